@@ -1,0 +1,46 @@
+# Shared build helpers: one library target per source folder, warnings on.
+
+set(ORVALIS_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+
+function(orvalis_warnings target)
+    target_compile_options(${target} PRIVATE ${ORVALIS_WARNINGS})
+endfunction()
+
+# orvalis_library(<target> [DEPS <targets…>])
+# Builds every .cpp of the calling folder (not its subfolders) into a static library. A folder with
+# no sources yet gives an interface target, so dependents can already name it.
+function(orvalis_library target)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    if(sources)
+        add_library(${target} STATIC ${sources} ${headers})
+        target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+        set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+        orvalis_warnings(${target})
+    else()
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    endif()
+endfunction()
+
+# orvalis_test(<target> SUPPORT <support target> DEPS <targets…>)
+# One test program per test folder: every *Test.cpp of the calling folder.
+function(orvalis_test target)
+    cmake_parse_arguments(ARG "" "SUPPORT" "DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    if(NOT ARG_SUPPORT)
+        set(ARG_SUPPORT orvalis_test_support)
+    endif()
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE ${ARG_SUPPORT} ${ARG_DEPS})
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    orvalis_warnings(${target})
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endfunction()
