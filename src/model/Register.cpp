@@ -1,0 +1,74 @@
+#include "model/Register.h"
+
+#include <utility>
+
+Concatenation::Concatenation(const QString& registerId, const Expression& value)
+    : m_register(registerId)
+    , m_value(value)
+{
+}
+
+Composition::Composition()
+    : m_concatenations(MakeSharedList<Concatenation>())
+{
+}
+
+Composition::Composition(SharedList<Concatenation> concatenations)
+    : m_concatenations(concatenations ? std::move(concatenations) : MakeSharedList<Concatenation>())
+{
+}
+
+CRegister::CRegister(const SpecialDependency& specialDependency, const Constraints& constraints,
+                     const VisualFormatting& visualFormatting)
+    : m_specialDependency(specialDependency)
+    , m_constraints(constraints)
+    , m_visualFormatting(visualFormatting)
+{
+}
+
+std::shared_ptr<RegisterInformation> CRegister::GetInformation() const
+{
+    return std::make_shared<RegisterInformation>();
+}
+
+void CRegister::SetInformation(std::shared_ptr<RegisterInformation> /*information*/)
+{
+}
+
+PhysicalRegister::PhysicalRegister()
+    : m_information(std::make_shared<PhysicalInformation>())
+{
+}
+
+PhysicalRegister::PhysicalRegister(std::shared_ptr<PhysicalInformation> information,
+                                   const SpecialDependency& specialDependency, const Constraints& constraints,
+                                   const VisualFormatting& visualFormatting)
+    : CRegister(specialDependency, constraints, visualFormatting)
+    , m_information(information ? std::shared_ptr<RegisterInformation>(std::move(information))
+                                : std::make_shared<PhysicalInformation>())
+{
+}
+
+void PhysicalRegister::SetInformation(std::shared_ptr<RegisterInformation> information)
+{
+    if (information) {
+        m_information = std::move(information);
+    }
+}
+
+VirtualRegister::VirtualRegister(std::shared_ptr<VirtualInformation> information,
+                                 const SpecialDependency& specialDependency, const Constraints& constraints,
+                                 const Composition& composition, const VisualFormatting& visualFormatting)
+    : CRegister(specialDependency, constraints, visualFormatting)
+    , m_information(information ? std::shared_ptr<RegisterInformation>(std::move(information))
+                                : std::make_shared<VirtualInformation>())
+    , m_composition(composition)
+{
+}
+
+void VirtualRegister::SetInformation(std::shared_ptr<RegisterInformation> information)
+{
+    if (information) {
+        m_information = std::move(information);
+    }
+}

@@ -1,0 +1,69 @@
+#include "model/RegisterInformation.h"
+
+#include <utility>
+
+RegisterInformation::RegisterInformation()
+    : m_signed(std::make_shared<Statement>())
+{
+}
+
+void RegisterInformation::SetSigned(std::shared_ptr<Statement> value)
+{
+    m_signed = value ? std::move(value) : std::make_shared<Statement>();
+}
+
+PhysicalInformation::PhysicalInformation()
+{
+    m_isPhysical = true;
+}
+
+PhysicalInformation::PhysicalInformation(const QString& uniqueIdentifier, uint16_t address, bool directAccess,
+                                         const QString& mnemonic, const QString& expandedName,
+                                         const QString& description, const QString& defaultValue,
+                                         const QString& readCommand, const QString& writeCommand,
+                                         const QString& stringFormat, std::shared_ptr<Statement> isSigned,
+                                         const QString& registerAttribute, int16_t sizeConcatenation,
+                                         bool alwaysWrites)
+{
+    m_uniqueIdentifier = uniqueIdentifier;
+    m_address = address;
+    m_directAccess = directAccess;
+    m_mnemonic = mnemonic;
+    m_expandedName = expandedName;
+    m_description = description;
+    m_defaultValue = defaultValue;
+    m_readCommand = readCommand;
+    m_writeCommand = writeCommand;
+    m_stringFormat = stringFormat;
+    SetSigned(std::move(isSigned));
+    m_registerAttribute = registerAttribute;
+    m_sizeConcatenation = sizeConcatenation;
+    m_isPhysical = true;
+    m_alwaysWrites = alwaysWrites;
+}
+
+VirtualInformation::VirtualInformation(const QString& uniqueIdentifier, const QString& mnemonic,
+                                       const QString& expandedName, const QString& description,
+                                       const QString& defaultValue, const QString& registerAttribute,
+                                       const QString& stringConcatenation, const QString& hideText,
+                                       const QString& format, const QString& file,
+                                       const QString& certEnableRegister, const QString& certNameRegister,
+                                       const QString& certSizeRegister, const QString& certData,
+                                       const QString& certMaxSize)
+    : m_stringConcatenation(stringConcatenation)
+    , m_format(format)
+    , m_file(file)
+    , m_certEnableRegister(certEnableRegister)
+    , m_certNameRegister(certNameRegister)
+    , m_certSizeRegister(certSizeRegister)
+    , m_certData(certData)
+    , m_certMaxSize(certMaxSize)
+    , m_hideText(hideText)
+{
+    m_uniqueIdentifier = uniqueIdentifier;
+    m_mnemonic = mnemonic;
+    m_expandedName = expandedName;
+    m_description = description;
+    m_defaultValue = defaultValue;
+    m_registerAttribute = registerAttribute;
+}
