@@ -6,13 +6,19 @@ function(orvalis_warnings target)
     target_compile_options(${target} PRIVATE ${ORVALIS_WARNINGS})
 endfunction()
 
-# orvalis_library(<target> [DEPS <targets…>])
+# orvalis_library(<target> [DEPS <targets…>] [EXCLUDE <file names…>])
 # Builds every .cpp of the calling folder (not its subfolders) into a static library. A folder with
-# no sources yet gives an interface target, so dependents can already name it.
+# no sources yet gives an interface target, so dependents can already name it. EXCLUDE names files of
+# the folder (e.g. "CRegisterValueCache.cpp") that another target of the folder builds instead.
 function(orvalis_library target)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(excluded IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+        get_filename_component(excludedBase ${excluded} NAME_WLE)
+        list(REMOVE_ITEM headers ${CMAKE_CURRENT_SOURCE_DIR}/${excludedBase}.h)
+    endforeach()
     if(sources)
         add_library(${target} STATIC ${sources} ${headers})
         target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -1,0 +1,61 @@
+// The program's entry: one instance per user. A later start hands its first argument to the
+// running instance and ends without a window.
+
+#include <exception>
+#include <memory>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+
+#include "services/CSingleInstance.h"
+#include "ui/main/TFormMain.h"
+
+namespace
+{
+const QString kInstanceName = QStringLiteral("Orvalis.0");
+
+int HandOverToRunningInstance(int argc, char** argv)
+{
+    // Only the socket is needed; no window or GUI connection is made for a later start.
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const QByteArray text = arguments.size() > 1 ? QFile::encodeName(arguments.at(1)) : QByteArray();
+    const CSingleInstance instance(kInstanceName);
+    // Whether the running instance took the path is not looked at: it drops a path it cannot open.
+    (void)instance.HandOver(text);
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    auto instance = std::make_unique<CSingleInstance>(kInstanceName);
+    if (!instance->TryBecomeFirst()) {
+        instance.reset();
+        return HandOverToRunningInstance(argc, argv);
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(kInstanceName);
+    try {
+        TFormMain formMain;
+        QObject::connect(instance.get(), &CSingleInstance::ActivateRequested, &formMain, [&formMain] {
+            formMain.raise();
+            formMain.activateWindow();
+        });
+        QObject::connect(instance.get(), &CSingleInstance::MessageReceived, &formMain,
+                         &TFormMain::HandOverReceived, Qt::DirectConnection);
+        formMain.show();
+        if (!instance->Listen()) {
+            formMain.Log(QStringLiteral("Hand-over from later starts is not available."));
+        }
+        QApplication::exec();
+    } catch (const std::exception& error) {
+        QMessageBox::critical(nullptr, kInstanceName, QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        QMessageBox::critical(nullptr, kInstanceName, QString());
+    }
+    return 0;
+}

@@ -1,0 +1,111 @@
+#include "logic/CRegisterLookup.h"
+
+#include "model/Device.h"
+#include "services/CConfigurationController.h"
+
+namespace CRegistersLogicController {
+namespace {
+const std::shared_ptr<CRegister>& DefaultRegister()
+{
+    static const std::shared_ptr<CRegister> s_defaultRegister = std::make_shared<CRegister>();
+    return s_defaultRegister;
+}
+
+SharedList<CRegister> CurrentRegisters()
+{
+    return CConfigurationController::GetCurrentDevice().GetDeviceRegisters().GetRegisters();
+}
+} // namespace
+
+std::shared_ptr<CRegister> FindRegister(const QString& uniqueIdentifier)
+{
+    const SharedList<CRegister> registers = CurrentRegisters();
+    if (registers) {
+        for (const std::shared_ptr<CRegister>& candidate : std::as_const(*registers)) {
+            const std::shared_ptr<RegisterInformation> information =
+                candidate ? candidate->GetInformation() : nullptr;
+            if (information && information->GetUniqueIdentifier() == uniqueIdentifier) {
+                return candidate;
+            }
+        }
+    }
+    return DefaultRegister();
+}
+
+std::shared_ptr<CRegister> FindRegisterByAddress(int address)
+{
+    const SharedList<CRegister> registers = CurrentRegisters();
+    if (!registers || address < 0 || address > 0xFFFF) {
+        return nullptr;
+    }
+    for (const std::shared_ptr<CRegister>& candidate : std::as_const(*registers)) {
+        if (!std::dynamic_pointer_cast<PhysicalRegister>(candidate)) {
+            continue;
+        }
+        const std::shared_ptr<RegisterInformation> information = candidate->GetInformation();
+        if (information && information->GetAddress() == address) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+SharedList<RegisterIdentification>
+GetCompositionRegisters(const SharedList<RegisterIdentification>& registers)
+{
+    SharedList<RegisterIdentification> components = MakeSharedList<RegisterIdentification>();
+    if (!registers) {
+        return components;
+    }
+    for (const std::shared_ptr<RegisterIdentification>& entry : std::as_const(*registers)) {
+        if (!entry) {
+            continue;
+        }
+        const auto composed =
+            std::dynamic_pointer_cast<VirtualRegister>(FindRegister(entry->GetUniqueIdentifier()));
+        if (!composed) {
+            continue;
+        }
+        const SharedList<Concatenation> concatenations = composed->GetComposition().GetConcatenations();
+        if (!concatenations) {
+            continue;
+        }
+        for (const std::shared_ptr<Concatenation>& part : std::as_const(*concatenations)) {
+            if (part) {
+                components->append(std::make_shared<RegisterIdentification>(part->GetRegister()));
+            }
+        }
+    }
+    return components;
+}
+
+SharedList<RegisterIdentification> GetVisibilitySources(const SharedList<RegisterIdentification>& registers)
+{
+    SharedList<RegisterIdentification> sources = MakeSharedList<RegisterIdentification>();
+    if (!registers) {
+        return sources;
+    }
+    QString conditions;
+    if (const SharedList<CRegister> all = CurrentRegisters()) {
+        for (const std::shared_ptr<CRegister>& oneRegister : std::as_const(*all)) {
+            if (!oneRegister) {
+                continue;
+            }
+            const std::shared_ptr<Statement> displayable =
+                oneRegister->GetConstraints().GetAccess().GetDisplayable();
+            if (displayable) {
+                conditions += displayable->ToString();
+            }
+            conditions += QLatin1Char('\n');
+        }
+    }
+    for (const std::shared_ptr<RegisterIdentification>& entry : std::as_const(*registers)) {
+        // An empty identifier names no register, so it is never a source (though "" is in every text).
+        if (entry && !entry->GetUniqueIdentifier().isEmpty() &&
+            conditions.contains(entry->GetUniqueIdentifier(), Qt::CaseSensitive)) {
+            sources->append(entry);
+        }
+    }
+    return sources;
+}
+} // namespace CRegistersLogicController

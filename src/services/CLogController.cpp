@@ -1,0 +1,56 @@
+#include "services/CLogController.h"
+
+#include <utility>
+
+#include <QtCore/QDateTime>
+#include <QtCore/QLocale>
+#include <QtCore/QMutex>
+#include <QtCore/QMutexLocker>
+
+namespace CLogController
+{
+namespace
+{
+QMutex s_sinkMutex;
+LogSink s_sink;
+
+const QString kSeparator = QStringLiteral("-----");
+
+void Deliver(const QString& line)
+{
+    LogSink sink;
+    {
+        QMutexLocker locker(&s_sinkMutex);
+        sink = s_sink;
+    }
+    // Called outside the lock so that a sink may log or replace itself without deadlock.
+    if (sink) {
+        sink(line);
+    }
+}
+} // namespace
+
+QString FormatLogLine(const QDateTime& when, const QString& text)
+{
+    const QLocale locale;
+    const QString stamp = locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                          locale.toString(when.time(), QLocale::LongFormat);
+    return stamp + QStringLiteral(" - ") + text;
+}
+
+void Log(const QString& text)
+{
+    Deliver(FormatLogLine(QDateTime::currentDateTime(), text));
+}
+
+void LogSeparator()
+{
+    Deliver(kSeparator);
+}
+
+void SetLogSink(LogSink sink)
+{
+    QMutexLocker locker(&s_sinkMutex);
+    s_sink = std::move(sink);
+}
+} // namespace CLogController

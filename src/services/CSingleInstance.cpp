@@ -1,0 +1,179 @@
+#include "services/CSingleInstance.h"
+
+#include <unistd.h>
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QtEndian>
+#include <QtNetwork/QLocalServer>
+#include <QtNetwork/QLocalSocket>
+
+namespace
+{
+Q_LOGGING_CATEGORY(lcSingleInstance, "orvalis.services.CSingleInstance")
+
+// Frame: 4-byte big-endian length, then the text and its terminating zero (length 0: activate only).
+// Answer: one byte once the receiver has handled the frame.
+constexpr char kAck = '\x06';
+constexpr int kHeaderBytes = 4;
+
+QString UserName()
+{
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty()) {
+        user = qEnvironmentVariable("LOGNAME");
+    }
+    if (user.isEmpty()) {
+        user = QString::number(getuid());
+    }
+    // Only characters that are safe in a file name.
+    QString safe;
+    for (const QChar c : user) {
+        safe += (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-')) ? c : QLatin1Char('_');
+    }
+    return safe.isEmpty() ? QStringLiteral("user") : safe;
+}
+
+QString DefaultFolder()
+{
+    // The runtime folder is private to the user (mode 0700), so nobody else can put a socket there.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) {
+        folder = QDir::tempPath();
+    }
+    return folder;
+}
+
+bool WriteAll(QLocalSocket& socket, const QByteArray& bytes, const QDeadlineTimer& deadline)
+{
+    if (socket.write(bytes) != bytes.size()) {
+        return false;
+    }
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+CSingleInstance::CSingleInstance(const QString& name, const QString& folder, QObject* parent)
+    : QObject(parent)
+{
+    const QString base = (folder.isEmpty() ? DefaultFolder() : folder) + QLatin1Char('/') + name +
+                         QLatin1Char('-') + UserName();
+    m_serverName = base + QStringLiteral(".sock");
+    m_lock = std::make_unique<QLockFile>(base + QStringLiteral(".lock"));
+    // The lock is held for the whole run; a lock of a process that died is taken over.
+    m_lock->setStaleLockTime(0);
+}
+
+CSingleInstance::~CSingleInstance()
+{
+    if (m_server != nullptr) {
+        m_server->close();
+    }
+}
+
+bool CSingleInstance::TryBecomeFirst()
+{
+    if (m_lock->isLocked()) {
+        return true;
+    }
+    return m_lock->tryLock(0);
+}
+
+bool CSingleInstance::Listen()
+{
+    if (m_server != nullptr) {
+        return m_server->isListening();
+    }
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // We hold the lock, so a socket file left here belongs to an instance that died.
+    QLocalServer::removeServer(m_serverName);
+    if (!m_server->listen(m_serverName)) {
+        qCWarning(lcSingleInstance) << "cannot listen on" << m_serverName << m_server->errorString();
+        return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &CSingleInstance::OnNewConnection);
+    return true;
+}
+
+int CSingleInstance::HandOver(const QByteArray& text, int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QLocalSocket socket;
+    socket.connectToServer(m_serverName);
+    if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+        return kHandOverNoReceiver;
+    }
+    QByteArray frame(kHeaderBytes, '\0');
+    const quint32 length = text.isEmpty() ? 0U : static_cast<quint32>(text.size() + 1);
+    qToBigEndian(length, frame.data());
+    if (length > 0) {
+        frame += text;
+        frame += '\0';
+    }
+    if (!WriteAll(socket, frame, deadline)) {
+        return kHandOverNoAnswer;
+    }
+    while (socket.bytesAvailable() < 1) {
+        if (deadline.hasExpired() || !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+            return kHandOverNoAnswer;
+        }
+    }
+    char answer = 0;
+    socket.getChar(&answer);
+    socket.disconnectFromServer();
+    return answer == kAck ? kHandOverOk : kHandOverNoAnswer;
+}
+
+void CSingleInstance::OnNewConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        socket->setParent(this);
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+        if (socket->bytesAvailable() > 0) {
+            OnReadyRead(socket);
+        }
+    }
+}
+
+void CSingleInstance::OnReadyRead(QLocalSocket* socket)
+{
+    if (socket->bytesAvailable() < kHeaderBytes) {
+        return;
+    }
+    const QByteArray header = socket->peek(kHeaderBytes);
+    const quint32 length = qFromBigEndian<quint32>(header.constData());
+    if (length > kMaxMessageBytes) {
+        qCWarning(lcSingleInstance) << "hand-over of" << length << "bytes refused";
+        socket->abort();
+        return;
+    }
+    if (socket->bytesAvailable() < kHeaderBytes + static_cast<qint64>(length)) {
+        return;
+    }
+    socket->skip(kHeaderBytes);
+    QByteArray text = socket->read(length);
+    // The text ends at its first zero, as a zero-terminated text would.
+    const qsizetype zero = text.indexOf('\0');
+    if (zero >= 0) {
+        text.truncate(zero);
+    }
+    // Nothing more is read from this peer: one frame per connection.
+    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+
+    emit ActivateRequested();
+    if (!text.isEmpty()) {
+        emit MessageReceived(text);
+    }
+    socket->write(&kAck, 1);
+    socket->flush();
+    socket->disconnectFromServer();
+}

@@ -1,0 +1,64 @@
+// One running instance per user: a lock file marks the running instance and a local socket, reachable
+// by the same user alone, carries the file argument of a later start to it. Main thread only.
+#pragma once
+
+#include <memory>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QLockFile>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+class QLocalServer;
+class QLocalSocket;
+
+class CSingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// Results of HandOver.
+    enum HandOverResult
+    {
+        kHandOverOk = 0,
+        kHandOverNoReceiver = 1, ///< no running window listens (not yet, or no longer)
+        kHandOverNoAnswer = 2,   ///< the receiver did not acknowledge in time
+    };
+
+    static constexpr int kHandOverTimeoutMs = 30000;
+    /// A path never comes near this; anything longer is not a hand-over.
+    static constexpr quint32 kMaxMessageBytes = 64 * 1024;
+
+    /// name: the instance name ("Orvalis.0"); folder: where the lock and socket live (empty: the
+    /// user's runtime folder). The user name is part of both, so users never meet.
+    explicit CSingleInstance(const QString& name = QStringLiteral("Orvalis.0"), const QString& folder = {},
+                             QObject* parent = nullptr);
+    ~CSingleInstance() override;
+
+    /// Takes the instance marker. False: another instance of this user runs.
+    [[nodiscard]] bool TryBecomeFirst();
+
+    /// First instance: starts receiving hand-overs; false when the socket cannot be set up.
+    [[nodiscard]] bool Listen();
+
+    /// Later start: asks the running instance to come to the front and, when text is not empty,
+    /// hands it text (the first argument, 8-bit); waits until the receiver has handled it.
+    [[nodiscard]] int HandOver(const QByteArray& text, int timeoutMs = kHandOverTimeoutMs) const;
+
+    QString ServerName() const { return m_serverName; }
+
+signals:
+    /// Every hand-over, with or without text: bring the main window to the front.
+    void ActivateRequested();
+    /// A handed-over text (without its terminating zero). The sender is acknowledged only after
+    /// the connected receivers have returned, so connect directly.
+    void MessageReceived(const QByteArray& text);
+
+private:
+    void OnNewConnection();
+    void OnReadyRead(QLocalSocket* socket);
+
+    QString m_serverName;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
+};

@@ -1,0 +1,111 @@
+#include "services/CSingleInstance.h"
+
+#include <future>
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUuid>
+#include <QtTest/QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Each test gets its own folder and name, so parallel runs never meet.
+class CSingleInstanceTest : public ::testing::Test
+{
+protected:
+    QString Name() const { return QStringLiteral("Orvalis.test.") + m_id; }
+
+    // Runs the blocking hand-over on another thread while this one serves the receiver's events.
+    int HandOverWhileServing(const CSingleInstance& sender, const QByteArray& text, int timeoutMs = 10000)
+    {
+        auto result = std::async(std::launch::async, [&sender, text, timeoutMs] {
+            return sender.HandOver(text, timeoutMs);
+        });
+        const QDeadlineTimer deadline(20000);
+        while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
+               !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return result.get();
+    }
+
+    QTemporaryDir m_folder;
+    QString m_id = QUuid::createUuid().toString(QUuid::Id128);
+};
+
+TEST_F(CSingleInstanceTest, SecondStartIsNotFirstUntilTheFirstEnds)
+{
+    auto first = std::make_unique<CSingleInstance>(Name(), m_folder.path());
+    ASSERT_TRUE(first->TryBecomeFirst());
+    CSingleInstance second(Name(), m_folder.path());
+    EXPECT_FALSE(second.TryBecomeFirst());
+    first.reset();
+    CSingleInstance third(Name(), m_folder.path());
+    EXPECT_TRUE(third.TryBecomeFirst());
+}
+
+TEST_F(CSingleInstanceTest, HandsOverTextAndIsAcknowledgedAfterHandling)
+{
+    CSingleInstance first(Name(), m_folder.path());
+    ASSERT_TRUE(first.TryBecomeFirst());
+    ASSERT_TRUE(first.Listen());
+    QByteArray received;
+    QObject::connect(&first, &CSingleInstance::MessageReceived, &first,
+                     [&received](const QByteArray& text) { received = text; });
+    QSignalSpy activated(&first, &CSingleInstance::ActivateRequested);
+
+    const CSingleInstance second(Name(), m_folder.path());
+    const QByteArray path = QByteArrayLiteral("/data/plant.orvc");
+    EXPECT_EQ(HandOverWhileServing(second, path), CSingleInstance::kHandOverOk);
+    // Acknowledged means handled: the receiver has the text when the sender returns.
+    EXPECT_EQ(received, path);
+    EXPECT_EQ(activated.count(), 1);
+}
+
+TEST_F(CSingleInstanceTest, EmptyTextOnlyActivates)
+{
+    CSingleInstance first(Name(), m_folder.path());
+    ASSERT_TRUE(first.TryBecomeFirst());
+    ASSERT_TRUE(first.Listen());
+    QSignalSpy messages(&first, &CSingleInstance::MessageReceived);
+    QSignalSpy activated(&first, &CSingleInstance::ActivateRequested);
+
+    const CSingleInstance second(Name(), m_folder.path());
+    EXPECT_EQ(HandOverWhileServing(second, QByteArray()), CSingleInstance::kHandOverOk);
+    EXPECT_EQ(activated.count(), 1);
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(CSingleInstanceTest, NoReceiverEndsWithoutWaiting)
+{
+    CSingleInstance first(Name(), m_folder.path());
+    ASSERT_TRUE(first.TryBecomeFirst()); // running, but its window does not listen yet
+    const CSingleInstance second(Name(), m_folder.path());
+    EXPECT_EQ(second.HandOver(QByteArrayLiteral("/x.orvc"), 2000), CSingleInstance::kHandOverNoReceiver);
+}
+
+TEST_F(CSingleInstanceTest, StaleSocketOfADeadInstanceIsReplaced)
+{
+    // A socket file left by an instance that died must not keep the next first start deaf.
+    CSingleInstance first(Name(), m_folder.path());
+    QFile leftOver(first.ServerName());
+    ASSERT_TRUE(leftOver.open(QIODevice::WriteOnly));
+    leftOver.close();
+    ASSERT_TRUE(first.TryBecomeFirst());
+    ASSERT_TRUE(first.Listen());
+    const CSingleInstance second(Name(), m_folder.path());
+    EXPECT_EQ(HandOverWhileServing(second, QByteArrayLiteral("a")), CSingleInstance::kHandOverOk);
+}
+
+TEST_F(CSingleInstanceTest, SocketIsReachableByItsUserAlone)
+{
+    CSingleInstance first(Name(), m_folder.path());
+    ASSERT_TRUE(first.TryBecomeFirst());
+    ASSERT_TRUE(first.Listen());
+    const QFile::Permissions permissions = QFile::permissions(first.ServerName());
+    EXPECT_FALSE(permissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+}
+} // namespace

@@ -1,0 +1,234 @@
+#include "services/IniFile.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+class IniFileTest : public ::testing::Test
+{
+protected:
+    QString PathOf(const QString& name) const { return m_dir.filePath(name); }
+
+    QString Write(const QByteArray& bytes, const QString& name = QStringLiteral("test.ini")) const
+    {
+        QFile file(PathOf(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    static QByteArray Read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(IniFileTest, MissingFileReadsAsEmptyAndSavesNewFile)
+{
+    IniFile ini(PathOf(QStringLiteral("absent.ini")));
+    EXPECT_TRUE(ini.ReadSections().isEmpty());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("dflt")),
+              QStringLiteral("dflt"));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("A"), QStringLiteral("K"), 42), 42);
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("v")));
+    ASSERT_TRUE(ini.WriteInteger(QStringLiteral("B"), QStringLiteral("N"), -3));
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(Read(ini.FileName()), QByteArray("[A]\nK=v\n[B]\nN=-3\n"));
+}
+
+TEST_F(IniFileTest, NamesCompareWithoutCaseAndValuesAreTrimmed)
+{
+    IniFile ini(Write("[Preferences]\n  Language =  2  \nName= a b \n"));
+    EXPECT_TRUE(ini.SectionExists(QStringLiteral("PREFERENCES")));
+    EXPECT_TRUE(ini.ValueExists(QStringLiteral("preferences"), QStringLiteral("LANGUAGE")));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("PREFERENCES"), QStringLiteral("language"), 0), 2);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("preferences"), QStringLiteral("NAME"), {}),
+              QStringLiteral("a b"));
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("PREFERENCES"), QStringLiteral("OTHER")));
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("COMMUNICATION")));
+}
+
+TEST_F(IniFileTest, PresentEmptyValueIsNotTheDefault)
+{
+    IniFile ini(Write("[S]\nEMPTY=\n"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("EMPTY"), QStringLiteral("x")), QString());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("EMPTY"), 9), 9);
+}
+
+struct TIntegerCase
+{
+    const char* name;
+    const char* text;
+    int expected;
+};
+
+const TIntegerCase kIntegerCases[] = {
+    {"Decimal", "17", 17},
+    {"Negative", "-5", -5},
+    {"Plus", "+8", 8},
+    {"Hex", "0x1F", 31},
+    {"HexUpperPrefix", "0X10", 16},
+    {"HexFullWidth", "0xFFFFFFFF", -1},
+    {"HexTooWide", "0x100000000", -99},
+    {"HexNoDigits", "0x", -99},
+    {"HexSigned", "0x-1", -99},
+    {"Text", "abc", -99},
+    {"TrailingText", "12abc", -99},
+    {"Decimal32Overflow", "2147483648", -99},
+    {"Decimal32Min", "-2147483648", -2147483647 - 1},
+    {"DecimalFraction", "1.5", -99},
+};
+
+class IniFileIntegerTest : public ::testing::TestWithParam<TIntegerCase>
+{
+};
+
+TEST_P(IniFileIntegerTest, ReadsDecimalOrHexElseDefault)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("i.ini"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("[S]\nK=") + GetParam().text + "\n");
+    file.close();
+    const IniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("K"), -99), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, IniFileIntegerTest, ::testing::ValuesIn(kIntegerCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(IniFileTest, ReadBoolIsIntegerNotZero)
+{
+    IniFile ini(Write("[S]\nON=1\nOFF=0\nTWO=2\nBAD=yes\n"));
+    EXPECT_TRUE(ini.ReadBool(QStringLiteral("S"), QStringLiteral("ON"), false));
+    EXPECT_FALSE(ini.ReadBool(QStringLiteral("S"), QStringLiteral("OFF"), true));
+    EXPECT_TRUE(ini.ReadBool(QStringLiteral("S"), QStringLiteral("TWO"), false));
+    EXPECT_TRUE(ini.ReadBool(QStringLiteral("S"), QStringLiteral("BAD"), true));
+    EXPECT_FALSE(ini.ReadBool(QStringLiteral("S"), QStringLiteral("MISSING"), false));
+}
+
+TEST_F(IniFileTest, KeepsOrderCommentsAndUnknownLinesOnSave)
+{
+    const QByteArray original = "; written by hand\n"
+                                "[B]\n"
+                                "Z=1\n"
+                                "garbage line\n"
+                                "A=2\n"
+                                "\n"
+                                "[a]\n"
+                                "; note\n"
+                                "k = spaced \n";
+    const QString path = Write(original);
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadSections(), (QStringList{QStringLiteral("B"), QStringLiteral("a")}));
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("b")), (QStringList{QStringLiteral("Z"), QStringLiteral("A")}));
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(Read(path), original);
+}
+
+TEST_F(IniFileTest, NewKeyGoesToEndOfItsSectionBeforeBlankLines)
+{
+    const QString path = Write("[A]\nX=1\n\n[B]\nY=2\n");
+    IniFile ini(path);
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("a"), QStringLiteral("NEW"), QStringLiteral("n")));
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("C"), QStringLiteral("K"), QStringLiteral("c")));
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("b"), QStringLiteral("y"), QStringLiteral("3")));
+    ASSERT_TRUE(ini.UpdateFile());
+    // An existing key keeps its spelling and place; only its value changes.
+    EXPECT_EQ(Read(path), QByteArray("[A]\nX=1\nNEW=n\n\n[B]\nY=3\n[C]\nK=c\n"));
+}
+
+TEST_F(IniFileTest, RepeatedSectionsAndKeysAnswerTheFirst)
+{
+    IniFile ini(Write("[S]\nK=first\nK=second\n[s]\nK=third\nL=4\n"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), {}), QStringLiteral("first"));
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("S"), QStringLiteral("L")));
+    EXPECT_EQ(ini.ReadSections(), QStringList{QStringLiteral("S")});
+    ini.DeleteKey(QStringLiteral("S"), QStringLiteral("K"));
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("S"), QStringLiteral("K")));
+    ini.EraseSection(QStringLiteral("S"));
+    EXPECT_TRUE(ini.ReadSections().isEmpty());
+}
+
+TEST_F(IniFileTest, ReadsValuesByPosition)
+{
+    IniFile ini(Write("[1]\nName=dev\nPort=/dev/ttyUSB0\n;c\nBaud=7\n"));
+    const auto pairs = ini.ReadSectionPairs(QStringLiteral("1"));
+    ASSERT_EQ(pairs.size(), 3);
+    EXPECT_EQ(pairs.at(1).first, QStringLiteral("Port"));
+    EXPECT_EQ(pairs.at(1).second, QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(ini.ReadSectionValues(QStringLiteral("1")),
+              (QStringList{QStringLiteral("Name=dev"), QStringLiteral("Port=/dev/ttyUSB0"),
+                           QStringLiteral("Baud=7")}));
+    EXPECT_TRUE(ini.ReadSectionPairs(QStringLiteral("2")).isEmpty());
+}
+
+TEST_F(IniFileTest, EraseAndDeleteThenSave)
+{
+    const QString path = Write("[A]\nX=1\nY=2\n[B]\nZ=3\n[C]\nW=4\n");
+    IniFile ini(path);
+    ini.EraseSection(QStringLiteral("b"));
+    ini.DeleteKey(QStringLiteral("A"), QStringLiteral("x"));
+    ini.DeleteKey(QStringLiteral("Missing"), QStringLiteral("x"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("C"), QStringLiteral("W"), {}), QStringLiteral("4"));
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(Read(path), QByteArray("[A]\nY=2\n[C]\nW=4\n"));
+}
+
+TEST_F(IniFileTest, ValuesCannotInjectLinesAndBadNamesAreRefused)
+{
+    const QString path = PathOf(QStringLiteral("inject.ini"));
+    IniFile ini(path);
+    ASSERT_TRUE(
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("a\r\n[X]\nEVIL=1")));
+    EXPECT_FALSE(ini.WriteString(QStringLiteral("S]\n[T"), QStringLiteral("K"), QStringLiteral("v")));
+    EXPECT_FALSE(ini.WriteString(QStringLiteral("S"), QStringLiteral("A=B"), QStringLiteral("v")));
+    EXPECT_FALSE(ini.WriteString(QStringLiteral("S"), QStringLiteral(""), QStringLiteral("v")));
+    EXPECT_FALSE(ini.WriteString(QStringLiteral("S"), QStringLiteral("[K"), QStringLiteral("v")));
+    ASSERT_TRUE(ini.UpdateFile());
+    const IniFile reread(path);
+    EXPECT_EQ(reread.ReadSections(), QStringList{QStringLiteral("S")});
+    EXPECT_EQ(reread.ReadString(QStringLiteral("S"), QStringLiteral("K"), {}),
+              QStringLiteral("a [X] EVIL=1"));
+}
+
+TEST_F(IniFileTest, Utf8BomAndWindowsLineEndings)
+{
+    const QString path = Write("\xEF\xBB\xBF[S]\r\nName=Ação\r\n");
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("name"), {}), QString::fromUtf8("Ação"));
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("S"), QStringLiteral("New"), QString::fromUtf8("ü")));
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(Read(path), QByteArray("[S]\r\nName=Ação\r\nNew=ü\r\n"));
+}
+
+TEST_F(IniFileTest, SaveFailureIsReportedAndOldFileKept)
+{
+    IniFile noFolder(PathOf(QStringLiteral("missing/sub.ini")));
+    ASSERT_TRUE(noFolder.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v")));
+    EXPECT_FALSE(noFolder.UpdateFile());
+    EXPECT_FALSE(noFolder.ErrorString().isEmpty());
+
+    // A path that is a folder exists but cannot be read as a file: it must not be replaced.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("folder.ini")));
+    IniFile folder(PathOf(QStringLiteral("folder.ini")));
+    EXPECT_FALSE(folder.UpdateFile());
+    EXPECT_TRUE(QFileInfo(PathOf(QStringLiteral("folder.ini"))).isDir());
+}
+
+TEST_F(IniFileTest, MalformedLinesAreSkipped)
+{
+    IniFile ini(Write("K=before any section\n[Open\nA=1\n=nokey\nnoequals\n[]\nB=2\n"));
+    EXPECT_EQ(ini.ReadSections(), (QStringList{QStringLiteral("Open"), QString()}));
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("Open")), QStringList{QStringLiteral("A")});
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("Open"), QStringLiteral("K")));
+}
+} // namespace
