@@ -9,6 +9,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
+#include "logic/CRegisterLookup.h"
+#include "model/Device.h"
 #include "services/CSingleInstance.h"
 #include "ui/main/TFormMain.h"
 
@@ -39,6 +41,8 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(kInstanceName);
+    // The protection register is looked up among the registers of the current device.
+    Device::SetRegisterLookup(&CRegistersLogicController::FindRegister);
     try {
         TFormMain formMain;
         QObject::connect(instance.get(), &CSingleInstance::ActivateRequested, &formMain, [&formMain] {
