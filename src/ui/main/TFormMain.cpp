@@ -14,6 +14,7 @@
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
 #include "ui/main/TFormLog.h"
+#include "ui/tools/TFExternalModules.h"
 
 TFormMain* FormMain = nullptr;
 
@@ -37,6 +38,7 @@ TFormMain::TFormMain(QWidget* parent)
 TFormMain::~TFormMain()
 {
     CLogController::SetLogSink({});
+    CFilesController::SetRackProvider({});
     if (FormMain == this) {
         FormMain = nullptr;
     }
@@ -93,6 +95,18 @@ void TFormMain::FormShow()
 {
     m_formLog = new TFormLog(this);
     m_formLog->setWindowTitle(QStringLiteral("Log"));
+    m_formExternalModules = new TFExternalModules(this);
+    // The favourites record which modules the current rack holds.
+    const QPointer<TFExternalModules> modules(m_formExternalModules);
+    CFilesController::SetRackProvider([modules] {
+        std::vector<CFilesController::RackSlot> rack;
+        if (modules) {
+            for (const CSlot& slot : modules->Rack().GetSlotList()) {
+                rack.push_back({slot.IsModuleStart(), static_cast<int32_t>(slot.GetModule().GetId())});
+            }
+        }
+        return rack;
+    });
     // After the log window exists, so that a translation file left out shows in the log.
     QDir().mkpath(CFilesController::GetDevicesFolder());
     QDir().mkpath(CFilesController::GetFavoritesFolder());

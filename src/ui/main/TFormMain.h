@@ -4,6 +4,7 @@
 
 #include <QtWidgets/QMainWindow>
 
+class TFExternalModules;
 class TFormLog;
 
 class TFormMain : public QMainWindow
@@ -40,6 +41,9 @@ public:
     /// The log window, once the main window has been shown; else null.
     TFormLog* FormLog() const { return m_formLog; }
 
+    /// The expansion-modules window with the current rack, once the main window has been shown.
+    TFExternalModules* FormExternalModules() const { return m_formExternalModules; }
+
 signals:
     /// A handed-over configuration or favourite file to open (the screens that open them connect here).
     void OpenFileRequested(const QString& path, TFormMain::HandedOverFile kind);
@@ -51,6 +55,7 @@ private:
     void FormShow();
 
     TFormLog* m_formLog = nullptr;
+    TFExternalModules* m_formExternalModules = nullptr;
     bool m_shown = false;
 };
 
