@@ -1,0 +1,241 @@
+#include "comm/CModBus.h"
+
+#include <array>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QThread>
+
+namespace
+{
+Q_LOGGING_CATEGORY(lcModBus, "orvalis.comm.modbus")
+
+constexpr std::array<int, 9> kBaudRates = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 256000};
+constexpr int kDefaultBaudRate = 9600;
+constexpr int kInputBufferBytes = 66000;
+} // namespace
+
+CModBus::CModBus() = default;
+
+CModBus::~CModBus() = default;
+
+int CModBus::BaudRateFromIndex(int baudIndex)
+{
+    if (baudIndex < 0 || baudIndex >= static_cast<int>(kBaudRates.size())) {
+        return kDefaultBaudRate;
+    }
+    return kBaudRates.at(static_cast<size_t>(baudIndex));
+}
+
+QSerialPort::Parity CModBus::ParityFromIndex(int parityIndex)
+{
+    switch (parityIndex) {
+    case 0:
+        return QSerialPort::EvenParity;
+    case 1:
+        return QSerialPort::OddParity;
+    case 2:
+        return QSerialPort::NoParity;
+    case 3:
+        return QSerialPort::MarkParity;
+    default:
+        return QSerialPort::SpaceParity;
+    }
+}
+
+QSerialPort::StopBits CModBus::StopBitsFromValue(int stopBits)
+{
+    return stopBits == 0 ? QSerialPort::OneStop : QSerialPort::TwoStop;
+}
+
+int CModBus::GetFirstByteWait(int baudRate)
+{
+    switch (baudRate) {
+    case 1200:
+        return 48;
+    case 2400:
+        return 24;
+    case 4800:
+        return 12;
+    case 9600:
+        return 6;
+    case 19200:
+        return 3;
+    default:
+        return 2;
+    }
+}
+
+int CModBus::TransmitTailMs(int baudRate)
+{
+    switch (baudRate) {
+    case 1200:
+        return 8;
+    case 2400:
+        return 3;
+    case 4800:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+bool CModBus::IsOpen() const
+{
+    return m_port != nullptr && m_port->isOpen();
+}
+
+int CModBus::Open(const QByteArray& portName, int baudIndex, int /*dataBits*/, int parityIndex, int stopBits,
+                  int timeoutMs)
+{
+    m_timeoutMs = timeoutMs;
+    // Created here, on the thread that runs the operation: QSerialPort is thread-affine.
+    m_port = std::make_unique<QSerialPort>();
+    m_port->setPortName(QString::fromLocal8Bit(portName));
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        qCDebug(lcModBus) << "open failed" << portName << m_port->errorString();
+        m_port.reset();
+        return kOpenFailed;
+    }
+    m_baudRate = BaudRateFromIndex(baudIndex);
+    const bool applied = m_port->setBaudRate(m_baudRate) && m_port->setDataBits(QSerialPort::Data8) &&
+                         m_port->setParity(ParityFromIndex(parityIndex)) &&
+                         m_port->setStopBits(StopBitsFromValue(stopBits)) &&
+                         m_port->setFlowControl(QSerialPort::NoFlowControl);
+    if (!applied) {
+        qCDebug(lcModBus) << "settings refused" << m_port->errorString();
+        m_port->close();
+        m_port.reset();
+        return kSettingsRefused;
+    }
+    // Modem lines are best effort: a USB adapter or a pseudo-terminal may not have them.
+    m_port->setDataTerminalReady(true);
+    m_port->setRequestToSend(false);
+    m_port->setReadBufferSize(kInputBufferBytes);
+    m_port->clear(QSerialPort::AllDirections);
+    m_port->clearError();
+    return kOpenOk;
+}
+
+int CModBus::Close()
+{
+    if (m_port == nullptr) {
+        return 1;
+    }
+    int result = 0;
+    if (m_port->isOpen()) {
+        m_port->clear(QSerialPort::AllDirections);
+        m_port->close();
+        result = m_port->error() == QSerialPort::NoError || m_port->error() == QSerialPort::UnsupportedOperationError
+                     ? 0
+                     : 1;
+    } else {
+        result = 1;
+    }
+    m_port.reset();
+    return result;
+}
+
+QByteArray CModBus::GetIdentificationObject(int index) const
+{
+    return ModbusFrame::IdentificationObjectText(m_identification, index);
+}
+
+int CModBus::Request(uint16_t slave, uint16_t function, uint16_t start, uint16_t count, int16_t* data)
+{
+    const QByteArray frame = ModbusFrame::BuildRtuRequest(static_cast<uint8_t>(slave), function, start, count, data);
+    if (frame.isEmpty()) {
+        m_status = ModbusFrame::kStatusWrongAddress;
+        return 1;
+    }
+    return Exchange(frame, slave, function, count, data, false);
+}
+
+int CModBus::RequestEncapsulated(uint16_t slave, uint8_t tunnel1, uint8_t tunnel2, uint8_t tunnel3,
+                                 uint16_t function, uint16_t start, uint16_t count, int16_t* data)
+{
+    const QByteArray frame = ModbusFrame::BuildRtuRequestEncapsulated(static_cast<uint8_t>(slave), tunnel1, tunnel2,
+                                                                      tunnel3, function, start, count, data);
+    if (frame.isEmpty()) {
+        m_status = ModbusFrame::kStatusWrongAddress;
+        return 1;
+    }
+    return Exchange(frame, slave, function, count, data, true);
+}
+
+int CModBus::Exchange(const QByteArray& frame, uint16_t slave, uint16_t function, uint16_t count, int16_t* data,
+                      bool encapsulated)
+{
+    if (!IsOpen()) {
+        m_status = ModbusFrame::kStatusNoReply;
+        return 1;
+    }
+    const int expected = encapsulated ? ModbusFrame::ExpectedRtuReplyLengthEncapsulated(function, count)
+                                      : ModbusFrame::ExpectedRtuReplyLength(function, count);
+    for (int attempt = 1;; ++attempt) {
+        m_port->clear(QSerialPort::AllDirections);
+        SendFrame(frame);
+        if (expected < 0) {
+            m_status = ModbusFrame::kStatusWrongAddress;
+        } else {
+            const QByteArray reply = ReceiveReply(expected, encapsulated ? kEncapsulatedReplyGapMs : kReplyGapMs);
+            TDeviceIdentificationList objects;
+            m_status = encapsulated
+                           ? ModbusFrame::CheckRtuReplyEncapsulated(static_cast<uint8_t>(slave), function, count,
+                                                                    reply, data)
+                           : ModbusFrame::CheckRtuReply(static_cast<uint8_t>(slave), function, count, reply, data,
+                                                        &objects);
+            if (m_status == ModbusFrame::kStatusOk && function == ModbusFrame::kDeviceIdentification) {
+                m_identification = objects;
+            }
+            qCDebug(lcModBus) << "attempt" << attempt << "sent" << frame.toHex(' ') << "got" << reply.toHex(' ')
+                              << "status" << m_status;
+        }
+        if (m_status != ModbusFrame::kStatusOk) {
+            m_port->clearError();
+        }
+        QThread::msleep(kAttemptPauseMs);
+        if (m_status == ModbusFrame::kStatusOk) {
+            return 0;
+        }
+        if (attempt >= kAttempts || m_abortFlag) {
+            return 1;
+        }
+    }
+}
+
+void CModBus::SendFrame(const QByteArray& frame)
+{
+    // RS-485 adapters that switch direction on RTS need it up until the last character has left.
+    m_port->setRequestToSend(true);
+    m_port->write(frame);
+    m_port->waitForBytesWritten(m_timeoutMs + 100);
+    QThread::msleep(static_cast<unsigned long>(TransmitTailMs(m_baudRate) + kRtsHoldMs));
+    m_port->setRequestToSend(false);
+    m_port->clearError();
+}
+
+QByteArray CModBus::ReceiveReply(int expectedLength, int gapMs)
+{
+    QByteArray reply;
+    QElapsedTimer sinceLast;
+    sinceLast.start();
+    int allowedMs = GetFirstByteWait(m_baudRate) + m_timeoutMs;
+    while (reply.size() < expectedLength) {
+        if (m_port->bytesAvailable() == 0) {
+            const qint64 remaining = allowedMs - sinceLast.elapsed();
+            if (remaining <= 0 || !m_port->waitForReadyRead(static_cast<int>(remaining))) {
+                break;
+            }
+            continue;
+        }
+        const QByteArray chunk = m_port->read(expectedLength - reply.size());
+        if (chunk.isEmpty()) {
+            break;
+        }
+        reply.append(chunk);
+        allowedMs = gapMs;
+        sinceLast.restart();
+    }
+    return reply;
+}

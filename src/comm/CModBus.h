@@ -1,0 +1,76 @@
+// Modbus RTU master over a serial port. One instance for the run, held by the communication unit;
+// the port is opened, used and closed on the calling (worker) thread within one operation.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include <QtCore/QByteArray>
+#include <QtSerialPort/QSerialPort>
+
+#include "comm/ModbusFrame.h"
+
+class CModBus
+{
+public:
+    // Results of Open.
+    static constexpr int kOpenOk = 0;
+    static constexpr int kOpenFailed = -1;
+    static constexpr int kSettingsNotRead = -2;
+    static constexpr int kSettingsRefused = -3;
+
+    static constexpr int kAttempts = 3;
+    static constexpr int kRtsHoldMs = 100;    // RTS stays up this long after a frame is written
+    static constexpr int kAttemptPauseMs = 30;
+    static constexpr int kReplyGapMs = 32;
+    static constexpr int kEncapsulatedReplyGapMs = 30;
+
+    CModBus();
+    ~CModBus();
+    CModBus(const CModBus&) = delete;
+    CModBus& operator=(const CModBus&) = delete;
+
+    /// Opens `portName` (a device path) with the settings of the current connection: 0 or a negative
+    /// Open result. `dataBits` is not used: the devices always talk 8 data bits.
+    [[nodiscard]] int Open(const QByteArray& portName, int baudIndex, int dataBits, int parityIndex, int stopBits,
+                           int timeoutMs);
+    /// 0 closed; 1 when no port was open or closing failed.
+    int Close();
+    /// One request with up to three attempts: 0 accepted, 1 failed or function not framed.
+    [[nodiscard]] int Request(uint16_t slave, uint16_t function, uint16_t start, uint16_t count, int16_t* data);
+    /// The same, carried to a module behind the device by three tunnel bytes after the address.
+    [[nodiscard]] int RequestEncapsulated(uint16_t slave, uint8_t tunnel1, uint8_t tunnel2, uint8_t tunnel3,
+                                          uint16_t function, uint16_t start, uint16_t count, int16_t* data);
+
+    const TDeviceIdentificationList& GetIdentificationList() const { return m_identification; }
+    QByteArray GetIdentificationObject(int index) const;
+    /// Cuts retries short; read between attempts, written from any thread.
+    void SetAbortFlag(bool abort) { m_abortFlag = abort; }
+    /// Status of the last reply (ModbusFrame::kStatus…); callers only need success or failure.
+    int GetReplyStatus() const { return m_status; }
+    int GetBaudRate() const { return m_baudRate; }
+    bool IsOpen() const;
+
+    /// 1200 … 256000 by index 0 … 8; 9600 for any other index.
+    static int BaudRateFromIndex(int baudIndex);
+    static QSerialPort::Parity ParityFromIndex(int parityIndex);
+    static QSerialPort::StopBits StopBitsFromValue(int stopBits);
+    /// Milliseconds to wait for the first byte of a reply, beyond the time-out.
+    static int GetFirstByteWait(int baudRate);
+    /// How long the last character takes to leave the line after the write, before the RTS hold.
+    static int TransmitTailMs(int baudRate);
+
+private:
+    int Exchange(const QByteArray& frame, uint16_t slave, uint16_t function, uint16_t count, int16_t* data,
+                 bool encapsulated);
+    void SendFrame(const QByteArray& frame);
+    QByteArray ReceiveReply(int expectedLength, int gapMs);
+
+    std::unique_ptr<QSerialPort> m_port;
+    int m_timeoutMs = 0;
+    int m_baudRate = 9600;
+    int m_status = ModbusFrame::kStatusOk;
+    TDeviceIdentificationList m_identification;
+    std::atomic<bool> m_abortFlag{false};
+};

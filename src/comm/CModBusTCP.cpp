@@ -1,0 +1,316 @@
+#include "comm/CModBusTCP.h"
+
+#include <sys/socket.h>
+
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QThread>
+#include <QtNetwork/QHostInfo>
+#include <QtNetwork/QTcpSocket>
+
+#include "services/CLogController.h"
+#include "services/CTranslationController.h"
+
+namespace
+{
+Q_LOGGING_CATEGORY(lcModBusTcp, "orvalis.comm.modbustcp")
+
+constexpr int kTextHostNotFound = 254;
+constexpr int kMaxMbapLength = 254; // unit id and the largest PDU
+} // namespace
+
+CModBusTCP::CModBusTCP() = default;
+
+CModBusTCP::~CModBusTCP()
+{
+    ReleaseSocket();
+}
+
+bool CModBusTCP::UsesTunnel(const T_tag& tag)
+{
+    return (tag.Tunnel1 & 0xFF) != 0 || (tag.Tunnel2 & 0xFF) != 0 || (tag.Tunnel3 & 0xFF) != 0;
+}
+
+QByteArray CModBusTCP::BuildTcpRequest(uint16_t transaction, const T_tag& tag, const int16_t* data)
+{
+    const bool encapsulated = UsesTunnel(tag);
+    if (encapsulated && tag.Function == ModbusFrame::kDeviceIdentification) {
+        return {};
+    }
+    // Reads of input registers and coil writes are not sent over TCP.
+    if (tag.Function == ModbusFrame::kReadInputRegisters || tag.Function == ModbusFrame::kWriteSingleCoil) {
+        return {};
+    }
+    QByteArray pdu = ModbusFrame::BuildPduWithValue(tag.Function, tag.StartAddress, tag.Count, tag.Value, data);
+    if (pdu.isEmpty()) {
+        return {};
+    }
+    if (encapsulated) {
+        pdu.prepend(static_cast<char>(tag.Tunnel3));
+        pdu.prepend(static_cast<char>(tag.Tunnel2));
+        pdu.prepend(static_cast<char>(tag.Tunnel1));
+    }
+    return ModbusFrame::WrapMbap(transaction, static_cast<uint8_t>(tag.UnitId), pdu);
+}
+
+QByteArray CModBusTCP::BuildRtuRequest(const T_tag& tag, const int16_t* data)
+{
+    const bool encapsulated = UsesTunnel(tag);
+    if (encapsulated && tag.Function == ModbusFrame::kDeviceIdentification) {
+        return {};
+    }
+    const QByteArray pdu = ModbusFrame::BuildPduWithValue(tag.Function, tag.StartAddress, tag.Count, tag.Value, data);
+    if (pdu.isEmpty()) {
+        return {};
+    }
+    QByteArray frame;
+    frame.append(static_cast<char>(tag.UnitId));
+    if (encapsulated) {
+        frame.append(static_cast<char>(tag.Tunnel1));
+        frame.append(static_cast<char>(tag.Tunnel2));
+        frame.append(static_cast<char>(tag.Tunnel3));
+    }
+    frame.append(pdu);
+    ModbusFrame::AppendCrc(frame);
+    return frame;
+}
+
+void CModBusTCP::ReleaseSocket()
+{
+    m_connected = false;
+    if (m_socket == nullptr) {
+        return;
+    }
+    QThread* owner = m_socket->thread();
+    if (owner == QThread::currentThread() || owner == nullptr || owner->isFinished()) {
+        m_socket->abort();
+        m_socket.reset();
+        return;
+    }
+    // A socket is thread-affine: end the connection by its descriptor and let its own thread free it.
+    const qintptr descriptor = m_socket->socketDescriptor();
+    if (descriptor >= 0) {
+        ::shutdown(static_cast<int>(descriptor), SHUT_RDWR);
+    }
+    m_socket.release()->deleteLater();
+}
+
+int CModBusTCP::Connect(const QByteArray& host, const QByteArray& port, const QByteArray& timeoutMs)
+{
+    if (m_connected && m_socket != nullptr && m_socket->thread() == QThread::currentThread() &&
+        m_socket->state() == QAbstractSocket::ConnectedState) {
+        return kConnectOk;
+    }
+    // A connection made on another thread cannot be used here: connect again on this one.
+    ReleaseSocket();
+    bool timeoutOk = false;
+    const int timeout = timeoutMs.trimmed().toInt(&timeoutOk);
+    bool portOk = false;
+    const uint16_t portNumber = port.trimmed().toUShort(&portOk);
+    if (!timeoutOk || timeout < 0 || !portOk) {
+        return kConnectOther;
+    }
+    m_timeoutMs = timeout;
+    const QHostInfo info = QHostInfo::fromName(QString::fromLocal8Bit(host.trimmed()));
+    if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+        if (info.error() == QHostInfo::HostNotFound) {
+            CLogController::Log(CTranslationController::GetText(kTextHostNotFound));
+        }
+        return kConnectOther;
+    }
+    m_socket = std::make_unique<QTcpSocket>();
+    m_socket->connectToHost(info.addresses().constFirst(), portNumber);
+    if (!m_socket->waitForConnected(m_timeoutMs)) {
+        qCDebug(lcModBusTcp) << "connect failed" << host << portNumber << m_socket->errorString();
+        m_socket->abort();
+        m_socket.reset();
+        return kConnectRefused;
+    }
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    CLogController::Log(QStringLiteral("Success opening COM"));
+    m_connected = true;
+    return kConnectOk;
+}
+
+int CModBusTCP::Close()
+{
+    if (m_socket == nullptr) {
+        m_connected = false;
+        return -1;
+    }
+    ReleaseSocket();
+    return 0;
+}
+
+QByteArray CModBusTCP::GetIdentificationObject(int index) const
+{
+    return ModbusFrame::IdentificationObjectText(m_identification, index);
+}
+
+int CModBusTCP::Request(int variant, int16_t* data, T_tag tag)
+{
+    if (variant == kVariantModbusTcp) {
+        return RequestTcp(data, tag);
+    }
+    if (variant == kVariantRtuOverTcp) {
+        return RequestRtu(data, tag);
+    }
+    return -1;
+}
+
+bool CModBusTCP::Send(const QByteArray& frame)
+{
+    if (m_socket == nullptr || m_socket->state() != QAbstractSocket::ConnectedState) {
+        return false;
+    }
+    DiscardPendingInput();
+    if (m_socket->write(frame) != frame.size()) {
+        return false;
+    }
+    return m_socket->waitForBytesWritten(m_timeoutMs);
+}
+
+// Bytes of an earlier, late or over-long reply would be taken for this request's reply.
+void CModBusTCP::DiscardPendingInput()
+{
+    while (m_socket->bytesAvailable() > 0 || m_socket->waitForReadyRead(0)) {
+        m_socket->readAll();
+    }
+}
+
+bool CModBusTCP::ReadExactly(QByteArray& buffer, qsizetype size, const QDeadlineTimer& deadline)
+{
+    while (buffer.size() < size) {
+        if (m_socket->bytesAvailable() == 0) {
+            if (deadline.hasExpired() || m_socket->state() != QAbstractSocket::ConnectedState ||
+                !m_socket->waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())))) {
+                return false;
+            }
+            continue;
+        }
+        buffer.append(m_socket->read(size - buffer.size()));
+    }
+    return true;
+}
+
+int CModBusTCP::RequestTcp(int16_t* data, const T_tag& tag)
+{
+    if (m_socket == nullptr || !m_connected) {
+        m_status = ModbusFrame::kStatusNoReply;
+        return -1;
+    }
+    for (int attempt = 1;; ++attempt) {
+        const uint16_t transaction = ++m_transaction;
+        const QByteArray frame = BuildTcpRequest(transaction, tag, data);
+        if (frame.isEmpty()) {
+            // Nothing to send and so nothing to wait for; the connection itself is fine.
+            m_status = ModbusFrame::kStatusWrongAddress;
+            return -1;
+        }
+        const bool sent = Send(frame);
+        m_status = sent ? ReceiveTcp(transaction, tag, data) : ModbusFrame::kStatusNoReply;
+        qCDebug(lcModBusTcp) << "attempt" << attempt << frame.toHex(' ') << "status" << m_status;
+        if (m_status == ModbusFrame::kStatusOk) {
+            return 0;
+        }
+        QThread::msleep(kTcpRetryPauseMs);
+        if (attempt >= kAttempts || m_abortFlag) {
+            Close();
+            return -1;
+        }
+    }
+}
+
+int CModBusTCP::ReceiveTcp(uint16_t transaction, const T_tag& tag, int16_t* data)
+{
+    const bool encapsulated = UsesTunnel(tag);
+    const QDeadlineTimer deadline(m_timeoutMs);
+    for (;;) {
+        QByteArray reply;
+        if (!ReadExactly(reply, ModbusFrame::kMbapHeaderSize, deadline)) {
+            return ModbusFrame::kStatusNoReply;
+        }
+        const int length = (static_cast<uint8_t>(reply.at(4)) << 8) | static_cast<uint8_t>(reply.at(5));
+        if (length <= 2 || length > kMaxMbapLength) {
+            return ModbusFrame::kStatusBadLength;
+        }
+        if (!ReadExactly(reply, ModbusFrame::kMbapHeaderSize + length, QDeadlineTimer(m_timeoutMs))) {
+            return ModbusFrame::kStatusBadLength;
+        }
+        TDeviceIdentificationList objects;
+        const int status = ModbusFrame::CheckTcpReply(transaction, tag.Function, tag.Count, encapsulated, reply, data,
+                                                      &objects);
+        if (status == ModbusFrame::kStatusWrongTransaction) {
+            continue; // the late reply to an earlier request: this one may still follow
+        }
+        if (status == ModbusFrame::kStatusOk && tag.Function == ModbusFrame::kDeviceIdentification) {
+            m_identification = objects;
+        }
+        return status;
+    }
+}
+
+int CModBusTCP::RequestRtu(int16_t* data, const T_tag& tag)
+{
+    if (m_socket == nullptr || !m_connected) {
+        m_status = ModbusFrame::kStatusNoReply;
+        return -1;
+    }
+    const QByteArray frame = BuildRtuRequest(tag, data);
+    if (frame.isEmpty()) {
+        m_status = ModbusFrame::kStatusWrongAddress;
+        return -1;
+    }
+    for (int attempt = 1;; ++attempt) {
+        const bool sent = Send(frame);
+        m_status = sent ? ReceiveRtu(tag, data) : ModbusFrame::kStatusNoReply;
+        qCDebug(lcModBusTcp) << "rtu attempt" << attempt << frame.toHex(' ') << "status" << m_status;
+        if (m_status == ModbusFrame::kStatusOk) {
+            return 0;
+        }
+        if (attempt >= kAttempts || m_abortFlag) {
+            return -1;
+        }
+        QThread::msleep(kRtuRetryPauseMs);
+    }
+}
+
+int CModBusTCP::ReceiveRtu(const T_tag& tag, int16_t* data)
+{
+    const bool encapsulated = UsesTunnel(tag);
+    const uint8_t slave = static_cast<uint8_t>(tag.UnitId);
+    const QDeadlineTimer deadline(m_timeoutMs);
+    QByteArray reply;
+    int length = 0;
+    for (;;) {
+        length = ModbusFrame::RtuReplyLength(reply, tag.Function, encapsulated);
+        if (length < 0) {
+            return ModbusFrame::kStatusUnexpectedFunction;
+        }
+        if (length > 0 && reply.size() >= length) {
+            break;
+        }
+        if (!ReadExactly(reply, length > 0 ? length : reply.size() + 1, deadline)) {
+            return ModbusFrame::kStatusNoReply;
+        }
+    }
+    reply.truncate(length);
+    const int functionIndex = encapsulated ? 4 : 1;
+    const bool isException = (static_cast<uint8_t>(reply.at(functionIndex)) & ModbusFrame::kExceptionFlag) != 0;
+    // Over TCP an exception is a failure, identification included: no model is assumed for it.
+    if (isException) {
+        if (!ModbusFrame::HasValidCrc(reply)) {
+            return ModbusFrame::kStatusCrcError;
+        }
+        return static_cast<uint8_t>(reply.at(0)) == slave ? ModbusFrame::kStatusException
+                                                           : ModbusFrame::kStatusWrongAddress;
+    }
+    if (encapsulated) {
+        return ModbusFrame::CheckRtuReplyEncapsulated(slave, tag.Function, tag.Count, reply, data);
+    }
+    TDeviceIdentificationList objects;
+    const int status = ModbusFrame::CheckRtuReply(slave, tag.Function, tag.Count, reply, data, &objects);
+    if (status == ModbusFrame::kStatusOk && tag.Function == ModbusFrame::kDeviceIdentification) {
+        m_identification = objects;
+    }
+    return status;
+}

@@ -1,0 +1,90 @@
+// Modbus master over TCP: Modbus TCP (MBAP) and Modbus RTU frames carried over TCP. One instance
+// for the run, held by the communication unit; used blocking on the thread that runs an operation.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDeadlineTimer>
+
+#include "comm/ModbusFrame.h"
+
+class QTcpSocket;
+
+/// One TCP request, passed by value.
+struct T_tag
+{
+    QByteArray Text;
+    uint16_t StartAddress = 0; // function 43: the read-device-identification code
+    uint16_t Function = 0;
+    uint16_t UnitId = 0;
+    uint16_t Count = 0;        // function 43: the object id
+    int16_t Value = 0;         // value of the single writes 6 and 71
+    int Tunnel1 = 0;
+    int Tunnel2 = 0;
+    int Tunnel3 = 0;
+};
+
+class CModBusTCP
+{
+public:
+    // Results of Connect.
+    static constexpr int kConnectOk = 0;
+    static constexpr int kConnectRefused = -5;
+    static constexpr int kConnectOther = -6; // host not resolved, bad port or time-out text
+
+    static constexpr int kVariantModbusTcp = 0;
+    static constexpr int kVariantRtuOverTcp = 1;
+    static constexpr int kAttempts = 3;
+    static constexpr int kTcpRetryPauseMs = 100;
+    static constexpr int kRtuRetryPauseMs = 50;
+    static constexpr int kDefaultTimeoutMs = 3000;
+
+    CModBusTCP();
+    ~CModBusTCP();
+    CModBusTCP(const CModBusTCP&) = delete;
+    CModBusTCP& operator=(const CModBusTCP&) = delete;
+
+    /// Host name or address, port and time-out in ms, all as decimal 8-bit texts. 0 when connected or
+    /// already connected on this thread (the old time-out is kept then).
+    [[nodiscard]] int Connect(const QByteArray& host, const QByteArray& port, const QByteArray& timeoutMs);
+    /// 0 the reply was accepted; -1 every attempt failed, the function is not framed or the variant is
+    /// unknown. `data` takes the values read and gives those of a multiple write.
+    [[nodiscard]] int Request(int variant, int16_t* data, T_tag tag);
+    /// 0, or -1 when no connection was open.
+    int Close();
+    bool IsConnected() const { return m_connected; }
+
+    const TDeviceIdentificationList& GetIdentificationList() const { return m_identification; }
+    QByteArray GetIdentificationObject(int index) const;
+    void SetAbortFlag(bool abort) { m_abortFlag = abort; }
+    int GetReplyStatus() const { return m_status; }
+
+    /// A request with any non-zero tunnel byte is for a module behind the device and goes out
+    /// encapsulated, whatever its unit id.
+    static bool UsesTunnel(const T_tag& tag);
+    /// The Modbus TCP request frame; empty when the function is not framed.
+    static QByteArray BuildTcpRequest(uint16_t transaction, const T_tag& tag, const int16_t* data);
+    /// The RTU request frame sent over TCP; empty when the function is not framed.
+    static QByteArray BuildRtuRequest(const T_tag& tag, const int16_t* data);
+
+private:
+    int RequestTcp(int16_t* data, const T_tag& tag);
+    int RequestRtu(int16_t* data, const T_tag& tag);
+    int ReceiveTcp(uint16_t transaction, const T_tag& tag, int16_t* data);
+    int ReceiveRtu(const T_tag& tag, int16_t* data);
+    bool ReadExactly(QByteArray& buffer, qsizetype size, const QDeadlineTimer& deadline);
+    bool Send(const QByteArray& frame);
+    void DiscardPendingInput();
+    void ReleaseSocket();
+
+    std::unique_ptr<QTcpSocket> m_socket;
+    bool m_connected = false;
+    uint16_t m_transaction = 0;
+    int m_timeoutMs = kDefaultTimeoutMs;
+    int m_status = ModbusFrame::kStatusOk;
+    TDeviceIdentificationList m_identification;
+    std::atomic<bool> m_abortFlag{false};
+};

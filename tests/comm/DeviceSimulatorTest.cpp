@@ -1,0 +1,156 @@
+#include "DeviceSimulator.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "comm/ModbusFrame.h"
+
+namespace
+{
+QByteArray Adu(const char* hex)
+{
+    return QByteArray::fromHex(hex);
+}
+
+class DeviceSimulatorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterMap map;
+        QString error;
+        ASSERT_TRUE(map.LoadIniText("; demo device\n[holding]\n100-102=7\n500=0\n501=0x10\n[coils]\n0=1\n1=0\n"
+                                    "[identification]\n0=ACME\n1=P-2706\n2=V2.15\n",
+                                    &error))
+            << error.toStdString();
+        device.SetRegisters(map);
+        device.SetPassword(1234, 500);
+    }
+
+    QByteArray Ask(const char* hex) { return device.HandleAdu(Adu(hex), false).toHex(); }
+
+    DeviceSimulator device{1};
+};
+
+struct TAduCase
+{
+    const char* name;
+    const char* requestHex;
+    const char* replyHex;
+};
+
+const TAduCase kAduCases[] = {
+    {"ReadHolding", "0103006400 03", "010306000700070007"},
+    {"MakerRead", "014601f50001", "0146020010"},
+    {"ReadMissingAddress", "010300c80001", "018302"},
+    {"ReadTooMany", "01030064007e", "018303"},
+    {"ReadCoils", "010100000002", "01010101"},
+    {"WriteSingleEcho", "010600640009", "010600640009"},
+    {"WriteMultipleEcho", "0110006400020400010002", "011000640002"},
+    {"WriteMultipleByteCountWrong", "0110006400020300010002", "019003"},
+    {"UnknownFunction", "010800000000", "018801"},
+    {"Identification", "012b0e0100",
+     "012b0e0101000003000441434d450106502d32373036020556322e3135"},
+    {"OtherSlaveSilent", "020300640001", ""},
+    {"PasswordWrong", "014701f40001", "01c703"},
+};
+
+class DeviceSimulatorAduTest : public DeviceSimulatorTest, public ::testing::WithParamInterface<TAduCase>
+{
+};
+
+TEST_P(DeviceSimulatorAduTest, Answers)
+{
+    EXPECT_EQ(Ask(GetParam().requestHex), QByteArray(GetParam().replyHex).replace(" ", ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, DeviceSimulatorAduTest, ::testing::ValuesIn(kAduCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(DeviceSimulatorTest, PasswordWritesAuthenticateThenChange)
+{
+    EXPECT_EQ(Ask("014701f404d2"), "014701f404d2");
+    EXPECT_EQ(Ask("014701f41111"), "014701f41111");
+    EXPECT_EQ(device.Password(), 0x1111);
+    EXPECT_EQ(device.Registers().Holding(500), 0x1111);
+    EXPECT_EQ(Ask("014701f404d2"), "01c703"); // the old password no longer opens
+}
+
+TEST_F(DeviceSimulatorTest, SessionGuardsWrites)
+{
+    device.RequireSession(501);
+    EXPECT_EQ(Ask("010600640009"), "018601");
+    EXPECT_EQ(Ask("014801f50001020000"), "014801f50001"); // taken, but another value opens nothing
+    EXPECT_FALSE(device.IsSessionOpen());
+    EXPECT_EQ(Ask("014801f5000102 04d2"), "014801f50001");
+    EXPECT_TRUE(device.IsSessionOpen());
+    EXPECT_EQ(Ask("010600640009"), "010600640009");
+    EXPECT_EQ(Ask("010601f50000"), "010601f50000");
+    EXPECT_FALSE(device.IsSessionOpen());
+}
+
+TEST_F(DeviceSimulatorTest, EncapsulatedReplyCountsBytesAfterSecondTunnelByte)
+{
+    RegisterMap module;
+    module.SetHolding(10, 0x1234);
+    device.SetModule({43, 5, 3}, module);
+    EXPECT_EQ(device.HandleAdu(Adu("012b050303000a0001"), true).toHex(), "012b050303021234");
+    EXPECT_EQ(device.HandleAdu(Adu("012b050403000a0001"), true).toHex(), "012b0304830b");
+}
+
+TEST_F(DeviceSimulatorTest, FaultsApplyToTheGivenNumberOfReplies)
+{
+    device.SetFault({SimFault::Exception, 1, 0, 6});
+    EXPECT_EQ(Ask("010300640001"), "018306");
+    EXPECT_EQ(Ask("010300640001"), "0103020007");
+}
+
+TEST_F(DeviceSimulatorTest, RtuFramesAreFoundInAStream)
+{
+    QByteArray plain = Adu("010300640001");
+    ModbusFrame::AppendCrc(plain);
+    QByteArray tunnel = Adu("012b050303000a0001");
+    ModbusFrame::AppendCrc(tunnel);
+    bool encapsulated = true;
+    EXPECT_EQ(DeviceSimulator::RtuRequestLength(plain + tunnel, &encapsulated), 8);
+    EXPECT_FALSE(encapsulated);
+    EXPECT_EQ(DeviceSimulator::RtuRequestLength(tunnel, &encapsulated), 11);
+    EXPECT_TRUE(encapsulated);
+    EXPECT_EQ(DeviceSimulator::RtuRequestLength(plain.left(5), &encapsulated), 0);
+    const SimReply damaged = device.HandleRtuFrame(plain.left(7) + '\0');
+    EXPECT_TRUE(damaged.bytes.isEmpty());
+}
+
+struct TIniCase
+{
+    const char* name;
+    const char* text;
+    bool ok;
+};
+
+const TIniCase kIniCases[] = {
+    {"NegativeValue", "[holding]\n1=-1\n", true},
+    {"ValueTooLarge", "[holding]\n1=65536\n", false},
+    {"NoEquals", "[holding]\n1\n", false},
+    {"UnknownSection", "[other]\n1=1\n", false},
+    {"ReversedRange", "[holding]\n9-1=0\n", false},
+    {"CoilNotBit", "[coils]\n1=2\n", false},
+    {"Unterminated", "[holding\n", false},
+};
+
+class RegisterMapIniTest : public ::testing::TestWithParam<TIniCase>
+{
+};
+
+TEST_P(RegisterMapIniTest, LoadsOrNamesTheLine)
+{
+    RegisterMap map;
+    QString error;
+    EXPECT_EQ(map.LoadIniText(GetParam().text, &error), GetParam().ok);
+    EXPECT_EQ(error.isEmpty(), GetParam().ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, RegisterMapIniTest, ::testing::ValuesIn(kIniCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+} // namespace

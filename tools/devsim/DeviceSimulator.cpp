@@ -1,0 +1,482 @@
+#include "DeviceSimulator.h"
+
+#include <QtCore/QMutexLocker>
+
+#include "comm/ModbusFrame.h"
+
+namespace
+{
+constexpr int kIllegalFunction = 1;
+constexpr int kIllegalAddress = 2;
+constexpr int kIllegalValue = 3;
+constexpr int kGatewayTargetFailed = 0x0B;
+constexpr int kMaxReadRegisters = 125;
+constexpr int kMaxReadBits = 2000;
+
+int Byte(const QByteArray& bytes, qsizetype index)
+{
+    return static_cast<uint8_t>(bytes.at(index));
+}
+
+int Word(const QByteArray& bytes, qsizetype index)
+{
+    return (Byte(bytes, index) << 8) | Byte(bytes, index + 1);
+}
+
+void AppendWord(QByteArray& bytes, int value)
+{
+    bytes.append(static_cast<char>((value >> 8) & 0xFF));
+    bytes.append(static_cast<char>(value & 0xFF));
+}
+
+QByteArray ExceptionPdu(int function, int code)
+{
+    QByteArray pdu;
+    pdu.append(static_cast<char>(function | ModbusFrame::kExceptionFlag));
+    pdu.append(static_cast<char>(code));
+    return pdu;
+}
+
+bool IsRead(int function)
+{
+    return (function >= 1 && function <= 4) || function == ModbusFrame::kMakerRead;
+}
+
+bool IsSingleWrite(int function)
+{
+    return function == 5 || function == 6 || function == ModbusFrame::kMakerPasswordWrite;
+}
+
+bool IsMultipleWrite(int function)
+{
+    return function == 16 || function == ModbusFrame::kMakerWriteMultiple;
+}
+
+// Size of a plain request PDU with this function code, -1 when unknown, 0 when more bytes are needed.
+int PlainPduSize(const QByteArray& pdu)
+{
+    if (pdu.isEmpty()) {
+        return 0;
+    }
+    const int function = Byte(pdu, 0);
+    if (IsRead(function) || IsSingleWrite(function)) {
+        return 5;
+    }
+    if (function == ModbusFrame::kDeviceIdentification) {
+        return 4;
+    }
+    if (IsMultipleWrite(function)) {
+        return pdu.size() < 6 ? 0 : 6 + Byte(pdu, 5);
+    }
+    return -1;
+}
+} // namespace
+
+DeviceSimulator::DeviceSimulator(uint8_t slaveAddress)
+    : m_slave(slaveAddress)
+{
+}
+
+void DeviceSimulator::SetRegisters(const RegisterMap& registers)
+{
+    QMutexLocker lock(&m_mutex);
+    m_registers = registers;
+}
+
+RegisterMap DeviceSimulator::Registers() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_registers;
+}
+
+void DeviceSimulator::SetModule(const Tunnel& tunnel, const RegisterMap& registers)
+{
+    QMutexLocker lock(&m_mutex);
+    m_modules[tunnel] = registers;
+}
+
+RegisterMap DeviceSimulator::Module(const Tunnel& tunnel) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_modules.value(tunnel);
+}
+
+void DeviceSimulator::SetSlaveAddress(uint8_t slaveAddress)
+{
+    QMutexLocker lock(&m_mutex);
+    m_slave = slaveAddress;
+}
+
+void DeviceSimulator::SetPassword(uint16_t password, uint16_t authenticationAddress)
+{
+    QMutexLocker lock(&m_mutex);
+    m_password = password;
+    m_authenticationAddress = authenticationAddress;
+    m_authenticated = false;
+}
+
+uint16_t DeviceSimulator::Password() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_password;
+}
+
+void DeviceSimulator::RequireSession(uint16_t openSessionAddress)
+{
+    QMutexLocker lock(&m_mutex);
+    m_openSessionAddress = openSessionAddress;
+    m_sessionOpen = false;
+}
+
+bool DeviceSimulator::IsSessionOpen() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_sessionOpen;
+}
+
+void DeviceSimulator::SetIdentificationException(bool on)
+{
+    QMutexLocker lock(&m_mutex);
+    m_identificationException = on;
+}
+
+void DeviceSimulator::SetFault(const SimFaultPlan& plan)
+{
+    QMutexLocker lock(&m_mutex);
+    m_fault = plan;
+}
+
+QList<QByteArray> DeviceSimulator::Requests() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_requests;
+}
+
+int DeviceSimulator::RequestCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return static_cast<int>(m_requests.size());
+}
+
+SimFault DeviceSimulator::TakeFault(SimFaultPlan& plan)
+{
+    if (plan.kind == SimFault::None || plan.replies == 0) {
+        return SimFault::None;
+    }
+    if (plan.replies > 0) {
+        --plan.replies;
+    }
+    return plan.kind;
+}
+
+int DeviceSimulator::RtuRequestLength(const QByteArray& buffer, bool* encapsulated)
+{
+    const auto fits = [&](int length) {
+        return length > 3 && length <= buffer.size() && ModbusFrame::HasValidCrc(buffer.left(length));
+    };
+    if (buffer.size() >= 2) {
+        const int pduSize = PlainPduSize(buffer.mid(1));
+        if (pduSize > 0 && fits(1 + pduSize + 2)) {
+            *encapsulated = false;
+            return 1 + pduSize + 2;
+        }
+    }
+    if (buffer.size() >= 5) {
+        const int pduSize = PlainPduSize(buffer.mid(4));
+        if (pduSize > 0 && fits(4 + pduSize + 2)) {
+            *encapsulated = true;
+            return 4 + pduSize + 2;
+        }
+    }
+    return 0;
+}
+
+QByteArray DeviceSimulator::HandleAdu(const QByteArray& adu, bool encapsulated)
+{
+    QMutexLocker lock(&m_mutex);
+    m_requests.append(adu);
+    const SimFault fault = TakeFault(m_fault);
+    m_currentFault = fault;
+    const int headerSize = encapsulated ? 4 : 1;
+    if (adu.size() <= headerSize || fault == SimFault::NoReply) {
+        return {};
+    }
+    const int unit = Byte(adu, 0);
+    if (unit != m_slave && unit != 254 && unit != 255) {
+        return {};
+    }
+    const QByteArray pdu = adu.mid(headerSize);
+    QByteArray replyPdu;
+    if (fault == SimFault::Exception) {
+        replyPdu = ExceptionPdu(Byte(pdu, 0), m_fault.exceptionCode);
+    } else if (!encapsulated) {
+        replyPdu = Execute(m_registers, pdu, false);
+    } else {
+        const Tunnel tunnel = {static_cast<uint8_t>(adu.at(1)), static_cast<uint8_t>(adu.at(2)),
+                               static_cast<uint8_t>(adu.at(3))};
+        const auto module = m_modules.find(tunnel);
+        replyPdu = module == m_modules.end() ? ExceptionPdu(Byte(pdu, 0), kGatewayTargetFailed)
+                                             : Execute(*module, pdu, true);
+    }
+    QByteArray reply;
+    reply.append(static_cast<char>(fault == SimFault::OtherSlave ? unit + 1 : unit));
+    if (encapsulated) {
+        // The second tunnel byte of a reply counts the bytes after it: the third tunnel byte and the PDU.
+        reply.append(adu.at(1));
+        reply.append(static_cast<char>(1 + replyPdu.size()));
+        reply.append(adu.at(3));
+    }
+    reply.append(replyPdu);
+    return reply;
+}
+
+SimReply DeviceSimulator::HandleRtuFrame(const QByteArray& frame)
+{
+    bool encapsulated = false;
+    if (RtuRequestLength(frame, &encapsulated) != frame.size()) {
+        QMutexLocker lock(&m_mutex);
+        m_requests.append(frame);
+        return {}; // a slave keeps silent on a damaged frame
+    }
+    const QByteArray adu = HandleAdu(frame.left(frame.size() - 2), encapsulated);
+    QMutexLocker lock(&m_mutex);
+    m_requests.last() = frame;
+    SimReply reply;
+    if (adu.isEmpty()) {
+        return reply;
+    }
+    reply.bytes = adu;
+    ModbusFrame::AppendCrc(reply.bytes);
+    switch (m_currentFault) {
+    case SimFault::BadCrc:
+        reply.bytes[reply.bytes.size() - 2] = static_cast<char>(reply.bytes.at(reply.bytes.size() - 2) ^ 0x5A);
+        break;
+    case SimFault::ShortFrame:
+        reply.bytes.chop(3);
+        break;
+    case SimFault::LateReply:
+        reply.delayMs = m_fault.delayMs;
+        break;
+    case SimFault::SlowBytes:
+        reply.gapMs = m_fault.delayMs;
+        break;
+    default:
+        break;
+    }
+    return reply;
+}
+
+SimReply DeviceSimulator::HandleTcpFrame(const QByteArray& frame)
+{
+    if (frame.size() < ModbusFrame::kMbapHeaderSize + 2) {
+        return {};
+    }
+    const QByteArray adu = frame.mid(ModbusFrame::kMbapHeaderSize);
+    const bool encapsulated = PlainPduSize(adu.mid(1)) != adu.size() - 1;
+    const QByteArray replyAdu = HandleAdu(adu, encapsulated);
+    QMutexLocker lock(&m_mutex);
+    m_requests.last() = frame;
+    SimReply reply;
+    if (replyAdu.isEmpty()) {
+        return reply;
+    }
+    int transaction = Word(frame, 0);
+    int length = static_cast<int>(replyAdu.size());
+    if (m_currentFault == SimFault::BadTransaction) {
+        transaction = (transaction + 1) & 0xFFFF;
+    } else if (m_currentFault == SimFault::BadMbapLength) {
+        length += 10;
+    }
+    AppendWord(reply.bytes, transaction);
+    AppendWord(reply.bytes, 0);
+    AppendWord(reply.bytes, length);
+    reply.bytes.append(replyAdu);
+    if (m_currentFault == SimFault::ShortFrame) {
+        reply.bytes.chop(3);
+    } else if (m_currentFault == SimFault::LateReply) {
+        reply.delayMs = m_fault.delayMs;
+    } else if (m_currentFault == SimFault::SlowBytes) {
+        reply.gapMs = m_fault.delayMs;
+    }
+    return reply;
+}
+
+QByteArray DeviceSimulator::Execute(RegisterMap& registers, const QByteArray& pdu, bool isModule)
+{
+    const int function = Byte(pdu, 0);
+    const int size = PlainPduSize(pdu);
+    if (size < 0) {
+        return ExceptionPdu(function, kIllegalFunction);
+    }
+    if (size != pdu.size()) {
+        return ExceptionPdu(function, kIllegalValue);
+    }
+    if (function == 1 || function == 2) {
+        return ReadBits(registers, function, pdu);
+    }
+    if (function == 3 || function == 4 || function == ModbusFrame::kMakerRead) {
+        return ReadWords(registers, function, pdu);
+    }
+    if (function == 6 || function == ModbusFrame::kMakerPasswordWrite) {
+        return WriteSingle(registers, function, pdu, isModule);
+    }
+    if (IsMultipleWrite(function)) {
+        return WriteMultiple(registers, function, pdu, isModule);
+    }
+    if (function == ModbusFrame::kDeviceIdentification && !isModule) {
+        return Identify(pdu);
+    }
+    return ExceptionPdu(function, kIllegalFunction);
+}
+
+QByteArray DeviceSimulator::ReadBits(const RegisterMap& registers, int function, const QByteArray& pdu) const
+{
+    const int start = Word(pdu, 1);
+    const int count = Word(pdu, 3);
+    if (count < 1 || count > kMaxReadBits) {
+        return ExceptionPdu(function, kIllegalValue);
+    }
+    QByteArray bits((count + 7) / 8, '\0');
+    for (int i = 0; i < count; ++i) {
+        const auto address = static_cast<uint16_t>(start + i);
+        const auto bit = function == 1 ? registers.Coil(address) : registers.DiscreteInput(address);
+        if (!bit || start + i > 0xFFFF) {
+            return ExceptionPdu(function, kIllegalAddress);
+        }
+        if (*bit) {
+            bits[i / 8] = static_cast<char>(bits.at(i / 8) | (1 << (i % 8)));
+        }
+    }
+    QByteArray reply;
+    reply.append(static_cast<char>(function));
+    reply.append(static_cast<char>(bits.size()));
+    reply.append(bits);
+    return reply;
+}
+
+QByteArray DeviceSimulator::ReadWords(const RegisterMap& registers, int function, const QByteArray& pdu) const
+{
+    const int start = Word(pdu, 1);
+    const int count = Word(pdu, 3);
+    if (count < 1 || count > kMaxReadRegisters) {
+        return ExceptionPdu(function, kIllegalValue);
+    }
+    QByteArray reply;
+    reply.append(static_cast<char>(function));
+    reply.append(static_cast<char>(count * 2));
+    for (int i = 0; i < count; ++i) {
+        const auto address = static_cast<uint16_t>(start + i);
+        const auto value = function == 4 ? registers.Input(address) : registers.Holding(address);
+        if (!value || start + i > 0xFFFF) {
+            return ExceptionPdu(function, kIllegalAddress);
+        }
+        AppendWord(reply, *value);
+    }
+    return reply;
+}
+
+bool DeviceSimulator::WriteAllowed(uint16_t address, int count, bool isModule) const
+{
+    if (m_openSessionAddress < 0 || m_sessionOpen || isModule) {
+        return true;
+    }
+    return count == 1 && address == m_openSessionAddress;
+}
+
+void DeviceSimulator::AfterWrite(uint16_t address, uint16_t value, bool isModule)
+{
+    if (!isModule && address == m_openSessionAddress) {
+        m_sessionOpen = value == m_password;
+    }
+}
+
+QByteArray DeviceSimulator::WriteSingle(RegisterMap& registers, int function, const QByteArray& pdu, bool isModule)
+{
+    const auto address = static_cast<uint16_t>(Word(pdu, 1));
+    const auto value = static_cast<uint16_t>(Word(pdu, 3));
+    if (function == ModbusFrame::kMakerPasswordWrite) {
+        if (isModule || address != m_authenticationAddress) {
+            return ExceptionPdu(function, kIllegalAddress);
+        }
+        if (!m_authenticated) {
+            if (value != m_password) {
+                return ExceptionPdu(function, kIllegalValue);
+            }
+            m_authenticated = true;
+        } else {
+            m_password = value;
+            m_authenticated = false;
+            registers.SetHolding(address, value);
+        }
+        return pdu;
+    }
+    if (!registers.Holding(address)) {
+        return ExceptionPdu(function, kIllegalAddress);
+    }
+    if (!WriteAllowed(address, 1, isModule)) {
+        return ExceptionPdu(function, kIllegalFunction);
+    }
+    registers.SetHolding(address, value);
+    AfterWrite(address, value, isModule);
+    return pdu;
+}
+
+QByteArray DeviceSimulator::WriteMultiple(RegisterMap& registers, int function, const QByteArray& pdu,
+                                          bool isModule)
+{
+    const int start = Word(pdu, 1);
+    const int count = Word(pdu, 3);
+    if (count < 1 || count > ModbusFrame::kMaxWriteRegisters || Byte(pdu, 5) != count * 2) {
+        return ExceptionPdu(function, kIllegalValue);
+    }
+    for (int i = 0; i < count; ++i) {
+        if (start + i > 0xFFFF || !registers.Holding(static_cast<uint16_t>(start + i))) {
+            return ExceptionPdu(function, kIllegalAddress);
+        }
+    }
+    if (!WriteAllowed(static_cast<uint16_t>(start), count, isModule)) {
+        return ExceptionPdu(function, kIllegalFunction);
+    }
+    for (int i = 0; i < count; ++i) {
+        const auto address = static_cast<uint16_t>(start + i);
+        const auto value = static_cast<uint16_t>(Word(pdu, 6 + 2 * i));
+        registers.SetHolding(address, value);
+        AfterWrite(address, value, isModule);
+    }
+    return pdu.left(5);
+}
+
+QByteArray DeviceSimulator::Identify(const QByteArray& pdu) const
+{
+    const int function = ModbusFrame::kDeviceIdentification;
+    if (m_identificationException) {
+        return ExceptionPdu(function, kIllegalFunction);
+    }
+    if (Byte(pdu, 1) != ModbusFrame::kMeiDeviceIdentification) {
+        return ExceptionPdu(function, kIllegalValue);
+    }
+    const int code = Byte(pdu, 2);
+    QByteArray objects;
+    int objectCount = 0;
+    for (auto it = m_registers.Identification().constBegin(); it != m_registers.Identification().constEnd(); ++it) {
+        // Basic identification holds objects 0 to 2; this device adds its type as object 3.
+        if (code == 1 && it.key() > 3) {
+            continue;
+        }
+        const QByteArray value = it.value().left(255);
+        objects.append(static_cast<char>(it.key()));
+        objects.append(static_cast<char>(value.size()));
+        objects.append(value);
+        ++objectCount;
+    }
+    QByteArray reply;
+    reply.append(static_cast<char>(function));
+    reply.append(static_cast<char>(ModbusFrame::kMeiDeviceIdentification));
+    reply.append(static_cast<char>(code));
+    reply.append(static_cast<char>(0x01)); // conformity level: basic
+    reply.append('\0');                    // no more follows
+    reply.append('\0');                    // next object id
+    reply.append(static_cast<char>(objectCount));
+    reply.append(objects);
+    return reply;
+}

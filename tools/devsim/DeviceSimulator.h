@@ -1,0 +1,112 @@
+// A simulated Modbus slave: serves a RegisterMap (and modules behind it) and misbehaves on request.
+// Thread-safe: the links call it from their own thread while a test configures it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QMutex>
+
+#include "RegisterMap.h"
+
+enum class SimFault
+{
+    None,
+    NoReply,      // stays silent
+    LateReply,    // answers after `delayMs`
+    BadCrc,       // RTU: the CRC's low byte is flipped
+    OtherSlave,   // the reply carries slave (unit) address + 1
+    ShortFrame,   // the last three bytes are left out (MBAP length kept)
+    SlowBytes,    // bytes sent one by one, `delayMs` apart
+    Exception,    // answers every request with exception `exceptionCode`
+    BadTransaction, // Modbus TCP: the reply's transaction id is changed
+    BadMbapLength,  // Modbus TCP: the MBAP length claims 10 bytes more than sent
+};
+
+struct SimFaultPlan
+{
+    SimFault kind = SimFault::None;
+    int replies = -1;       // how many replies it affects; -1 all
+    int delayMs = 0;
+    int exceptionCode = 4;  // server device failure
+};
+
+/// How a link should put a reply on the wire.
+struct SimReply
+{
+    QByteArray bytes;  // empty: no reply
+    int delayMs = 0;   // before the first byte
+    int gapMs = 0;     // between bytes; 0 sends the reply at once
+};
+
+class DeviceSimulator
+{
+public:
+    using Tunnel = std::array<uint8_t, 3>;
+
+    explicit DeviceSimulator(uint8_t slaveAddress = 1);
+
+    void SetRegisters(const RegisterMap& registers);
+    RegisterMap Registers() const;
+    void SetModule(const Tunnel& tunnel, const RegisterMap& registers);
+    RegisterMap Module(const Tunnel& tunnel) const;
+    void SetSlaveAddress(uint8_t slaveAddress);
+
+    /// Device password (function 71 at `authenticationAddress`; a first write with the password
+    /// authenticates, the next one sets the new password and stores it in that register).
+    void SetPassword(uint16_t password, uint16_t authenticationAddress);
+    uint16_t Password() const;
+    /// When set, writes other than to `openSessionAddress` are refused (exception 1) until that
+    /// register was written with the device password; another value closes the session again.
+    void RequireSession(uint16_t openSessionAddress);
+    bool IsSessionOpen() const;
+    /// Answers identification with an exception, as one older model does.
+    void SetIdentificationException(bool on);
+
+    void SetFault(const SimFaultPlan& plan);
+
+    /// The frame-in, frame-out entry without framing: unit id, [three tunnel bytes,] PDU. Returns the
+    /// reply in the same layout (encapsulated: the second tunnel byte becomes the number of bytes that
+    /// follow it), empty for no reply. Content faults (no reply, other slave, exception) apply here.
+    QByteArray HandleAdu(const QByteArray& adu, bool encapsulated);
+    /// One whole RTU request with its CRC; a frame with a bad CRC or for another slave gets no reply.
+    SimReply HandleRtuFrame(const QByteArray& frame);
+    /// One whole Modbus TCP request (MBAP header and body).
+    SimReply HandleTcpFrame(const QByteArray& frame);
+
+    /// Every request received (whole frames as they came), for tests.
+    QList<QByteArray> Requests() const;
+    int RequestCount() const;
+
+    /// Length of the RTU request at the start of `buffer`: 0 while incomplete or unknown, else the
+    /// length of the first CRC-valid request; `encapsulated` tells which form it has.
+    static int RtuRequestLength(const QByteArray& buffer, bool* encapsulated);
+
+private:
+    QByteArray Execute(RegisterMap& registers, const QByteArray& pdu, bool isModule);
+    QByteArray ReadBits(const RegisterMap& registers, int function, const QByteArray& pdu) const;
+    QByteArray ReadWords(const RegisterMap& registers, int function, const QByteArray& pdu) const;
+    QByteArray WriteSingle(RegisterMap& registers, int function, const QByteArray& pdu, bool isModule);
+    QByteArray WriteMultiple(RegisterMap& registers, int function, const QByteArray& pdu, bool isModule);
+    QByteArray Identify(const QByteArray& pdu) const;
+    bool WriteAllowed(uint16_t address, int count, bool isModule) const;
+    void AfterWrite(uint16_t address, uint16_t value, bool isModule);
+    SimFault TakeFault(SimFaultPlan& plan);
+
+    mutable QMutex m_mutex;
+    uint8_t m_slave;
+    RegisterMap m_registers;
+    QMap<Tunnel, RegisterMap> m_modules;
+    uint16_t m_password = 0;
+    int m_authenticationAddress = -1;
+    bool m_authenticated = false;
+    int m_openSessionAddress = -1;
+    bool m_sessionOpen = false;
+    bool m_identificationException = false;
+    SimFaultPlan m_fault;
+    SimFault m_currentFault = SimFault::None;
+    QList<QByteArray> m_requests;
+};

@@ -1,0 +1,263 @@
+#include "SimLink.h"
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "DeviceSimulator.h"
+#include "comm/ModbusFrame.h"
+
+namespace
+{
+// Bytes that form no request are dropped after this much silence, as a slave resynchronises on
+// the gap between frames.
+constexpr int kResyncGapMs = 100;
+constexpr int kMaxRtuRequest = 300;
+constexpr int kMaxMbapLength = 260;
+
+void CloseFd(int& fd)
+{
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+QString Errno(const char* what)
+{
+    return QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromLocal8Bit(strerror(errno)));
+}
+} // namespace
+
+SimLink::SimLink(DeviceSimulator& device, Medium medium)
+    : m_device(device)
+    , m_medium(medium)
+{
+}
+
+std::unique_ptr<SimLink> SimLink::Start(DeviceSimulator& device, Medium medium, uint16_t port, QString* error)
+{
+    std::unique_ptr<SimLink> link(new SimLink(device, medium));
+    const auto fail = [&](const char* what) {
+        if (error != nullptr) {
+            *error = Errno(what);
+        }
+        return std::unique_ptr<SimLink>();
+    };
+    if (::pipe2(link->m_stopPipe, O_CLOEXEC) != 0 || ::pipe2(link->m_dropPipe, O_CLOEXEC) != 0) {
+        return fail("pipe");
+    }
+    if (medium == Medium::Pty) {
+        if (::openpty(&link->m_masterFd, &link->m_slaveFd, nullptr, nullptr, nullptr) != 0) {
+            return fail("openpty");
+        }
+        // Raw from the start: no echo, no line editing, bytes pass unchanged.
+        termios settings{};
+        ::tcgetattr(link->m_slaveFd, &settings);
+        ::cfmakeraw(&settings);
+        ::tcsetattr(link->m_slaveFd, TCSANOW, &settings);
+        link->m_ptyPath = QString::fromLocal8Bit(::ttyname(link->m_slaveFd));
+    } else {
+        link->m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (link->m_listenFd < 0) {
+            return fail("socket");
+        }
+        const int yes = 1;
+        ::setsockopt(link->m_listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        if (::bind(link->m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            ::listen(link->m_listenFd, 8) != 0) {
+            return fail("bind");
+        }
+        socklen_t length = sizeof(address);
+        ::getsockname(link->m_listenFd, reinterpret_cast<sockaddr*>(&address), &length);
+        link->m_port = ntohs(address.sin_port);
+    }
+    link->m_thread = std::thread([raw = link.get()] { raw->Run(); });
+    return link;
+}
+
+SimLink::~SimLink()
+{
+    if (m_thread.joinable()) {
+        const char stop = 's';
+        [[maybe_unused]] const auto written = ::write(m_stopPipe[1], &stop, 1);
+        m_thread.join();
+    }
+    CloseFd(m_listenFd);
+    CloseFd(m_masterFd);
+    CloseFd(m_slaveFd);
+    for (int* pipe : {m_stopPipe, m_dropPipe}) {
+        CloseFd(pipe[0]);
+        CloseFd(pipe[1]);
+    }
+}
+
+void SimLink::DropClients()
+{
+    const char drop = 'd';
+    [[maybe_unused]] const auto written = ::write(m_dropPipe[1], &drop, 1);
+}
+
+bool SimLink::WaitStop(int ms) const
+{
+    pollfd stop{m_stopPipe[0], POLLIN, 0};
+    return ::poll(&stop, 1, ms) > 0;
+}
+
+bool SimLink::SendReply(int fd, const SimReply& reply)
+{
+    if (reply.bytes.isEmpty()) {
+        return true;
+    }
+    if (reply.delayMs > 0 && WaitStop(reply.delayMs)) {
+        return false;
+    }
+    if (reply.gapMs <= 0) {
+        return ::write(fd, reply.bytes.constData(), reply.bytes.size()) == reply.bytes.size();
+    }
+    for (qsizetype i = 0; i < reply.bytes.size(); ++i) {
+        if (::write(fd, reply.bytes.constData() + i, 1) != 1) {
+            return false;
+        }
+        if (i + 1 < reply.bytes.size() && WaitStop(reply.gapMs)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Takes every whole request out of `buffer` and answers it. False when the peer should be dropped.
+bool SimLink::ServeBytes(int fd, QByteArray& buffer)
+{
+    for (;;) {
+        if (m_medium == Medium::ModbusTcp) {
+            if (buffer.size() < ModbusFrame::kMbapHeaderSize) {
+                return true;
+            }
+            const int length = (static_cast<uint8_t>(buffer.at(4)) << 8) | static_cast<uint8_t>(buffer.at(5));
+            if (length < 2 || length > kMaxMbapLength) {
+                buffer.clear();
+                return false;
+            }
+            if (buffer.size() < ModbusFrame::kMbapHeaderSize + length) {
+                return true;
+            }
+            const QByteArray frame = buffer.left(ModbusFrame::kMbapHeaderSize + length);
+            buffer.remove(0, frame.size());
+            if (!SendReply(fd, m_device.HandleTcpFrame(frame))) {
+                return false;
+            }
+            continue;
+        }
+        bool encapsulated = false;
+        const int length = DeviceSimulator::RtuRequestLength(buffer, &encapsulated);
+        if (length == 0) {
+            if (buffer.size() > kMaxRtuRequest) {
+                buffer.clear();
+            }
+            return true;
+        }
+        const QByteArray frame = buffer.left(length);
+        buffer.remove(0, length);
+        if (!SendReply(fd, m_device.HandleRtuFrame(frame))) {
+            return false;
+        }
+    }
+}
+
+void SimLink::Run()
+{
+    std::map<int, QByteArray> peers; // fd -> bytes not yet framed
+    if (m_masterFd >= 0) {
+        peers[m_masterFd] = {};
+    }
+    for (;;) {
+        std::vector<pollfd> fds;
+        fds.push_back({m_stopPipe[0], POLLIN, 0});
+        fds.push_back({m_dropPipe[0], POLLIN, 0});
+        if (m_listenFd >= 0) {
+            fds.push_back({m_listenFd, POLLIN, 0});
+        }
+        bool pending = false;
+        for (const auto& [fd, buffer] : peers) {
+            fds.push_back({fd, POLLIN, 0});
+            pending = pending || !buffer.isEmpty();
+        }
+        const int ready = ::poll(fds.data(), fds.size(), pending ? kResyncGapMs : -1);
+        if (ready < 0 && errno != EINTR) {
+            return;
+        }
+        if (ready == 0) {
+            for (auto& peer : peers) {
+                peer.second.clear();
+            }
+            continue;
+        }
+        if ((fds[0].revents & POLLIN) != 0) {
+            break;
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            char drained[16];
+            [[maybe_unused]] const auto got = ::read(m_dropPipe[0], drained, sizeof(drained));
+            for (auto it = peers.begin(); it != peers.end();) {
+                if (it->first != m_masterFd) {
+                    ::close(it->first);
+                    it = peers.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            continue;
+        }
+        for (const pollfd& entry : fds) {
+            if (entry.revents == 0 || entry.fd == m_stopPipe[0] || entry.fd == m_dropPipe[0]) {
+                continue;
+            }
+            if (entry.fd == m_listenFd) {
+                const int client = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client >= 0) {
+                    const int yes = 1;
+                    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
+                    peers[client] = {};
+                }
+                continue;
+            }
+            char chunk[512];
+            const auto got = ::read(entry.fd, chunk, sizeof(chunk));
+            if (got <= 0) {
+                // A pty master reads EIO while no one holds the slave open; our own slave fd prevents it.
+                if (entry.fd != m_masterFd) {
+                    ::close(entry.fd);
+                    peers.erase(entry.fd);
+                }
+                continue;
+            }
+            QByteArray& buffer = peers[entry.fd];
+            buffer.append(chunk, got);
+            if (!ServeBytes(entry.fd, buffer) && entry.fd != m_masterFd) {
+                ::close(entry.fd);
+                peers.erase(entry.fd);
+            }
+        }
+    }
+    for (const auto& peer : peers) {
+        if (peer.first != m_masterFd) {
+            ::close(peer.first);
+        }
+    }
+}

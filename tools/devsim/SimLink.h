@@ -1,0 +1,56 @@
+// Puts a DeviceSimulator on a real medium: loopback TCP (Modbus TCP or RTU over TCP) or a
+// pseudo-terminal (RTU). Serves from its own thread until destroyed; the device must outlive it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+class DeviceSimulator;
+struct SimReply;
+
+class SimLink
+{
+public:
+    enum class Medium
+    {
+        ModbusTcp,
+        RtuOverTcp,
+        Pty,
+    };
+
+    /// Starts serving; TCP listens on 127.0.0.1 at `port` (0 picks a free one). Null on failure,
+    /// with the reason in `error`.
+    static std::unique_ptr<SimLink> Start(DeviceSimulator& device, Medium medium, uint16_t port = 0,
+                                          QString* error = nullptr);
+    ~SimLink();
+    SimLink(const SimLink&) = delete;
+    SimLink& operator=(const SimLink&) = delete;
+
+    uint16_t Port() const { return m_port; }
+    /// The slave side of the pseudo-terminal, e.g. /dev/pts/7.
+    QString PtyPath() const { return m_ptyPath; }
+    /// Drops every TCP client, as a device that resets its connections.
+    void DropClients();
+
+private:
+    SimLink(DeviceSimulator& device, Medium medium);
+    void Run();
+    bool ServeBytes(int fd, QByteArray& buffer);
+    bool SendReply(int fd, const SimReply& reply);
+    bool WaitStop(int ms) const;
+
+    DeviceSimulator& m_device;
+    Medium m_medium;
+    uint16_t m_port = 0;
+    QString m_ptyPath;
+    int m_listenFd = -1;
+    int m_masterFd = -1;
+    int m_slaveFd = -1;
+    int m_stopPipe[2] = {-1, -1};
+    int m_dropPipe[2] = {-1, -1};
+    std::thread m_thread;
+};
