@@ -1,0 +1,363 @@
+// The Bluetooth LE transport: whole requests through the simulated link to the simulated device.
+
+#include "comm/CModBusBLE.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <QtCore/QScopeGuard>
+#include <QtCore/QStringList>
+
+#include <gtest/gtest.h>
+
+#include "DeviceSimulator.h"
+#include "comm/BleSimulatedLink.h"
+#include "services/CLogController.h"
+
+namespace {
+QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
+
+constexpr int kShortReplyWaitMs = 200; // keeps the time-out cases quick; the rules are the same
+const QString kDeviceId = QStringLiteral("C0:FF:EE:00:00:01");
+const DeviceSimulator::Tunnel kTunnel = {0x2B, 0x0E, 0x03};
+
+class CModBusBLEExchangeTest : public ::testing::Test
+{
+protected:
+    void ConnectDevice(QList<BleService> services = {})
+    {
+        BleSimulatedDevice device =
+            BleSimulatedLink::ModbusDevice(kDeviceId, QStringLiteral("Sensor;0123"),
+                                           [this](const QByteArray& frame) { return m_responder(frame); });
+        if (!services.isEmpty()) {
+            device.services = services;
+        }
+        m_link->AddDevice(device);
+        m_transport.SetIndexSources([] { return 0; }, [this] { return m_selected; });
+        ASSERT_TRUE(m_transport.Enable(m_link, true));
+        ASSERT_TRUE(m_transport.StartDiscovery());
+        m_link->WaitUntilIdle();
+        ASSERT_EQ(m_transport.GetFoundDeviceCount(), 1);
+        ASSERT_TRUE(m_transport.SelectDevice());
+        ASSERT_TRUE(m_transport.DiscoverServices());
+        m_link->WaitUntilIdle();
+    }
+
+    void SetUp() override
+    {
+        RegisterMap registers;
+        for (uint16_t address = 0x100; address < 0x110; ++address) {
+            registers.SetHolding(address, static_cast<uint16_t>(address * 3));
+        }
+        for (uint16_t address = 0; address < 16; ++address) {
+            registers.SetCoil(address, address == 0 || address == 2 || address == 9);
+        }
+        registers.SetIdentification(0, "ACME");
+        registers.SetIdentification(1, "P-2706");
+        registers.SetIdentification(2, "V2.15");
+        m_device.SetRegisters(registers);
+        RegisterMap module;
+        module.SetHolding(0x200, 11);
+        module.SetHolding(0x201, 12);
+        m_device.SetModule(kTunnel, module);
+    }
+
+    QByteArray DeviceReply(const QByteArray& frame) { return m_deviceAnswer(frame); }
+
+    QList<uint8_t> Sequences() const
+    {
+        QList<uint8_t> sequences;
+        for (const QByteArray& frame : m_link->WrittenFrames()) {
+            sequences.append(static_cast<uint8_t>(frame.at(1)));
+        }
+        return sequences;
+    }
+
+    DeviceSimulator m_device;
+    const TBleFrameResponder m_deviceAnswer = BleSimulatedLink::RtuSlave(
+        [this](const QByteArray& request) { return m_device.HandleRtuFrame(request).bytes; });
+    TBleFrameResponder m_responder = m_deviceAnswer;
+    int m_selected = 0;
+    std::shared_ptr<BleSimulatedLink> m_link = std::make_shared<BleSimulatedLink>();
+    CModBusBLE m_transport{kShortReplyWaitMs};
+};
+
+TEST_F(CModBusBLEExchangeTest, ReadsRegistersWithTheMakersRead)
+{
+    ConnectDevice();
+    int16_t words[3] = {};
+    ASSERT_EQ(m_transport.Request(247, 70, 0x100, 3, words), kBleOk);
+    EXPECT_EQ(words[0], 0x300);
+    EXPECT_EQ(words[1], 0x303);
+    EXPECT_EQ(words[2], 0x306);
+    const QList<QByteArray> frames = m_link->WrittenFrames();
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(frames.at(0).at(5), 1) << "the unit identifier on the air is always 1";
+}
+
+TEST_F(CModBusBLEExchangeTest, WritesRegistersWithTheMakersWrite)
+{
+    ConnectDevice();
+    int16_t values[2] = {0x0001, -2};
+    ASSERT_EQ(m_transport.Request(1, 72, 0x104, 2, values), kBleOk);
+    EXPECT_EQ(m_device.Registers().Holding(0x104), 0x0001);
+    EXPECT_EQ(m_device.Registers().Holding(0x105), 0xFFFE);
+}
+
+TEST_F(CModBusBLEExchangeTest, ReadsCoilsAsOneByteAnElement)
+{
+    ConnectDevice();
+    int16_t bytes[2] = {-1, -1};
+    ASSERT_EQ(m_transport.Request(1, 1, 0, 10, bytes), kBleOk);
+    EXPECT_EQ(bytes[0], 0x05);
+    EXPECT_EQ(bytes[1], 0x02);
+}
+
+TEST_F(CModBusBLEExchangeTest, IdentifiesTheConnectedDevice)
+{
+    ConnectDevice();
+    ASSERT_EQ(m_transport.Request(1, 43, 1, 0, nullptr), kBleOk);
+    EXPECT_EQ(m_transport.GetIdentificationObject(0), "ACME");
+    EXPECT_EQ(m_transport.GetIdentificationObject(1), "P-2706");
+    EXPECT_EQ(m_transport.GetIdentificationObject(2), "V2.15");
+    EXPECT_EQ(m_transport.GetIdentificationObject(3), "0") << "only three objects were announced";
+    EXPECT_EQ(m_transport.GetDeviceName(), QStringLiteral("Sensor"));
+
+    RegisterMap registers = m_device.Registers();
+    registers.SetIdentification(3, "17");
+    m_device.SetRegisters(registers);
+    ASSERT_EQ(m_transport.Request(1, 43, 1, 0, nullptr), kBleOk);
+    EXPECT_EQ(m_transport.GetIdentificationObject(3), "17");
+    EXPECT_EQ(m_transport.GetIdentificationObject(4), "0");
+    EXPECT_EQ(m_transport.GetIdentificationObject(-1), "0");
+}
+
+TEST_F(CModBusBLEExchangeTest, ReadsAndWritesAModuleBehindTheDevice)
+{
+    ConnectDevice();
+    int16_t words[2] = {};
+    ASSERT_EQ(m_transport.RequestEncapsulated(1, kTunnel[0], kTunnel[1], kTunnel[2], 3, 0x200, 2, words),
+              kBleOk);
+    EXPECT_EQ(words[0], 11);
+    EXPECT_EQ(words[1], 12);
+
+    int16_t values[2] = {21, 22};
+    ASSERT_EQ(m_transport.RequestEncapsulated(1, kTunnel[0], kTunnel[1], kTunnel[2], 16, 0x200, 2, values),
+              kBleOk);
+    EXPECT_EQ(m_device.Module(kTunnel).Holding(0x201), 22);
+}
+
+TEST_F(CModBusBLEExchangeTest, RefusesFunctionsTheChannelCannotCarry)
+{
+    ConnectDevice();
+    int16_t words[4] = {1, 2, 3, 4};
+    for (const int16_t function : {3, 4, 5, 6, 15, 16, 71}) {
+        EXPECT_EQ(m_transport.Request(1, function, 0x100, 1, words), kBleFailed) << function;
+    }
+    for (const int16_t function : {4, 5, 6, 70, 72}) {
+        EXPECT_EQ(m_transport.RequestEncapsulated(1, 43, 14, 3, function, 0x200, 1, words), kBleFailed)
+            << function;
+    }
+    EXPECT_EQ(m_transport.Request(1, 70, 0x100, 1, nullptr), kBleFailed) << "a read needs somewhere to go";
+    EXPECT_TRUE(m_link->WrittenFrames().isEmpty());
+}
+
+TEST_F(CModBusBLEExchangeTest, RetriesAfterALostReply)
+{
+    ConnectDevice();
+    m_device.SetFault({SimFault::NoReply, 1});
+    int16_t word = 0;
+    ASSERT_EQ(m_transport.Request(1, 70, 0x101, 1, &word), kBleOk);
+    EXPECT_EQ(word, 0x303);
+    const QList<uint8_t> sequences = Sequences();
+    ASSERT_EQ(sequences.size(), 2);
+    EXPECT_EQ(static_cast<uint8_t>(sequences.at(0) + 1), sequences.at(1));
+}
+
+TEST_F(CModBusBLEExchangeTest, IgnoresAReplyToThePreviousSequence)
+{
+    ConnectDevice();
+    m_responder = [this](const QByteArray& frame) {
+        QByteArray reply = DeviceReply(frame);
+        reply[1] = static_cast<char>(frame.at(1) - 1);
+        return reply;
+    };
+    int16_t word = 0;
+    EXPECT_EQ(m_transport.Request(1, 70, 0x101, 1, &word), kBleFailed);
+    EXPECT_EQ(word, 0);
+    EXPECT_EQ(m_link->WrittenFrames().size(), kBleWritesPerRequest);
+}
+
+TEST_F(CModBusBLEExchangeTest, TakesTheRightReplyAfterAStaleOne)
+{
+    ConnectDevice();
+    m_responder = [this](const QByteArray& frame) {
+        QByteArray stale = DeviceReply(frame);
+        stale[1] = static_cast<char>(frame.at(1) - 1);
+        stale[9] = 0x7F;
+        m_link->Notify(kDeviceId, stale);
+        return DeviceReply(frame);
+    };
+    int16_t word = 0;
+    ASSERT_EQ(m_transport.Request(1, 70, 0x101, 1, &word), kBleOk);
+    EXPECT_EQ(word, 0x303);
+    EXPECT_EQ(m_link->WrittenFrames().size(), 1);
+}
+
+TEST_F(CModBusBLEExchangeTest, LateReplyLeavesTheCallersBufferAlone)
+{
+    ConnectDevice();
+    QByteArray lastFrame;
+    m_responder = [&lastFrame](const QByteArray& frame) {
+        lastFrame = frame;
+        return QByteArray();
+    };
+    int16_t word = 0x1234;
+    ASSERT_EQ(m_transport.Request(1, 70, 0x101, 1, &word), kBleFailed);
+    m_link->WaitUntilIdle();
+    m_link->Notify(kDeviceId, DeviceReply(lastFrame));
+    m_link->WaitUntilIdle();
+    EXPECT_EQ(word, 0x1234);
+}
+
+TEST_F(CModBusBLEExchangeTest, OversizedReplyDoesNotOverrunTheBuffer)
+{
+    ConnectDevice();
+    m_responder = [](const QByteArray& frame) {
+        QByteArray body = Hex("014614");
+        body.append(QByteArray(20, '\x55'));
+        return BleFrame::WrapFrame(static_cast<uint8_t>(frame.at(1)), body);
+    };
+    int16_t words[4] = {1, 2, 3, 4};
+    EXPECT_EQ(m_transport.Request(1, 70, 0x100, 1, words), kBleFailed);
+    EXPECT_EQ(words[0], 1);
+    EXPECT_EQ(words[1], 2);
+    EXPECT_EQ(words[3], 4);
+}
+
+TEST_F(CModBusBLEExchangeTest, SendsNothingWhenTheSelectedIndexNamesNoDevice)
+{
+    ConnectDevice();
+    m_selected = 1;
+    int16_t word = 0;
+    EXPECT_EQ(m_transport.Request(1, 70, 0x100, 1, &word), kBleFailed);
+    m_selected = -1;
+    EXPECT_EQ(m_transport.Request(1, 70, 0x100, 1, &word), kBleFailed);
+    EXPECT_TRUE(m_link->WrittenFrames().isEmpty());
+}
+
+TEST_F(CModBusBLEExchangeTest, AnswersARequestMadeOnAWorkerThread)
+{
+    ConnectDevice();
+    int16_t word = 0;
+    int result = -1;
+    std::thread worker([&] { result = m_transport.Request(1, 70, 0x102, 1, &word); });
+    worker.join();
+    EXPECT_EQ(result, kBleOk);
+    EXPECT_EQ(word, 0x306);
+}
+
+TEST_F(CModBusBLEExchangeTest, WithoutTheModbusServiceWritesToTheLastCharacteristicWalked)
+{
+    const QBluetoothUuid other(QStringLiteral("{00000001-0000-1000-8000-00805F9B34FB}"));
+    const QBluetoothUuid last(QStringLiteral("{00000002-0000-1000-8000-00805F9B34FB}"));
+    ConnectDevice({BleService{other, {other, last}}});
+    int16_t word = 0;
+    ASSERT_EQ(m_transport.Request(1, 70, 0x100, 1, &word), kBleOk);
+    EXPECT_EQ(word, 0x300);
+}
+
+TEST_F(CModBusBLEExchangeTest, ModbusServiceWithoutItsCharacteristicFailsAtOnce)
+{
+    const QBluetoothUuid other(QStringLiteral("{00000002-0000-1000-8000-00805F9B34FB}"));
+    ConnectDevice({BleService{QBluetoothUuid(QLatin1String(kBleServiceUuid)), {other}}});
+    int16_t word = 0;
+    EXPECT_EQ(m_transport.Request(1, 70, 0x100, 1, &word), kBleFailed);
+    EXPECT_TRUE(m_link->WrittenFrames().isEmpty());
+}
+
+TEST_F(CModBusBLEExchangeTest, LogsRequestsAndRepliesInHex)
+{
+    ConnectDevice();
+    std::mutex linesMutex; // replies are logged on the link's thread
+    QStringList lines;
+    CLogController::SetLogSink([&](const QString& line) {
+        std::lock_guard lock(linesMutex);
+        lines.append(line);
+    });
+    const auto cleanup = qScopeGuard([] { CLogController::SetLogSink({}); });
+    const auto texts = [&] {
+        std::lock_guard lock(linesMutex);
+        QStringList texts;
+        for (const QString& line : std::as_const(lines)) {
+            texts.append(line.mid(line.indexOf(QStringLiteral(" - ")) + 3));
+        }
+        lines.clear();
+        return texts;
+    };
+
+    int16_t word = 0;
+    ASSERT_EQ(m_transport.Request(1, 70, 0x100, 1, &word), kBleOk);
+    const QString request = BleFrame::BytesToHexText(m_link->WrittenFrames().last());
+    EXPECT_EQ(texts(), (QStringList{"Request: " + request, "Response: " + request.left(2) +
+                                                               request.mid(2, 2) + "00000501460203000000"}));
+
+    int16_t values[1] = {9};
+    ASSERT_EQ(m_transport.Request(1, 72, 0x100, 1, values), kBleOk);
+    const QStringList writeLines = texts();
+    ASSERT_EQ(writeLines.size(), 1) << "a write logs no request line";
+    EXPECT_TRUE(writeLines.at(0).startsWith(QStringLiteral("Response: 5A")));
+
+    m_device.SetFault({SimFault::Exception, 1});
+    ASSERT_EQ(m_transport.Request(1, 43, 1, 0, nullptr), kBleOk);
+    const QStringList identificationLines = texts();
+    ASSERT_EQ(identificationLines.size(), 3);
+    EXPECT_TRUE(identificationLines.at(0).startsWith(QStringLiteral("Request: 5A")));
+    EXPECT_TRUE(identificationLines.at(1).startsWith(QStringLiteral("Response erro: 5A")));
+    EXPECT_TRUE(identificationLines.at(2).startsWith(QStringLiteral("Request: 5A")));
+}
+
+TEST(CModBusBLEUnlinkedTest, RequestWithoutLinkFails)
+{
+    CModBusBLE transport(kShortReplyWaitMs);
+    int16_t word = 0;
+    EXPECT_EQ(transport.Request(1, 70, 0, 1, &word), kBleFailed);
+    EXPECT_FALSE(transport.StartDiscovery());
+    EXPECT_FALSE(transport.Enable(nullptr, true));
+}
+
+struct TFaultCase
+{
+    const char* name;
+    SimFault fault;
+};
+
+const TFaultCase kFaultCases[] = {
+    {"Silent", SimFault::NoReply},
+    {"BadCrc", SimFault::BadCrc},
+    {"CutShort", SimFault::ShortFrame},
+    {"Exception", SimFault::Exception},
+};
+
+class CModBusBLEFaultTest : public CModBusBLEExchangeTest, public ::testing::WithParamInterface<TFaultCase>
+{
+};
+
+TEST_P(CModBusBLEFaultTest, FailsAfterThreeWritesWithNewSequenceNumbers)
+{
+    ConnectDevice();
+    m_device.SetFault({GetParam().fault});
+    int16_t word = 0x1234;
+    EXPECT_EQ(m_transport.Request(1, 70, 0x100, 1, &word), kBleFailed);
+    EXPECT_EQ(word, 0x1234);
+    const QList<uint8_t> sequences = Sequences();
+    ASSERT_EQ(sequences.size(), kBleWritesPerRequest);
+    EXPECT_EQ(static_cast<uint8_t>(sequences.at(0) + 1), sequences.at(1));
+    EXPECT_EQ(static_cast<uint8_t>(sequences.at(1) + 1), sequences.at(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CModBusBLEFaultTest, ::testing::ValuesIn(kFaultCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+} // namespace
