@@ -1,0 +1,186 @@
+#include "model/readers/CInterfaceDescriptionController.h"
+
+#include <cstring>
+#include <mutex>
+
+#include <QtCore/QDir>
+#include <QtCore/QLoggingCategory>
+
+#include <pugixml.hpp>
+
+#include "model/readers/CDeviceDescriptionController.h"
+#include "model/readers/JsonInterfaceParser.h"
+#include "model/readers/XmlInterfaceContext.h"
+#include "model/readers/XmlInterfaceParser.h"
+#include "model/readers/XmlReading.h"
+#include "services/CLogController.h"
+
+Q_LOGGING_CATEGORY(lcInterfaceDescriptionController, "orvalis.model.readers.interfacedescriptioncontroller")
+
+namespace CInterfaceDescriptionController {
+namespace {
+std::mutex s_sinkMutex;
+MessageSink s_messageSink;
+
+bool IsJsonPath(const QString& path) { return path.contains(QLatin1String(".json")); }
+
+QStringList FilesOf(const QDir& folder, const QString& pattern)
+{
+    QStringList paths;
+    const QStringList names =
+        folder.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        paths.append(folder.filePath(name));
+    }
+    return paths;
+}
+
+void Log(const QString& line)
+{
+    qCDebug(lcInterfaceDescriptionController) << line;
+    CLogController::Log(line);
+}
+
+void Tell(const QString& path, const QString& message)
+{
+    MessageSink sink;
+    {
+        const std::lock_guard lock(s_sinkMutex);
+        sink = s_messageSink;
+    }
+    if (sink) {
+        sink(message);
+    } else {
+        Log(QStringLiteral("Interface description %1: %2").arg(path, message));
+    }
+}
+
+int ReadXml(const QString& path, InterfaceStructure& out, QString* error, QStringList* messages,
+            QStringList* warnings)
+{
+    pugi::xml_document document;
+    QString reason;
+    if (!XmlReading::LoadDocument(document, path, &reason)) {
+        *error = reason;
+        return kReadRejected;
+    }
+    const pugi::xml_node root = document.document_element();
+    if (std::strcmp(root.name(), "Interface") != 0) {
+        *error = QStringLiteral("its root element is %1, not Interface").arg(QString::fromUtf8(root.name()));
+        return kReadRejected;
+    }
+    int32_t version = 0;
+    const QString versionText = QString::fromUtf8(root.attribute("version").value());
+    if (!XmlInterfaceContext::TryInt(versionText, &version)) {
+        *error = root.attribute("version")
+                     ? QStringLiteral("its version '%1' is not an integer").arg(versionText)
+                     : QStringLiteral("its root element has no version");
+        return kReadRejected;
+    }
+    XmlInterfaceParser::ReadNotes notes;
+    const int code = version == 1 ? XmlInterfaceParser::ReadInterfaceDescriptionV1(root, out, &notes)
+                                  : XmlInterfaceParser::ReadInterfaceDescriptionV2(root, out, &notes);
+    *messages = notes.messages;
+    *warnings = notes.warnings;
+    *error = notes.error;
+    return code == XmlInterfaceParser::kReadOk ? kReadOk : kReadRejected;
+}
+} // namespace
+
+void SetMessageSink(MessageSink sink)
+{
+    const std::lock_guard lock(s_sinkMutex);
+    s_messageSink = std::move(sink);
+}
+
+QString DescriptorsFolder() { return CDeviceDescriptionController::DescriptorsFolder(); }
+
+QStringList FindDescriptionFiles()
+{
+    const QDir folder(DescriptorsFolder());
+    if (!folder.exists()) {
+        return {};
+    }
+    return FilesOf(folder, QStringLiteral("*.json")) + FilesOf(folder, QStringLiteral("*.kid"));
+}
+
+QStringList ListInterfaceDescriptionFiles()
+{
+    QStringList candidates;
+    for (const QString& path : FindDescriptionFiles()) {
+        if (IsJsonPath(path)) {
+            if (path.contains(QLatin1String("KID"))) {
+                candidates.append(path);
+            }
+            continue;
+        }
+        pugi::xml_document document;
+        QString reason;
+        if (!XmlReading::LoadDocument(document, path, &reason)) {
+            Log(QStringLiteral("Interface description %1 left out: %2").arg(path, reason));
+            Tell(path, QStringLiteral("Error:") + path);
+            continue;
+        }
+        if (std::strcmp(document.document_element().name(), "Interface") == 0) {
+            candidates.append(path);
+        }
+    }
+    return candidates;
+}
+
+int ReadInterfaceDescriptionFile(const QString& path, InterfaceStructure& out, QString* error,
+                                 QStringList* messages, QStringList* warnings)
+{
+    QString ownError;
+    QStringList ownMessages;
+    QStringList ownWarnings;
+    InterfaceStructure read;
+    int code = kReadOk;
+    if (IsJsonPath(path)) {
+        code = JsonInterfaceParser::ReadInterfaceDescriptionJsonV1(path, read, &ownError) ==
+                       JsonInterfaceParser::kReadOk
+                   ? kReadOk
+                   : kReadRejected;
+    } else {
+        code = ReadXml(path, read, &ownError, &ownMessages, &ownWarnings);
+    }
+    if (error != nullptr) {
+        *error = ownError;
+    }
+    if (messages != nullptr) {
+        *messages = ownMessages;
+    }
+    if (warnings != nullptr) {
+        *warnings = ownWarnings;
+    }
+    if (code == kReadOk) {
+        out = read;
+    }
+    return code;
+}
+
+SharedList<InterfaceStructure> LoadInterfaceDescriptions()
+{
+    auto interfaces = MakeSharedList<InterfaceStructure>();
+    for (const QString& path : ListInterfaceDescriptionFiles()) {
+        InterfaceStructure read;
+        QString error;
+        QStringList messages;
+        QStringList warnings;
+        const int code = ReadInterfaceDescriptionFile(path, read, &error, &messages, &warnings);
+        for (const QString& message : messages) {
+            Tell(path, message);
+        }
+        for (const QString& warning : warnings) {
+            Log(QStringLiteral("Interface description %1: %2").arg(path, warning));
+        }
+        if (code != kReadOk) {
+            Log(QStringLiteral("Interface description %1 left out: %2").arg(path, error));
+            Tell(path, QStringLiteral("Error: ") + path);
+            continue;
+        }
+        interfaces->append(std::make_shared<InterfaceStructure>(read));
+    }
+    return interfaces;
+}
+} // namespace CInterfaceDescriptionController

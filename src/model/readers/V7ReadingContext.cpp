@@ -1,0 +1,51 @@
+#include "model/readers/V7ReadingContext.h"
+
+#include "model/Register.h"
+
+void V7ReadingContext::AddReaderRegister(const std::shared_ptr<CRegister>& reg)
+{
+    m_readerRegisters.append(reg);
+    // The index keeps the first register of each identifier, which is what a search from the start
+    // of the list would find; descriptions of thousands of registers look bases up constantly.
+    const QString id = reg->GetInformation()->GetUniqueIdentifier();
+    if (!m_firstById.contains(id)) {
+        m_firstById.insert(id, reg);
+    }
+}
+
+std::shared_ptr<CRegister> V7ReadingContext::FindReaderRegister(const QString& uniqueIdentifier) const
+{
+    const auto found = m_firstById.constFind(uniqueIdentifier);
+    if (found != m_firstById.constEnd()) {
+        return found.value();
+    }
+    return std::make_shared<CRegister>();
+}
+
+void V7ReadingContext::ClearReaderRegisters()
+{
+    m_readerRegisters.clear();
+    m_firstById.clear();
+}
+
+QString V7ReadingContext::ExpandBlockName(const QString& text) const
+{
+    if (!Block.Active || text.isEmpty()) {
+        return text;
+    }
+    static const QString kBlockMark = QStringLiteral("_X");
+    static const QString kNumberMark = QStringLiteral("N_BLOCK");
+    const QString number = QString::number(Block.Number);
+
+    QString result;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(kBlockMark); at >= 0; at = text.indexOf(kBlockMark, from)) {
+        result += QStringView(text).mid(from, at - from);
+        result += Block.Suffix;
+        result += number;
+        from = at + kBlockMark.size();
+    }
+    result += QStringView(text).mid(from);
+    result.replace(kNumberMark, number);
+    return result;
+}

@@ -1,0 +1,49 @@
+// What the version-7 reader keeps while it reads one description: the registers read so far (for
+// base-register lookups), the block state of the block-array expansion and the external-module mode.
+// One context per file, so files can be read on several threads at once.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+class CRegister;
+
+struct BlockInformation
+{
+    bool Active = false;
+    uint32_t Number = 0;
+    QString Suffix;
+};
+
+class V7ReadingContext
+{
+public:
+    /// Every register completed so far, in reading order; the first of an identifier wins lookups.
+    void AddReaderRegister(const std::shared_ptr<CRegister>& reg);
+    /// The first register read under that identifier (exact comparison); a new bare CRegister when
+    /// none was read so far.
+    std::shared_ptr<CRegister> FindReaderRegister(const QString& uniqueIdentifier) const;
+    void ClearReaderRegisters();
+
+    /// "_X" becomes the block suffix and number, "N_BLOCK" the number alone; unchanged outside block
+    /// mode. Each occurrence of the text is expanded once, so a suffix holding "_X" cannot loop.
+    QString ExpandBlockName(const QString& text) const;
+
+    /// Why something was left out while the file itself still loads; the loader logs these.
+    void Warn(const QString& text) { m_warnings.append(text); }
+    QStringList Warnings() const { return m_warnings; }
+
+    BlockInformation Block;
+    bool ExternalModuleMode = false;
+    int32_t ExternalModuleNumber = 0;
+
+private:
+    QList<std::shared_ptr<CRegister>> m_readerRegisters;
+    QHash<QString, std::shared_ptr<CRegister>> m_firstById;
+    QStringList m_warnings;
+};

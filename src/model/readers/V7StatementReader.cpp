@@ -1,0 +1,389 @@
+#include "model/readers/V7StatementReader.h"
+
+#include <optional>
+
+#include "model/Register.h"
+#include "model/readers/V7ReadingContext.h"
+#include "model/readers/XmlReading.h"
+
+using XmlReading::Child;
+using XmlReading::HasChild;
+using XmlReading::HasChildNodes;
+using XmlReading::NameIs;
+using XmlReading::ReadChildText;
+
+namespace DeviceDescriptionV7Parser {
+namespace {
+const QString kTrueText = QStringLiteral("true");
+const QString kFalseText = QStringLiteral("false");
+const QString kSourceType = QStringLiteral("int");
+
+std::shared_ptr<Statement> NewExpression(const QString& text) { return std::make_shared<Expression>(text); }
+
+pugi::xml_node FirstChildOrFail(const pugi::xml_node& node, const char* what)
+{
+    const pugi::xml_node first = node.first_child();
+    if (!first) {
+        XmlReading::Fail(node,
+                         QStringLiteral("has no content where %1 is expected").arg(QLatin1String(what)));
+    }
+    return first;
+}
+
+SharedList<Association> ReadAssociations(const pugi::xml_node& node)
+{
+    auto associations = MakeSharedList<Association>();
+    int position = 0;
+    for (const pugi::xml_node item : node.children()) {
+        const QString value =
+            HasChild(item, "Value") ? ReadChildText(item, "Value") : QString::number(position);
+        associations->append(std::make_shared<Association>(value, ReadChildText(item, "Representation")));
+        ++position;
+    }
+    return associations;
+}
+
+// Which registers' cached values a write makes stale. Descriptions written before this was read
+// still load: a malformed interval clears nothing instead of refusing the file.
+std::shared_ptr<ClearCachedRegisterValues> ReadClearCachedRegisterValues(V7ReadingContext& ctx,
+                                                                         const pugi::xml_node& node)
+{
+    const pugi::xml_node first = node.first_child();
+    if (NameIs(first, "RegistersList")) {
+        auto registers = MakeSharedStringList();
+        for (const pugi::xml_node item : first.children()) {
+            const QString id = XmlReading::OwnText(item);
+            if (id.isEmpty()) {
+                ctx.Warn(XmlReading::NodePath(item) + QStringLiteral(" is empty and clears no register"));
+                continue;
+            }
+            registers->append(id);
+        }
+        return std::make_shared<RegistersList>(registers);
+    }
+    if (NameIs(first, "AddressInterval")) {
+        int32_t firstAddress = 0;
+        int32_t lastAddress = 0;
+        if (XmlReading::TryStrictInt(ReadChildText(Child(first, "FirstAddress"), "Address"), &firstAddress) &&
+            XmlReading::TryStrictInt(ReadChildText(Child(first, "LastAddress"), "Address"), &lastAddress)) {
+            return std::make_shared<AddressInterval>(firstAddress, lastAddress);
+        }
+        ctx.Warn(XmlReading::NodePath(first) + QStringLiteral(" has an address that is not an integer"));
+    }
+    return std::make_shared<ClearCachedRegisterValues>();
+}
+} // namespace
+
+std::shared_ptr<Statement> ReadStatement(const V7ReadingContext& ctx, const pugi::xml_node& container)
+{
+    const pugi::xml_node first = container.first_child();
+    if (!first) {
+        return std::make_shared<Statement>();
+    }
+    if (first.type() != pugi::node_element) {
+        return std::make_shared<Statement>();
+    }
+    if (NameIs(first, "Expression")) {
+        return ReadExpression(ctx, first);
+    }
+    if (NameIs(first, "Conditional")) {
+        return ReadConditional(ctx, first);
+    }
+    if (NameIs(first, "ExternalDependency")) {
+        const pugi::xml_node inner = FirstChildOrFail(first, "a type dependency");
+        if (NameIs(inner, "TypeDependency")) {
+            return ReadExpression(ctx, inner);
+        }
+    }
+    return std::make_shared<Statement>();
+}
+
+std::shared_ptr<Expression> ReadExpression(const V7ReadingContext& ctx, const pugi::xml_node& node)
+{
+    return std::make_shared<Expression>(ctx.ExpandBlockName(XmlReading::ValueAsText(node)));
+}
+
+std::shared_ptr<Statement> ReadConditional(const V7ReadingContext& ctx, const pugi::xml_node& node)
+{
+    const pugi::xml_node first = FirstChildOrFail(node, "If or Switch");
+    if (first.type() == pugi::node_element && NameIs(first, "If")) {
+        return ReadIfConditional(ctx, first);
+    }
+    if (first.type() == pugi::node_element && NameIs(first, "Switch")) {
+        return ReadSwitchConditional(ctx, first);
+    }
+    return std::make_shared<Conditional>();
+}
+
+std::shared_ptr<IfConditional> ReadIfConditional(const V7ReadingContext& ctx, const pugi::xml_node& node)
+{
+    const pugi::xml_node condition = FirstChildOrFail(Child(node, "Condition"), "a condition");
+    // The condition text goes through the block expansion a second time, as descriptions expect.
+    const Expression conditionExpression(ctx.ExpandBlockName(ReadExpression(ctx, condition)->GetText()));
+    return std::make_shared<IfConditional>(conditionExpression, ReadStatement(ctx, Child(node, "Then")),
+                                           ReadStatement(ctx, Child(node, "Else")));
+}
+
+std::shared_ptr<SwitchConditional> ReadSwitchConditional(const V7ReadingContext& ctx,
+                                                         const pugi::xml_node& node)
+{
+    QString selector = ctx.ExpandBlockName(XmlReading::ValueAsText(Child(node, "Selector")));
+    if (ctx.ExternalModuleMode &&
+        (selector == QLatin1String("HR_CH0_TYPE") || selector == QLatin1String("HR_CH1_TYPE") ||
+         selector == QLatin1String("HR_CH2_TYPE") || selector == QLatin1String("HR_CH3_TYPE"))) {
+        selector += QStringLiteral("_EXT_MOD_") + QString::number(ctx.ExternalModuleNumber);
+    }
+    auto cases = MakeSharedList<Case>();
+    int position = 0;
+    for (const pugi::xml_node item : Child(node, "Cases").children()) {
+        cases->append(ReadCase(ctx, item, position));
+        ++position;
+    }
+    auto defaultStatement = ReadStatement(ctx, Child(Child(node, "DefaultCase"), "Statement"));
+    return std::make_shared<SwitchConditional>(Expression(selector), defaultStatement, cases);
+}
+
+std::shared_ptr<Case> ReadCase(const V7ReadingContext& ctx, const pugi::xml_node& node, int position)
+{
+    const QString value =
+        HasChild(node, "Value") ? XmlReading::ValueAsText(Child(node, "Value")) : QString::number(position);
+    auto statement = ReadStatement(ctx, Child(node, "Statement"));
+    return std::make_shared<Case>(value, statement, ReadEnumeration(Child(node, "Enumeration")));
+}
+
+SharedList<Statement> ReadSetValueList(const V7ReadingContext& ctx, const pugi::xml_node& node)
+{
+    auto list = MakeSharedList<Statement>();
+    for (const pugi::xml_node item : node.children()) {
+        list->append(ReadStatement(ctx, item));
+    }
+    return list;
+}
+
+Constraints DefaultReaderConstraints()
+{
+    return Constraints(NewExpression(kTrueText), NewExpression(kTrueText), NewExpression(kFalseText),
+                       NewExpression(kTrueText), NewExpression(kTrueText));
+}
+
+Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& node,
+                            const QString& baseRegister)
+{
+    auto accessPart = [&]() {
+        if (HasChild(node, "Access")) {
+            return ReadAccess(ctx, Child(node, "Access"));
+        }
+        if (baseRegister.isEmpty()) {
+            return Access(NewExpression(kTrueText), NewExpression(kTrueText), NewExpression(kFalseText));
+        }
+        return ctx.FindReaderRegister(baseRegister)->GetConstraints().GetAccess();
+    };
+    auto rangePart = [&]() {
+        if (HasChild(node, "Range")) {
+            return ReadRange(ctx, Child(node, "Range"));
+        }
+        if (baseRegister.isEmpty()) {
+            return Range(NewExpression(kTrueText), NewExpression(kTrueText));
+        }
+        return ctx.FindReaderRegister(baseRegister)->GetConstraints().GetRange();
+    };
+    const Access access = accessPart();
+    const Range range = rangePart();
+    return Constraints(access.GetWritable(), access.GetDisplayable(), access.GetDynamic(),
+                       range.GetLowerLimit(), range.GetUpperLimit());
+}
+
+Access ReadAccess(const V7ReadingContext& ctx, const pugi::xml_node& node)
+{
+    auto part = [&](const char* name, const QString& absent) {
+        return HasChild(node, name) ? ReadStatement(ctx, Child(node, name)) : NewExpression(absent);
+    };
+    auto writable = part("Writable", kTrueText);
+    auto displayable = part("Displayable", kTrueText);
+    auto dynamic = part("Dynamic", kFalseText);
+    return Access(writable, displayable, dynamic);
+}
+
+Range ReadRange(const V7ReadingContext& ctx, const pugi::xml_node& node)
+{
+    if (!HasChildNodes(node)) {
+        return Range();
+    }
+    auto lower = ReadStatement(ctx, Child(node, "LowerLimit"));
+    auto upper = ReadStatement(ctx, Child(node, "UpperLimit"));
+    return Range(lower, upper);
+}
+
+SpecialDependency ReadSpecialDependency(V7ReadingContext& ctx, const pugi::xml_node& node)
+{
+    if (!HasChildNodes(node)) {
+        return SpecialDependency();
+    }
+    QString base;
+    if (HasChild(node, "BaseRegister")) {
+        base = ctx.ExpandBlockName(ReadChildText(Child(node, "BaseRegister"), "UniqueIdentifier"));
+    }
+    std::shared_ptr<AfterWriteRule> afterWrite;
+    if (HasChild(node, "AfterWriteRules")) {
+        afterWrite = ReadAfterWriteRules(ctx, Child(node, "AfterWriteRules"));
+    } else if (base.isEmpty()) {
+        afterWrite = std::make_shared<AfterWriteRule>();
+    } else {
+        afterWrite = ctx.FindReaderRegister(base)->GetSpecialDependency().GetAfterWriteRule();
+    }
+    std::shared_ptr<BeforeWriteRule> beforeWrite;
+    if (HasChild(node, "BeforeWriteRules")) {
+        beforeWrite = ReadBeforeWriteRules(Child(node, "BeforeWriteRules"));
+    } else if (base.isEmpty()) {
+        beforeWrite = std::make_shared<BeforeWriteRule>();
+    } else {
+        beforeWrite = ctx.FindReaderRegister(base)->GetSpecialDependency().GetBeforeWriteRule();
+    }
+    return SpecialDependency(base, beforeWrite, afterWrite);
+}
+
+std::shared_ptr<BeforeWriteRule> ReadBeforeWriteRules(const pugi::xml_node& node)
+{
+    const pugi::xml_node confirmation = Child(Child(node, "PreWriteValidation"), "RequestUserConfirmation");
+    return std::make_shared<RequestUserConfirmation>(ReadChildText(confirmation, "Message"));
+}
+
+std::shared_ptr<AfterWriteRule> ReadAfterWriteRules(V7ReadingContext& ctx, const pugi::xml_node& node)
+{
+    const pugi::xml_node modification = Child(node, "ModificationDependency");
+    const pugi::xml_node setValues = Child(modification, "SetValueList");
+    auto setValueList =
+        HasChildNodes(setValues) ? ReadSetValueList(ctx, setValues) : MakeSharedList<Statement>();
+    auto clearCachedList = MakeSharedList<ClearCachedRegisterValues>();
+    if (HasChild(modification, "ClearCachedRegisterValues")) {
+        clearCachedList->append(
+            ReadClearCachedRegisterValues(ctx, Child(modification, "ClearCachedRegisterValues")));
+    }
+    return std::make_shared<AfterWriteRule>(clearCachedList, setValueList);
+}
+
+VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::xml_node& node,
+                                      const QString& baseRegister)
+{
+    // Parts the element leaves out come from the base register, except the string representation.
+    std::optional<VisualFormatting> inherited;
+    if (!baseRegister.isEmpty()) {
+        inherited = ctx.FindReaderRegister(baseRegister)->GetVisualFormatting();
+    }
+
+    ValueTransformation transformation = [&]() {
+        if (HasChild(node, "ValueTransformation")) {
+            const pugi::xml_node element = Child(node, "ValueTransformation");
+            auto forward = ReadStatement(ctx, Child(element, "TransformationFormulae"));
+            auto reverse = ReadStatement(ctx, Child(element, "ReverseFormulae"));
+            return ValueTransformation(forward, reverse);
+        }
+        return inherited ? inherited->GetValueTransformation() : ValueTransformation();
+    }();
+    TypeConversion conversion;
+    if (HasChild(node, "TypeConversion")) {
+        conversion = TypeConversion(kSourceType, ReadChildText(Child(node, "TypeConversion"), "TargetType"));
+    } else if (inherited) {
+        conversion = inherited->GetTypeConversion();
+    }
+    std::shared_ptr<ComplexRepresentation> complex;
+    if (HasChild(node, "ComplexRepresentation")) {
+        complex = ReadComplexRepresentation(ctx, Child(node, "ComplexRepresentation"));
+    } else {
+        complex =
+            inherited ? inherited->GetComplexRepresentation() : std::make_shared<ComplexRepresentation>();
+    }
+    std::shared_ptr<StringRepresentation> string;
+    if (HasChild(node, "StringRepresentation")) {
+        string = ReadStringRepresentation(ctx, Child(node, "StringRepresentation"));
+    } else {
+        string = std::make_shared<StringRepresentation>();
+    }
+    AffixAppend affix;
+    if (HasChild(node, "AffixAppend")) {
+        const pugi::xml_node element = Child(node, "AffixAppend");
+        affix = AffixAppend(ReadChildText(element, "Prefix"), ReadChildText(element, "Suffix"));
+    } else if (inherited) {
+        affix = inherited->GetAffixAppend();
+    }
+    return VisualFormatting(conversion, transformation, complex, string, affix);
+}
+
+std::shared_ptr<ComplexRepresentation> ReadComplexRepresentation(const V7ReadingContext& ctx,
+                                                                 const pugi::xml_node& node)
+{
+    if (HasChild(node, "Enumeration")) {
+        return ReadEnumeration(Child(node, "Enumeration"));
+    }
+    if (HasChild(node, "DecimalFormatting")) {
+        return ReadDecimalFormatting(ctx, Child(node, "DecimalFormatting"));
+    }
+    if (HasChild(node, "Conditional")) {
+        return ReadEnumerationConditional(ctx, Child(node, "Conditional"));
+    }
+    return std::make_shared<ComplexRepresentation>();
+}
+
+std::shared_ptr<StringRepresentation> ReadStringRepresentation(const V7ReadingContext& ctx,
+                                                               const pugi::xml_node& node)
+{
+    if (HasChild(node, "Enumeration")) {
+        return ReadEnumeration(Child(node, "Enumeration"));
+    }
+    if (HasChild(node, "Conditional")) {
+        return ReadEnumerationConditional(ctx, Child(node, "Conditional"));
+    }
+    return std::make_shared<StringRepresentation>();
+}
+
+std::shared_ptr<DecimalFormatting> ReadDecimalFormatting(const V7ReadingContext& ctx,
+                                                         const pugi::xml_node& node)
+{
+    QString exponent;
+    if (HasChild(node, "SimplePotentiation")) {
+        exponent = ctx.ExpandBlockName(ReadChildText(Child(node, "SimplePotentiation"), "Exponent"));
+    }
+    return std::make_shared<DecimalFormatting>(exponent);
+}
+
+std::shared_ptr<Enumeration> ReadEnumeration(const pugi::xml_node& node)
+{
+    return std::make_shared<Enumeration>(ReadAssociations(node));
+}
+
+std::shared_ptr<EnumerationConditional> ReadEnumerationConditional(const V7ReadingContext& ctx,
+                                                                   const pugi::xml_node& node)
+{
+    if (HasChild(node, "Switch")) {
+        const pugi::xml_node element = Child(node, "Switch");
+        const Expression selector(ctx.ExpandBlockName(ReadChildText(element, "Selector")));
+        auto cases = MakeSharedList<EnumerationConditionalCase>();
+        int position = 0;
+        for (const pugi::xml_node item : Child(element, "Cases").children()) {
+            const QString value = HasChild(item, "Value") ? XmlReading::OwnText(Child(item, "Value"))
+                                                          : QString::number(position);
+            const auto items = HasChild(item, "Enumeration") ? ReadAssociations(Child(item, "Enumeration"))
+                                                             : MakeSharedList<Association>();
+            cases->append(
+                std::make_shared<EnumerationConditionalCase>(value, EnumerationConditionalStatement(items)));
+            ++position;
+        }
+        EnumerationConditionalStatement defaultOptions;
+        if (HasChild(element, "DefaultCase")) {
+            defaultOptions = EnumerationConditionalStatement(
+                ReadAssociations(Child(Child(element, "DefaultCase"), "Enumeration")));
+        }
+        return std::make_shared<EnumerationSwitchConditional>(selector, defaultOptions, cases);
+    }
+    if (HasChild(node, "If")) {
+        const pugi::xml_node element = Child(node, "If");
+        const pugi::xml_node condition = FirstChildOrFail(Child(element, "Condition"), "a condition");
+        auto expression =
+            std::make_shared<Expression>(ctx.ExpandBlockName(ReadExpression(ctx, condition)->GetText()));
+        auto thenOptions = ReadEnumeration(Child(Child(element, "Then"), "Enumeration"));
+        auto elseOptions = ReadEnumeration(Child(Child(element, "Else"), "Enumeration"));
+        return std::make_shared<EnumerationIfConditional>(expression, thenOptions, elseOptions);
+    }
+    return std::make_shared<EnumerationConditional>();
+}
+} // namespace DeviceDescriptionV7Parser

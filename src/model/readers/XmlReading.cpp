@@ -1,0 +1,339 @@
+#include "model/readers/XmlReading.h"
+
+#include <cstring>
+#include <limits>
+
+#include <QtCore/QFile>
+#include <QtCore/QStringList>
+
+namespace XmlReading {
+namespace {
+// Whitespace-only text between elements is dropped (pugixml's default); DOCTYPE declarations are
+// skipped whole, internal subset included, and no entity beyond the XML built-ins is expanded, so
+// nothing outside the file is ever reached.
+constexpr unsigned int kParseOptions = pugi::parse_default;
+
+QString DescribeParseResult(const pugi::xml_parse_result& result)
+{
+    return QStringLiteral("not well-formed XML (%1 at byte %2)")
+        .arg(QString::fromUtf8(result.description()))
+        .arg(static_cast<qint64>(result.offset));
+}
+
+bool IsTextNode(const pugi::xml_node& node)
+{
+    return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+}
+
+int HexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9') {
+        return u - '0';
+    }
+    if (u >= 'a' && u <= 'f') {
+        return u - 'a' + 10;
+    }
+    if (u >= 'A' && u <= 'F') {
+        return u - 'A' + 10;
+    }
+    return -1;
+}
+
+// Reads digits of the base from position pos; returns how many were taken. Wraps on overflow.
+int TakeDigits(const QString& text, qsizetype pos, int base, uint64_t* value, bool* overflow)
+{
+    int taken = 0;
+    uint64_t result = 0;
+    for (; pos < text.size(); ++pos) {
+        const int digit = HexDigit(text.at(pos));
+        if (digit < 0 || digit >= base) {
+            break;
+        }
+        if (result > (std::numeric_limits<uint64_t>::max() - static_cast<uint64_t>(digit)) / base) {
+            *overflow = true;
+        }
+        result = result * base + static_cast<uint64_t>(digit);
+        ++taken;
+    }
+    *value = result;
+    return taken;
+}
+bool CheckParsed(const pugi::xml_document& document, const pugi::xml_parse_result& result, QString* reason)
+{
+    if (!result) {
+        if (reason != nullptr) {
+            *reason = DescribeParseResult(result);
+        }
+        return false;
+    }
+    if (!document.document_element()) {
+        if (reason != nullptr) {
+            *reason = QStringLiteral("has no root element");
+        }
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+XmlReadError::XmlReadError(const QString& message)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+{
+}
+
+bool LoadDocument(pugi::xml_document& document, const QString& path, QString* reason)
+{
+    // pugixml reads the file into its own buffer: no second copy of a large description.
+    const pugi::xml_parse_result result =
+        document.load_file(QFile::encodeName(path).constData(), kParseOptions);
+    if (result.status == pugi::status_file_not_found || result.status == pugi::status_io_error) {
+        if (reason != nullptr) {
+            *reason = QStringLiteral("cannot be opened (%1)").arg(QString::fromUtf8(result.description()));
+        }
+        return false;
+    }
+    return CheckParsed(document, result, reason);
+}
+
+bool LoadDocumentFromBytes(pugi::xml_document& document, const QByteArray& bytes, QString* reason)
+{
+    return CheckParsed(
+        document, document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), kParseOptions),
+        reason);
+}
+
+QString NodeName(const pugi::xml_node& node) { return QString::fromUtf8(node.name()); }
+
+QString NodePath(const pugi::xml_node& node)
+{
+    if (!node) {
+        return QStringLiteral("(absent element)");
+    }
+    QStringList parts;
+    for (pugi::xml_node n = node; n && n.type() != pugi::node_document; n = n.parent()) {
+        if (IsTextNode(n)) {
+            parts.prepend(QStringLiteral("text()"));
+            continue;
+        }
+        int index = 1;
+        int sameName = 0;
+        for (pugi::xml_node s = n.parent().first_child(); s; s = s.next_sibling()) {
+            if (std::strcmp(s.name(), n.name()) == 0) {
+                ++sameName;
+                if (s.internal_object() == n.internal_object()) {
+                    index = sameName;
+                }
+            }
+        }
+        QString part = NodeName(n);
+        if (n.next_sibling(n.name()) || index > 1) {
+            part += QStringLiteral("[%1]").arg(index);
+        }
+        parts.prepend(part);
+    }
+    return QLatin1Char('/') + parts.join(QLatin1Char('/'));
+}
+
+void CollectChildren(const pugi::xml_node& node, const char* const* names, int count, pugi::xml_node* out)
+{
+    for (int i = 0; i < count; ++i) {
+        out[i] = pugi::xml_node();
+    }
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element) {
+            continue;
+        }
+        const char* name = child.name();
+        for (int i = 0; i < count; ++i) {
+            if (!out[i] && std::strcmp(name, names[i]) == 0) {
+                out[i] = child;
+                break;
+            }
+        }
+    }
+}
+
+bool HasChildNodes(const pugi::xml_node& node) { return static_cast<bool>(node.first_child()); }
+
+bool NameIs(const pugi::xml_node& node, const char* name)
+{
+    const char* own = node.name();
+    for (; *own != '\0' && *name != '\0'; ++own, ++name) {
+        char a = *own;
+        char b = *name;
+        if (a >= 'A' && a <= 'Z') {
+            a = static_cast<char>(a - 'A' + 'a');
+        }
+        if (b >= 'A' && b <= 'Z') {
+            b = static_cast<char>(b - 'A' + 'a');
+        }
+        if (a != b) {
+            return false;
+        }
+    }
+    return *own == '\0' && *name == '\0';
+}
+
+QString OwnText(const pugi::xml_node& node)
+{
+    if (!node) {
+        return {};
+    }
+    if (IsTextNode(node)) {
+        return QString::fromUtf8(node.value());
+    }
+    const pugi::xml_node first = node.first_child();
+    if (!first) {
+        return {};
+    }
+    if (!IsTextNode(first) || first.next_sibling()) {
+        Fail(node, QStringLiteral("holds elements where a single text is expected"));
+    }
+    return QString::fromUtf8(first.value());
+}
+
+QString ReadChildText(const pugi::xml_node& node, const char* name) { return OwnText(node.child(name)); }
+
+QString ValueAsText(const pugi::xml_node& node)
+{
+    QString text = OwnText(node);
+    if (text.isEmpty()) {
+        Fail(node, QStringLiteral("is absent or empty where a value is required"));
+    }
+    return text;
+}
+
+bool TryStrictInt(const QString& text, int32_t* value)
+{
+    qsizetype pos = 0;
+    bool negative = false;
+    if (pos < text.size() && (text.at(pos) == QLatin1Char('-') || text.at(pos) == QLatin1Char('+'))) {
+        negative = text.at(pos) == QLatin1Char('-');
+        ++pos;
+    }
+    const bool zeroX = pos + 1 < text.size() && text.at(pos) == QLatin1Char('0') &&
+                       (text.at(pos + 1) == QLatin1Char('x') || text.at(pos + 1) == QLatin1Char('X'));
+    const bool oneCharMark =
+        pos < text.size() && (text.at(pos) == QLatin1Char('$') || text.at(pos) == QLatin1Char('x') ||
+                              text.at(pos) == QLatin1Char('X'));
+    const int base = zeroX || oneCharMark ? 16 : 10;
+    pos += zeroX ? 2 : (oneCharMark ? 1 : 0);
+    uint64_t magnitude = 0;
+    bool overflow = false;
+    const int taken = TakeDigits(text, pos, base, &magnitude, &overflow);
+    if (taken == 0 || pos + taken != text.size() || overflow) {
+        return false;
+    }
+    int64_t result = 0;
+    if (base == 16) {
+        // Hexadecimal spans the whole 32-bit pattern: $FFFFFFFF is -1.
+        if (magnitude > 0xFFFFFFFFull) {
+            return false;
+        }
+        result = static_cast<int32_t>(static_cast<uint32_t>(magnitude));
+        if (negative) {
+            result = -result;
+        }
+    } else {
+        if (magnitude > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) + (negative ? 1 : 0)) {
+            return false;
+        }
+        result = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    }
+    *value = static_cast<int32_t>(result);
+    return true;
+}
+
+int32_t RequiredInt(const QString& text, const pugi::xml_node& where)
+{
+    int32_t value = 0;
+    if (!TryStrictInt(text, &value)) {
+        Fail(where, QStringLiteral("'%1' is not a valid integer value").arg(text));
+    }
+    return value;
+}
+
+int32_t RequiredChildInt(const pugi::xml_node& parent, const char* name)
+{
+    const QString text = ReadChildText(parent, name);
+    if (text.isEmpty()) {
+        Fail(parent, QStringLiteral("lacks the required value %1").arg(QLatin1String(name)));
+    }
+    return RequiredInt(text, parent.child(name));
+}
+
+int32_t OptionalInt(const QString& text, const pugi::xml_node& where)
+{
+    return text.isEmpty() ? 0 : RequiredInt(text, where);
+}
+
+int64_t LenientInt(const QString& text)
+{
+    int32_t strict = 0;
+    if (TryStrictInt(text, &strict)) {
+        return strict;
+    }
+    qsizetype pos = 0;
+    bool negative = false;
+    if (pos < text.size() && text.at(pos) == QLatin1Char('-')) {
+        negative = true;
+        ++pos;
+    }
+    int base = 10;
+    if (pos < text.size() && text.at(pos) == QLatin1Char('$')) {
+        base = 16;
+        ++pos;
+    } else if (pos + 1 < text.size() && text.at(pos) == QLatin1Char('0') &&
+               (text.at(pos + 1) == QLatin1Char('x') || text.at(pos + 1) == QLatin1Char('X'))) {
+        base = 16;
+        pos += 2;
+    }
+    uint64_t magnitude = 0;
+    bool overflow = false;
+    TakeDigits(text, pos, base, &magnitude, &overflow);
+    const auto result = static_cast<int64_t>(magnitude);
+    return negative ? -result : result;
+}
+
+bool TryBoolText(const QString& text, bool* value)
+{
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+        *value = true;
+        return true;
+    }
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+        *value = false;
+        return true;
+    }
+    int32_t number = 0;
+    if (TryStrictInt(text, &number)) {
+        *value = number != 0;
+        return true;
+    }
+    bool ok = false;
+    const double real = text.toDouble(&ok);
+    if (ok) {
+        *value = real != 0.0;
+        return true;
+    }
+    return false;
+}
+
+bool BoolText(const QString& text, const pugi::xml_node& where)
+{
+    bool value = false;
+    if (!TryBoolText(text, &value)) {
+        Fail(where, QStringLiteral("'%1' is not a valid boolean value").arg(text));
+    }
+    return value;
+}
+
+bool IsTrueText(const QString& text) { return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0; }
+
+void Fail(const pugi::xml_node& where, const QString& what)
+{
+    throw XmlReadError(NodePath(where) + QLatin1Char(' ') + what);
+}
+} // namespace XmlReading

@@ -1,0 +1,85 @@
+// Reading conventions shared by every XML description reader: absent children read as empty ones,
+// the first child of a name counts, list items are all child nodes, and the number and truth-value
+// conversions the description formats rely on. Stateless; safe on any thread.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+
+#include <QtCore/QString>
+
+#include <pugixml.hpp>
+
+namespace XmlReading {
+/// Raised by the conversions below when a description breaks a required form. Readers catch it at
+/// their public function and turn it into a result code; it never leaves the readers.
+class XmlReadError : public std::runtime_error
+{
+public:
+    explicit XmlReadError(const QString& message);
+    QString Message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+/// Opens a description whole into a DOM. A DOCTYPE is accepted and skipped; entities are never
+/// fetched or expanded from outside the file. Returns false (with a reason) when it does not parse.
+bool LoadDocument(pugi::xml_document& document, const QString& path, QString* reason);
+bool LoadDocumentFromBytes(pugi::xml_document& document, const QByteArray& bytes, QString* reason);
+
+/// "/Device/Registers/PhysicalRegisters/Register[2]": where in the file a fault lies.
+QString NodePath(const pugi::xml_node& node);
+
+/// Element or attribute name as text.
+QString NodeName(const pugi::xml_node& node);
+
+/// The first child element of that exact name; an empty node when there is none.
+inline pugi::xml_node Child(const pugi::xml_node& node, const char* name) { return node.child(name); }
+inline bool HasChild(const pugi::xml_node& node, const char* name)
+{
+    return static_cast<bool>(node.child(name));
+}
+/// Finds the first child of each name in one pass over the children: out[i] is the child named
+/// names[i], or an empty node. For elements whose many children are all read.
+void CollectChildren(const pugi::xml_node& node, const char* const* names, int count, pugi::xml_node* out);
+
+/// True when the node has any child node (element, text or CDATA).
+bool HasChildNodes(const pugi::xml_node& node);
+
+/// The node's name equals the given one, letter case not regarded.
+bool NameIs(const pugi::xml_node& node, const char* name);
+
+/// Own text: the single text or CDATA child; empty when there is none; an error when the node holds
+/// element children instead.
+QString OwnText(const pugi::xml_node& node);
+
+/// Text of the named child; empty when that child is absent or empty.
+QString ReadChildText(const pugi::xml_node& node, const char* name);
+
+/// The node's value taken directly: an empty or absent node has no value, which is an error.
+QString ValueAsText(const pugi::xml_node& node);
+
+/// Strict integer conversion: optional sign, decimal or hexadecimal written "$1F", "x1F" or "0x1F";
+/// anything else, the empty text included, is an error. The result must fit 32 bits.
+bool TryStrictInt(const QString& text, int32_t* value);
+int32_t RequiredInt(const QString& text, const pugi::xml_node& where);
+/// The named child's text as RequiredInt; an absent or empty child is an error naming the parent.
+int32_t RequiredChildInt(const pugi::xml_node& parent, const char* name);
+/// Empty gives 0; any other text as RequiredInt.
+int32_t OptionalInt(const QString& text, const pugi::xml_node& where);
+
+/// Never fails: decimal, "$" or "0x" hexadecimal; otherwise the digits before the first unfitting
+/// character, 0 when there are none.
+int64_t LenientInt(const QString& text);
+
+/// Boolean text: "true" or "false" in any letter case, or a number (not 0 is true); else an error.
+bool TryBoolText(const QString& text, bool* value);
+bool BoolText(const QString& text, const pugi::xml_node& where);
+
+/// True-text: the text in lower case equals "true"; anything else is false, never an error.
+bool IsTrueText(const QString& text);
+
+/// Raises XmlReadError naming the node's place in the file.
+[[noreturn]] void Fail(const pugi::xml_node& where, const QString& what);
+} // namespace XmlReading

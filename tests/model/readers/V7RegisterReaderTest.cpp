@@ -1,0 +1,179 @@
+#include "model/readers/V7RegisterReader.h"
+
+#include <gtest/gtest.h>
+
+#include "ReaderTestHelpers.h"
+
+using namespace ReaderTest; // NOLINT(google-build-using-namespace): the helpers of these tests
+
+namespace {
+class InheritanceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_EQ(ReadKdd("inheritance.kdd", m_device, &error, &m_warnings),
+                  CDeviceDescriptionController::kReadOk)
+            << error.toStdString();
+    }
+
+    std::shared_ptr<CRegister> Get(const char* id)
+    {
+        auto reg = FindRegister(m_device, QString::fromLatin1(id));
+        EXPECT_TRUE(reg) << id;
+        return reg ? reg : std::make_shared<CRegister>();
+    }
+
+    Device m_device;
+    QStringList m_warnings;
+};
+
+TEST_F(InheritanceTest, ChainSharesTheBaseObjects)
+{
+    const auto base = Get("HR_BASE");
+    const auto mid = Get("HR_MID");
+    const auto leaf = Get("HR_LEAF");
+
+    // MID states no Constraints: the base's whole record, the very same statements.
+    EXPECT_EQ(mid->GetConstraints().GetAccess().GetWritable(),
+              base->GetConstraints().GetAccess().GetWritable());
+    EXPECT_EQ(mid->GetConstraints().GetRange().GetLowerLimit(),
+              base->GetConstraints().GetRange().GetLowerLimit());
+    // LEAF states Access only: its own Access, the Range its base (MID) took from BASE.
+    EXPECT_EQ(Printed(leaf->GetConstraints().GetAccess().GetWritable()), "W_LEAF");
+    EXPECT_EQ(Printed(leaf->GetConstraints().GetAccess().GetDisplayable()),
+              "true"); // absent in a present Access
+    EXPECT_EQ(leaf->GetConstraints().GetRange().GetUpperLimit(),
+              base->GetConstraints().GetRange().GetUpperLimit());
+
+    // Rules: a SpecialDependency naming a base takes the base's rule objects.
+    EXPECT_EQ(mid->GetSpecialDependency().GetAfterWriteRule(),
+              base->GetSpecialDependency().GetAfterWriteRule());
+    EXPECT_EQ(leaf->GetSpecialDependency().GetBeforeWriteRule(),
+              base->GetSpecialDependency().GetBeforeWriteRule());
+    EXPECT_EQ(leaf->GetSpecialDependency().GetBaseRegister(), "HR_MID");
+}
+
+TEST_F(InheritanceTest, FormattingInheritsAllButTheStringRepresentation)
+{
+    const VisualFormatting base = Get("HR_BASE")->GetVisualFormatting();
+    const VisualFormatting mid = Get("HR_MID")->GetVisualFormatting();
+    EXPECT_EQ(mid.GetAffixAppend().GetPrefix(), "P_MID");
+    EXPECT_EQ(mid.GetTypeConversion().GetTargetType(), "float");
+    EXPECT_EQ(mid.GetValueTransformation().GetTransformation(),
+              base.GetValueTransformation().GetTransformation());
+    EXPECT_EQ(mid.GetComplexRepresentation(), base.GetComplexRepresentation());
+    EXPECT_TRUE(std::dynamic_pointer_cast<Enumeration>(base.GetStringRepresentation()));
+    EXPECT_EQ(typeid(*mid.GetStringRepresentation()), typeid(StringRepresentation));
+
+    // LEAF has no VisualFormatting at all: a copy of MID's, bare string representation included.
+    const VisualFormatting leaf = Get("HR_LEAF")->GetVisualFormatting();
+    EXPECT_EQ(leaf.GetAffixAppend().GetPrefix(), "P_MID");
+    EXPECT_EQ(leaf.GetStringRepresentation(), mid.GetStringRepresentation());
+}
+
+TEST_F(InheritanceTest, BaseReadLaterGivesEmptyStatements)
+{
+    const Constraints early = Get("HR_EARLY")->GetConstraints();
+    EXPECT_TRUE(IsBare(early.GetAccess().GetWritable()));
+    EXPECT_TRUE(IsBare(early.GetRange().GetLowerLimit()));
+    // HR_LATE itself has this reader's defaults.
+    EXPECT_EQ(Printed(Get("HR_LATE")->GetConstraints().GetAccess().GetWritable()), "true");
+}
+
+TEST_F(InheritanceTest, VirtualCompositionComesOnlyFromAVirtualBase)
+{
+    const auto base = std::dynamic_pointer_cast<VirtualRegister>(Get("VR_BASE"));
+    const auto child = std::dynamic_pointer_cast<VirtualRegister>(Get("VR_CHILD"));
+    const auto fromPhysical = std::dynamic_pointer_cast<VirtualRegister>(Get("VR_FROM_PHYSICAL"));
+    ASSERT_TRUE(base && child && fromPhysical);
+    EXPECT_EQ(child->GetComposition().GetConcatenations(), base->GetComposition().GetConcatenations());
+    EXPECT_TRUE(fromPhysical->GetComposition().GetConcatenations()->isEmpty());
+    // A virtual register takes the physical base's constraints all the same.
+    EXPECT_EQ(fromPhysical->GetConstraints().GetAccess().GetWritable(),
+              Get("HR_BASE")->GetConstraints().GetAccess().GetWritable());
+}
+
+TEST_F(InheritanceTest, UnreadableInformationLeavesTheRegisterOutWithAWarning)
+{
+    const QStringList ids = RegisterIds(m_device);
+    EXPECT_FALSE(ids.contains("HR_BAD"));
+    EXPECT_FALSE(ids.contains("HR_YES"));
+    EXPECT_FALSE(ids.contains(""));
+    EXPECT_EQ(ids, QStringList({"HR_BASE", "HR_MID", "HR_LEAF", "HR_EARLY", "HR_LATE", "VR_BASE", "VR_CHILD",
+                                "VR_FROM_PHYSICAL"}));
+    ASSERT_EQ(m_warnings.size(), 2);
+    EXPECT_TRUE(m_warnings.at(0).contains("PhysicalRegisters/Register[6]"));
+}
+
+struct TAddressCase
+{
+    const char* name;
+    const char* information;
+    uint16_t address;
+};
+
+const TAddressCase kAddressCases[] = {
+    {"ExternalIndexWins", "<ExternalIndex>10</ExternalIndex><Address>5</Address>", 34},
+    {"ExternalIndexWraps", "<ExternalIndex>65520</ExternalIndex>", 8},
+    {"HexZeroX", "<Address>0x10</Address>", 16},
+    {"LeadingDigits", "<Address>12abc</Address>", 12},
+    {"NoDigits", "<Address>abc</Address>", 0},
+    {"EmptyExternalIndex", "<ExternalIndex/><Address>7</Address>", 7},
+    {"Absent", "", 0},
+};
+
+class PhysicalAddressTest : public ::testing::TestWithParam<TAddressCase>
+{
+};
+
+TEST_P(PhysicalAddressTest, ComputesTheModbusAddress)
+{
+    Device device;
+    ASSERT_EQ(ReadXml(Wrap(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>")
+                               .arg(Physical("HR_A", QString::fromLatin1(GetParam().information)))),
+                      device),
+              DeviceDescriptionV7Parser::kReadOk);
+    ASSERT_TRUE(FindRegister(device, "HR_A"));
+    EXPECT_EQ(FindRegister(device, "HR_A")->GetInformation()->GetAddress(), GetParam().address);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PhysicalAddressTest, ::testing::ValuesIn(kAddressCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(V7RegisterReaderTest, SignedAndValidatePasswordForms)
+{
+    Device device;
+    const QString registers =
+        QStringLiteral(
+            "<PhysicalRegisters>%1%2</PhysicalRegisters><ConfigurationRegisters><ProtectionRegisters>"
+            "<ValidatePassword>1</ValidatePassword><MinimumCharacters/></ProtectionRegisters>"
+            "</ConfigurationRegisters>")
+            .arg(Physical("HR_ABSENT"), Physical("HR_EMPTY", "<Signed/>"));
+    ASSERT_EQ(ReadXml(Wrap(registers), device), DeviceDescriptionV7Parser::kReadOk);
+    EXPECT_EQ(Printed(FindRegister(device, "HR_ABSENT")->GetInformation()->GetSigned()), "true");
+    EXPECT_TRUE(IsBare(FindRegister(device, "HR_EMPTY")->GetInformation()->GetSigned()));
+    EXPECT_FALSE(
+        device.GetDeviceRegisters().GetProtectionRegisters().GetValidatePassword()); // "1" is no true-text
+    EXPECT_EQ(device.GetDeviceRegisters().GetProtectionRegisters().GetMinimumCharacters(), 1);
+}
+
+TEST(V7RegisterReaderTest, DuplicateIdentifierBaseIsTheFirstRead)
+{
+    Device device;
+    const QString registers =
+        QStringLiteral("<PhysicalRegisters>%1%2%3</PhysicalRegisters>")
+            .arg(Physical("HR_D", {},
+                          "<Constraints><Access><Writable><Expression>FIRST</Expression></Writable>"
+                          "</Access></Constraints>"),
+                 Physical("HR_D", {},
+                          "<Constraints><Access><Writable><Expression>SECOND</Expression></Writable>"
+                          "</Access></Constraints>"),
+                 Physical("HR_USER", {},
+                          "<SpecialDependency><BaseRegister><UniqueIdentifier>HR_D</UniqueIdentifier>"
+                          "</BaseRegister></SpecialDependency>"));
+    ASSERT_EQ(ReadXml(Wrap(registers), device), DeviceDescriptionV7Parser::kReadOk);
+    EXPECT_EQ(Printed(FindRegister(device, "HR_USER")->GetConstraints().GetAccess().GetWritable()), "FIRST");
+}
+} // namespace

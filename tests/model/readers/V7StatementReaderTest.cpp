@@ -1,0 +1,183 @@
+#include "model/readers/V7StatementReader.h"
+
+#include <gtest/gtest.h>
+
+#include "ReaderTestHelpers.h"
+#include "model/readers/V7ReadingContext.h"
+
+using namespace ReaderTest; // NOLINT(google-build-using-namespace): the helpers of these tests
+
+namespace {
+class ConditionalsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_EQ(ReadKdd("conditionals.kdd", m_device, &error), CDeviceDescriptionController::kReadOk)
+            << error.toStdString();
+    }
+
+    std::shared_ptr<CRegister> Get(const char* id)
+    {
+        auto reg = FindRegister(m_device, QString::fromLatin1(id));
+        EXPECT_TRUE(reg) << id;
+        return reg ? reg : std::make_shared<CRegister>();
+    }
+
+    Device m_device;
+};
+
+TEST_F(ConditionalsTest, StatementKindsIgnoreLetterCase)
+{
+    const Constraints constraints = Get("HR_IF")->GetConstraints();
+    const auto condition = std::dynamic_pointer_cast<IfConditional>(constraints.GetAccess().GetWritable());
+    ASSERT_TRUE(condition);
+    EXPECT_EQ(condition->GetCondition().GetText(), "HR_MODE=1");
+    EXPECT_EQ(Printed(condition->GetThen()), "true");
+    EXPECT_TRUE(IsBare(condition->GetElse()));
+    EXPECT_TRUE(IsBare(constraints.GetAccess().GetDisplayable())); // plain text is not read
+    const auto typeDependency = std::dynamic_pointer_cast<Expression>(constraints.GetAccess().GetDynamic());
+    ASSERT_TRUE(typeDependency);
+    EXPECT_EQ(typeDependency->GetText(), "HR_TYPE");
+    // A present but empty Range gives two empty statements.
+    EXPECT_TRUE(IsBare(constraints.GetRange().GetLowerLimit()));
+    EXPECT_TRUE(IsBare(constraints.GetRange().GetUpperLimit()));
+}
+
+TEST_F(ConditionalsTest, SwitchCasesAreNumberedAndNestedSwitchesPrint)
+{
+    const Access access = Get("HR_SWITCH")->GetConstraints().GetAccess();
+    const auto selector = std::dynamic_pointer_cast<SwitchConditional>(access.GetWritable());
+    ASSERT_TRUE(selector);
+    ASSERT_EQ(selector->GetCases()->size(), 3);
+    EXPECT_EQ(selector->GetCases()->at(0)->GetValue(), "0");
+    EXPECT_EQ(selector->GetCases()->at(1)->GetValue(), "7");
+    EXPECT_EQ(selector->GetCases()->at(2)->GetValue(), "2");
+    EXPECT_EQ(selector->ToString(),
+              "\n SWITCH HR_MODE\n\t CASE 0 : 1\n\t CASE 7 : \n SWITCH HR_SUB\n\t DEFAULT: 9"
+              "\n\t CASE 2 : \n\t DEFAULT: 0");
+    // Neither If nor Switch: a bare Conditional; an ExternalDependency without TypeDependency: empty.
+    EXPECT_EQ(typeid(*access.GetDisplayable()), typeid(Conditional));
+    EXPECT_TRUE(IsBare(access.GetDynamic()));
+}
+
+TEST_F(ConditionalsTest, ConditionalEnumerations)
+{
+    const auto byCase = std::dynamic_pointer_cast<EnumerationSwitchConditional>(
+        Get("HR_ENUM_SWITCH")->GetVisualFormatting().GetComplexRepresentation());
+    ASSERT_TRUE(byCase);
+    EXPECT_EQ(byCase->GetSelector().GetText(), "HR_MODE");
+    const auto cases = byCase->GetCases();
+    ASSERT_EQ(cases->size(), 3);
+    EXPECT_EQ(cases->at(0)->GetValue(), "0");
+    EXPECT_EQ(cases->at(1)->GetValue(), ""); // an empty Value element is no error here
+    EXPECT_EQ(cases->at(2)->GetValue(), "2");
+    const auto items = cases->at(0)->GetStatement().GetItems();
+    ASSERT_EQ(items->size(), 2);
+    EXPECT_EQ(items->at(0)->GetValue(), "0");
+    EXPECT_EQ(items->at(1)->GetValue(), "9");
+    EXPECT_EQ(items->at(1)->GetRepresentation(), "a9");
+
+    const auto byCondition = std::dynamic_pointer_cast<EnumerationIfConditional>(
+        Get("HR_ENUM_IF")->GetVisualFormatting().GetStringRepresentation());
+    ASSERT_TRUE(byCondition);
+    EXPECT_EQ(byCondition->GetCondition()->GetText(), "HR_MODE=2");
+    EXPECT_EQ(byCondition->GetThen()->GetAssociations()->size(), 1);
+    EXPECT_TRUE(byCondition->GetElse()->GetAssociations()->isEmpty());
+
+    const auto neither = Get("HR_ENUM_NONE")->GetVisualFormatting().GetComplexRepresentation();
+    EXPECT_EQ(typeid(*neither), typeid(EnumerationConditional));
+}
+
+// Statements read on their own, with a context in block mode where the case asks for it.
+struct TStatementCase
+{
+    const char* name;
+    const char* xml;
+    bool externalModule;
+    const char* printed;
+};
+
+const TStatementCase kStatementCases[] = {
+    {"Expression", "<W><Expression>A+B</Expression></W>", false, "A+B"},
+    {"EmptyContainer", "<W/>", false, ""},
+    {"UnknownKind", "<W><Value>1</Value></W>", false, ""},
+    {"ExternalModuleSelector",
+     "<W><Conditional><Switch><Selector>HR_CH1_TYPE</Selector></Switch></Conditional></W>", true,
+     "\n SWITCH HR_CH1_TYPE_EXT_MOD_3\n\t DEFAULT: "},
+    {"OtherSelectorKept",
+     "<W><Conditional><Switch><Selector>HR_CH4_TYPE</Selector></Switch></Conditional></W>", true,
+     "\n SWITCH HR_CH4_TYPE\n\t DEFAULT: "},
+    {"LowerCaseSelectorKept",
+     "<W><Conditional><Switch><Selector>hr_ch1_type</Selector></Switch></Conditional></W>", true,
+     "\n SWITCH hr_ch1_type\n\t DEFAULT: "},
+    {"ModeOffNothingAppended",
+     "<W><Conditional><Switch><Selector>HR_CH1_TYPE</Selector></Switch></Conditional></W>", false,
+     "\n SWITCH HR_CH1_TYPE\n\t DEFAULT: "},
+    {"ConditionTextInsideElement",
+     "<W><Conditional><If><Condition><Any>X=1</Any></Condition></If></Conditional></W>", false,
+     "\n IF X=1\n\t THEN \n\t ELSE "},
+};
+
+class StatementTest : public ::testing::TestWithParam<TStatementCase>
+{
+};
+
+TEST_P(StatementTest, ReadsThePrintedForm)
+{
+    pugi::xml_document document;
+    ASSERT_TRUE(XmlReading::LoadDocumentFromBytes(document, QByteArray(GetParam().xml), nullptr));
+    V7ReadingContext ctx;
+    ctx.ExternalModuleMode = GetParam().externalModule;
+    ctx.ExternalModuleNumber = GetParam().externalModule ? 3 : 0;
+    EXPECT_EQ(Printed(DeviceDescriptionV7Parser::ReadStatement(ctx, document.document_element())),
+              QString::fromLatin1(GetParam().printed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StatementTest, ::testing::ValuesIn(kStatementCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(V7StatementReaderTest, AccessDefaultsAndInheritedParts)
+{
+    pugi::xml_document document;
+    ASSERT_TRUE(XmlReading::LoadDocumentFromBytes(document, QByteArray("<C><Access><Writable/></Access></C>"),
+                                                  nullptr));
+    V7ReadingContext ctx;
+    const Constraints withoutBase =
+        DeviceDescriptionV7Parser::ReadConstraints(ctx, document.document_element(), {});
+    EXPECT_TRUE(IsBare(withoutBase.GetAccess().GetWritable())); // empty Writable: empty, not "true"
+    EXPECT_EQ(Printed(withoutBase.GetAccess().GetDisplayable()), "true");
+    EXPECT_EQ(Printed(withoutBase.GetAccess().GetDynamic()), "false");
+    EXPECT_EQ(Printed(withoutBase.GetRange().GetLowerLimit()), "true");
+
+    // A base that was never read: a bare register, whose range statements are empty.
+    const Constraints unknownBase = DeviceDescriptionV7Parser::ReadConstraints(
+        ctx, document.document_element(), QStringLiteral("HR_NONE"));
+    EXPECT_TRUE(IsBare(unknownBase.GetRange().GetUpperLimit()));
+}
+
+TEST(V7StatementReaderTest, ConfirmationAndSetValueList)
+{
+    pugi::xml_document document;
+    ASSERT_TRUE(XmlReading::LoadDocumentFromBytes(
+        document,
+        QByteArray(
+            "<D><BeforeWriteRules/><AfterWriteRules><ModificationDependency><SetValueList>"
+            "<S><Expression>A=1</Expression></S><S><Expression>B=2</Expression></S></SetValueList>"
+            "<ClearCachedRegisterValues><AddressInterval><FirstAddress><Address>x</Address></FirstAddress>"
+            "</AddressInterval></ClearCachedRegisterValues></ModificationDependency></AfterWriteRules></D>"),
+        nullptr));
+    V7ReadingContext ctx;
+    const SpecialDependency dependency =
+        DeviceDescriptionV7Parser::ReadSpecialDependency(ctx, document.document_element());
+    EXPECT_TRUE(std::dynamic_pointer_cast<RequestUserConfirmation>(dependency.GetBeforeWriteRule()));
+    const auto rule = dependency.GetAfterWriteRule();
+    ASSERT_EQ(rule->GetSetValueList()->size(), 2);
+    EXPECT_EQ(Printed(rule->GetSetValueList()->at(0)), "A=1");
+    // A malformed interval clears nothing but does not refuse the file.
+    ASSERT_EQ(rule->GetClearCachedList()->size(), 1);
+    EXPECT_EQ(typeid(*rule->GetClearCachedList()->at(0)), typeid(ClearCachedRegisterValues));
+    EXPECT_EQ(ctx.Warnings().size(), 1);
+}
+} // namespace

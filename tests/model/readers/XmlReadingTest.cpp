@@ -1,0 +1,199 @@
+#include "model/readers/XmlReading.h"
+
+#include <gtest/gtest.h>
+
+using namespace XmlReading; // NOLINT(google-build-using-namespace): test of this one unit
+
+namespace {
+pugi::xml_document Parse(const char* xml)
+{
+    pugi::xml_document document;
+    QString reason;
+    EXPECT_TRUE(LoadDocumentFromBytes(document, QByteArray(xml), &reason)) << reason.toStdString();
+    return document;
+}
+
+struct TIntCase
+{
+    const char* name;
+    const char* text;
+    bool ok;
+    int32_t value;
+};
+
+const TIntCase kStrictCases[] = {
+    {"Decimal", "12", true, 12},
+    {"Negative", "-7", true, -7},
+    {"Plus", "+7", true, 7},
+    {"DollarHex", "$1F", true, 31},
+    {"ZeroXHex", "0x10", true, 16},
+    {"UpperZeroXHex", "0X10", true, 16},
+    {"XHex", "x1f", true, 31},
+    {"AllOnesHex", "$FFFFFFFF", true, -1},
+    {"Largest", "2147483647", true, 2147483647},
+    {"Smallest", "-2147483648", true, -2147483647 - 1},
+    {"Overflow", "2147483648", false, 0},
+    {"Empty", "", false, 0},
+    {"TrailingLetters", "12abc", false, 0},
+    {"Word", "abc", false, 0},
+    {"Blank", " 1", false, 0},
+    {"BareDollar", "$", false, 0},
+};
+
+class XmlReadingStrictIntTest : public ::testing::TestWithParam<TIntCase>
+{
+};
+
+TEST_P(XmlReadingStrictIntTest, ConvertsOrRefuses)
+{
+    int32_t value = 0;
+    EXPECT_EQ(TryStrictInt(QString::fromUtf8(GetParam().text), &value), GetParam().ok);
+    if (GetParam().ok) {
+        EXPECT_EQ(value, GetParam().value);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, XmlReadingStrictIntTest, ::testing::ValuesIn(kStrictCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct TLenientCase
+{
+    const char* name;
+    const char* text;
+    int64_t value;
+};
+
+const TLenientCase kLenientCases[] = {
+    {"Decimal", "65544", 65544},     {"ZeroXHex", "0x10", 16}, {"DollarHex", "$10", 16},
+    {"LeadingDigits", "12abc", 12},  {"NoDigits", "abc", 0},   {"Empty", "", 0},
+    {"HexStopsAtNonHex", "0x1G", 1}, {"Negative", "-3", -3},
+};
+
+class XmlReadingLenientIntTest : public ::testing::TestWithParam<TLenientCase>
+{
+};
+
+TEST_P(XmlReadingLenientIntTest, NeverFails)
+{
+    EXPECT_EQ(LenientInt(QString::fromUtf8(GetParam().text)), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, XmlReadingLenientIntTest, ::testing::ValuesIn(kLenientCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct TBoolCase
+{
+    const char* name;
+    const char* text;
+    bool ok;
+    bool value;
+    bool trueText;
+};
+
+const TBoolCase kBoolCases[] = {
+    {"LowerTrue", "true", true, true, true},     {"UpperTrue", "TRUE", true, true, true},
+    {"MixedFalse", "False", true, false, false}, {"One", "1", true, true, false},
+    {"Zero", "0", true, false, false},           {"Two", "2", true, true, false},
+    {"Yes", "yes", false, false, false},         {"Empty", "", false, false, false},
+};
+
+class XmlReadingBoolTest : public ::testing::TestWithParam<TBoolCase>
+{
+};
+
+TEST_P(XmlReadingBoolTest, BooleanAndTrueText)
+{
+    bool value = false;
+    EXPECT_EQ(TryBoolText(QString::fromUtf8(GetParam().text), &value), GetParam().ok);
+    if (GetParam().ok) {
+        EXPECT_EQ(value, GetParam().value);
+    }
+    EXPECT_EQ(IsTrueText(QString::fromUtf8(GetParam().text)), GetParam().trueText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, XmlReadingBoolTest, ::testing::ValuesIn(kBoolCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(XmlReadingTest, AbsentChildReadsAsEmpty)
+{
+    const auto document = Parse("<A><B>x</B></A>");
+    const pugi::xml_node a = document.document_element();
+    EXPECT_EQ(ReadChildText(a, "Missing"), QString());
+    EXPECT_EQ(ReadChildText(Child(Child(a, "No"), "Deeper"), "Deepest"), QString());
+    EXPECT_FALSE(HasChild(a, "Missing"));
+    EXPECT_FALSE(HasChildNodes(Child(a, "Missing")));
+}
+
+TEST(XmlReadingTest, FirstChildOfANameCounts)
+{
+    const auto document = Parse("<A><B>first</B><B>second</B></A>");
+    EXPECT_EQ(ReadChildText(document.document_element(), "B"), QStringLiteral("first"));
+}
+
+TEST(XmlReadingTest, NamesAreCaseSensitiveExceptWhereAsked)
+{
+    const auto document = Parse("<A><b>x</b></A>");
+    const pugi::xml_node a = document.document_element();
+    EXPECT_EQ(ReadChildText(a, "B"), QString());
+    EXPECT_TRUE(NameIs(a.first_child(), "B"));
+    EXPECT_FALSE(NameIs(a.first_child(), "Bb"));
+}
+
+TEST(XmlReadingTest, TextOfElementWithElementsIsAnError)
+{
+    const auto document = Parse("<A><B><C>x</C></B></A>");
+    EXPECT_THROW(ReadChildText(document.document_element(), "B"), XmlReadError);
+}
+
+TEST(XmlReadingTest, CdataAndWhitespaceOnlyText)
+{
+    const auto document = Parse("<A><B><![CDATA[a<b]]></B><C>   </C><D> x </D></A>");
+    const pugi::xml_node a = document.document_element();
+    EXPECT_EQ(ReadChildText(a, "B"), QStringLiteral("a<b"));
+    EXPECT_EQ(ReadChildText(a, "C"), QString());
+    EXPECT_EQ(ReadChildText(a, "D"), QStringLiteral(" x "));
+}
+
+TEST(XmlReadingTest, ValueAsTextRefusesEmptyAndAbsent)
+{
+    const auto document = Parse("<A><B/><C>v</C></A>");
+    const pugi::xml_node a = document.document_element();
+    EXPECT_THROW(ValueAsText(Child(a, "B")), XmlReadError);
+    EXPECT_THROW(ValueAsText(Child(a, "Missing")), XmlReadError);
+    EXPECT_EQ(ValueAsText(Child(a, "C")), QStringLiteral("v"));
+}
+
+TEST(XmlReadingTest, ErrorNamesThePlaceInTheFile)
+{
+    const auto document = Parse("<Device><R><X>1</X><X>2</X><X>z</X></R></Device>");
+    const pugi::xml_node third = document.document_element().child("R").last_child();
+    try {
+        RequiredInt(OwnText(third), third);
+        FAIL() << "no error";
+    } catch (const XmlReadError& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("/Device/R/X[3] 'z' is not a valid integer value"));
+    }
+}
+
+TEST(XmlReadingTest, DoctypeIsAcceptedAndOutsideEntitiesStayUnexpanded)
+{
+    const auto document = Parse("<?xml version=\"1.0\"?>\n"
+                                "<!DOCTYPE Device SYSTEM \"device.dtd\" [\n"
+                                "  <!ENTITY outside SYSTEM \"file:///etc/passwd\">\n"
+                                "  <!ENTITY inside \"expanded\">\n"
+                                "]>\n"
+                                "<Device><A>&outside;</A><B>&amp;</B></Device>");
+    const pugi::xml_node device = document.document_element();
+    EXPECT_STREQ(device.name(), "Device");
+    EXPECT_FALSE(ReadChildText(device, "A").contains(QStringLiteral("root:")));
+    EXPECT_EQ(ReadChildText(device, "B"), QStringLiteral("&"));
+}
+
+TEST(XmlReadingTest, MalformedDocumentIsRefusedWithAReason)
+{
+    pugi::xml_document document;
+    QString reason;
+    EXPECT_FALSE(LoadDocumentFromBytes(document, QByteArray("<Device><A></Device>"), &reason));
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("not well-formed XML")));
+}
+} // namespace
