@@ -10,6 +10,8 @@
 #include <QtWidgets/QMessageBox>
 
 #include "logic/CRegisterLookup.h"
+#include "model/legacy/LegacyDeviceReaders.h"
+#include "model/readers/JsonDeviceDescriptionParser.h"
 #include "model/Device.h"
 #include "services/CSingleInstance.h"
 #include "ui/main/TFormMain.h"
@@ -43,6 +45,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(kInstanceName);
     // The protection register is looked up among the registers of the current device.
     Device::SetRegisterLookup(&CRegistersLogicController::FindRegister);
+    // The device loader reads version-7 XML itself; the other formats plug in here.
+    JsonDeviceDescriptionParser::RegisterJsonDeviceReader();
+    LegacyDeviceReaders::RegisterLegacyDeviceReaders();
     try {
         TFormMain formMain;
         QObject::connect(instance.get(), &CSingleInstance::ActivateRequested, &formMain, [&formMain] {

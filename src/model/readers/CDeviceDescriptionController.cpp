@@ -79,7 +79,7 @@ int ReadXmlRoot(const pugi::xml_node& root, Device& device, QString* error, QStr
             }
             return kNoReader;
         }
-        return reader(root, device, error) == kReadOk ? kReadOk : kReadRejected;
+        return reader(root, device, error, warnings) == kReadOk ? kReadOk : kReadRejected;
     }
     return DeviceDescriptionV7Parser::ReadDeviceDescriptionV7(root, device, error, warnings) ==
                    DeviceDescriptionV7Parser::kReadOk

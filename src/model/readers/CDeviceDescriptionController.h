@@ -23,7 +23,8 @@ enum : int
 
 /// A reader of one XML layout: takes the root element Device, fills the device, returns kReadOk or
 /// a rejection with its reason. Called from several threads at once, on different files.
-using XmlDeviceReader = std::function<int(const pugi::xml_node& root, Device& device, QString* error)>;
+using XmlDeviceReader =
+    std::function<int(const pugi::xml_node& root, Device& device, QString* error, QStringList* warnings)>;
 /// The reader of JSON device descriptions: takes the file path.
 using JsonDeviceReader =
     std::function<int(const QString& path, Device& device, QString* error, QStringList* warnings)>;

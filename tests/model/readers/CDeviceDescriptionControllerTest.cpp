@@ -106,7 +106,7 @@ TEST_F(DeviceDescriptionLoaderTest, ChoosesTheReaderByFormatAndVersion)
     Write("b.kdd", Description(20, "M", 7));
     Write("c.kdd", Description(30, "M", 9));
     Write("d_KDD.json", "{}");
-    Loader::SetLegacyXmlReader(5, [](const pugi::xml_node& root, Device& device, QString*) {
+    Loader::SetLegacyXmlReader(5, [](const pugi::xml_node& root, Device& device, QString*, QStringList*) {
         device.SetIdentification(
             static_cast<uint16_t>(500 +
                                   root.child("Identification").child("DeviceIdentifier").text().as_int()),
