@@ -7,13 +7,11 @@
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
 
-namespace
-{
+namespace {
 std::atomic<bool> s_scanMode{false};
 } // namespace
 
-namespace CCommunicationController
-{
+namespace CCommunicationController {
 CModBus& GetModBus()
 {
     static CModBus s_modBus;
@@ -41,30 +39,15 @@ void SetAbortFlag(bool abort)
     }
 }
 
-int CloseTcp()
-{
-    return GetModBusTCP().Close();
-}
+int CloseTcp() { return GetModBusTCP().Close(); }
 
-int GetProtocolType()
-{
-    return CConfigurationController::GetCommunicationParameters().ProtocolType;
-}
+int GetProtocolType() { return CConfigurationController::GetCommunicationParameters().ProtocolType; }
 
-void SetScanMode(bool scanMode)
-{
-    s_scanMode = scanMode;
-}
+void SetScanMode(bool scanMode) { s_scanMode = scanMode; }
 
-bool GetScanMode()
-{
-    return s_scanMode;
-}
+bool GetScanMode() { return s_scanMode; }
 
-QByteArray NumberToAnsi(unsigned number)
-{
-    return QByteArray::number(number);
-}
+QByteArray NumberToAnsi(unsigned number) { return QByteArray::number(number); }
 
 QString ResultText(int result)
 {

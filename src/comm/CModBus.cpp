@@ -125,6 +125,7 @@ int CModBus::Close()
     int result = 0;
     if (m_port->isOpen()) {
         m_port->clear(QSerialPort::AllDirections);
+        m_port->clearError(); // a reply wait that ran out leaves TimeoutError, which is no close failure
         m_port->close();
         result = m_port->error() == QSerialPort::NoError || m_port->error() == QSerialPort::UnsupportedOperationError
                      ? 0
@@ -188,7 +189,8 @@ int CModBus::Exchange(const QByteArray& frame, uint16_t slave, uint16_t function
             if (m_status == ModbusFrame::kStatusOk && function == ModbusFrame::kDeviceIdentification) {
                 m_identification = objects;
             }
-            qCDebug(lcModBus) << "attempt" << attempt << "sent" << frame.toHex(' ') << "got" << reply.toHex(' ')
+            qCDebug(lcModBus) << "attempt" << attempt << "sent" << ModbusFrame::TraceText(function, frame) << "got"
+                              << ModbusFrame::TraceText(function, reply)
                               << "status" << m_status;
         }
         if (m_status != ModbusFrame::kStatusOk) {

@@ -208,7 +208,8 @@ int CModBusTCP::RequestTcp(int16_t* data, const T_tag& tag)
         }
         const bool sent = Send(frame);
         m_status = sent ? ReceiveTcp(transaction, tag, data) : ModbusFrame::kStatusNoReply;
-        qCDebug(lcModBusTcp) << "attempt" << attempt << frame.toHex(' ') << "status" << m_status;
+        qCDebug(lcModBusTcp) << "attempt" << attempt << ModbusFrame::TraceText(tag.Function, frame) << "status"
+                             << m_status;
         if (m_status == ModbusFrame::kStatusOk) {
             return 0;
         }
@@ -263,7 +264,8 @@ int CModBusTCP::RequestRtu(int16_t* data, const T_tag& tag)
     for (int attempt = 1;; ++attempt) {
         const bool sent = Send(frame);
         m_status = sent ? ReceiveRtu(tag, data) : ModbusFrame::kStatusNoReply;
-        qCDebug(lcModBusTcp) << "rtu attempt" << attempt << frame.toHex(' ') << "status" << m_status;
+        qCDebug(lcModBusTcp) << "rtu attempt" << attempt << ModbusFrame::TraceText(tag.Function, frame) << "status"
+                             << m_status;
         if (m_status == ModbusFrame::kStatusOk) {
             return 0;
         }

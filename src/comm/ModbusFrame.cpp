@@ -129,6 +129,21 @@ void AppendCrc(QByteArray& frame)
     frame.append(static_cast<char>(crc >> 8));
 }
 
+QString TraceText(int function, const QByteArray& frame)
+{
+    switch (function) {
+    case kReadCoils:
+    case kReadDiscreteInputs:
+    case kReadHoldingRegisters:
+    case kReadInputRegisters:
+    case kDeviceIdentification:
+    case kMakerRead:
+        return QString::fromLatin1(frame.toHex(' '));
+    default:
+        return QStringLiteral("<write of %1 bytes>").arg(frame.size());
+    }
+}
+
 bool HasValidCrc(const QByteArray& frame)
 {
     if (frame.size() < 3) {

@@ -6,6 +6,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
+#include <QtCore/QString>
 
 /// One object of a Read Device Identification reply.
 struct TDeviceIdentification
@@ -57,6 +58,10 @@ uint16_t Crc16(const QByteArray& bytes);
 void AppendCrc(QByteArray& frame);
 /// True when the last two bytes are the CRC of the bytes before them.
 bool HasValidCrc(const QByteArray& frame);
+
+/// A request frame as developer traces may show it: read requests in hex; for writes only the length,
+/// because their data can be a device password.
+QString TraceText(int function, const QByteArray& frame);
 
 /// Function code, then its fields: start and count (1-4, 70), start and data[0] (5, 6, 71), start,
 /// count, byte count and count values from data (16, 72), or 14, start & 0x0F, count & 0x0F (43).

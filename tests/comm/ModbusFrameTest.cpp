@@ -1,5 +1,6 @@
 #include "comm/ModbusFrame.h"
 
+#include <array>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -290,3 +291,16 @@ TEST_P(ModbusFrameReplyLengthTest, TellsWhenReplyIsComplete)
 INSTANTIATE_TEST_SUITE_P(Frames, ModbusFrameReplyLengthTest, ::testing::ValuesIn(kLengthCases),
                          [](const auto& row) { return std::string(row.param.name); });
 } // namespace
+
+TEST(ModbusFrameTest, TracesShowReadsButNeverWrittenData)
+{
+    const QByteArray read = QByteArray::fromHex("010300000001840a");
+    EXPECT_EQ(ModbusFrame::TraceText(3, read), QStringLiteral("01 03 00 00 00 01 84 0a"));
+    // 9053 written to a password register must not reach a trace.
+    const QByteArray write = ModbusFrame::BuildRtuRequest(1, 6, 0x100, 1, std::array<int16_t, 1>{9053}.data());
+    for (const int function : {6, 16, 71, 72}) {
+        const QString trace = ModbusFrame::TraceText(function, write);
+        EXPECT_FALSE(trace.contains(QStringLiteral("23 5d"))) << function;
+        EXPECT_TRUE(trace.contains(QString::number(write.size()))) << function;
+    }
+}

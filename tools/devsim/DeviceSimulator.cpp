@@ -158,6 +158,29 @@ int DeviceSimulator::RequestCount() const
     return static_cast<int>(m_requests.size());
 }
 
+qint64 DeviceSimulator::RequestBytes() const
+{
+    QMutexLocker lock(&m_mutex);
+    qint64 bytes = 0;
+    for (const QByteArray& request : m_requests) {
+        bytes += request.size();
+    }
+    return bytes;
+}
+
+qint64 DeviceSimulator::ReplyBytes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_replyBytes;
+}
+
+void DeviceSimulator::ClearRequests()
+{
+    QMutexLocker lock(&m_mutex);
+    m_requests.clear();
+    m_replyBytes = 0;
+}
+
 SimFault DeviceSimulator::TakeFault(SimFaultPlan& plan)
 {
     if (plan.kind == SimFault::None || plan.replies == 0) {
@@ -263,6 +286,7 @@ SimReply DeviceSimulator::HandleRtuFrame(const QByteArray& frame)
     default:
         break;
     }
+    m_replyBytes += reply.bytes.size();
     return reply;
 }
 
@@ -298,6 +322,7 @@ SimReply DeviceSimulator::HandleTcpFrame(const QByteArray& frame)
     } else if (m_currentFault == SimFault::SlowBytes) {
         reply.gapMs = m_fault.delayMs;
     }
+    m_replyBytes += reply.bytes.size();
     return reply;
 }
 
@@ -390,6 +415,21 @@ void DeviceSimulator::AfterWrite(uint16_t address, uint16_t value, bool isModule
     }
 }
 
+bool DeviceSimulator::PresentPassword(RegisterMap& registers, uint16_t address, uint16_t value)
+{
+    if (!m_authenticated) {
+        if (value != m_password) {
+            return false;
+        }
+        m_authenticated = true;
+    } else {
+        m_password = value;
+        m_authenticated = false;
+        registers.SetHolding(address, value);
+    }
+    return true;
+}
+
 QByteArray DeviceSimulator::WriteSingle(RegisterMap& registers, int function, const QByteArray& pdu, bool isModule)
 {
     const auto address = static_cast<uint16_t>(Word(pdu, 1));
@@ -398,17 +438,7 @@ QByteArray DeviceSimulator::WriteSingle(RegisterMap& registers, int function, co
         if (isModule || address != m_authenticationAddress) {
             return ExceptionPdu(function, kIllegalAddress);
         }
-        if (!m_authenticated) {
-            if (value != m_password) {
-                return ExceptionPdu(function, kIllegalValue);
-            }
-            m_authenticated = true;
-        } else {
-            m_password = value;
-            m_authenticated = false;
-            registers.SetHolding(address, value);
-        }
-        return pdu;
+        return PresentPassword(registers, address, value) ? pdu : ExceptionPdu(function, kIllegalValue);
     }
     if (!registers.Holding(address)) {
         return ExceptionPdu(function, kIllegalAddress);
@@ -433,6 +463,12 @@ QByteArray DeviceSimulator::WriteMultiple(RegisterMap& registers, int function, 
         if (start + i > 0xFFFF || !registers.Holding(static_cast<uint16_t>(start + i))) {
             return ExceptionPdu(function, kIllegalAddress);
         }
+    }
+    if (function == ModbusFrame::kMakerWriteMultiple && !isModule && count == 1 && start == m_authenticationAddress) {
+        // Over Bluetooth LE the password is presented with the maker's multiple write of one register.
+        return PresentPassword(registers, static_cast<uint16_t>(start), static_cast<uint16_t>(Word(pdu, 6)))
+                   ? pdu.left(5)
+                   : ExceptionPdu(function, kIllegalValue);
     }
     if (!WriteAllowed(static_cast<uint16_t>(start), count, isModule)) {
         return ExceptionPdu(function, kIllegalFunction);

@@ -55,8 +55,9 @@ public:
     RegisterMap Module(const Tunnel& tunnel) const;
     void SetSlaveAddress(uint8_t slaveAddress);
 
-    /// Device password (function 71 at `authenticationAddress`; a first write with the password
-    /// authenticates, the next one sets the new password and stores it in that register).
+    /// Device password (function 71, or 72 with one register, at `authenticationAddress`; a first
+    /// write with the password authenticates, the next one sets the new password and stores it in
+    /// that register).
     void SetPassword(uint16_t password, uint16_t authenticationAddress);
     uint16_t Password() const;
     /// When set, writes other than to `openSessionAddress` are refused (exception 1) until that
@@ -80,6 +81,10 @@ public:
     /// Every request received (whole frames as they came), for tests.
     QList<QByteArray> Requests() const;
     int RequestCount() const;
+    /// Bytes of the whole RTU or Modbus TCP frames received and sent since the last ClearRequests.
+    qint64 RequestBytes() const;
+    qint64 ReplyBytes() const;
+    void ClearRequests();
 
     /// Length of the RTU request at the start of `buffer`: 0 while incomplete or unknown, else the
     /// length of the first CRC-valid request; `encapsulated` tells which form it has.
@@ -94,6 +99,8 @@ private:
     QByteArray Identify(const QByteArray& pdu) const;
     bool WriteAllowed(uint16_t address, int count, bool isModule) const;
     void AfterWrite(uint16_t address, uint16_t value, bool isModule);
+    /// One password write: false when it authenticates with a wrong password.
+    bool PresentPassword(RegisterMap& registers, uint16_t address, uint16_t value);
     SimFault TakeFault(SimFaultPlan& plan);
 
     mutable QMutex m_mutex;
@@ -109,4 +116,5 @@ private:
     SimFaultPlan m_fault;
     SimFault m_currentFault = SimFault::None;
     QList<QByteArray> m_requests;
+    qint64 m_replyBytes = 0;
 };

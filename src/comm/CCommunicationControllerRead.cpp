@@ -1,0 +1,401 @@
+// Reading a register list into the value cache, in blocks or one register per request, over the
+// serial line, TCP and Bluetooth LE.
+
+#include <functional>
+#include <vector>
+
+#include <QtCore/QThread>
+
+#include "comm/BleOperations.h"
+#include "comm/CCommunicationOperations.h"
+#include "comm/CModBus.h"
+#include "comm/CModBusBLE.h"
+#include "comm/CModBusTCP.h"
+#include "comm/CRegisterIndex.h"
+#include "comm/OperationSupport.h"
+#include "logic/CCommandSelection.h"
+#include "logic/CRegisterValueCache.h"
+#include "logic/CStatementEvaluation.h"
+#include "model/Device.h"
+#include "services/CConfigurationController.h"
+#include "services/CLogController.h"
+
+namespace CCommunicationController {
+namespace {
+using OperationSupport::LogText;
+
+enum class TMedium
+{
+    Serial,
+    Tcp,
+    Ble
+};
+
+constexpr int kSerialBlockSize = 100;
+constexpr int kTcpBlockSize = 75;
+constexpr int kTcpBroadcastBlockSize = 100; // slave address 255
+constexpr int kBleBlockSize = 100;
+constexpr int kBroadcastSlave = 255;
+constexpr int kBleInitialLow = 3000;
+constexpr int kTcpRequestPauseMs = 5; // the TCP gateways need a gap between requests
+constexpr int kSerialRepeatPauseMs = 10;
+const QString kOpenSessionMnemonic = QStringLiteral("OPEN_SESSION");
+
+/// One request: function, start, count, words; 0 on success.
+using TRequest = std::function<int(int function, int start, int count, int16_t* words)>;
+
+struct TReadContext
+{
+    TMedium medium;
+    const Device& device;
+    const CRegisterIndex& index;
+    QString personalization;
+    QString authentication;
+    int slave;
+    TRequest request;
+};
+
+struct TStoredValue
+{
+    QString identifier;
+    int64_t value;
+};
+
+void StoreAll(const QList<TStoredValue>& values)
+{
+    for (const TStoredValue& stored : values) {
+        CRegistersLogicController::SetReadValue(stored.identifier, stored.value);
+    }
+}
+
+bool IsSignedRegister(const CRegisterIndex::TEntry& entry)
+{
+    return CRegistersLogicController::IsSigned(*entry.reg);
+}
+
+int ConnectForReader()
+{
+    const ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
+    if (OperationSupport::ConnectTcp(GetModBusTCP(), parameters) != CModBusTCP::kConnectOk) {
+        return kOpenCommError;
+    }
+    LogText(kTextPortOpened);
+    return kResultOk;
+}
+
+int ReadRegisterBlocks(const TReadContext& context, int function, const TRegisterList& registerIds,
+                       int firstAddress, int lastAddress)
+{
+    const bool tellsPassword = context.medium != TMedium::Ble;
+    int low = context.medium == TMedium::Ble ? kBleInitialLow : 0xFFFF;
+    int high = 0;
+    for (const auto& id : std::as_const(*registerIds)) {
+        const CRegisterIndex::TEntry* entry = context.index.Find(id->GetUniqueIdentifier());
+        if (entry == nullptr) {
+            continue;
+        }
+        if (tellsPassword && id->GetUniqueIdentifier() == context.personalization) {
+            continue;
+        }
+        if (context.medium == TMedium::Serial && !entry->information->IsPhysical()) {
+            continue;
+        }
+        const int address = entry->information->GetAddress();
+        if (address < low && address >= firstAddress) {
+            low = address;
+        }
+        if (address > high && address <= lastAddress) {
+            high = address;
+        }
+    }
+    if (high - low + 1 <= 0) {
+        return kResultOk;
+    }
+    if (context.medium == TMedium::Tcp && ConnectForReader() != kResultOk) {
+        return kOpenCommError;
+    }
+    int blockSize = kSerialBlockSize;
+    if (context.medium == TMedium::Tcp) {
+        blockSize = context.slave == kBroadcastSlave ? kTcpBroadcastBlockSize : kTcpBlockSize;
+    } else if (context.medium == TMedium::Ble) {
+        blockSize = kBleBlockSize;
+    }
+    std::vector<int32_t> table(static_cast<size_t>(high - low + 1), 0);
+    std::vector<int16_t> words(static_cast<size_t>(blockSize), 0);
+    for (int start = low; start <= high;) {
+        const int count = std::min(high - start + 1, blockSize);
+        if (context.medium == TMedium::Tcp) {
+            QThread::msleep(kTcpRequestPauseMs);
+            CLogController::Log(QStringLiteral("Reading block: %1 - %2").arg(start).arg(start + count));
+        }
+        int result = context.request(function, start, count, words.data());
+        if (result != 0 && context.medium == TMedium::Serial) {
+            // Some devices answer a block only to the maker's read function.
+            QThread::msleep(kSerialRepeatPauseMs);
+            result = context.request(function, start, count, words.data());
+            if (result != 0 && function != ModbusFrame::kMakerRead) {
+                QThread::msleep(kSerialRepeatPauseMs);
+                result = context.request(ModbusFrame::kMakerRead, start, count, words.data());
+            }
+        }
+        if (result != 0) {
+            if (context.medium == TMedium::Tcp) {
+                LogText(kTextClosed);
+            }
+            return kMultipleReadError;
+        }
+        for (int i = 0; i < count; ++i) {
+            const int entry = start - low + i;
+            table[static_cast<size_t>(entry)] = words[static_cast<size_t>(i)];
+        }
+        start += count;
+    }
+    if (context.medium == TMedium::Tcp) {
+        LogText(kTextClosed);
+    }
+    const std::optional<int32_t> password = OperationSupport::StoredPassword();
+    QList<TStoredValue> values;
+    for (const auto& id : std::as_const(*registerIds)) {
+        const QString identifier = id->GetUniqueIdentifier();
+        const CRegisterIndex::TEntry* entry = context.index.Find(identifier);
+        if (entry == nullptr) {
+            continue;
+        }
+        if (context.medium != TMedium::Ble && !entry->information->IsPhysical()) {
+            continue;
+        }
+        int32_t raw = 0;
+        if (tellsPassword && identifier == context.personalization) {
+            if (!password) {
+                return kMultipleReadError; // nothing to present as the password register's value
+            }
+            raw = *password;
+        } else {
+            const int address = entry->information->GetAddress();
+            if (address < low || address > high) {
+                continue; // outside the window: never read
+            }
+            raw = table[static_cast<size_t>(address - low)];
+        }
+        values.append({identifier, OperationSupport::WidenWord(raw, IsSignedRegister(*entry))});
+    }
+    StoreAll(values);
+    return kResultOk;
+}
+
+int ReadRegistersOneByOne(const TReadContext& context, int function, const TRegisterList& registerIds)
+{
+    if (context.medium == TMedium::Tcp && ConnectForReader() != kResultOk) {
+        return kOpenCommError;
+    }
+    const bool tellsPassword = context.medium != TMedium::Ble;
+    QList<TStoredValue> values;
+    for (const auto& id : std::as_const(*registerIds)) {
+        const QString identifier = id->GetUniqueIdentifier();
+        const CRegisterIndex::TEntry* entry = context.index.Find(identifier);
+        if (entry == nullptr || std::dynamic_pointer_cast<VirtualInformation>(entry->information)) {
+            continue;
+        }
+        const bool applySign = context.medium == TMedium::Serial ? IsSignedRegister(*entry) : true;
+        if (tellsPassword && identifier == context.personalization) {
+            const std::optional<int32_t> password = OperationSupport::StoredPassword();
+            if (!password) {
+                return kSingleReadError;
+            }
+            values.append({identifier, OperationSupport::WidenWord(*password, applySign)});
+            continue;
+        }
+        const QString mnemonic = entry->information->GetMnemonic();
+        CLogController::Log(OperationSupport::Text(kTextReading) + mnemonic);
+        int registerFunction = function;
+        int result = 0;
+        if (context.medium != TMedium::Ble && !entry->information->GetReadCommand().trimmed().isEmpty()) {
+            const std::optional<int> own =
+                OperationSupport::ParseCommand(entry->information->GetReadCommand());
+            registerFunction = own.value_or(-1);
+            result = own ? 0 : 1;
+        }
+        if (context.medium == TMedium::Tcp) {
+            QThread::msleep(kTcpRequestPauseMs);
+        }
+        int16_t word = 0;
+        if (result == 0) {
+            result = context.request(registerFunction, entry->information->GetAddress(), 1, &word);
+        }
+        if (context.medium != TMedium::Ble) {
+            // Session and password registers carry secrets: their values never reach the log.
+            const bool hidden = mnemonic == kOpenSessionMnemonic || identifier == context.authentication;
+            QString line;
+            if (!hidden) {
+                line = OperationSupport::Text(kTextReadValue) + QString::number(word) + QStringLiteral(". ");
+            }
+            line += OperationSupport::Text(kTextReadResult) + ResultText(result);
+            CLogController::Log(line);
+        }
+        if (result != 0) {
+            if (context.medium == TMedium::Tcp) {
+                LogText(kTextClosed);
+            }
+            return kSingleReadError;
+        }
+        values.append({identifier, OperationSupport::WidenWord(word, applySign)});
+    }
+    if (context.medium == TMedium::Tcp) {
+        LogText(kTextClosed);
+    }
+    StoreAll(values);
+    return kResultOk;
+}
+
+/// Chooses the reader and its function and runs it.
+int RunReader(const TReadContext& context, const TRegisterList& registerIds, int firstAddress,
+              int lastAddress, bool oneByOne)
+{
+    const Device& device = context.device;
+    if (AllowsMultipleRead(device) && registerIds->size() > 1 && !oneByOne) {
+        return ReadRegisterBlocks(context, GetReadCommand(device), registerIds, firstAddress, lastAddress);
+    }
+    int function = ModbusFrame::kMakerRead;
+    if (!device.HasRack()) {
+        function = GetReadCommand(device);
+        const CRegisterIndex::TEntry* first =
+            context.index.Find(registerIds->constFirst()->GetUniqueIdentifier());
+        if (first != nullptr) {
+            const std::optional<int> own =
+                OperationSupport::ParseCommand(first->information->GetReadCommand());
+            if (own && *own != 0) {
+                function = *own;
+            }
+        }
+    }
+    return ReadRegistersOneByOne(context, function, registerIds);
+}
+
+TReadContext MakeContext(TMedium medium, const Device& device, const CRegisterIndex& index, int slave,
+                         TRequest request)
+{
+    const ProtectionRegisters protection = device.GetDeviceRegisters().GetProtectionRegisters();
+    return TReadContext{medium,
+                        device,
+                        index,
+                        protection.GetPersonalization(),
+                        protection.GetAutentication(),
+                        slave,
+                        std::move(request)};
+}
+
+bool IsEmpty(const TRegisterList& registerIds) { return !registerIds || registerIds->isEmpty(); }
+
+void LogEmptyList()
+{
+    LogText(kTextEmptyList);
+    LogText(kTextEmptyListEnd);
+}
+} // namespace
+
+int ReadRegisterList(const TRegisterList& registerIds, int firstAddress, int lastAddress, bool oneByOne)
+{
+    switch (GetProtocolType()) {
+    case kProtocolSerial:
+        return ReadRegisterListRtu(registerIds, firstAddress, lastAddress, oneByOne);
+    case kProtocolTcp:
+        return ReadRegisterListTcp(registerIds, firstAddress, lastAddress, oneByOne);
+    case kProtocolBle:
+        return ReadRegisterListBle(registerIds, firstAddress, lastAddress, oneByOne);
+    default:
+        return kInvalidSerialParameters;
+    }
+}
+
+int ReadRegisterListRtu(const TRegisterList& registerIds, int firstAddress, int lastAddress, bool oneByOne)
+{
+    const Device device = CConfigurationController::GetCurrentDevice();
+    if (IsEmpty(registerIds)) {
+        LogEmptyList();
+        return kResultOk;
+    }
+    const ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
+    CModBus& modBus = GetModBus();
+    if (OperationSupport::OpenSerial(modBus, parameters) != CModBus::kOpenOk) {
+        CLogController::Log(ResultName(kOpenCommError));
+        return kOpenCommError;
+    }
+    const CRegisterIndex index(device);
+    const uint16_t slave = static_cast<uint16_t>(parameters.Address);
+    const TReadContext context = MakeContext(
+        TMedium::Serial, device, index, parameters.Address,
+        [&modBus, slave](int function, int start, int count, int16_t* words) {
+            return modBus.Request(slave, static_cast<uint16_t>(function), static_cast<uint16_t>(start),
+                                  static_cast<uint16_t>(count), words);
+        });
+    const int result = RunReader(context, registerIds, firstAddress, lastAddress, oneByOne);
+    const int closed = modBus.Close();
+    if (result == kMultipleReadError || result == kSingleReadError) {
+        CLogController::Log(ResultName(result));
+        return result;
+    }
+    if (closed != 0) {
+        CLogController::Log(ResultName(kCloseCommError));
+        return kCloseCommError;
+    }
+    return kResultOk;
+}
+
+int ReadRegisterListTcp(const TRegisterList& registerIds, int firstAddress, int lastAddress, bool oneByOne)
+{
+    const Device device = CConfigurationController::GetCurrentDevice();
+    CLogController::LogSeparator();
+    if (IsEmpty(registerIds)) {
+        LogEmptyList();
+        return kResultOk;
+    }
+    const ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
+    CModBusTCP& modBusTcp = GetModBusTCP();
+    if (OperationSupport::ConnectTcp(modBusTcp, parameters) != CModBusTCP::kConnectOk) {
+        return kOpenCommError;
+    }
+    const CRegisterIndex index(device);
+    const int variant = parameters.TcpProtocolType;
+    const int unit = parameters.Address;
+    const TReadContext context =
+        MakeContext(TMedium::Tcp, device, index, parameters.Address,
+                    [&modBusTcp, variant, unit](int function, int start, int count, int16_t* words) {
+                        return modBusTcp.Request(variant, words,
+                                                 OperationSupport::PlainTag(start, function, unit, count));
+                    });
+    if (RunReader(context, registerIds, firstAddress, lastAddress, oneByOne) != kResultOk) {
+        return kSingleReadError;
+    }
+    LogText(kTextReadDone);
+    return kResultOk;
+}
+
+int ReadRegisterListBle(const TRegisterList& registerIds, int firstAddress, int lastAddress, bool oneByOne)
+{
+    const Device device = CConfigurationController::GetCurrentDevice();
+    CLogController::LogSeparator();
+    if (IsEmpty(registerIds)) {
+        LogEmptyList();
+        return kResultOk;
+    }
+    const ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
+    const CRegisterIndex index(device);
+    const auto slave = static_cast<int16_t>(parameters.Address);
+    const TReadContext context = MakeContext(
+        TMedium::Ble, device, index, parameters.Address,
+        [slave](int function, int start, int count, int16_t* words) {
+            return GetModBusBLE().Request(slave, static_cast<int16_t>(function), static_cast<int16_t>(start),
+                                          static_cast<int16_t>(count), words);
+        });
+    const int result = RunReader(context, registerIds, firstAddress, lastAddress, oneByOne);
+    if (result == kMultipleReadError) {
+        CLogController::Log(ResultName(kMultipleReadError) + QLatin1Char(':'));
+        return kMultipleReadError;
+    }
+    if (result == kSingleReadError) {
+        CLogController::Log(ResultName(kSingleReadError));
+        return kSingleReadError;
+    }
+    return kResultOk;
+}
+} // namespace CCommunicationController

@@ -1,0 +1,388 @@
+// Multiple-register writes: the register fields of the session write in blocks, and the windows of
+// encapsulated registers that reach an expansion module through the device holding it.
+
+#include <functional>
+#include <vector>
+
+#include <QtCore/QThread>
+
+#include "comm/BleOperations.h"
+#include "comm/CCommunicationOperations.h"
+#include "comm/CModBus.h"
+#include "comm/CModBusBLE.h"
+#include "comm/CModBusTCP.h"
+#include "comm/CRegisterIndex.h"
+#include "comm/OperationSupport.h"
+#include "comm/WriteBlockFiller.h"
+#include "logic/CRegisterValueCache.h"
+#include "model/Device.h"
+#include "model/RegisterFields.h"
+#include "services/CConfigurationController.h"
+#include "services/CLogController.h"
+
+namespace CCommunicationController {
+namespace {
+using OperationSupport::LogText;
+
+enum class TMedium
+{
+    Serial,
+    Tcp,
+    Ble
+};
+
+constexpr int kFieldBlockSize = 100;
+constexpr int kTcpFieldBlockSize = 75;
+constexpr int kBroadcastSlave = 255;
+constexpr int kTcpBroadcastUnit = 254;
+constexpr int kMaxBlocks = 300;
+constexpr int kMaxTcpBlocks = 500;
+constexpr int kWindowBlockSize = 100;
+constexpr int kMaxWindowBlocks = 500;
+constexpr int kTcpBlockPauseMs = 10; // the TCP gateways need a gap between block writes
+const QString kInfoAttribute = QStringLiteral("INFO");
+const QString kVirtualPrefix = QStringLiteral("VR_");
+const QString kFileFormat = QStringLiteral("file");
+
+struct TBlock
+{
+    int start = 0;
+    int end = 0;
+    bool alwaysWrite = false;
+};
+
+/// Cuts [start, end] into blocks of `size` addresses; a range of size + 1 addresses stays whole, and
+/// the last address of a longer range that ends on a block boundary forms a block of its own.
+void CutRange(int start, int end, int size, bool alwaysWrite, QList<TBlock>& blocks)
+{
+    if (end - start <= size) {
+        blocks.append({start, end, alwaysWrite});
+        return;
+    }
+    const int k = (end - start) / size;
+    for (int j = 0; j <= k; ++j) {
+        const int blockStart = start + j * size;
+        const int blockEnd = end > blockStart + size ? blockStart + size - 1 : end;
+        blocks.append({blockStart, blockEnd, alwaysWrite});
+    }
+}
+
+/// Sends count words from start with the medium's request (the function and tunnel bytes are bound).
+using TSend = WriteBlockFiller::TSend;
+
+int WriteBlocks(TMedium medium, int slave, const TRegisterList& registerIds, const TValueList& values,
+                const SharedList<CRegisterField>& fields, bool writeAll, const TSend& send)
+{
+    const Device device = CConfigurationController::GetCurrentDevice();
+    const CRegisterIndex index(device);
+    if (registerIds->size() == 1) {
+        const CRegisterIndex::TEntry* entry = index.Find(registerIds->constFirst()->GetUniqueIdentifier());
+        if (entry == nullptr) {
+            return kResultOk;
+        }
+        if (medium == TMedium::Serial && !device.HasRack() &&
+            !std::dynamic_pointer_cast<PhysicalInformation>(entry->information)) {
+            return kResultOk;
+        }
+        int16_t word = static_cast<int16_t>(values.value(0) & 0xFFFF);
+        return send(entry->information->GetAddress(), 1, &word) == 0 ? kResultOk : kWriterBlockFailed;
+    }
+    const int blockSize =
+        medium == TMedium::Tcp && slave != kBroadcastSlave ? kTcpFieldBlockSize : kFieldBlockSize;
+    QList<TBlock> blocks;
+    if (fields) {
+        for (const std::shared_ptr<CRegisterField>& field : std::as_const(*fields)) {
+            if (!field) {
+                continue;
+            }
+            if (medium == TMedium::Tcp && field->GetFormat().toLower() == kFileFormat &&
+                CRegistersLogicController::GetValue(kVirtualPrefix + field->GetUniqueIdentifier()) != 1) {
+                continue;
+            }
+            if (field->GetEndAddress() < field->GetStartAddress()) {
+                return kWriterBlockFailed; // a broken description: refuse before anything is sent
+            }
+            CutRange(field->GetStartAddress(), field->GetEndAddress(), blockSize, field->GetAlwaysWrite(),
+                     blocks);
+        }
+    }
+    if (blocks.size() > (medium == TMedium::Tcp ? kMaxTcpBlocks : kMaxBlocks)) {
+        return kWriterBlockFailed;
+    }
+    // Registers that are never written leave the caller's list; the values stay with their registers.
+    TValueList keptValues;
+    for (qsizetype position = 0, original = 0; position < registerIds->size(); ++original) {
+        const QString identifier = registerIds->at(position)->GetUniqueIdentifier();
+        const CRegisterIndex::TEntry* entry = index.Find(identifier);
+        const bool isInfo = entry != nullptr && entry->information->GetRegisterAttribute() == kInfoAttribute;
+        if (isInfo || identifier.contains(kVirtualPrefix)) {
+            registerIds->removeAt(position);
+            continue;
+        }
+        keptValues.append(values.value(original));
+        ++position;
+    }
+    for (const TBlock& block : std::as_const(blocks)) {
+        const int span = block.end - block.start + 1;
+        const auto size = static_cast<size_t>(span);
+        std::vector<int16_t> words(size, 0);
+        std::vector<bool> listed(size, false);
+        int count = 0;
+        bool changed = false;
+        QString moduleSuffix;
+        for (qsizetype i = 0; i < registerIds->size(); ++i) {
+            const QString identifier = registerIds->at(i)->GetUniqueIdentifier();
+            const CRegisterIndex::TEntry* entry = index.Find(identifier);
+            if (entry == nullptr) {
+                continue;
+            }
+            const int address = entry->information->GetAddress();
+            if (address < block.start || address > block.end) {
+                continue;
+            }
+            if (count == 0) {
+                moduleSuffix = CRegisterIndex::ModuleSuffix(identifier);
+            }
+            ++count;
+            words[static_cast<size_t>(address - block.start)] =
+                static_cast<int16_t>(keptValues.value(i) & 0xFFFF);
+            listed[static_cast<size_t>(address - block.start)] = true;
+            if (CRegistersLogicController::GetValue(identifier) !=
+                    CRegistersLogicController::GetReadValue(identifier) ||
+                writeAll || block.alwaysWrite) {
+                changed = true;
+            }
+        }
+        if (count == 0 || !changed) {
+            continue;
+        }
+        if (medium == TMedium::Tcp) {
+            QThread::msleep(kTcpBlockPauseMs);
+        }
+        if (WriteBlockFiller::SendBlock(block.start, words, listed, index, moduleSuffix, send) != 0) {
+            return kWriterBlockFailed;
+        }
+    }
+    return kResultOk;
+}
+
+int WriteWindow(const TRegisterList& registerIds, const TValueList& values, int firstAddress, int lastAddress,
+                bool checkZeros, bool writeAll, const TSend& send)
+{
+    if (lastAddress < firstAddress) {
+        return kWriterBlockFailed;
+    }
+    QList<TBlock> blocks;
+    CutRange(firstAddress, lastAddress, kWindowBlockSize, false, blocks);
+    if (blocks.size() > kMaxWindowBlocks) {
+        return kWriterBlockFailed;
+    }
+    const Device device = CConfigurationController::GetCurrentDevice();
+    const CRegisterIndex index(device);
+    bool noZeroBlockYet = true;
+    for (const TBlock& block : std::as_const(blocks)) {
+        const int span = block.end - block.start + 1;
+        const auto size = static_cast<size_t>(span);
+        std::vector<int16_t> words(size, 0);
+        std::vector<bool> listed(size, false);
+        int count = 0;
+        bool nonZero = false;
+        bool changed = false;
+        QString moduleSuffix;
+        for (qsizetype i = 0; i < registerIds->size(); ++i) {
+            const QString identifier = registerIds->at(i)->GetUniqueIdentifier();
+            const CRegisterIndex::TEntry* entry = index.Find(identifier);
+            if (entry == nullptr) {
+                continue;
+            }
+            const int address = entry->information->GetAddress();
+            if (address < block.start || address > block.end) {
+                continue;
+            }
+            if (count == 0) {
+                moduleSuffix = CRegisterIndex::ModuleSuffix(identifier);
+            }
+            ++count;
+            const int64_t value = values.value(i);
+            words[static_cast<size_t>(address - block.start)] = static_cast<int16_t>(value & 0xFFFF);
+            listed[static_cast<size_t>(address - block.start)] = true;
+            nonZero = nonZero || value != 0;
+            if (CRegistersLogicController::GetValue(identifier) !=
+                    CRegistersLogicController::GetReadValue(identifier) ||
+                writeAll) {
+                changed = true;
+            }
+        }
+        if (checkZeros && !nonZero) {
+            // The second block without a value marks the end of what the module holds.
+            if (!noZeroBlockYet) {
+                return kResultOk;
+            }
+            noZeroBlockYet = false;
+        }
+        if (count > 0 && changed &&
+            WriteBlockFiller::SendBlock(block.start, words, listed, index, moduleSuffix, send) != 0) {
+            return kWriterBlockFailed;
+        }
+    }
+    return kResultOk;
+}
+
+bool IsEmpty(const TRegisterList& registerIds) { return !registerIds || registerIds->isEmpty(); }
+
+void LogNothingToWrite()
+{
+    LogText(kTextNothingToWrite);
+    LogText(kTextNothingToWriteEnd);
+}
+} // namespace
+
+int WriteRegisterBlocksRtu(CModBus& modBus, int slave, int function, const TRegisterList& registerIds,
+                           const TValueList& values, const SharedList<CRegisterField>& fields, bool writeAll)
+{
+    return WriteBlocks(TMedium::Serial, slave, registerIds, values, fields, writeAll,
+                       [&](int start, int count, int16_t* words) {
+                           return modBus.Request(
+                               static_cast<uint16_t>(slave), static_cast<uint16_t>(function),
+                               static_cast<uint16_t>(start), static_cast<uint16_t>(count), words);
+                       });
+}
+
+int WriteRegisterBlocksTcp(int slave, int function, const TRegisterList& registerIds,
+                           const TValueList& values, const SharedList<CRegisterField>& fields, bool writeAll)
+{
+    const int variant = CConfigurationController::GetCommunicationParameters().TcpProtocolType;
+    return WriteBlocks(TMedium::Tcp, slave, registerIds, values, fields, writeAll,
+                       [&](int start, int count, int16_t* words) {
+                           return GetModBusTCP().Request(
+                               variant, words,
+                               OperationSupport::PlainTag(start, function, slave, count, words[0]));
+                       });
+}
+
+int WriteRegisterBlocksBle(int slave, int function, const TRegisterList& registerIds,
+                           const TValueList& values, const SharedList<CRegisterField>& fields, bool writeAll)
+{
+    return WriteBlocks(TMedium::Ble, slave, registerIds, values, fields, writeAll,
+                       [&](int start, int count, int16_t* words) {
+                           return GetModBusBLE().Request(
+                               static_cast<int16_t>(slave), static_cast<int16_t>(function),
+                               static_cast<int16_t>(start), static_cast<int16_t>(count), words);
+                       });
+}
+
+int WriteRegisters(const TRegisterList& registerIds, const TValueList& values, int firstAddress,
+                   int lastAddress, int tunnel1, int tunnel2, int tunnel3, int function, bool checkZeros,
+                   bool writeAll)
+{
+    switch (GetProtocolType()) {
+    case kProtocolSerial:
+        return WriteRegistersRtu(registerIds, values, firstAddress, lastAddress, tunnel1, tunnel2, tunnel3,
+                                 function, checkZeros, writeAll);
+    case kProtocolTcp:
+        return WriteRegistersTcp(registerIds, values, firstAddress, lastAddress, tunnel1, tunnel2, tunnel3,
+                                 function, checkZeros, writeAll);
+    case kProtocolBle:
+        return WriteRegistersBle(registerIds, values, firstAddress, lastAddress, tunnel1, tunnel2, tunnel3,
+                                 function, checkZeros, writeAll);
+    default:
+        return kUnknownProtocolWrite;
+    }
+}
+
+int WriteRegistersRtu(const TRegisterList& registerIds, const TValueList& values, int firstAddress,
+                      int lastAddress, int tunnel1, int tunnel2, int tunnel3, int function, bool checkZeros,
+                      bool writeAll)
+{
+    if (IsEmpty(registerIds)) {
+        LogNothingToWrite();
+        return kResultOk;
+    }
+    const ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
+    LogText(kTextOpening);
+    CModBus& modBus = GetModBus();
+    if (OperationSupport::OpenSerial(modBus, parameters) != CModBus::kOpenOk) {
+        return kOpenCommError;
+    }
+    LogText(kTextPortOpened);
+    const auto slave = static_cast<uint16_t>(parameters.Address);
+    const int result =
+        WriteWindow(registerIds, values, firstAddress, lastAddress, checkZeros, writeAll,
+                    [&](int start, int count, int16_t* words) {
+                        return modBus.RequestEncapsulated(
+                            slave, static_cast<uint8_t>(tunnel1), static_cast<uint8_t>(tunnel2),
+                            static_cast<uint8_t>(tunnel3), static_cast<uint16_t>(function),
+                            static_cast<uint16_t>(start), static_cast<uint16_t>(count), words);
+                    });
+    LogText(kTextClosing);
+    const int closed = modBus.Close();
+    if (result != kResultOk) {
+        return kWriteError;
+    }
+    if (closed != 0) {
+        return kCloseCommError;
+    }
+    LogText(kTextClosed);
+    LogText(kTextWriteDone);
+    return kResultOk;
+}
+
+int WriteRegistersTcp(const TRegisterList& registerIds, const TValueList& values, int firstAddress,
+                      int lastAddress, int tunnel1, int tunnel2, int tunnel3, int function, bool checkZeros,
+                      bool writeAll)
+{
+    CLogController::LogSeparator();
+    LogText(kTextWriteStart);
+    if (IsEmpty(registerIds)) {
+        LogNothingToWrite();
+        return kResultOk;
+    }
+    const ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
+    LogText(kTextConnecting);
+    LogText(kTextOpening);
+    CModBusTCP& modBusTcp = GetModBusTCP();
+    if (OperationSupport::ConnectTcp(modBusTcp, parameters) != CModBusTCP::kConnectOk) {
+        return kOpenCommError;
+    }
+    const int variant = parameters.TcpProtocolType;
+    const int unit = parameters.Address == kBroadcastSlave ? kTcpBroadcastUnit : parameters.Address;
+    const int result = WriteWindow(registerIds, values, firstAddress, lastAddress, checkZeros, writeAll,
+                                   [&](int start, int count, int16_t* words) {
+                                       T_tag tag = OperationSupport::TunnelTag(start, function, unit, count,
+                                                                               tunnel1, tunnel2, tunnel3);
+                                       tag.Value = words[0]; // only the single writes read it
+                                       return modBusTcp.Request(variant, words, tag);
+                                   });
+    if (result != kResultOk) {
+        return kWriteError;
+    }
+    LogText(kTextWriteDone);
+    return kResultOk;
+}
+
+int WriteRegistersBle(const TRegisterList& registerIds, const TValueList& values, int firstAddress,
+                      int lastAddress, int tunnel1, int tunnel2, int tunnel3, int function, bool checkZeros,
+                      bool writeAll)
+{
+    CLogController::LogSeparator();
+    LogText(kTextWriteStart);
+    if (IsEmpty(registerIds)) {
+        LogNothingToWrite();
+        return kResultOk;
+    }
+    const auto slave = static_cast<int16_t>(CConfigurationController::GetCommunicationParameters().Address);
+    const int result =
+        WriteWindow(registerIds, values, firstAddress, lastAddress, checkZeros, writeAll,
+                    [&](int start, int count, int16_t* words) {
+                        return GetModBusBLE().RequestEncapsulated(
+                            slave, static_cast<uint8_t>(tunnel1), static_cast<uint8_t>(tunnel2),
+                            static_cast<uint8_t>(tunnel3), static_cast<int16_t>(function),
+                            static_cast<int16_t>(start), static_cast<int16_t>(count), words);
+                    });
+    if (result != kResultOk) {
+        return kWriteError;
+    }
+    LogText(kTextWriteDone);
+    return kResultOk;
+}
+} // namespace CCommunicationController

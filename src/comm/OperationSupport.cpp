@@ -1,0 +1,84 @@
+#include "comm/OperationSupport.h"
+
+#include "comm/CCommunicationController.h"
+#include "comm/CModBus.h"
+#include "services/CConfigurationController.h"
+#include "services/CLogController.h"
+#include "services/CTranslationController.h"
+
+namespace OperationSupport {
+QString Text(int number) { return CTranslationController::GetText(number); }
+
+void LogText(int number) { CLogController::Log(Text(number)); }
+
+void LogTexts(std::initializer_list<int> numbers)
+{
+    QString line;
+    for (const int number : numbers) {
+        line += Text(number);
+    }
+    CLogController::Log(line);
+}
+
+int OpenSerial(CModBus& modBus, const ParametersCommunication& parameters)
+{
+    return modBus.Open(parameters.Port, parameters.BaudRateIndex, parameters.DataBits, parameters.Parity,
+                       parameters.StopBits, parameters.Timeout);
+}
+
+int ConnectTcp(CModBusTCP& modBusTcp, const ParametersCommunication& parameters)
+{
+    const QByteArray host = parameters.IpUrlAnsi.isEmpty() ? parameters.IpUrl.toUtf8() : parameters.IpUrlAnsi;
+    return modBusTcp.Connect(
+        host, CCommunicationController::NumberToAnsi(static_cast<unsigned>(parameters.TcpPort)),
+        CCommunicationController::NumberToAnsi(static_cast<unsigned>(parameters.Timeout)));
+}
+
+T_tag PlainTag(int start, int function, int unit, int count, int16_t value)
+{
+    T_tag tag;
+    tag.StartAddress = static_cast<uint16_t>(start);
+    tag.Function = static_cast<uint16_t>(function);
+    tag.UnitId = static_cast<uint16_t>(unit);
+    tag.Count = static_cast<uint16_t>(count);
+    tag.Value = value;
+    return tag;
+}
+
+T_tag TunnelTag(int start, int function, int unit, int count, int tunnel1, int tunnel2, int tunnel3)
+{
+    T_tag tag = PlainTag(start, function, unit, count);
+    tag.Tunnel1 = tunnel1;
+    tag.Tunnel2 = tunnel2;
+    tag.Tunnel3 = tunnel3;
+    return tag;
+}
+
+std::optional<int32_t> StoredPassword()
+{
+    bool ok = false;
+    const int value = CConfigurationController::GetPassword().trimmed().toInt(&ok, 10);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<int> ParseCommand(const QString& text)
+{
+    if (text.trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+int64_t WidenWord(int32_t entry, bool isSigned)
+{
+    return isSigned ? static_cast<int64_t>(entry) : static_cast<int64_t>(static_cast<uint16_t>(entry));
+}
+} // namespace OperationSupport
