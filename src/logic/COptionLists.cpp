@@ -131,8 +131,7 @@ int GetDecimalExponent(const QString& uniqueIdentifier, const QString& valueText
         return kConversionOk;
     }
     try {
-        exponent = static_cast<int32_t>(
-            static_cast<uint32_t>(EvaluateExpression(Expression(decimal->GetExponent()), value)));
+        exponent = EvaluateDecimals(*decimal, value);
     } catch (const CEvaluationError& error) {
         if (errorMessage) {
             *errorMessage = error.Message();
@@ -140,5 +139,24 @@ int GetDecimalExponent(const QString& uniqueIdentifier, const QString& valueText
         return kConversionError;
     }
     return kConversionOk;
+}
+
+int32_t EvaluateDecimals(const DecimalFormatting& decimalFormatting, int64_t value)
+{
+    return static_cast<int32_t>(
+        static_cast<uint32_t>(EvaluateExpression(Expression(decimalFormatting.GetExponent()), value)));
+}
+
+std::optional<TDecimalNumber> ReadDecimalNumber(const DecimalFormatting& decimalFormatting,
+                                                const QString& text)
+{
+    double x = 0;
+    if (!CNumberText::TryReadFloat(text, x)) {
+        return std::nullopt;
+    }
+    if (decimalFormatting.GetExponent().isEmpty()) {
+        return std::nullopt;
+    }
+    return TDecimalNumber{x, EvaluateDecimals(decimalFormatting, CNumberText::TruncateToInt64(x))};
 }
 } // namespace CRegistersLogicController

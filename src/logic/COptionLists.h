@@ -3,7 +3,9 @@
 // Stateless; reads the current device and the value cache; callable from any thread.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <QtCore/QString>
 
@@ -40,4 +42,19 @@ std::shared_ptr<Enumeration> RepresentationEnumeration(const std::shared_ptr<Str
 /// not an integer or the exponent cannot be evaluated.
 [[nodiscard]] int GetDecimalExponent(const QString& uniqueIdentifier, const QString& valueText, int& exponent,
                                      QString* errorMessage = nullptr);
+
+/// The decimals the formatting's exponent gives for value: the low 32 bits of its evaluation. May throw
+/// CEvaluationError (logic only).
+int32_t EvaluateDecimals(const DecimalFormatting& decimalFormatting, int64_t value);
+
+struct TDecimalNumber
+{
+    double number = 0;
+    int32_t decimals = 0;
+};
+/// A decimal-formatted text as a number, with the decimals the exponent gives for that number (truncated)
+/// as VALUE; nullopt when the text is no number or the formatting has no exponent, and the text then
+/// stays as it is. May throw CEvaluationError (logic only).
+std::optional<TDecimalNumber> ReadDecimalNumber(const DecimalFormatting& decimalFormatting,
+                                                const QString& text);
 } // namespace CRegistersLogicController

@@ -21,19 +21,6 @@ namespace CRegistersLogicController
 {
 namespace
 {
-QString TrimBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= u' ') {
-        ++first;
-    }
-    while (last > first && text.at(last - 1).unicode() <= u' ') {
-        --last;
-    }
-    return text.mid(first, last - first);
-}
-
 // Conditions are IF and SWITCH statements of the description; such words in a text are not evaluated.
 bool HoldsConditionalWord(const QString& text)
 {
@@ -139,7 +126,7 @@ int64_t EvaluateExpression(const Expression& expression, int64_t value)
     const double valueAsDouble = static_cast<double>(value);
     double result = valueAsDouble;
     const QString text = expression.GetText();
-    const QString trimmed = TrimBlanks(text);
+    const QString trimmed = CTextExpressionEvaluator::TrimBlanks(text);
     if (!trimmed.isEmpty() && !HoldsConditionalWord(trimmed)) {
         const std::shared_ptr<const TNameIndex> index = NameIndex(device.GetDeviceRegisters().GetRegisters());
         const auto evaluated = CExpressionParser::Cached(text)->Evaluate([&](const QString& name, long double& v) {

@@ -10,20 +10,6 @@ namespace
 const QString kArithmeticSigns = QStringLiteral("*/+-");
 const QString kArithmeticSignsWithPower = QStringLiteral("*/+-^");
 
-// Spaces and control characters at both ends, as the description texts are trimmed everywhere.
-QString TrimBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= u' ') {
-        ++first;
-    }
-    while (last > first && text.at(last - 1).unicode() <= u' ') {
-        --last;
-    }
-    return text.mid(first, last - first);
-}
-
 int32_t Low32(int64_t value)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
@@ -288,6 +274,19 @@ int64_t Compare(const QString& text, int64_t value, const TTextEvaluationContext
 
 namespace CTextExpressionEvaluator
 {
+QString TrimBlanks(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first).unicode() <= u' ') {
+        ++first;
+    }
+    while (last > first && text.at(last - 1).unicode() <= u' ') {
+        --last;
+    }
+    return text.mid(first, last - first);
+}
+
 bool TryToInt32(const QString& text, int32_t& value)
 {
     int64_t result = 0;

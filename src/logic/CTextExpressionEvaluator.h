@@ -20,6 +20,10 @@ struct TTextEvaluationContext
 
 namespace CTextExpressionEvaluator
 {
+/// The text without spaces and control characters at both ends, as the description texts are trimmed
+/// everywhere (QString::trimmed keeps control characters that are not white space).
+QString TrimBlanks(const QString& text);
+
 /// The whole evaluation of one expression text with VALUE standing for value.
 int64_t Evaluate(const QString& text, int64_t value, const TTextEvaluationContext& context);
 

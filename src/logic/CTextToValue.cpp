@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <limits>
+#include <optional>
 
 #include "logic/CComposedRegisters.h"
 #include "logic/CConversionResult.h"
+#include "logic/CConversionTypeNames.h"
 #include "logic/CEvaluationError.h"
 #include "logic/CNumberText.h"
 #include "logic/COptionLists.h"
@@ -18,16 +19,6 @@ namespace CRegistersLogicController {
 namespace {
 // The BCD layouts hold a sign digit, one more digit and ten magnitude digits.
 constexpr uint64_t kLargestBcdMagnitude = 9999999999ULL;
-
-bool TypeIs(const QString& type, std::initializer_list<const char*> names)
-{
-    for (const char* name : names) {
-        if (type.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
 
 QString WithoutSeparators(QString text) { return text.remove(u',').remove(u'.'); }
 
@@ -209,17 +200,13 @@ QString FindEnumerationValue(const Enumeration& enumeration, const QString& text
 
 QString ParseDecimalFormatting(const DecimalFormatting& decimalFormatting, const QString& text)
 {
-    double x = 0;
-    if (!CNumberText::TryReadFloat(text, x)) {
-        return text;
-    }
-    const QString exponent = decimalFormatting.GetExponent();
-    if (exponent.isEmpty()) {
-        return text;
-    }
     // VALUE is the shown number here, where the display side gives the raw value.
-    const auto decimals = static_cast<int32_t>(
-        static_cast<uint32_t>(EvaluateExpression(Expression(exponent), CNumberText::TruncateToInt64(x))));
+    const std::optional<TDecimalNumber> read = ReadDecimalNumber(decimalFormatting, text);
+    if (!read) {
+        return text;
+    }
+    double x = read->number;
+    const int32_t decimals = read->decimals;
     if (decimals == 0) {
         QString whole = WithoutSeparators(text);
         if (!CNumberText::TryReadFloat(whole, x)) {

@@ -1,11 +1,12 @@
 #include "logic/CValueToText.h"
 
 #include <cmath>
-#include <initializer_list>
+#include <optional>
 
 #include <QtCore/QLoggingCategory>
 
 #include "logic/CComposedRegisters.h"
+#include "logic/CConversionTypeNames.h"
 #include "logic/CEvaluationError.h"
 #include "logic/CNumberText.h"
 #include "logic/COptionLists.h"
@@ -19,16 +20,6 @@ namespace CRegistersLogicController {
 namespace {
 // The one composed register that shows the default network name when it is empty.
 const QString kSsidRegister = QStringLiteral("VR_SSID");
-
-bool TypeIs(const QString& type, std::initializer_list<const char*> names)
-{
-    for (const char* name : names) {
-        if (type.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
 
 /// Upper-case hexadecimal, at least 4 digits; a negative value shows its 64-bit two's complement.
 QString HexText(int64_t value)
@@ -206,16 +197,12 @@ QString FindRepresentation(const Enumeration& enumeration, const QString& valueT
 QString ApplyDecimalFormatting(const DecimalFormatting& decimalFormatting, const QString& text,
                                int storedDecimals, bool rescale)
 {
-    double x = 0;
-    if (!CNumberText::TryReadFloat(text, x)) {
+    const std::optional<TDecimalNumber> read = ReadDecimalNumber(decimalFormatting, text);
+    if (!read) {
         return text;
     }
-    const QString exponent = decimalFormatting.GetExponent();
-    if (exponent.isEmpty()) {
-        return text;
-    }
-    const auto decimals = static_cast<int32_t>(
-        static_cast<uint32_t>(EvaluateExpression(Expression(exponent), CNumberText::TruncateToInt64(x))));
+    const double x = read->number;
+    const int32_t decimals = read->decimals;
     double y = x;
     if (rescale) {
         const int64_t shift = static_cast<int64_t>(decimals) - storedDecimals;

@@ -266,4 +266,14 @@ TEST(CTextConversionTest, ConvertsTheDescriptionsIntegerTexts)
     }
     EXPECT_THROW(ToInt64("9223372036854775808"), CEvaluationError);
 }
+
+TEST(CTextTrimTest, CutsSpacesAndControlCharactersAtBothEndsOnly)
+{
+    using CTextExpressionEvaluator::TrimBlanks;
+    EXPECT_EQ(TrimBlanks(QStringLiteral("\x01\t HR_A + 1 \r\n\x1f")), QStringLiteral("HR_A + 1"));
+    EXPECT_EQ(TrimBlanks(QStringLiteral("\x01\x02 ")), QString());
+    EXPECT_EQ(TrimBlanks(QStringLiteral(" a\001b ")), QStringLiteral("a\001b"));
+    // Non-breaking space is above the control range and stays.
+    EXPECT_EQ(TrimBlanks(QString(QChar(0xA0)) + u'x'), QString(QChar(0xA0)) + u'x');
+}
 } // namespace

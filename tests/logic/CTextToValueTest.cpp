@@ -21,25 +21,6 @@ TFormat Typed(const char* target, TFormat format = {})
     return format;
 }
 
-TFormat WithDecimals(const char* exponent, TFormat format = {})
-{
-    format.complex = std::make_shared<DecimalFormatting>(QString::fromLatin1(exponent));
-    return format;
-}
-
-TFormat WithOptions(const QStringList& pairs, TFormat format = {})
-{
-    format.complex = Options(pairs);
-    return format;
-}
-
-TFormat WithAffixes(const char* prefix, const char* suffix, TFormat format = {})
-{
-    format.prefix = QString::fromLatin1(prefix);
-    format.suffix = QString::fromLatin1(suffix);
-    return format;
-}
-
 TFormat Transformed(const char* transformation, const char* reverse, TFormat format = {})
 {
     format.transformation = std::make_shared<Expression>(QString::fromLatin1(transformation));

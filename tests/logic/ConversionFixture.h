@@ -71,6 +71,26 @@ inline std::shared_ptr<Enumeration> Options(const QStringList& pairs)
 
 inline SharedList<Association> Items(const QStringList& pairs) { return Options(pairs)->GetAssociations(); }
 
+// Formats built up for a register: each adds its part to the format given.
+inline TFormat WithDecimals(const char* exponent, TFormat format = {})
+{
+    format.complex = std::make_shared<DecimalFormatting>(QString::fromLatin1(exponent));
+    return format;
+}
+
+inline TFormat WithOptions(const QStringList& pairs, TFormat format = {})
+{
+    format.complex = Options(pairs);
+    return format;
+}
+
+inline TFormat WithAffixes(const char* prefix, const char* suffix, TFormat format = {})
+{
+    format.prefix = QString::fromLatin1(prefix);
+    format.suffix = QString::fromLatin1(suffix);
+    return format;
+}
+
 /// Makes a device of these registers the current device. Its expressions go to the expression parser,
 /// or to the text evaluator when it has a rack.
 inline void UseDevice(const QList<std::shared_ptr<CRegister>>& registers, bool withRack = false)
