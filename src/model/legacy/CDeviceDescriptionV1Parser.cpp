@@ -7,6 +7,7 @@
 #include "model/legacy/LegacyXmlCommon.h"
 #include "model/legacy/V1RegisterReader.h"
 #include "model/readers/CDeviceDescriptionController.h"
+#include "model/readers/DeviceDescriptionV7Parser.h"
 #include "model/readers/XmlReading.h"
 #include "services/CConfigurationController.h"
 
@@ -25,37 +26,22 @@ uint16_t Number16(const pugi::xml_node& parent, const char* name)
 int ReadDevice(const pugi::xml_node& root, Device& device, QString* error, QStringList* warnings)
 {
     LegacyReadingContext ctx(1);
-    bool failed = false;
-    QString failure;
-    try {
-        const DeviceIdentification identification =
-            ReadIdentification(VersionedChild(root, "Identification"));
-        const About about = ReadAbout(VersionedChild(root, "About"));
-        const DeviceRegisters registers = ReadRegisters(ctx, VersionedChild(root, "Registers"));
-        const Communication communication = ReadCommunication(VersionedChild(root, "Communication"));
-        // Version-1 files name no password; the program's setting stands in for it.
-        const QString defaultPassword = CConfigurationController::GetDefaultDevicePassword();
-        device = Device(identification, about, defaultPassword, QString(), registers, communication,
-                        AfterReadRule(MakeSharedList<Statement>()), RackDimensions(0, 0), LocalModulesList(),
-                        RegisterBlockArrays(), CompatibleModules(), ModuleChannels(), RegisterFields(),
-                        MakeSharedStringList());
-    } catch (const XmlReading::XmlReadError& fault) {
-        failed = true;
-        failure = fault.Message();
-    } catch (const std::exception& fault) {
-        failed = true;
-        failure = QString::fromLocal8Bit(fault.what());
-    }
-    if (warnings != nullptr) {
-        *warnings = ctx.Warnings();
-    }
-    if (failed) {
-        if (error != nullptr) {
-            *error = failure;
-        }
-        return CDeviceDescriptionController::kReadRejected;
-    }
-    return CDeviceDescriptionController::kReadOk;
+    return LegacyXmlCommon::ReadWhole(
+        ctx,
+        [&] {
+            const DeviceIdentification identification =
+                ReadIdentification(VersionedChild(root, "Identification"));
+            const About about = ReadAbout(VersionedChild(root, "About"));
+            const DeviceRegisters registers = ReadRegisters(ctx, VersionedChild(root, "Registers"));
+            const Communication communication = ReadCommunication(VersionedChild(root, "Communication"));
+            // Version-1 files name no password; the program's setting stands in for it.
+            const QString defaultPassword = CConfigurationController::GetDefaultDevicePassword();
+            device = Device(identification, about, defaultPassword, QString(), registers, communication,
+                            AfterReadRule(MakeSharedList<Statement>()), RackDimensions(0, 0),
+                            LocalModulesList(), RegisterBlockArrays(), CompatibleModules(), ModuleChannels(),
+                            RegisterFields(), MakeSharedStringList());
+        },
+        error, warnings);
 }
 
 int32_t ReadVersion(const pugi::xml_node& node)
@@ -159,8 +145,8 @@ Communication ReadCommunication(const pugi::xml_node& node)
 
 SharedList<SerialConfiguration> ReadSerialConfiguration(const pugi::xml_node& node)
 {
-    return LegacyXmlCommon::ReadSerialConfiguration(Child(node, "Serial"),
-                                                    &LegacyXmlCommon::ParityCodeFromWords);
+    return DeviceDescriptionV7Parser::ReadSerialConfiguration(Child(node, "Serial"),
+                                                              &LegacyXmlCommon::ParityCodeFromWords);
 }
 
 SharedList<ProtocolParameters> ReadSupportedProtocols(const pugi::xml_node& node)

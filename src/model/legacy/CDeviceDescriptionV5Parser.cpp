@@ -4,6 +4,7 @@
 #include "model/legacy/LegacyReadingContext.h"
 #include "model/legacy/LegacyXmlCommon.h"
 #include "model/legacy/V6StatementReader.h"
+#include "model/readers/DeviceDescriptionV7Parser.h"
 #include "model/readers/XmlReading.h"
 
 using XmlReading::Child;
@@ -32,8 +33,8 @@ ProtectionRegisters ReadProtectionRegisters(const pugi::xml_node& node)
 
 SharedList<SerialConfiguration> ReadSerialConfiguration(const pugi::xml_node& node)
 {
-    return LegacyXmlCommon::ReadSerialConfiguration(Child(node, "Serial"),
-                                                    &LegacyXmlCommon::ParityCodeFromWords);
+    return DeviceDescriptionV7Parser::ReadSerialConfiguration(Child(node, "Serial"),
+                                                              &LegacyXmlCommon::ParityCodeFromWords);
 }
 
 PhysicalInformation ReadPhysicalInformation(const pugi::xml_node& node)

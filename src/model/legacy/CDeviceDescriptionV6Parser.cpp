@@ -8,6 +8,7 @@
 #include "model/legacy/LegacyXmlCommon.h"
 #include "model/legacy/V6RegisterReader.h"
 #include "model/readers/CDeviceDescriptionController.h"
+#include "model/readers/DeviceDescriptionV7Parser.h"
 #include "model/readers/XmlReading.h"
 
 using XmlReading::Child;
@@ -39,42 +40,28 @@ int ReadDeviceWith(LegacyReadingContext& ctx, const pugi::xml_node& root, Device
                    QStringList* warnings)
 {
     const bool version5 = ctx.Version() == 5;
-    bool failed = false;
-    QString failure;
-    try {
-        const DeviceIdentification identification =
-            version5 ? CDeviceDescriptionV5Parser::ReadIdentification(Child(root, "Identification"))
-                     : ReadIdentification(Child(root, "Identification"));
-        const About about = ReadAbout(Child(root, "About"));
-        const QString defaultPassword = LegacyXmlCommon::RequiredChildText(
-            LegacyXmlCommon::RequiredChild(root, "Protection"), "DefaultPassword");
-        const DeviceRegisters registers = ReadRegisters(ctx, Child(root, "Registers"));
-        const Communication communication = ReadCommunication(ctx, Child(root, "Communication"));
-        ctx.ClearReadRegisters();
-        const QString regProtection =
-            version5 ? QString() : ReadChildText(Child(root, "Protection"), "RegProtection");
-        device = Device(identification, about, defaultPassword, regProtection, registers, communication,
-                        AfterReadRule(MakeSharedList<Statement>()), RackDimensions(0, 0), LocalModulesList(),
-                        RegisterBlockArrays(), CompatibleModules(), ModuleChannels(), RegisterFields(),
-                        MakeSharedStringList());
-    } catch (const XmlReading::XmlReadError& fault) {
-        failed = true;
-        failure = fault.Message();
-    } catch (const std::exception& fault) {
-        failed = true;
-        failure = QString::fromLocal8Bit(fault.what());
-    }
+    const int code = LegacyXmlCommon::ReadWhole(
+        ctx,
+        [&] {
+            const DeviceIdentification identification =
+                version5 ? CDeviceDescriptionV5Parser::ReadIdentification(Child(root, "Identification"))
+                         : ReadIdentification(Child(root, "Identification"));
+            const About about = ReadAbout(Child(root, "About"));
+            const QString defaultPassword = LegacyXmlCommon::RequiredChildText(
+                LegacyXmlCommon::RequiredChild(root, "Protection"), "DefaultPassword");
+            const DeviceRegisters registers = ReadRegisters(ctx, Child(root, "Registers"));
+            const Communication communication = ReadCommunication(ctx, Child(root, "Communication"));
+            ctx.ClearReadRegisters();
+            const QString regProtection =
+                version5 ? QString() : ReadChildText(Child(root, "Protection"), "RegProtection");
+            device = Device(identification, about, defaultPassword, regProtection, registers, communication,
+                            AfterReadRule(MakeSharedList<Statement>()), RackDimensions(0, 0),
+                            LocalModulesList(), RegisterBlockArrays(), CompatibleModules(), ModuleChannels(),
+                            RegisterFields(), MakeSharedStringList());
+        },
+        error, warnings);
     ctx.ClearReadRegisters();
-    if (warnings != nullptr) {
-        *warnings = ctx.Warnings();
-    }
-    if (failed) {
-        if (error != nullptr) {
-            *error = failure;
-        }
-        return CDeviceDescriptionController::kReadRejected;
-    }
-    return CDeviceDescriptionController::kReadOk;
+    return code;
 }
 
 DeviceIdentification ReadIdentification(const pugi::xml_node& node)
@@ -169,7 +156,8 @@ Communication ReadCommunication(const LegacyReadingContext& ctx, const pugi::xml
 
 SharedList<SerialConfiguration> ReadSerialConfiguration(const pugi::xml_node& node)
 {
-    return LegacyXmlCommon::ReadSerialConfiguration(Child(node, "Serial"), &LegacyXmlCommon::ParityCodeV6);
+    return DeviceDescriptionV7Parser::ReadSerialConfiguration(Child(node, "Serial"),
+                                                              &DeviceDescriptionV7Parser::ParityCode);
 }
 
 SharedList<ProtocolParameters> ReadSupportedProtocols(const pugi::xml_node& node)
@@ -184,7 +172,7 @@ SharedList<SupportedCommand> ReadSupportedCommands(const pugi::xml_node& node)
 {
     auto commands = MakeSharedList<SupportedCommand>();
     for (const pugi::xml_node item : Child(node, "ModbusRTU").children()) {
-        commands->append(std::make_shared<SupportedCommand>(LegacyXmlCommon::ItemInteger(item)));
+        commands->append(std::make_shared<SupportedCommand>(XmlReading::ItemInteger(item)));
     }
     return commands;
 }

@@ -1,7 +1,10 @@
 #include "model/legacy/LegacyXmlCommon.h"
 
+#include <exception>
 #include <memory>
 
+#include "model/legacy/LegacyReadingContext.h"
+#include "model/readers/CDeviceDescriptionController.h"
 #include "model/readers/XmlReading.h"
 
 using XmlReading::Child;
@@ -9,15 +12,6 @@ using XmlReading::ReadChildText;
 
 namespace LegacyXmlCommon {
 namespace {
-SharedList<int32_t> ReadIntegerItems(const pugi::xml_node& node)
-{
-    auto list = MakeSharedList<int32_t>();
-    for (const pugi::xml_node item : node.children()) {
-        list->append(std::make_shared<int32_t>(ItemInteger(item)));
-    }
-    return list;
-}
-
 bool RequiredBool(const pugi::xml_node& parent, const char* name)
 {
     const pugi::xml_node child = RequiredChild(parent, name);
@@ -31,15 +25,30 @@ int32_t RequiredInteger(const pugi::xml_node& parent, const char* name)
 }
 } // namespace
 
-int32_t ParityCodeV6(const QString& text)
+int ReadWhole(LegacyReadingContext& ctx, const std::function<void()>& read, QString* error,
+              QStringList* warnings)
 {
-    if (text == QLatin1String("2") || text == QLatin1String("par") || text == QLatin1String("even")) {
-        return 2;
+    bool failed = false;
+    QString failure;
+    try {
+        read();
+    } catch (const XmlReading::XmlReadError& fault) {
+        failed = true;
+        failure = fault.Message();
+    } catch (const std::exception& fault) {
+        failed = true;
+        failure = QString::fromLocal8Bit(fault.what());
     }
-    if (text == QLatin1String("1") || text == QLatin1String("impar") || text == QLatin1String("odd")) {
-        return 1;
+    if (warnings != nullptr) {
+        *warnings = ctx.Warnings();
     }
-    return 0;
+    if (failed) {
+        if (error != nullptr) {
+            *error = failure;
+        }
+        return CDeviceDescriptionController::kReadRejected;
+    }
+    return CDeviceDescriptionController::kReadOk;
 }
 
 int32_t ParityCodeFromWords(const QString& text)
@@ -52,25 +61,6 @@ int32_t ParityCodeFromWords(const QString& text)
         return 1;
     }
     return 0;
-}
-
-int32_t ItemInteger(const pugi::xml_node& item)
-{
-    return XmlReading::RequiredInt(XmlReading::ValueAsText(item), item);
-}
-
-SharedList<SerialConfiguration> ReadSerialConfiguration(const pugi::xml_node& serial, ParityMapping parity)
-{
-    auto baudRates = ReadIntegerItems(Child(serial, "BaudRate"));
-    auto dataBits = ReadIntegerItems(Child(serial, "DataBits"));
-    auto parities = MakeSharedList<int32_t>();
-    for (const pugi::xml_node item : Child(serial, "Parity").children()) {
-        parities->append(std::make_shared<int32_t>(parity(XmlReading::ValueAsText(item))));
-    }
-    auto stopBits = ReadIntegerItems(Child(serial, "StopBits"));
-    auto configurations = MakeSharedList<SerialConfiguration>();
-    configurations->append(std::make_shared<SerialConfiguration>(baudRates, dataBits, parities, stopBits));
-    return configurations;
 }
 
 ModbusRTUParameters ReadModbusRtuParameters(const pugi::xml_node& modbus)

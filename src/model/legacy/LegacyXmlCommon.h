@@ -1,11 +1,13 @@
-// Pieces that the readers of versions 1, 5 and 6 read alike: the serial lists with their parity words,
+// Pieces that the readers of versions 1, 5 and 6 read alike: the parity words of versions 1 and 5,
 // the Modbus RTU parameters, the about texts and the identification register group. They raise
 // XmlReading::XmlReadError on a fault; each reader decides where a fault is caught. Stateless.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <pugixml.hpp>
 
@@ -14,24 +16,22 @@
 #include "model/DeviceRegisters.h"
 #include "model/SharedList.h"
 
+class LegacyReadingContext;
+
 namespace LegacyXmlCommon {
 inline constexpr char kDefaultFontName[] = "LiquidCrystalKarvo";
 /// Every older layout lets the device write several registers with this function code.
 inline constexpr int32_t kMultipleWriteCommand = 16;
 
-using ParityMapping = int32_t (*)(const QString& text);
+/// Runs the read of a whole description: a fault it raises (XmlReadError or any other exception)
+/// rejects the file, with the fault's message in error. The context's warnings are handed out even
+/// for a rejected file. Returns the loader's kReadOk or kReadRejected.
+[[nodiscard]] int ReadWhole(LegacyReadingContext& ctx, const std::function<void()>& read, QString* error,
+                            QStringList* warnings);
 
-/// Version 6: "2", "par", "even" give 2; "1", "impar", "odd" give 1; all else 0. Exact letter case.
-int32_t ParityCodeV6(const QString& text);
 /// Versions 1 and 5, without regard to letter case: "par", "even" give 2; "mpar", "odd" give 1; all
 /// else 0 (digits included). Older description files were written for exactly these words.
 int32_t ParityCodeFromWords(const QString& text);
-
-/// The required integer of a list item: an empty item or one that is not an integer is a fault.
-int32_t ItemInteger(const pugi::xml_node& item);
-
-/// The Serial element: a new list with one SerialConfiguration of its four lists, in document order.
-SharedList<SerialConfiguration> ReadSerialConfiguration(const pugi::xml_node& serial, ParityMapping parity);
 
 /// ModbusRTU of SupportedProtocols: AllowsMultipleWrite, AllowsMultipleRead (booleans),
 /// DefaultWriteCommand, DefaultReadCommand (integers), read in this order; all required.

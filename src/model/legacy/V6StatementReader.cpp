@@ -3,6 +3,7 @@
 #include "model/Register.h"
 #include "model/legacy/LegacyReadingContext.h"
 #include "model/legacy/LegacyXmlCommon.h"
+#include "model/readers/V7StatementReader.h"
 #include "model/readers/XmlReading.h"
 
 using XmlReading::Child;
@@ -215,16 +216,9 @@ std::shared_ptr<DecimalFormatting> ReadDecimalFormatting(const pugi::xml_node& n
     return std::make_shared<DecimalFormatting>(exponent);
 }
 
+// Options are written as in version 7: a missing Value is the option's position.
 std::shared_ptr<Enumeration> ReadEnumeration(const pugi::xml_node& node)
 {
-    auto associations = MakeSharedList<Association>();
-    int position = 0;
-    for (const pugi::xml_node item : node.children()) {
-        const QString value =
-            HasChild(item, "Value") ? ReadChildText(item, "Value") : QString::number(position);
-        associations->append(std::make_shared<Association>(value, ReadChildText(item, "Representation")));
-        ++position;
-    }
-    return std::make_shared<Enumeration>(associations);
+    return DeviceDescriptionV7Parser::ReadEnumeration(node);
 }
 } // namespace CDeviceDescriptionV6Parser

@@ -34,8 +34,6 @@ JsonDeviceReader s_jsonReader;
 
 std::atomic<double> s_progress{0.0};
 
-bool IsJsonPath(const QString& path) { return path.contains(QLatin1String(".json")); }
-
 bool IsJsonDeviceDescription(const QString& path)
 {
     return path.contains(QLatin1String("KDD")) && IsJsonPath(path);
@@ -201,14 +199,18 @@ void SetDescriptorsFolder(const QString& folder)
     s_descriptorsFolder = folder;
 }
 
-QStringList FindDeviceDescriptionFiles()
+QStringList FindDeviceDescriptionFiles() { return FindDescriptorFiles(QStringLiteral("*.kdd")); }
+
+QStringList FindDescriptorFiles(const QString& pattern)
 {
     const QDir folder(DescriptorsFolder());
     if (!folder.exists()) {
         return {};
     }
-    return FilesOf(folder, QStringLiteral("*.json")) + FilesOf(folder, QStringLiteral("*.kdd"));
+    return FilesOf(folder, QStringLiteral("*.json")) + FilesOf(folder, pattern);
 }
+
+bool IsJsonPath(const QString& path) { return path.contains(QLatin1String(".json")); }
 
 QStringList ListDeviceDescriptionFiles()
 {

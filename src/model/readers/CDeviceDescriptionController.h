@@ -41,6 +41,11 @@ void SetDescriptorsFolder(const QString& folder);
 /// Every "*.json" file, then every "*.kdd" file of the folder, each group in name order; folders are
 /// passed over.
 QStringList FindDeviceDescriptionFiles();
+/// The same listing with another pattern for the second group (the interface descriptions' "*.kid");
+/// empty when the descriptors folder does not exist.
+QStringList FindDescriptorFiles(const QString& pattern);
+/// A path holding ".json" anywhere is read as JSON, whatever else it ends in.
+bool IsJsonPath(const QString& path);
 /// The paths that may hold a device description: JSON files whose path holds "KDD", and every XML
 /// file; whether an XML file is a device description is known once it is parsed.
 QStringList ListDeviceDescriptionFiles();

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <mutex>
 
-#include <QtCore/QDir>
 #include <QtCore/QLoggingCategory>
 
 #include <pugixml.hpp>
@@ -22,18 +21,7 @@ namespace {
 std::mutex s_sinkMutex;
 MessageSink s_messageSink;
 
-bool IsJsonPath(const QString& path) { return path.contains(QLatin1String(".json")); }
-
-QStringList FilesOf(const QDir& folder, const QString& pattern)
-{
-    QStringList paths;
-    const QStringList names =
-        folder.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString& name : names) {
-        paths.append(folder.filePath(name));
-    }
-    return paths;
-}
+using CDeviceDescriptionController::IsJsonPath;
 
 void Log(const QString& line)
 {
@@ -97,11 +85,7 @@ QString DescriptorsFolder() { return CDeviceDescriptionController::DescriptorsFo
 
 QStringList FindDescriptionFiles()
 {
-    const QDir folder(DescriptorsFolder());
-    if (!folder.exists()) {
-        return {};
-    }
-    return FilesOf(folder, QStringLiteral("*.json")) + FilesOf(folder, QStringLiteral("*.kid"));
+    return CDeviceDescriptionController::FindDescriptorFiles(QStringLiteral("*.kid"));
 }
 
 QStringList ListInterfaceDescriptionFiles()

@@ -18,19 +18,15 @@ uint16_t RequiredNumber16(const pugi::xml_node& parent, const char* name)
     return static_cast<uint16_t>(XmlReading::RequiredChildInt(parent, name));
 }
 
-int32_t ItemInteger(const pugi::xml_node& item)
-{
-    return XmlReading::RequiredInt(XmlReading::ValueAsText(item), item);
-}
-
 SharedList<int32_t> ReadIntegerItems(const pugi::xml_node& node)
 {
     auto list = MakeSharedList<int32_t>();
     for (const pugi::xml_node item : node.children()) {
-        list->append(std::make_shared<int32_t>(ItemInteger(item)));
+        list->append(std::make_shared<int32_t>(XmlReading::ItemInteger(item)));
     }
     return list;
 }
+} // namespace
 
 int32_t ParityCode(const QString& text)
 {
@@ -42,7 +38,20 @@ int32_t ParityCode(const QString& text)
     }
     return 0;
 }
-} // namespace
+
+SharedList<SerialConfiguration> ReadSerialConfiguration(const pugi::xml_node& serial, ParityMapping parity)
+{
+    auto baudRates = ReadIntegerItems(Child(serial, "BaudRate"));
+    auto dataBits = ReadIntegerItems(Child(serial, "DataBits"));
+    auto parities = MakeSharedList<int32_t>();
+    for (const pugi::xml_node item : Child(serial, "Parity").children()) {
+        parities->append(std::make_shared<int32_t>(parity(XmlReading::ValueAsText(item))));
+    }
+    auto stopBits = ReadIntegerItems(Child(serial, "StopBits"));
+    auto configurations = MakeSharedList<SerialConfiguration>();
+    configurations->append(std::make_shared<SerialConfiguration>(baudRates, dataBits, parities, stopBits));
+    return configurations;
+}
 
 DeviceIdentification ReadIdentification(const pugi::xml_node& node)
 {
@@ -185,16 +194,8 @@ SharedStringList ReadSingleWriteList(const pugi::xml_node& node)
 
 Communication ReadCommunication(const pugi::xml_node& node)
 {
-    const pugi::xml_node serial = Child(Child(node, "SupportedConfiguration"), "Serial");
-    auto baudRates = ReadIntegerItems(Child(serial, "BaudRate"));
-    auto dataBits = ReadIntegerItems(Child(serial, "DataBits"));
-    auto parities = MakeSharedList<int32_t>();
-    for (const pugi::xml_node item : Child(serial, "Parity").children()) {
-        parities->append(std::make_shared<int32_t>(ParityCode(XmlReading::ValueAsText(item))));
-    }
-    auto stopBits = ReadIntegerItems(Child(serial, "StopBits"));
-    auto configurations = MakeSharedList<SerialConfiguration>();
-    configurations->append(std::make_shared<SerialConfiguration>(baudRates, dataBits, parities, stopBits));
+    const auto configurations =
+        ReadSerialConfiguration(Child(Child(node, "SupportedConfiguration"), "Serial"), &ParityCode);
 
     const pugi::xml_node modbus = Child(Child(node, "SupportedProtocols"), "ModbusRTU");
     const int32_t readCommand = XmlReading::RequiredChildInt(modbus, "DefaultReadCommand");
@@ -220,7 +221,7 @@ Communication ReadCommunication(const pugi::xml_node& node)
 
     auto commands = MakeSharedList<SupportedCommand>();
     for (const pugi::xml_node item : Child(Child(node, "SupportedCommands"), "ModbusRTU").children()) {
-        commands->append(std::make_shared<SupportedCommand>(ItemInteger(item)));
+        commands->append(std::make_shared<SupportedCommand>(XmlReading::ItemInteger(item)));
     }
     return Communication(configurations, protocols, commands);
 }

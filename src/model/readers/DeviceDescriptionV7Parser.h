@@ -39,6 +39,14 @@ SharedList<CChannel> ReadLocalModuleChannels(const V7ReadingContext& ctx, const 
 RegisterFields ReadRegisterFields(const pugi::xml_node& node);
 SharedStringList ReadSingleWriteList(const pugi::xml_node& node);
 Communication ReadCommunication(const pugi::xml_node& node);
+
+using ParityMapping = int32_t (*)(const QString& text);
+/// "2", "par", "even" give 2; "1", "impar", "odd" give 1; all else 0. Exact letter case. Version 6
+/// writes its parities alike.
+int32_t ParityCode(const QString& text);
+/// The Serial element: a new list with one SerialConfiguration of its four lists, in document order.
+/// The older layouts read it alike, each with its own parity words.
+SharedList<SerialConfiguration> ReadSerialConfiguration(const pugi::xml_node& serial, ParityMapping parity);
 /// Checked and discarded: only a fault in it matters (it rejects the file).
 InputFunctionException ReadInputFunctionException(const V7ReadingContext& ctx, const pugi::xml_node& node);
 AfterReadRule ReadAfterReadRules(const V7ReadingContext& ctx, const pugi::xml_node& node);

@@ -264,6 +264,8 @@ int32_t RequiredChildInt(const pugi::xml_node& parent, const char* name)
     return RequiredInt(text, parent.child(name));
 }
 
+int32_t ItemInteger(const pugi::xml_node& item) { return RequiredInt(ValueAsText(item), item); }
+
 int32_t OptionalInt(const QString& text, const pugi::xml_node& where)
 {
     return text.isEmpty() ? 0 : RequiredInt(text, where);

@@ -66,6 +66,8 @@ bool TryStrictInt(const QString& text, int32_t* value);
 int32_t RequiredInt(const QString& text, const pugi::xml_node& where);
 /// The named child's text as RequiredInt; an absent or empty child is an error naming the parent.
 int32_t RequiredChildInt(const pugi::xml_node& parent, const char* name);
+/// The required integer of a list item: an empty item or one that is not an integer is a fault.
+int32_t ItemInteger(const pugi::xml_node& item);
 /// Empty gives 0; any other text as RequiredInt.
 int32_t OptionalInt(const QString& text, const pugi::xml_node& where);
 

@@ -8,8 +8,11 @@
 
 #include <QtCore/QStringList>
 
+#include <gtest/gtest.h>
+
 #include "model/Device.h"
 #include "model/readers/CDeviceDescriptionController.h"
+#include "model/readers/ReaderTestHelpers.h"
 #include "model/readers/XmlReading.h"
 #include "support/TestSupport.h"
 
@@ -39,6 +42,37 @@ inline TReadResult ReadFixture(TReadDevice read, const QString& name)
 {
     return ReadBytes(read, TestSupport::ReadFixture(QStringLiteral("legacy/") + name));
 }
+
+/// Reads one authored description of legacy/ with the given reader before each test.
+class TFixtureFileTest : public ::testing::Test
+{
+protected:
+    TFixtureFileTest(TReadDevice read, const char* fixture)
+        : m_read(read)
+        , m_fixture(QString::fromLatin1(fixture))
+    {
+    }
+
+    void SetUp() override
+    {
+        m_result = ReadFixture(m_read, m_fixture);
+        ASSERT_EQ(m_result.code, CDeviceDescriptionController::kReadOk) << m_result.error.toStdString();
+    }
+
+    /// The first register of that name; null (and a failure) when there is none.
+    std::shared_ptr<CRegister> Register(const char* id) const
+    {
+        auto reg = ReaderTest::FindRegister(m_result.device, QString::fromLatin1(id));
+        EXPECT_TRUE(reg) << id;
+        return reg;
+    }
+
+    TReadResult m_result;
+
+private:
+    TReadDevice m_read;
+    QString m_fixture;
+};
 
 /// A valid version-5 or -6 description around the given register lists and further parts.
 inline QByteArray Wrap56(int version, const QString& physical, const QString& virtuals = {},
@@ -117,29 +151,9 @@ inline QString Register1(const QString& id, const QString& parts = {}, const QSt
     return QStringLiteral("<R version=\"%1\">%2%3%4</R>").arg(registerVersion, info, constraints, parts);
 }
 
-inline std::shared_ptr<CRegister> FindRegister(const Device& device, const QString& id)
-{
-    for (const auto& reg : *device.GetDeviceRegisters().GetRegisters()) {
-        if (reg->GetInformation()->GetUniqueIdentifier() == id) {
-            return reg;
-        }
-    }
-    return nullptr;
-}
-
-inline QStringList RegisterIds(const Device& device)
-{
-    QStringList ids;
-    for (const auto& reg : *device.GetDeviceRegisters().GetRegisters()) {
-        ids.append(reg->GetInformation()->GetUniqueIdentifier());
-    }
-    return ids;
-}
-
-inline QString Printed(const std::shared_ptr<Statement>& statement)
-{
-    return statement ? statement->ToString() : QStringLiteral("<null>");
-}
+using ReaderTest::FindRegister;
+using ReaderTest::Printed;
+using ReaderTest::RegisterIds;
 
 template <class T, class U> bool IsExactly(const std::shared_ptr<U>& object)
 {

@@ -18,22 +18,13 @@ LegacyTest::TReadResult ReadRegisters(const QString& registers)
     return LegacyTest::ReadBytes(&CDeviceDescriptionV1Parser::ReadDevice, LegacyTest::Wrap1(registers));
 }
 
-class V1FullFileTest : public ::testing::Test
+class V1FullFileTest : public LegacyTest::TFixtureFileTest
 {
 protected:
-    void SetUp() override
+    V1FullFileTest()
+        : TFixtureFileTest(&CDeviceDescriptionV1Parser::ReadDevice, "v1-full.kdd")
     {
-        m_result =
-            LegacyTest::ReadFixture(&CDeviceDescriptionV1Parser::ReadDevice, QStringLiteral("v1-full.kdd"));
-        ASSERT_EQ(m_result.code, kReadOk) << m_result.error.toStdString();
     }
-    std::shared_ptr<CRegister> Register(const char* id) const
-    {
-        auto reg = FindRegister(m_result.device, QString::fromLatin1(id));
-        EXPECT_TRUE(reg) << id;
-        return reg;
-    }
-    LegacyTest::TReadResult m_result;
 };
 
 TEST_F(V1FullFileTest, RegisterKindComesFromItsVersionAndVirtualTransformation)

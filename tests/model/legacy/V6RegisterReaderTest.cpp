@@ -34,25 +34,14 @@ QString Based(const QString& base)
         .arg(base);
 }
 
-class V6InheritanceTest : public ::testing::Test
+// Register gives the first register of a name: HR_BASE appears twice in the file.
+class V6InheritanceTest : public LegacyTest::TFixtureFileTest
 {
 protected:
-    void SetUp() override
+    V6InheritanceTest()
+        : TFixtureFileTest(&CDeviceDescriptionV6Parser::ReadDevice, "v6-inheritance.kdd")
     {
-        m_result = LegacyTest::ReadFixture(&CDeviceDescriptionV6Parser::ReadDevice,
-                                           QStringLiteral("v6-inheritance.kdd"));
-        ASSERT_EQ(m_result.code, kReadOk) << m_result.error.toStdString();
     }
-
-    std::shared_ptr<CRegister> Register(const char* id) const
-    {
-        // The first register of that name: HR_BASE appears twice in the file.
-        auto reg = FindRegister(m_result.device, QString::fromLatin1(id));
-        EXPECT_TRUE(reg) << id;
-        return reg;
-    }
-
-    LegacyTest::TReadResult m_result;
 };
 
 TEST_F(V6InheritanceTest, ChainPassesPartsDownAsTheSameObjects)

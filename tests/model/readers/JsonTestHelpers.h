@@ -3,10 +3,10 @@
 #pragma once
 
 #include <memory>
-#include <typeinfo>
 
 #include <QtCore/QStringList>
 
+#include "ReaderTestHelpers.h"
 #include "model/Device.h"
 #include "model/readers/JsonDeviceDescriptionParser.h"
 
@@ -53,34 +53,10 @@ inline int Read(const QByteArray& json, Device& device, QString* error = nullptr
     return JsonDeviceDescriptionParser::ReadDeviceDescriptionJsonV1FromBytes(json, device, error);
 }
 
-inline std::shared_ptr<CRegister> FindRegister(const Device& device, const QString& id)
-{
-    for (const auto& reg : *device.GetDeviceRegisters().GetRegisters()) {
-        if (reg->GetInformation()->GetUniqueIdentifier() == id) {
-            return reg;
-        }
-    }
-    return nullptr;
-}
-
-inline QStringList RegisterIds(const Device& device)
-{
-    QStringList ids;
-    for (const auto& reg : *device.GetDeviceRegisters().GetRegisters()) {
-        ids.append(reg->GetInformation()->GetUniqueIdentifier());
-    }
-    return ids;
-}
-
-inline QString Printed(const std::shared_ptr<Statement>& statement)
-{
-    return statement ? statement->ToString() : QStringLiteral("<null>");
-}
-
-inline bool IsBare(const std::shared_ptr<Statement>& statement)
-{
-    return statement && typeid(*statement) == typeid(Statement);
-}
+using ReaderTest::FindRegister;
+using ReaderTest::IsBare;
+using ReaderTest::Printed;
+using ReaderTest::RegisterIds;
 
 /// The expression text of a statement that must be an Expression; "<not an expression>" otherwise.
 inline QString ExpressionText(const std::shared_ptr<Statement>& statement)

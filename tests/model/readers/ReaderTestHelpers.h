@@ -1,9 +1,13 @@
-// Helpers of the reader tests: reading authored descriptions and finding registers in the result.
+// Helpers of the reader tests: reading authored descriptions and finding registers in the result (the
+// JSON and legacy reader tests share the lookups).
 #pragma once
 
 #include <memory>
+#include <typeinfo>
 
 #include <QtCore/QStringList>
+
+#include <gtest/gtest.h>
 
 #include "model/Device.h"
 #include "model/readers/CDeviceDescriptionController.h"
@@ -90,4 +94,34 @@ inline bool IsBare(const std::shared_ptr<Statement>& statement)
 {
     return statement && typeid(*statement) == typeid(Statement);
 }
+
+/// Reads one authored description of xml7/ before each test; Get finds a register that must be there.
+class TDescriptionTest : public ::testing::Test
+{
+protected:
+    explicit TDescriptionTest(const char* fixture)
+        : m_fixture(QString::fromLatin1(fixture))
+    {
+    }
+
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_EQ(ReadKdd(m_fixture, m_device, &error, &m_warnings), CDeviceDescriptionController::kReadOk)
+            << error.toStdString();
+    }
+
+    std::shared_ptr<CRegister> Get(const char* id)
+    {
+        auto reg = FindRegister(m_device, QString::fromLatin1(id));
+        EXPECT_TRUE(reg) << id;
+        return reg ? reg : std::make_shared<CRegister>();
+    }
+
+    Device m_device;
+    QStringList m_warnings;
+
+private:
+    QString m_fixture;
+};
 } // namespace ReaderTest

@@ -78,26 +78,13 @@ TEST_P(BlockArrayFitsTest, AgreesWithTheRecordLimit)
 INSTANTIATE_TEST_SUITE_P(Numbers, BlockArrayFitsTest, ::testing::ValuesIn(kFitCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
-class BlockArraysTest : public ::testing::Test
+class BlockArraysTest : public TDescriptionTest
 {
 protected:
-    void SetUp() override
+    BlockArraysTest()
+        : TDescriptionTest("block-arrays.kdd")
     {
-        QString error;
-        ASSERT_EQ(ReadKdd("block-arrays.kdd", m_device, &error, &m_warnings),
-                  CDeviceDescriptionController::kReadOk)
-            << error.toStdString();
     }
-
-    std::shared_ptr<CRegister> Get(const char* id)
-    {
-        auto reg = FindRegister(m_device, QString::fromLatin1(id));
-        EXPECT_TRUE(reg) << id;
-        return reg ? reg : std::make_shared<CRegister>();
-    }
-
-    Device m_device;
-    QStringList m_warnings;
 };
 
 TEST_F(BlockArraysTest, CopiesFollowTheDirectRegistersInOrder)

@@ -7,26 +7,13 @@
 using namespace ReaderTest; // NOLINT(google-build-using-namespace): the helpers of these tests
 
 namespace {
-class InheritanceTest : public ::testing::Test
+class InheritanceTest : public TDescriptionTest
 {
 protected:
-    void SetUp() override
+    InheritanceTest()
+        : TDescriptionTest("inheritance.kdd")
     {
-        QString error;
-        ASSERT_EQ(ReadKdd("inheritance.kdd", m_device, &error, &m_warnings),
-                  CDeviceDescriptionController::kReadOk)
-            << error.toStdString();
     }
-
-    std::shared_ptr<CRegister> Get(const char* id)
-    {
-        auto reg = FindRegister(m_device, QString::fromLatin1(id));
-        EXPECT_TRUE(reg) << id;
-        return reg ? reg : std::make_shared<CRegister>();
-    }
-
-    Device m_device;
-    QStringList m_warnings;
 };
 
 TEST_F(InheritanceTest, ChainSharesTheBaseObjects)

@@ -8,24 +8,13 @@
 using namespace ReaderTest; // NOLINT(google-build-using-namespace): the helpers of these tests
 
 namespace {
-class ConditionalsTest : public ::testing::Test
+class ConditionalsTest : public TDescriptionTest
 {
 protected:
-    void SetUp() override
+    ConditionalsTest()
+        : TDescriptionTest("conditionals.kdd")
     {
-        QString error;
-        ASSERT_EQ(ReadKdd("conditionals.kdd", m_device, &error), CDeviceDescriptionController::kReadOk)
-            << error.toStdString();
     }
-
-    std::shared_ptr<CRegister> Get(const char* id)
-    {
-        auto reg = FindRegister(m_device, QString::fromLatin1(id));
-        EXPECT_TRUE(reg) << id;
-        return reg ? reg : std::make_shared<CRegister>();
-    }
-
-    Device m_device;
 };
 
 TEST_F(ConditionalsTest, StatementKindsIgnoreLetterCase)
