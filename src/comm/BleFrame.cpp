@@ -1,7 +1,12 @@
 #include "comm/BleFrame.h"
 
+#include "comm/ModbusFrame.h"
+
 namespace BleFrame {
 namespace {
+// After the envelope's head, the unit identifier and the tunnel bytes.
+constexpr int kEncapsulatedFunctionAt = 9;
+
 bool IsEncapsulatedFunction(int function) { return (function >= 0 && function <= 3) || function == 16; }
 
 void AppendWord(QByteArray& frame, uint16_t word)
@@ -117,6 +122,15 @@ TBleReply ParseReply(const TBleRequestInfo& request, const QByteArray& reply)
     const int expectedFunction = request.encapsulated ? 43 : request.function;
     TBleReply result;
     if (At(reply, 6) != expectedFunction) {
+        result.verdict = TBleReply::Verdict::Reject;
+        result.logLine = QStringLiteral("Response erro: ") + BytesToHexText(reply);
+        return result;
+    }
+    // An encapsulated reply carries the module's function after the tunnel bytes; the module's
+    // exception reply is shorter than any answer and would otherwise be waited out or, read as a
+    // byte count, taken for data.
+    if (request.encapsulated && reply.size() > kEncapsulatedFunctionAt &&
+        At(reply, kEncapsulatedFunctionAt) == (request.function | ModbusFrame::kExceptionFlag)) {
         result.verdict = TBleReply::Verdict::Reject;
         result.logLine = QStringLiteral("Response erro: ") + BytesToHexText(reply);
         return result;

@@ -18,17 +18,10 @@
 namespace CCommunicationController {
 namespace {
 using OperationSupport::LogText;
+using OperationSupport::TMedium;
 
-constexpr int kTcpRequestPauseMs = 5;
 const QString kCoilPrefix = QStringLiteral("COIL_");
 const QString kDiscreteInputPrefix = QStringLiteral("DISCRETE_INPUT_");
-
-enum class TMedium
-{
-    Serial,
-    Tcp,
-    Ble
-};
 
 QString PrefixOf(int function)
 {
@@ -43,11 +36,10 @@ int ReadBits(TMedium medium, int function, int slave, int firstAddress, int coun
     }
     const ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
     if (medium == TMedium::Tcp) {
-        if (OperationSupport::ConnectTcp(GetModBusTCP(), parameters) != CModBusTCP::kConnectOk) {
+        if (!OperationSupport::ConnectRunTcp()) {
             return kOpenCommError;
         }
-        LogText(kTextPortOpened);
-        QThread::msleep(kTcpRequestPauseMs);
+        QThread::msleep(OperationSupport::kTcpRequestPauseMs);
     }
     std::vector<int16_t> bytes(static_cast<size_t>((count + 7) / 8), 0);
     int result = 1;
@@ -109,22 +101,14 @@ int ReadBitsTcp(int function, int firstAddress, int count)
 {
     CLogController::LogSeparator();
     const int slave = CConfigurationController::GetCommunicationParameters().Address;
-    if (ReadBits(TMedium::Tcp, function, slave, firstAddress, count) != kResultOk) {
-        return kSingleReadError;
-    }
-    LogText(kTextReadDone);
-    return kResultOk;
+    return OperationSupport::EndTcpRead(ReadBits(TMedium::Tcp, function, slave, firstAddress, count));
 }
 
 int ReadBitsBle(int function, int firstAddress, int count)
 {
     CLogController::LogSeparator();
     const int slave = CConfigurationController::GetCommunicationParameters().Address;
-    if (ReadBits(TMedium::Ble, function, slave, firstAddress, count) == kSingleReadError) {
-        CLogController::Log(ResultName(kSingleReadError));
-        return kSingleReadError;
-    }
-    return kResultOk;
+    return OperationSupport::EndBleRead(ReadBits(TMedium::Ble, function, slave, firstAddress, count));
 }
 
 int Dispatch(int function, int firstAddress, int count)

@@ -2,11 +2,11 @@
 // serial line, TCP and Bluetooth LE.
 
 #include <functional>
-#include <vector>
 
 #include <QtCore/QThread>
 
 #include "comm/BleOperations.h"
+#include "comm/BlockReader.h"
 #include "comm/CCommunicationOperations.h"
 #include "comm/CModBus.h"
 #include "comm/CModBusBLE.h"
@@ -22,23 +22,16 @@
 
 namespace CCommunicationController {
 namespace {
+using OperationSupport::IsEmpty;
+using OperationSupport::kBroadcastSlave;
 using OperationSupport::LogText;
-
-enum class TMedium
-{
-    Serial,
-    Tcp,
-    Ble
-};
+using OperationSupport::TMedium;
 
 constexpr int kSerialBlockSize = 100;
 constexpr int kTcpBlockSize = 75;
 constexpr int kTcpBroadcastBlockSize = 100; // slave address 255
 constexpr int kBleBlockSize = 100;
-constexpr int kBroadcastSlave = 255;
 constexpr int kBleInitialLow = 3000;
-constexpr int kTcpRequestPauseMs = 5; // the TCP gateways need a gap between requests
-constexpr int kSerialRepeatPauseMs = 10;
 const QString kOpenSessionMnemonic = QStringLiteral("OPEN_SESSION");
 
 /// One request: function, start, count, words; 0 on success.
@@ -73,46 +66,21 @@ bool IsSignedRegister(const CRegisterIndex::TEntry& entry)
     return CRegistersLogicController::IsSigned(*entry.reg);
 }
 
-int ConnectForReader()
-{
-    const ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
-    if (OperationSupport::ConnectTcp(GetModBusTCP(), parameters) != CModBusTCP::kConnectOk) {
-        return kOpenCommError;
-    }
-    LogText(kTextPortOpened);
-    return kResultOk;
-}
-
 int ReadRegisterBlocks(const TReadContext& context, int function, const TRegisterList& registerIds,
                        int firstAddress, int lastAddress)
 {
     const bool tellsPassword = context.medium != TMedium::Ble;
-    int low = context.medium == TMedium::Ble ? kBleInitialLow : 0xFFFF;
-    int high = 0;
-    for (const auto& id : std::as_const(*registerIds)) {
-        const CRegisterIndex::TEntry* entry = context.index.Find(id->GetUniqueIdentifier());
-        if (entry == nullptr) {
-            continue;
-        }
-        if (tellsPassword && id->GetUniqueIdentifier() == context.personalization) {
-            continue;
-        }
-        if (context.medium == TMedium::Serial && !entry->information->IsPhysical()) {
-            continue;
-        }
-        const int address = entry->information->GetAddress();
-        if (address < low && address >= firstAddress) {
-            low = address;
-        }
-        if (address > high && address <= lastAddress) {
-            high = address;
-        }
-    }
-    if (high - low + 1 <= 0) {
+    BlockReader::TTable table = BlockReader::FindWindow(
+        registerIds, context.index, firstAddress, lastAddress,
+        context.medium == TMedium::Ble ? kBleInitialLow : 0xFFFF,
+        [&context, tellsPassword](const QString& identifier, const CRegisterIndex::TEntry& entry) {
+            if (tellsPassword && identifier == context.personalization) {
+                return false;
+            }
+            return context.medium != TMedium::Serial || entry.information->IsPhysical();
+        });
+    if (table.IsEmpty()) {
         return kResultOk;
-    }
-    if (context.medium == TMedium::Tcp && ConnectForReader() != kResultOk) {
-        return kOpenCommError;
     }
     int blockSize = kSerialBlockSize;
     if (context.medium == TMedium::Tcp) {
@@ -120,38 +88,19 @@ int ReadRegisterBlocks(const TReadContext& context, int function, const TRegiste
     } else if (context.medium == TMedium::Ble) {
         blockSize = kBleBlockSize;
     }
-    std::vector<int32_t> table(static_cast<size_t>(high - low + 1), 0);
-    std::vector<int16_t> words(static_cast<size_t>(blockSize), 0);
-    for (int start = low; start <= high;) {
-        const int count = std::min(high - start + 1, blockSize);
-        if (context.medium == TMedium::Tcp) {
-            QThread::msleep(kTcpRequestPauseMs);
-            CLogController::Log(QStringLiteral("Reading block: %1 - %2").arg(start).arg(start + count));
-        }
-        int result = context.request(function, start, count, words.data());
-        if (result != 0 && context.medium == TMedium::Serial) {
-            // Some devices answer a block only to the maker's read function.
-            QThread::msleep(kSerialRepeatPauseMs);
-            result = context.request(function, start, count, words.data());
-            if (result != 0 && function != ModbusFrame::kMakerRead) {
-                QThread::msleep(kSerialRepeatPauseMs);
-                result = context.request(ModbusFrame::kMakerRead, start, count, words.data());
-            }
-        }
-        if (result != 0) {
-            if (context.medium == TMedium::Tcp) {
-                LogText(kTextClosed);
-            }
-            return kMultipleReadError;
-        }
-        for (int i = 0; i < count; ++i) {
-            const int entry = start - low + i;
-            table[static_cast<size_t>(entry)] = words[static_cast<size_t>(i)];
-        }
-        start += count;
+    const auto requestBlock = [&context, function](int start, int count, int16_t* words) {
+        return context.request(function, start, count, words);
+    };
+    BlockReader::TRequest makersRead;
+    if (function != ModbusFrame::kMakerRead) {
+        // Some devices answer a block only to the maker's read function.
+        makersRead = [&context](int start, int count, int16_t* words) {
+            return context.request(ModbusFrame::kMakerRead, start, count, words);
+        };
     }
-    if (context.medium == TMedium::Tcp) {
-        LogText(kTextClosed);
+    const int read = BlockReader::ReadTable(context.medium, blockSize, requestBlock, makersRead, table);
+    if (read != kResultOk) {
+        return read;
     }
     const std::optional<int32_t> password = OperationSupport::StoredPassword();
     QList<TStoredValue> values;
@@ -172,10 +121,10 @@ int ReadRegisterBlocks(const TReadContext& context, int function, const TRegiste
             raw = *password;
         } else {
             const int address = entry->information->GetAddress();
-            if (address < low || address > high) {
+            if (!table.Holds(address)) {
                 continue; // outside the window: never read
             }
-            raw = table[static_cast<size_t>(address - low)];
+            raw = table.At(address);
         }
         values.append({identifier, OperationSupport::WidenWord(raw, IsSignedRegister(*entry))});
     }
@@ -185,7 +134,7 @@ int ReadRegisterBlocks(const TReadContext& context, int function, const TRegiste
 
 int ReadRegistersOneByOne(const TReadContext& context, int function, const TRegisterList& registerIds)
 {
-    if (context.medium == TMedium::Tcp && ConnectForReader() != kResultOk) {
+    if (context.medium == TMedium::Tcp && !OperationSupport::ConnectRunTcp()) {
         return kOpenCommError;
     }
     const bool tellsPassword = context.medium != TMedium::Ble;
@@ -216,7 +165,7 @@ int ReadRegistersOneByOne(const TReadContext& context, int function, const TRegi
             result = own ? 0 : 1;
         }
         if (context.medium == TMedium::Tcp) {
-            QThread::msleep(kTcpRequestPauseMs);
+            QThread::msleep(OperationSupport::kTcpRequestPauseMs);
         }
         int16_t word = 0;
         if (result == 0) {
@@ -283,14 +232,6 @@ TReadContext MakeContext(TMedium medium, const Device& device, const CRegisterIn
                         slave,
                         std::move(request)};
 }
-
-bool IsEmpty(const TRegisterList& registerIds) { return !registerIds || registerIds->isEmpty(); }
-
-void LogEmptyList()
-{
-    LogText(kTextEmptyList);
-    LogText(kTextEmptyListEnd);
-}
 } // namespace
 
 int ReadRegisterList(const TRegisterList& registerIds, int firstAddress, int lastAddress, bool oneByOne)
@@ -311,42 +252,26 @@ int ReadRegisterListRtu(const TRegisterList& registerIds, int firstAddress, int 
 {
     const Device device = CConfigurationController::GetCurrentDevice();
     if (IsEmpty(registerIds)) {
-        LogEmptyList();
+        OperationSupport::LogEmptyList();
         return kResultOk;
     }
-    const ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
-    CModBus& modBus = GetModBus();
-    if (OperationSupport::OpenSerial(modBus, parameters) != CModBus::kOpenOk) {
-        CLogController::Log(ResultName(kOpenCommError));
-        return kOpenCommError;
-    }
-    const CRegisterIndex index(device);
-    const uint16_t slave = static_cast<uint16_t>(parameters.Address);
-    const TReadContext context = MakeContext(
-        TMedium::Serial, device, index, parameters.Address,
-        [&modBus, slave](int function, int start, int count, int16_t* words) {
-            return modBus.Request(slave, static_cast<uint16_t>(function), static_cast<uint16_t>(start),
-                                  static_cast<uint16_t>(count), words);
-        });
-    const int result = RunReader(context, registerIds, firstAddress, lastAddress, oneByOne);
-    const int closed = modBus.Close();
-    if (result == kMultipleReadError || result == kSingleReadError) {
-        CLogController::Log(ResultName(result));
-        return result;
-    }
-    if (closed != 0) {
-        CLogController::Log(ResultName(kCloseCommError));
-        return kCloseCommError;
-    }
-    return kResultOk;
+    return OperationSupport::ReadOverSerial([&](CModBus& modBus, const ParametersCommunication& parameters) {
+        const CRegisterIndex index(device);
+        const uint16_t slave = static_cast<uint16_t>(parameters.Address);
+        const TReadContext context = MakeContext(
+            TMedium::Serial, device, index, parameters.Address,
+            [&modBus, slave](int function, int start, int count, int16_t* words) {
+                return modBus.Request(slave, static_cast<uint16_t>(function), static_cast<uint16_t>(start),
+                                      static_cast<uint16_t>(count), words);
+            });
+        return RunReader(context, registerIds, firstAddress, lastAddress, oneByOne);
+    });
 }
 
 int ReadRegisterListTcp(const TRegisterList& registerIds, int firstAddress, int lastAddress, bool oneByOne)
 {
     const Device device = CConfigurationController::GetCurrentDevice();
-    CLogController::LogSeparator();
-    if (IsEmpty(registerIds)) {
-        LogEmptyList();
+    if (!OperationSupport::BeginRead(registerIds)) {
         return kResultOk;
     }
     const ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
@@ -363,19 +288,13 @@ int ReadRegisterListTcp(const TRegisterList& registerIds, int firstAddress, int 
                         return modBusTcp.Request(variant, words,
                                                  OperationSupport::PlainTag(start, function, unit, count));
                     });
-    if (RunReader(context, registerIds, firstAddress, lastAddress, oneByOne) != kResultOk) {
-        return kSingleReadError;
-    }
-    LogText(kTextReadDone);
-    return kResultOk;
+    return OperationSupport::EndTcpRead(RunReader(context, registerIds, firstAddress, lastAddress, oneByOne));
 }
 
 int ReadRegisterListBle(const TRegisterList& registerIds, int firstAddress, int lastAddress, bool oneByOne)
 {
     const Device device = CConfigurationController::GetCurrentDevice();
-    CLogController::LogSeparator();
-    if (IsEmpty(registerIds)) {
-        LogEmptyList();
+    if (!OperationSupport::BeginRead(registerIds)) {
         return kResultOk;
     }
     const ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
@@ -387,15 +306,6 @@ int ReadRegisterListBle(const TRegisterList& registerIds, int firstAddress, int 
             return GetModBusBLE().Request(slave, static_cast<int16_t>(function), static_cast<int16_t>(start),
                                           static_cast<int16_t>(count), words);
         });
-    const int result = RunReader(context, registerIds, firstAddress, lastAddress, oneByOne);
-    if (result == kMultipleReadError) {
-        CLogController::Log(ResultName(kMultipleReadError) + QLatin1Char(':'));
-        return kMultipleReadError;
-    }
-    if (result == kSingleReadError) {
-        CLogController::Log(ResultName(kSingleReadError));
-        return kSingleReadError;
-    }
-    return kResultOk;
+    return OperationSupport::EndBleRead(RunReader(context, registerIds, firstAddress, lastAddress, oneByOne));
 }
 } // namespace CCommunicationController

@@ -22,15 +22,11 @@
 
 namespace CCommunicationController {
 namespace {
+using OperationSupport::IsEmpty;
+using OperationSupport::LogNothingToWrite;
 using OperationSupport::LogText;
 using OperationSupport::Text;
-
-enum class TMedium
-{
-    Serial,
-    Tcp,
-    Ble
-};
+using OperationSupport::TMedium;
 
 const QString kOpenSessionMnemonic = QStringLiteral("OPEN_SESSION");
 
@@ -63,13 +59,8 @@ int WriteRegistersOneByOne(const TSessionWriter& writer, const Device& device, i
                            const TRegisterList& registerIds, const TValueList& values)
 {
     const bool overTcp = writer.medium == TMedium::Tcp;
-    if (overTcp) {
-        if (OperationSupport::ConnectTcp(GetModBusTCP(),
-                                         CConfigurationController::GetCommunicationParameters()) !=
-            CModBusTCP::kConnectOk) {
-            return kWriterConnectFailed;
-        }
-        LogText(kTextPortOpened);
+    if (overTcp && !OperationSupport::ConnectRunTcp()) {
+        return kWriterConnectFailed;
     }
     const auto fail = [overTcp](int result) {
         if (overTcp) {
@@ -156,14 +147,6 @@ int RunWriter(const TSessionWriter& writer, const Device& device, const TRegiste
     }
     const int function = firstCommand != 0 ? firstCommand : GetWriteCommand(device);
     return WriteRegistersOneByOne(writer, device, function, registerIds, values);
-}
-
-bool IsEmpty(const TRegisterList& registerIds) { return !registerIds || registerIds->isEmpty(); }
-
-void LogNothingToWrite()
-{
-    LogText(kTextNothingToWrite);
-    LogText(kTextNothingToWriteEnd);
 }
 
 /// The two session writes of a password change: the stored password, then the new one.
@@ -260,46 +243,27 @@ int WriteRegistersWithSessionRtu(const TRegisterList& registerIds, const TValueL
         LogNothingToWrite();
         return kResultOk;
     }
-    const ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
-    LogText(kTextOpening);
-    CModBus& modBus = GetModBus();
-    if (OperationSupport::OpenSerial(modBus, parameters) != CModBus::kOpenOk) {
-        return kOpenCommError;
-    }
-    LogText(kTextPortOpened);
-    const auto slave = static_cast<uint16_t>(parameters.Address);
-    const TSessionWriter writer{
-        TMedium::Serial,
-        [&](int function, int address, int16_t word) {
-            return modBus.Request(slave, static_cast<uint16_t>(function), static_cast<uint16_t>(address), 1,
-                                  &word);
-        },
-        [&](int16_t newPassword) { return ChangeDevicePasswordRtu(modBus, newPassword); }};
-    const int result = RunWriter(writer, device, registerIds, values,
-                                 [&](int function, const SharedList<CRegisterField>& fields) {
-                                     return WriteRegisterBlocksRtu(modBus, parameters.Address, function,
-                                                                   registerIds, values, fields, writeAll);
-                                 });
-    LogText(kTextClosing);
-    const int closed = modBus.Close();
-    if (result != kResultOk) {
-        return kWriteError;
-    }
-    if (closed != 0) {
-        return kCloseCommError;
-    }
-    LogText(kTextClosed);
-    LogText(kTextWriteDone);
-    return kResultOk;
+    return OperationSupport::WriteOverSerial([&](CModBus& modBus, const ParametersCommunication& parameters) {
+        const auto slave = static_cast<uint16_t>(parameters.Address);
+        const TSessionWriter writer{
+            TMedium::Serial,
+            [&](int function, int address, int16_t word) {
+                return modBus.Request(slave, static_cast<uint16_t>(function), static_cast<uint16_t>(address),
+                                      1, &word);
+            },
+            [&](int16_t newPassword) { return ChangeDevicePasswordRtu(modBus, newPassword); }};
+        return RunWriter(writer, device, registerIds, values,
+                         [&](int function, const SharedList<CRegisterField>& fields) {
+                             return WriteRegisterBlocksRtu(modBus, parameters.Address, function, registerIds,
+                                                           values, fields, writeAll);
+                         });
+    });
 }
 
 int WriteRegistersWithSessionTcp(const TRegisterList& registerIds, const TValueList& values, bool writeAll)
 {
     const Device device = CConfigurationController::GetCurrentDevice();
-    CLogController::LogSeparator();
-    LogText(kTextWriteStart);
-    if (IsEmpty(registerIds)) {
-        LogNothingToWrite();
+    if (!OperationSupport::BeginWrite(registerIds)) {
         return kResultOk;
     }
     const ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
@@ -323,20 +287,13 @@ int WriteRegistersWithSessionTcp(const TRegisterList& registerIds, const TValueL
                                      return WriteRegisterBlocksTcp(parameters.Address, function, registerIds,
                                                                    values, fields, writeAll);
                                  });
-    if (result != kResultOk) {
-        return kWriteError;
-    }
-    LogText(kTextWriteDone);
-    return kResultOk;
+    return OperationSupport::EndWrite(result);
 }
 
 int WriteRegistersWithSessionBle(const TRegisterList& registerIds, const TValueList& values, bool writeAll)
 {
     const Device device = CConfigurationController::GetCurrentDevice();
-    CLogController::LogSeparator();
-    LogText(kTextWriteStart);
-    if (IsEmpty(registerIds)) {
-        LogNothingToWrite();
+    if (!OperationSupport::BeginWrite(registerIds)) {
         return kResultOk;
     }
     const ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
@@ -352,10 +309,6 @@ int WriteRegistersWithSessionBle(const TRegisterList& registerIds, const TValueL
                                      return WriteRegisterBlocksBle(parameters.Address, function, registerIds,
                                                                    values, fields, writeAll);
                                  });
-    if (result != kResultOk) {
-        return kWriteError;
-    }
-    LogText(kTextWriteDone);
-    return kResultOk;
+    return OperationSupport::EndWrite(result);
 }
 } // namespace CCommunicationController

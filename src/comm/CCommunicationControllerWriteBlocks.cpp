@@ -22,19 +22,14 @@
 
 namespace CCommunicationController {
 namespace {
+using OperationSupport::IsEmpty;
+using OperationSupport::kBroadcastSlave;
+using OperationSupport::LogNothingToWrite;
 using OperationSupport::LogText;
-
-enum class TMedium
-{
-    Serial,
-    Tcp,
-    Ble
-};
+using OperationSupport::TMedium;
 
 constexpr int kFieldBlockSize = 100;
 constexpr int kTcpFieldBlockSize = 75;
-constexpr int kBroadcastSlave = 255;
-constexpr int kTcpBroadcastUnit = 254;
 constexpr int kMaxBlocks = 300;
 constexpr int kMaxTcpBlocks = 500;
 constexpr int kWindowBlockSize = 100;
@@ -69,6 +64,52 @@ void CutRange(int start, int end, int size, bool alwaysWrite, QList<TBlock>& blo
 
 /// Sends count words from start with the medium's request (the function and tunnel bytes are bound).
 using TSend = WriteBlockFiller::TSend;
+
+/// One block's words from the listed registers that fall in it.
+struct TBlockWords
+{
+    std::vector<int16_t> words;
+    std::vector<bool> listed;
+    int count = 0;        // listed registers in the block
+    bool changed = false; // a listed value differs from the one read, or all are written
+    bool nonZero = false; // a listed value is not 0
+    QString moduleSuffix; // of the first listed register
+};
+
+/// `values` holds one value per list element.
+TBlockWords CollectBlock(const TBlock& block, const TRegisterList& registerIds, const TValueList& values,
+                         const CRegisterIndex& index, bool writeAll)
+{
+    const auto size = static_cast<size_t>(block.end - block.start + 1);
+    TBlockWords collected;
+    collected.words.assign(size, 0);
+    collected.listed.assign(size, false);
+    for (qsizetype i = 0; i < registerIds->size(); ++i) {
+        const QString identifier = registerIds->at(i)->GetUniqueIdentifier();
+        const CRegisterIndex::TEntry* entry = index.Find(identifier);
+        if (entry == nullptr) {
+            continue;
+        }
+        const int address = entry->information->GetAddress();
+        if (address < block.start || address > block.end) {
+            continue;
+        }
+        if (collected.count == 0) {
+            collected.moduleSuffix = CRegisterIndex::ModuleSuffix(identifier);
+        }
+        ++collected.count;
+        const int64_t value = values.value(i);
+        collected.words[static_cast<size_t>(address - block.start)] = static_cast<int16_t>(value & 0xFFFF);
+        collected.listed[static_cast<size_t>(address - block.start)] = true;
+        collected.nonZero = collected.nonZero || value != 0;
+        if (CRegistersLogicController::GetValue(identifier) !=
+                CRegistersLogicController::GetReadValue(identifier) ||
+            writeAll || block.alwaysWrite) {
+            collected.changed = true;
+        }
+    }
+    return collected;
+}
 
 int WriteBlocks(TMedium medium, int slave, const TRegisterList& registerIds, const TValueList& values,
                 const SharedList<CRegisterField>& fields, bool writeAll, const TSend& send)
@@ -123,43 +164,15 @@ int WriteBlocks(TMedium medium, int slave, const TRegisterList& registerIds, con
         ++position;
     }
     for (const TBlock& block : std::as_const(blocks)) {
-        const int span = block.end - block.start + 1;
-        const auto size = static_cast<size_t>(span);
-        std::vector<int16_t> words(size, 0);
-        std::vector<bool> listed(size, false);
-        int count = 0;
-        bool changed = false;
-        QString moduleSuffix;
-        for (qsizetype i = 0; i < registerIds->size(); ++i) {
-            const QString identifier = registerIds->at(i)->GetUniqueIdentifier();
-            const CRegisterIndex::TEntry* entry = index.Find(identifier);
-            if (entry == nullptr) {
-                continue;
-            }
-            const int address = entry->information->GetAddress();
-            if (address < block.start || address > block.end) {
-                continue;
-            }
-            if (count == 0) {
-                moduleSuffix = CRegisterIndex::ModuleSuffix(identifier);
-            }
-            ++count;
-            words[static_cast<size_t>(address - block.start)] =
-                static_cast<int16_t>(keptValues.value(i) & 0xFFFF);
-            listed[static_cast<size_t>(address - block.start)] = true;
-            if (CRegistersLogicController::GetValue(identifier) !=
-                    CRegistersLogicController::GetReadValue(identifier) ||
-                writeAll || block.alwaysWrite) {
-                changed = true;
-            }
-        }
-        if (count == 0 || !changed) {
+        TBlockWords collected = CollectBlock(block, registerIds, keptValues, index, writeAll);
+        if (collected.count == 0 || !collected.changed) {
             continue;
         }
         if (medium == TMedium::Tcp) {
             QThread::msleep(kTcpBlockPauseMs);
         }
-        if (WriteBlockFiller::SendBlock(block.start, words, listed, index, moduleSuffix, send) != 0) {
+        if (WriteBlockFiller::SendBlock(block.start, std::move(collected.words), collected.listed, index,
+                                        collected.moduleSuffix, send) != 0) {
             return kWriterBlockFailed;
         }
     }
@@ -181,59 +194,21 @@ int WriteWindow(const TRegisterList& registerIds, const TValueList& values, int 
     const CRegisterIndex index(device);
     bool noZeroBlockYet = true;
     for (const TBlock& block : std::as_const(blocks)) {
-        const int span = block.end - block.start + 1;
-        const auto size = static_cast<size_t>(span);
-        std::vector<int16_t> words(size, 0);
-        std::vector<bool> listed(size, false);
-        int count = 0;
-        bool nonZero = false;
-        bool changed = false;
-        QString moduleSuffix;
-        for (qsizetype i = 0; i < registerIds->size(); ++i) {
-            const QString identifier = registerIds->at(i)->GetUniqueIdentifier();
-            const CRegisterIndex::TEntry* entry = index.Find(identifier);
-            if (entry == nullptr) {
-                continue;
-            }
-            const int address = entry->information->GetAddress();
-            if (address < block.start || address > block.end) {
-                continue;
-            }
-            if (count == 0) {
-                moduleSuffix = CRegisterIndex::ModuleSuffix(identifier);
-            }
-            ++count;
-            const int64_t value = values.value(i);
-            words[static_cast<size_t>(address - block.start)] = static_cast<int16_t>(value & 0xFFFF);
-            listed[static_cast<size_t>(address - block.start)] = true;
-            nonZero = nonZero || value != 0;
-            if (CRegistersLogicController::GetValue(identifier) !=
-                    CRegistersLogicController::GetReadValue(identifier) ||
-                writeAll) {
-                changed = true;
-            }
-        }
-        if (checkZeros && !nonZero) {
+        TBlockWords collected = CollectBlock(block, registerIds, values, index, writeAll);
+        if (checkZeros && !collected.nonZero) {
             // The second block without a value marks the end of what the module holds.
             if (!noZeroBlockYet) {
                 return kResultOk;
             }
             noZeroBlockYet = false;
         }
-        if (count > 0 && changed &&
-            WriteBlockFiller::SendBlock(block.start, words, listed, index, moduleSuffix, send) != 0) {
+        if (collected.count > 0 && collected.changed &&
+            WriteBlockFiller::SendBlock(block.start, std::move(collected.words), collected.listed, index,
+                                        collected.moduleSuffix, send) != 0) {
             return kWriterBlockFailed;
         }
     }
     return kResultOk;
-}
-
-bool IsEmpty(const TRegisterList& registerIds) { return !registerIds || registerIds->isEmpty(); }
-
-void LogNothingToWrite()
-{
-    LogText(kTextNothingToWrite);
-    LogText(kTextNothingToWriteEnd);
 }
 } // namespace
 
@@ -298,43 +273,23 @@ int WriteRegistersRtu(const TRegisterList& registerIds, const TValueList& values
         LogNothingToWrite();
         return kResultOk;
     }
-    const ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
-    LogText(kTextOpening);
-    CModBus& modBus = GetModBus();
-    if (OperationSupport::OpenSerial(modBus, parameters) != CModBus::kOpenOk) {
-        return kOpenCommError;
-    }
-    LogText(kTextPortOpened);
-    const auto slave = static_cast<uint16_t>(parameters.Address);
-    const int result =
-        WriteWindow(registerIds, values, firstAddress, lastAddress, checkZeros, writeAll,
-                    [&](int start, int count, int16_t* words) {
-                        return modBus.RequestEncapsulated(
-                            slave, static_cast<uint8_t>(tunnel1), static_cast<uint8_t>(tunnel2),
-                            static_cast<uint8_t>(tunnel3), static_cast<uint16_t>(function),
-                            static_cast<uint16_t>(start), static_cast<uint16_t>(count), words);
-                    });
-    LogText(kTextClosing);
-    const int closed = modBus.Close();
-    if (result != kResultOk) {
-        return kWriteError;
-    }
-    if (closed != 0) {
-        return kCloseCommError;
-    }
-    LogText(kTextClosed);
-    LogText(kTextWriteDone);
-    return kResultOk;
+    return OperationSupport::WriteOverSerial([&](CModBus& modBus, const ParametersCommunication& parameters) {
+        const auto slave = static_cast<uint16_t>(parameters.Address);
+        return WriteWindow(registerIds, values, firstAddress, lastAddress, checkZeros, writeAll,
+                           [&](int start, int count, int16_t* words) {
+                               return modBus.RequestEncapsulated(
+                                   slave, static_cast<uint8_t>(tunnel1), static_cast<uint8_t>(tunnel2),
+                                   static_cast<uint8_t>(tunnel3), static_cast<uint16_t>(function),
+                                   static_cast<uint16_t>(start), static_cast<uint16_t>(count), words);
+                           });
+    });
 }
 
 int WriteRegistersTcp(const TRegisterList& registerIds, const TValueList& values, int firstAddress,
                       int lastAddress, int tunnel1, int tunnel2, int tunnel3, int function, bool checkZeros,
                       bool writeAll)
 {
-    CLogController::LogSeparator();
-    LogText(kTextWriteStart);
-    if (IsEmpty(registerIds)) {
-        LogNothingToWrite();
+    if (!OperationSupport::BeginWrite(registerIds)) {
         return kResultOk;
     }
     const ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
@@ -345,7 +300,7 @@ int WriteRegistersTcp(const TRegisterList& registerIds, const TValueList& values
         return kOpenCommError;
     }
     const int variant = parameters.TcpProtocolType;
-    const int unit = parameters.Address == kBroadcastSlave ? kTcpBroadcastUnit : parameters.Address;
+    const int unit = OperationSupport::TcpUnit(parameters.Address);
     const int result = WriteWindow(registerIds, values, firstAddress, lastAddress, checkZeros, writeAll,
                                    [&](int start, int count, int16_t* words) {
                                        T_tag tag = OperationSupport::TunnelTag(start, function, unit, count,
@@ -353,21 +308,14 @@ int WriteRegistersTcp(const TRegisterList& registerIds, const TValueList& values
                                        tag.Value = words[0]; // only the single writes read it
                                        return modBusTcp.Request(variant, words, tag);
                                    });
-    if (result != kResultOk) {
-        return kWriteError;
-    }
-    LogText(kTextWriteDone);
-    return kResultOk;
+    return OperationSupport::EndWrite(result);
 }
 
 int WriteRegistersBle(const TRegisterList& registerIds, const TValueList& values, int firstAddress,
                       int lastAddress, int tunnel1, int tunnel2, int tunnel3, int function, bool checkZeros,
                       bool writeAll)
 {
-    CLogController::LogSeparator();
-    LogText(kTextWriteStart);
-    if (IsEmpty(registerIds)) {
-        LogNothingToWrite();
+    if (!OperationSupport::BeginWrite(registerIds)) {
         return kResultOk;
     }
     const auto slave = static_cast<int16_t>(CConfigurationController::GetCommunicationParameters().Address);
@@ -379,10 +327,6 @@ int WriteRegistersBle(const TRegisterList& registerIds, const TValueList& values
                             static_cast<uint8_t>(tunnel3), static_cast<int16_t>(function),
                             static_cast<int16_t>(start), static_cast<int16_t>(count), words);
                     });
-    if (result != kResultOk) {
-        return kWriteError;
-    }
-    LogText(kTextWriteDone);
-    return kResultOk;
+    return OperationSupport::EndWrite(result);
 }
 } // namespace CCommunicationController

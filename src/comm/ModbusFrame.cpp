@@ -64,6 +64,22 @@ bool IsSerialException(int functionByte)
     return false;
 }
 
+// The checks every whole serial reply passes, plain or encapsulated: CRC, slave address, and no
+// exception in the function byte at `functionIndex`. kStatusOk when the reply may be read on.
+int CheckRtuFrame(uint8_t slave, const QByteArray& frame, int functionIndex)
+{
+    if (!HasValidCrc(frame)) {
+        return kStatusCrcError;
+    }
+    if (Byte(frame, 0) != slave) {
+        return kStatusWrongAddress;
+    }
+    if (IsSerialException(Byte(frame, functionIndex))) {
+        return kStatusException;
+    }
+    return kStatusOk;
+}
+
 // Stores the data of a read reply whose byte count was checked against the request.
 void StoreReadData(int function, uint16_t count, const QByteArray& frame, qsizetype dataOffset, int16_t* data)
 {
@@ -347,16 +363,10 @@ int CheckRtuReply(uint8_t slave, int function, uint16_t count, const QByteArray&
         return kStatusNoReply;
     }
     const QByteArray frame = reply.left(expected);
-    if (!HasValidCrc(frame)) {
-        return kStatusCrcError;
-    }
-    if (Byte(frame, 0) != slave) {
-        return kStatusWrongAddress;
+    if (const int status = CheckRtuFrame(slave, frame, 1); status != kStatusOk) {
+        return status;
     }
     const int replyFunction = Byte(frame, 1);
-    if (IsSerialException(replyFunction)) {
-        return kStatusException;
-    }
     if (function == kDeviceIdentification && replyFunction == kIdentificationException) {
         if (objects != nullptr) {
             objects->clear();
@@ -412,16 +422,10 @@ int CheckRtuReplyEncapsulated(uint8_t slave, int function, uint16_t count, const
         return kStatusNoReply;
     }
     const QByteArray frame = reply.left(expected);
-    if (!HasValidCrc(frame)) {
-        return kStatusCrcError;
-    }
-    if (Byte(frame, 0) != slave) {
-        return kStatusWrongAddress;
+    if (const int status = CheckRtuFrame(slave, frame, 4); status != kStatusOk) {
+        return status;
     }
     const int replyFunction = Byte(frame, 4);
-    if (IsSerialException(replyFunction)) {
-        return kStatusException;
-    }
     if (replyFunction != function) {
         return kStatusUnexpectedFunction;
     }

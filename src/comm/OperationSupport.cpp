@@ -7,6 +7,28 @@
 #include "services/CTranslationController.h"
 
 namespace OperationSupport {
+namespace {
+using CCommunicationController::GetModBus;
+using CCommunicationController::kCloseCommError;
+using CCommunicationController::kMultipleReadError;
+using CCommunicationController::kOpenCommError;
+using CCommunicationController::kResultOk;
+using CCommunicationController::kSingleReadError;
+using CCommunicationController::kTextClosed;
+using CCommunicationController::kTextClosing;
+using CCommunicationController::kTextEmptyList;
+using CCommunicationController::kTextEmptyListEnd;
+using CCommunicationController::kTextNothingToWrite;
+using CCommunicationController::kTextNothingToWriteEnd;
+using CCommunicationController::kTextOpening;
+using CCommunicationController::kTextPortOpened;
+using CCommunicationController::kTextReadDone;
+using CCommunicationController::kTextWriteDone;
+using CCommunicationController::kTextWriteStart;
+using CCommunicationController::kWriteError;
+using CCommunicationController::ResultName;
+} // namespace
+
 QString Text(int number) { return CTranslationController::GetText(number); }
 
 void LogText(int number) { CLogController::Log(Text(number)); }
@@ -80,5 +102,127 @@ std::optional<int> ParseCommand(const QString& text)
 int64_t WidenWord(int32_t entry, bool isSigned)
 {
     return isSigned ? static_cast<int64_t>(entry) : static_cast<int64_t>(static_cast<uint16_t>(entry));
+}
+
+int TcpUnit(int slave) { return slave == kBroadcastSlave ? kTcpBroadcastUnit : slave; }
+
+bool ConnectRunTcp()
+{
+    if (ConnectTcp(CCommunicationController::GetModBusTCP(),
+                   CConfigurationController::GetCommunicationParameters()) != CModBusTCP::kConnectOk) {
+        return false;
+    }
+    LogText(kTextPortOpened);
+    return true;
+}
+
+bool IsEmpty(const TRegisterList& registerIds) { return !registerIds || registerIds->isEmpty(); }
+
+void LogEmptyList()
+{
+    LogText(kTextEmptyList);
+    LogText(kTextEmptyListEnd);
+}
+
+void LogNothingToWrite()
+{
+    LogText(kTextNothingToWrite);
+    LogText(kTextNothingToWriteEnd);
+}
+
+bool BeginRead(const TRegisterList& registerIds)
+{
+    CLogController::LogSeparator();
+    if (IsEmpty(registerIds)) {
+        LogEmptyList();
+        return false;
+    }
+    return true;
+}
+
+bool BeginWrite(const TRegisterList& registerIds)
+{
+    CLogController::LogSeparator();
+    LogText(kTextWriteStart);
+    if (IsEmpty(registerIds)) {
+        LogNothingToWrite();
+        return false;
+    }
+    return true;
+}
+
+int ReadOverSerial(const TSerialOperation& read)
+{
+    const ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
+    CModBus& modBus = GetModBus();
+    if (OpenSerial(modBus, parameters) != CModBus::kOpenOk) {
+        CLogController::Log(ResultName(kOpenCommError));
+        return kOpenCommError;
+    }
+    const int result = read(modBus, parameters);
+    const int closed = modBus.Close();
+    if (result == kMultipleReadError || result == kSingleReadError) {
+        CLogController::Log(ResultName(result));
+        return result;
+    }
+    if (closed != 0) {
+        CLogController::Log(ResultName(kCloseCommError));
+        return kCloseCommError;
+    }
+    return kResultOk;
+}
+
+int WriteOverSerial(const TSerialOperation& write)
+{
+    const ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
+    LogText(kTextOpening);
+    CModBus& modBus = GetModBus();
+    if (OpenSerial(modBus, parameters) != CModBus::kOpenOk) {
+        return kOpenCommError;
+    }
+    LogText(kTextPortOpened);
+    const int result = write(modBus, parameters);
+    LogText(kTextClosing);
+    const int closed = modBus.Close();
+    if (result != kResultOk) {
+        return kWriteError;
+    }
+    if (closed != 0) {
+        return kCloseCommError;
+    }
+    LogText(kTextClosed);
+    LogText(kTextWriteDone);
+    return kResultOk;
+}
+
+int EndTcpRead(int result)
+{
+    if (result != kResultOk) {
+        return kSingleReadError;
+    }
+    LogText(kTextReadDone);
+    return kResultOk;
+}
+
+int EndBleRead(int result)
+{
+    if (result == kMultipleReadError) {
+        CLogController::Log(ResultName(kMultipleReadError) + QLatin1Char(':'));
+        return kMultipleReadError;
+    }
+    if (result == kSingleReadError) {
+        CLogController::Log(ResultName(kSingleReadError));
+        return kSingleReadError;
+    }
+    return kResultOk;
+}
+
+int EndWrite(int result)
+{
+    if (result != kResultOk) {
+        return kWriteError;
+    }
+    LogText(kTextWriteDone);
+    return kResultOk;
 }
 } // namespace OperationSupport

@@ -1,19 +1,39 @@
 // Small helpers the communication operations share: opening the transports with the connection's
-// settings, log lines by text number, the stored password as a register value, the plain TCP request
-// record. Stateless; any thread.
+// settings (and running an operation on the serial line between open and close), how a read or write
+// begins and ends on each medium, log lines by text number, the stored password as a register value,
+// the plain TCP request record. Stateless; any thread.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include <QtCore/QString>
 
+#include "comm/CCommunicationOperations.h"
 #include "comm/CModBusTCP.h"
 #include "services/ParametersCommunication.h"
 
 class CModBus;
 
 namespace OperationSupport {
+/// The medium an operation runs over, by the connection's protocol type.
+enum class TMedium
+{
+    Serial,
+    Tcp,
+    Ble
+};
+
+/// Slave address 255 addresses whatever answers; a TCP gateway takes it as unit 254.
+inline constexpr int kBroadcastSlave = 255;
+inline constexpr int kTcpBroadcastUnit = 254;
+/// The TCP gateways need a gap between requests.
+inline constexpr int kTcpRequestPauseMs = 5;
+
+/// Runs on the opened serial transport with the connection it was opened with; an operation's result.
+using TSerialOperation = std::function<int(CModBus& modBus, const ParametersCommunication& parameters)>;
+
 /// Logs translation text `number` as one line.
 void LogText(int number);
 /// Logs the texts of the numbers joined, as one line.
@@ -38,4 +58,34 @@ std::optional<int> ParseCommand(const QString& text);
 
 /// The 16-bit word of a register value, taken as signed or unsigned by the register's signedness.
 int64_t WidenWord(int32_t entry, bool isSigned);
+
+/// The unit a module request over TCP carries for the slave address: 255 goes out as 254.
+int TcpUnit(int slave);
+/// Connects the run's TCP transport with the current connection (a connected transport stays
+/// connected) and logs the port as opened; false when the connection failed.
+[[nodiscard]] bool ConnectRunTcp();
+
+/// True for a missing or empty register list.
+bool IsEmpty(const TRegisterList& registerIds);
+void LogEmptyList();
+void LogNothingToWrite();
+/// Opens the log of a TCP or Bluetooth LE read with a separator; false, after logging the empty list,
+/// when there is nothing to read.
+[[nodiscard]] bool BeginRead(const TRegisterList& registerIds);
+/// Opens the log of a TCP or Bluetooth LE write; false, after logging so, when there is nothing to write.
+[[nodiscard]] bool BeginWrite(const TRegisterList& registerIds);
+
+/// A serial read: opens the run's serial transport with the current connection, runs `read` and
+/// closes the transport. The read's kSingleReadError or kMultipleReadError, else kOpenCommError or
+/// kCloseCommError, else 0; a failure is logged by its name.
+[[nodiscard]] int ReadOverSerial(const TSerialOperation& read);
+/// A serial write, the same way with the write's log lines: kWriteError when `write` failed, else
+/// kOpenCommError or kCloseCommError, else 0.
+[[nodiscard]] int WriteOverSerial(const TSerialOperation& write);
+/// The end of a TCP read: kSingleReadError for any failure, else the read's end is logged.
+[[nodiscard]] int EndTcpRead(int result);
+/// The end of a Bluetooth LE read: kMultipleReadError or kSingleReadError logged by name, else 0.
+[[nodiscard]] int EndBleRead(int result);
+/// The end of a TCP or Bluetooth LE write: kWriteError for any failure, else the write's end is logged.
+[[nodiscard]] int EndWrite(int result);
 } // namespace OperationSupport

@@ -134,7 +134,16 @@ const TReplyCase kReplyCases[] = {
      "5a0800000a012b080303040007000 80000",
      Verdict::Reject,
      {}},
+    // The module refused: the exception reply is shorter than an answer, and a one-register read's
+    // exception code 2 must not be taken for its byte count.
+    {"EncapsulatedReadException", {8, 3, true, 1}, "5a08000006012b0303 8302 0000", Verdict::Reject, {}},
+    {"EncapsulatedReadExceptionWithoutClosingBytes",
+     {8, 3, true, 1},
+     "5a08000006012b0303 8302",
+     Verdict::Reject,
+     {}},
     {"EncapsulatedWrite", {9, 16, true, 2}, "5a0900000901 2b0703 10 0010 0002 0000", Verdict::Accept, {}},
+    {"EncapsulatedWriteException", {9, 16, true, 2}, "5a09000006012b0303 900b 0000", Verdict::Reject, {}},
     {"EncapsulatedWriteOtherCount",
      {9, 16, true, 2},
      "5a0900000901 2b0703 10 0010 0003 0000",

@@ -124,11 +124,6 @@ TEST_P(ModuleTest, AnUnchangedWindowIsNotWritten)
 
 TEST_P(ModuleTest, AFailedWindowWriteIsReported)
 {
-    if (GetParam() == TMedium::Ble) {
-        // The Bluetooth LE transport waits out its three reply windows on an encapsulated write refused
-        // by the device; the operation's handling is the same as on the other media.
-        GTEST_SKIP();
-    }
     Start(GetParam(), OwnRegisters(), ModuleDevice());
     EXPECT_EQ(CC::WriteRegisters(Ids({ModuleId(2002)}), {7}, 2000, 2005, kTunnel[0], kTunnel[1], kTunnel[2],
                                  kFunctionWrite, false, true),
@@ -169,6 +164,21 @@ TEST_F(ModuleWireTest, CheckZerosEndsTheWriteAtTheSecondEmptyBlock)
     EXPECT_EQ(written.Holding(100), 0);
     EXPECT_EQ(written.Holding(300), 9); // D is not reached
     EXPECT_EQ(written.Holding(1), 9);   // no value known: not overwritten
+}
+
+TEST_F(ModuleWireTest, AFailedModuleBlockIsAskedOnceMoreWithItsOwnFunctionOnTheSerialLine)
+{
+    Start(TMedium::Pty, OwnRegisters(), ModuleDevice()); // no module answers behind the tunnel
+    EXPECT_EQ(CC::ReadRegisterBlockEncapsulated(Ids({ModuleId(2000), ModuleId(2005)}), 2000, 2005, kTunnel[0],
+                                                kTunnel[1], kTunnel[2], kFunctionRead),
+              CC::kMultipleReadError);
+    // Two tries of the transport's three attempts; unlike the device's own blocks, no try with the
+    // maker's read function.
+    const QList<QByteArray> requests = simulator.Requests();
+    EXPECT_EQ(requests.size(), 6);
+    for (const QByteArray& request : requests) {
+        EXPECT_EQ(request.at(4), kFunctionRead) << request.toHex().toStdString();
+    }
 }
 
 TEST_F(ModuleWireTest, SlaveAddress255IsSentAsUnit254OverTcp)

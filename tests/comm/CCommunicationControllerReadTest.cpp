@@ -27,20 +27,6 @@ TRegisterList FieldList(const Device& device, const CRegisterField& field)
 
 class ReadTest : public MediumTest
 {
-protected:
-    /// Start address and count of every request the device received.
-    QList<TRange> Ranges() const
-    {
-        QList<TRange> ranges;
-        const int offset = GetParam() == TMedium::ModbusTcp ? 8 : 2;
-        for (const QByteArray& request : simulator.Requests()) {
-            const auto word = [&](int at) {
-                return (static_cast<uint8_t>(request.at(at)) << 8) | static_cast<uint8_t>(request.at(at + 1));
-            };
-            ranges.append({word(offset), word(offset + 2)});
-        }
-        return ranges;
-    }
 };
 
 TEST_P(ReadTest, ReadsTheSampleDeviceBlockByBlockWithTheSimulatorsValues)
@@ -184,15 +170,7 @@ TEST_P(ReadBlockTest, CutsTheRangeIntoBlocksOfTheMediumsSize)
         list->append(std::make_shared<RegisterIdentification>(QStringLiteral("HR_L%1").arg(address)));
     }
     ASSERT_EQ(CC::ReadRegisterList(list, 0, 65535, false), CC::kResultOk);
-    QList<TRange> ranges;
-    const int offset = row.medium == TMedium::ModbusTcp ? 8 : 2;
-    for (const QByteArray& request : simulator.Requests()) {
-        const auto word = [&](int at) {
-            return (static_cast<uint8_t>(request.at(at)) << 8) | static_cast<uint8_t>(request.at(at + 1));
-        };
-        ranges.append({word(offset), word(offset + 2)});
-    }
-    EXPECT_EQ(ranges, row.ranges);
+    EXPECT_EQ(Ranges(), row.ranges);
     EXPECT_EQ(Cached("HR_L250"), 250 ^ 0x5A5A);
     EXPECT_EQ(Cached("HR_L0"), 0x5A5A);
     if (row.medium == TMedium::ModbusTcp) {

@@ -56,15 +56,7 @@ TEST_P(WriteBlocksCutTest, SendsOneRequestPerBlockOfTheField)
     parameters.Address = row.slave;
     CConfigurationController::SetCommunicationParameters(parameters);
     ASSERT_EQ(CC::WriteRegistersWithSession(list, values, true), CC::kResultOk);
-    QList<TRange> ranges;
-    const int offset = row.medium == TMedium::ModbusTcp ? 8 : 2;
-    for (const QByteArray& request : simulator.Requests()) {
-        const auto word = [&](int at) {
-            return (static_cast<uint8_t>(request.at(at)) << 8) | static_cast<uint8_t>(request.at(at + 1));
-        };
-        ranges.append({word(offset), word(offset + 2)});
-    }
-    EXPECT_EQ(ranges, row.requests);
+    EXPECT_EQ(Ranges(), row.requests);
     EXPECT_EQ(simulator.Registers().Holding(static_cast<uint16_t>(row.fieldEnd)), row.fieldEnd + 10);
 }
 

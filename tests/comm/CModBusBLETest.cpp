@@ -149,6 +149,38 @@ TEST_F(CModBusBLEExchangeTest, ReadsAndWritesAModuleBehindTheDevice)
     EXPECT_EQ(m_device.Module(kTunnel).Holding(0x201), 22);
 }
 
+TEST_F(CModBusBLEExchangeTest, AModulesRefusedReadLeavesTheBufferAlone)
+{
+    ConnectDevice();
+    // The module holds no register 0x2FF: its exception code 2 must not pass for the byte count of one word.
+    int16_t word = 0x1234;
+    EXPECT_EQ(m_transport.RequestEncapsulated(1, kTunnel[0], kTunnel[1], kTunnel[2], 3, 0x2FF, 1, &word),
+              kBleFailed);
+    EXPECT_EQ(word, 0x1234);
+    EXPECT_EQ(m_link->WrittenFrames().size(), kBleWritesPerRequest);
+}
+
+TEST_F(CModBusBLEExchangeTest, AModulesRefusedWriteIsTakenAsARefusal)
+{
+    ConnectDevice();
+    std::mutex linesMutex;
+    QStringList lines;
+    CLogController::SetLogSink([&](const QString& line) {
+        std::lock_guard lock(linesMutex);
+        lines.append(line.mid(line.indexOf(QStringLiteral(" - ")) + 3));
+    });
+    const auto cleanup = qScopeGuard([] { CLogController::SetLogSink({}); });
+    // No module answers behind tunnel byte 4: the device replies with an exception to each attempt,
+    // which ends that attempt instead of running into its reply wait.
+    int16_t values[1] = {5};
+    EXPECT_EQ(m_transport.RequestEncapsulated(1, kTunnel[0], kTunnel[1], 4, 16, 0x200, 1, values),
+              kBleFailed);
+    std::lock_guard lock(linesMutex);
+    EXPECT_EQ(lines.filter(QStringLiteral("Response erro: 5A")).size(), kBleWritesPerRequest)
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(m_device.Module(kTunnel).Holding(0x200), 11);
+}
+
 TEST_F(CModBusBLEExchangeTest, RefusesFunctionsTheChannelCannotCarry)
 {
     ConnectDevice();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include <QtCore/QStringList>
 
@@ -129,6 +130,20 @@ public:
             functions.append(request.size() > offset ? static_cast<uint8_t>(request.at(offset)) : -1);
         }
         return functions;
+    }
+
+    /// Start address and count of every plain request the device received, in order.
+    QList<std::pair<int, int>> Ranges() const
+    {
+        QList<std::pair<int, int>> ranges;
+        const int offset = m_medium == TMedium::ModbusTcp ? 8 : 2;
+        for (const QByteArray& request : simulator.Requests()) {
+            const auto word = [&](int at) {
+                return (static_cast<uint8_t>(request.at(at)) << 8) | static_cast<uint8_t>(request.at(at + 1));
+            };
+            ranges.append({word(offset), word(offset + 2)});
+        }
+        return ranges;
     }
 
     bool IsSerial() const { return m_medium == TMedium::Pty; }
