@@ -9,20 +9,19 @@
 #include "services/CConfigurationController.h"
 #include "services/MemoryPasswordStore.h"
 
-namespace
-{
+namespace {
 void UseDeviceWithRegisters(int count)
 {
     auto registers = MakeSharedList<CRegister>();
     for (int i = 0; i < count; ++i) {
-        const QString id = i == count - 2 ? QStringLiteral("HR_X_MIN")
+        const QString id = i == count - 2   ? QStringLiteral("HR_X_MIN")
                            : i == count - 1 ? QStringLiteral("HR_X_MAX")
                                             : QStringLiteral("HR_R%1").arg(i);
         auto information = std::make_shared<PhysicalInformation>(
-            id, static_cast<uint16_t>(i), false, QString(), QString(), QString(), QString(), QString(), QString(),
-            QString(), std::make_shared<Statement>(), QString(), 4, false);
-        registers->append(
-            std::make_shared<PhysicalRegister>(information, SpecialDependency(), Constraints(), VisualFormatting()));
+            id, static_cast<uint16_t>(i), false, QString(), QString(), QString(), QString(), QString(),
+            QString(), QString(), std::make_shared<Statement>(), QString(), 4, false);
+        registers->append(std::make_shared<PhysicalRegister>(information, SpecialDependency(), Constraints(),
+                                                             VisualFormatting()));
         CRegistersLogicController::SetValue(id, i);
     }
     CRegistersLogicController::SetValue(QStringLiteral("HR_X_MIN"), 10);
@@ -31,8 +30,8 @@ void UseDeviceWithRegisters(int count)
     (void)CConfigurationController::SetCurrentDevice(
         Device(DeviceIdentification(), About(), QString(), QString(),
                DeviceRegisters(registers, {}, {}, {}, {}, QString()), Communication(), AfterReadRule(),
-               RackDimensions(), LocalModulesList(), RegisterBlockArrays(), CompatibleModules(), ModuleChannels(),
-               RegisterFields(), MakeSharedStringList()));
+               RackDimensions(), LocalModulesList(), RegisterBlockArrays(), CompatibleModules(),
+               ModuleChannels(), RegisterFields(), MakeSharedStringList()));
 }
 
 void BM_EvaluateLimit(benchmark::State& state)

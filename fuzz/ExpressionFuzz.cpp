@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const uint8_t mode = data[0];
     const int64_t value = static_cast<int8_t>(data[1]) * 1000003LL;
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 2), static_cast<qsizetype>(size - 2));
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char*>(data + 2), static_cast<qsizetype>(size - 2));
 
     const TTextEvaluationContext context{
         [](const QString& id) -> int64_t {
@@ -37,10 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         switch (mode % 4) {
         case 0: {
-            const auto result = CExpressionParser(text).Evaluate([value](const QString& name, long double& v) {
-                v = static_cast<long double>(value) + name.size();
-                return !name.startsWith(u'Q');
-            });
+            const auto result =
+                CExpressionParser(text).Evaluate([value](const QString& name, long double& v) {
+                    v = static_cast<long double>(value) + name.size();
+                    return !name.startsWith(u'Q');
+                });
             (void)result;
             break;
         }

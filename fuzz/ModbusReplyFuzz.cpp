@@ -7,8 +7,7 @@
 
 #include "comm/ModbusFrame.h"
 
-namespace
-{
+namespace {
 constexpr int kFunctions[] = {1, 2, 3, 4, 5, 6, 16, 43, 70, 71, 72, 8};
 constexpr int kGuard = 0x5A5A;
 } // namespace

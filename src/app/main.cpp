@@ -10,14 +10,13 @@
 #include <QtWidgets/QMessageBox>
 
 #include "logic/CRegisterLookup.h"
+#include "model/Device.h"
 #include "model/legacy/LegacyDeviceReaders.h"
 #include "model/readers/JsonDeviceDescriptionParser.h"
-#include "model/Device.h"
 #include "services/CSingleInstance.h"
 #include "ui/main/TFormMain.h"
 
-namespace
-{
+namespace {
 const QString kInstanceName = QStringLiteral("Orvalis.0");
 
 int HandOverToRunningInstance(int argc, char** argv)

@@ -9,8 +9,7 @@
 class CModBus;
 class CModBusTCP;
 
-namespace CCommunicationController
-{
+namespace CCommunicationController {
 // Result codes of the operations.
 inline constexpr int kResultOk = 0;
 inline constexpr int kInvalidSerialParameters = 1;

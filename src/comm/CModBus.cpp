@@ -6,8 +6,7 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QThread>
 
-namespace
-{
+namespace {
 Q_LOGGING_CATEGORY(lcModBus, "orvalis.comm.modbus")
 
 constexpr std::array<int, 9> kBaudRates = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 256000};
@@ -80,10 +79,7 @@ int CModBus::TransmitTailMs(int baudRate)
     }
 }
 
-bool CModBus::IsOpen() const
-{
-    return m_port != nullptr && m_port->isOpen();
-}
+bool CModBus::IsOpen() const { return m_port != nullptr && m_port->isOpen(); }
 
 int CModBus::Open(const QByteArray& portName, int baudIndex, int /*dataBits*/, int parityIndex, int stopBits,
                   int timeoutMs)
@@ -127,7 +123,8 @@ int CModBus::Close()
         m_port->clear(QSerialPort::AllDirections);
         m_port->clearError(); // a reply wait that ran out leaves TimeoutError, which is no close failure
         m_port->close();
-        result = m_port->error() == QSerialPort::NoError || m_port->error() == QSerialPort::UnsupportedOperationError
+        result = m_port->error() == QSerialPort::NoError ||
+                         m_port->error() == QSerialPort::UnsupportedOperationError
                      ? 0
                      : 1;
     } else {
@@ -144,7 +141,8 @@ QByteArray CModBus::GetIdentificationObject(int index) const
 
 int CModBus::Request(uint16_t slave, uint16_t function, uint16_t start, uint16_t count, int16_t* data)
 {
-    const QByteArray frame = ModbusFrame::BuildRtuRequest(static_cast<uint8_t>(slave), function, start, count, data);
+    const QByteArray frame =
+        ModbusFrame::BuildRtuRequest(static_cast<uint8_t>(slave), function, start, count, data);
     if (frame.isEmpty()) {
         m_status = ModbusFrame::kStatusWrongAddress;
         return 1;
@@ -155,8 +153,8 @@ int CModBus::Request(uint16_t slave, uint16_t function, uint16_t start, uint16_t
 int CModBus::RequestEncapsulated(uint16_t slave, uint8_t tunnel1, uint8_t tunnel2, uint8_t tunnel3,
                                  uint16_t function, uint16_t start, uint16_t count, int16_t* data)
 {
-    const QByteArray frame = ModbusFrame::BuildRtuRequestEncapsulated(static_cast<uint8_t>(slave), tunnel1, tunnel2,
-                                                                      tunnel3, function, start, count, data);
+    const QByteArray frame = ModbusFrame::BuildRtuRequestEncapsulated(
+        static_cast<uint8_t>(slave), tunnel1, tunnel2, tunnel3, function, start, count, data);
     if (frame.isEmpty()) {
         m_status = ModbusFrame::kStatusWrongAddress;
         return 1;
@@ -164,8 +162,8 @@ int CModBus::RequestEncapsulated(uint16_t slave, uint8_t tunnel1, uint8_t tunnel
     return Exchange(frame, slave, function, count, data, true);
 }
 
-int CModBus::Exchange(const QByteArray& frame, uint16_t slave, uint16_t function, uint16_t count, int16_t* data,
-                      bool encapsulated)
+int CModBus::Exchange(const QByteArray& frame, uint16_t slave, uint16_t function, uint16_t count,
+                      int16_t* data, bool encapsulated)
 {
     if (!IsOpen()) {
         m_status = ModbusFrame::kStatusNoReply;
@@ -179,19 +177,18 @@ int CModBus::Exchange(const QByteArray& frame, uint16_t slave, uint16_t function
         if (expected < 0) {
             m_status = ModbusFrame::kStatusWrongAddress;
         } else {
-            const QByteArray reply = ReceiveReply(expected, encapsulated ? kEncapsulatedReplyGapMs : kReplyGapMs);
+            const QByteArray reply =
+                ReceiveReply(expected, encapsulated ? kEncapsulatedReplyGapMs : kReplyGapMs);
             TDeviceIdentificationList objects;
-            m_status = encapsulated
-                           ? ModbusFrame::CheckRtuReplyEncapsulated(static_cast<uint8_t>(slave), function, count,
-                                                                    reply, data)
-                           : ModbusFrame::CheckRtuReply(static_cast<uint8_t>(slave), function, count, reply, data,
-                                                        &objects);
+            m_status = encapsulated ? ModbusFrame::CheckRtuReplyEncapsulated(static_cast<uint8_t>(slave),
+                                                                             function, count, reply, data)
+                                    : ModbusFrame::CheckRtuReply(static_cast<uint8_t>(slave), function, count,
+                                                                 reply, data, &objects);
             if (m_status == ModbusFrame::kStatusOk && function == ModbusFrame::kDeviceIdentification) {
                 m_identification = objects;
             }
-            qCDebug(lcModBus) << "attempt" << attempt << "sent" << ModbusFrame::TraceText(function, frame) << "got"
-                              << ModbusFrame::TraceText(function, reply)
-                              << "status" << m_status;
+            qCDebug(lcModBus) << "attempt" << attempt << "sent" << ModbusFrame::TraceText(function, frame)
+                              << "got" << ModbusFrame::TraceText(function, reply) << "status" << m_status;
         }
         if (m_status != ModbusFrame::kStatusOk) {
             m_port->clearError();

@@ -21,7 +21,7 @@ public:
     static constexpr int kSettingsRefused = -3;
 
     static constexpr int kAttempts = 3;
-    static constexpr int kRtsHoldMs = 100;    // RTS stays up this long after a frame is written
+    static constexpr int kRtsHoldMs = 100; // RTS stays up this long after a frame is written
     static constexpr int kAttemptPauseMs = 30;
     static constexpr int kReplyGapMs = 32;
     static constexpr int kEncapsulatedReplyGapMs = 30;
@@ -33,12 +33,13 @@ public:
 
     /// Opens `portName` (a device path) with the settings of the current connection: 0 or a negative
     /// Open result. `dataBits` is not used: the devices always talk 8 data bits.
-    [[nodiscard]] int Open(const QByteArray& portName, int baudIndex, int dataBits, int parityIndex, int stopBits,
-                           int timeoutMs);
+    [[nodiscard]] int Open(const QByteArray& portName, int baudIndex, int dataBits, int parityIndex,
+                           int stopBits, int timeoutMs);
     /// 0 closed; 1 when no port was open or closing failed.
     int Close();
     /// One request with up to three attempts: 0 accepted, 1 failed or function not framed.
-    [[nodiscard]] int Request(uint16_t slave, uint16_t function, uint16_t start, uint16_t count, int16_t* data);
+    [[nodiscard]] int Request(uint16_t slave, uint16_t function, uint16_t start, uint16_t count,
+                              int16_t* data);
     /// The same, carried to a module behind the device by three tunnel bytes after the address.
     [[nodiscard]] int RequestEncapsulated(uint16_t slave, uint8_t tunnel1, uint8_t tunnel2, uint8_t tunnel3,
                                           uint16_t function, uint16_t start, uint16_t count, int16_t* data);

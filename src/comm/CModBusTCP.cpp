@@ -1,17 +1,16 @@
 #include "comm/CModBusTCP.h"
 
-#include <sys/socket.h>
-
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QThread>
 #include <QtNetwork/QHostInfo>
 #include <QtNetwork/QTcpSocket>
 
+#include <sys/socket.h>
+
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
 
-namespace
-{
+namespace {
 Q_LOGGING_CATEGORY(lcModBusTcp, "orvalis.comm.modbustcp")
 
 constexpr int kTextHostNotFound = 254;
@@ -20,10 +19,7 @@ constexpr int kMaxMbapLength = 254; // unit id and the largest PDU
 
 CModBusTCP::CModBusTCP() = default;
 
-CModBusTCP::~CModBusTCP()
-{
-    ReleaseSocket();
-}
+CModBusTCP::~CModBusTCP() { ReleaseSocket(); }
 
 bool CModBusTCP::UsesTunnel(const T_tag& tag)
 {
@@ -40,7 +36,8 @@ QByteArray CModBusTCP::BuildTcpRequest(uint16_t transaction, const T_tag& tag, c
     if (tag.Function == ModbusFrame::kReadInputRegisters || tag.Function == ModbusFrame::kWriteSingleCoil) {
         return {};
     }
-    QByteArray pdu = ModbusFrame::BuildPduWithValue(tag.Function, tag.StartAddress, tag.Count, tag.Value, data);
+    QByteArray pdu =
+        ModbusFrame::BuildPduWithValue(tag.Function, tag.StartAddress, tag.Count, tag.Value, data);
     if (pdu.isEmpty()) {
         return {};
     }
@@ -58,7 +55,8 @@ QByteArray CModBusTCP::BuildRtuRequest(const T_tag& tag, const int16_t* data)
     if (encapsulated && tag.Function == ModbusFrame::kDeviceIdentification) {
         return {};
     }
-    const QByteArray pdu = ModbusFrame::BuildPduWithValue(tag.Function, tag.StartAddress, tag.Count, tag.Value, data);
+    const QByteArray pdu =
+        ModbusFrame::BuildPduWithValue(tag.Function, tag.StartAddress, tag.Count, tag.Value, data);
     if (pdu.isEmpty()) {
         return {};
     }
@@ -208,8 +206,8 @@ int CModBusTCP::RequestTcp(int16_t* data, const T_tag& tag)
         }
         const bool sent = Send(frame);
         m_status = sent ? ReceiveTcp(transaction, tag, data) : ModbusFrame::kStatusNoReply;
-        qCDebug(lcModBusTcp) << "attempt" << attempt << ModbusFrame::TraceText(tag.Function, frame) << "status"
-                             << m_status;
+        qCDebug(lcModBusTcp) << "attempt" << attempt << ModbusFrame::TraceText(tag.Function, frame)
+                             << "status" << m_status;
         if (m_status == ModbusFrame::kStatusOk) {
             return 0;
         }
@@ -238,8 +236,8 @@ int CModBusTCP::ReceiveTcp(uint16_t transaction, const T_tag& tag, int16_t* data
             return ModbusFrame::kStatusBadLength;
         }
         TDeviceIdentificationList objects;
-        const int status = ModbusFrame::CheckTcpReply(transaction, tag.Function, tag.Count, encapsulated, reply, data,
-                                                      &objects);
+        const int status = ModbusFrame::CheckTcpReply(transaction, tag.Function, tag.Count, encapsulated,
+                                                      reply, data, &objects);
         if (status == ModbusFrame::kStatusWrongTransaction) {
             continue; // the late reply to an earlier request: this one may still follow
         }
@@ -264,8 +262,8 @@ int CModBusTCP::RequestRtu(int16_t* data, const T_tag& tag)
     for (int attempt = 1;; ++attempt) {
         const bool sent = Send(frame);
         m_status = sent ? ReceiveRtu(tag, data) : ModbusFrame::kStatusNoReply;
-        qCDebug(lcModBusTcp) << "rtu attempt" << attempt << ModbusFrame::TraceText(tag.Function, frame) << "status"
-                             << m_status;
+        qCDebug(lcModBusTcp) << "rtu attempt" << attempt << ModbusFrame::TraceText(tag.Function, frame)
+                             << "status" << m_status;
         if (m_status == ModbusFrame::kStatusOk) {
             return 0;
         }
@@ -297,14 +295,15 @@ int CModBusTCP::ReceiveRtu(const T_tag& tag, int16_t* data)
     }
     reply.truncate(length);
     const int functionIndex = encapsulated ? 4 : 1;
-    const bool isException = (static_cast<uint8_t>(reply.at(functionIndex)) & ModbusFrame::kExceptionFlag) != 0;
+    const bool isException =
+        (static_cast<uint8_t>(reply.at(functionIndex)) & ModbusFrame::kExceptionFlag) != 0;
     // Over TCP an exception is a failure, identification included: no model is assumed for it.
     if (isException) {
         if (!ModbusFrame::HasValidCrc(reply)) {
             return ModbusFrame::kStatusCrcError;
         }
         return static_cast<uint8_t>(reply.at(0)) == slave ? ModbusFrame::kStatusException
-                                                           : ModbusFrame::kStatusWrongAddress;
+                                                          : ModbusFrame::kStatusWrongAddress;
     }
     if (encapsulated) {
         return ModbusFrame::CheckRtuReplyEncapsulated(slave, tag.Function, tag.Count, reply, data);

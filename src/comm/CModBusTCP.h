@@ -20,8 +20,8 @@ struct T_tag
     uint16_t StartAddress = 0; // function 43: the read-device-identification code
     uint16_t Function = 0;
     uint16_t UnitId = 0;
-    uint16_t Count = 0;        // function 43: the object id
-    int16_t Value = 0;         // value of the single writes 6 and 71
+    uint16_t Count = 0; // function 43: the object id
+    int16_t Value = 0;  // value of the single writes 6 and 71
     int Tunnel1 = 0;
     int Tunnel2 = 0;
     int Tunnel3 = 0;

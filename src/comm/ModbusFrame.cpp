@@ -3,20 +3,15 @@
 #include <array>
 #include <cctype>
 
-namespace ModbusFrame
-{
-namespace
-{
+namespace ModbusFrame {
+namespace {
 constexpr std::array<int, 5> kSerialExceptionFunctions = {131, 133, 134, 144, 242};
 constexpr int kIdentificationException = kDeviceIdentification | kExceptionFlag;
 // A device that refuses identification is taken for this model, which answers so.
 constexpr const char* kExceptionModel = "Q7410";
 constexpr int kExceptionModelObjects = 5;
 
-int Byte(const QByteArray& bytes, qsizetype index)
-{
-    return static_cast<uint8_t>(bytes.at(index));
-}
+int Byte(const QByteArray& bytes, qsizetype index) { return static_cast<uint8_t>(bytes.at(index)); }
 
 int Word(const QByteArray& bytes, qsizetype index)
 {
@@ -29,10 +24,7 @@ void AppendWord(QByteArray& frame, int value)
     frame.append(static_cast<char>(value & 0xFF));
 }
 
-bool IsBitRead(int function)
-{
-    return function == kReadCoils || function == kReadDiscreteInputs;
-}
+bool IsBitRead(int function) { return function == kReadCoils || function == kReadDiscreteInputs; }
 
 bool IsRegisterRead(int function)
 {
@@ -41,7 +33,8 @@ bool IsRegisterRead(int function)
 
 bool IsSingleWrite(int function)
 {
-    return function == kWriteSingleCoil || function == kWriteSingleRegister || function == kMakerPasswordWrite;
+    return function == kWriteSingleCoil || function == kWriteSingleRegister ||
+           function == kMakerPasswordWrite;
 }
 
 bool IsMultipleWrite(int function)
@@ -49,10 +42,7 @@ bool IsMultipleWrite(int function)
     return function == kWriteMultipleRegisters || function == kMakerWriteMultiple;
 }
 
-int BitBytes(uint16_t count)
-{
-    return (count + 7) / 8;
-}
+int BitBytes(uint16_t count) { return (count + 7) / 8; }
 
 bool IsSerialException(int functionByte)
 {
@@ -127,16 +117,14 @@ uint16_t Crc16(const char* bytes, qsizetype size)
     for (qsizetype i = 0; i < size; ++i) {
         crc ^= static_cast<uint8_t>(bytes[i]);
         for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc & 1) != 0 ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+            crc =
+                (crc & 1) != 0 ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
         }
     }
     return crc;
 }
 
-uint16_t Crc16(const QByteArray& bytes)
-{
-    return Crc16(bytes.constData(), bytes.size());
-}
+uint16_t Crc16(const QByteArray& bytes) { return Crc16(bytes.constData(), bytes.size()); }
 
 void AppendCrc(QByteArray& frame)
 {
@@ -319,7 +307,8 @@ int RtuReplyLength(const QByteArray& prefix, int function, bool encapsulated)
     return offset + 2;
 }
 
-bool ParseIdentificationObjects(const QByteArray& bytes, int offset, int count, TDeviceIdentificationList& objects)
+bool ParseIdentificationObjects(const QByteArray& bytes, int offset, int count,
+                                TDeviceIdentificationList& objects)
 {
     TDeviceIdentificationList parsed;
     qsizetype at = offset;
@@ -382,13 +371,15 @@ int CheckRtuReply(uint8_t slave, int function, uint16_t count, const QByteArray&
     if (IsBitRead(function) || function == kReadHoldingRegisters || function == kMakerRead) {
         const int byteCount = Byte(frame, 2);
         // A byte count other than the request's leaves registers unread: a failure, not a short success.
-        if (byteCount == 0 || byteCount != ExpectedDataBytes(function, count) || byteCount + 5 != frame.size()) {
+        if (byteCount == 0 || byteCount != ExpectedDataBytes(function, count) ||
+            byteCount + 5 != frame.size()) {
             return kStatusUnexpectedFunction;
         }
         StoreReadData(function, count, frame, 3, data);
         return kStatusOk;
     }
-    if (function == kWriteSingleRegister || function == kMakerPasswordWrite || function == kMakerWriteMultiple) {
+    if (function == kWriteSingleRegister || function == kMakerPasswordWrite ||
+        function == kMakerWriteMultiple) {
         return kStatusOk;
     }
     if (function == kWriteMultipleRegisters) {
@@ -400,7 +391,8 @@ int CheckRtuReply(uint8_t slave, int function, uint16_t count, const QByteArray&
             return kStatusUnexpectedFunction;
         }
         TDeviceIdentificationList parsed;
-        if (!ParseIdentificationObjects(frame.left(frame.size() - 2), kObjectsOffset, Byte(frame, 7), parsed)) {
+        if (!ParseIdentificationObjects(frame.left(frame.size() - 2), kObjectsOffset, Byte(frame, 7),
+                                        parsed)) {
             return kStatusUnexpectedFunction;
         }
         if (objects != nullptr) {
@@ -412,7 +404,8 @@ int CheckRtuReply(uint8_t slave, int function, uint16_t count, const QByteArray&
     return kStatusUnexpectedFunction;
 }
 
-int CheckRtuReplyEncapsulated(uint8_t slave, int function, uint16_t count, const QByteArray& reply, int16_t* data)
+int CheckRtuReplyEncapsulated(uint8_t slave, int function, uint16_t count, const QByteArray& reply,
+                              int16_t* data)
 {
     const int expected = ExpectedRtuReplyLengthEncapsulated(function, count);
     if (expected < 0) {
@@ -443,8 +436,8 @@ int CheckRtuReplyEncapsulated(uint8_t slave, int function, uint16_t count, const
     return kStatusUnexpectedFunction;
 }
 
-int CheckTcpReply(uint16_t transaction, int function, uint16_t count, bool encapsulated, const QByteArray& reply,
-                  int16_t* data, TDeviceIdentificationList* objects)
+int CheckTcpReply(uint16_t transaction, int function, uint16_t count, bool encapsulated,
+                  const QByteArray& reply, int16_t* data, TDeviceIdentificationList* objects)
 {
     if (reply.size() < kMbapHeaderSize) {
         return kStatusNoReply;

@@ -18,18 +18,17 @@ struct TDeviceIdentification
 using TDeviceIdentificationTCP = TDeviceIdentification;
 using TDeviceIdentificationList = QList<TDeviceIdentification>;
 
-namespace ModbusFrame
-{
+namespace ModbusFrame {
 // Status of a checked reply (the serial transport's "status of the last reply").
 inline constexpr int kStatusOk = 0;
-inline constexpr int kStatusWrongAddress = 1;      // unknown reply length or another slave's reply
-inline constexpr int kStatusQuantityMismatch = 4;  // write-multiple echo with another quantity
-inline constexpr int kStatusException = 5;         // exception reply
+inline constexpr int kStatusWrongAddress = 1;       // unknown reply length or another slave's reply
+inline constexpr int kStatusQuantityMismatch = 4;   // write-multiple echo with another quantity
+inline constexpr int kStatusException = 5;          // exception reply
 inline constexpr int kStatusUnexpectedFunction = 6; // other function, bad byte count, bad MEI type
 inline constexpr int kStatusCrcError = 7;
-inline constexpr int kStatusNoReply = 8;            // nothing, or fewer bytes than expected
-inline constexpr int kStatusBadLength = 9;          // framing: an MBAP length that disagrees
-inline constexpr int kStatusWrongTransaction = 10;  // an MBAP reply to another request
+inline constexpr int kStatusNoReply = 8;           // nothing, or fewer bytes than expected
+inline constexpr int kStatusBadLength = 9;         // framing: an MBAP length that disagrees
+inline constexpr int kStatusWrongTransaction = 10; // an MBAP reply to another request
 
 // Function codes, including the maker's 70 (read), 71 (password write) and 72 (write multiple).
 inline constexpr int kReadCoils = 1;
@@ -68,7 +67,8 @@ QString TraceText(int function, const QByteArray& frame);
 /// Empty for any other function, for a write without data or with more than 123 values.
 QByteArray BuildPdu(int function, uint16_t start, uint16_t count, const int16_t* data);
 /// Like BuildPdu, but the single-write functions take their value from `value`.
-QByteArray BuildPduWithValue(int function, uint16_t start, uint16_t count, int16_t value, const int16_t* data);
+QByteArray BuildPduWithValue(int function, uint16_t start, uint16_t count, int16_t value,
+                             const int16_t* data);
 
 /// slave, function, fields, CRC. Empty when the function is not framed.
 QByteArray BuildRtuRequest(uint8_t slave, int function, uint16_t start, uint16_t count, const int16_t* data);
@@ -107,6 +107,6 @@ int CheckRtuReplyEncapsulated(uint8_t slave, int function, uint16_t count, const
                               int16_t* data);
 
 /// Checks a whole Modbus TCP reply (MBAP header and body).
-int CheckTcpReply(uint16_t transaction, int function, uint16_t count, bool encapsulated, const QByteArray& reply,
-                  int16_t* data, TDeviceIdentificationList* objects);
+int CheckTcpReply(uint16_t transaction, int function, uint16_t count, bool encapsulated,
+                  const QByteArray& reply, int16_t* data, TDeviceIdentificationList* objects);
 } // namespace ModbusFrame

@@ -6,10 +6,8 @@
 #include "logic/CStatementEvaluation.h"
 #include "services/CLogController.h"
 
-namespace CRegistersLogicController
-{
-namespace
-{
+namespace CRegistersLogicController {
+namespace {
 /// Runs a set-value statement or follows a conditional; false for any other statement.
 bool RunStatement(const std::shared_ptr<Statement>& statement, int64_t value)
 {
@@ -100,8 +98,8 @@ void RunSwitchRule(const SwitchConditional& statement, int64_t value)
     const SharedList<Case> cases = statement.GetCases();
     if (cases) {
         for (const std::shared_ptr<Case>& entry : std::as_const(*cases)) {
-            if (entry && entry->GetValue().compare(selected, Qt::CaseInsensitive) == 0
-                && RunStatement(entry->GetStatement(), value)) {
+            if (entry && entry->GetValue().compare(selected, Qt::CaseInsensitive) == 0 &&
+                RunStatement(entry->GetStatement(), value)) {
                 return;
             }
         }

@@ -8,8 +8,7 @@
 #include "model/Rules.h"
 #include "model/Statement.h"
 
-namespace CRegistersLogicController
-{
+namespace CRegistersLogicController {
 /// True when the rule ran to its end; false when a statement's text did not convert, which ends the
 /// rule and its chain there (the message goes to the log).
 bool RunAfterReadRule(const AfterReadRule& rule, int64_t value);

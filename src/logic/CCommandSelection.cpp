@@ -5,10 +5,8 @@
 #include "model/Device.h"
 #include "services/CConfigurationController.h"
 
-namespace CCommunicationController
-{
-namespace
-{
+namespace CCommunicationController {
+namespace {
 constexpr int kReadHoldingRegisters = 3;
 constexpr int kWriteSingleRegister = 6;
 constexpr int kWriteMultipleRegisters = 16;
@@ -71,10 +69,7 @@ int GetReadCommandTcp(const Device& device)
     return entry ? entry->GetDefaultReadCommand() : kReadHoldingRegisters;
 }
 
-int GetReadCommandBle()
-{
-    return kMakerRead;
-}
+int GetReadCommandBle() { return kMakerRead; }
 
 int GetWriteCommand(const Device& device)
 {
@@ -104,10 +99,7 @@ int GetWriteCommandTcp(const Device& device)
     return entry ? entry->GetDefaultWriteCommand() : kWriteSingleRegister;
 }
 
-int GetWriteCommandBle(const Device&)
-{
-    return kMakerWrite;
-}
+int GetWriteCommandBle(const Device&) { return kMakerWrite; }
 
 int GetMultipleWriteCommand(const Device& device)
 {

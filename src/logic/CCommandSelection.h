@@ -6,8 +6,7 @@
 
 class Device;
 
-namespace CCommunicationController
-{
+namespace CCommunicationController {
 bool AllowsMultipleRead(const Device& device);
 bool AllowsMultipleWrite(const Device& device);
 /// By the current connection's protocol type: 0 serial line, 1 TCP, 2 Bluetooth LE, anything else 3.

@@ -7,10 +7,8 @@
 #include "logic/CStatementEvaluation.h"
 #include "services/CLogController.h"
 
-namespace CRegistersLogicController
-{
-namespace
-{
+namespace CRegistersLogicController {
+namespace {
 bool Holds(const std::shared_ptr<Statement>& statement, int64_t value)
 {
     try {

@@ -8,8 +8,7 @@
 
 #include "model/Constraints.h"
 
-namespace CRegistersLogicController
-{
+namespace CRegistersLogicController {
 // The access conditions see the register's own cached value as VALUE. A condition whose text does not
 // convert counts as false (the message goes to the log).
 bool IsDisplayable(const QString& uniqueIdentifier);

@@ -8,8 +8,7 @@
 
 #include <QtCore/QHash>
 
-namespace
-{
+namespace {
 // Deeper nesting than this is no description's and would only exhaust the stack.
 constexpr int kMaxDepth = 200;
 constexpr int kMaxNameLength = 255;
@@ -37,15 +36,9 @@ const TFunctionInfo kFunctions[] = {
     {"MAX", CExpressionParser::Function::Max, 1, -1},
 };
 
-bool IsNameStart(QChar c)
-{
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
-}
+bool IsNameStart(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
 
-bool IsNamePart(QChar c)
-{
-    return IsNameStart(c) || (c >= u'0' && c <= u'9');
-}
+bool IsNamePart(QChar c) { return IsNameStart(c) || (c >= u'0' && c <= u'9'); }
 
 int HexDigit(QChar c)
 {
@@ -286,8 +279,8 @@ private:
         if (m_text.at(m_pos) == u'$') {
             return ParseHex(m_pos + 1);
         }
-        if (m_text.at(m_pos) == u'0' && m_pos + 1 < m_text.size()
-            && (m_text.at(m_pos + 1) == u'x' || m_text.at(m_pos + 1) == u'X')) {
+        if (m_text.at(m_pos) == u'0' && m_pos + 1 < m_text.size() &&
+            (m_text.at(m_pos + 1) == u'x' || m_text.at(m_pos + 1) == u'X')) {
             return ParseHex(m_pos + 2);
         }
         std::string digits;
@@ -427,8 +420,7 @@ std::shared_ptr<const CExpressionParser> CExpressionParser::Cached(const QString
     return parsed;
 }
 
-namespace
-{
+namespace {
 long double ApplyFunction(CExpressionParser::Function function, const long double* args, uint32_t count)
 {
     using F = CExpressionParser::Function;
@@ -517,7 +509,8 @@ CExpressionParser::Result CExpressionParser::Evaluate(const Resolver& resolve) c
             for (size_t i = first; i < stack.size(); ++i) {
                 anyNan = anyNan || std::isnan(stack[i]);
             }
-            const long double value = ApplyFunction(instruction.function, stack.data() + first, instruction.index);
+            const long double value =
+                ApplyFunction(instruction.function, stack.data() + first, instruction.index);
             if (std::isnan(value) && !anyNan) {
                 result.error = QStringLiteral("function argument out of range");
                 return result;

@@ -51,12 +51,47 @@ public:
 
     enum class Op : uint8_t
     {
-        Number, Variable, Negate, Not, Add, Sub, Mul, Div, Mod, Pow,
-        Eq, Ne, Lt, Gt, Le, Ge, And, Or, Call
+        Number,
+        Variable,
+        Negate,
+        Not,
+        Add,
+        Sub,
+        Mul,
+        Div,
+        Mod,
+        Pow,
+        Eq,
+        Ne,
+        Lt,
+        Gt,
+        Le,
+        Ge,
+        And,
+        Or,
+        Call
     };
     enum class Function : uint8_t
     {
-        Abs, Sign, Sqrt, Exp, Ln, Log, Sin, Cos, Tan, Atan, Round, Trunc, Int, Frac, Ceil, Floor, Pow, Min, Max
+        Abs,
+        Sign,
+        Sqrt,
+        Exp,
+        Ln,
+        Log,
+        Sin,
+        Cos,
+        Tan,
+        Atan,
+        Round,
+        Trunc,
+        Int,
+        Frac,
+        Ceil,
+        Floor,
+        Pow,
+        Min,
+        Max
     };
     struct Instruction
     {

@@ -7,10 +7,8 @@
 #include "logic/CStatementEvaluation.h"
 #include "logic/CTextExpressionEvaluator.h"
 
-namespace CRegistersLogicController
-{
-namespace
-{
+namespace CRegistersLogicController {
+namespace {
 int64_t LimitValueOf(const std::shared_ptr<Statement>& statement)
 {
     if (const auto conditional = std::dynamic_pointer_cast<Conditional>(statement)) {
@@ -78,7 +76,8 @@ void RunSetValueStatement(const Expression& statement, int64_t value)
     const CTextExpressionEvaluator::TSetValue result =
         CTextExpressionEvaluator::ComputeSetValue(text, value, CurrentTextEvaluationContext());
     SetValue(result.target, result.value);
-    const std::shared_ptr<AfterWriteRule> rule = FindRegister(result.target)->GetSpecialDependency().GetAfterWriteRule();
+    const std::shared_ptr<AfterWriteRule> rule =
+        FindRegister(result.target)->GetSpecialDependency().GetAfterWriteRule();
     RunAfterWriteRuleChained(rule, GetValue(result.target));
 }
 } // namespace CRegistersLogicController

@@ -7,8 +7,7 @@
 
 #include "model/Statement.h"
 
-namespace CRegistersLogicController
-{
+namespace CRegistersLogicController {
 /// The bound of a lower or upper limit statement; 0 when it names none or its evaluation fails.
 int64_t GetLimitValue(const std::shared_ptr<Statement>& limit);
 // The conditional parts of GetLimitValue; they throw CEvaluationError for a text that does not convert.

@@ -17,15 +17,13 @@
 
 Q_LOGGING_CATEGORY(lcStatementEvaluation, "orvalis.logic.statementevaluation", QtWarningMsg)
 
-namespace CRegistersLogicController
-{
-namespace
-{
+namespace CRegistersLogicController {
+namespace {
 // Conditions are IF and SWITCH statements of the description; such words in a text are not evaluated.
 bool HoldsConditionalWord(const QString& text)
 {
-    return text.contains(QLatin1String("IF")) || text.contains(QLatin1String("THEN"))
-           || text.contains(QLatin1String("ELSE")) || text.contains(QLatin1String("SWITCH"));
+    return text.contains(QLatin1String("IF")) || text.contains(QLatin1String("THEN")) ||
+           text.contains(QLatin1String("ELSE")) || text.contains(QLatin1String("SWITCH"));
 }
 
 /// Adds 0.4 away from zero and cuts the fraction; what does not fit 64 bits gives the smallest value.
@@ -62,8 +60,8 @@ std::shared_ptr<const TNameIndex> NameIndex(const SharedList<CRegister>& registe
     const CRegister* first = size > 0 ? registers->constFirst().get() : nullptr;
     const CRegister* last = size > 0 ? registers->constLast().get() : nullptr;
     std::lock_guard lock(s_mutex);
-    if (s_index && s_index->list == registers.get() && s_index->size == size && s_index->first == first
-        && s_index->last == last) {
+    if (s_index && s_index->list == registers.get() && s_index->size == size && s_index->first == first &&
+        s_index->last == last) {
         return s_index;
     }
     auto index = std::make_shared<TNameIndex>();
@@ -86,7 +84,8 @@ std::shared_ptr<const TNameIndex> NameIndex(const SharedList<CRegister>& registe
 
 bool UsesTextEvaluator(const Device& device)
 {
-    return device.HasRack() || device.GetIdentification().GetDeviceIdentifier() == kTextEvaluatedDeviceIdentifier;
+    return device.HasRack() ||
+           device.GetIdentification().GetDeviceIdentifier() == kTextEvaluatedDeviceIdentifier;
 }
 
 int64_t EvaluateOrZero(const Statement* statement, int64_t value)
@@ -129,23 +128,24 @@ int64_t EvaluateExpression(const Expression& expression, int64_t value)
     const QString trimmed = CTextExpressionEvaluator::TrimBlanks(text);
     if (!trimmed.isEmpty() && !HoldsConditionalWord(trimmed)) {
         const std::shared_ptr<const TNameIndex> index = NameIndex(device.GetDeviceRegisters().GetRegisters());
-        const auto evaluated = CExpressionParser::Cached(text)->Evaluate([&](const QString& name, long double& v) {
-            // Registers come after TRUE, FALSE and VALUE and so replace them.
-            const auto found = index->identifiers.constFind(name);
-            if (found != index->identifiers.constEnd()) {
-                v = static_cast<long double>(GetValue(found.value()));
-                return true;
-            }
-            if (name == QLatin1String("VALUE")) {
-                v = valueAsDouble;
-                return true;
-            }
-            if (name == QLatin1String("TRUE") || name == QLatin1String("FALSE")) {
-                v = name == QLatin1String("TRUE") ? 1 : 0;
-                return true;
-            }
-            return false;
-        });
+        const auto evaluated =
+            CExpressionParser::Cached(text)->Evaluate([&](const QString& name, long double& v) {
+                // Registers come after TRUE, FALSE and VALUE and so replace them.
+                const auto found = index->identifiers.constFind(name);
+                if (found != index->identifiers.constEnd()) {
+                    v = static_cast<long double>(GetValue(found.value()));
+                    return true;
+                }
+                if (name == QLatin1String("VALUE")) {
+                    v = valueAsDouble;
+                    return true;
+                }
+                if (name == QLatin1String("TRUE") || name == QLatin1String("FALSE")) {
+                    v = name == QLatin1String("TRUE") ? 1 : 0;
+                    return true;
+                }
+                return false;
+            });
         if (evaluated.ok) {
             result = static_cast<double>(evaluated.value);
         } else {
@@ -197,7 +197,9 @@ bool EvaluateExpressionText(const QString& text)
 std::shared_ptr<Statement> InstantiateStatement(const std::shared_ptr<Statement>& statement, uint8_t index)
 {
     const QString suffix = QStringLiteral("_%1").arg(index);
-    auto instantiate = [&suffix](const QString& text) { return QString(text).replace(QLatin1String("_X"), suffix); };
+    auto instantiate = [&suffix](const QString& text) {
+        return QString(text).replace(QLatin1String("_X"), suffix);
+    };
     if (const auto expression = std::dynamic_pointer_cast<Expression>(statement)) {
         return std::make_shared<Expression>(instantiate(expression->GetText()));
     }
@@ -251,9 +253,9 @@ int64_t EvaluateTextExpression(const Expression& expression, int64_t value)
 
 bool IsEvaluable(const Statement* statement)
 {
-    return dynamic_cast<const Expression*>(statement) != nullptr
-           || dynamic_cast<const IfConditional*>(statement) != nullptr
-           || dynamic_cast<const SwitchConditional*>(statement) != nullptr;
+    return dynamic_cast<const Expression*>(statement) != nullptr ||
+           dynamic_cast<const IfConditional*>(statement) != nullptr ||
+           dynamic_cast<const SwitchConditional*>(statement) != nullptr;
 }
 
 std::shared_ptr<Expression> ResolveExpression(const std::shared_ptr<Statement>& statement)
@@ -287,12 +289,14 @@ std::shared_ptr<Expression> ResolveSwitchExpression(const SwitchConditional& sta
 
 std::optional<QString> ChannelLimitBound(bool lower)
 {
-    const SharedList<CChannel> channels = CConfigurationController::GetCurrentDevice().GetLocalModules().GetModules();
+    const SharedList<CChannel> channels =
+        CConfigurationController::GetCurrentDevice().GetLocalModules().GetModules();
     if (!channels || channels->isEmpty() || !channels->constFirst()) {
         throw CEvaluationError(QStringLiteral("List index out of bounds (0)"));
     }
     const Range range = channels->constFirst()->GetConstraints().GetRange();
-    const std::shared_ptr<Expression> limit = ResolveExpression(lower ? range.GetLowerLimit() : range.GetUpperLimit());
+    const std::shared_ptr<Expression> limit =
+        ResolveExpression(lower ? range.GetLowerLimit() : range.GetUpperLimit());
     if (!limit) {
         return std::nullopt;
     }

@@ -18,8 +18,7 @@
 #include "model/Register.h"
 #include "model/Statement.h"
 
-namespace CRegistersLogicController
-{
+namespace CRegistersLogicController {
 /// Device identifier whose descriptions are evaluated by the text evaluator even without a rack.
 inline constexpr uint16_t kTextEvaluatedDeviceIdentifier = 0x520;
 
@@ -48,10 +47,7 @@ TTextEvaluationContext CurrentTextEvaluationContext();
 int64_t EvaluateTextExpression(const Expression& expression, int64_t value);
 /// True for an Expression, an IfConditional or a SwitchConditional; false for null or an empty statement.
 bool IsEvaluable(const Statement* statement);
-inline bool IsEvaluable(const std::shared_ptr<Statement>& statement)
-{
-    return IsEvaluable(statement.get());
-}
+inline bool IsEvaluable(const std::shared_ptr<Statement>& statement) { return IsEvaluable(statement.get()); }
 /// The Expression a statement comes to when its conditionals are followed with VALUE 0; null when none.
 std::shared_ptr<Expression> ResolveExpression(const std::shared_ptr<Statement>& statement);
 std::shared_ptr<Expression> ResolveSwitchExpression(const SwitchConditional& statement);

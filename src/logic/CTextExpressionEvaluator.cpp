@@ -5,8 +5,7 @@
 
 #include "logic/CEvaluationError.h"
 
-namespace
-{
+namespace {
 const QString kArithmeticSigns = QStringLiteral("*/+-");
 const QString kArithmeticSignsWithPower = QStringLiteral("*/+-^");
 
@@ -15,10 +14,7 @@ int32_t Low32(int64_t value)
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
 }
 
-int32_t Negate32(int32_t value)
-{
-    return static_cast<int32_t>(0u - static_cast<uint32_t>(value));
-}
+int32_t Negate32(int32_t value) { return static_cast<int32_t>(0u - static_cast<uint32_t>(value)); }
 
 bool IsRegisterName(const QString& text)
 {
@@ -68,7 +64,8 @@ bool ParseInteger(const QString& text, int bits, int64_t& result)
     if (pos < text.size() && text.at(pos) == u'$') {
         hex = true;
         ++pos;
-    } else if (pos + 1 < text.size() && text.at(pos) == u'0' && (text.at(pos + 1) == u'x' || text.at(pos + 1) == u'X')) {
+    } else if (pos + 1 < text.size() && text.at(pos) == u'0' &&
+               (text.at(pos + 1) == u'x' || text.at(pos + 1) == u'X')) {
         hex = true;
         pos += 2;
     }
@@ -122,10 +119,7 @@ int32_t Operand(const QString& text, int64_t value, bool valueAllowed, const TTe
 
 // A text of n characters holds at most n operators and n bracket groups; anything beyond that many
 // rounds means the text no longer shrinks, which only malformed texts do.
-qsizetype RoundLimit(const QString& text)
-{
-    return 4 * text.size() + 64;
-}
+qsizetype RoundLimit(const QString& text) { return 4 * text.size() + 64; }
 
 struct TTerm
 {
@@ -160,7 +154,8 @@ bool NextTerm(const QString& text, const QString& signs, TTerm& term)
 }
 
 /// The arithmetic step outside brackets, on the text and a copy without "NEG".
-QString ReduceArithmetic(QString text, int64_t value, const QString& signs, const TTextEvaluationContext& context)
+QString ReduceArithmetic(QString text, int64_t value, const QString& signs,
+                         const TTextEvaluationContext& context)
 {
     QString copy = text;
     copy.remove(QLatin1String("NEG"));
@@ -194,8 +189,8 @@ int64_t BitField(QString text, int64_t value, const TTextEvaluationContext& cont
     }
     int64_t outcome = 0;
     if (!rest.contains(u',')) {
-        outcome = static_cast<int64_t>(static_cast<uint32_t>(value)
-                                       & static_cast<uint32_t>(CTextExpressionEvaluator::ToInt64(rest)));
+        outcome = static_cast<int64_t>(static_cast<uint32_t>(value) &
+                                       static_cast<uint32_t>(CTextExpressionEvaluator::ToInt64(rest)));
     } else {
         const int32_t shift = Low32(CTextExpressionEvaluator::ToInt64(rest.left(rest.indexOf(u','))));
         const int32_t mask = Low32(CTextExpressionEvaluator::ToInt64(rest.mid(rest.lastIndexOf(u',') + 1)));
@@ -239,8 +234,7 @@ int64_t Compare(const QString& text, int64_t value, const TTextEvaluationContext
                     break;
                 }
             }
-            const bool twoCharacters =
-                at + 1 < work.size() && work.at(at + 1) == u'=' && work.at(at) != u'=';
+            const bool twoCharacters = at + 1 < work.size() && work.at(at + 1) == u'=' && work.at(at) != u'=';
             op = work.mid(at, twoCharacters ? 2 : 1);
             const QString leftText = work.left(at);
             const QString rest = work.mid(at + op.size());
@@ -272,8 +266,7 @@ int64_t Compare(const QString& text, int64_t value, const TTextEvaluationContext
 }
 } // namespace
 
-namespace CTextExpressionEvaluator
-{
+namespace CTextExpressionEvaluator {
 QString TrimBlanks(const QString& text)
 {
     qsizetype first = 0;
@@ -326,7 +319,8 @@ QString ReduceBrackets(const QString& source, const TTextEvaluationContext& cont
         qsizetype open = -1;
         qsizetype close = -1;
         bool absolute = false;
-        for (const auto& [opening, closing] : {std::pair{u'(', u')'}, std::pair{u'[', u']'}, std::pair{u'{', u'}'}}) {
+        for (const auto& [opening, closing] :
+             {std::pair{u'(', u')'}, std::pair{u'[', u']'}, std::pair{u'{', u'}'}}) {
             open = text.lastIndexOf(opening);
             if (open >= 0) {
                 close = text.indexOf(closing, open);
@@ -377,8 +371,9 @@ int64_t Evaluate(const QString& source, int64_t value, const TTextEvaluationCont
     if (lower == QLatin1String("value")) {
         return value;
     }
-    if ((text.size() < 10 && !text.contains(QLatin1String("VALUE")))
-        || (!text.contains(u' ') && (text.contains(QLatin1String("HR")) || text.contains(QLatin1String("VR"))))) {
+    if ((text.size() < 10 && !text.contains(QLatin1String("VALUE"))) ||
+        (!text.contains(u' ') &&
+         (text.contains(QLatin1String("HR")) || text.contains(QLatin1String("VR"))))) {
         int32_t number = 0;
         return TryToInt32(text, number) ? number : context.getValue(text);
     }
@@ -389,7 +384,8 @@ int64_t Evaluate(const QString& source, int64_t value, const TTextEvaluationCont
     text = ReduceBrackets(text, context);
     const qsizetype firstMinus = text.indexOf(u'-');
     const qsizetype firstEquals = text.indexOf(u'=');
-    const bool negativeConstant = text.startsWith(u'-') || (firstMinus >= 0 && firstEquals >= 0 && firstMinus == firstEquals + 1);
+    const bool negativeConstant =
+        text.startsWith(u'-') || (firstMinus >= 0 && firstEquals >= 0 && firstMinus == firstEquals + 1);
     if (ContainsAny(text, kArithmeticSignsWithPower) && !negativeConstant) {
         text = ReduceArithmetic(text, value, kArithmeticSignsWithPower, context);
     }
@@ -458,8 +454,7 @@ QString ChannelBoundText(const QString& limitText)
 }
 } // namespace CTextExpressionEvaluator
 
-namespace CRegistersLogicController
-{
+namespace CRegistersLogicController {
 int64_t ApplyOperator(int32_t left, const QString& op, int32_t right)
 {
     const uint32_t a = static_cast<uint32_t>(left);

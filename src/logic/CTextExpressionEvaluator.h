@@ -18,8 +18,7 @@ struct TTextEvaluationContext
     std::function<std::optional<QString>(bool lower)> channelLimitBound;
 };
 
-namespace CTextExpressionEvaluator
-{
+namespace CTextExpressionEvaluator {
 /// The text without spaces and control characters at both ends, as the description texts are trimmed
 /// everywhere (QString::trimmed keeps control characters that are not white space).
 QString TrimBlanks(const QString& text);
@@ -51,8 +50,7 @@ int64_t ToInt64(const QString& text);
 bool TryToInt32(const QString& text, int32_t& value);
 } // namespace CTextExpressionEvaluator
 
-namespace CRegistersLogicController
-{
+namespace CRegistersLogicController {
 /// One arithmetic operation on 32-bit integers with wrap-around: "/" by 0 and unknown operators give 0.
 int64_t ApplyOperator(int32_t left, const QString& op, int32_t right);
 /// ">=", "<=", ">", "<", "=" and "!="; any other operator text is false.

@@ -2,10 +2,8 @@
 
 #include <utility>
 
-namespace
-{
-template <class T>
-SharedList<T> OrNewList(SharedList<T> list)
+namespace {
+template <class T> SharedList<T> OrNewList(SharedList<T> list)
 {
     return list ? std::move(list) : MakeSharedList<T>();
 }

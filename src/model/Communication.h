@@ -11,8 +11,8 @@ class SerialConfiguration
 public:
     SerialConfiguration();
     /// Parity codes: 0 none, 1 odd, 2 even.
-    SerialConfiguration(SharedList<int32_t> baudRates, SharedList<int32_t> dataBits, SharedList<int32_t> parities,
-                        SharedList<int32_t> stopBits);
+    SerialConfiguration(SharedList<int32_t> baudRates, SharedList<int32_t> dataBits,
+                        SharedList<int32_t> parities, SharedList<int32_t> stopBits);
 
     SharedList<int32_t> GetBaudRates() const { return m_baudRates; }
     SharedList<int32_t> GetDataBits() const { return m_dataBits; }
@@ -39,8 +39,9 @@ class ModbusRTUParameters : public ProtocolParameters
 {
 public:
     ModbusRTUParameters() = default;
-    ModbusRTUParameters(int32_t defaultReadCommand, int32_t defaultWriteCommand, int32_t defaultMultipleWriteCommand,
-                        bool allowsMultipleRead, bool allowsMultipleWrite);
+    ModbusRTUParameters(int32_t defaultReadCommand, int32_t defaultWriteCommand,
+                        int32_t defaultMultipleWriteCommand, bool allowsMultipleRead,
+                        bool allowsMultipleWrite);
 
     int32_t GetDefaultReadCommand() const { return m_defaultReadCommand; }
     int32_t GetDefaultWriteCommand() const { return m_defaultWriteCommand; }
@@ -73,7 +74,8 @@ class Communication
 public:
     Communication();
     Communication(SharedList<SerialConfiguration> supportedConfiguration,
-                  SharedList<ProtocolParameters> supportedProtocols, SharedList<SupportedCommand> supportedCommands);
+                  SharedList<ProtocolParameters> supportedProtocols,
+                  SharedList<SupportedCommand> supportedCommands);
 
     SharedList<SerialConfiguration> GetSupportedConfiguration() const { return m_supportedConfiguration; }
     SharedList<ProtocolParameters> GetSupportedProtocols() const { return m_supportedProtocols; }

@@ -2,8 +2,7 @@
 
 #include <utility>
 
-namespace
-{
+namespace {
 // A missing statement reads as the empty one, so evaluators never meet a null.
 std::shared_ptr<Statement> OrEmpty(std::shared_ptr<Statement> statement)
 {

@@ -2,8 +2,7 @@
 
 #include <utility>
 
-namespace
-{
+namespace {
 Device::RegisterLookup s_registerLookup;
 } // namespace
 
@@ -13,11 +12,12 @@ Device::Device()
 }
 
 Device::Device(const DeviceIdentification& identification, const About& about, const QString& defaultPassword,
-               const QString& regProtection, const DeviceRegisters& registers, const Communication& communication,
-               const AfterReadRule& afterReadRule, const RackDimensions& rackDimensions,
-               const LocalModulesList& localModules, const RegisterBlockArrays& registerBlockArrays,
-               const CompatibleModules& compatibleModules, const ModuleChannels& moduleChannels,
-               const RegisterFields& registerFields, SharedStringList singleWriteList)
+               const QString& regProtection, const DeviceRegisters& registers,
+               const Communication& communication, const AfterReadRule& afterReadRule,
+               const RackDimensions& rackDimensions, const LocalModulesList& localModules,
+               const RegisterBlockArrays& registerBlockArrays, const CompatibleModules& compatibleModules,
+               const ModuleChannels& moduleChannels, const RegisterFields& registerFields,
+               SharedStringList singleWriteList)
     : m_identification(identification)
     , m_about(about)
     , m_defaultPassword(defaultPassword)
@@ -38,10 +38,10 @@ Device::Device(const DeviceIdentification& identification, const About& about, c
 void Device::SetIdentification(uint16_t deviceIdentifier, uint16_t firmwareVersion, uint16_t hardwareVersion,
                                uint16_t version, uint16_t urlId)
 {
-    m_identification = DeviceIdentification(deviceIdentifier, version, hardwareVersion, firmwareVersion, urlId,
-                                            QStringLiteral("LiquidCrystalKarvo"), QStringLiteral("0"),
-                                            QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
-                                            QStringLiteral("0"));
+    m_identification =
+        DeviceIdentification(deviceIdentifier, version, hardwareVersion, firmwareVersion, urlId,
+                             QStringLiteral("LiquidCrystalKarvo"), QStringLiteral("0"), QStringLiteral("0"),
+                             QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"));
 }
 
 uint16_t Device::GetProtectionRegisterAddress() const
@@ -62,7 +62,4 @@ uint16_t Device::GetProtectionRegisterAddress() const
     return found ? found->GetInformation()->GetAddress() : 0;
 }
 
-void Device::SetRegisterLookup(RegisterLookup lookup)
-{
-    s_registerLookup = std::move(lookup);
-}
+void Device::SetRegisterLookup(RegisterLookup lookup) { s_registerLookup = std::move(lookup); }

@@ -1,11 +1,7 @@
 #include "model/DeviceIdentification.h"
 
-namespace
-{
-QString ZeroWhenEmpty(const QString& text)
-{
-    return text.isEmpty() ? QStringLiteral("0") : text;
-}
+namespace {
+QString ZeroWhenEmpty(const QString& text) { return text.isEmpty() ? QStringLiteral("0") : text; }
 
 int32_t DecimalOrZero(const QString& text)
 {
@@ -15,8 +11,8 @@ int32_t DecimalOrZero(const QString& text)
 }
 } // namespace
 
-DeviceIdentification::DeviceIdentification(uint16_t deviceIdentifier, uint16_t version, uint16_t hardwareVersion,
-                                           uint16_t firmwareVersion, uint16_t urlId,
+DeviceIdentification::DeviceIdentification(uint16_t deviceIdentifier, uint16_t version,
+                                           uint16_t hardwareVersion, uint16_t firmwareVersion, uint16_t urlId,
                                            const QString& specialFontName, const QString& moduleType,
                                            const QString& moduleSite, const QString& moduleSize,
                                            const QString& channels, const QString& parameters)
@@ -34,15 +30,9 @@ DeviceIdentification::DeviceIdentification(uint16_t deviceIdentifier, uint16_t v
 {
 }
 
-int32_t DeviceIdentification::GetModuleType() const
-{
-    return DecimalOrZero(m_moduleType);
-}
+int32_t DeviceIdentification::GetModuleType() const { return DecimalOrZero(m_moduleType); }
 
-int32_t DeviceIdentification::GetModuleSize() const
-{
-    return DecimalOrZero(m_moduleSize);
-}
+int32_t DeviceIdentification::GetModuleSize() const { return DecimalOrZero(m_moduleSize); }
 
 About::About(const QString& productName, const QString& comercialName, const QString& description,
              const QString& group, const QString& imgColor, const QString& imgGray,

@@ -29,7 +29,10 @@ public:
     int32_t GetModuleSize() const;
 
     /// Orders by DeviceIdentifier alone: identifications of one model with other versions are equivalent.
-    bool operator<(const DeviceIdentification& other) const { return m_deviceIdentifier < other.m_deviceIdentifier; }
+    bool operator<(const DeviceIdentification& other) const
+    {
+        return m_deviceIdentifier < other.m_deviceIdentifier;
+    }
 
 private:
     uint16_t m_deviceIdentifier = 0;
@@ -49,9 +52,9 @@ class About
 {
 public:
     About() = default;
-    About(const QString& productName, const QString& comercialName, const QString& description, const QString& group,
-          const QString& imgColor, const QString& imgGray, const QString& serialNumberRegister, bool specialVersion,
-          const QString& tagName);
+    About(const QString& productName, const QString& comercialName, const QString& description,
+          const QString& group, const QString& imgColor, const QString& imgGray,
+          const QString& serialNumberRegister, bool specialVersion, const QString& tagName);
 
     /// The model name that screens compare.
     QString GetProductName() const { return m_productName; }

@@ -2,8 +2,7 @@
 
 #include <utility>
 
-namespace
-{
+namespace {
 constexpr uint32_t kMaxRackRows = 4;
 constexpr uint32_t kMaxRackColumns = 2;
 } // namespace

@@ -17,7 +17,8 @@ CommunicationRegisters::CommunicationRegisters(const QString& address)
 }
 
 ProtectionRegisters::ProtectionRegisters(const QString& autentication, const QString& personalization,
-                                         bool validatePassword, int32_t minimumCharacters, int32_t maximumCharacters)
+                                         bool validatePassword, int32_t minimumCharacters,
+                                         int32_t maximumCharacters)
     : m_autentication(autentication)
     , m_personalization(personalization)
     , m_validatePassword(validatePassword)

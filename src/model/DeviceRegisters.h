@@ -80,8 +80,8 @@ public:
     DeviceRegisters();
     DeviceRegisters(SharedList<CRegister> registers, const IdentificationRegisters& identificationRegisters,
                     const CommunicationRegisters& communicationRegisters,
-                    const ProtectionRegisters& protectionRegisters, const OpenSessionRegisters& openSessionRegisters,
-                    const QString& closeConfig);
+                    const ProtectionRegisters& protectionRegisters,
+                    const OpenSessionRegisters& openSessionRegisters, const QString& closeConfig);
 
     SharedList<CRegister> GetRegisters() const { return m_registers; }
     IdentificationRegisters GetIdentificationRegisters() const { return m_identificationRegisters; }

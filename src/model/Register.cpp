@@ -31,9 +31,7 @@ std::shared_ptr<RegisterInformation> CRegister::GetInformation() const
     return std::make_shared<RegisterInformation>();
 }
 
-void CRegister::SetInformation(std::shared_ptr<RegisterInformation> /*information*/)
-{
-}
+void CRegister::SetInformation(std::shared_ptr<RegisterInformation> /*information*/) {}
 
 PhysicalRegister::PhysicalRegister()
     : m_information(std::make_shared<PhysicalInformation>())

@@ -75,8 +75,9 @@ class PhysicalRegister : public CRegister
 public:
     /// Default parts and a new default PhysicalInformation; used for expansion-module registers.
     PhysicalRegister();
-    PhysicalRegister(std::shared_ptr<PhysicalInformation> information, const SpecialDependency& specialDependency,
-                     const Constraints& constraints, const VisualFormatting& visualFormatting);
+    PhysicalRegister(std::shared_ptr<PhysicalInformation> information,
+                     const SpecialDependency& specialDependency, const Constraints& constraints,
+                     const VisualFormatting& visualFormatting);
 
     std::shared_ptr<RegisterInformation> GetInformation() const override { return m_information; }
     /// Replaces the record; a null one is ignored so the register never loses its information.
@@ -89,9 +90,9 @@ private:
 class VirtualRegister : public CRegister
 {
 public:
-    VirtualRegister(std::shared_ptr<VirtualInformation> information, const SpecialDependency& specialDependency,
-                    const Constraints& constraints, const Composition& composition,
-                    const VisualFormatting& visualFormatting);
+    VirtualRegister(std::shared_ptr<VirtualInformation> information,
+                    const SpecialDependency& specialDependency, const Constraints& constraints,
+                    const Composition& composition, const VisualFormatting& visualFormatting);
 
     std::shared_ptr<RegisterInformation> GetInformation() const override { return m_information; }
     /// Replaces the record; a null one is ignored so the register never loses its information.

@@ -2,8 +2,7 @@
 
 #include <utility>
 
-namespace
-{
+namespace {
 constexpr int64_t kLastModbusAddress = 0xFFFF;
 
 // Computed wide so that large or negative numbers from a description cannot wrap into range.
@@ -49,9 +48,10 @@ RegisterFields::RegisterFields(SharedList<CRegisterField> fields)
 {
 }
 
-CRegisterBlockArrayInformation::CRegisterBlockArrayInformation(const QString& genericName, const QString& suffix,
-                                                               int32_t quantity, int32_t baseAddress,
-                                                               int32_t blockSize, const DeviceRegisters& registers)
+CRegisterBlockArrayInformation::CRegisterBlockArrayInformation(const QString& genericName,
+                                                               const QString& suffix, int32_t quantity,
+                                                               int32_t baseAddress, int32_t blockSize,
+                                                               const DeviceRegisters& registers)
     : m_genericName(genericName)
     , m_suffix(suffix)
     , m_registers(registers)
@@ -81,7 +81,8 @@ InputFunctionException::InputFunctionException()
 
 InputFunctionException::InputFunctionException(SharedStringList inputFunctionRegisters,
                                                SharedList<Range> inputFunctionList)
-    : m_inputFunctionRegisters(inputFunctionRegisters ? std::move(inputFunctionRegisters) : MakeSharedStringList())
+    : m_inputFunctionRegisters(inputFunctionRegisters ? std::move(inputFunctionRegisters)
+                                                      : MakeSharedStringList())
     , m_inputFunctionList(inputFunctionList ? std::move(inputFunctionList) : MakeSharedList<Range>())
 {
 }

@@ -15,9 +15,9 @@ class CRegisterField
 {
 public:
     CRegisterField(const QString& uniqueIdentifier, const QString& startRegister, const QString& endRegister,
-                   int32_t startAddress, int32_t endAddress, bool checkZeros, int32_t encapsulated, int32_t tunel,
-                   bool useSlot, int32_t readCommand, int32_t writeCommand, const QString& format,
-                   const QString& readBlock, bool alwaysWrite);
+                   int32_t startAddress, int32_t endAddress, bool checkZeros, int32_t encapsulated,
+                   int32_t tunel, bool useSlot, int32_t readCommand, int32_t writeCommand,
+                   const QString& format, const QString& readBlock, bool alwaysWrite);
 
     QString GetUniqueIdentifier() const { return m_uniqueIdentifier; }
     int32_t GetStartAddress() const { return m_startAddress; }

@@ -12,10 +12,7 @@ void RegisterInformation::SetSigned(std::shared_ptr<Statement> value)
     m_signed = value ? std::move(value) : std::make_shared<Statement>();
 }
 
-PhysicalInformation::PhysicalInformation()
-{
-    m_isPhysical = true;
-}
+PhysicalInformation::PhysicalInformation() { m_isPhysical = true; }
 
 PhysicalInformation::PhysicalInformation(const QString& uniqueIdentifier, uint16_t address, bool directAccess,
                                          const QString& mnemonic, const QString& expandedName,

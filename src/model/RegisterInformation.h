@@ -70,11 +70,11 @@ class PhysicalInformation : public RegisterInformation
 {
 public:
     PhysicalInformation();
-    PhysicalInformation(const QString& uniqueIdentifier, uint16_t address, bool directAccess, const QString& mnemonic,
-                        const QString& expandedName, const QString& description, const QString& defaultValue,
-                        const QString& readCommand, const QString& writeCommand, const QString& stringFormat,
-                        std::shared_ptr<Statement> isSigned, const QString& registerAttribute,
-                        int16_t sizeConcatenation, bool alwaysWrites);
+    PhysicalInformation(const QString& uniqueIdentifier, uint16_t address, bool directAccess,
+                        const QString& mnemonic, const QString& expandedName, const QString& description,
+                        const QString& defaultValue, const QString& readCommand, const QString& writeCommand,
+                        const QString& stringFormat, std::shared_ptr<Statement> isSigned,
+                        const QString& registerAttribute, int16_t sizeConcatenation, bool alwaysWrites);
 };
 
 class VirtualInformation : public RegisterInformation
@@ -82,9 +82,10 @@ class VirtualInformation : public RegisterInformation
 public:
     VirtualInformation() = default;
     VirtualInformation(const QString& uniqueIdentifier, const QString& mnemonic, const QString& expandedName,
-                       const QString& description, const QString& defaultValue, const QString& registerAttribute,
-                       const QString& stringConcatenation, const QString& hideText, const QString& format,
-                       const QString& file, const QString& certEnableRegister, const QString& certNameRegister,
+                       const QString& description, const QString& defaultValue,
+                       const QString& registerAttribute, const QString& stringConcatenation,
+                       const QString& hideText, const QString& format, const QString& file,
+                       const QString& certEnableRegister, const QString& certNameRegister,
                        const QString& certSizeRegister, const QString& certData, const QString& certMaxSize);
 
     /// "1" marks a register whose value is the text built from its components.

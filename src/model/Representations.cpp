@@ -49,9 +49,9 @@ EnumerationConditionalCase::EnumerationConditionalCase(const QString& value,
 {
 }
 
-EnumerationSwitchConditional::EnumerationSwitchConditional(const Expression& selector,
-                                                           const EnumerationConditionalStatement& defaultOptions,
-                                                           SharedList<EnumerationConditionalCase> cases)
+EnumerationSwitchConditional::EnumerationSwitchConditional(
+    const Expression& selector, const EnumerationConditionalStatement& defaultOptions,
+    SharedList<EnumerationConditionalCase> cases)
     : m_selector(selector)
     , m_default(defaultOptions)
     , m_cases(cases ? std::move(cases) : MakeSharedList<EnumerationConditionalCase>())

@@ -118,7 +118,8 @@ private:
 class EnumerationSwitchConditional : public EnumerationConditional
 {
 public:
-    EnumerationSwitchConditional(const Expression& selector, const EnumerationConditionalStatement& defaultOptions,
+    EnumerationSwitchConditional(const Expression& selector,
+                                 const EnumerationConditionalStatement& defaultOptions,
                                  SharedList<EnumerationConditionalCase> cases);
 
     Expression GetSelector() const { return m_selector; }

@@ -20,7 +20,8 @@ AfterWriteRule::AfterWriteRule()
 
 AfterWriteRule::AfterWriteRule(SharedList<ClearCachedRegisterValues> clearCachedList,
                                SharedList<Statement> setValueList)
-    : m_clearCachedList(clearCachedList ? std::move(clearCachedList) : MakeSharedList<ClearCachedRegisterValues>())
+    : m_clearCachedList(clearCachedList ? std::move(clearCachedList)
+                                        : MakeSharedList<ClearCachedRegisterValues>())
     , m_setValueList(setValueList ? std::move(setValueList) : MakeSharedList<Statement>())
 {
 }

@@ -7,18 +7,10 @@
 #include <QtCore/QList>
 #include <QtCore/QStringList>
 
-template <class T>
-using SharedList = std::shared_ptr<QList<std::shared_ptr<T>>>;
+template <class T> using SharedList = std::shared_ptr<QList<std::shared_ptr<T>>>;
 
 using SharedStringList = std::shared_ptr<QStringList>;
 
-template <class T>
-SharedList<T> MakeSharedList()
-{
-    return std::make_shared<QList<std::shared_ptr<T>>>();
-}
+template <class T> SharedList<T> MakeSharedList() { return std::make_shared<QList<std::shared_ptr<T>>>(); }
 
-inline SharedStringList MakeSharedStringList()
-{
-    return std::make_shared<QStringList>();
-}
+inline SharedStringList MakeSharedStringList() { return std::make_shared<QStringList>(); }

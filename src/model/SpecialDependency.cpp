@@ -8,7 +8,8 @@ SpecialDependency::SpecialDependency()
 {
 }
 
-SpecialDependency::SpecialDependency(const QString& baseRegister, std::shared_ptr<BeforeWriteRule> beforeWriteRule,
+SpecialDependency::SpecialDependency(const QString& baseRegister,
+                                     std::shared_ptr<BeforeWriteRule> beforeWriteRule,
                                      std::shared_ptr<AfterWriteRule> afterWriteRule)
     : m_baseRegister(baseRegister)
     , m_beforeWriteRule(beforeWriteRule ? std::move(beforeWriteRule) : std::make_shared<BeforeWriteRule>())

@@ -2,28 +2,21 @@
 
 #include <utility>
 
-namespace
-{
+namespace {
 QString PrintedText(const std::shared_ptr<Statement>& statement)
 {
     return statement ? statement->ToString() : QString();
 }
 } // namespace
 
-QString Statement::ToString() const
-{
-    return QString();
-}
+QString Statement::ToString() const { return QString(); }
 
 Expression::Expression(const QString& text)
     : m_text(text)
 {
 }
 
-QString Expression::ToString() const
-{
-    return m_text;
-}
+QString Expression::ToString() const { return m_text; }
 
 IfConditional::IfConditional(const Expression& condition, std::shared_ptr<Statement> thenStatement,
                              std::shared_ptr<Statement> elseStatement)
@@ -35,8 +28,8 @@ IfConditional::IfConditional(const Expression& condition, std::shared_ptr<Statem
 
 QString IfConditional::ToString() const
 {
-    return QStringLiteral("\n IF ") + m_condition.GetText() + QStringLiteral("\n\t THEN ") + PrintedText(m_then) +
-           QStringLiteral("\n\t ELSE ") + PrintedText(m_else);
+    return QStringLiteral("\n IF ") + m_condition.GetText() + QStringLiteral("\n\t THEN ") +
+           PrintedText(m_then) + QStringLiteral("\n\t ELSE ") + PrintedText(m_else);
 }
 
 SwitchConditional::SwitchConditional(const Expression& selector, std::shared_ptr<Statement> defaultStatement,
@@ -61,7 +54,8 @@ QString SwitchConditional::ToString() const
     return text;
 }
 
-Case::Case(const QString& value, std::shared_ptr<Statement> statement, std::shared_ptr<Enumeration> enumeration)
+Case::Case(const QString& value, std::shared_ptr<Statement> statement,
+           std::shared_ptr<Enumeration> enumeration)
     : m_value(value)
     , m_statement(std::move(statement))
     , m_enumeration(std::move(enumeration))

@@ -82,7 +82,8 @@ private:
 class Case
 {
 public:
-    Case(const QString& value, std::shared_ptr<Statement> statement, std::shared_ptr<Enumeration> enumeration);
+    Case(const QString& value, std::shared_ptr<Statement> statement,
+         std::shared_ptr<Enumeration> enumeration);
 
     QString GetValue() const { return m_value; }
     std::shared_ptr<Statement> GetStatement() const { return m_statement; }

@@ -27,7 +27,8 @@ class ValueTransformation
 {
 public:
     ValueTransformation();
-    ValueTransformation(std::shared_ptr<Statement> transformation, std::shared_ptr<Statement> reverseTransformation);
+    ValueTransformation(std::shared_ptr<Statement> transformation,
+                        std::shared_ptr<Statement> reverseTransformation);
 
     std::shared_ptr<Statement> GetTransformation() const { return m_transformation; }
     std::shared_ptr<Statement> GetReverseTransformation() const { return m_reverseTransformation; }
@@ -57,12 +58,16 @@ public:
     VisualFormatting();
     VisualFormatting(const TypeConversion& typeConversion, const ValueTransformation& valueTransformation,
                      std::shared_ptr<ComplexRepresentation> complexRepresentation,
-                     std::shared_ptr<StringRepresentation> stringRepresentation, const AffixAppend& affixAppend);
+                     std::shared_ptr<StringRepresentation> stringRepresentation,
+                     const AffixAppend& affixAppend);
 
     TypeConversion GetTypeConversion() const { return m_typeConversion; }
     ValueTransformation GetValueTransformation() const { return m_valueTransformation; }
     /// Never null: a bare ComplexRepresentation stands for "none".
-    std::shared_ptr<ComplexRepresentation> GetComplexRepresentation() const { return m_complexRepresentation; }
+    std::shared_ptr<ComplexRepresentation> GetComplexRepresentation() const
+    {
+        return m_complexRepresentation;
+    }
     /// Never null: a bare StringRepresentation stands for "none".
     std::shared_ptr<StringRepresentation> GetStringRepresentation() const { return m_stringRepresentation; }
     AffixAppend GetAffixAppend() const { return m_affixAppend; }

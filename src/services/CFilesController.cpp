@@ -9,10 +9,8 @@
 #include "services/CTranslationController.h"
 #include "services/IniFile.h"
 
-namespace CFilesController
-{
-namespace
-{
+namespace CFilesController {
+namespace {
 using Pairs = QList<std::pair<QString, QString>>;
 
 // The value at a key position; a section shorter than its format reads as missing values.
@@ -38,7 +36,8 @@ int CountList(const IniFile& file, int limit)
 
 // The first description of that identifier whose firmware version agrees in all but the last digit.
 // A value that is no number matches nothing.
-Device MatchDescription(const SharedList<Device>& descriptions, const QString& deviceId, const QString& firmware)
+Device MatchDescription(const SharedList<Device>& descriptions, const QString& deviceId,
+                        const QString& firmware)
 {
     bool idOk = false;
     const uint identifier = deviceId.trimmed().toUInt(&idOk);
@@ -72,7 +71,8 @@ bool IsListed(const IniFile& file, const QString& deviceId, const QString& conne
     const int count = CountList(file, kMaxListedDevices);
     for (int k = 1; k <= count; ++k) {
         const Pairs pairs = file.ReadSectionPairs(QString::number(k));
-        if (At(pairs, 0) == deviceId && At(pairs, 2) == connectionName && At(pairs, addressPosition) == address) {
+        if (At(pairs, 0) == deviceId && At(pairs, 2) == connectionName &&
+            At(pairs, addressPosition) == address) {
             return true;
         }
     }
@@ -124,14 +124,16 @@ int DeleteConnection(const QString& name, const QString& path)
     return Commit(file);
 }
 
-const QStringList kRS485DeviceKeys = {"DeviceID", "FirmwareVersion", "ConnectionName", "COM", "ModbusAddress",
-                                      "Baudrate", "DataBits", "Parity", "StopBits", "Group", "DeviceName", "Timeout"};
-const QStringList kTCPDeviceKeys = {"DeviceID", "FirmwareVersion", "ConnectionName", "Protocol", "IP/URL",
-                                    "Port", "ModbusAddress", "Group", "DeviceName", "Timeout"};
-const QStringList kRS485ConnectionKeys = {"ConnectionName", "COM", "ModbusAddress", "Baudrate", "DataBits",
-                                          "Parity", "StopBits", "Group", "ConnectionType", "Timeout"};
-const QStringList kTCPConnectionKeys = {"ConnectionName", "Protocol", "IP/URL", "Port", "ModbusAddress",
-                                        "Group", "ConnectionType", "Timeout"};
+const QStringList kRS485DeviceKeys = {"DeviceID",      "FirmwareVersion", "ConnectionName", "COM",
+                                      "ModbusAddress", "Baudrate",        "DataBits",       "Parity",
+                                      "StopBits",      "Group",           "DeviceName",     "Timeout"};
+const QStringList kTCPDeviceKeys = {"DeviceID", "FirmwareVersion", "ConnectionName", "Protocol",   "IP/URL",
+                                    "Port",     "ModbusAddress",   "Group",          "DeviceName", "Timeout"};
+const QStringList kRS485ConnectionKeys = {"ConnectionName", "COM",    "ModbusAddress", "Baudrate",
+                                          "DataBits",       "Parity", "StopBits",      "Group",
+                                          "ConnectionType", "Timeout"};
+const QStringList kTCPConnectionKeys = {"ConnectionName", "Protocol", "IP/URL",         "Port",
+                                        "ModbusAddress",  "Group",    "ConnectionType", "Timeout"};
 const QString kName = QStringLiteral("Name");
 } // namespace
 
@@ -274,15 +276,9 @@ int SaveTCPConnection(const QString& previousName, const QString& path, DeviceTC
                            c.ConnectionType, c.Timeout});
 }
 
-int DeleteRS485Connection(const QString& name, const QString& path)
-{
-    return DeleteConnection(name, path);
-}
+int DeleteRS485Connection(const QString& name, const QString& path) { return DeleteConnection(name, path); }
 
-int DeleteTCPConnection(const QString& name, const QString& path)
-{
-    return DeleteConnection(name, path);
-}
+int DeleteTCPConnection(const QString& name, const QString& path) { return DeleteConnection(name, path); }
 
 int AddGroup(const QString& name, const QString& path)
 {
@@ -305,7 +301,8 @@ bool DeleteGroup(int group, const QString& path)
     }
     file.EraseSection(QString::number(group));
     for (int i = group + 1; i <= kMaxGroups && file.SectionExists(QString::number(i)); ++i) {
-        file.WriteString(QString::number(i - 1), kName, file.ReadString(QString::number(i), kName, QString()));
+        file.WriteString(QString::number(i - 1), kName,
+                         file.ReadString(QString::number(i), kName, QString()));
         file.EraseSection(QString::number(i));
     }
     return Commit(file) == kFilesOk;
@@ -329,7 +326,8 @@ bool RenameGroup(int group, const QString& name, const QString& groupsPath, cons
         for (const QString& entry : devices.ReadSections()) {
             bool isNumber = false;
             const int number = entry.toInt(&isNumber);
-            if (!isNumber || number < 1 || number > kMaxListedDevices - 1 || entry != QString::number(number)) {
+            if (!isNumber || number < 1 || number > kMaxListedDevices - 1 ||
+                entry != QString::number(number)) {
                 continue;
             }
             if (devices.ValueExists(entry, QStringLiteral("Group")) &&
@@ -356,8 +354,5 @@ QStringList GetGroupList(const QString& path)
     return list;
 }
 
-int CountGroups(const QString& path)
-{
-    return CountList(IniFile(path), kMaxGroups);
-}
+int CountGroups(const QString& path) { return CountList(IniFile(path), kMaxGroups); }
 } // namespace CFilesController

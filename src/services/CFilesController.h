@@ -14,8 +14,7 @@
 #include "services/DeviceRS485.h"
 #include "services/DeviceTCP.h"
 
-namespace CFilesController
-{
+namespace CFilesController {
 inline constexpr int kMaxGroups = 7;
 inline constexpr int kMaxListedDevices = 10001;
 /// Text number of the first entry of the group list (the tab of devices without a group).
@@ -37,7 +36,8 @@ std::vector<DeviceRS485> ReadRS485Connections(const QString& path);
 std::vector<DeviceTCP> ReadTCPConnections(const QString& path);
 /// Stores (or, with another previous name, renames) a saved network. A connection name that cannot be
 /// a section name is refused with kFilesInvalidName and nothing changes.
-[[nodiscard]] int SaveRS485Connection(const QString& previousName, const QString& path, DeviceRS485 connection);
+[[nodiscard]] int SaveRS485Connection(const QString& previousName, const QString& path,
+                                      DeviceRS485 connection);
 [[nodiscard]] int SaveTCPConnection(const QString& previousName, const QString& path, DeviceTCP connection);
 [[nodiscard]] int DeleteRS485Connection(const QString& name, const QString& path);
 [[nodiscard]] int DeleteTCPConnection(const QString& name, const QString& path);

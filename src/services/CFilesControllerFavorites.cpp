@@ -12,20 +12,15 @@
 #include "services/CTranslationController.h"
 #include "services/IniFile.h"
 
-namespace CFilesController
-{
-namespace
-{
+namespace CFilesController {
+namespace {
 QMutex s_rackMutex;
 RackProvider s_rackProvider;
 
 const QString kName = QStringLiteral("Name");
 const QString kModule = QStringLiteral("Module");
 
-bool CurrentDeviceHasRack()
-{
-    return CConfigurationController::GetCurrentDevice().HasRack();
-}
+bool CurrentDeviceHasRack() { return CConfigurationController::GetCurrentDevice().HasRack(); }
 
 std::vector<RackSlot> CurrentRack()
 {
@@ -204,10 +199,7 @@ bool IsFavoriteNameFree(const QString& name, const QString& path)
     return true;
 }
 
-bool HasFavorites(const QString& path)
-{
-    return IniFile(path).SectionExists(QStringLiteral("1"));
-}
+bool HasFavorites(const QString& path) { return IniFile(path).SectionExists(QStringLiteral("1")); }
 
 bool ImportFavorite(const QString& exportPath, const QString& path, QStringList& values)
 {
@@ -261,8 +253,8 @@ QStringList ListFiles(const QString& folder, const QString& extension)
 {
     QStringList paths;
     const QDir dir(folder);
-    for (const QString& entry :
-         dir.entryList({QStringLiteral("*.") + extension}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+    for (const QString& entry : dir.entryList({QStringLiteral("*.") + extension},
+                                              QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
         paths << dir.filePath(entry);
     }
     return paths;

@@ -13,8 +13,7 @@
 #include "services/CFilesControllerResults.h"
 #include "services/strFavorite.h"
 
-namespace CFilesController
-{
+namespace CFilesController {
 inline constexpr int kMaxFavorites = 7;
 
 /// One slot of the current rack, as the favourites writers need it.
@@ -35,7 +34,8 @@ QString GetFavoritesFolder();
 
 std::vector<strFavorite> ReadFavorites(const QString& path);
 /// Rewrites favourite k (0 to 6).
-[[nodiscard]] int SaveFavorite(const QString& path, int index, const QString& name, const QStringList& entries);
+[[nodiscard]] int SaveFavorite(const QString& path, int index, const QString& name,
+                               const QStringList& entries);
 /// Writes a new favourite into the first free section; kFilesListFull (message kTextSevenFavorites)
 /// when seven exist.
 [[nodiscard]] int AddFavorite(const QString& path, const QString& name, const QStringList& entries);

@@ -4,15 +4,14 @@
 
 #include <QtCore/QString>
 
-namespace CFilesController
-{
+namespace CFilesController {
 inline constexpr int kFilesOk = 0;
-inline constexpr int kFilesWriteFailed = 1;     // the file could not be written (folder missing, no rights)
-inline constexpr int kFilesInvalidName = 2;     // a name that cannot be an INI section name
-inline constexpr int kFilesListFull = 3;        // seven groups or favourites already exist
-inline constexpr int kFilesQueueFull = 4;       // 255 usage records are queued; the new one is dropped
-inline constexpr int kFilesTooFewNames = 5;     // fewer than ten program names were given
-inline constexpr int kFilesNotFound = 6;        // the section to change does not exist
+inline constexpr int kFilesWriteFailed = 1; // the file could not be written (folder missing, no rights)
+inline constexpr int kFilesInvalidName = 2; // a name that cannot be an INI section name
+inline constexpr int kFilesListFull = 3;    // seven groups or favourites already exist
+inline constexpr int kFilesQueueFull = 4;   // 255 usage records are queued; the new one is dropped
+inline constexpr int kFilesTooFewNames = 5; // fewer than ten program names were given
+inline constexpr int kFilesNotFound = 6;    // the section to change does not exist
 
 /// Text number of the message shown when a model already has seven favourites.
 inline constexpr int kTextSevenFavorites = 264;

@@ -8,10 +8,8 @@
 #include "services/CConfigurationController.h"
 #include "services/IniFile.h"
 
-namespace CFilesController
-{
-namespace
-{
+namespace CFilesController {
+namespace {
 QString UserDataFile(const QString& name)
 {
     return CConfigurationController::GetUserDataFolder() + QLatin1Char('/') + name;
@@ -52,20 +50,11 @@ bool IsValidSectionName(const QString& name)
     return true;
 }
 
-QString GetProgramNamesFileName()
-{
-    return UserDataFile(QStringLiteral("program_names.ini"));
-}
+QString GetProgramNamesFileName() { return UserDataFile(QStringLiteral("program_names.ini")); }
 
-QString GetUsageQueueFileName()
-{
-    return UserDataFile(QStringLiteral("orvalisData.ini"));
-}
+QString GetUsageQueueFileName() { return UserDataFile(QStringLiteral("orvalisData.ini")); }
 
-QString GetDeviceUsageQueueFileName()
-{
-    return UserDataFile(QStringLiteral("deviceData.ini"));
-}
+QString GetDeviceUsageQueueFileName() { return UserDataFile(QStringLiteral("deviceData.ini")); }
 
 int SaveProgramNames(const QString& deviceKey, const QStringList& names)
 {
@@ -89,7 +78,8 @@ QStringList LoadProgramNames(const QString& deviceKey)
     const IniFile file(GetProgramNamesFileName());
     QStringList names;
     for (int i = 1; i <= kProgramNameCount; ++i) {
-        names << file.ReadString(deviceKey, QStringLiteral("PROG%1").arg(i), QStringLiteral("Prog %1").arg(i));
+        names << file.ReadString(deviceKey, QStringLiteral("PROG%1").arg(i),
+                                 QStringLiteral("Prog %1").arg(i));
     }
     return names;
 }

@@ -10,13 +10,12 @@
 
 #include "services/CFilesControllerResults.h"
 
-namespace CFilesController
-{
+namespace CFilesController {
 inline constexpr int kProgramNameCount = 10;
 inline constexpr int kUsageQueueCapacity = 255;
 
-QString GetProgramNamesFileName();    // <user data folder>/program_names.ini
-QString GetUsageQueueFileName();      // <user data folder>/orvalisData.ini
+QString GetProgramNamesFileName();     // <user data folder>/program_names.ini
+QString GetUsageQueueFileName();       // <user data folder>/orvalisData.ini
 QString GetDeviceUsageQueueFileName(); // <user data folder>/deviceData.ini
 
 /// Writes PROG1 to PROG10 of the device's section from the first ten names. Fewer names: those given

@@ -7,10 +7,8 @@
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
 
-namespace CLogController
-{
-namespace
-{
+namespace CLogController {
+namespace {
 QMutex s_sinkMutex;
 LogSink s_sink;
 
@@ -38,15 +36,9 @@ QString FormatLogLine(const QDateTime& when, const QString& text)
     return stamp + QStringLiteral(" - ") + text;
 }
 
-void Log(const QString& text)
-{
-    Deliver(FormatLogLine(QDateTime::currentDateTime(), text));
-}
+void Log(const QString& text) { Deliver(FormatLogLine(QDateTime::currentDateTime(), text)); }
 
-void LogSeparator()
-{
-    Deliver(kSeparator);
-}
+void LogSeparator() { Deliver(kSeparator); }
 
 void SetLogSink(LogSink sink)
 {

@@ -8,8 +8,7 @@
 
 class QDateTime;
 
-namespace CLogController
-{
+namespace CLogController {
 /// Receives each finished line; it may be called on any thread.
 using LogSink = std::function<void(const QString& line)>;
 

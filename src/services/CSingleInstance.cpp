@@ -1,7 +1,5 @@
 #include "services/CSingleInstance.h"
 
-#include <unistd.h>
-
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QLoggingCategory>
@@ -10,8 +8,9 @@
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 
-namespace
-{
+#include <unistd.h>
+
+namespace {
 Q_LOGGING_CATEGORY(lcSingleInstance, "orvalis.services.CSingleInstance")
 
 // Frame: 4-byte big-endian length, then the text and its terminating zero (length 0: activate only).
@@ -31,7 +30,8 @@ QString UserName()
     // Only characters that are safe in a file name.
     QString safe;
     for (const QChar c : user) {
-        safe += (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-')) ? c : QLatin1Char('_');
+        safe +=
+            (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-')) ? c : QLatin1Char('_');
     }
     return safe.isEmpty() ? QStringLiteral("user") : safe;
 }

@@ -14,10 +14,8 @@
 #include "services/CConfigurationController.h"
 #include "services/CLogController.h"
 
-namespace CTranslationController
-{
-namespace
-{
+namespace CTranslationController {
+namespace {
 struct TextEntry
 {
     QString text;
@@ -132,16 +130,10 @@ LanguageTables BuildTables(const QStringList& texts)
     return tables;
 }
 
-int CurrentLanguage()
-{
-    return CConfigurationController::GetLanguage();
-}
+int CurrentLanguage() { return CConfigurationController::GetLanguage(); }
 } // namespace
 
-QString StringsFolder()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/strings/");
-}
+QString StringsFolder() { return QCoreApplication::applicationDirPath() + QStringLiteral("/strings/"); }
 
 QStringList FindTranslationFiles(const QString& folder)
 {
@@ -168,10 +160,7 @@ QStringList ListTranslationFiles(const QStringList& paths)
     return listed;
 }
 
-void LoadTranslations()
-{
-    LoadTranslationsFrom(StringsFolder());
-}
+void LoadTranslations() { LoadTranslationsFrom(StringsFolder()); }
 
 void LoadTranslationsFrom(const QString& folder)
 {
@@ -194,10 +183,7 @@ void LoadTranslationsFrom(const QString& folder)
     }
 }
 
-void ClearTranslations()
-{
-    s_tables = {};
-}
+void ClearTranslations() { s_tables = {}; }
 
 QString GetTextInLanguage(StringsList::String number, int language)
 {
@@ -209,10 +195,7 @@ QString GetTextInLanguage(StringsList::String number, int language)
     return found != texts.end() ? found->second : QString();
 }
 
-QString GetText(StringsList::String number)
-{
-    return GetTextInLanguage(number, CurrentLanguage());
-}
+QString GetText(StringsList::String number) { return GetTextInLanguage(number, CurrentLanguage()); }
 
 StringsList::String FindTextNumber(const QString& text)
 {

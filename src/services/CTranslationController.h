@@ -5,14 +5,12 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
-namespace StringsList
-{
+namespace StringsList {
 /// A text number; 0 names no text. Callers pass plain numbers.
 using String = int;
 } // namespace StringsList
 
-namespace CTranslationController
-{
+namespace CTranslationController {
 inline constexpr int kLanguageCount = 4; // 0 Portuguese (base), 1 English, 2 Spanish, 3 French
 
 /// Reads every translation file of the strings folder beside the program.

@@ -17,8 +17,7 @@
 #include "services/CLogController.h"
 #include "services/IniFile.h"
 
-namespace
-{
+namespace {
 Q_LOGGING_CATEGORY(lcConfigsInfo, "orvalis.services.ConfigsInfo")
 
 enum class Key
@@ -35,21 +34,21 @@ struct DeviceChannelRow
 };
 
 const DeviceChannelRow kDeviceChannels[] = {
-    {1, "q7120_info", Key::Primary},        {2, "q8100_info", Key::Primary},
-    {3, "q7410_info", Key::Primary},        {5, "q920_info", Key::Primary},
-    {6, "q385d_info", Key::Primary},        {17, "q8600_info", Key::Primary},
-    {18, "q7150hc_info", Key::Primary},     {32, "q530_info", Key::Primary},
-    {48, "q7150_info", Key::Primary},       {65, "q6110_info", Key::Primary},
-    {78, "q6110_info", Key::Primary},       {66, "q6220_info", Key::Primary},
-    {68, "q6220i_info", Key::Primary},      {69, "q7310_info", Key::Primary},
-    {70, "q7310tot_info", Key::Primary},    {72, "q6220t_info", Key::Primary},
-    {74, "new9_info", Key::Primary},        {77, "new9_info", Key::Primary},
-    {96, "qt5193_info", Key::Secondary},    {208, "q6250_info", Key::Primary},
-    {211, "new8_info", Key::Primary},       {1003, "q7410lc_info", Key::Primary},
-    {1024, "new10_info", Key::Secondary},   {1298, "new9_info", Key::Secondary},
-    {0x6000, "VMK41", Key::Secondary},      {0x6005, "VMP27", Key::Secondary},
-    {0x600A, "VMT93", Key::Secondary},      {0x600F, "VMR58", Key::Secondary},
-    {0x6014, "VMW06", Key::Secondary},      {0x601E, "new8_info", Key::Secondary},
+    {1, "q7120_info", Key::Primary},      {2, "q8100_info", Key::Primary},
+    {3, "q7410_info", Key::Primary},      {5, "q920_info", Key::Primary},
+    {6, "q385d_info", Key::Primary},      {17, "q8600_info", Key::Primary},
+    {18, "q7150hc_info", Key::Primary},   {32, "q530_info", Key::Primary},
+    {48, "q7150_info", Key::Primary},     {65, "q6110_info", Key::Primary},
+    {78, "q6110_info", Key::Primary},     {66, "q6220_info", Key::Primary},
+    {68, "q6220i_info", Key::Primary},    {69, "q7310_info", Key::Primary},
+    {70, "q7310tot_info", Key::Primary},  {72, "q6220t_info", Key::Primary},
+    {74, "new9_info", Key::Primary},      {77, "new9_info", Key::Primary},
+    {96, "qt5193_info", Key::Secondary},  {208, "q6250_info", Key::Primary},
+    {211, "new8_info", Key::Primary},     {1003, "q7410lc_info", Key::Primary},
+    {1024, "new10_info", Key::Secondary}, {1298, "new9_info", Key::Secondary},
+    {0x6000, "VMK41", Key::Secondary},    {0x6005, "VMP27", Key::Secondary},
+    {0x600A, "VMT93", Key::Secondary},    {0x600F, "VMR58", Key::Secondary},
+    {0x6014, "VMW06", Key::Secondary},    {0x601E, "new8_info", Key::Secondary},
     {0x6023, "new2_info", Key::Primary},
 };
 
@@ -79,7 +78,8 @@ int IntegerSetting(const IniFile& file, const char* key, int fallback)
 
 ConfigsInfo::UsageSettings ConfigsInfo::LoadUsageSettings()
 {
-    return LoadUsageSettings(QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis-settings.ini"));
+    return LoadUsageSettings(QCoreApplication::applicationDirPath() +
+                             QStringLiteral("/orvalis-settings.ini"));
 }
 
 ConfigsInfo::UsageSettings ConfigsInfo::LoadUsageSettings(const QString& settingsFile)
@@ -145,8 +145,8 @@ bool ConfigsInfo::SendUsageRecord(const QString& data, uint16_t version) const
 
 bool ConfigsInfo::SendDeviceUsageRecord(uint16_t deviceTypeCode, const QString& data) const
 {
-    const QByteArray body = BuildRequestBody(DeviceChannel(m_settings, deviceTypeCode),
-                                             QDateTime::currentSecsSinceEpoch(), data);
+    const QByteArray body =
+        BuildRequestBody(DeviceChannel(m_settings, deviceTypeCode), QDateTime::currentSecsSinceEpoch(), data);
     return Deliver(body, m_settings.authUserName, m_settings.authPassword);
 }
 

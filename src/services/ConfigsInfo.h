@@ -14,14 +14,14 @@ public:
     /// Where and as whom records are sent.
     struct UsageSettings
     {
-        QString host;                                   // empty: the upload is off
+        QString host; // empty: the upload is off
         int port = 3336;
         QString path = QStringLiteral("/api:v1/rpc/process");
         QString accessKeyPrimary;
         QString accessKeySecondary;
-        QString authUserName;                           // basic authentication of device records
+        QString authUserName; // basic authentication of device records
         QString authPassword;
-        int timeoutMs = 10000;                          // first attempt; doubled after each failure
+        int timeoutMs = 10000; // first attempt; doubled after each failure
     };
 
     /// Alias and access key of a channel.

@@ -7,8 +7,7 @@
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
 
-namespace
-{
+namespace {
 TEST(CCommunicationControllerTest, NumberToAnsiGivesDecimalDigits)
 {
     EXPECT_EQ(CCommunicationController::NumberToAnsi(502), "502");

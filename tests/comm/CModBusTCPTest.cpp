@@ -8,8 +8,7 @@
 
 #include "SimulatedDevice.h"
 
-namespace
-{
+namespace {
 using namespace CommTest;
 
 constexpr const char* kTimeoutMs = "200";
@@ -222,10 +221,12 @@ TEST(CModBusTCPFrameTest, FirstFramesCarryTransactionsOneAndTwo)
 TEST(CModBusTCPFrameTest, BuildsFrames)
 {
     const int16_t data[2] = {0x0102, 0x0304};
-    EXPECT_EQ(CModBusTCP::BuildTcpRequest(5, Tag(6, 16, 1, 9), data).toHex(' '), "00 05 00 00 00 06 01 06 00 10 00 09");
+    EXPECT_EQ(CModBusTCP::BuildTcpRequest(5, Tag(6, 16, 1, 9), data).toHex(' '),
+              "00 05 00 00 00 06 01 06 00 10 00 09");
     EXPECT_EQ(CModBusTCP::BuildTcpRequest(5, Tag(16, 16, 2), data).toHex(' '),
               "00 05 00 00 00 0b 01 10 00 10 00 02 04 01 02 03 04");
-    EXPECT_EQ(CModBusTCP::BuildTcpRequest(5, Tag(43, 1, 0), nullptr).toHex(' '), "00 05 00 00 00 05 01 2b 0e 01 00");
+    EXPECT_EQ(CModBusTCP::BuildTcpRequest(5, Tag(43, 1, 0), nullptr).toHex(' '),
+              "00 05 00 00 00 05 01 2b 0e 01 00");
     T_tag tunnel = Tag(3, 2000, 2);
     tunnel.UnitId = 254;
     tunnel.Tunnel1 = 43;
@@ -277,7 +278,8 @@ TEST(CModBusTCPConnectTest, ConnectionIsRemadeOnTheThreadThatUsesIt)
     int workerResult = -99;
     std::unique_ptr<QThread> worker(QThread::create([&] {
         int16_t values[1] = {};
-        workerResult = tcp.Connect("127.0.0.1", port, kTimeoutMs) == 0 ? tcp.Request(0, values, Tag(3, 100, 1)) : -98;
+        workerResult =
+            tcp.Connect("127.0.0.1", port, kTimeoutMs) == 0 ? tcp.Request(0, values, Tag(3, 100, 1)) : -98;
     }));
     worker->start();
     ASSERT_TRUE(worker->wait(QDeadlineTimer(10000)));

@@ -6,8 +6,7 @@
 
 #include "SimulatedDevice.h"
 
-namespace
-{
+namespace {
 using namespace CommTest;
 using ModbusFrame::kStatusOk;
 
@@ -21,7 +20,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(sim.link);
-        ASSERT_EQ(bus.Open(sim.link->PtyPath().toLocal8Bit(), kBaud115200, 8, kNoParity, 0, kShortTimeoutMs), 0);
+        ASSERT_EQ(bus.Open(sim.link->PtyPath().toLocal8Bit(), kBaud115200, 8, kNoParity, 0, kShortTimeoutMs),
+                  0);
     }
     void TearDown() override { bus.Close(); }
 

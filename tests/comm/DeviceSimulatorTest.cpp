@@ -6,12 +6,8 @@
 
 #include "comm/ModbusFrame.h"
 
-namespace
-{
-QByteArray Adu(const char* hex)
-{
-    return QByteArray::fromHex(hex);
-}
+namespace {
+QByteArray Adu(const char* hex) { return QByteArray::fromHex(hex); }
 
 class DeviceSimulatorTest : public ::testing::Test
 {
@@ -20,9 +16,10 @@ protected:
     {
         RegisterMap map;
         QString error;
-        ASSERT_TRUE(map.LoadIniText("; demo device\n[holding]\n100-102=7\n500=0\n501=0x10\n[coils]\n0=1\n1=0\n"
-                                    "[identification]\n0=ACME\n1=P-2706\n2=V2.15\n",
-                                    &error))
+        ASSERT_TRUE(
+            map.LoadIniText("; demo device\n[holding]\n100-102=7\n500=0\n501=0x10\n[coils]\n0=1\n1=0\n"
+                            "[identification]\n0=ACME\n1=P-2706\n2=V2.15\n",
+                            &error))
             << error.toStdString();
         device.SetRegisters(map);
         device.SetPassword(1234, 500);
@@ -50,8 +47,7 @@ const TAduCase kAduCases[] = {
     {"WriteMultipleEcho", "0110006400020400010002", "011000640002"},
     {"WriteMultipleByteCountWrong", "0110006400020300010002", "019003"},
     {"UnknownFunction", "010800000000", "018801"},
-    {"Identification", "012b0e0100",
-     "012b0e0101000003000441434d450106502d32373036020556322e3135"},
+    {"Identification", "012b0e0100", "012b0e0101000003000441434d450106502d32373036020556322e3135"},
     {"OtherSlaveSilent", "020300640001", ""},
     {"PasswordWrong", "014701f40001", "01c703"},
 };
@@ -130,12 +126,9 @@ struct TIniCase
 };
 
 const TIniCase kIniCases[] = {
-    {"NegativeValue", "[holding]\n1=-1\n", true},
-    {"ValueTooLarge", "[holding]\n1=65536\n", false},
-    {"NoEquals", "[holding]\n1\n", false},
-    {"UnknownSection", "[other]\n1=1\n", false},
-    {"ReversedRange", "[holding]\n9-1=0\n", false},
-    {"CoilNotBit", "[coils]\n1=2\n", false},
+    {"NegativeValue", "[holding]\n1=-1\n", true},   {"ValueTooLarge", "[holding]\n1=65536\n", false},
+    {"NoEquals", "[holding]\n1\n", false},          {"UnknownSection", "[other]\n1=1\n", false},
+    {"ReversedRange", "[holding]\n9-1=0\n", false}, {"CoilNotBit", "[coils]\n1=2\n", false},
     {"Unterminated", "[holding\n", false},
 };
 

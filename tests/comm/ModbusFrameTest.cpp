@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 using namespace ModbusFrame;
 
 QByteArray Hex(const char* hex, bool withCrc)
@@ -131,7 +130,8 @@ TEST_P(ModbusFrameRtuReplyTest, ChecksReply)
     const TReplyCase& row = GetParam();
     int16_t data[16] = {};
     TDeviceIdentificationList objects;
-    EXPECT_EQ(CheckRtuReply(1, row.function, row.count, Hex(row.hex, row.withCrc), data, &objects), row.expected);
+    EXPECT_EQ(CheckRtuReply(1, row.function, row.count, Hex(row.hex, row.withCrc), data, &objects),
+              row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, ModbusFrameRtuReplyTest, ::testing::ValuesIn(kRtuReplyCases),
@@ -160,8 +160,7 @@ TEST(ModbusFrameTest, FailedReplyLeavesCallerDataAlone)
 TEST(ModbusFrameTest, ParsesIdentificationObjects)
 {
     // objects 0 "ACME", 1 "P-2706", 2 "V2.15"
-    const QByteArray reply =
-        Hex("012b0e010100000300044143 4d45010650 2d32373036020556322e3135", true);
+    const QByteArray reply = Hex("012b0e010100000300044143 4d45010650 2d32373036020556322e3135", true);
     TDeviceIdentificationList objects;
     ASSERT_EQ(CheckRtuReply(1, 43, 0, reply, nullptr, &objects), kStatusOk);
     ASSERT_EQ(objects.size(), 3);
@@ -201,7 +200,8 @@ TEST_P(ModbusFrameRtuEncapsulatedTest, ChecksReply)
 {
     const TReplyCase& row = GetParam();
     int16_t data[4] = {};
-    EXPECT_EQ(CheckRtuReplyEncapsulated(1, row.function, row.count, Hex(row.hex, row.withCrc), data), row.expected);
+    EXPECT_EQ(CheckRtuReplyEncapsulated(1, row.function, row.count, Hex(row.hex, row.withCrc), data),
+              row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, ModbusFrameRtuEncapsulatedTest, ::testing::ValuesIn(kRtuEncapsulatedCases),
@@ -232,9 +232,11 @@ const TTcpCase kTcpCases[] = {
     {"ByteCountLargerThanFrame", 3, 1, false, "0007000000050103ff002a", kStatusUnexpectedFunction},
     {"ZeroByteCount", 3, 1, false, "00070000000301 0300", kStatusUnexpectedFunction},
     {"OneCoil", 1, 1, false, "000700000004010101 01", kStatusOk},
-    {"IdentificationObjectPastEnd", 43, 0, false, "00070000000b012b0e01010000010009 41", kStatusUnexpectedFunction},
+    {"IdentificationObjectPastEnd", 43, 0, false, "00070000000b012b0e01010000010009 41",
+     kStatusUnexpectedFunction},
     {"EncapsulatedGood", 3, 1, true, "000700000008012b05030302002a", kStatusOk},
-    {"EncapsulatedTunnelLengthTooSmall", 3, 1, true, "000700000008012b01030302002a", kStatusUnexpectedFunction},
+    {"EncapsulatedTunnelLengthTooSmall", 3, 1, true, "000700000008012b01030302002a",
+     kStatusUnexpectedFunction},
     {"EncapsulatedException", 3, 1, true, "000700000006012b03038302", kStatusException},
 };
 
@@ -285,7 +287,8 @@ class ModbusFrameReplyLengthTest : public ::testing::TestWithParam<TLengthCase>
 TEST_P(ModbusFrameReplyLengthTest, TellsWhenReplyIsComplete)
 {
     const TLengthCase& row = GetParam();
-    EXPECT_EQ(RtuReplyLength(QByteArray::fromHex(row.prefixHex), row.function, row.encapsulated), row.expected);
+    EXPECT_EQ(RtuReplyLength(QByteArray::fromHex(row.prefixHex), row.function, row.encapsulated),
+              row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, ModbusFrameReplyLengthTest, ::testing::ValuesIn(kLengthCases),
@@ -297,7 +300,8 @@ TEST(ModbusFrameTest, TracesShowReadsButNeverWrittenData)
     const QByteArray read = QByteArray::fromHex("010300000001840a");
     EXPECT_EQ(ModbusFrame::TraceText(3, read), QStringLiteral("01 03 00 00 00 01 84 0a"));
     // 9053 written to a password register must not reach a trace.
-    const QByteArray write = ModbusFrame::BuildRtuRequest(1, 6, 0x100, 1, std::array<int16_t, 1>{9053}.data());
+    const QByteArray write =
+        ModbusFrame::BuildRtuRequest(1, 6, 0x100, 1, std::array<int16_t, 1>{9053}.data());
     for (const int function : {6, 16, 71, 72}) {
         const QString trace = ModbusFrame::TraceText(function, write);
         EXPECT_FALSE(trace.contains(QStringLiteral("23 5d"))) << function;

@@ -8,8 +8,7 @@
 #include "DeviceSimulator.h"
 #include "SimLink.h"
 
-namespace CommTest
-{
+namespace CommTest {
 inline constexpr uint16_t kAuthenticationAddress = 500;
 inline constexpr uint16_t kOpenSessionAddress = 501;
 inline constexpr uint16_t kPassword = 1234;

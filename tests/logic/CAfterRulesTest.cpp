@@ -8,11 +8,11 @@
 using namespace LogicTest; // NOLINT(google-build-using-namespace): test helpers only
 namespace Logic = CRegistersLogicController;
 
-namespace
-{
+namespace {
 std::shared_ptr<AfterWriteRule> Rule(SharedList<Statement> statements)
 {
-    return std::make_shared<AfterWriteRule>(MakeSharedList<ClearCachedRegisterValues>(), std::move(statements));
+    return std::make_shared<AfterWriteRule>(MakeSharedList<ClearCachedRegisterValues>(),
+                                            std::move(statements));
 }
 
 class CAfterRulesTest : public ::testing::Test
@@ -67,13 +67,14 @@ TEST_F(CAfterRulesTest, AfterReadRuleKeepsTheListOfStatementsRun)
 
 TEST_F(CAfterRulesTest, IfRuleTakesBranchByTheRulesValue)
 {
-    const auto rule = Rule(Statements({std::make_shared<IfConditional>(Expression("VALUE>5"), Expr("HR_C = 1"),
-                                                                       Expr("HR_C = 2"))}));
+    const auto rule = Rule(Statements(
+        {std::make_shared<IfConditional>(Expression("VALUE>5"), Expr("HR_C = 1"), Expr("HR_C = 2"))}));
     EXPECT_TRUE(Logic::RunAfterWriteRule(rule, 6, true));
     EXPECT_EQ(Logic::GetValue("HR_C"), 1);
     EXPECT_TRUE(Logic::RunAfterWriteRule(rule, 5, true));
     EXPECT_EQ(Logic::GetValue("HR_C"), 2);
-    const auto emptyBranch = Rule(Statements({std::make_shared<IfConditional>(Expression("1"), Empty(), Expr("HR_C = 3"))}));
+    const auto emptyBranch =
+        Rule(Statements({std::make_shared<IfConditional>(Expression("1"), Empty(), Expr("HR_C = 3"))}));
     EXPECT_TRUE(Logic::RunAfterWriteRule(emptyBranch, 0, true));
     EXPECT_EQ(Logic::GetValue("HR_C"), 2);
 }
@@ -83,7 +84,8 @@ TEST_F(CAfterRulesTest, SwitchRuleSelectorSeesValueZero)
     auto cases = MakeSharedList<Case>();
     cases->append(std::make_shared<Case>("0", Expr("HR_C = VALUE"), nullptr));
     cases->append(std::make_shared<Case>("9", Expr("HR_C = 99"), nullptr));
-    const auto rule = Rule(Statements({std::make_shared<SwitchConditional>(Expression("VALUE"), Expr("HR_C = 5"), cases)}));
+    const auto rule =
+        Rule(Statements({std::make_shared<SwitchConditional>(Expression("VALUE"), Expr("HR_C = 5"), cases)}));
     EXPECT_TRUE(Logic::RunAfterWriteRule(rule, 9, true));
     EXPECT_EQ(Logic::GetValue("HR_C"), 9); // case 0, with the rule's value
 }
@@ -92,7 +94,8 @@ TEST_F(CAfterRulesTest, SwitchRuleSkipsEmptyCasesToTheDefault)
 {
     auto cases = MakeSharedList<Case>();
     cases->append(std::make_shared<Case>("0", Empty(), nullptr));
-    const auto rule = Rule(Statements({std::make_shared<SwitchConditional>(Expression("VALUE"), Expr("HR_C = 5"), cases)}));
+    const auto rule =
+        Rule(Statements({std::make_shared<SwitchConditional>(Expression("VALUE"), Expr("HR_C = 5"), cases)}));
     EXPECT_TRUE(Logic::RunAfterWriteRule(rule, 1, true));
     EXPECT_EQ(Logic::GetValue("HR_C"), 5);
 }

@@ -6,8 +6,7 @@
 
 using namespace LogicTest; // NOLINT(google-build-using-namespace): test helpers only
 
-namespace
-{
+namespace {
 struct TCommandCase
 {
     const char* name;
@@ -46,7 +45,8 @@ TEST_P(CCommandSelectionTest, ChoosesFunctionCodes)
     }
     if (row.entries >= 1) {
         protocols->append(std::make_shared<ModbusRTUParameters>(4, 5, 15, true, true));
-        protocols->append(std::make_shared<ModbusRTUParameters>(40, 50, 150, false, false)); // never consulted
+        protocols->append(
+            std::make_shared<ModbusRTUParameters>(40, 50, 150, false, false)); // never consulted
     }
     TDeviceSpec spec;
     spec.rack = row.rack;

@@ -8,8 +8,7 @@
 using namespace LogicTest; // NOLINT(google-build-using-namespace): test helpers only
 namespace Logic = CRegistersLogicController;
 
-namespace
-{
+namespace {
 TEST(CConstraintChecksTest, AccessConditionsSeeTheRegistersOwnValue)
 {
     const Constraints access(Expr("VALUE < 1000"), Expr("VALUE > 1000"), Expr("TRUE"), Empty(), Empty());
@@ -33,7 +32,8 @@ TEST(CConstraintChecksTest, UnknownRegisterIsNeitherShownNorWritable)
 
 TEST(CConstraintChecksTest, ConditionThatDoesNotConvertCountsAsFalse)
 {
-    TDeviceSpec spec{{MakeRegister("HR_A", Constraints(Expr("VALUE > -5"), Empty(), Empty(), Empty(), Empty()))}};
+    TDeviceSpec spec{
+        {MakeRegister("HR_A", Constraints(Expr("VALUE > -5"), Empty(), Empty(), Empty(), Empty()))}};
     spec.rack = true;
     UseDevice(MakeDevice(spec));
     EXPECT_FALSE(Logic::IsWritable("HR_A"));
@@ -42,9 +42,13 @@ TEST(CConstraintChecksTest, ConditionThatDoesNotConvertCountsAsFalse)
 TEST(CConstraintChecksTest, InstantiatesAllButTheDynamicStatement)
 {
     const auto dynamic = Expr("HR_X_DYN");
-    const Constraints made = Logic::InstantiateConstraints(
-        Constraints(Expr("HR_X_W"), Expr("HR_X_D"), dynamic, Expr("VALUE>=HR_X_MIN"), Expr("VALUE<=HR_X_MAX")), 4);
-    const auto text = [](const std::shared_ptr<Statement>& s) { return std::dynamic_pointer_cast<Expression>(s)->GetText(); };
+    const Constraints made =
+        Logic::InstantiateConstraints(Constraints(Expr("HR_X_W"), Expr("HR_X_D"), dynamic,
+                                                  Expr("VALUE>=HR_X_MIN"), Expr("VALUE<=HR_X_MAX")),
+                                      4);
+    const auto text = [](const std::shared_ptr<Statement>& s) {
+        return std::dynamic_pointer_cast<Expression>(s)->GetText();
+    };
     EXPECT_EQ(text(made.GetAccess().GetWritable()), "HR_4_W");
     EXPECT_EQ(text(made.GetAccess().GetDisplayable()), "HR_4_D");
     EXPECT_EQ(made.GetAccess().GetDynamic(), dynamic);

@@ -1,15 +1,14 @@
 #include "logic/CExpressionParser.h"
 
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include <QtCore/QHash>
 
-namespace
-{
+#include <gtest/gtest.h>
+
+namespace {
 // Variables as a device would give them: upper-case names.
 CExpressionParser::Result EvaluateText(const QString& text, const QHash<QString, long double>& variables = {})
 {
@@ -77,10 +76,8 @@ class CExpressionParserValueTest : public ::testing::TestWithParam<TValueCase>
 
 TEST_P(CExpressionParserValueTest, EvaluatesText)
 {
-    const QHash<QString, long double> variables = {{"HR_A", 7},
-                                                   {"TRUE", 1},
-                                                   {"FALSE", 0},
-                                                   {"HR_BIG", 9223372036854775807.0L}};
+    const QHash<QString, long double> variables = {
+        {"HR_A", 7}, {"TRUE", 1}, {"FALSE", 0}, {"HR_BIG", 9223372036854775807.0L}};
     const auto result = EvaluateText(QString::fromUtf8(GetParam().text), variables);
     ASSERT_TRUE(result.ok) << result.error.toStdString();
     EXPECT_NEAR(static_cast<double>(result.value), static_cast<double>(GetParam().expected), 1e-12);

@@ -10,8 +10,7 @@
 using namespace LogicTest; // NOLINT(google-build-using-namespace): test helpers only
 namespace Logic = CRegistersLogicController;
 
-namespace
-{
+namespace {
 class CLimitValuesTest : public ::testing::Test
 {
 protected:
@@ -38,8 +37,8 @@ TEST_F(CLimitValuesTest, ReadsBoundsOfExpressions)
 
 TEST_F(CLimitValuesTest, FollowsIfWithValueZeroInTheCondition)
 {
-    const auto limit = std::make_shared<IfConditional>(Expression("VALUE = 0 & HR_SEL = 1"), Expr("VALUE >= 20"),
-                                                       Expr("VALUE >= 30"));
+    const auto limit = std::make_shared<IfConditional>(Expression("VALUE = 0 & HR_SEL = 1"),
+                                                       Expr("VALUE >= 20"), Expr("VALUE >= 30"));
     Logic::SetValue("HR_SEL", 1);
     EXPECT_EQ(Logic::GetLimitValue(limit), 20);
     Logic::SetValue("HR_SEL", 0);

@@ -11,8 +11,7 @@
 using namespace LogicTest; // NOLINT(google-build-using-namespace): test helpers only
 namespace Logic = CRegistersLogicController;
 
-namespace
-{
+namespace {
 constexpr int64_t kNoValue = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 
@@ -137,7 +136,8 @@ const TSwitchCase kSwitchCases[] = {
     {"Negative", -4, "-4", 1},
 };
 
-class CStatementSwitchTest : public CStatementEvaluationTest, public ::testing::WithParamInterface<TSwitchCase>
+class CStatementSwitchTest : public CStatementEvaluationTest,
+                             public ::testing::WithParamInterface<TSwitchCase>
 {
 };
 
@@ -246,8 +246,8 @@ TEST(CStatementTextEvaluatorTest, ChannelLimitBoundFollowsConditionals)
     cases->append(std::make_shared<Case>("3", Expr("VALUE >= 30"), nullptr));
     TDeviceSpec spec{{MakeRegister("HR_SEL")}};
     spec.rack = true;
-    spec.channels = Channel(std::make_shared<SwitchConditional>(Expression("HR_SEL"), Expr("VALUE >= 1"), cases),
-                            Empty());
+    spec.channels = Channel(
+        std::make_shared<SwitchConditional>(Expression("HR_SEL"), Expr("VALUE >= 1"), cases), Empty());
     UseDevice(MakeDevice(spec));
     Logic::SetValue("HR_SEL", 2);
     EXPECT_EQ(Logic::ChannelLimitBound(true), QString("7")); // cases compare as integers here

@@ -2,15 +2,14 @@
 
 #include <limits>
 
-#include <gtest/gtest.h>
-
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
 
+#include <gtest/gtest.h>
+
 #include "logic/CEvaluationError.h"
 
-namespace
-{
+namespace {
 constexpr int64_t kNoValue = std::numeric_limits<int64_t>::max();
 constexpr int64_t kError = std::numeric_limits<int64_t>::min() + 1; // marks an expected conversion error
 
@@ -139,8 +138,9 @@ TEST(CTextExpressionEvaluatorMessageTest, LimitKeywordWithoutChannelFails)
 {
     TContextFixture fixture("");
     fixture.hasChannel = false;
-    EXPECT_THROW(CTextExpressionEvaluator::Evaluate(QStringLiteral("VALUE >= PV_LIMIT_LOW"), 1, fixture.Context()),
-                 CEvaluationError);
+    EXPECT_THROW(
+        CTextExpressionEvaluator::Evaluate(QStringLiteral("VALUE >= PV_LIMIT_LOW"), 1, fixture.Context()),
+        CEvaluationError);
 }
 
 struct TSetValueCase

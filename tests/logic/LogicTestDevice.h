@@ -11,24 +11,21 @@
 #include "services/CConfigurationController.h"
 #include "services/MemoryPasswordStore.h"
 
-namespace LogicTest
-{
+namespace LogicTest {
 inline std::shared_ptr<Statement> Expr(const char* text)
 {
     return std::make_shared<Expression>(QString::fromUtf8(text));
 }
 
-inline std::shared_ptr<Statement> Empty()
-{
-    return std::make_shared<Statement>();
-}
+inline std::shared_ptr<Statement> Empty() { return std::make_shared<Statement>(); }
 
 inline Constraints Limits(std::shared_ptr<Statement> lower, std::shared_ptr<Statement> upper)
 {
     return Constraints(Empty(), Empty(), Empty(), std::move(lower), std::move(upper));
 }
 
-inline std::shared_ptr<CRegister> MakeRegister(const QString& id, const Constraints& constraints = Constraints(),
+inline std::shared_ptr<CRegister> MakeRegister(const QString& id,
+                                               const Constraints& constraints = Constraints(),
                                                SharedList<Statement> afterWrite = nullptr,
                                                std::shared_ptr<Statement> isSigned = nullptr)
 {
@@ -66,17 +63,17 @@ inline Device MakeDevice(const TDeviceSpec& spec)
 {
     auto registers = MakeSharedList<CRegister>();
     registers->append(spec.registers);
-    const DeviceIdentification identification(spec.deviceIdentifier, 1, 1, 1, 0, QString(), QString(), QString(),
-                                              QString(), QString(), QString());
-    return Device(identification, About(), QString(),
-                  QString(), DeviceRegisters(registers, {}, {}, {}, {}, QString()),
-                  Communication(MakeSharedList<SerialConfiguration>(),
-                                spec.protocols ? spec.protocols : MakeSharedList<ProtocolParameters>(),
-                                MakeSharedList<SupportedCommand>()),
-                  AfterReadRule(spec.afterRead ? spec.afterRead : MakeSharedList<Statement>()),
-                  spec.rack ? RackDimensions(1, 2) : RackDimensions(0, 0),
-                  LocalModulesList(spec.channels ? spec.channels : MakeSharedList<CChannel>()), RegisterBlockArrays(),
-                  CompatibleModules(), ModuleChannels(), RegisterFields(), MakeSharedStringList());
+    const DeviceIdentification identification(spec.deviceIdentifier, 1, 1, 1, 0, QString(), QString(),
+                                              QString(), QString(), QString(), QString());
+    return Device(
+        identification, About(), QString(), QString(), DeviceRegisters(registers, {}, {}, {}, {}, QString()),
+        Communication(MakeSharedList<SerialConfiguration>(),
+                      spec.protocols ? spec.protocols : MakeSharedList<ProtocolParameters>(),
+                      MakeSharedList<SupportedCommand>()),
+        AfterReadRule(spec.afterRead ? spec.afterRead : MakeSharedList<Statement>()),
+        spec.rack ? RackDimensions(1, 2) : RackDimensions(0, 0),
+        LocalModulesList(spec.channels ? spec.channels : MakeSharedList<CChannel>()), RegisterBlockArrays(),
+        CompatibleModules(), ModuleChannels(), RegisterFields(), MakeSharedStringList());
 }
 
 /// Makes the device current with an empty value cache and rule list.
@@ -92,8 +89,8 @@ inline void UseDevice(const Device& device)
 inline SharedList<CChannel> Channel(std::shared_ptr<Statement> lower, std::shared_ptr<Statement> upper)
 {
     auto channels = MakeSharedList<CChannel>();
-    channels->append(std::make_shared<CChannel>(QString(), QString(), QString(), QString(), QString(), QString(),
-                                                Limits(std::move(lower), std::move(upper))));
+    channels->append(std::make_shared<CChannel>(QString(), QString(), QString(), QString(), QString(),
+                                                QString(), Limits(std::move(lower), std::move(upper))));
     return channels;
 }
 } // namespace LogicTest

@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 std::set<Statement*> StatementsOf(const Constraints& constraints)
 {
     const Access access = constraints.GetAccess();
@@ -33,7 +32,9 @@ TEST(ConstraintsTest, DefaultHoldsFiveDistinctEmptyStatementsThatCopiesShare)
 
 TEST(ConstraintsTest, MemberwiseConstructorKeepsTheOrder)
 {
-    const auto make = [](const char* text) { return std::make_shared<Expression>(QString::fromLatin1(text)); };
+    const auto make = [](const char* text) {
+        return std::make_shared<Expression>(QString::fromLatin1(text));
+    };
     const Constraints constraints(make("w"), make("d"), make("y"), make("lo"), make("hi"));
     EXPECT_EQ(constraints.GetAccess().GetWritable()->ToString(), QStringLiteral("w"));
     EXPECT_EQ(constraints.GetAccess().GetDisplayable()->ToString(), QStringLiteral("d"));

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 DeviceIdentification WithModuleTexts(const QString& type, const QString& size)
 {
-    return DeviceIdentification(7, 1, 2, 3, 4, QStringLiteral("Font"), type, QString(), size, QString(), QString());
+    return DeviceIdentification(7, 1, 2, 3, 4, QStringLiteral("Font"), type, QString(), size, QString(),
+                                QString());
 }
 
 TEST(DeviceIdentificationTest, DefaultHasFontNameAndZeroModuleTexts)
@@ -67,9 +67,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, DeviceIdentificationModuleTextTest, ::testing::V
 
 TEST(DeviceIdentificationTest, OrdersByDeviceIdentifierOnly)
 {
-    const DeviceIdentification a(5, 1, 1, 1, 1, QString(), QString(), QString(), QString(), QString(), QString());
-    const DeviceIdentification b(5, 2, 3, 9, 4, QString(), QString(), QString(), QString(), QString(), QString());
-    const DeviceIdentification c(6, 0, 0, 0, 0, QString(), QString(), QString(), QString(), QString(), QString());
+    const DeviceIdentification a(5, 1, 1, 1, 1, QString(), QString(), QString(), QString(), QString(),
+                                 QString());
+    const DeviceIdentification b(5, 2, 3, 9, 4, QString(), QString(), QString(), QString(), QString(),
+                                 QString());
+    const DeviceIdentification c(6, 0, 0, 0, 0, QString(), QString(), QString(), QString(), QString(),
+                                 QString());
     const DeviceIdentification high(0xFFFF, 0, 0, 0, 0, QString(), QString(), QString(), QString(), QString(),
                                     QString());
     EXPECT_FALSE(a < b);

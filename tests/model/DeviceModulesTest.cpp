@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 struct TRackCase
 {
     const char* name;
@@ -43,11 +42,7 @@ struct TChannelTypeCase
 };
 
 const TChannelTypeCase kChannelTypeCases[] = {
-    {"Number", 0, 3},
-    {"NotANumber", 1, -1},
-    {"AtCount", 2, -1},
-    {"Negative", -1, -1},
-    {"FarOut", 1000, -1},
+    {"Number", 0, 3}, {"NotANumber", 1, -1}, {"AtCount", 2, -1}, {"Negative", -1, -1}, {"FarOut", 1000, -1},
 };
 
 class ModuleChannelsTest : public ::testing::TestWithParam<TChannelTypeCase>

@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 std::shared_ptr<CRegister> MakeRegister(const QString& identifier)
 {
     auto reg = std::make_shared<PhysicalRegister>();
@@ -95,11 +94,12 @@ TEST_F(DeviceRegistersTest, NullEntriesAreSkipped)
 
 TEST(DeviceRegistersGroupsTest, MemberwiseConstructorKeepsTheGroups)
 {
-    const DeviceRegisters registers(nullptr, IdentificationRegisters(QStringLiteral("HR_ID"), QStringLiteral("HR_FW"),
-                                                                     QStringLiteral("HR_HW")),
-                                    CommunicationRegisters(QStringLiteral("HR_ADDR")),
-                                    ProtectionRegisters(QStringLiteral("HR_AUTH"), QStringLiteral("HR_PWD"), true, 4, 8),
-                                    OpenSessionRegisters(QStringLiteral("HR_OPEN")), QStringLiteral("HR_CLOSE"));
+    const DeviceRegisters registers(
+        nullptr,
+        IdentificationRegisters(QStringLiteral("HR_ID"), QStringLiteral("HR_FW"), QStringLiteral("HR_HW")),
+        CommunicationRegisters(QStringLiteral("HR_ADDR")),
+        ProtectionRegisters(QStringLiteral("HR_AUTH"), QStringLiteral("HR_PWD"), true, 4, 8),
+        OpenSessionRegisters(QStringLiteral("HR_OPEN")), QStringLiteral("HR_CLOSE"));
     ASSERT_NE(registers.GetRegisters(), nullptr);
     EXPECT_EQ(registers.GetIdentificationRegisters().GetDeviceIdentifierRegister(), QStringLiteral("HR_ID"));
     EXPECT_EQ(registers.GetIdentificationRegisters().GetFirmwareVersionRegister(), QStringLiteral("HR_FW"));

@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 std::shared_ptr<CRegister> MakeRegister(const QString& identifier, uint16_t address)
 {
     auto reg = std::make_shared<PhysicalRegister>();
@@ -18,9 +17,9 @@ std::shared_ptr<CRegister> MakeRegister(const QString& identifier, uint16_t addr
 
 Device MakeDevice(const QString& autentication, SharedList<CRegister> registers)
 {
-    const DeviceRegisters deviceRegisters(std::move(registers), IdentificationRegisters(), CommunicationRegisters(),
-                                          ProtectionRegisters(autentication, QString(), false, 0, 0),
-                                          OpenSessionRegisters(), QString());
+    const DeviceRegisters deviceRegisters(
+        std::move(registers), IdentificationRegisters(), CommunicationRegisters(),
+        ProtectionRegisters(autentication, QString(), false, 0, 0), OpenSessionRegisters(), QString());
     const DeviceIdentification identification(42, 1, 2, 3, 4, QStringLiteral("Font"), QStringLiteral("7"),
                                               QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("8"),
                                               QStringLiteral("9"));
@@ -77,10 +76,7 @@ TEST(DeviceTest, SetIdentificationTakesNumbersInItsOwnOrder)
     EXPECT_EQ(identification.GetModuleSize(), 0);
 }
 
-TEST(DeviceTest, HasRackFollowsSlotCount)
-{
-    EXPECT_TRUE(MakeDevice(QString(), nullptr).HasRack());
-}
+TEST(DeviceTest, HasRackFollowsSlotCount) { EXPECT_TRUE(MakeDevice(QString(), nullptr).HasRack()); }
 
 TEST(DeviceTest, ProtectionAddressComesFromFirstMatchingRegister)
 {
@@ -104,7 +100,8 @@ TEST(DeviceTest, ProtectionAddressUsesTheInstalledLookup)
     QString asked;
     Device::SetRegisterLookup([&asked](const QString& identifier) -> std::shared_ptr<CRegister> {
         asked = identifier;
-        return identifier == QStringLiteral("HR_AUTH") ? MakeRegister(identifier, 321) : std::make_shared<CRegister>();
+        return identifier == QStringLiteral("HR_AUTH") ? MakeRegister(identifier, 321)
+                                                       : std::make_shared<CRegister>();
     });
     EXPECT_EQ(MakeDevice(QStringLiteral("HR_AUTH"), nullptr).GetProtectionRegisterAddress(), 321);
     EXPECT_EQ(asked, QStringLiteral("HR_AUTH"));
@@ -118,8 +115,10 @@ TEST(DeviceTest, CommunicationProtocolsAreToldApartByDynamicType)
     protocols->append(std::make_shared<ProtocolParameters>());
     protocols->append(std::make_shared<ModbusRTUParameters>(3, 6, 16, true, false));
     const Communication communication(nullptr, protocols, nullptr);
-    EXPECT_EQ(std::dynamic_pointer_cast<ModbusRTUParameters>(communication.GetSupportedProtocols()->at(0)), nullptr);
-    const auto rtu = std::dynamic_pointer_cast<ModbusRTUParameters>(communication.GetSupportedProtocols()->at(1));
+    EXPECT_EQ(std::dynamic_pointer_cast<ModbusRTUParameters>(communication.GetSupportedProtocols()->at(0)),
+              nullptr);
+    const auto rtu =
+        std::dynamic_pointer_cast<ModbusRTUParameters>(communication.GetSupportedProtocols()->at(1));
     ASSERT_NE(rtu, nullptr);
     EXPECT_EQ(rtu->GetDefaultReadCommand(), 3);
     EXPECT_EQ(rtu->GetDefaultWriteCommand(), 6);

@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 struct TBlockArrayCase
 {
     const char* name;
@@ -16,8 +15,8 @@ struct TBlockArrayCase
 };
 
 const TBlockArrayCase kBlockArrayCases[] = {
-    {"EndsAtLastAddress", 100, 64525, 10, true},     // 10 x 100 + 64525 + 10 = 65535
-    {"EndsPastLastAddress", 100, 64535, 10, false},  // 65545
+    {"EndsAtLastAddress", 100, 64525, 10, true},    // 10 x 100 + 64525 + 10 = 65535
+    {"EndsPastLastAddress", 100, 64535, 10, false}, // 65545
     {"Small", 4, 1000, 20, true},
     {"ProductWouldWrap32Bits", 65536, 0, 65536, false},
     {"NegativeBase", 1, -20, 10, false},
@@ -47,8 +46,9 @@ INSTANTIATE_TEST_SUITE_P(Limits, RegisterBlockArrayTest, ::testing::ValuesIn(kBl
 
 TEST(RegisterFieldsTest, ReadBlockKeepsItsMembersInOrder)
 {
-    const CRegisterField field(QStringLiteral("F1"), QStringLiteral("HR_A"), QStringLiteral("HR_Z"), 100, 140, true,
-                               2, 3, true, 4, 16, QStringLiteral("file"), QStringLiteral("HR_EN"), true);
+    const CRegisterField field(QStringLiteral("F1"), QStringLiteral("HR_A"), QStringLiteral("HR_Z"), 100, 140,
+                               true, 2, 3, true, 4, 16, QStringLiteral("file"), QStringLiteral("HR_EN"),
+                               true);
     EXPECT_EQ(field.GetUniqueIdentifier(), QStringLiteral("F1"));
     EXPECT_EQ(field.GetStartAddress(), 100);
     EXPECT_EQ(field.GetEndAddress(), 140);

@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 TEST(RegisterTest, DefaultPhysicalRegisterHasDefaultInformation)
 {
     const PhysicalRegister physical;
@@ -78,8 +77,10 @@ TEST(RegisterTest, VirtualRegisterKeepsItsInformationAndComposition)
         QStringLiteral("IPV4"), QStringLiteral("file"), QStringLiteral("ce"), QStringLiteral("cn"),
         QStringLiteral("cs"), QStringLiteral("cd"), QStringLiteral("cm"));
     auto parts = MakeSharedList<Concatenation>();
-    parts->append(std::make_shared<Concatenation>(QStringLiteral("HR_IP1"), Expression(QStringLiteral("VALUE"))));
-    parts->append(std::make_shared<Concatenation>(QStringLiteral("HR_IP2"), Expression(QStringLiteral("VALUE"))));
+    parts->append(
+        std::make_shared<Concatenation>(QStringLiteral("HR_IP1"), Expression(QStringLiteral("VALUE"))));
+    parts->append(
+        std::make_shared<Concatenation>(QStringLiteral("HR_IP2"), Expression(QStringLiteral("VALUE"))));
     const VirtualRegister reg(information, SpecialDependency(), Constraints(), Composition(parts),
                               VisualFormatting());
 
@@ -103,8 +104,8 @@ TEST(RegisterInformationTest, PhysicalMemberwiseConstructorKeepsTheOrder)
     const auto isSigned = std::make_shared<Expression>(QStringLiteral("1"));
     const PhysicalInformation information(QStringLiteral("HR_A"), 40001, true, QStringLiteral("mn"),
                                           QStringLiteral("name"), QStringLiteral("desc"), QStringLiteral("5"),
-                                          QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("fmt"), isSigned,
-                                          QStringLiteral("attr"), 2, true);
+                                          QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("fmt"),
+                                          isSigned, QStringLiteral("attr"), 2, true);
     EXPECT_EQ(information.GetUniqueIdentifier(), QStringLiteral("HR_A"));
     EXPECT_EQ(information.GetAddress(), 40001);
     EXPECT_TRUE(information.GetDirectAccess());

@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 std::shared_ptr<Statement> Expr(const char* text)
 {
     return std::make_shared<Expression>(QString::fromLatin1(text));
@@ -56,7 +55,8 @@ TEST(RulesTest, CacheClearingRecordsAreAfterWriteRulesWithEmptyLists)
 
 TEST(RulesTest, ConfirmationIsABeforeWriteRule)
 {
-    const std::shared_ptr<BeforeWriteRule> rule = std::make_shared<RequestUserConfirmation>(QStringLiteral("Sure?"));
+    const std::shared_ptr<BeforeWriteRule> rule =
+        std::make_shared<RequestUserConfirmation>(QStringLiteral("Sure?"));
     EXPECT_NE(std::dynamic_pointer_cast<PreWriteValidation>(rule), nullptr);
     EXPECT_EQ(std::dynamic_pointer_cast<PreWriteValidation>(std::make_shared<BeforeWriteRule>()), nullptr);
 }

@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 TEST(SpecialDependencyTest, DefaultHasBareBeforeRuleAndEmptyAfterRule)
 {
     const SpecialDependency dependency;

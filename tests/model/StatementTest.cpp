@@ -6,17 +6,13 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 std::shared_ptr<Statement> Expr(const char* text)
 {
     return std::make_shared<Expression>(QString::fromLatin1(text));
 }
 
-std::shared_ptr<Statement> Bare()
-{
-    return std::make_shared<Statement>();
-}
+std::shared_ptr<Statement> Bare() { return std::make_shared<Statement>(); }
 
 SharedList<Case> Cases(std::initializer_list<std::pair<const char*, std::shared_ptr<Statement>>> cases)
 {
@@ -46,7 +42,9 @@ const TPrintCase kPrintCases[] = {
      [] { return std::make_shared<IfConditional>(Expression("HR_X = 1"), Expr("1"), Expr("0")); },
      "\n IF HR_X = 1\n\t THEN 1\n\t ELSE 0"},
     {"SwitchWithoutCases",
-     [] { return std::make_shared<SwitchConditional>(Expression("HR_S"), Expr("9"), MakeSharedList<Case>()); },
+     [] {
+         return std::make_shared<SwitchConditional>(Expression("HR_S"), Expr("9"), MakeSharedList<Case>());
+     },
      "\n SWITCH HR_S\n\t DEFAULT: 9"},
     {"SwitchCasesInListOrder",
      [] {
@@ -56,18 +54,21 @@ const TPrintCase kPrintCases[] = {
      "\n SWITCH HR_S\n\t CASE 2 : B\n\t CASE 1 : A\n\t DEFAULT: "},
     {"NestedSwitchInsideCase",
      [] {
-         auto inner = std::make_shared<SwitchConditional>(Expression("HR_IN"), Expr("d"), Cases({{"5", Expr("x")}}));
+         auto inner =
+             std::make_shared<SwitchConditional>(Expression("HR_IN"), Expr("d"), Cases({{"5", Expr("x")}}));
          return std::make_shared<SwitchConditional>(Expression("HR_OUT"), Expr("D"),
                                                     Cases({{"1", inner}, {"2", Expr("y")}}));
      },
-     "\n SWITCH HR_OUT\n\t CASE 1 : \n SWITCH HR_IN\n\t CASE 5 : x\n\t DEFAULT: d\n\t CASE 2 : y\n\t DEFAULT: D"},
+     "\n SWITCH HR_OUT\n\t CASE 1 : \n SWITCH HR_IN\n\t CASE 5 : x\n\t DEFAULT: d\n\t CASE 2 : y\n\t "
+     "DEFAULT: D"},
     {"IfInsideIfBranches",
      [] {
          auto inner = std::make_shared<IfConditional>(Expression("B"), Expr("1"), Expr("2"));
          return std::make_shared<IfConditional>(Expression("A"), inner, Bare());
      },
      "\n IF A\n\t THEN \n IF B\n\t THEN 1\n\t ELSE 2\n\t ELSE "},
-    {"NullBranchPrintsAsEmpty", [] { return std::make_shared<IfConditional>(Expression("C"), nullptr, nullptr); },
+    {"NullBranchPrintsAsEmpty",
+     [] { return std::make_shared<IfConditional>(Expression("C"), nullptr, nullptr); },
      "\n IF C\n\t THEN \n\t ELSE "},
 };
 
@@ -104,7 +105,8 @@ TEST(StatementTest, ConditionIsHeldByValue)
 
 TEST(StatementTest, StatementKindsAreToldApartByDynamicType)
 {
-    const std::shared_ptr<Statement> ifStatement = std::make_shared<IfConditional>(Expression("C"), Bare(), Bare());
+    const std::shared_ptr<Statement> ifStatement =
+        std::make_shared<IfConditional>(Expression("C"), Bare(), Bare());
     const std::shared_ptr<Statement> switchStatement =
         std::make_shared<SwitchConditional>(Expression("S"), Bare(), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<Conditional>(ifStatement), nullptr);

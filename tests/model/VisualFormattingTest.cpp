@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 TEST(VisualFormattingTest, DefaultHasBareRepresentationsAndEmptyTexts)
 {
     const VisualFormatting formatting;

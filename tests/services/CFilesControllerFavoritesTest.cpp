@@ -8,8 +8,7 @@
 #include "services/CConfigurationController.h"
 #include "services/IniFile.h"
 
-namespace
-{
+namespace {
 class CFilesControllerFavoritesTest : public ::testing::Test
 {
 protected:
@@ -25,9 +24,10 @@ protected:
     void AddSeven()
     {
         for (int i = 1; i <= 7; ++i) {
-            ASSERT_EQ(CFilesController::AddFavorite(Path(), QStringLiteral("F%1").arg(i),
-                                                    {QStringLiteral("(A%1) a").arg(i), QStringLiteral("(B) b")}),
-                      CFilesController::kFilesOk);
+            ASSERT_EQ(
+                CFilesController::AddFavorite(Path(), QStringLiteral("F%1").arg(i),
+                                              {QStringLiteral("(A%1) a").arg(i), QStringLiteral("(B) b")}),
+                CFilesController::kFilesOk);
         }
     }
 
@@ -40,8 +40,8 @@ protected:
         reg->GetInformation()->SetExpandedName(QStringLiteral("Setpoint"));
         auto registers = MakeSharedList<CRegister>();
         registers->append(reg);
-        const Device device({}, {}, {}, {}, DeviceRegisters(registers, {}, {}, {}, {}, {}), {}, {}, {}, {}, {}, {},
-                            {}, {}, MakeSharedStringList());
+        const Device device({}, {}, {}, {}, DeviceRegisters(registers, {}, {}, {}, {}, {}), {}, {}, {}, {},
+                            {}, {}, {}, {}, MakeSharedStringList());
         ASSERT_EQ(CConfigurationController::SetCurrentDevice(device), CConfigurationController::kConfigOk);
     }
 
@@ -51,7 +51,8 @@ protected:
 TEST_F(CFilesControllerFavoritesTest, EighthFavoriteIsRefusedAndSevenAreRead)
 {
     AddSeven();
-    EXPECT_EQ(CFilesController::AddFavorite(Path(), QStringLiteral("F8"), {}), CFilesController::kFilesListFull);
+    EXPECT_EQ(CFilesController::AddFavorite(Path(), QStringLiteral("F8"), {}),
+              CFilesController::kFilesListFull);
     const std::vector<strFavorite> favorites = CFilesController::ReadFavorites(Path());
     ASSERT_EQ(favorites.size(), 7U);
     EXPECT_EQ(favorites.at(6).Name, QStringLiteral("F7"));
@@ -66,7 +67,8 @@ TEST_F(CFilesControllerFavoritesTest, DeletingMovesTheLaterFavoritesDown)
     ASSERT_EQ(favorites.size(), 6U);
     EXPECT_EQ(favorites.at(1).Name, QStringLiteral("F3"));
     EXPECT_EQ(favorites.at(5).Name, QStringLiteral("F7"));
-    EXPECT_EQ(IniFile(Path()).ReadSection(QStringLiteral("2")), (QStringList{"Name", "Register1", "Register2"}));
+    EXPECT_EQ(IniFile(Path()).ReadSection(QStringLiteral("2")),
+              (QStringList{"Name", "Register1", "Register2"}));
     EXPECT_FALSE(IniFile(Path()).SectionExists(QStringLiteral("7")));
 }
 
@@ -98,7 +100,8 @@ TEST_F(CFilesControllerFavoritesTest, EmptySectionReadsAsAnEmptyFavorite)
 
 TEST_F(CFilesControllerFavoritesTest, ModuleTextListsEachModuleStartOnce)
 {
-    const std::vector<CFilesController::RackSlot> rack = {{true, 12}, {false, 12}, {true, 34}, {false, 0}, {true, 12}};
+    const std::vector<CFilesController::RackSlot> rack = {
+        {true, 12}, {false, 12}, {true, 34}, {false, 0}, {true, 12}};
     EXPECT_EQ(CFilesController::BuildModuleText(rack), QStringLiteral("12(1),34(3),12(5),"));
     EXPECT_EQ(CFilesController::BuildModuleText({}), QString());
 }
@@ -107,10 +110,12 @@ TEST_F(CFilesControllerFavoritesTest, ImportLeavesOutUnknownRegistersAndFindsAFr
 {
     UseDeviceWithSetpoint();
     ASSERT_EQ(CFilesController::AddFavorite(Path(), QStringLiteral("Fav"), {}), CFilesController::kFilesOk);
-    ASSERT_EQ(CFilesController::AddFavorite(Path(), QStringLiteral("Fav(2)"), {}), CFilesController::kFilesOk);
+    ASSERT_EQ(CFilesController::AddFavorite(Path(), QStringLiteral("Fav(2)"), {}),
+              CFilesController::kFilesOk);
     const QString exportPath = m_folder.path() + QStringLiteral("/export.ini");
     IniFile exported(exportPath);
-    exported.WriteString(QStringLiteral("FAVORITE IDENTIFICATION"), QStringLiteral("NAME"), QStringLiteral("Fav"));
+    exported.WriteString(QStringLiteral("FAVORITE IDENTIFICATION"), QStringLiteral("NAME"),
+                         QStringLiteral("Fav"));
     exported.WriteString(QStringLiteral("REGISTERS"), QStringLiteral("HR_GONE"), QStringLiteral("7"));
     exported.WriteString(QStringLiteral("REGISTERS"), QStringLiteral("HR_SP"), QStringLiteral("250"));
     ASSERT_TRUE(exported.UpdateFile());
@@ -128,7 +133,8 @@ TEST_F(CFilesControllerFavoritesTest, ImportIntoAFullFileChangesNothing)
 {
     AddSeven();
     QStringList values;
-    EXPECT_FALSE(CFilesController::ImportFavorite(m_folder.path() + QStringLiteral("/none.ini"), Path(), values));
+    EXPECT_FALSE(
+        CFilesController::ImportFavorite(m_folder.path() + QStringLiteral("/none.ini"), Path(), values));
     EXPECT_EQ(CFilesController::ReadFavorites(Path()).size(), 7U);
 }
 
@@ -136,7 +142,8 @@ TEST_F(CFilesControllerFavoritesTest, CountsFavoritesOfAllFiles)
 {
     EXPECT_EQ(CFilesController::CountFavoriteLists(m_folder.path() + QLatin1Char('/')), 0);
     AddSeven();
-    ASSERT_EQ(CFilesController::AddFavorite(m_folder.path() + QStringLiteral("/other.orvf"), QStringLiteral("X"), {}),
+    ASSERT_EQ(CFilesController::AddFavorite(m_folder.path() + QStringLiteral("/other.orvf"),
+                                            QStringLiteral("X"), {}),
               CFilesController::kFilesOk);
     EXPECT_EQ(CFilesController::CountFavoriteLists(m_folder.path() + QLatin1Char('/')), 8);
     EXPECT_TRUE(CFilesController::HasFavorites(Path()));

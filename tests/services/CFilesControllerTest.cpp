@@ -8,8 +8,7 @@
 #include "services/CConfigurationController.h"
 #include "services/IniFile.h"
 
-namespace
-{
+namespace {
 class CFilesControllerTest : public ::testing::Test
 {
 protected:
@@ -56,7 +55,8 @@ protected:
 TEST_F(CFilesControllerTest, DeviceListEndsAtTheFirstGapAndTheNextDeviceFillsIt)
 {
     const QString path = Path("RS485_Devices.ini");
-    const QStringList keys = {"DeviceID=1", "FirmwareVersion=10", "ConnectionName=N", "COM=c", "ModbusAddress=1"};
+    const QStringList keys = {"DeviceID=1", "FirmwareVersion=10", "ConnectionName=N", "COM=c",
+                              "ModbusAddress=1"};
     WriteSections(path, {QStringList{"1"} + keys, QStringList{"2"} + keys, QStringList{"4"} + keys});
     EXPECT_EQ(CFilesController::ReadRS485Devices(path, nullptr).size(), 2U);
 
@@ -67,8 +67,8 @@ TEST_F(CFilesControllerTest, DeviceListEndsAtTheFirstGapAndTheNextDeviceFillsIt)
     ASSERT_EQ(devices.size(), 4U);
     EXPECT_EQ(devices.at(2).DeviceName, QStringLiteral("Oven"));
     EXPECT_EQ(IniFile(path).ReadSection(QStringLiteral("3")),
-              (QStringList{"DeviceID", "FirmwareVersion", "ConnectionName", "COM", "ModbusAddress", "Baudrate",
-                           "DataBits", "Parity", "StopBits", "Group", "DeviceName", "Timeout"}));
+              (QStringList{"DeviceID", "FirmwareVersion", "ConnectionName", "COM", "ModbusAddress",
+                           "Baudrate", "DataBits", "Parity", "StopBits", "Group", "DeviceName", "Timeout"}));
     EXPECT_EQ(IniFile(path).ReadString(QStringLiteral("3"), QStringLiteral("FirmwareVersion"), {}),
               QStringLiteral("123"));
 }
@@ -76,11 +76,13 @@ TEST_F(CFilesControllerTest, DeviceListEndsAtTheFirstGapAndTheNextDeviceFillsIt)
 TEST_F(CFilesControllerTest, KnownDeviceIsNotAddedTwice)
 {
     const QString path = Path("RS485_Devices.ini");
-    ASSERT_EQ(CFilesController::AddRS485Device(SerialDevice("9", "Line", "5"), path), CFilesController::kFilesOk);
+    ASSERT_EQ(CFilesController::AddRS485Device(SerialDevice("9", "Line", "5"), path),
+              CFilesController::kFilesOk);
     DeviceRS485 same = SerialDevice("9", "Line", "5");
     same.Baudrate = QStringLiteral("3");
     ASSERT_EQ(CFilesController::AddRS485Device(same, path), CFilesController::kFilesOk);
-    ASSERT_EQ(CFilesController::AddRS485Device(SerialDevice("9", "Line", "6"), path), CFilesController::kFilesOk);
+    ASSERT_EQ(CFilesController::AddRS485Device(SerialDevice("9", "Line", "6"), path),
+              CFilesController::kFilesOk);
     EXPECT_EQ(CFilesController::ReadRS485Devices(path, nullptr).size(), 2U);
 }
 
@@ -93,11 +95,12 @@ struct TMatchCase
 };
 
 const TMatchCase kMatchCases[] = {
-    {"SameTens", "12", "123", 12},     {"OtherTens", "12", "133", 0},  {"OtherModel", "13", "123", 0},
+    {"SameTens", "12", "123", 12},     {"OtherTens", "12", "133", 0},         {"OtherModel", "13", "123", 0},
     {"IdNotANumber", "x12", "123", 0}, {"FirmwareNotANumber", "12", "v1", 0},
 };
 
-class CFilesControllerMatchTest : public CFilesControllerTest, public ::testing::WithParamInterface<TMatchCase>
+class CFilesControllerMatchTest : public CFilesControllerTest,
+                                  public ::testing::WithParamInterface<TMatchCase>
 {
 };
 
@@ -105,8 +108,9 @@ TEST_P(CFilesControllerMatchTest, MatchesByIdentifierAndFirmwareTens)
 {
     const QString path = Path("TCP_IP_Devices.ini");
     // Keys in another order and under other names: they are read by position.
-    WriteSections(path, {{"1", QStringLiteral("A=") + GetParam().deviceId, QStringLiteral("B=") + GetParam().firmware,
-                          "C=Plant", "D=0", "E=10.0.0.7", "F=502", "G=3", "H=Line 1"}});
+    WriteSections(
+        path, {{"1", QStringLiteral("A=") + GetParam().deviceId, QStringLiteral("B=") + GetParam().firmware,
+                "C=Plant", "D=0", "E=10.0.0.7", "F=502", "G=3", "H=Line 1"}});
     auto descriptions = MakeSharedList<Device>();
     descriptions->append(Description(12, 120));
     descriptions->append(Description(12, 129));
@@ -128,9 +132,11 @@ TEST_F(CFilesControllerTest, SavingANetworkUnderANewNameRenamesIt)
     DeviceRS485 network = SerialDevice({}, QStringLiteral("A"), QStringLiteral("1"));
     ASSERT_EQ(CFilesController::SaveRS485Connection(QString(), path, network), CFilesController::kFilesOk);
     network.ConnectionName = QStringLiteral("Z");
-    ASSERT_EQ(CFilesController::SaveRS485Connection(QStringLiteral("Other"), path, network), CFilesController::kFilesOk);
+    ASSERT_EQ(CFilesController::SaveRS485Connection(QStringLiteral("Other"), path, network),
+              CFilesController::kFilesOk);
     network.ConnectionName = QStringLiteral("B");
-    ASSERT_EQ(CFilesController::SaveRS485Connection(QStringLiteral("A"), path, network), CFilesController::kFilesOk);
+    ASSERT_EQ(CFilesController::SaveRS485Connection(QStringLiteral("A"), path, network),
+              CFilesController::kFilesOk);
     EXPECT_EQ(IniFile(path).ReadSections(), (QStringList{"Z", "B"}));
     const std::vector<DeviceRS485> networks = CFilesController::ReadRS485Connections(path);
     ASSERT_EQ(networks.size(), 2U);
@@ -144,9 +150,15 @@ TEST_F(CFilesControllerTest, NetworkNameThatWouldBreakTheFileIsRefused)
 {
     const QString path = Path("TCP_IP_Connections.ini");
     DeviceTCP network;
-    for (const QString& name : {QStringLiteral("a]b"), QStringLiteral("x\n[1]"), QString(), QStringLiteral("pad "),}) {
+    for (const QString& name : {
+             QStringLiteral("a]b"),
+             QStringLiteral("x\n[1]"),
+             QString(),
+             QStringLiteral("pad "),
+         }) {
         network.ConnectionName = name;
-        EXPECT_EQ(CFilesController::SaveTCPConnection(QString(), path, network), CFilesController::kFilesInvalidName);
+        EXPECT_EQ(CFilesController::SaveTCPConnection(QString(), path, network),
+                  CFilesController::kFilesInvalidName);
     }
     EXPECT_FALSE(QFile::exists(path));
 }
@@ -197,7 +209,8 @@ TEST_F(CFilesControllerTest, RenamingAGroupReachesBothDeviceListsOnly)
 TEST_F(CFilesControllerTest, DeviceGroupIsSetOnlyOnAnExistingSection)
 {
     const QString path = Path("RS485_Devices.ini");
-    ASSERT_EQ(CFilesController::AddRS485Device(SerialDevice("9", "Line", "5"), path), CFilesController::kFilesOk);
+    ASSERT_EQ(CFilesController::AddRS485Device(SerialDevice("9", "Line", "5"), path),
+              CFilesController::kFilesOk);
     EXPECT_TRUE(CFilesController::SetRS485DeviceGroup(QStringLiteral("1"), QStringLiteral("Boilers"), path));
     EXPECT_FALSE(CFilesController::SetRS485DeviceGroup(QStringLiteral("2"), QStringLiteral("Boilers"), path));
     EXPECT_EQ(CFilesController::ReadRS485Devices(path, nullptr).at(0).Group, QStringLiteral("Boilers"));

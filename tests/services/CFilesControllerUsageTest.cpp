@@ -9,8 +9,7 @@
 #include "services/CConfigurationController.h"
 #include "services/IniFile.h"
 
-namespace
-{
+namespace {
 class CFilesControllerUsageTest : public ::testing::Test
 {
 protected:
@@ -76,8 +75,9 @@ TEST_F(CFilesControllerUsageTest, ProgramNamesRoundTripAndKeepOtherKeys)
 
 TEST_F(CFilesControllerUsageTest, TooFewProgramNamesWriteThoseGiven)
 {
-    EXPECT_EQ(CFilesController::SaveProgramNames(QStringLiteral("SN2"), {QStringLiteral("A"), QStringLiteral("B")}),
-              CFilesController::kFilesTooFewNames);
+    EXPECT_EQ(
+        CFilesController::SaveProgramNames(QStringLiteral("SN2"), {QStringLiteral("A"), QStringLiteral("B")}),
+        CFilesController::kFilesTooFewNames);
     QStringList expected = Defaults();
     expected[0] = QStringLiteral("A");
     expected[1] = QStringLiteral("B");
@@ -86,7 +86,8 @@ TEST_F(CFilesControllerUsageTest, TooFewProgramNamesWriteThoseGiven)
 
 TEST_F(CFilesControllerUsageTest, DeviceKeyThatBreaksTheFileIsRefused)
 {
-    for (const QString& key : {QStringLiteral("SN]1"), QStringLiteral("SN\n[X]"), QString(), QStringLiteral(" SN")}) {
+    for (const QString& key :
+         {QStringLiteral("SN]1"), QStringLiteral("SN\n[X]"), QString(), QStringLiteral(" SN")}) {
         EXPECT_EQ(CFilesController::SaveProgramNames(key, Defaults()), CFilesController::kFilesInvalidName);
     }
     EXPECT_FALSE(QFile::exists(CFilesController::GetProgramNamesFileName()));
@@ -95,12 +96,15 @@ TEST_F(CFilesControllerUsageTest, DeviceKeyThatBreaksTheFileIsRefused)
 TEST_F(CFilesControllerUsageTest, QueueFillsTheFirstGap)
 {
     FillQueue(CFilesController::GetUsageQueueFileName(), {1, 3});
-    ASSERT_EQ(CFilesController::QueueUsageRecord(QStringLiteral("2152,4,0,"), 2152), CFilesController::kFilesOk);
-    ASSERT_EQ(CFilesController::QueueUsageRecord(QStringLiteral("2152,5,0,"), 2152), CFilesController::kFilesOk);
+    ASSERT_EQ(CFilesController::QueueUsageRecord(QStringLiteral("2152,4,0,"), 2152),
+              CFilesController::kFilesOk);
+    ASSERT_EQ(CFilesController::QueueUsageRecord(QStringLiteral("2152,5,0,"), 2152),
+              CFilesController::kFilesOk);
     const IniFile file(CFilesController::GetUsageQueueFileName());
     EXPECT_EQ(file.ReadString(QStringLiteral("2"), QStringLiteral("DATA"), {}), QStringLiteral("2152,4,0,"));
     EXPECT_EQ(file.ReadString(QStringLiteral("4"), QStringLiteral("DATA"), {}), QStringLiteral("2152,5,0,"));
-    EXPECT_EQ(file.ReadSection(QStringLiteral("2")), (QStringList{QStringLiteral("VERSION"), QStringLiteral("DATA")}));
+    EXPECT_EQ(file.ReadSection(QStringLiteral("2")),
+              (QStringList{QStringLiteral("VERSION"), QStringLiteral("DATA")}));
 }
 
 TEST_F(CFilesControllerUsageTest, FullQueueDropsTheRecord)
@@ -114,7 +118,8 @@ TEST_F(CFilesControllerUsageTest, FullQueueDropsTheRecord)
         QFile file(CFilesController::GetDeviceUsageQueueFileName());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
-    EXPECT_EQ(CFilesController::QueueDeviceUsageRecord(QStringLiteral("1,"), 78), CFilesController::kFilesQueueFull);
+    EXPECT_EQ(CFilesController::QueueDeviceUsageRecord(QStringLiteral("1,"), 78),
+              CFilesController::kFilesQueueFull);
     QFile file(CFilesController::GetDeviceUsageQueueFileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
@@ -122,11 +127,15 @@ TEST_F(CFilesControllerUsageTest, FullQueueDropsTheRecord)
 
 TEST_F(CFilesControllerUsageTest, NumbersAreUnsignedAndDataIsKeptAsGiven)
 {
-    ASSERT_EQ(CFilesController::QueueUsageRecord(QStringLiteral("40001,1,"), 40001), CFilesController::kFilesOk);
-    ASSERT_EQ(CFilesController::QueueDeviceUsageRecord(QStringLiteral("-1,7,"), 65535), CFilesController::kFilesOk);
+    ASSERT_EQ(CFilesController::QueueUsageRecord(QStringLiteral("40001,1,"), 40001),
+              CFilesController::kFilesOk);
+    ASSERT_EQ(CFilesController::QueueDeviceUsageRecord(QStringLiteral("-1,7,"), 65535),
+              CFilesController::kFilesOk);
     const IniFile program(CFilesController::GetUsageQueueFileName());
-    EXPECT_EQ(program.ReadString(QStringLiteral("1"), QStringLiteral("VERSION"), {}), QStringLiteral("40001"));
-    EXPECT_EQ(program.ReadString(QStringLiteral("1"), QStringLiteral("DATA"), {}), QStringLiteral("40001,1,"));
+    EXPECT_EQ(program.ReadString(QStringLiteral("1"), QStringLiteral("VERSION"), {}),
+              QStringLiteral("40001"));
+    EXPECT_EQ(program.ReadString(QStringLiteral("1"), QStringLiteral("DATA"), {}),
+              QStringLiteral("40001,1,"));
     const IniFile device(CFilesController::GetDeviceUsageQueueFileName());
     EXPECT_EQ(device.ReadString(QStringLiteral("1"), QStringLiteral("ID"), {}), QStringLiteral("65535"));
     EXPECT_EQ(device.ReadString(QStringLiteral("1"), QStringLiteral("DATA"), {}), QStringLiteral("-1,7,"));

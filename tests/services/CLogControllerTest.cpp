@@ -11,8 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 class CLogControllerTest : public ::testing::Test
 {
 protected:

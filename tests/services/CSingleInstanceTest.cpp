@@ -10,8 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 // Each test gets its own folder and name, so parallel runs never meet.
 class CSingleInstanceTest : public ::testing::Test
 {
@@ -21,9 +20,8 @@ protected:
     // Runs the blocking hand-over on another thread while this one serves the receiver's events.
     int HandOverWhileServing(const CSingleInstance& sender, const QByteArray& text, int timeoutMs = 10000)
     {
-        auto result = std::async(std::launch::async, [&sender, text, timeoutMs] {
-            return sender.HandOver(text, timeoutMs);
-        });
+        auto result = std::async(std::launch::async,
+                                 [&sender, text, timeoutMs] { return sender.HandOver(text, timeoutMs); });
         const QDeadlineTimer deadline(20000);
         while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
                !deadline.hasExpired()) {

@@ -8,8 +8,7 @@
 #include "services/CConfigurationController.h"
 #include "services/CLogController.h"
 
-namespace
-{
+namespace {
 class CTranslationControllerTest : public ::testing::Test
 {
 protected:
@@ -76,8 +75,8 @@ TEST_F(CTranslationControllerTest, LaterFileOfALanguageReplacesTheEarlierWhole)
 TEST_F(CTranslationControllerTest, FilesThatCannotCountAreLeftOut)
 {
     WriteTexts("a.ksl", 0, {"base"});
-    WriteTexts("b.ksl", 4, {"other"});                         // no such language
-    Write("c.ksl", "<Strings language=\"0\"><s>broken</s>");   // not well-formed
+    WriteTexts("b.ksl", 4, {"other"});                                // no such language
+    Write("c.ksl", "<Strings language=\"0\"><s>broken</s>");          // not well-formed
     Write("d.ksl", "<strings language=\"0\"><s>lower</s></strings>"); // root name is exact
     Write("e.txt", "<Strings language=\"0\"><s>wrong extension</s></Strings>");
     Load();
@@ -123,7 +122,13 @@ struct TNumberCase
 };
 
 const TNumberCase kNumberCases[] = {
-    {"LaterLanguageWins", {{"a", "b", "c", "d", "e", "f", "word"}, {}, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "word"}, {}}, "word", 12},
+    {"LaterLanguageWins",
+     {{"a", "b", "c", "d", "e", "f", "word"},
+      {},
+      {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "word"},
+      {}},
+     "word",
+     12},
     {"FirstOfBaseLanguage", {{"1", "2", "3", "4", "word", "6", "7", "8", "word"}, {}, {}, {}}, "word", 5},
     {"LastOfOtherLanguage", {{}, {"1", "2", "3", "4", "word", "6", "7", "8", "word"}, {}, {}}, "word", 9},
     {"CaseIsIgnored", {{"Temperatura"}, {}, {}, {}}, "TEMPERATURA", 1},
@@ -131,7 +136,8 @@ const TNumberCase kNumberCases[] = {
     {"Unknown", {{"a"}, {"b"}, {"c"}, {"d"}}, "e", 0},
 };
 
-class CTranslationNumberTest : public CTranslationControllerTest, public ::testing::WithParamInterface<TNumberCase>
+class CTranslationNumberTest : public CTranslationControllerTest,
+                               public ::testing::WithParamInterface<TNumberCase>
 {
 };
 
@@ -143,7 +149,8 @@ TEST_P(CTranslationNumberTest, FindsTheNumberOfAText)
         }
     }
     Load();
-    EXPECT_EQ(CTranslationController::FindTextNumber(QString::fromUtf8(GetParam().searched)), GetParam().number);
+    EXPECT_EQ(CTranslationController::FindTextNumber(QString::fromUtf8(GetParam().searched)),
+              GetParam().number);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CTranslationNumberTest, ::testing::ValuesIn(kNumberCases),
@@ -159,8 +166,10 @@ TEST_F(CTranslationControllerTest, TranslatesByTextIntoTheCurrentLanguage)
     EXPECT_EQ(CTranslationController::Translate(QStringLiteral("Unknown")), QStringLiteral("Unknown"));
     // Known only in the base language, missing in the current one: empty.
     EXPECT_EQ(CTranslationController::Translate(QStringLiteral("Só base")), QString());
-    EXPECT_EQ(CTranslationController::TranslateToBaseLanguage(QStringLiteral("ON")), QStringLiteral("Ligado"));
-    EXPECT_EQ(CTranslationController::TranslateToBaseLanguage(QStringLiteral("nada")), QStringLiteral("nada"));
+    EXPECT_EQ(CTranslationController::TranslateToBaseLanguage(QStringLiteral("ON")),
+              QStringLiteral("Ligado"));
+    EXPECT_EQ(CTranslationController::TranslateToBaseLanguage(QStringLiteral("nada")),
+              QStringLiteral("nada"));
 }
 
 TEST_F(CTranslationControllerTest, OffIsLookedUpAsItsOwnSpelling)

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 struct TDigitsCase
 {
     const char* name;
@@ -13,11 +12,16 @@ struct TDigitsCase
 };
 
 const TDigitsCase kDigitsCases[] = {
-    {"Port", "COM12", "12", 12},          {"PortWithNote", "COM3 (USB)", "3", 3},
-    {"Version", "V1.05", "105", 105},      {"StopsAtOther", "1.2.3a4", "123", 123},
-    {"LeadingStop", ".5", "5", 5},         {"NoDigits", "abc", "", 0},
-    {"Empty", "", "", 0},                  {"Firmware", "Firmware 2.10", "210", 210},
-    {"LeadingZeros", "007", "007", 7},     {"TooLarge", "9999999999", "9999999999", 0},
+    {"Port", "COM12", "12", 12},
+    {"PortWithNote", "COM3 (USB)", "3", 3},
+    {"Version", "V1.05", "105", 105},
+    {"StopsAtOther", "1.2.3a4", "123", 123},
+    {"LeadingStop", ".5", "5", 5},
+    {"NoDigits", "abc", "", 0},
+    {"Empty", "", "", 0},
+    {"Firmware", "Firmware 2.10", "210", 210},
+    {"LeadingZeros", "007", "007", 7},
+    {"TooLarge", "9999999999", "9999999999", 0},
 };
 
 class CUtilDigitsTest : public ::testing::TestWithParam<TDigitsCase>

@@ -13,8 +13,7 @@
 #include "services/CLogController.h"
 #include "services/IniFile.h"
 
-namespace
-{
+namespace {
 // A loopback HTTP endpoint: answers each request with the next scripted status (200 once the script
 // is used up) and keeps what it was sent.
 class UsageEndpoint : public QObject
@@ -82,8 +81,10 @@ private:
         requests.append(request);
         const int status = m_statuses.isEmpty() ? 200 : m_statuses.takeFirst();
         const QByteArray answer = "{\"status\":\"ok\"}";
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\n"
-                      "Connection: close\r\nContent-Length: " + QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
+        socket->write("HTTP/1.1 " + QByteArray::number(status) +
+                      " X\r\nContent-Type: application/json\r\n"
+                      "Connection: close\r\nContent-Length: " +
+                      QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
         socket->disconnectFromHost();
     }
 
@@ -107,11 +108,12 @@ ConfigsInfo::UsageSettings Settings(int port)
 
 TEST(ConfigsInfoTest, BodyIsCompactWithMembersInOrder)
 {
-    const QByteArray body = ConfigsInfo::BuildRequestBody({QStringLiteral("orvalis_info"), QStringLiteral("k\"1")},
-                                                          1700000000, QStringLiteral("2152,4,0,"));
-    EXPECT_EQ(body, QByteArrayLiteral("{\"auth\":{\"cik\":\"k\\\"1\"},\"calls\":[{\"procedure\":\"record\","
-                                      "\"arguments\":[{\"alias\":\"orvalis_info\"},[[1700000000,\"2152,4,0,\"]],{}],"
-                                      "\"id\":\"1\"}]}"));
+    const QByteArray body = ConfigsInfo::BuildRequestBody(
+        {QStringLiteral("orvalis_info"), QStringLiteral("k\"1")}, 1700000000, QStringLiteral("2152,4,0,"));
+    EXPECT_EQ(body, QByteArrayLiteral(
+                        "{\"auth\":{\"cik\":\"k\\\"1\"},\"calls\":[{\"procedure\":\"record\","
+                        "\"arguments\":[{\"alias\":\"orvalis_info\"},[[1700000000,\"2152,4,0,\"]],{}],"
+                        "\"id\":\"1\"}]}"));
 }
 
 struct TChannelCase
@@ -123,9 +125,12 @@ struct TChannelCase
 };
 
 const TChannelCase kChannelCases[] = {
-    {"Q6110", 78, "q6110_info", "primarykey"},        {"Qt5193", 96, "qt5193_info", "secondarykey"},
-    {"Vmk41", 24576, "VMK41", "secondarykey"},         {"New9Primary", 77, "new9_info", "primarykey"},
-    {"New9Secondary", 1298, "new9_info", "secondarykey"}, {"New2", 0x6023, "new2_info", "primarykey"},
+    {"Q6110", 78, "q6110_info", "primarykey"},
+    {"Qt5193", 96, "qt5193_info", "secondarykey"},
+    {"Vmk41", 24576, "VMK41", "secondarykey"},
+    {"New9Primary", 77, "new9_info", "primarykey"},
+    {"New9Secondary", 1298, "new9_info", "secondarykey"},
+    {"New2", 0x6023, "new2_info", "primarykey"},
     {"Unknown", 4, "", ""},
 };
 
@@ -243,7 +248,8 @@ TEST(ConfigsInfoTest, SettingsComeFromTheFileAndTheEnvironmentWins)
     IniFile file(path);
     file.WriteString(QStringLiteral("USAGE"), QStringLiteral("HOST"), QStringLiteral("usage.example"));
     file.WriteString(QStringLiteral("USAGE"), QStringLiteral("PORT"), QStringLiteral("8080"));
-    file.WriteString(QStringLiteral("USAGE"), QStringLiteral("ACCESS_KEY_PRIMARY"), QStringLiteral("fromfile"));
+    file.WriteString(QStringLiteral("USAGE"), QStringLiteral("ACCESS_KEY_PRIMARY"),
+                     QStringLiteral("fromfile"));
     ASSERT_TRUE(file.UpdateFile());
     qputenv("ORVALIS_USAGE_ACCESS_KEY_PRIMARY", "fromenv");
     const ConfigsInfo::UsageSettings settings = ConfigsInfo::LoadUsageSettings(path);
@@ -288,7 +294,7 @@ protected:
 TEST_F(ConfigsInfoQueueTest, ErasesExactlyTheAcceptedRecords)
 {
     Write(Program(), {{"1", "VERSION", "2152", "2152,1,"},
-                      {"2", "VERSION", "2152", "2151,1,"},  // another version: kept
+                      {"2", "VERSION", "2152", "2151,1,"}, // another version: kept
                       {"5", "VERSION", "2152", "2152,2,"}});
     Write(Devices(), {{"1", "ID", "78", "3,"}, {"2", "ID", "96", "4,"}});
     // Program 1 accepted, program 5 refused three times, device 1 accepted, device 2 accepted.

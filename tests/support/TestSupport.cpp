@@ -2,8 +2,7 @@
 
 #include <QtCore/QFile>
 
-namespace TestSupport
-{
+namespace TestSupport {
 QString FixturePath(const QString& relative)
 {
     return QStringLiteral(ORVALIS_FIXTURES_DIR) + QLatin1Char('/') + relative;

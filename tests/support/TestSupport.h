@@ -3,8 +3,7 @@
 
 #include <QtCore/QString>
 
-namespace TestSupport
-{
+namespace TestSupport {
 /// Absolute path of a file under tests/fixtures, e.g. FixturePath("ini/simple.ini").
 QString FixturePath(const QString& relative);
 

@@ -4,8 +4,7 @@
 
 #include "comm/ModbusFrame.h"
 
-namespace
-{
+namespace {
 constexpr int kIllegalFunction = 1;
 constexpr int kIllegalAddress = 2;
 constexpr int kIllegalValue = 3;
@@ -13,10 +12,7 @@ constexpr int kGatewayTargetFailed = 0x0B;
 constexpr int kMaxReadRegisters = 125;
 constexpr int kMaxReadBits = 2000;
 
-int Byte(const QByteArray& bytes, qsizetype index)
-{
-    return static_cast<uint8_t>(bytes.at(index));
-}
+int Byte(const QByteArray& bytes, qsizetype index) { return static_cast<uint8_t>(bytes.at(index)); }
 
 int Word(const QByteArray& bytes, qsizetype index)
 {
@@ -37,20 +33,14 @@ QByteArray ExceptionPdu(int function, int code)
     return pdu;
 }
 
-bool IsRead(int function)
-{
-    return (function >= 1 && function <= 4) || function == ModbusFrame::kMakerRead;
-}
+bool IsRead(int function) { return (function >= 1 && function <= 4) || function == ModbusFrame::kMakerRead; }
 
 bool IsSingleWrite(int function)
 {
     return function == 5 || function == 6 || function == ModbusFrame::kMakerPasswordWrite;
 }
 
-bool IsMultipleWrite(int function)
-{
-    return function == 16 || function == ModbusFrame::kMakerWriteMultiple;
-}
+bool IsMultipleWrite(int function) { return function == 16 || function == ModbusFrame::kMakerWriteMultiple; }
 
 // Size of a plain request PDU with this function code, -1 when unknown, 0 when more bytes are needed.
 int PlainPduSize(const QByteArray& pdu)
@@ -272,7 +262,8 @@ SimReply DeviceSimulator::HandleRtuFrame(const QByteArray& frame)
     ModbusFrame::AppendCrc(reply.bytes);
     switch (m_currentFault) {
     case SimFault::BadCrc:
-        reply.bytes[reply.bytes.size() - 2] = static_cast<char>(reply.bytes.at(reply.bytes.size() - 2) ^ 0x5A);
+        reply.bytes[reply.bytes.size() - 2] =
+            static_cast<char>(reply.bytes.at(reply.bytes.size() - 2) ^ 0x5A);
         break;
     case SimFault::ShortFrame:
         reply.bytes.chop(3);
@@ -430,7 +421,8 @@ bool DeviceSimulator::PresentPassword(RegisterMap& registers, uint16_t address, 
     return true;
 }
 
-QByteArray DeviceSimulator::WriteSingle(RegisterMap& registers, int function, const QByteArray& pdu, bool isModule)
+QByteArray DeviceSimulator::WriteSingle(RegisterMap& registers, int function, const QByteArray& pdu,
+                                        bool isModule)
 {
     const auto address = static_cast<uint16_t>(Word(pdu, 1));
     const auto value = static_cast<uint16_t>(Word(pdu, 3));
@@ -464,7 +456,8 @@ QByteArray DeviceSimulator::WriteMultiple(RegisterMap& registers, int function, 
             return ExceptionPdu(function, kIllegalAddress);
         }
     }
-    if (function == ModbusFrame::kMakerWriteMultiple && !isModule && count == 1 && start == m_authenticationAddress) {
+    if (function == ModbusFrame::kMakerWriteMultiple && !isModule && count == 1 &&
+        start == m_authenticationAddress) {
         // Over Bluetooth LE the password is presented with the maker's multiple write of one register.
         return PresentPassword(registers, static_cast<uint16_t>(start), static_cast<uint16_t>(Word(pdu, 6)))
                    ? pdu.left(5)
@@ -494,7 +487,8 @@ QByteArray DeviceSimulator::Identify(const QByteArray& pdu) const
     const int code = Byte(pdu, 2);
     QByteArray objects;
     int objectCount = 0;
-    for (auto it = m_registers.Identification().constBegin(); it != m_registers.Identification().constEnd(); ++it) {
+    for (auto it = m_registers.Identification().constBegin(); it != m_registers.Identification().constEnd();
+         ++it) {
         // Basic identification holds objects 0 to 2; this device adds its type as object 3.
         if (code == 1 && it.key() > 3) {
             continue;

@@ -15,13 +15,13 @@
 enum class SimFault
 {
     None,
-    NoReply,      // stays silent
-    LateReply,    // answers after `delayMs`
-    BadCrc,       // RTU: the CRC's low byte is flipped
-    OtherSlave,   // the reply carries slave (unit) address + 1
-    ShortFrame,   // the last three bytes are left out (MBAP length kept)
-    SlowBytes,    // bytes sent one by one, `delayMs` apart
-    Exception,    // answers every request with exception `exceptionCode`
+    NoReply,        // stays silent
+    LateReply,      // answers after `delayMs`
+    BadCrc,         // RTU: the CRC's low byte is flipped
+    OtherSlave,     // the reply carries slave (unit) address + 1
+    ShortFrame,     // the last three bytes are left out (MBAP length kept)
+    SlowBytes,      // bytes sent one by one, `delayMs` apart
+    Exception,      // answers every request with exception `exceptionCode`
     BadTransaction, // Modbus TCP: the reply's transaction id is changed
     BadMbapLength,  // Modbus TCP: the MBAP length claims 10 bytes more than sent
 };
@@ -29,17 +29,17 @@ enum class SimFault
 struct SimFaultPlan
 {
     SimFault kind = SimFault::None;
-    int replies = -1;       // how many replies it affects; -1 all
+    int replies = -1; // how many replies it affects; -1 all
     int delayMs = 0;
-    int exceptionCode = 4;  // server device failure
+    int exceptionCode = 4; // server device failure
 };
 
 /// How a link should put a reply on the wire.
 struct SimReply
 {
-    QByteArray bytes;  // empty: no reply
-    int delayMs = 0;   // before the first byte
-    int gapMs = 0;     // between bytes; 0 sends the reply at once
+    QByteArray bytes; // empty: no reply
+    int delayMs = 0;  // before the first byte
+    int gapMs = 0;    // between bytes; 0 sends the reply at once
 };
 
 class DeviceSimulator

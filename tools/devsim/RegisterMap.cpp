@@ -3,10 +3,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QList>
 
-namespace
-{
-template <class Map>
-auto Find(const Map& map, uint16_t address) -> std::optional<typename Map::mapped_type>
+namespace {
+template <class Map> auto Find(const Map& map, uint16_t address) -> std::optional<typename Map::mapped_type>
 {
     const auto it = map.constFind(address);
     if (it == map.constEnd()) {
@@ -19,7 +17,8 @@ bool ParseNumber(const QByteArray& text, uint32_t limit, uint32_t& value)
 {
     bool ok = false;
     const QByteArray trimmed = text.trimmed();
-    const qlonglong parsed = trimmed.startsWith("-") ? trimmed.toLongLong(&ok, 10) : trimmed.toLongLong(&ok, 0);
+    const qlonglong parsed =
+        trimmed.startsWith("-") ? trimmed.toLongLong(&ok, 10) : trimmed.toLongLong(&ok, 0);
     if (!ok) {
         return false;
     }
@@ -36,25 +35,13 @@ bool ParseNumber(const QByteArray& text, uint32_t limit, uint32_t& value)
 }
 } // namespace
 
-std::optional<uint16_t> RegisterMap::Holding(uint16_t address) const
-{
-    return Find(m_holding, address);
-}
+std::optional<uint16_t> RegisterMap::Holding(uint16_t address) const { return Find(m_holding, address); }
 
-std::optional<uint16_t> RegisterMap::Input(uint16_t address) const
-{
-    return Find(m_input, address);
-}
+std::optional<uint16_t> RegisterMap::Input(uint16_t address) const { return Find(m_input, address); }
 
-std::optional<bool> RegisterMap::Coil(uint16_t address) const
-{
-    return Find(m_coils, address);
-}
+std::optional<bool> RegisterMap::Coil(uint16_t address) const { return Find(m_coils, address); }
 
-std::optional<bool> RegisterMap::DiscreteInput(uint16_t address) const
-{
-    return Find(m_discrete, address);
-}
+std::optional<bool> RegisterMap::DiscreteInput(uint16_t address) const { return Find(m_discrete, address); }
 
 bool RegisterMap::LoadIniText(const QByteArray& text, QString* error)
 {

@@ -18,8 +18,7 @@
 #include "DeviceSimulator.h"
 #include "comm/ModbusFrame.h"
 
-namespace
-{
+namespace {
 // Bytes that form no request are dropped after this much silence, as a slave resynchronises on
 // the gap between frames.
 constexpr int kResyncGapMs = 100;

@@ -4,26 +4,24 @@
 #include <csignal>
 #include <cstdio>
 
-#include <unistd.h>
-
 #include <QtCore/QCoreApplication>
 #include <QtCore/QStringList>
+
+#include <unistd.h>
 
 #include "DeviceSimulator.h"
 #include "SimLink.h"
 
-namespace
-{
+namespace {
 volatile std::sig_atomic_t s_stop = 0;
 
-void OnSignal(int)
-{
-    s_stop = 1;
-}
+void OnSignal(int) { s_stop = 1; }
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: devsim --tcp [port] | --rtu-tcp [port] | --pty  [--registers file.ini] [--slave n]\n");
+    std::fprintf(
+        stderr,
+        "usage: devsim --tcp [port] | --rtu-tcp [port] | --pty  [--registers file.ini] [--slave n]\n");
     return 2;
 }
 } // namespace

@@ -90,7 +90,8 @@ void AppendPhysicalCopies(JsonReaderContext& ctx, const QJsonObject& root,
         Within(Where("Register_Block_Arrays", i), [&] {
             const TBlockArray block = ReadBlockArrayForCopies(arrays.at(i).toObject(), true);
             const QJsonArray templates = RequiredArray(block.registers, "Physical_Registers");
-            if (!DeviceDescriptionV7Parser::BlockArrayFits(block.quantity, block.baseAddress, block.blockSize)) {
+            if (!DeviceDescriptionV7Parser::BlockArrayFits(block.quantity, block.baseAddress,
+                                                           block.blockSize)) {
                 // Copies past the last address would wrap onto other registers of the device; the
                 // array's own record refuses the same numbers, so the array gives no copies at all.
                 ctx.Warnings.append(
@@ -133,7 +134,8 @@ void AppendVirtualCopies(JsonReaderContext& ctx, const QJsonObject& root,
         Within(Where("RegisterBlockArrays", i), [&] {
             const TBlockArray block = ReadBlockArrayForCopies(arrays.at(i).toObject(), false);
             const QJsonArray templates = block.registers.value(QLatin1String("Virtual_Registers")).toArray();
-            if (!DeviceDescriptionV7Parser::BlockArrayFits(block.quantity, block.baseAddress, block.blockSize)) {
+            if (!DeviceDescriptionV7Parser::BlockArrayFits(block.quantity, block.baseAddress,
+                                                           block.blockSize)) {
                 return;
             }
             for (qsizetype t = 0; t < templates.size(); ++t) {

@@ -33,7 +33,8 @@ enum : int
                                               QStringList* warnings = nullptr);
 /// The same on the bytes of a file.
 [[nodiscard]] int ReadDeviceDescriptionJsonV1FromBytes(const QByteArray& bytes, Device& device,
-                                                       QString* error = nullptr, QStringList* warnings = nullptr);
+                                                       QString* error = nullptr,
+                                                       QStringList* warnings = nullptr);
 
 /// Installs ReadDeviceDescriptionJsonV1 as the device loader's JSON reader.
 void RegisterJsonDeviceReader();

@@ -47,7 +47,8 @@ TFormMain::~TFormMain()
 void TFormMain::Log(const QString& text)
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, text] { Log(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, text] { Log(text); }, Qt::QueuedConnection);
         return;
     }
     if (m_formLog != nullptr) {

@@ -1,7 +1,6 @@
 #include "ui/tools/CModule.h"
 
-namespace
-{
+namespace {
 constexpr uint32_t kIdLimit = 0xFFFF;
 constexpr int kTextLimit = 40;
 } // namespace
@@ -57,7 +56,4 @@ int CModule::SetDescription(const QString& description)
     return kValueAccepted;
 }
 
-void CModule::Clear()
-{
-    *this = CModule();
-}
+void CModule::Clear() { *this = CModule(); }

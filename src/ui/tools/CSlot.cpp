@@ -7,7 +7,4 @@ void CSlot::SetModule(const CModule& module, bool continuation)
     m_empty = false;
 }
 
-void CSlot::Clear()
-{
-    *this = CSlot();
-}
+void CSlot::Clear() { *this = CSlot(); }

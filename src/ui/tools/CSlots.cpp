@@ -1,28 +1,15 @@
 #include "ui/tools/CSlots.h"
 
-namespace
-{
+namespace {
 // A module of two slots covers an even/odd pair; one of four covers an aligned block of four.
-int PairStart(int index)
-{
-    return index - index % 2;
-}
+int PairStart(int index) { return index - index % 2; }
 
-int BlockStart(int index)
-{
-    return index - index % 4;
-}
+int BlockStart(int index) { return index - index % 4; }
 } // namespace
 
-CSlot CSlots::GetSlot(int index) const
-{
-    return IsInside(index) ? m_slots.at(index) : CSlot();
-}
+CSlot CSlots::GetSlot(int index) const { return IsInside(index) ? m_slots.at(index) : CSlot(); }
 
-CModule CSlots::GetModule(int index) const
-{
-    return GetSlot(index).GetModule();
-}
+CModule CSlots::GetModule(int index) const { return GetSlot(index).GetModule(); }
 
 int CSlots::SetSlotCount(int count)
 {

@@ -384,17 +384,19 @@ INSTANTIATE_TEST_SUITE_P(Arrays, JsonBlockArrayTest, ::testing::ValuesIn(kBlockC
 
 TEST(JsonDeviceDescriptionParserTest, BlockArrayPastTheLastAddressIsReportedNotRefused)
 {
-    const QString arrays = QStringLiteral(R"(, "Register_Block_Arrays": [ { "Generic_Name": "G", "Suffix": "_B",
+    const QString arrays =
+        QStringLiteral(R"(, "Register_Block_Arrays": [ { "Generic_Name": "G", "Suffix": "_B",
         "Quantity": 2, "Base_Address": 65530, "Block_Size": 10,
         "Registers": { "Physical_Registers": [ %1 ] } } ])")
-                               .arg(Physical("HR_T", "5"));
+            .arg(Physical("HR_T", "5"));
     Device device;
     QStringList warnings;
     ASSERT_EQ(JsonDeviceDescriptionParser::ReadDeviceDescriptionJsonV1FromBytes(
                   Doc("[" + Physical("HR_A") + "]", "[]", arrays), device, nullptr, &warnings),
               JsonDeviceDescriptionParser::kReadOk);
     ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings.at(0).contains(QStringLiteral("Register_Block_Arrays[0]"))) << warnings.at(0).toStdString();
+    EXPECT_TRUE(warnings.at(0).contains(QStringLiteral("Register_Block_Arrays[0]")))
+        << warnings.at(0).toStdString();
 }
 
 TEST(JsonDeviceDescriptionParserTest, BlockArrayNumbersMustBeStrictIntegersForCopies)

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <mutex>
 
-#include <gtest/gtest.h>
-
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
+
+#include <gtest/gtest.h>
 
 #include "model/readers/CDescriptionsController.h"
 #include "model/readers/CDeviceDescriptionController.h"
@@ -67,9 +67,9 @@ QStringList NamedRegisters(const InterfaceStructure& ui)
                 const QString suffix = QStringLiteral("_EXT_MOD_0");
                 names.append(custom.GetNumChannels() + suffix);
                 for (int n = 1; n <= custom.GetMaxNumChannels(); ++n) {
-                    for (const QString& stem : {custom.GetMQTTVarTags(), custom.GetMQTTVarCtrl(),
-                                                custom.GetMQTTVarScr(), custom.GetMQTTVarFormatIn(),
-                                                custom.GetMQTTVarFormatOut()}) {
+                    for (const QString& stem :
+                         {custom.GetMQTTVarTags(), custom.GetMQTTVarCtrl(), custom.GetMQTTVarScr(),
+                          custom.GetMQTTVarFormatIn(), custom.GetMQTTVarFormatOut()}) {
                         names.append(QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(suffix));
                     }
                 }
@@ -188,7 +188,8 @@ TEST_F(ShippedDescriptorsTest, EveryDeviceDescriptionIsPairedOnce)
 {
     // A description without its interface would vanish from the catalogue without a word; one
     // with two interfaces would be listed twice.
-    const int descriptionFiles = static_cast<int>(CDeviceDescriptionController::ListDeviceDescriptionFiles().size());
+    const int descriptionFiles =
+        static_cast<int>(CDeviceDescriptionController::ListDeviceDescriptionFiles().size());
     const int interfaceFiles =
         static_cast<int>(CInterfaceDescriptionController::ListInterfaceDescriptionFiles().size());
     EXPECT_EQ(static_cast<int>(s_devices->size()), descriptionFiles);
@@ -252,7 +253,8 @@ TEST_F(ShippedDescriptorsTest, PhysicalRegistersHaveDistinctNamesAndAddresses)
         for (const auto& reg : *device->GetDeviceRegisters().GetRegisters()) {
             const auto info = reg->GetInformation();
             EXPECT_FALSE(info->GetUniqueIdentifier().isEmpty());
-            EXPECT_FALSE(names.contains(info->GetUniqueIdentifier())) << info->GetUniqueIdentifier().toStdString();
+            EXPECT_FALSE(names.contains(info->GetUniqueIdentifier()))
+                << info->GetUniqueIdentifier().toStdString();
             names.insert(info->GetUniqueIdentifier());
             if (info->IsPhysical()) {
                 EXPECT_FALSE(addresses.contains(info->GetAddress()))
@@ -273,7 +275,8 @@ TEST_F(ShippedDescriptorsTest, RackModulesResolveToModuleDescriptions)
     const QSet<QString> rackNames = RegisterNames(*rack);
     QHash<QString, int> rackAddresses;
     for (const auto& reg : *rack->GetDeviceRegisters().GetRegisters()) {
-        rackAddresses.insert(reg->GetInformation()->GetUniqueIdentifier(), reg->GetInformation()->GetAddress());
+        rackAddresses.insert(reg->GetInformation()->GetUniqueIdentifier(),
+                             reg->GetInformation()->GetAddress());
     }
     for (uint32_t slot = 1; slot <= slotCount; ++slot) {
         for (const char* stem : {"HR_ID_EXT_MOD_", "HR_FW_VERSION_EXT_MOD_", "HR_ID_CFG_EXT_MOD_",
@@ -302,7 +305,8 @@ TEST_F(ShippedDescriptorsTest, RackModulesResolveToModuleDescriptions)
             }
             const std::string name = info->GetUniqueIdentifier().toStdString();
             EXPECT_LT(info->GetAddress(), kModuleAddressWindow) << name;
-            const auto inHead = rackAddresses.constFind(info->GetUniqueIdentifier() + QStringLiteral("_EXT_MOD_1"));
+            const auto inHead =
+                rackAddresses.constFind(info->GetUniqueIdentifier() + QStringLiteral("_EXT_MOD_1"));
             if (inHead != rackAddresses.constEnd()) {
                 // The head already declares this word for every slot, where the slot copy would lie;
                 // the copy then only takes the module's default value, so that is the module's own.
@@ -345,7 +349,8 @@ TEST_F(ShippedDescriptorsTest, GatewayHasItsMqttChannels)
 {
     const auto gateway = Find(QLatin1String(kIotGateway));
     ASSERT_NE(gateway, nullptr);
-    const auto page = FindScreen(CDescriptionsController::GetInterfaceStructure(*gateway), QStringLiteral("MQTTCHANNELS"));
+    const auto page =
+        FindScreen(CDescriptionsController::GetInterfaceStructure(*gateway), QStringLiteral("MQTTCHANNELS"));
     ASSERT_NE(page, nullptr);
     const CustomProperties custom = page->GetCustomProperties();
     EXPECT_GT(custom.GetMaxNumChannels(), 0);

@@ -12,8 +12,7 @@
 #include "services/CLogController.h"
 #include "ui/main/TFormLog.h"
 
-namespace
-{
+namespace {
 TEST(TFormMainTest, LinesBeforeTheLogWindowExistsAreDropped)
 {
     TFormMain form;

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 CModule Module(int size, uint32_t id = 1)
 {
     CModule module;
@@ -80,7 +79,8 @@ TEST_P(CSlotsInsertTest, PlacesOrRefusesWithoutChange)
     const QString before = QString::fromLatin1(row.before);
     for (const QString& item : before.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList parts = item.split(QLatin1Char('@'));
-        ASSERT_EQ(rack.InsertModule(Module(parts.at(0).toInt()), parts.at(1).toInt()), CSlots::kModuleInserted);
+        ASSERT_EQ(rack.InsertModule(Module(parts.at(0).toInt()), parts.at(1).toInt()),
+                  CSlots::kModuleInserted);
     }
     EXPECT_EQ(rack.InsertModule(Module(row.size), row.slot), row.expected);
     EXPECT_EQ(Picture(rack), row.after);
