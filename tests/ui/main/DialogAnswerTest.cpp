@@ -1,0 +1,91 @@
+#include "support/DialogAnswer.h"
+
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+// A dialog with a field and an Apply button that refuses until the field holds "ok".
+class PickyDialog : public QDialog
+{
+public:
+    PickyDialog()
+    {
+        setObjectName(QStringLiteral("PickyDialog"));
+        auto* layout = new QVBoxLayout(this);
+        edtValue = new QLineEdit(this);
+        edtValue->setObjectName(QStringLiteral("edtValue"));
+        edtValue->setMaxLength(4);
+        layout->addWidget(edtValue);
+        btnApply = new QPushButton(QStringLiteral("&Apply"), this);
+        btnApply->setObjectName(QStringLiteral("btnApply"));
+        layout->addWidget(btnApply);
+        connect(btnApply, &QPushButton::clicked, this, [this] {
+            ++attempts;
+            if (edtValue->text() == QStringLiteral("ok")) {
+                accept();
+            }
+        });
+    }
+
+    QLineEdit* edtValue = nullptr;
+    QPushButton* btnApply = nullptr;
+    int attempts = 0;
+};
+
+TEST(DialogAnswerTest, AcceptAndRejectGiveTheirResults)
+{
+    PickyDialog accepted;
+    const auto first = TestSupport::AnswerNextDialog({TestSupport::Accept()});
+    EXPECT_EQ(accepted.exec(), QDialog::Accepted);
+    EXPECT_TRUE(first->Finished());
+    EXPECT_EQ(first->DialogObjectName(), QStringLiteral("PickyDialog"));
+
+    PickyDialog rejected;
+    const auto second = TestSupport::AnswerNextDialog({TestSupport::CloseWindow()});
+    EXPECT_EQ(rejected.exec(), QDialog::Rejected);
+    EXPECT_TRUE(second->Finished());
+}
+
+TEST(DialogAnswerTest, TypesKeyByKeyAndPressesByNameOrText)
+{
+    PickyDialog dialog;
+    QString seen;
+    const auto answer = TestSupport::AnswerNextDialog({
+        TestSupport::Type(QStringLiteral("okay")), // the focused field; the length limit applies
+        TestSupport::Press(QStringLiteral("btnApply")),
+        TestSupport::Inspect([&seen](QWidget* shown) { seen = shown->findChild<QLineEdit*>()->text(); }),
+        TestSupport::Type(QStringLiteral("ok"), QStringLiteral("edtValue")),
+        TestSupport::Press(QStringLiteral("apply")),
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_EQ(seen, QStringLiteral("okay"));
+    EXPECT_EQ(dialog.attempts, 2);
+}
+
+TEST(DialogAnswerTest, ADialogOpenedFromAnotherGoesToTheNextAnswer)
+{
+    PickyDialog outer;
+    QObject::connect(outer.btnApply, &QPushButton::clicked, &outer, [&outer] {
+        QMessageBox::warning(&outer, QStringLiteral("Refused"), QStringLiteral("Type ok"));
+    });
+    const auto outerAnswer = TestSupport::AnswerNextDialog({
+        TestSupport::Press(QStringLiteral("btnApply")),
+        TestSupport::Type(QStringLiteral("ok")),
+        TestSupport::Press(QStringLiteral("btnApply")),
+    });
+    const auto firstMessage = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("OK"))});
+    const auto secondMessage = TestSupport::AnswerNextDialog({TestSupport::Accept()});
+    EXPECT_EQ(outer.exec(), QDialog::Accepted);
+    EXPECT_TRUE(outerAnswer->Finished());
+    EXPECT_EQ(firstMessage->DialogTitle(), QStringLiteral("Refused"));
+    EXPECT_TRUE(firstMessage->Finished());
+    EXPECT_TRUE(secondMessage->Finished());
+    EXPECT_EQ(TestSupport::PendingDialogAnswers(), 0);
+}
+} // namespace
