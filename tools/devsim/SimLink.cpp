@@ -10,9 +10,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include "DeviceSimulator.h"
@@ -58,15 +56,10 @@ std::unique_ptr<SimLink> SimLink::Start(DeviceSimulator& device, Medium medium, 
         return fail("pipe");
     }
     if (medium == Medium::Pty) {
-        if (::openpty(&link->m_masterFd, &link->m_slaveFd, nullptr, nullptr, nullptr) != 0) {
-            return fail("openpty");
+        if (!link->m_pty.Open(error)) {
+            return {};
         }
-        // Raw from the start: no echo, no line editing, bytes pass unchanged.
-        termios settings{};
-        ::tcgetattr(link->m_slaveFd, &settings);
-        ::cfmakeraw(&settings);
-        ::tcsetattr(link->m_slaveFd, TCSANOW, &settings);
-        link->m_ptyPath = QString::fromLocal8Bit(::ttyname(link->m_slaveFd));
+        link->m_masterFd = link->m_pty.MasterFd();
     } else {
         link->m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (link->m_listenFd < 0) {
@@ -98,8 +91,7 @@ SimLink::~SimLink()
         m_thread.join();
     }
     CloseFd(m_listenFd);
-    CloseFd(m_masterFd);
-    CloseFd(m_slaveFd);
+    m_pty.Close();
     for (int* pipe : {m_stopPipe, m_dropPipe}) {
         CloseFd(pipe[0]);
         CloseFd(pipe[1]);

@@ -9,6 +9,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include "PtyPair.h"
+
 class DeviceSimulator;
 struct SimReply;
 
@@ -32,7 +34,7 @@ public:
 
     uint16_t Port() const { return m_port; }
     /// The slave side of the pseudo-terminal, e.g. /dev/pts/7.
-    QString PtyPath() const { return m_ptyPath; }
+    QString PtyPath() const { return m_pty.SlavePath(); }
     /// Drops every TCP client, as a device that resets its connections.
     void DropClients();
 
@@ -46,10 +48,9 @@ private:
     DeviceSimulator& m_device;
     Medium m_medium;
     uint16_t m_port = 0;
-    QString m_ptyPath;
     int m_listenFd = -1;
-    int m_masterFd = -1;
-    int m_slaveFd = -1;
+    PtyPair m_pty;
+    int m_masterFd = -1; // the pty master while serving a pseudo-terminal
     int m_stopPipe[2] = {-1, -1};
     int m_dropPipe[2] = {-1, -1};
     std::thread m_thread;

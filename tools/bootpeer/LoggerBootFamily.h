@@ -1,0 +1,108 @@
+// The data-logger family's side of a serial update: the running application (identification, serial
+// number registers, the command register that sends it into its bootloader) and the bootloader, both
+// the current one (bootloader sub-commands of function 43) and the older one (command register and
+// function-72 block frames). Thread-safe: the peer calls it on its thread while a test inspects it.
+#pragma once
+
+#include <cstdint>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QMutex>
+
+#include "BootFamily.h"
+#include "DeviceSimulator.h"
+
+struct LoggerPeerSettings
+{
+    uint8_t address = 1;
+    uint16_t deviceId = 544;
+    uint16_t bootloaderId = 0x0080;
+    /// 110 and above: the current bootloader; below: the older one.
+    uint16_t bootloaderVersion = 110;
+    uint16_t appVersion = 100;
+    /// The firmware version after an update that announced none (older bootloader, marked image).
+    uint16_t versionWithoutAnnouncement = 0;
+    uint16_t appCommandRegister = 1026;
+    uint16_t bootCommandRegister = 1026;
+    uint32_t serialNumber = 0x0001E240;
+    bool startInBootloader = false;
+};
+
+class LoggerBootFamily : public BootFamily
+{
+public:
+    // Command register values and the status a finished command leaves there.
+    static constexpr uint16_t kArm = 16;
+    static constexpr uint16_t kRestart = 18;
+    static constexpr uint16_t kEraseFirst = 2;
+    static constexpr uint16_t kEraseSecond = 3;
+    static constexpr uint16_t kUpdateMemory = 17;
+    static constexpr uint16_t kStartApplication = 15;
+    static constexpr uint16_t kStatusDone = 2;
+    static constexpr uint16_t kStatusFailed = 4;
+    // Function codes besides the plain Modbus ones.
+    static constexpr int kRequestBootloader = 0x65;
+    static constexpr int kMei = 0x2B;
+    static constexpr int kMeiBootloader = 0x80;
+    static constexpr int kOldBlock = 72;
+    // Bootloader sub-commands.
+    static constexpr int kSubErase = 0;
+    static constexpr int kSubBootloaderId = 1;
+    static constexpr int kSubVersion = 2;
+    static constexpr int kSubImageSize = 3;
+    static constexpr int kSubBlock = 4;
+    static constexpr int kSubFinish = 5;
+    static constexpr int kCbinHeaderSize = 12;
+
+    explicit LoggerBootFamily(const LoggerPeerSettings& settings = {});
+
+    int RequestLength(const QByteArray& buffer) const override;
+    BootRequestInfo Describe(const QByteArray& request) override;
+    BootAnswer Handle(const QByteArray& request, BootFault fault) override;
+    void Restarted() override;
+
+    bool InBootloader() const;
+    uint16_t AppVersion() const;
+    /// The payload bytes the bootloader received, in address order, up to the highest written one.
+    QByteArray ReceivedPayload() const;
+    /// The values announced by sub-commands 1 to 3, -1 until announced.
+    int AnnouncedBootloaderId() const;
+    int AnnouncedVersion() const;
+    qint64 AnnouncedImageSize() const;
+    /// Block requests received (resent ones included).
+    int BlockRequests() const;
+
+private:
+    enum class Pending
+    {
+        None,
+        Bootloader,
+        Application,
+    };
+
+    QByteArray BootCommand(const QByteArray& request, BootFault fault);
+    QByteArray OldBlock(const QByteArray& request, BootFault fault);
+    QByteArray Plain(const QByteArray& request);
+    void Command(uint16_t value);
+    bool StoreBlock(uint32_t address, const QByteArray& data, bool lost);
+    bool PayloadComplete() const;
+    void EnterMode(bool bootloader);
+    uint16_t CommandRegister() const;
+
+    mutable QMutex m_mutex;
+    const LoggerPeerSettings m_settings;
+    DeviceSimulator m_device; // plain Modbus: identification, registers
+    bool m_inBootloader = false;
+    uint16_t m_appVersion = 0;
+    Pending m_pending = Pending::None;
+    bool m_armed = false;
+    bool m_erased = false;
+    bool m_eraseStarted = false;
+    bool m_complete = false;
+    int m_announcedBootloaderId = -1;
+    int m_announcedVersion = -1;
+    qint64 m_announcedSize = -1;
+    QByteArray m_memory;
+    QByteArray m_written; // 1 per payload byte received
+    int m_blockRequests = 0;
+};

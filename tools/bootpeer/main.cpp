@@ -1,0 +1,92 @@
+// bootpeer: a device's serial bootloader on a pseudo-terminal, until interrupted. Prints the port path.
+//   bootpeer --family logger [--link path] [--other-link path] [--device-id n] [--bootloader-id hex]
+//            [--bootloader-version n] [--version n] [--in-bootloader] [--time-scale x]
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QStringList>
+
+#include <unistd.h>
+
+#include "BootPeer.h"
+#include "LoggerBootFamily.h"
+
+namespace {
+volatile std::sig_atomic_t s_stop = 0;
+
+void OnSignal(int) { s_stop = 1; }
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: bootpeer --family logger [--link path] [--other-link path] [--device-id n]\n"
+                 "       [--bootloader-id hex] [--bootloader-version n] [--version n] [--in-bootloader]\n"
+                 "       [--time-scale x]\n");
+    return 2;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    QString family;
+    LoggerPeerSettings settings;
+    BootPeerOptions options;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (arg == QLatin1String("--in-bootloader")) {
+            settings.startInBootloader = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            return Usage();
+        }
+        const QString value = args.at(++i);
+        bool ok = true;
+        if (arg == QLatin1String("--family")) {
+            family = value;
+        } else if (arg == QLatin1String("--link")) {
+            options.link = value;
+        } else if (arg == QLatin1String("--other-link")) {
+            options.otherLink = value;
+        } else if (arg == QLatin1String("--device-id")) {
+            settings.deviceId = value.toUShort(&ok);
+        } else if (arg == QLatin1String("--bootloader-id")) {
+            settings.bootloaderId = value.toUShort(&ok, 16);
+        } else if (arg == QLatin1String("--bootloader-version")) {
+            settings.bootloaderVersion = value.toUShort(&ok);
+        } else if (arg == QLatin1String("--version")) {
+            settings.appVersion = value.toUShort(&ok);
+        } else if (arg == QLatin1String("--time-scale")) {
+            options.timeScale = value.toDouble(&ok);
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            return Usage();
+        }
+    }
+    // Further families plug in here, each a BootFamily of its own.
+    if (family != QLatin1String("logger")) {
+        return Usage();
+    }
+    LoggerBootFamily logger(settings);
+    QString error;
+    const auto peer = BootPeer::Start(logger, options, &error);
+    if (!peer) {
+        std::fprintf(stderr, "bootpeer: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(peer->PortPath()));
+    std::fflush(stdout);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    while (s_stop == 0) {
+        ::pause();
+    }
+    return 0;
+}
