@@ -11,7 +11,7 @@
 #include "services/CTranslationController.h"
 
 namespace {
-Q_LOGGING_CATEGORY(lcModBusTcp, "orvalis.comm.modbustcp")
+Q_LOGGING_CATEGORY(lcModBusTcp, "orvalis.comm.modbustcp", QtInfoMsg)
 
 constexpr int kTextHostNotFound = 254;
 constexpr int kMaxMbapLength = 254; // unit id and the largest PDU
@@ -21,14 +21,19 @@ CModBusTCP::CModBusTCP() = default;
 
 CModBusTCP::~CModBusTCP() { ReleaseSocket(); }
 
-bool CModBusTCP::UsesTunnel(const T_tag& tag)
+bool CModBusTCP::UsesTunnel(int variant, const T_tag& tag)
 {
-    return (tag.Tunnel1 & 0xFF) != 0 || (tag.Tunnel2 & 0xFF) != 0 || (tag.Tunnel3 & 0xFF) != 0;
+    if (variant == kVariantRtuOverTcp) {
+        return (tag.Tunnel1 & 0xFF) != 0;
+    }
+    // Units 254 and 255 address the device itself: a slave address of 255 is sent as unit 254 with
+    // plain frames, whatever tunnel bytes the request carries.
+    return (tag.Tunnel2 & 0xFF) != 0 && tag.UnitId < kDirectUnit;
 }
 
 QByteArray CModBusTCP::BuildTcpRequest(uint16_t transaction, const T_tag& tag, const int16_t* data)
 {
-    const bool encapsulated = UsesTunnel(tag);
+    const bool encapsulated = UsesTunnel(kVariantModbusTcp, tag);
     if (encapsulated && tag.Function == ModbusFrame::kDeviceIdentification) {
         return {};
     }
@@ -51,7 +56,7 @@ QByteArray CModBusTCP::BuildTcpRequest(uint16_t transaction, const T_tag& tag, c
 
 QByteArray CModBusTCP::BuildRtuRequest(const T_tag& tag, const int16_t* data)
 {
-    const bool encapsulated = UsesTunnel(tag);
+    const bool encapsulated = UsesTunnel(kVariantRtuOverTcp, tag);
     if (encapsulated && tag.Function == ModbusFrame::kDeviceIdentification) {
         return {};
     }
@@ -221,7 +226,7 @@ int CModBusTCP::RequestTcp(int16_t* data, const T_tag& tag)
 
 int CModBusTCP::ReceiveTcp(uint16_t transaction, const T_tag& tag, int16_t* data)
 {
-    const bool encapsulated = UsesTunnel(tag);
+    const bool encapsulated = UsesTunnel(kVariantModbusTcp, tag);
     const QDeadlineTimer deadline(m_timeoutMs);
     for (;;) {
         QByteArray reply;
@@ -276,7 +281,7 @@ int CModBusTCP::RequestRtu(int16_t* data, const T_tag& tag)
 
 int CModBusTCP::ReceiveRtu(const T_tag& tag, int16_t* data)
 {
-    const bool encapsulated = UsesTunnel(tag);
+    const bool encapsulated = UsesTunnel(kVariantRtuOverTcp, tag);
     const uint8_t slave = static_cast<uint8_t>(tag.UnitId);
     const QDeadlineTimer deadline(m_timeoutMs);
     QByteArray reply;

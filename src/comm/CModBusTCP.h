@@ -41,6 +41,8 @@ public:
     static constexpr int kTcpRetryPauseMs = 100;
     static constexpr int kRtuRetryPauseMs = 50;
     static constexpr int kDefaultTimeoutMs = 3000;
+    /// Modbus TCP units from here on reach the device itself, never a module behind it.
+    static constexpr uint16_t kDirectUnit = 254;
 
     CModBusTCP();
     ~CModBusTCP();
@@ -62,9 +64,9 @@ public:
     void SetAbortFlag(bool abort) { m_abortFlag = abort; }
     int GetReplyStatus() const { return m_status; }
 
-    /// A request with any non-zero tunnel byte is for a module behind the device and goes out
-    /// encapsulated, whatever its unit id.
-    static bool UsesTunnel(const T_tag& tag);
+    /// Whether a request goes out encapsulated, for a module behind the device: over Modbus TCP when
+    /// `Tunnel2` is not 0 and the unit id is below 254; over RTU when `Tunnel1` is not 0.
+    static bool UsesTunnel(int variant, const T_tag& tag);
     /// The Modbus TCP request frame; empty when the function is not framed.
     static QByteArray BuildTcpRequest(uint16_t transaction, const T_tag& tag, const int16_t* data);
     /// The RTU request frame sent over TCP; empty when the function is not framed.

@@ -181,7 +181,9 @@ TEST_F(ModuleWireTest, AFailedModuleBlockIsAskedOnceMoreWithItsOwnFunctionOnTheS
     }
 }
 
-TEST_F(ModuleWireTest, SlaveAddress255IsSentAsUnit254OverTcp)
+// Slave address 255 goes out over Modbus TCP as unit 254, which addresses the device itself: the
+// frames are plain whatever the tunnel bytes, so the device's own registers are read and written.
+TEST_F(ModuleWireTest, SlaveAddress255ReachesTheDeviceAt254DirectlyOverTcp)
 {
     Start(TMedium::ModbusTcp, OwnRegisters(), ModuleDevice());
     simulator.SetModule(kTunnel, ModuleMap());
@@ -191,6 +193,16 @@ TEST_F(ModuleWireTest, SlaveAddress255IsSentAsUnit254OverTcp)
     ASSERT_EQ(CC::WriteRegisters(Ids({ModuleId(2002)}), {7}, 2002, 2002, kTunnel[0], kTunnel[1], kTunnel[2],
                                  kFunctionWrite, false, true),
               CC::kResultOk);
-    EXPECT_EQ(static_cast<uint8_t>(simulator.Requests().constFirst().at(6)), 254);
+    ASSERT_EQ(simulator.RequestCount(), 1);
+    const QByteArray request = simulator.Requests().constFirst();
+    EXPECT_EQ(request.toHex(' '), "00 01 00 00 00 09 fe 10 07 d2 00 01 02 00 07");
+    EXPECT_EQ(simulator.Registers().Holding(2002), 7);
+    EXPECT_EQ(simulator.Module(kTunnel).Holding(2002), 0xFFF2);
+
+    ASSERT_EQ(CC::ReadRegisterBlockEncapsulated(Ids({ModuleId(2000), ModuleId(2002)}), 2000, 2005, kTunnel[0],
+                                                kTunnel[1], kTunnel[2], kFunctionRead),
+              CC::kResultOk);
+    EXPECT_EQ(Cached(ModuleId(2000)), 1);
+    EXPECT_EQ(Cached(ModuleId(2002)), 7);
 }
 } // namespace

@@ -31,6 +31,8 @@ struct TVariant
     int variant;
 };
 
+void PrintTo(const TVariant& row, std::ostream* os) { *os << row.name; }
+
 const TVariant kVariants[] = {
     {"ModbusTcp", SimLink::Medium::ModbusTcp, CModBusTCP::kVariantModbusTcp},
     {"RtuOverTcp", SimLink::Medium::RtuOverTcp, CModBusTCP::kVariantRtuOverTcp},
@@ -110,22 +112,19 @@ TEST_P(CModBusTCPTest, WriteRefusedByExceptionFails)
     EXPECT_EQ(sim.device.Registers().Holding(100), 1000);
 }
 
-TEST_P(CModBusTCPTest, TunnelReachesModuleWhateverTheUnit)
+TEST_P(CModBusTCPTest, TunnelOfUnitOneReachesTheModule)
 {
-    for (const uint16_t unit : {1, 254, 255}) {
-        T_tag tag = Tag(3, 2000, 2);
-        tag.UnitId = unit;
-        tag.Tunnel1 = kModuleTunnel[0];
-        tag.Tunnel2 = kModuleTunnel[1];
-        tag.Tunnel3 = kModuleTunnel[2];
-        int16_t values[2] = {};
-        ASSERT_EQ(Request(values, tag), 0) << unit;
-        EXPECT_EQ(values[1], -15);
-        int16_t write[1] = {66};
-        tag.Function = 16;
-        tag.Count = 1;
-        ASSERT_EQ(Request(write, tag), 0) << unit;
-    }
+    T_tag tag = Tag(3, 2000, 2);
+    tag.Tunnel1 = kModuleTunnel[0];
+    tag.Tunnel2 = kModuleTunnel[1];
+    tag.Tunnel3 = kModuleTunnel[2];
+    int16_t values[2] = {};
+    ASSERT_EQ(Request(values, tag), 0);
+    EXPECT_EQ(values[1], -15);
+    int16_t write[1] = {66};
+    tag.Function = 16;
+    tag.Count = 1;
+    ASSERT_EQ(Request(write, tag), 0);
     EXPECT_EQ(sim.device.Module(kModuleTunnel).Holding(2000), 66);
     EXPECT_EQ(sim.device.Registers().Holding(2000), std::nullopt);
 }
@@ -158,6 +157,76 @@ TEST_P(CModBusTCPTest, UnknownVariantAndUnframedFunctionSendNothing)
 INSTANTIATE_TEST_SUITE_P(Variants, CModBusTCPTest, ::testing::ValuesIn(kVariants),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// Which requests go out encapsulated: over Modbus TCP those with a second tunnel byte for a unit below
+// 254 (254 and 255 address the device itself), over RTU those with a first tunnel byte.
+struct TTunnelCase
+{
+    const char* name;
+    TVariant variant;
+    uint16_t unit;
+    DeviceSimulator::Tunnel tunnel;
+    bool encapsulated;
+};
+
+const TTunnelCase kTunnelCases[] = {
+    {"TcpUnitOne", kVariants[0], 1, {43, 5, 3}, true},
+    {"TcpUnit253", kVariants[0], 253, {43, 5, 3}, true},
+    {"TcpUnit254IsPlain", kVariants[0], 254, {43, 5, 3}, false},
+    {"TcpUnit255IsPlain", kVariants[0], 255, {43, 5, 3}, false},
+    {"TcpSecondByteAlone", kVariants[0], 1, {0, 5, 0}, true},
+    {"TcpWithoutSecondByteIsPlain", kVariants[0], 1, {43, 0, 3}, false},
+    {"TcpNoTunnel", kVariants[0], 1, {0, 0, 0}, false},
+    {"RtuUnitOne", kVariants[1], 1, {43, 5, 3}, true},
+    {"RtuUnit254", kVariants[1], 254, {43, 5, 3}, true},
+    {"RtuUnit255", kVariants[1], 255, {43, 5, 3}, true},
+    {"RtuFirstByteAlone", kVariants[1], 1, {43, 0, 0}, true},
+    {"RtuWithoutFirstByteIsPlain", kVariants[1], 1, {0, 5, 3}, false},
+    {"RtuNoTunnel", kVariants[1], 1, {0, 0, 0}, false},
+};
+
+void PrintTo(const TTunnelCase& row, std::ostream* os) { *os << row.name; }
+
+class CModBusTCPTunnelTest : public ::testing::TestWithParam<TTunnelCase>
+{
+};
+
+// A device holding 2000-2001 itself and a module behind it at the same addresses tells on the wire
+// which one a request reached.
+TEST_P(CModBusTCPTunnelTest, EncapsulatesOnlyWhatTheVariantsRuleSays)
+{
+    const TTunnelCase& row = GetParam();
+    SimulatedDevice sim(row.variant.medium);
+    ASSERT_TRUE(sim.link);
+    RegisterMap own = StandardRegisters();
+    own.SetHolding(2000, 7);
+    own.SetHolding(2001, 8);
+    sim.device.SetRegisters(own);
+    if (row.unit < CModBusTCP::kDirectUnit) {
+        sim.device.SetSlaveAddress(static_cast<uint8_t>(row.unit));
+    }
+    sim.device.SetModule({row.tunnel[0], row.tunnel[1], row.tunnel[2]}, ModuleRegisters());
+    CModBusTCP tcp;
+    ASSERT_EQ(tcp.Connect("127.0.0.1", QByteArray::number(sim.link->Port()), kTimeoutMs), 0);
+    T_tag tag = Tag(3, 2000, 2);
+    tag.UnitId = row.unit;
+    tag.Tunnel1 = row.tunnel[0];
+    tag.Tunnel2 = row.tunnel[1];
+    tag.Tunnel3 = row.tunnel[2];
+    EXPECT_EQ(CModBusTCP::UsesTunnel(row.variant.variant, tag), row.encapsulated);
+
+    int16_t values[2] = {};
+    ASSERT_EQ(tcp.Request(row.variant.variant, values, tag), 0);
+    EXPECT_EQ(values[1], row.encapsulated ? -15 : 8);
+    const bool tcpVariant = row.variant.variant == CModBusTCP::kVariantModbusTcp;
+    const QByteArray request = sim.device.Requests().constLast();
+    const qsizetype plainSize = tcpVariant ? 12 : 8;
+    EXPECT_EQ(request.size(), plainSize + (row.encapsulated ? 3 : 0));
+    EXPECT_EQ(static_cast<uint8_t>(request.at(tcpVariant ? 6 : 0)), row.unit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, CModBusTCPTunnelTest, ::testing::ValuesIn(kTunnelCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 struct TTcpFaultCase
 {
     const char* name;
@@ -165,6 +234,8 @@ struct TTcpFaultCase
     SimFaultPlan fault;
     int status;
 };
+
+void PrintTo(const TTcpFaultCase& row, std::ostream* os) { *os << row.name; }
 
 const TTcpFaultCase kTcpFaultCases[] = {
     {"TcpNoReply", kVariants[0], {SimFault::NoReply}, ModbusFrame::kStatusNoReply},
@@ -228,12 +299,17 @@ TEST(CModBusTCPFrameTest, BuildsFrames)
     EXPECT_EQ(CModBusTCP::BuildTcpRequest(5, Tag(43, 1, 0), nullptr).toHex(' '),
               "00 05 00 00 00 05 01 2b 0e 01 00");
     T_tag tunnel = Tag(3, 2000, 2);
-    tunnel.UnitId = 254;
     tunnel.Tunnel1 = 43;
     tunnel.Tunnel2 = 5;
     tunnel.Tunnel3 = 7;
     EXPECT_EQ(CModBusTCP::BuildTcpRequest(5, tunnel, nullptr).toHex(' '),
-              "00 05 00 00 00 09 fe 2b 05 07 03 07 d0 00 02");
+              "00 05 00 00 00 09 01 2b 05 07 03 07 d0 00 02");
+    // Unit 254 is the device itself: a second tunnel byte of 5 does not make it encapsulated.
+    tunnel.UnitId = 254;
+    tunnel.Tunnel1 = 0;
+    tunnel.Tunnel3 = 0;
+    EXPECT_EQ(CModBusTCP::BuildTcpRequest(5, tunnel, nullptr).toHex(' '),
+              "00 05 00 00 00 06 fe 03 07 d0 00 02");
     EXPECT_TRUE(CModBusTCP::BuildTcpRequest(5, Tag(4, 0, 1), nullptr).isEmpty());
     const QByteArray rtu = CModBusTCP::BuildRtuRequest(Tag(6, 16, 1, 9), data);
     EXPECT_EQ(rtu.left(6).toHex(' '), "01 06 00 10 00 09");
