@@ -41,14 +41,13 @@ int64_t RoundResult(double result)
 }
 
 // Upper-case name -> identifier of the last register of that name (a later variable replaces an
-// earlier one). Rebuilt only when the register list object or its ends change, so an evaluation
-// costs the same for 20 registers as for 2,000.
+// earlier one). Rebuilt only when another list is current or a register list has changed since, so an
+// evaluation costs the same for 20 registers as for 2,000. The weak reference keeps the list's control
+// block, so another list can never pass for this one.
 struct TNameIndex
 {
-    const void* list = nullptr;
-    qsizetype size = -1;
-    const CRegister* first = nullptr;
-    const CRegister* last = nullptr;
+    std::weak_ptr<QList<std::shared_ptr<CRegister>>> list;
+    uint64_t generation = 0;
     QHash<QString, QString> identifiers;
 };
 
@@ -56,19 +55,16 @@ std::shared_ptr<const TNameIndex> NameIndex(const SharedList<CRegister>& registe
 {
     static std::mutex s_mutex;
     static std::shared_ptr<const TNameIndex> s_index;
-    const qsizetype size = registers ? registers->size() : 0;
-    const CRegister* first = size > 0 ? registers->constFirst().get() : nullptr;
-    const CRegister* last = size > 0 ? registers->constLast().get() : nullptr;
+    // Read before the list: a change made while the index is built leaves it older than the list.
+    const uint64_t generation = DeviceRegisters::GetRegistersGeneration();
     std::lock_guard lock(s_mutex);
-    if (s_index && s_index->list == registers.get() && s_index->size == size && s_index->first == first &&
-        s_index->last == last) {
+    if (s_index && s_index->generation == generation && !s_index->list.owner_before(registers) &&
+        !registers.owner_before(s_index->list)) {
         return s_index;
     }
     auto index = std::make_shared<TNameIndex>();
-    index->list = registers.get();
-    index->size = size;
-    index->first = first;
-    index->last = last;
+    index->list = registers;
+    index->generation = generation;
     if (registers) {
         for (const std::shared_ptr<CRegister>& reg : std::as_const(*registers)) {
             const std::shared_ptr<RegisterInformation> information = reg ? reg->GetInformation() : nullptr;

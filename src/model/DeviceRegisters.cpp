@@ -1,6 +1,14 @@
 #include "model/DeviceRegisters.h"
 
+#include <atomic>
 #include <utility>
+
+namespace {
+std::atomic<uint64_t> s_registersGeneration{0};
+
+// Called after the change: whoever read the older number before it rebuilds what it keeps.
+void NoteRegistersChanged() { s_registersGeneration.fetch_add(1, std::memory_order_release); }
+} // namespace
 
 IdentificationRegisters::IdentificationRegisters(const QString& deviceIdentifierRegister,
                                                  const QString& firmwareVersionRegister,
@@ -67,6 +75,7 @@ void DeviceRegisters::AddModuleRegisters(QList<std::shared_ptr<CRegister>> regis
             m_moduleRegisters->append(oneRegister);
         }
     }
+    NoteRegistersChanged();
 }
 
 void DeviceRegisters::RemoveModuleRegisters()
@@ -75,4 +84,10 @@ void DeviceRegisters::RemoveModuleRegisters()
         m_registers->removeOne(oneRegister);
     }
     m_moduleRegisters = MakeSharedList<CRegister>();
+    NoteRegistersChanged();
+}
+
+uint64_t DeviceRegisters::GetRegistersGeneration()
+{
+    return s_registersGeneration.load(std::memory_order_acquire);
 }

@@ -1,5 +1,6 @@
 // All registers of a device and its named register groups. Value record: copies share the register
-// list, so module registers added through one copy are seen through every copy.
+// list, so module registers added through one copy are seen through every copy. A register list that
+// belongs to a device is changed only through this class, so that the generation follows it.
 #pragma once
 
 #include <cstdint>
@@ -96,6 +97,11 @@ public:
     /// Undoes every addition recorded on this value since its last removal, then starts a new module
     /// list for this value alone. A register already gone from the register list is passed over.
     void RemoveModuleRegisters();
+
+    /// Grows with every change of a register list made through this class, never repeating. What is
+    /// worked out from a list (a name index) is kept with the list and this number: a list's size and
+    /// the addresses of its registers can come back after a register was replaced.
+    static uint64_t GetRegistersGeneration();
 
 private:
     SharedList<CRegister> m_registers;

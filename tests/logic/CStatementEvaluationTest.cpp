@@ -23,6 +23,8 @@ struct TParserCase
     int64_t expected;
 };
 
+void PrintTo(const TParserCase& row, std::ostream* os) { *os << row.name; }
+
 const TParserCase kParserCases[] = {
     {"EmptyGivesValue", "", 7, 7},
     {"BlanksGiveValue", " \t ", 7, 7},
@@ -95,6 +97,23 @@ TEST_F(CStatementEvaluationTest, RegistersAddedLaterBecomeVariables)
     EXPECT_EQ(Logic::EvaluateExpression(expression, 50), 5);
 }
 
+// A module register replaced in place keeps the list's size and often takes the old register's memory:
+// its new name must still be a variable.
+TEST_F(CStatementEvaluationTest, ReplacedModuleRegisterIsFoundByItsNewName)
+{
+    const Device device = MakeDevice({{MakeRegister("HR_A")}});
+    UseDevice(device);
+    DeviceRegisters registers = device.GetDeviceRegisters(); // shares the current device's list
+    for (int round = 0; round < 50; ++round) {
+        registers.RemoveModuleRegisters();
+        const QString name = QStringLiteral("HR_MOD_%1").arg(round);
+        registers.AddModuleRegisters({MakeRegister(name)});
+        Logic::SetValue(name, round);
+        EXPECT_EQ(Logic::EvaluateExpression(Expression(name + QStringLiteral(" + 1000")), 0), 1000 + round)
+            << "round " << round;
+    }
+}
+
 TEST_F(CStatementEvaluationTest, RegisterNamedValueReplacesTheValue)
 {
     UseDevice(MakeDevice({{MakeRegister("value")}}));
@@ -128,6 +147,8 @@ struct TSwitchCase
     const char* caseValue;
     int64_t expected; // 1 the case, 2 the default
 };
+
+void PrintTo(const TSwitchCase& row, std::ostream* os) { *os << row.name; }
 
 const TSwitchCase kSwitchCases[] = {
     {"Exact", 3, "3", 1},
@@ -192,6 +213,8 @@ struct TLimitsCase
     int64_t value;
     bool expected;
 };
+
+void PrintTo(const TLimitsCase& row, std::ostream* os) { *os << row.name; }
 
 const TLimitsCase kLimitsCases[] = {
     {"BelowLowerOnly", "VALUE>=10", nullptr, 9, false},
