@@ -47,6 +47,7 @@ function(orvalis_test target)
     target_link_libraries(${target} PRIVATE ${ARG_SUPPORT} ${ARG_DEPS})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     orvalis_warnings(${target})
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    # Every table of cases names its rows, so the names need no printed parameter values.
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endfunction()

@@ -7,7 +7,7 @@
 #include <QtCore/QThread>
 
 namespace {
-Q_LOGGING_CATEGORY(lcModBus, "orvalis.comm.modbus")
+Q_LOGGING_CATEGORY(lcModBus, "orvalis.comm.modbus", QtInfoMsg)
 
 constexpr std::array<int, 9> kBaudRates = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 256000};
 constexpr int kDefaultBaudRate = 9600;

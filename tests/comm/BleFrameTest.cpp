@@ -26,6 +26,8 @@ struct TFrameCase
     const char* expected; // empty: nothing may be sent
 };
 
+void PrintTo(const TFrameCase& row, std::ostream* os) { *os << row.name; }
+
 const std::vector<int16_t> k124Values(124, 0);
 const std::vector<int16_t> k125Values(125, 0);
 
@@ -96,6 +98,8 @@ struct TReplyCase
     Verdict verdict;
     std::vector<int16_t> values;
 };
+
+void PrintTo(const TReplyCase& row, std::ostream* os) { *os << row.name; }
 
 // Three identification objects: ACME, P-2706, V2.15, then the envelope's closing bytes.
 constexpr char kIdentification[] = "5a050000 1d 012b0e0101000003 000441434d45 0106502d32373036 0205"

@@ -16,6 +16,8 @@ struct TNameCase
     const char* expected;
 };
 
+void PrintTo(const TNameCase& row, std::ostream* os) { *os << row.name; }
+
 const TNameCase kNameCases[] = {
     {"OwnFirst", 0, 0, "COIL_0_0"},
     {"OwnThird", 0, 2, "COIL_0_2"},

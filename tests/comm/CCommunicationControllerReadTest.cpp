@@ -145,6 +145,8 @@ struct TBlockCase
     QList<TRange> ranges;
 };
 
+void PrintTo(const TBlockCase& row, std::ostream* os) { *os << row.name; }
+
 const TBlockCase kBlockCases[] = {
     {"Serial", TMedium::Pty, 1, {{0, 100}, {100, 100}, {200, 51}}},
     {"Tcp", TMedium::ModbusTcp, 1, {{0, 75}, {75, 75}, {150, 75}, {225, 26}}},

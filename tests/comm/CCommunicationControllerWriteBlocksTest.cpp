@@ -20,6 +20,8 @@ struct TCutCase
     QList<TRange> requests;
 };
 
+void PrintTo(const TCutCase& row, std::ostream* os) { *os << row.name; }
+
 const TCutCase kCutCases[] = {
     {"SerialFieldOf101IsOneBlock", TMedium::Pty, 1, 0, 100, {{0, 101}}},
     {"SerialFieldOf102IsTwoBlocks", TMedium::Pty, 1, 0, 101, {{0, 100}, {100, 2}}},

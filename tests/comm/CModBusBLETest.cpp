@@ -366,6 +366,8 @@ struct TFaultCase
     SimFault fault;
 };
 
+void PrintTo(const TFaultCase& row, std::ostream* os) { *os << row.name; }
+
 const TFaultCase kFaultCases[] = {
     {"Silent", SimFault::NoReply},
     {"BadCrc", SimFault::BadCrc},

@@ -162,6 +162,8 @@ struct TFaultCase
     int status;
 };
 
+void PrintTo(const TFaultCase& row, std::ostream* os) { *os << row.name; }
+
 const TFaultCase kFaultCases[] = {
     {"NoReply", {SimFault::NoReply}, ModbusFrame::kStatusNoReply},
     {"BadCrc", {SimFault::BadCrc}, ModbusFrame::kStatusCrcError},

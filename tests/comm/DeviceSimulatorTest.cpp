@@ -37,6 +37,8 @@ struct TAduCase
     const char* replyHex;
 };
 
+void PrintTo(const TAduCase& row, std::ostream* os) { *os << row.name; }
+
 const TAduCase kAduCases[] = {
     {"ReadHolding", "0103006400 03", "010306000700070007"},
     {"MakerRead", "014601f50001", "0146020010"},
@@ -124,6 +126,8 @@ struct TIniCase
     const char* text;
     bool ok;
 };
+
+void PrintTo(const TIniCase& row, std::ostream* os) { *os << row.name; }
 
 const TIniCase kIniCases[] = {
     {"NegativeValue", "[holding]\n1=-1\n", true},   {"ValueTooLarge", "[holding]\n1=65536\n", false},

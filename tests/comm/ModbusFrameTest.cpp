@@ -35,6 +35,8 @@ struct TRequestCase
     const char* expectedHex; // without the CRC; empty: not framed
 };
 
+void PrintTo(const TRequestCase& row, std::ostream* os) { *os << row.name; }
+
 const int16_t kWriteValues[] = {0x0001, 0x0203, -1};
 
 const TRequestCase kRequestCases[] = {
@@ -93,6 +95,8 @@ struct TReplyCase
     bool withCrc;
     int expected;
 };
+
+void PrintTo(const TReplyCase& row, std::ostream* os) { *os << row.name; }
 
 const TReplyCase kRtuReplyCases[] = {
     {"Good", 3, 1, "010302002a", true, kStatusOk},
@@ -217,6 +221,8 @@ struct TTcpCase
     int expected;
 };
 
+void PrintTo(const TTcpCase& row, std::ostream* os) { *os << row.name; }
+
 const TTcpCase kTcpCases[] = {
     {"Good", 3, 1, false, "0007000000050103 02002a", kStatusOk},
     {"WrongTransaction", 3, 1, false, "000800000005010302002a", kStatusWrongTransaction},
@@ -265,6 +271,8 @@ struct TLengthCase
     const char* prefixHex;
     int expected;
 };
+
+void PrintTo(const TLengthCase& row, std::ostream* os) { *os << row.name; }
 
 const TLengthCase kLengthCases[] = {
     {"NeedFunction", 3, false, "01", 0},

@@ -48,6 +48,8 @@ inline std::string MediumName(TMedium medium)
     return "Unknown";
 }
 
+inline void PrintTo(TMedium medium, std::ostream* os) { *os << MediumName(medium); }
+
 inline const TMedium kAllMedia[] = {TMedium::Pty, TMedium::ModbusTcp, TMedium::RtuOverTcp, TMedium::Ble};
 
 class OperationsFixture

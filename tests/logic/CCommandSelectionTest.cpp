@@ -19,6 +19,8 @@ struct TCommandCase
     bool multiple;
 };
 
+void PrintTo(const TCommandCase& row, std::ostream* os) { *os << row.name; }
+
 const TCommandCase kCommandCases[] = {
     {"NoEntrySerial", 0, false, 0, 3, 6, 16, false},
     {"NoEntrySerialRack", 0, true, 0, 70, 72, 16, false},

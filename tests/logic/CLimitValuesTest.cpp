@@ -66,6 +66,8 @@ struct TSetValueCase
     int64_t expected;
 };
 
+void PrintTo(const TSetValueCase& row, std::ostream* os) { *os << row.name; }
+
 const TSetValueCase kSetValueCases[] = {
     {"Arithmetic", "HR_B = HR_A * 2 + 1", 0, "HR_B", 11},
     {"Neg", "HR_B = NEG5", 0, "HR_B", -5},
@@ -112,6 +114,8 @@ struct TViolationCase
     int64_t value;
     int64_t expected;
 };
+
+void PrintTo(const TViolationCase& row, std::ostream* os) { *os << row.name; }
 
 const TViolationCase kViolationCases[] = {
     {"BelowLower", "VALUE>=10", nullptr, 9, 10},

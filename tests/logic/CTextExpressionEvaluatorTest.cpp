@@ -52,6 +52,8 @@ struct TEvaluateCase
     int64_t expected; // kError: the conversion error
 };
 
+void PrintTo(const TEvaluateCase& row, std::ostream* os) { *os << row.name; }
+
 const TEvaluateCase kEvaluateCases[] = {
     {"TrueUpper", "TRUE", 0, "", 1},
     {"FalseMixed", " False ", 0, "", 0},
@@ -153,6 +155,8 @@ struct TSetValueCase
     int64_t expected; // kError: the conversion error
 };
 
+void PrintTo(const TSetValueCase& row, std::ostream* os) { *os << row.name; }
+
 const TSetValueCase kSetValueCases[] = {
     {"Arithmetic", "HR_B = HR_A * 2 + 1", 0, "HR_A=5", "HR_B", 11},
     {"Neg", "HR_B = NEG5", 0, "", "HR_B", -5},
@@ -195,6 +199,8 @@ struct TBoundCase
     const char* registers;
     int64_t expected;
 };
+
+void PrintTo(const TBoundCase& row, std::ostream* os) { *os << row.name; }
 
 const TBoundCase kBoundCases[] = {
     {"Number", "VALUE >= 10", "", 10},

@@ -41,6 +41,8 @@ struct TModuleTextCase
     int expected;
 };
 
+void PrintTo(const TModuleTextCase& row, std::ostream* os) { *os << row.name; }
+
 const TModuleTextCase kModuleTextCases[] = {
     {"EmptyBecomesZero", "", 0},
     {"Decimal", "3", 3},

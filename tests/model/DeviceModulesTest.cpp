@@ -13,6 +13,8 @@ struct TRackCase
     uint32_t slotCount;
 };
 
+void PrintTo(const TRackCase& row, std::ostream* os) { *os << row.name; }
+
 const TRackCase kRackCases[] = {
     {"Largest", 4, 2, 8},
     {"TooManyRows", 5, 2, 0},
@@ -40,6 +42,8 @@ struct TChannelTypeCase
     int32_t index;
     int32_t expected;
 };
+
+void PrintTo(const TChannelTypeCase& row, std::ostream* os) { *os << row.name; }
 
 const TChannelTypeCase kChannelTypeCases[] = {
     {"Number", 0, 3}, {"NotANumber", 1, -1}, {"AtCount", 2, -1}, {"Negative", -1, -1}, {"FarOut", 1000, -1},

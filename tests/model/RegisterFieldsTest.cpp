@@ -14,6 +14,8 @@ struct TBlockArrayCase
     bool kept;
 };
 
+void PrintTo(const TBlockArrayCase& row, std::ostream* os) { *os << row.name; }
+
 const TBlockArrayCase kBlockArrayCases[] = {
     {"EndsAtLastAddress", 100, 64525, 10, true},    // 10 x 100 + 64525 + 10 = 65535
     {"EndsPastLastAddress", 100, 64535, 10, false}, // 65545

@@ -13,6 +13,8 @@ struct TSameRegisterCase
     bool same;
 };
 
+void PrintTo(const TSameRegisterCase& row, std::ostream* os) { *os << row.name; }
+
 const TSameRegisterCase kSameRegisterCases[] = {
     {"IdenticalText", "HR_CH0_TYPE", "HR_CH0_TYPE", true},
     {"SmallLetters", "HR_CH0_TYPE", "hr_ch0_type", false},

@@ -30,6 +30,8 @@ struct TPrintCase
     const char* expected;
 };
 
+void PrintTo(const TPrintCase& row, std::ostream* os) { *os << row.name; }
+
 const TPrintCase kPrintCases[] = {
     {"BareStatement", [] { return Bare(); }, ""},
     {"BareConditional", [] { return std::make_shared<Conditional>(); }, ""},

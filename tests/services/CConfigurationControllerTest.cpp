@@ -354,6 +354,8 @@ struct TSeedCase
     int64_t expectedValue;
 };
 
+void PrintTo(const TSeedCase& row, std::ostream* os) { *os << row.name; }
+
 const TSeedCase kSeedCases[] = {
     {"Digits", "1234", Cfg::kConfigOk, 1234},
     {"LeadingZeros", "0042", Cfg::kConfigOk, 42},
@@ -396,6 +398,8 @@ struct TDefaultPasswordCase
     const char* fileContents; // nullptr: no settings file
     const char* expected;
 };
+
+void PrintTo(const TDefaultPasswordCase& row, std::ostream* os) { *os << row.name; }
 
 const TDefaultPasswordCase kDefaultPasswordCases[] = {
     {"BuiltIn", "", nullptr, "9053"},

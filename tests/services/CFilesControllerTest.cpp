@@ -94,6 +94,8 @@ struct TMatchCase
     uint16_t matchedIdentifier; // 0: no description matched
 };
 
+void PrintTo(const TMatchCase& row, std::ostream* os) { *os << row.name; }
+
 const TMatchCase kMatchCases[] = {
     {"SameTens", "12", "123", 12},     {"OtherTens", "12", "133", 0},         {"OtherModel", "13", "123", 0},
     {"IdNotANumber", "x12", "123", 0}, {"FirmwareNotANumber", "12", "v1", 0},

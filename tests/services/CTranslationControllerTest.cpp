@@ -121,6 +121,8 @@ struct TNumberCase
     int number;
 };
 
+void PrintTo(const TNumberCase& row, std::ostream* os) { *os << row.name; }
+
 const TNumberCase kNumberCases[] = {
     {"LaterLanguageWins",
      {{"a", "b", "c", "d", "e", "f", "word"},

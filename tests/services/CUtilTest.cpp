@@ -11,6 +11,8 @@ struct TDigitsCase
     int32_t number;
 };
 
+void PrintTo(const TDigitsCase& row, std::ostream* os) { *os << row.name; }
+
 const TDigitsCase kDigitsCases[] = {
     {"Port", "COM12", "12", 12},
     {"PortWithNote", "COM3 (USB)", "3", 3},

@@ -124,6 +124,8 @@ struct TChannelCase
     const char* key;
 };
 
+void PrintTo(const TChannelCase& row, std::ostream* os) { *os << row.name; }
+
 const TChannelCase kChannelCases[] = {
     {"Q6110", 78, "q6110_info", "primarykey"},
     {"Qt5193", 96, "qt5193_info", "secondarykey"},
@@ -197,6 +199,8 @@ struct TAttemptCase
     bool delivered;
     int requests;
 };
+
+void PrintTo(const TAttemptCase& row, std::ostream* os) { *os << row.name; }
 
 const TAttemptCase kAttemptCases[] = {
     {"ThirdAttemptAccepted", {503, 500}, true, 3},

@@ -69,6 +69,8 @@ struct TIntegerCase
     int expected;
 };
 
+void PrintTo(const TIntegerCase& row, std::ostream* os) { *os << row.name; }
+
 const TIntegerCase kIntegerCases[] = {
     {"Decimal", "17", 17},
     {"Negative", "-5", -5},

@@ -10,6 +10,8 @@ struct TLogCase
     QStringList shown;
 };
 
+void PrintTo(const TLogCase& row, std::ostream* os) { *os << row.name; }
+
 const TLogCase kLogCases[] = {
     {"Distinct", {"a", "b"}, {"a", "b"}},
     {"RepeatOnce", {"a", "a"}, {"a 1"}},

@@ -54,6 +54,8 @@ struct TPathCase
     TFormMain::HandedOverFile kind;
 };
 
+void PrintTo(const TPathCase& row, std::ostream* os) { *os << row.name; }
+
 const TPathCase kPathCases[] = {
     {"Configuration", "plant.orvc", TFormMain::HandedOverFile::Configuration},
     {"ConfigurationUpper", "PLANT.ORVC", TFormMain::HandedOverFile::Configuration},

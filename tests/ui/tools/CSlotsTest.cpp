@@ -55,6 +55,8 @@ struct TInsertCase
     const char* after;
 };
 
+void PrintTo(const TInsertCase& row, std::ostream* os) { *os << row.name; }
+
 const TInsertCase kInsertCases[] = {
     {"SingleSlot", "", 1, 5, CSlots::kModuleInserted, ".....S.."},
     {"PairAtOddSlotStartsLower", "", 2, 3, CSlots::kModuleInserted, "..Sc...."},
