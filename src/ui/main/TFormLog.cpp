@@ -1,39 +1,251 @@
 #include "ui/main/TFormLog.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QLocale>
+#include <QtCore/QMetaObject>
+#include <QtCore/QSaveFile>
+#include <QtCore/QThread>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "services/CConfigurationController.h"
+#include "ui/main/TDialog.h"
+
+namespace {
+constexpr int kInitialFontPoints = 10; // about 13 pixels on a 96 dpi screen
+} // namespace
+
 TFormLog::TFormLog(QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
 {
+    setObjectName(QStringLiteral("TFormLog"));
+    setWindowTitle(QStringLiteral("Log"));
     auto* layout = new QVBoxLayout(this);
-    memoLog = new QPlainTextEdit(this);
-    memoLog->setReadOnly(true);
-    layout->addWidget(memoLog);
-    resize(640, 400);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    pnlScreen = new QFrame(this);
+    pnlScreen->setObjectName(QStringLiteral("pnlScreen"));
+    pnlScreen->setAutoFillBackground(true);
+    QPalette white = pnlScreen->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    pnlScreen->setPalette(white);
+    auto* screenLayout = new QVBoxLayout(pnlScreen);
+    screenLayout->setContentsMargins(20, 20, 20, 10);
+    pnlTitle = new QFrame(pnlScreen);
+    pnlTitle->setObjectName(QStringLiteral("pnlTitle"));
+    auto* titleLayout = new QVBoxLayout(pnlTitle);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    lblTitle = new QLabel(QStringLiteral("DEVICE"), pnlTitle);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QFont titleFont = lblTitle->font();
+    titleFont.setBold(true);
+    lblTitle->setFont(titleFont);
+    QPalette blue = lblTitle->palette();
+    blue.setColor(QPalette::WindowText, QColor(0x00, 0x70, 0xC0));
+    lblTitle->setPalette(blue);
+    titleLayout->addWidget(lblTitle);
+    MemoLog = new QPlainTextEdit(pnlTitle);
+    MemoLog->setObjectName(QStringLiteral("MemoLog"));
+    MemoLog->setReadOnly(true);
+    MemoLog->setFrameShape(QFrame::NoFrame);
+    MemoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont memoFont = MemoLog->font();
+    memoFont.setPointSize(kInitialFontPoints);
+    MemoLog->setFont(memoFont);
+    MemoLog->installEventFilter(this);
+    MemoLog->viewport()->installEventFilter(this);
+    titleLayout->addWidget(MemoLog);
+    screenLayout->addWidget(pnlTitle);
+    layout->addWidget(pnlScreen, 1);
+
+    pnlBottom = new QFrame(this);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    pnlBottom->setFixedHeight(55);
+    auto* bottomLayout = new QHBoxLayout(pnlBottom);
+    bottomLayout->setContentsMargins(20, 10, 20, 10);
+    btnReloadDescriptors = new QPushButton(QStringLiteral("Reload Descriptors"), pnlBottom);
+    btnReloadDescriptors->setObjectName(QStringLiteral("btnReloadDescriptors"));
+    btnReloadDescriptors->setMinimumSize(120, 35);
+    btnReloadDescriptors->hide();
+    btnClearMemo = new QPushButton(QStringLiteral("Clear Log"), pnlBottom);
+    btnClearMemo->setObjectName(QStringLiteral("btnClearMemo"));
+    btnClearMemo->setProperty("buttonRole", QStringLiteral("negative"));
+    btnClearMemo->setMinimumSize(150, 35);
+    btnSaveLog = new QPushButton(QStringLiteral("Save Log"), pnlBottom);
+    btnSaveLog->setObjectName(QStringLiteral("btnSaveLog"));
+    btnSaveLog->setProperty("buttonRole", QStringLiteral("positive"));
+    btnSaveLog->setMinimumSize(150, 35);
+    bottomLayout->addWidget(btnReloadDescriptors);
+    bottomLayout->addStretch();
+    bottomLayout->addWidget(btnClearMemo);
+    bottomLayout->addWidget(btnSaveLog);
+    layout->addWidget(pnlBottom);
+
+    connect(btnReloadDescriptors, &QPushButton::clicked, this, &TFormLog::ReloadDescriptorsRequested);
+    connect(btnClearMemo, &QPushButton::clicked, this, &TFormLog::btnClearMemoClick);
+    connect(btnSaveLog, &QPushButton::clicked, this, &TFormLog::btnSaveLogClick);
+    resize(534, 411);
+    move(0, 240);
+}
+
+TFormLog::~TFormLog()
+{
+    // Each run ends with one log file; a failure here has nobody left to tell.
+    QString error;
+    if (!SaveLog(QString(), &error)) {
+        qWarning("Log file not written: %s", qPrintable(error));
+    }
 }
 
 void TFormLog::AddLine(const QString& text)
 {
-    const bool repeat = !memoLog->document()->isEmpty() && text == m_lastText;
+    // Lines also arise on worker threads; the memo and the repeat state belong to this thread.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, text] { AddLine(text); }, Qt::QueuedConnection);
+        return;
+    }
+    const bool repeat = m_hasPrevious && text == m_lastText;
+    m_hasPrevious = true;
+    m_lastText = text;
     if (!repeat) {
-        m_lastText = text;
         m_repeatCount = 0;
-        memoLog->appendPlainText(text);
+        MemoLog->appendPlainText(text);
         return;
     }
     ++m_repeatCount;
-    QTextCursor cursor(memoLog->document()->lastBlock());
+    const QString counted = text + QLatin1Char(' ') + QString::number(m_repeatCount);
+    if (MemoLog->document()->isEmpty()) {
+        MemoLog->appendPlainText(counted); // cleared since: the count goes on
+        return;
+    }
+    QTextCursor cursor(MemoLog->document()->lastBlock());
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(text + QLatin1Char(' ') + QString::number(m_repeatCount));
+    cursor.insertText(counted);
 }
 
 QStringList TFormLog::Lines() const
 {
-    if (memoLog->document()->isEmpty()) {
+    if (MemoLog->document()->isEmpty()) {
         return {};
     }
-    return memoLog->toPlainText().split(QLatin1Char('\n'));
+    return MemoLog->toPlainText().split(QLatin1Char('\n'));
+}
+
+void TFormLog::SetTitle(const QString& title) { lblTitle->setText(title); }
+
+int TFormLog::FontPoints() const { return MemoLog->font().pointSize(); }
+
+QString TFormLog::AutomaticFileName(const QDateTime& when)
+{
+    const QLocale locale;
+    QString name = locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                   locale.toString(when.time(), QLocale::LongFormat) + QStringLiteral(".log");
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    name.replace(QLatin1Char(':'), QLatin1Char('_'));
+    return name;
+}
+
+QString TFormLog::LogFolder()
+{
+    return CConfigurationController::GetUserDataFolder() + QStringLiteral("/Log");
+}
+
+bool TFormLog::SaveLog(const QString& fileName, QString* error)
+{
+    QString path = fileName;
+    if (path.isEmpty()) {
+        // The folder is made at start-up; made again here so a log is not lost when it was removed.
+        QDir().mkpath(LogFolder());
+        path = LogFolder() + QLatin1Char('/') + AutomaticFileName(QDateTime::currentDateTime());
+    }
+    QSaveFile file(path);
+    QString text = Lines().join(QStringLiteral("\r\n"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+        if (error != nullptr) {
+            *error = QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString());
+        }
+        return false;
+    }
+    return true;
+}
+
+void TFormLog::ReportSaveFailure(const QString& error)
+{
+    TDialog dialog(this, true, 3, 1);
+    dialog.SetTextLines(windowTitle(), {error}, QString());
+    dialog.exec();
+}
+
+void TFormLog::btnClearMemoClick()
+{
+    QString error;
+    if (!SaveLog(QString(), &error)) {
+        ReportSaveFailure(error); // the lines stay, so nothing is lost
+        return;
+    }
+    MemoLog->clear(); // the repeat state is kept on purpose
+}
+
+void TFormLog::btnSaveLogClick()
+{
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("(*.log)"));
+    dialog.setDefaultSuffix(QStringLiteral("log"));
+    dialog.setDirectory(LogFolder());
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    QString error;
+    if (!SaveLog(dialog.selectedFiles().constFirst(), &error)) {
+        ReportSaveFailure(error);
+    }
+}
+
+void TFormLog::ChangeFontSize(int step)
+{
+    QFont font = MemoLog->font();
+    font.setPointSize(std::clamp(font.pointSize() + step, kMinimumFontPoints, kMaximumFontPoints));
+    MemoLog->setFont(font);
+}
+
+bool TFormLog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == MemoLog && event->type() == QEvent::KeyPress) {
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (typed == QStringLiteral("+") || typed == QStringLiteral("=")) {
+            ChangeFontSize(1);
+            return true;
+        }
+        if (typed == QStringLiteral("-")) {
+            ChangeFontSize(-1);
+            return true;
+        }
+    }
+    if (watched == MemoLog->viewport() && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if ((wheel->modifiers() & Qt::ControlModifier) != 0 && wheel->angleDelta().y() != 0) {
+            ChangeFontSize(wheel->angleDelta().y() > 0 ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormLog::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    lower();
 }

@@ -1,27 +1,74 @@
 // The log window: one line per event; a line equal to the one before is folded into a repeat count.
-// Main thread only; owned by the main window.
+// The lines are written to a file in the user's log folder when the window is cleared or destroyed.
+// Owned by the main window; its widgets and repeat state belong to the main thread, and AddLine called
+// from another thread is queued to it.
 #pragma once
 
+#include <QtCore/QDateTime>
 #include <QtWidgets/QWidget>
 
+class QFrame;
+class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 
 class TFormLog : public QWidget
 {
     Q_OBJECT
 
 public:
+    static constexpr int kMinimumFontPoints = 6;
+    static constexpr int kMaximumFontPoints = 48;
+
     explicit TFormLog(QWidget* parent = nullptr);
+    ~TFormLog() override;
 
     /// Appends text as a new line, or, when it equals the text handed in just before, replaces the
-    /// last line by the text, a blank and the repeat count (1, 2, ...).
+    /// last line by the text, a blank and the repeat count (1, 2, ...). Safe from any thread.
     void AddLine(const QString& text);
+
+    /// Writes the lines (CR LF between them, UTF-8 without byte-order mark) to fileName, replacing it;
+    /// an empty name means the automatic name in the log folder. False, with the reason in error,
+    /// when the file cannot be written.
+    [[nodiscard]] bool SaveLog(const QString& fileName, QString* error = nullptr);
 
     /// The lines as shown, first to last.
     QStringList Lines() const;
 
+    /// The caption of the title panel (the main window's log action sets it).
+    void SetTitle(const QString& title);
+
+    /// The memo's font size in points.
+    int FontPoints() const;
+
+    /// "<short date> <long time>.log" under the user's locale, with "/" and ":" replaced by "_".
+    static QString AutomaticFileName(const QDateTime& when);
+    /// The log folder: <user data folder>/Log.
+    static QString LogFolder();
+
+signals:
+    /// The hidden reload button was pressed (the main window reloads the descriptions).
+    void ReloadDescriptorsRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
-    QPlainTextEdit* memoLog = nullptr;
+    void btnClearMemoClick();
+    void btnSaveLogClick();
+    void ChangeFontSize(int step);
+    void ReportSaveFailure(const QString& error);
+
+    QFrame* pnlScreen = nullptr;
+    QFrame* pnlTitle = nullptr;
+    QLabel* lblTitle = nullptr;
+    QPlainTextEdit* MemoLog = nullptr;
+    QFrame* pnlBottom = nullptr;
+    QPushButton* btnReloadDescriptors = nullptr;
+    QPushButton* btnClearMemo = nullptr;
+    QPushButton* btnSaveLog = nullptr;
+    bool m_hasPrevious = false; // the very first line has no line before it, even when empty
     QString m_lastText;
     int m_repeatCount = 0;
 };

@@ -1,0 +1,140 @@
+#include "ui/main/TFManual.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include "services/CLogController.h"
+#include "services/CTranslationController.h"
+
+namespace {
+constexpr int kTextLinkRefused = 2029;
+
+QString s_manualFolder;
+TFManual::UrlOpener s_urlOpener;
+
+bool Open(const QUrl& url)
+{
+    if (s_urlOpener) {
+        return s_urlOpener(url);
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+/// The canonical path of an existing file inside the folder, else empty. Canonical paths resolve
+/// "..", links and symbolic links, so nothing outside the folder passes.
+QString FileInside(const QString& path, const QString& folder)
+{
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    const QString canonicalFile = QFileInfo(path).canonicalFilePath();
+    if (canonicalFolder.isEmpty() || canonicalFile.isEmpty() || !QFileInfo(canonicalFile).isFile()) {
+        return {};
+    }
+    if (!canonicalFile.startsWith(canonicalFolder + QLatin1Char('/'))) {
+        return {};
+    }
+    return canonicalFile;
+}
+} // namespace
+
+TFManual::TFManual(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("TFManual"));
+    setWindowTitle(CTranslationController::GetText(1441));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 16);
+    lbMessage = new QLabel(CTranslationController::GetText(1442), this);
+    lbMessage->setObjectName(QStringLiteral("lbMessage"));
+    lbMessage->setWordWrap(true);
+    layout->addWidget(lbMessage);
+    cbOrvalisManual = new QCheckBox(CTranslationController::GetText(1443), this);
+    cbOrvalisManual->setObjectName(QStringLiteral("cbOrvalisManual"));
+    cbOrvalisManual->setChecked(true);
+    layout->addWidget(cbOrvalisManual);
+    cbDeviceManual = new QCheckBox(CTranslationController::GetText(1444), this);
+    cbDeviceManual->setObjectName(QStringLiteral("cbDeviceManual"));
+    cbDeviceManual->setChecked(true);
+    layout->addWidget(cbDeviceManual);
+    auto* buttons = new QHBoxLayout;
+    btnCancel = new QPushButton(CTranslationController::GetText(1445), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setProperty("buttonRole", QStringLiteral("negative"));
+    btnCancel->setMinimumSize(150, 35);
+    btnCancel->setAutoDefault(false);
+    btnDownload = new QPushButton(CTranslationController::GetText(1446), this);
+    btnDownload->setObjectName(QStringLiteral("btnDownload"));
+    btnDownload->setProperty("buttonRole", QStringLiteral("positive"));
+    btnDownload->setMinimumSize(150, 35);
+    buttons->addWidget(btnCancel);
+    buttons->addStretch();
+    buttons->addWidget(btnDownload);
+    layout->addLayout(buttons);
+    connect(cbOrvalisManual, &QCheckBox::clicked, this, &TFManual::cbClick);
+    connect(cbDeviceManual, &QCheckBox::clicked, this, &TFManual::cbClick);
+    connect(btnDownload, &QPushButton::clicked, this, &TFManual::btnDownloadClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TFManual::btnCancelClick);
+    setMinimumWidth(381);
+    adjustSize();
+}
+
+void TFManual::cbClick()
+{
+    btnDownload->setEnabled(cbOrvalisManual->isChecked() || cbDeviceManual->isChecked());
+}
+
+void TFManual::btnDownloadClick()
+{
+    programManual = cbOrvalisManual->isChecked();
+    deviceManual = cbDeviceManual->isChecked();
+    done(1);
+}
+
+void TFManual::btnCancelClick()
+{
+    programManual = false;
+    deviceManual = false;
+    done(2);
+}
+
+void TFManual::SetManualFolder(const QString& folder) { s_manualFolder = folder; }
+
+QString TFManual::ManualFolder()
+{
+    if (!s_manualFolder.isEmpty()) {
+        return s_manualFolder;
+    }
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/manual");
+}
+
+void TFManual::SetUrlOpener(UrlOpener opener) { s_urlOpener = std::move(opener); }
+
+bool TFManual::OpenManual(const QString& link)
+{
+    const QString trimmed = link.trimmed();
+    const QUrl url(trimmed, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if ((scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) && url.isValid() &&
+        !url.host().isEmpty()) {
+        return Open(url);
+    }
+    QString path;
+    if (scheme == QStringLiteral("file")) {
+        path = url.toLocalFile();
+    } else if (scheme.isEmpty() && !trimmed.isEmpty()) {
+        path = QDir::isAbsolutePath(trimmed) ? trimmed : QDir(ManualFolder()).filePath(trimmed);
+    }
+    const QString inside = path.isEmpty() ? QString() : FileInside(path, ManualFolder());
+    if (inside.isEmpty()) {
+        CLogController::Log(CTranslationController::GetText(kTextLinkRefused) + trimmed);
+        return false;
+    }
+    return Open(QUrl::fromLocalFile(inside));
+}

@@ -1,0 +1,101 @@
+#include "ui/main/TFormAux.h"
+
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QVBoxLayout>
+
+TFormAux* FormAux = nullptr;
+
+namespace {
+constexpr int kWidth = 372;
+constexpr int kHeight = 333;
+
+TFormAux::BusyOverlayHandler s_busyOverlay;
+
+void ShowBusyOverlay(bool on)
+{
+    if (s_busyOverlay) {
+        s_busyOverlay(on);
+    }
+}
+} // namespace
+
+TFormAux::TFormAux(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("TFormAux"));
+    setModal(true);
+    resize(kWidth, kHeight);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pnlScreen = new QFrame(this);
+    pnlScreen->setObjectName(QStringLiteral("pnlScreen"));
+    pnlScreen->setAutoFillBackground(true);
+    QPalette palette = pnlScreen->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    pnlScreen->setPalette(palette);
+    auto* screenLayout = new QVBoxLayout(pnlScreen);
+    screenLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pnlScreen);
+    m_overlayOn = true;
+    ShowBusyOverlay(true);
+}
+
+TFormAux::~TFormAux()
+{
+    if (FormAux == this) {
+        FormAux = nullptr;
+    }
+    // A host destroyed without closing still gives the main window back.
+    if (m_overlayOn) {
+        m_overlayOn = false;
+        ShowBusyOverlay(false);
+    }
+}
+
+void TFormAux::HostFrame(QWidget* frame)
+{
+    frame->setParent(pnlScreen);
+    pnlScreen->layout()->addWidget(frame);
+    frame->show();
+    resize(frame->size());
+}
+
+QWidget* TFormAux::HostedFrame() const
+{
+    return pnlScreen->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void TFormAux::CloseAuxForm()
+{
+    TFormAux* host = FormAux;
+    FormAux = nullptr;
+    if (host != nullptr) {
+        host->done(QDialog::Rejected);
+    }
+}
+
+void TFormAux::SetBusyOverlayHandler(BusyOverlayHandler handler) { s_busyOverlay = std::move(handler); }
+
+void TFormAux::done(int result)
+{
+    QDialog::done(result);
+    FormClose();
+}
+
+void TFormAux::FormClose()
+{
+    // The hosted frame goes with the session; deleteLater, as its own handler may be running.
+    const QList<QWidget*> frames = pnlScreen->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* frame : frames) {
+        frame->hide();
+        frame->setParent(nullptr);
+        frame->deleteLater();
+    }
+    if (FormAux == this) {
+        FormAux = nullptr;
+    }
+    if (m_overlayOn) {
+        m_overlayOn = false;
+        ShowBusyOverlay(false);
+    }
+}
