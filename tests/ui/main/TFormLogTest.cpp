@@ -1,6 +1,16 @@
 #include "ui/main/TFormLog.h"
 
-#include <gtest/gtest.h>
+#include <thread>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QLocale>
+#include <QtCore/QTimeZone>
+#include <QtTest/QTest>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+
+#include "DialogsFixture.h"
 
 namespace {
 struct TLogCase
@@ -19,13 +29,15 @@ const TLogCase kLogCases[] = {
     {"SeparatorsFold", {"-----", "-----"}, {"----- 1"}},
     {"CountRestartsAfterOther", {"a", "a", "b", "a", "a"}, {"a 1", "b", "a 1"}},
     {"RepeatAfterRepeatOfOther", {"a", "b", "b", "b"}, {"a", "b 2"}},
+    {"ThreeThenOtherThenFirst", {"A", "A", "A", "B", "A"}, {"A 2", "B", "A"}},
+    {"CaseMatters", {"a", "A"}, {"a", "A"}},
 };
 
-class TFormLogTest : public ::testing::TestWithParam<TLogCase>
+class TFormLogFoldTest : public DialogsFixture, public ::testing::WithParamInterface<TLogCase>
 {
 };
 
-TEST_P(TFormLogTest, FoldsRepeatedLines)
+TEST_P(TFormLogFoldTest, FoldsRepeatedLines)
 {
     TFormLog log;
     for (const QString& text : GetParam().handedIn) {
@@ -34,6 +46,135 @@ TEST_P(TFormLogTest, FoldsRepeatedLines)
     EXPECT_EQ(log.Lines(), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, TFormLogTest, ::testing::ValuesIn(kLogCases),
+INSTANTIATE_TEST_SUITE_P(Lines, TFormLogFoldTest, ::testing::ValuesIn(kLogCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+class TFormLogTest : public DialogsFixture
+{
+protected:
+    void TearDown() override
+    {
+        QLocale::setDefault(QLocale::system());
+        DialogsFixture::TearDown();
+    }
+
+    static QStringList LogFiles()
+    {
+        return QDir(TFormLog::LogFolder()).entryList({QStringLiteral("*.log")}, QDir::Files);
+    }
+
+    static QByteArray Read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+};
+
+TEST_F(TFormLogTest, AutomaticNameIsTheLocalesDateAndTimeWithoutSlashesOrColons)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const QDateTime when(QDate(2024, 12, 16), QTime(15, 22, 1), QTimeZone::utc());
+    const QString name = TFormLog::AutomaticFileName(when);
+    EXPECT_TRUE(name.startsWith(QStringLiteral("16_12_2024 15_22_01"))) << name.toStdString();
+    EXPECT_TRUE(name.endsWith(QStringLiteral(".log")));
+    EXPECT_FALSE(name.contains(QLatin1Char('/')) || name.contains(QLatin1Char(':')));
+    EXPECT_TRUE(TFormLog::LogFolder().startsWith(CConfigurationController::GetUserDataFolder()));
+}
+
+TEST_F(TFormLogTest, SavesTheLinesWithCrLfAndTheClearKeepsTheRepeatState)
+{
+    {
+        TFormLog log;
+        log.AddLine(QStringLiteral("première"));
+        log.AddLine(QStringLiteral("x"));
+        log.AddLine(QStringLiteral("x"));
+        const QString chosen = ScratchPath(QStringLiteral("chosen.log"));
+        ASSERT_TRUE(log.SaveLog(chosen));
+        EXPECT_EQ(Read(chosen), QStringLiteral("première\r\nx 1").toUtf8());
+
+        log.findChild<QPushButton*>(QStringLiteral("btnClearMemo"))->click();
+        EXPECT_TRUE(log.Lines().isEmpty());
+        ASSERT_EQ(LogFiles().size(), 1);
+        EXPECT_EQ(Read(TFormLog::LogFolder() + QLatin1Char('/') + LogFiles().at(0)),
+                  QStringLiteral("première\r\nx 1").toUtf8());
+        log.AddLine(QStringLiteral("x")); // equal to the line before the clearing
+        EXPECT_EQ(log.Lines(), QStringList{QStringLiteral("x 2")});
+        for (const QString& file : LogFiles()) {
+            QFile::remove(TFormLog::LogFolder() + QLatin1Char('/') + file);
+        }
+    }
+    // The window writes its lines once more when it is destroyed.
+    ASSERT_EQ(LogFiles().size(), 1);
+    EXPECT_EQ(Read(TFormLog::LogFolder() + QLatin1Char('/') + LogFiles().at(0)), QByteArray("x 2"));
+}
+
+TEST_F(TFormLogTest, ClearingAnEmptyLogStillWritesAFile)
+{
+    TFormLog log;
+    log.findChild<QPushButton*>(QStringLiteral("btnClearMemo"))->click();
+    ASSERT_EQ(LogFiles().size(), 1);
+    EXPECT_EQ(Read(TFormLog::LogFolder() + QLatin1Char('/') + LogFiles().at(0)), QByteArray());
+}
+
+TEST_F(TFormLogTest, AFailedSaveIsReportedAndTheLinesStay)
+{
+    TFormLog log;
+    log.AddLine(QStringLiteral("kept"));
+    QString error;
+    EXPECT_FALSE(log.SaveLog(ScratchPath(QStringLiteral("absent/folder/x.log")), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("absent/folder/x.log")));
+
+    // A file where the log folder should be: the automatic save cannot succeed.
+    ASSERT_TRUE(QDir().mkpath(CConfigurationController::GetUserDataFolder()));
+    QFile blocker(TFormLog::LogFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto answer = TestSupport::AnswerNextDialog({TestSupport::Accept()});
+    log.findChild<QPushButton*>(QStringLiteral("btnClearMemo"))->click();
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_EQ(log.Lines(), QStringList{QStringLiteral("kept")});
+    blocker.remove();
+}
+
+TEST_F(TFormLogTest, FontSizeStepsByKeyAndCtrlWheelWithinLimits)
+{
+    TFormLog log;
+    log.show();
+    auto* memo = log.findChild<QPlainTextEdit*>(QStringLiteral("MemoLog"));
+    const int start = log.FontPoints();
+    QTest::keyClick(memo, Qt::Key_Plus);
+    QTest::keyClick(memo, Qt::Key_Equal);
+    EXPECT_EQ(log.FontPoints(), start + 2);
+    QTest::keyClick(memo, Qt::Key_A); // other keys change nothing
+    EXPECT_EQ(log.FontPoints(), start + 2);
+    for (int i = 0; i < 200; ++i) {
+        QTest::keyClick(memo, Qt::Key_Plus);
+    }
+    EXPECT_EQ(log.FontPoints(), TFormLog::kMaximumFontPoints);
+    for (int i = 0; i < 200; ++i) {
+        QTest::keyClick(memo, Qt::Key_Minus);
+    }
+    EXPECT_EQ(log.FontPoints(), TFormLog::kMinimumFontPoints);
+
+    QWheelEvent up(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(memo->viewport(), &up);
+    EXPECT_EQ(log.FontPoints(), TFormLog::kMinimumFontPoints + 1);
+    QWheelEvent plain(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(memo->viewport(), &plain);
+    EXPECT_EQ(log.FontPoints(), TFormLog::kMinimumFontPoints + 1);
+}
+
+TEST_F(TFormLogTest, LinesFromAnotherThreadAreAddedOnTheWindowsThread)
+{
+    TFormLog log;
+    std::thread worker([&log] {
+        log.AddLine(QStringLiteral("from worker"));
+        log.AddLine(QStringLiteral("from worker"));
+    });
+    worker.join();
+    EXPECT_TRUE(log.Lines().isEmpty()); // nothing touched the memo from the worker
+    QTRY_COMPARE_WITH_TIMEOUT(log.Lines(), QStringList{QStringLiteral("from worker 1")}, 10000);
+}
 } // namespace

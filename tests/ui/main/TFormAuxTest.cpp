@@ -1,0 +1,80 @@
+#include "ui/main/TFormAux.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtWidgets/QPushButton>
+
+#include "DialogsFixture.h"
+
+namespace {
+class TFormAuxTest : public DialogsFixture
+{
+protected:
+    void SetUp() override
+    {
+        DialogsFixture::SetUp();
+        TFormAux::SetBusyOverlayHandler([this](bool on) { overlay.append(on); });
+    }
+
+    void TearDown() override
+    {
+        TFormAux::SetBusyOverlayHandler({});
+        DialogsFixture::TearDown();
+    }
+
+    /// A frame as the screens host them: its own button ends the session.
+    static QWidget* MakeFrame()
+    {
+        auto* frame = new QWidget;
+        frame->resize(500, 420);
+        auto* close = new QPushButton(QStringLiteral("Done"), frame);
+        close->setObjectName(QStringLiteral("btnDone"));
+        QObject::connect(close, &QPushButton::clicked, [] { TFormAux::CloseAuxForm(); });
+        return frame;
+    }
+
+    QList<bool> overlay;
+};
+
+TEST_F(TFormAuxTest, HostsAFrameBehindTheBusyOverlayUntilTheFrameEndsIt)
+{
+    TFormAux host(nullptr);
+    FormAux = &host;
+    EXPECT_EQ(overlay, QList<bool>{true});
+    QPointer<QWidget> frame = MakeFrame();
+    host.HostFrame(frame);
+    EXPECT_EQ(host.size(), QSize(500, 420));
+    EXPECT_EQ(host.HostedFrame(), frame.data());
+    TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("btnDone"))});
+    host.exec();
+    EXPECT_EQ(FormAux, nullptr);
+    EXPECT_EQ(overlay, (QList<bool>{true, false}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.isNull());
+}
+
+TEST_F(TFormAuxTest, ClosingWithoutTheFrameAskingStillFreesItAndEndsTheOverlay)
+{
+    TFormAux host(nullptr);
+    FormAux = &host;
+    QPointer<QWidget> frame = MakeFrame();
+    host.HostFrame(frame);
+    TestSupport::AnswerNextDialog({TestSupport::Reject()});
+    host.exec();
+    EXPECT_EQ(FormAux, nullptr);
+    EXPECT_EQ(overlay, (QList<bool>{true, false}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.isNull());
+}
+
+TEST_F(TFormAuxTest, AHostDestroyedUnshownGivesTheWindowBack)
+{
+    {
+        TFormAux host(nullptr);
+        FormAux = &host;
+    }
+    EXPECT_EQ(FormAux, nullptr);
+    EXPECT_EQ(overlay, (QList<bool>{true, false}));
+    TFormAux::CloseAuxForm(); // none open: nothing happens
+}
+} // namespace
