@@ -37,15 +37,21 @@ QString Errno(const char* what)
 }
 } // namespace
 
-SimLink::SimLink(DeviceSimulator& device, Medium medium)
-    : m_device(device)
+SimLink::SimLink(std::vector<DeviceSimulator*> devices, Medium medium)
+    : m_devices(std::move(devices))
     , m_medium(medium)
 {
 }
 
 std::unique_ptr<SimLink> SimLink::Start(DeviceSimulator& device, Medium medium, uint16_t port, QString* error)
 {
-    std::unique_ptr<SimLink> link(new SimLink(device, medium));
+    return Start(std::vector<DeviceSimulator*>{&device}, medium, port, error);
+}
+
+std::unique_ptr<SimLink> SimLink::Start(const std::vector<DeviceSimulator*>& devices, Medium medium,
+                                        uint16_t port, QString* error)
+{
+    std::unique_ptr<SimLink> link(new SimLink(devices, medium));
     const auto fail = [&](const char* what) {
         if (error != nullptr) {
             *error = Errno(what);
@@ -132,6 +138,18 @@ bool SimLink::SendReply(int fd, const SimReply& reply)
     return true;
 }
 
+SimReply SimLink::Answer(const QByteArray& frame, SimReply (DeviceSimulator::*handle)(const QByteArray&))
+{
+    SimReply first;
+    for (DeviceSimulator* device : m_devices) {
+        SimReply reply = (device->*handle)(frame);
+        if (first.bytes.isEmpty() && !reply.bytes.isEmpty()) {
+            first = reply;
+        }
+    }
+    return first;
+}
+
 // Takes every whole request out of `buffer` and answers it. False when the peer should be dropped.
 bool SimLink::ServeBytes(int fd, QByteArray& buffer)
 {
@@ -150,7 +168,7 @@ bool SimLink::ServeBytes(int fd, QByteArray& buffer)
             }
             const QByteArray frame = buffer.left(ModbusFrame::kMbapHeaderSize + length);
             buffer.remove(0, frame.size());
-            if (!SendReply(fd, m_device.HandleTcpFrame(frame))) {
+            if (!SendReply(fd, Answer(frame, &DeviceSimulator::HandleTcpFrame))) {
                 return false;
             }
             continue;
@@ -165,7 +183,7 @@ bool SimLink::ServeBytes(int fd, QByteArray& buffer)
         }
         const QByteArray frame = buffer.left(length);
         buffer.remove(0, length);
-        if (!SendReply(fd, m_device.HandleRtuFrame(frame))) {
+        if (!SendReply(fd, Answer(frame, &DeviceSimulator::HandleRtuFrame))) {
             return false;
         }
     }

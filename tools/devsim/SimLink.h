@@ -1,10 +1,12 @@
-// Puts a DeviceSimulator on a real medium: loopback TCP (Modbus TCP or RTU over TCP) or a
-// pseudo-terminal (RTU). Serves from its own thread until destroyed; the device must outlive it.
+// Puts DeviceSimulators on a real medium: loopback TCP (Modbus TCP or RTU over TCP) or a
+// pseudo-terminal (RTU). Several devices at different addresses share one line, as on an RS485 bus.
+// Serves from its own thread until destroyed; the devices must outlive it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -28,6 +30,10 @@ public:
     /// with the reason in `error`.
     static std::unique_ptr<SimLink> Start(DeviceSimulator& device, Medium medium, uint16_t port = 0,
                                           QString* error = nullptr);
+    /// The same for several devices on one line: a request is offered to each in turn and the first
+    /// reply goes out (each device answers only its own address).
+    static std::unique_ptr<SimLink> Start(const std::vector<DeviceSimulator*>& devices, Medium medium,
+                                          uint16_t port = 0, QString* error = nullptr);
     ~SimLink();
     SimLink(const SimLink&) = delete;
     SimLink& operator=(const SimLink&) = delete;
@@ -39,13 +45,15 @@ public:
     void DropClients();
 
 private:
-    SimLink(DeviceSimulator& device, Medium medium);
+    SimLink(std::vector<DeviceSimulator*> devices, Medium medium);
     void Run();
     bool ServeBytes(int fd, QByteArray& buffer);
+    /// Offers the frame to every device; the first reply.
+    SimReply Answer(const QByteArray& frame, SimReply (DeviceSimulator::*handle)(const QByteArray&));
     bool SendReply(int fd, const SimReply& reply);
     bool WaitStop(int ms) const;
 
-    DeviceSimulator& m_device;
+    std::vector<DeviceSimulator*> m_devices;
     Medium m_medium;
     uint16_t m_port = 0;
     int m_listenFd = -1;

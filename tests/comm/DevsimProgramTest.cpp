@@ -1,0 +1,272 @@
+// The program devsim: its command line, several devices on one line and several TCP ports, a
+// description that does not load, and the program itself serving a description on a pseudo-terminal.
+
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include "DevsimCommandLine.h"
+#include "DevsimServer.h"
+#include "ServedDescription.h"
+#include "support/TestSupport.h"
+
+namespace CC = CCommunicationController;
+using namespace ServedDescription;
+
+namespace {
+struct TParseCase
+{
+    const char* name;
+    const char* arguments;
+    const char* expected; // one text per line "medium:port[address=source]..."; or the error's start
+    bool ok;
+};
+
+void PrintTo(const TParseCase& row, std::ostream* out) { *out << row.arguments; }
+
+QString Source(const TDevsimDevice& device)
+{
+    QString text = device.descriptionPath.isEmpty() ? device.registersPath : device.descriptionPath;
+    if (device.password) {
+        text += QStringLiteral(" pw%1").arg(*device.password);
+    }
+    for (const auto& [slot, module] : device.modules) {
+        text += QStringLiteral(" %1=%2").arg(slot).arg(module);
+    }
+    return text;
+}
+
+QString Summary(const TDevsimCommandLine& commandLine)
+{
+    QStringList lines;
+    for (const TDevsimLine& line : commandLine.lines) {
+        QString text = line.medium == SimLink::Medium::Pty ? QStringLiteral("pty")
+                       : line.medium == SimLink::Medium::ModbusTcp
+                           ? QStringLiteral("tcp:%1").arg(line.port)
+                           : QStringLiteral("rtu-tcp:%1").arg(line.port);
+        for (const TDevsimDevice& device : line.devices) {
+            text += QStringLiteral("[%1=%2]").arg(device.address).arg(Source(device));
+        }
+        lines.append(text);
+    }
+    return lines.join(u' ');
+}
+
+const TParseCase kParseCases[] = {
+    {"DescriptionBeforeLine", "--description a.kdd --tcp 5020", "tcp:5020[1=a.kdd]", true},
+    {"TwoPorts", "--description a.kdd --tcp 5020 --tcp 5021 --description b.kdd",
+     "tcp:5020[1=a.kdd] tcp:5021[1=b.kdd]", true},
+    {"TwoAddressesOnAPty", "--pty --description a.kdd --address 1 --description b.kdd --address 2",
+     "pty[1=a.kdd][2=b.kdd]", true},
+    {"AddressBeforeItsSource", "--rtu-tcp --address 7 --registers r.ini", "rtu-tcp:0[7=r.ini]", true},
+    {"OlderRegisterListForm", "--tcp 502 --registers r.ini --slave 3", "tcp:502[3=r.ini]", true},
+    {"EmptyLine", "--tcp", "tcp:0[1=]", true},
+    {"ModulesAndPassword", "--tcp --description r.kdd --module 1=KM4AI --module 3=m.kdd --password 1234",
+     "tcp:0[1=r.kdd pw1234 1=KM4AI 3=m.kdd]", true},
+    {"NoLine", "--description a.kdd", "name at least one line", false},
+    {"SameAddressTwice", "--pty --description a.kdd --description b.kdd", "two devices at address 1", false},
+    {"AddressTooHigh", "--tcp --description a.kdd --address 248", "address 248 is not from 1 to 247", false},
+    {"BadPort", "--tcp 70000", "bad TCP port 70000", false},
+    {"DescriptionWithoutFile", "--tcp --description", "--description needs a value", false},
+    {"ModuleWithoutSlot", "--tcp --description r.kdd --module KM4AI", "--module takes SLOT=MODULE", false},
+    {"ModuleOnARegisterList", "--tcp --registers r.ini --module 1=KM4AI", "--module 1=KM4AI belongs to",
+     false},
+    {"UnknownArgument", "--tcp --colour", "unknown argument --colour", false},
+};
+
+class DevsimCommandLineTest : public ::testing::TestWithParam<TParseCase>
+{
+};
+
+TEST_P(DevsimCommandLineTest, ParsesLinesAndDevices)
+{
+    const TParseCase& row = GetParam();
+    TDevsimCommandLine commandLine;
+    QString error;
+    const bool ok =
+        DevsimCommandLine::Parse(QString::fromLatin1(row.arguments).split(u' '), &commandLine, &error);
+    ASSERT_EQ(ok, row.ok) << error.toStdString();
+    if (ok) {
+        EXPECT_EQ(Summary(commandLine), QString::fromLatin1(row.expected));
+    } else {
+        EXPECT_TRUE(error.startsWith(QString::fromLatin1(row.expected))) << error.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, DevsimCommandLineTest, ::testing::ValuesIn(kParseCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+std::unique_ptr<DevsimServer> StartServer(const QString& arguments, QString* error)
+{
+    TDevsimCommandLine commandLine;
+    QString line = arguments;
+    line.replace(QStringLiteral("@"), ShippedFolder() + QLatin1Char('/'));
+    if (!DevsimCommandLine::Parse(line.split(u' '), &commandLine, error)) {
+        return nullptr;
+    }
+    return DevsimServer::Start(commandLine, error);
+}
+
+class DevsimServerTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { CC::CloseTcp(); }
+
+    int Identify(int address)
+    {
+        SetAddress(address);
+        TInfoIndentification info;
+        const int result = CC::IdentifyDevice(&info);
+        return result == CC::kResultOk ? info.DeviceType : -result;
+    }
+};
+
+TEST_F(DevsimServerTest, TwoDevicesOnOneLineAnswerAtTheirOwnAddresses)
+{
+    for (const char* medium : {"--pty", "--rtu-tcp", "--tcp"}) {
+        SCOPED_TRACE(medium);
+        QString error;
+        const auto server = StartServer(
+            QStringLiteral(
+                "%1 --description @KC480.kdd --address 5 --description @KR800.kdd --address 9 --module "
+                "2=KM4RO")
+                .arg(QLatin1String(medium)),
+            &error);
+        ASSERT_TRUE(server) << error.toStdString();
+        const SimLink::Medium kind = QLatin1String(medium) == QLatin1String("--pty") ? SimLink::Medium::Pty
+                                     : QLatin1String(medium) == QLatin1String("--rtu-tcp")
+                                         ? SimLink::Medium::RtuOverTcp
+                                         : SimLink::Medium::ModbusTcp;
+        UseLine(*server->Links().at(0), kind, 5);
+        EXPECT_EQ(Identify(5), 480);
+        EXPECT_EQ(Identify(9), 800);
+        if (kind == SimLink::Medium::Pty) {
+            EXPECT_LT(Identify(7), 0); // nobody answers there (asked once: each try waits out the time-out)
+        }
+        EXPECT_EQ(Identify(5), 480);
+        CC::CloseTcp();
+    }
+}
+
+TEST_F(DevsimServerTest, SeveralTcpPortsServeAtOnce)
+{
+    QString error;
+    const auto server = StartServer(QStringLiteral("--description @KC480.kdd --tcp 0 --tcp 0 --description "
+                                                   "@KT210_KDD.json --rtu-tcp --description @KM8DI.kdd"),
+                                    &error);
+    ASSERT_TRUE(server) << error.toStdString();
+    ASSERT_EQ(server->Links().size(), 3U);
+    const int expected[] = {480, 210, 301};
+    const SimLink::Medium media[] = {SimLink::Medium::ModbusTcp, SimLink::Medium::ModbusTcp,
+                                     SimLink::Medium::RtuOverTcp};
+    for (size_t i = 0; i < 3; ++i) {
+        UseLine(*server->Links().at(i), media[i], 1);
+        EXPECT_EQ(Identify(1), expected[i]) << i;
+        CC::CloseTcp();
+    }
+    const QStringList described = server->Describe();
+    ASSERT_EQ(described.size(), 6);
+    EXPECT_TRUE(described.at(0).startsWith(QStringLiteral("Modbus TCP on 127.0.0.1:")));
+    EXPECT_TRUE(described.at(1).contains(QStringLiteral("address 1: KC480 (device 480, firmware 112")));
+    EXPECT_TRUE(described.at(4).startsWith(QStringLiteral("Modbus RTU over TCP on 127.0.0.1:")));
+}
+
+struct TFailureCase
+{
+    const char* name;
+    QString arguments;
+    const char* message;
+};
+
+void PrintTo(const TFailureCase& row, std::ostream* out) { *out << row.arguments.toStdString(); }
+
+class DevsimFailureTest : public ::testing::TestWithParam<TFailureCase>
+{
+};
+
+TEST_P(DevsimFailureTest, ADescriptionThatDoesNotLoadIsNamedAndNothingListens)
+{
+    QString arguments = GetParam().arguments;
+    arguments.replace(QStringLiteral("%F"), TestSupport::FixturePath(QString()));
+    QString error;
+    EXPECT_FALSE(StartServer(arguments, &error));
+    EXPECT_TRUE(error.contains(QLatin1String(GetParam().message))) << error.toStdString();
+}
+
+const TFailureCase kFailureCases[] = {
+    {"MissingFile", QStringLiteral("--tcp --description @NOPE.kdd"), "NOPE.kdd: no such file"},
+    {"InterfaceFile", QStringLiteral("--tcp --description @KC480.kid"),
+     "KC480.kid is not a device description"},
+    {"NotWellFormed", QStringLiteral("--tcp --description %F/xml7/reject-not-well-formed.kdd"),
+     "reject-not-well-formed.kdd is not a device description"},
+    {"UnknownModule", QStringLiteral("--tcp --description @KR800.kdd --module 1=KX999"),
+     "module KX999: neither"},
+    {"ModuleOutsideTheRack", QStringLiteral("--tcp --description @KR800.kdd --module 9=KM4AI"),
+     "outside the 8 slots"},
+    {"BadRegisterList", QStringLiteral("--tcp --registers @KC480.kdd"), "line 1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arguments, DevsimFailureTest, ::testing::ValuesIn(kFailureCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+QString DevsimProgram() { return QStringLiteral(ORVALIS_BIN_DIR) + QStringLiteral("/devsim"); }
+
+TEST(DevsimProgramTest, ServesADescriptionOnAPseudoTerminalUntilStopped)
+{
+    QProcess devsim;
+    devsim.start(DevsimProgram(),
+                 {QStringLiteral("--pty"), QStringLiteral("--description"),
+                  Shipped(QStringLiteral("KG100.kdd")), QStringLiteral("--address"), QStringLiteral("12")});
+    ASSERT_TRUE(devsim.waitForStarted(10000));
+    QByteArray output;
+    const QRegularExpression ptyLine(QStringLiteral("Modbus RTU on pseudo-terminal (\\S+)\\n"));
+    QRegularExpressionMatch match;
+    while (!(match = ptyLine.match(QString::fromUtf8(output))).hasMatch() && devsim.waitForReadyRead(10000)) {
+        output += devsim.readAllStandardOutput();
+    }
+    ASSERT_TRUE(match.hasMatch()) << output.toStdString();
+
+    CConfigurationController::ResetState();
+    ParametersCommunication parameters;
+    parameters.ProtocolType = CC::kProtocolSerial;
+    parameters.Port = match.captured(1).toUtf8();
+    parameters.Address = 12;
+    parameters.Timeout = kReplyTimeoutMs;
+    parameters.BaudRateIndex = 7;
+    parameters.Parity = 2;
+    CConfigurationController::SetCommunicationParameters(parameters);
+    TInfoIndentification info;
+    EXPECT_EQ(CC::IdentifyDevice(&info), CC::kResultOk);
+    EXPECT_EQ(info.DeviceType, 910);
+
+    devsim.terminate();
+    ASSERT_TRUE(devsim.waitForFinished(10000));
+    EXPECT_EQ(devsim.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(devsim.exitCode(), 0);
+}
+
+TEST(DevsimProgramTest, ADescriptionThatDoesNotLoadEndsWithItsReason)
+{
+    QProcess devsim;
+    devsim.start(DevsimProgram(), {QStringLiteral("--description"), Shipped(QStringLiteral("KR800.kid")),
+                                   QStringLiteral("--tcp")});
+    ASSERT_TRUE(devsim.waitForFinished(10000));
+    EXPECT_EQ(devsim.exitCode(), 1);
+    const QString error = QString::fromUtf8(devsim.readAllStandardError());
+    EXPECT_TRUE(error.contains(QStringLiteral("KR800.kid is not a device description")))
+        << error.toStdString();
+    EXPECT_TRUE(devsim.readAllStandardOutput().isEmpty());
+}
+
+TEST(DevsimProgramTest, ABadCommandLineShowsTheUsage)
+{
+    QProcess devsim;
+    devsim.start(DevsimProgram(), {QStringLiteral("--description"), QStringLiteral("a.kdd")});
+    ASSERT_TRUE(devsim.waitForFinished(10000));
+    EXPECT_EQ(devsim.exitCode(), 2);
+    const QString error = QString::fromUtf8(devsim.readAllStandardError());
+    EXPECT_TRUE(error.contains(QStringLiteral("name at least one line"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("usage: devsim"))) << error.toStdString();
+}
+} // namespace

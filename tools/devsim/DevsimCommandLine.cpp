@@ -1,0 +1,214 @@
+#include "DevsimCommandLine.h"
+
+#include <QtCore/QSet>
+
+namespace DevsimCommandLine {
+namespace {
+constexpr int kFirstAddress = 1;
+constexpr int kLastAddress = 247;
+
+bool IsOption(const QString& text) { return text.startsWith(QLatin1String("--")); }
+
+struct TParser
+{
+    const QStringList& arguments;
+    int index = 0;
+    QString error;
+    QList<TDevsimDevice> pending; // devices named before the first line
+    TDevsimCommandLine result;
+    bool currentIsImplicit = false; // made by --address/--password alone, waits for its source
+
+    bool Fail(const QString& message)
+    {
+        error = message;
+        return false;
+    }
+
+    QList<TDevsimDevice>& Devices() { return result.lines.isEmpty() ? pending : result.lines.last().devices; }
+
+    /// The value after an option that needs one.
+    bool Value(const QString& option, QString* value)
+    {
+        if (index + 1 >= arguments.size() || IsOption(arguments.at(index + 1))) {
+            return Fail(QStringLiteral("%1 needs a value").arg(option));
+        }
+        *value = arguments.at(++index);
+        return true;
+    }
+
+    TDevsimDevice& Current()
+    {
+        QList<TDevsimDevice>& devices = Devices();
+        if (devices.isEmpty()) {
+            devices.append(TDevsimDevice());
+            currentIsImplicit = true;
+        }
+        return devices.last();
+    }
+
+    /// A new device for a source option, or the one --address/--password made before it.
+    TDevsimDevice& NewDevice()
+    {
+        if (currentIsImplicit && !Devices().isEmpty()) {
+            currentIsImplicit = false;
+            return Devices().last();
+        }
+        Devices().append(TDevsimDevice());
+        currentIsImplicit = false;
+        return Devices().last();
+    }
+
+    bool Line(SimLink::Medium medium, bool takesPort)
+    {
+        TDevsimLine line;
+        line.medium = medium;
+        if (takesPort && index + 1 < arguments.size() && !IsOption(arguments.at(index + 1))) {
+            bool ok = false;
+            const uint port = arguments.at(++index).toUInt(&ok);
+            if (!ok || port > 0xFFFF) {
+                return Fail(QStringLiteral("bad TCP port %1").arg(arguments.at(index)));
+            }
+            line.port = static_cast<uint16_t>(port);
+        }
+        if (result.lines.isEmpty()) {
+            line.devices = pending;
+            pending.clear();
+        } else {
+            currentIsImplicit = false;
+        }
+        result.lines.append(line);
+        return true;
+    }
+
+    bool Step()
+    {
+        const QString& option = arguments.at(index);
+        QString value;
+        if (option == QLatin1String("--tcp")) {
+            return Line(SimLink::Medium::ModbusTcp, true);
+        }
+        if (option == QLatin1String("--rtu-tcp")) {
+            return Line(SimLink::Medium::RtuOverTcp, true);
+        }
+        if (option == QLatin1String("--pty")) {
+            return Line(SimLink::Medium::Pty, false);
+        }
+        if (option == QLatin1String("--description") || option == QLatin1String("--registers")) {
+            if (!Value(option, &value)) {
+                return false;
+            }
+            TDevsimDevice& device = NewDevice();
+            (option == QLatin1String("--description") ? device.descriptionPath : device.registersPath) =
+                value;
+            return true;
+        }
+        if (option == QLatin1String("--address") || option == QLatin1String("--slave")) {
+            if (!Value(option, &value)) {
+                return false;
+            }
+            bool ok = false;
+            const int address = value.toInt(&ok);
+            if (!ok || address < kFirstAddress || address > kLastAddress) {
+                return Fail(QStringLiteral("address %1 is not from %2 to %3")
+                                .arg(value)
+                                .arg(kFirstAddress)
+                                .arg(kLastAddress));
+            }
+            Current().address = address;
+            return true;
+        }
+        if (option == QLatin1String("--password")) {
+            if (!Value(option, &value)) {
+                return false;
+            }
+            bool ok = false;
+            const uint password = value.toUInt(&ok);
+            if (!ok || password > 0xFFFF) {
+                return Fail(QStringLiteral("password %1 is not a number from 0 to 65535").arg(value));
+            }
+            Current().password = static_cast<uint16_t>(password);
+            return true;
+        }
+        if (option == QLatin1String("--module")) {
+            if (!Value(option, &value)) {
+                return false;
+            }
+            const qsizetype equals = value.indexOf(u'=');
+            bool ok = false;
+            const int slot = equals > 0 ? value.left(equals).toInt(&ok) : 0;
+            if (!ok || equals + 1 >= value.size()) {
+                return Fail(QStringLiteral("--module takes SLOT=MODULE, e.g. 1=KM4AI, not %1").arg(value));
+            }
+            TDevsimDevice& device = Current();
+            if (device.descriptionPath.isEmpty() && !currentIsImplicit) {
+                return Fail(
+                    QStringLiteral("--module %1 belongs to a device given by --description").arg(value));
+            }
+            device.modules.append({slot, value.mid(equals + 1)});
+            return true;
+        }
+        return Fail(QStringLiteral("unknown argument %1").arg(option));
+    }
+
+    bool Finish()
+    {
+        if (result.lines.isEmpty()) {
+            return Fail(QStringLiteral("name at least one line: --tcp, --rtu-tcp or --pty"));
+        }
+        for (TDevsimLine& line : result.lines) {
+            if (line.devices.isEmpty()) {
+                line.devices.append(TDevsimDevice());
+            }
+            QSet<int> addresses;
+            for (const TDevsimDevice& device : std::as_const(line.devices)) {
+                if (!device.modules.isEmpty() && device.descriptionPath.isEmpty()) {
+                    return Fail(QStringLiteral("--module belongs to a device given by --description"));
+                }
+                if (addresses.contains(device.address)) {
+                    return Fail(
+                        QStringLiteral("two devices at address %1 on one line; give each its own --address")
+                            .arg(device.address));
+                }
+                addresses.insert(device.address);
+            }
+        }
+        return true;
+    }
+};
+} // namespace
+
+QString Usage()
+{
+    return QStringLiteral(
+        "usage: devsim [LINE | DEVICE]...\n"
+        "  LINE:   --tcp [port] | --rtu-tcp [port] | --pty\n"
+        "          opens a line (Modbus TCP, RTU over TCP, or RTU on a pseudo-terminal); port 0 or none\n"
+        "          picks a free one\n"
+        "  DEVICE: --description FILE | --registers FILE.ini\n"
+        "          [--address N] [--password N] [--module SLOT=FILE|NAME]...\n"
+        "          a device on the line named before it (or on the first line); --slave is --address\n"
+        "example: devsim --description data/descriptors/KC480.kdd --tcp 5020\n"
+        "         devsim --pty --description A.kdd --address 1 --description B.kdd --address 2\n");
+}
+
+bool Parse(const QStringList& arguments, TDevsimCommandLine* commandLine, QString* error)
+{
+    TParser parser{arguments};
+    for (; parser.index < arguments.size(); ++parser.index) {
+        if (!parser.Step()) {
+            if (error != nullptr) {
+                *error = parser.error;
+            }
+            return false;
+        }
+    }
+    if (!parser.Finish()) {
+        if (error != nullptr) {
+            *error = parser.error;
+        }
+        return false;
+    }
+    *commandLine = parser.result;
+    return true;
+}
+} // namespace DevsimCommandLine

@@ -1,0 +1,49 @@
+// The command line of the program devsim: which lines (TCP ports, pseudo-terminals) it opens and which
+// devices each line carries. A plain value and a pure parser.
+//
+//   devsim [LINE | DEVICE]...
+//   LINE:   --tcp [port] | --rtu-tcp [port] | --pty          opens a line; later devices go on it
+//   DEVICE: --description FILE | --registers FILE.ini        a device on the current line (devices
+//           [--address N] [--password N] [--module SLOT=M]... named before the first line go on it)
+//
+// `--slave` is another name for `--address`. A line without devices serves an empty register list at
+// address 1.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include "SimLink.h"
+
+struct TDevsimDevice
+{
+    QString descriptionPath; // a device description, or
+    QString registersPath;   // an INI register list, or neither (an empty register list)
+    int address = 1;
+    std::optional<uint16_t> password;
+    QList<QPair<int, QString>> modules; // slot, description file or product name
+};
+
+struct TDevsimLine
+{
+    SimLink::Medium medium = SimLink::Medium::ModbusTcp;
+    uint16_t port = 0;
+    QList<TDevsimDevice> devices;
+};
+
+struct TDevsimCommandLine
+{
+    QList<TDevsimLine> lines;
+};
+
+namespace DevsimCommandLine {
+/// The usage text printed on a bad command line.
+QString Usage();
+/// Parses the arguments (without the program name). False with the reason in `error`.
+[[nodiscard]] bool Parse(const QStringList& arguments, TDevsimCommandLine* commandLine, QString* error);
+} // namespace DevsimCommandLine
