@@ -1,0 +1,213 @@
+#include "updater/TWebUpdate.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QProcess>
+#include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
+
+#include "services/IniFile.h"
+#include "updater/UpdateInstaller.h"
+
+namespace {
+Q_LOGGING_CATEGORY(lcWebUpdate, "orvalis.updater.webupdate", QtInfoMsg)
+
+constexpr char kInstalledSection[] = "INSTALLED";
+
+bool Fail(QString* error, const QString& text)
+{
+    if (error != nullptr) {
+        *error = text;
+    }
+    return false;
+}
+
+QByteArray FileDigest(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
+}
+} // namespace
+
+TWebUpdate::TWebUpdate(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void TWebUpdate::Status(const QString& text) const
+{
+    qCDebug(lcWebUpdate) << text;
+    if (OnStatus) {
+        OnStatus(text);
+    }
+}
+
+QUrl TWebUpdate::FileUrl(const QString& name) const
+{
+    QStringList parts;
+    for (const QString& part : name.split(QLatin1Char('/'))) {
+        parts.append(QString::fromLatin1(QUrl::toPercentEncoding(part)));
+    }
+    return URL.resolved(QUrl(parts.join(QLatin1Char('/')), QUrl::StrictMode));
+}
+
+TWebUpdate::CheckResult TWebUpdate::Check(QString* error)
+{
+    m_info = {};
+    m_pending.clear();
+    if (!URL.isValid() || URL.isEmpty()) {
+        Fail(error, QStringLiteral("The update server address is not set."));
+        return CheckResult::Failed;
+    }
+    if (PublicKey.size() != UpdateInformation::kPublicKeyBytes) {
+        Fail(error, QStringLiteral("No trusted update key is set, so no update can be verified."));
+        return CheckResult::Failed;
+    }
+    Status(QStringLiteral("Fetching %1").arg(URL.toString()));
+    const UpdateDownload::Result information =
+        UpdateDownload::Fetch(URL, UpdateInformation::kMaxInformationBytes, TimeoutMs);
+    if (!information.ok) {
+        Fail(error, information.error);
+        return CheckResult::Unreachable;
+    }
+    const UpdateDownload::Result signature =
+        UpdateDownload::Fetch(QUrl(URL.toString() + QStringLiteral(".sig")), 1024, TimeoutMs);
+    if (!signature.ok) {
+        Fail(error, QStringLiteral("The update information has no signature (%1).").arg(signature.error));
+        return CheckResult::Failed;
+    }
+    if (!UpdateInformation::VerifySignature(information.data, signature.data, PublicKey)) {
+        Fail(error, QStringLiteral("The signature of the update information is not valid."));
+        return CheckResult::Failed;
+    }
+    UpdateInformation::Information info;
+    QString parseError;
+    if (!UpdateInformation::Parse(information.data, &info, &parseError)) {
+        Fail(error, QStringLiteral("The update information cannot be read: %1").arg(parseError));
+        return CheckResult::Failed;
+    }
+
+    const IniFile record(RecordFile);
+    QSet<QString> targets;
+    for (const UpdateInformation::FileEntry& entry : info.files) {
+        if (targets.contains(entry.target)) {
+            Fail(error, QStringLiteral("The update names %1 twice.").arg(entry.target));
+            return CheckResult::Failed;
+        }
+        targets.insert(entry.target);
+        if (entry.archive) {
+            if (record.ReadString(QLatin1String(kInstalledSection), entry.name, {}).toLatin1() !=
+                entry.sha256.toHex()) {
+                m_pending.append(entry);
+            }
+            continue;
+        }
+        QString installed;
+        if (!UpdateInstaller::ResolveTarget(ProgramFolder, entry.target, &installed, error)) {
+            return CheckResult::Failed;
+        }
+        if (FileDigest(installed) != entry.sha256) {
+            m_pending.append(entry);
+        }
+    }
+    m_info = info;
+    return m_pending.isEmpty() ? CheckResult::NoNewVersion : CheckResult::NewVersion;
+}
+
+bool TWebUpdate::Update(QString* error)
+{
+    if (error != nullptr) {
+        error->clear();
+    }
+    QStringList targets;
+    for (const UpdateInformation::FileEntry& entry : m_pending) {
+        targets.append(entry.target);
+    }
+    if (targets.isEmpty()) {
+        return Fail(error, QStringLiteral("There is nothing to install."));
+    }
+    if (OnGetFileList && !OnGetFileList(targets)) {
+        return false;
+    }
+    QTemporaryDir staging;
+    if (!staging.isValid()) {
+        return Fail(error, QStringLiteral("Cannot create a temporary folder: %1").arg(staging.errorString()));
+    }
+    QList<UpdateInstaller::StagedFile> staged;
+    for (int i = 0; i < m_pending.size(); ++i) {
+        const UpdateInformation::FileEntry& entry = m_pending[i];
+        if (OnBeforeFileDownload && !OnBeforeFileDownload(i, entry.name, error)) {
+            return false;
+        }
+        Status(QStringLiteral("Downloading %1").arg(entry.name));
+        const UpdateDownload::Result download =
+            UpdateDownload::Fetch(FileUrl(entry.name), entry.size, TimeoutMs, [&](qint64 received, qint64) {
+                return !OnProgress || OnProgress(i, received, entry.size);
+            });
+        if (!download.ok) {
+            return Fail(error, download.error);
+        }
+        if (download.data.size() != entry.size) {
+            return Fail(error, QStringLiteral("%1 has %2 bytes instead of %3.")
+                                   .arg(entry.name)
+                                   .arg(download.data.size())
+                                   .arg(entry.size));
+        }
+        if (QCryptographicHash::hash(download.data, QCryptographicHash::Sha256) != entry.sha256) {
+            return Fail(error, QStringLiteral("%1 does not match its SHA-256 digest.").arg(entry.name));
+        }
+        const QString fileName = staging.filePath(QStringLiteral("file-%1").arg(i));
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(download.data) != download.data.size() ||
+            !file.flush()) {
+            return Fail(error, QStringLiteral("Cannot write %1.").arg(fileName));
+        }
+        file.close();
+        if (entry.archive) {
+            const QString folder = staging.filePath(QStringLiteral("archive-%1").arg(i));
+            if (!QDir().mkdir(folder) ||
+                !UpdateInstaller::ExtractArchive(fileName, entry.target, folder, &staged, error)) {
+                return false;
+            }
+        } else {
+            staged.append({fileName, entry.target});
+        }
+    }
+    Status(QStringLiteral("Installing"));
+    if (!UpdateInstaller::Install(ProgramFolder, staged, error)) {
+        return false;
+    }
+    IniFile record(RecordFile);
+    for (const UpdateInformation::FileEntry& entry : m_pending) {
+        if (entry.archive) {
+            record.WriteString(QLatin1String(kInstalledSection), entry.name,
+                               QString::fromLatin1(entry.sha256.toHex()));
+        }
+    }
+    // Without the record the archive is installed again next time, which does no harm.
+    if (!RecordFile.isEmpty() && !record.UpdateFile()) {
+        qCDebug(lcWebUpdate) << "cannot record the installed archives:" << record.ErrorString();
+    }
+    m_pending.clear();
+    if (OnSuccess) {
+        OnSuccess();
+    }
+    return true;
+}
+
+bool TWebUpdate::Restart() const
+{
+    const QString program = ProgramFolder + QLatin1Char('/') + AppName;
+    if (!QFileInfo(program).isExecutable()) {
+        return false;
+    }
+    return QProcess::startDetached(program, {}, ProgramFolder);
+}

@@ -1,0 +1,68 @@
+// The update component: reads the application's signed update-information file from the update server,
+// decides which installed files are out of date, downloads them into a temporary folder, verifies size,
+// SHA-256 and the information file's Ed25519 signature, and installs them through UpdateInstaller. The
+// owner reacts to its events through the hooks. GUI thread; downloads run a local event loop.
+#pragma once
+
+#include <functional>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
+
+#include "services/UpdateDownload.h"
+#include "services/UpdateInformation.h"
+
+class TWebUpdate : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class CheckResult
+    {
+        NewVersion,
+        NoNewVersion,
+        Unreachable, // the information file could not be fetched: no new version as far as anyone knows
+        Failed       // an answer that cannot be trusted or used; error says why
+    };
+
+    explicit TWebUpdate(QObject* parent = nullptr);
+
+    QUrl URL;              // the update-information file
+    QByteArray PublicKey;  // the trusted key (32 bytes); empty: nothing is trusted
+    QString ProgramFolder; // where the files are installed
+    QString AppName;       // the application's executable, relative to ProgramFolder
+    QString RecordFile;    // INI file that remembers the digests of the archives installed
+    int TimeoutMs = UpdateDownload::kDefaultTimeoutMs;
+
+    /// The targets of the files to be installed; false stops the update before any download.
+    std::function<bool(const QStringList&)> OnGetFileList;
+    /// Before each download (index, file name); false stops the update, error set by the hook.
+    std::function<bool(int, const QString&, QString*)> OnBeforeFileDownload;
+    std::function<void()> OnSuccess;
+    std::function<void(const QString&)> OnStatus;
+    /// (file index, bytes received, bytes of the file); false cancels.
+    std::function<bool(int, qint64, qint64)> OnProgress;
+
+    /// Fetches and verifies the update information and compares it with the installed files.
+    CheckResult Check(QString* error);
+    /// After a check that found a new version: what it offers.
+    const UpdateInformation::Information& Information() const { return m_info; }
+    const QList<UpdateInformation::FileEntry>& PendingFiles() const { return m_pending; }
+
+    /// Installs the pending files of the last check. False with the reason when anything fails; the
+    /// installed files are then unchanged. A stop by OnGetFileList also returns false, error empty.
+    [[nodiscard]] bool Update(QString* error);
+
+    /// Starts the application again from the program folder.
+    [[nodiscard]] bool Restart() const;
+
+private:
+    QUrl FileUrl(const QString& name) const;
+    void Status(const QString& text) const;
+
+    UpdateInformation::Information m_info;
+    QList<UpdateInformation::FileEntry> m_pending;
+};

@@ -1,0 +1,187 @@
+#include "updater/TWebUpdateWizard.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QVBoxLayout>
+
+#include "updater/TWebUpdate.h"
+
+// The installation page is complete only once the files are in place.
+class TInstallPage : public QWizardPage
+{
+public:
+    using QWizardPage::QWizardPage;
+    bool isComplete() const override { return m_complete; }
+    void SetComplete(bool complete)
+    {
+        m_complete = complete;
+        emit completeChanged();
+    }
+
+private:
+    bool m_complete = false;
+};
+
+namespace {
+QLabel* WrappingLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+} // namespace
+
+TWebUpdateWizard::TWebUpdateWizard(TWebUpdate* update, const WizardTexts& texts, const QString& appName,
+                                   const QString& caption, QWidget* parent)
+    : QWizard(parent)
+    , m_update(update)
+    , m_texts(texts)
+    , m_appName(appName)
+{
+    setWindowTitle(caption);
+    setWizardStyle(QWizard::ClassicStyle);
+    setOption(QWizard::NoBackButtonOnLastPage);
+    setOption(QWizard::NoBackButtonOnStartPage);
+    setButtonText(QWizard::NextButton, texts.next);
+    setButtonText(QWizard::BackButton, texts.back);
+    setButtonText(QWizard::CancelButton, texts.cancel);
+    setButtonText(QWizard::FinishButton, texts.restart);
+    QFont font = this->font();
+    font.setBold(true);
+
+    auto* welcome = new QWizardPage(this);
+    welcome->setTitle(texts.welcomeTitle);
+    auto* welcomeLayout = new QVBoxLayout(welcome);
+    lblWelcome = WrappingLabel(welcome);
+    lblWelcome->setText(texts.welcomeText.arg(appName));
+    lblCheckStatus = WrappingLabel(welcome);
+    lblCheckStatus->setFont(font);
+    welcomeLayout->addWidget(lblWelcome);
+    welcomeLayout->addWidget(lblCheckStatus);
+    welcomeLayout->addStretch();
+    setPage(WelcomePage, welcome);
+
+    auto* whatsNew = new QWizardPage(this);
+    whatsNew->setTitle(texts.whatsNewTitle);
+    auto* whatsNewLayout = new QVBoxLayout(whatsNew);
+    lblWhatsNew = WrappingLabel(whatsNew);
+    lstFiles = new QListWidget(whatsNew);
+    whatsNewLayout->addWidget(lblWhatsNew);
+    whatsNewLayout->addWidget(lstFiles);
+    setPage(WhatsNewPage, whatsNew);
+
+    m_installPage = new TInstallPage(this);
+    m_installPage->setTitle(texts.installTitle);
+    auto* installLayout = new QVBoxLayout(m_installPage);
+    lblInstallStatus = WrappingLabel(m_installPage);
+    pbDownload = new QProgressBar(m_installPage);
+    pbDownload->setRange(0, 100);
+    installLayout->addWidget(lblInstallStatus);
+    installLayout->addWidget(pbDownload);
+    installLayout->addStretch();
+    setPage(InstallPage, m_installPage);
+
+    auto* finish = new QWizardPage(this);
+    finish->setTitle(texts.finishTitle);
+    auto* finishLayout = new QVBoxLayout(finish);
+    lblFinish = WrappingLabel(finish);
+    lblFinish->setText(texts.finishText.arg(appName));
+    finishLayout->addWidget(lblFinish);
+    finishLayout->addStretch();
+    setPage(FinishPage, finish);
+
+    setMinimumSize(520, 360);
+}
+
+bool TWebUpdateWizard::validateCurrentPage()
+{
+    if (currentId() != WelcomePage) {
+        return QWizard::validateCurrentPage();
+    }
+    lblCheckStatus->setText(m_texts.checking);
+    button(QWizard::NextButton)->setEnabled(false);
+    QString error;
+    const TWebUpdate::CheckResult result = m_update->Check(&error);
+    button(QWizard::NextButton)->setEnabled(true);
+    switch (result) {
+    case TWebUpdate::CheckResult::NewVersion:
+        lblCheckStatus->clear();
+        return true;
+    case TWebUpdate::CheckResult::NoNewVersion:
+        m_lastMessage = m_texts.noUpdate;
+        break;
+    case TWebUpdate::CheckResult::Unreachable:
+    case TWebUpdate::CheckResult::Failed:
+        m_lastMessage = m_texts.checkFailed.arg(error);
+        break;
+    }
+    lblCheckStatus->setText(m_lastMessage);
+    return false;
+}
+
+void TWebUpdateWizard::initializePage(int id)
+{
+    if (id == WhatsNewPage) {
+        lblWhatsNew->setText(m_texts.whatsNewText.arg(m_update->Information().version));
+        lstFiles->clear();
+        for (const auto& entry : m_update->PendingFiles()) {
+            lstFiles->addItem(
+                QStringLiteral("%1  (%2 KB)").arg(entry.target).arg((entry.size + 1023) / 1024));
+        }
+    } else if (id == InstallPage) {
+        m_installPage->SetComplete(false);
+        lblInstallStatus->clear();
+        pbDownload->setValue(0);
+        QTimer::singleShot(0, this, [this] { RunInstall(); });
+    }
+    QWizard::initializePage(id);
+}
+
+void TWebUpdateWizard::RunInstall()
+{
+    if (m_installing || currentId() != InstallPage) {
+        return;
+    }
+    m_installing = true;
+    button(QWizard::CancelButton)->setEnabled(false);
+    const int count = static_cast<int>(m_update->PendingFiles().size());
+    m_update->OnStatus = [this](const QString&) {};
+    m_update->OnProgress = [this, count](int index, qint64 received, qint64 size) {
+        if (index < count) {
+            lblInstallStatus->setText(m_texts.downloading.arg(m_update->PendingFiles().at(index).name));
+        }
+        const double part = size > 0 ? static_cast<double>(received) / static_cast<double>(size) : 1.0;
+        pbDownload->setValue(static_cast<int>(100.0 * (index + part) / std::max(count, 1)));
+        return true;
+    };
+    QString error;
+    const bool ok = m_update->Update(&error);
+    m_update->OnProgress = nullptr;
+    m_update->OnStatus = nullptr;
+    m_installing = false;
+    if (!isVisible()) {
+        return; // closed by the owner while it ran (a new application executable)
+    }
+    button(QWizard::CancelButton)->setEnabled(true);
+    if (ok) {
+        m_installed = true;
+        pbDownload->setValue(100);
+        lblInstallStatus->setText(m_texts.installDone);
+        m_installPage->SetComplete(true);
+        // The old files are gone: going back could only offer the same update again.
+        button(QWizard::BackButton)->setEnabled(false);
+    } else {
+        m_lastMessage = error.isEmpty() ? QString() : m_texts.installFailed.arg(error);
+        lblInstallStatus->setText(m_lastMessage);
+    }
+}
+
+void TWebUpdateWizard::accept()
+{
+    m_restart = m_installed;
+    QWizard::accept();
+}

@@ -1,0 +1,56 @@
+// The update wizard: checks the server, shows what an update brings, downloads and installs it with
+// its verification, and offers the restart. Drives a TWebUpdate it does not own. GUI thread, modal.
+#pragma once
+
+#include <QtWidgets/QWizard>
+
+#include "updater/UpdaterTexts.h"
+
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class TWebUpdate;
+
+class TWebUpdateWizard : public QWizard
+{
+public:
+    enum PageId
+    {
+        WelcomePage,
+        WhatsNewPage,
+        InstallPage,
+        FinishPage
+    };
+
+    TWebUpdateWizard(TWebUpdate* update, const WizardTexts& texts, const QString& appName,
+                     const QString& caption, QWidget* parent = nullptr);
+
+    /// True when the wizard ended with the restart button.
+    bool RestartChosen() const { return m_restart; }
+    /// The last reason shown to the user (check or installation failure); empty when none.
+    QString LastMessage() const { return m_lastMessage; }
+    bool Installed() const { return m_installed; }
+
+    bool validateCurrentPage() override;
+    void initializePage(int id) override;
+    void accept() override;
+
+private:
+    void RunInstall();
+
+    TWebUpdate* m_update;
+    WizardTexts m_texts;
+    QString m_appName;
+    QLabel* lblWelcome = nullptr;
+    QLabel* lblCheckStatus = nullptr;
+    QLabel* lblWhatsNew = nullptr;
+    QListWidget* lstFiles = nullptr;
+    QLabel* lblInstallStatus = nullptr;
+    QProgressBar* pbDownload = nullptr;
+    QLabel* lblFinish = nullptr;
+    class TInstallPage* m_installPage = nullptr;
+    bool m_restart = false;
+    bool m_installed = false;
+    bool m_installing = false;
+    QString m_lastMessage;
+};

@@ -1,0 +1,22 @@
+// The updater's entry: the window does the whole start and ends the process itself when it has to.
+
+#include <exception>
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+
+#include "updater/TUpdateForm.h"
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    try {
+        TUpdateForm form(QCoreApplication::arguments());
+        if (!form.Ended()) {
+            app.exec();
+        }
+    } catch (const std::exception& error) {
+        QMessageBox::critical(nullptr, QStringLiteral("KARVO Updater"), QString::fromLocal8Bit(error.what()));
+    }
+    return 0;
+}

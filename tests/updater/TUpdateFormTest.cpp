@@ -1,0 +1,343 @@
+#include "updater/TUpdateForm.h"
+
+#include <QtCore/QProcess>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QPushButton>
+
+#include "updater/ProcessTerminator.h"
+#include "updater/TWebUpdate.h"
+#include "updater/UpdaterFixture.h"
+
+namespace {
+struct TShownMessage
+{
+    QString text;
+    QString caption;
+};
+} // namespace
+
+class TUpdateFormTest : public UpdaterFixture
+{
+protected:
+    TUpdateForm::Environment Environment()
+    {
+        TUpdateForm::Environment environment;
+        environment.programFolder = m_program;
+        environment.exit = [this](int code) { m_exitCodes.append(code); };
+        environment.message = [this](const QString& text, const QString& caption,
+                                     QMessageBox::StandardButtons) {
+            m_messages.append({text, caption});
+            return m_answer;
+        };
+        environment.openUrl = [this](const QUrl& url) {
+            m_opened.append(url);
+            return true;
+        };
+        environment.runWizard = [](TWebUpdateWizard&) { return false; };
+        environment.downloadTimeoutMs = 5000;
+        environment.processWaitMs = 5000;
+        return environment;
+    }
+    std::unique_ptr<TUpdateForm> Start(const QStringList& arguments)
+    {
+        return std::make_unique<TUpdateForm>(QStringList{QStringLiteral("karvo-updater")} + arguments,
+                                             Environment());
+    }
+    QString MessageTexts() const
+    {
+        QStringList texts;
+        for (const TShownMessage& message : m_messages) {
+            texts.append(message.text);
+        }
+        return texts.join(QLatin1Char('|'));
+    }
+
+    QList<int> m_exitCodes;
+    QList<TShownMessage> m_messages;
+    QList<QUrl> m_opened;
+    QMessageBox::StandardButton m_answer = QMessageBox::Ok;
+};
+
+// What the start does with the stored choice, the server's answer and force.
+struct TCheckCase
+{
+    const char* name;
+    const char* stored; // nullptr: no CHECKUPDATE
+    enum Server
+    {
+        NewVersion,
+        NothingNew,
+        Untrusted,
+        Unreachable
+    } server;
+    bool force;
+    QMessageBox::StandardButton answer;
+    bool windowShown;
+    const char* checkUpdateAfter;
+    const char* hasNewUpdateAfter;
+    const char* message; // part of the only message shown; nullptr: none
+};
+
+class TUpdateFormCheckTest : public TUpdateFormTest, public ::testing::WithParamInterface<TCheckCase>
+{
+};
+
+const TCheckCase kCheckCases[] = {
+    {"CheckErrorKeepsAutomaticSearchesOn", "1", TCheckCase::Untrusted, true, QMessageBox::Ok, false, "1",
+     "(none)", "signature"},
+    {"CheckErrorKeepsAutomaticSearchesOff", "0", TCheckCase::Untrusted, false, QMessageBox::Ok, false, "0",
+     "(none)", "signature"},
+    {"StoredOffEndsWithoutAsking", "0", TCheckCase::NewVersion, true, QMessageBox::Ok, false, "0", "(none)",
+     nullptr},
+    {"NewVersionUserDeclines", "1", TCheckCase::NewVersion, false, QMessageBox::No, false, "1", "(none)",
+     "New update available"},
+    {"NewVersionUserAccepts", "1", TCheckCase::NewVersion, false, QMessageBox::Yes, true, "1", "1",
+     "New update available"},
+    {"NewVersionForced", "1", TCheckCase::NewVersion, true, QMessageBox::Ok, true, "1", "1", nullptr},
+    {"NothingNewForced", "1", TCheckCase::NothingNew, true, QMessageBox::Ok, false, "1", "0", nullptr},
+    {"NothingNew", "1", TCheckCase::NothingNew, false, QMessageBox::Ok, false, "1", "0", nullptr},
+    {"MissingChoiceBecomesOn", nullptr, TCheckCase::NothingNew, false, QMessageBox::Ok, false, "1", "0",
+     nullptr},
+    {"BadChoiceBecomesOn", "yes", TCheckCase::NewVersion, true, QMessageBox::Ok, true, "1", "1", nullptr},
+    {"UnreachableServerIsNothingNew", "1", TCheckCase::Unreachable, true, QMessageBox::Ok, false, "1", "0",
+     nullptr},
+};
+
+TEST_P(TUpdateFormCheckTest, DecidesWhetherTheWindowOpens)
+{
+    const TCheckCase& row = GetParam();
+    ConfigureUpdater();
+    if (row.stored != nullptr) {
+        WriteSettings(QStringLiteral("CHECKUPDATE"), QString::fromLatin1(row.stored));
+    }
+    WriteInstalled(QStringLiteral("data.txt"), "old");
+    Publish(QStringLiteral("app"),
+            {{QStringLiteral("data.txt"),
+              row.server == TCheckCase::NothingNew ? QByteArray("old") : QByteArray("new")}});
+    if (row.server == TCheckCase::Untrusted) {
+        m_server.Remove(QStringLiteral("app/app.INF.sig"));
+    } else if (row.server == TCheckCase::Unreachable) {
+        WriteSettings(QStringLiteral("SERVER"), QStringLiteral("http://127.0.0.1:1/"));
+    }
+    m_answer = row.answer;
+
+    QStringList arguments{QStringLiteral("app"), QStringLiteral("en")};
+    if (row.force) {
+        arguments.append(QStringLiteral("force"));
+    }
+    const auto form = Start(arguments);
+
+    EXPECT_EQ(form->isVisible(), row.windowShown);
+    EXPECT_EQ(form->Ended(), !row.windowShown);
+    EXPECT_EQ(m_exitCodes, row.windowShown ? QList<int>{} : QList<int>{0});
+    EXPECT_EQ(ReadSetting(QStringLiteral("CHECKUPDATE")), QString::fromLatin1(row.checkUpdateAfter));
+    EXPECT_EQ(ReadSetting(QStringLiteral("HASNEWUPDATE")), QString::fromLatin1(row.hasNewUpdateAfter));
+    if (row.message == nullptr) {
+        EXPECT_TRUE(m_messages.isEmpty()) << MessageTexts().toStdString();
+    } else {
+        ASSERT_EQ(m_messages.size(), 1) << MessageTexts().toStdString();
+        EXPECT_TRUE(m_messages[0].text.contains(QLatin1String(row.message))) << MessageTexts().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, TUpdateFormCheckTest, ::testing::ValuesIn(kCheckCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(TUpdateFormTest, ClosingStoresTheBoxAndEndsWithZero)
+{
+    ConfigureUpdater();
+    WriteInstalled(QStringLiteral("data.txt"), "old");
+    Publish(QStringLiteral("app"), {{QStringLiteral("data.txt"), "new"}});
+    const auto form = Start({QStringLiteral("app"), QStringLiteral("en"), QStringLiteral("force")});
+    ASSERT_TRUE(form->isVisible());
+    form->box_check_automatically->setChecked(false);
+    QTest::mouseClick(form->button_close, Qt::LeftButton);
+    EXPECT_EQ(m_exitCodes, QList<int>{0});
+    EXPECT_EQ(ReadSetting(QStringLiteral("CHECKUPDATE")), QStringLiteral("0"));
+}
+
+TEST_F(TUpdateFormTest, TextsFollowTheLanguageOrFallBackToEnglish)
+{
+    ConfigureUpdater();
+    WriteInstalled(QStringLiteral("data.txt"), "old");
+    Publish(QStringLiteral("app"), {{QStringLiteral("data.txt"), "new"}});
+    {
+        const auto form = Start({QStringLiteral("app"), QStringLiteral("es"), QStringLiteral("force")});
+        EXPECT_EQ(form->Language(), QStringLiteral("ES"));
+        EXPECT_EQ(form->button_close->text(), QStringLiteral("Cerrar"));
+    }
+    QFile::remove(ProgramPath(QStringLiteral("updater/KarvoUpdaterLocalization.xml")));
+    const auto form = Start({QStringLiteral("app"), QStringLiteral("es"), QStringLiteral("force")});
+    ASSERT_FALSE(m_messages.isEmpty());
+    EXPECT_EQ(m_messages[0].text,
+              QStringLiteral("Could not open locale file. The updater will start in english."));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("KARVO Updater"));
+    EXPECT_EQ(form->button_begin->text(), QStringLiteral("Check Updates"));
+}
+
+TEST_F(TUpdateFormTest, LanguageWithoutTextsEndsWithoutStoring)
+{
+    ConfigureUpdater();
+    const auto form = Start({QStringLiteral("app"), QStringLiteral("fr")});
+    EXPECT_TRUE(form->Ended());
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].text.contains(QLatin1String("FR")));
+    EXPECT_EQ(ReadSetting(QStringLiteral("CHECKUPDATE")), QStringLiteral("(none)"));
+}
+
+class TUpdateFormRunningAppTest : public TUpdateFormTest
+{
+protected:
+    void SetUp() override
+    {
+        TUpdateFormTest::SetUp();
+        ConfigureUpdater();
+        WriteInstalled(QStringLiteral("data.txt"), "old");
+        Publish(QStringLiteral("dummyapp"), {{QStringLiteral("data.txt"), "new"}});
+    }
+    void TearDown() override
+    {
+        if (m_app.state() != QProcess::NotRunning) {
+            m_app.kill();
+            m_app.waitForFinished(10000);
+        }
+    }
+    void StartApplication(const QString& systemProgram, const QStringList& arguments)
+    {
+        const QString executable = ProgramPath(QStringLiteral("dummyapp"));
+        ASSERT_TRUE(QFile::copy(systemProgram, executable));
+        QFile::setPermissions(executable, QFile::permissions(executable) | QFile::ExeOwner);
+        m_app.start(executable, arguments);
+        ASSERT_TRUE(m_app.waitForStarted(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessTerminator::FindProcesses(executable).size(), 1, 10000);
+    }
+    QProcess m_app;
+};
+
+TEST_F(TUpdateFormRunningAppTest, EndsTheApplicationBeforeTheFirstDownload)
+{
+    StartApplication(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
+    int runningAtDownload = -1;
+    m_server.OnRequest = [&](const QString& path) {
+        if (path.contains(QLatin1String("files/")) && runningAtDownload < 0) {
+            runningAtDownload = static_cast<int>(
+                ProcessTerminator::FindProcesses(ProgramPath(QStringLiteral("dummyapp"))).size());
+        }
+    };
+    const auto form = Start({QStringLiteral("dummyapp"), QStringLiteral("en"), QStringLiteral("force")});
+    ASSERT_TRUE(form->isVisible()) << MessageTexts().toStdString();
+    EXPECT_EQ(m_app.state(), QProcess::Running); // the check alone ends nothing
+
+    QString error;
+    ASSERT_EQ(form->update->Check(&error), TWebUpdate::CheckResult::NewVersion);
+    ASSERT_TRUE(form->update->Update(&error)) << error.toStdString();
+    EXPECT_EQ(runningAtDownload, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_app.state(), QProcess::NotRunning, 10000);
+    EXPECT_EQ(Snapshot().value(QStringLiteral("data.txt")), "new");
+}
+
+TEST_F(TUpdateFormRunningAppTest, AnApplicationThatWillNotEndStopsTheUpdate)
+{
+    StartApplication(QStringLiteral("/bin/bash"),
+                     {QStringLiteral("-c"), QStringLiteral("trap '' TERM; while :; do sleep 1; done")});
+    const auto form = Start({QStringLiteral("dummyapp"), QStringLiteral("en"), QStringLiteral("force")});
+    ASSERT_TRUE(form->isVisible()) << MessageTexts().toStdString();
+    const QMap<QString, QByteArray> before = Snapshot();
+    QString error;
+    ASSERT_EQ(form->update->Check(&error), TWebUpdate::CheckResult::NewVersion);
+    EXPECT_FALSE(form->update->Update(&error));
+    EXPECT_EQ(error, QStringLiteral("Could not terminate all the application processes."));
+    EXPECT_TRUE(MessageTexts().contains(QLatin1String("Could not terminate")));
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_FALSE(m_server.Requests().join(QLatin1Char(' ')).contains(QLatin1String("files/")));
+}
+
+TEST_F(TUpdateFormTest, NewApplicationExecutableSendsTheUserToTheWebPage)
+{
+    ConfigureUpdater();
+    WriteSettings(QStringLiteral("DOWNLOADPAGE"),
+                  QStringLiteral("http://example.invalid/site/default.asp?TroncoID=1&SecaoID=2"));
+    WriteInstalled(QStringLiteral("app"), "old program");
+    WriteInstalled(QStringLiteral("application-notes.txt"), "old");
+    Publish(QStringLiteral("app"),
+            {{QStringLiteral("app"), "new program"}, {QStringLiteral("application-notes.txt"), "new"}});
+    const auto form = Start({QStringLiteral("app"), QStringLiteral("en"), QStringLiteral("force")});
+    ASSERT_TRUE(form->isVisible());
+    const QMap<QString, QByteArray> before = Snapshot();
+    QString error;
+    ASSERT_EQ(form->update->Check(&error), TWebUpdate::CheckResult::NewVersion);
+    EXPECT_FALSE(form->update->Update(&error));
+    EXPECT_TRUE(form->Ended());
+    EXPECT_TRUE(MessageTexts().contains(QLatin1String("new application update")));
+    ASSERT_EQ(m_opened.size(), 1);
+    EXPECT_EQ(m_opened[0].path(), QStringLiteral("/site/default.asp"));
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(TUpdateFormTest, FileNamedLikeApplicationIsAnOrdinaryFile)
+{
+    ConfigureUpdater();
+    WriteInstalled(QStringLiteral("application-notes.txt"), "old");
+    Publish(QStringLiteral("app"), {{QStringLiteral("application-notes.txt"), "new"}});
+    const auto form = Start({QStringLiteral("app"), QStringLiteral("en"), QStringLiteral("force")});
+    QString error;
+    ASSERT_EQ(form->update->Check(&error), TWebUpdate::CheckResult::NewVersion);
+    EXPECT_TRUE(form->update->Update(&error)) << error.toStdString();
+    EXPECT_FALSE(form->Ended());
+}
+
+struct TLanguageCase
+{
+    const char* name;
+    const char* code;
+    const char* written; // nullptr: nothing written
+};
+
+class TUpdateFormLanguageTest : public TUpdateFormTest, public ::testing::WithParamInterface<TLanguageCase>
+{
+};
+
+const TLanguageCase kLanguageCases[] = {
+    {"Portuguese", "ptbr", "0"}, {"English", "EN", "1"},     {"German", "ge", "3"},
+    {"Polish", "pl", "4"},       {"Unknown", "po", nullptr},
+};
+
+TEST_P(TUpdateFormLanguageTest, SuccessfulUpdateOfTessantWritesTheLanguage)
+{
+    // Without a server the start ends at the check; the success handler does not depend on it.
+    const auto form = Start({QStringLiteral("Tessant"), QString::fromLatin1(GetParam().code)});
+    form->UpdateOnSuccess();
+    const QString written =
+        IniFile(ProgramPath(QStringLiteral("default.ini")))
+            .ReadString(QStringLiteral("INTERFACE"), QStringLiteral("LANGUAGE"), QStringLiteral("-"));
+    EXPECT_EQ(written,
+              GetParam().written == nullptr ? QStringLiteral("-") : QString::fromLatin1(GetParam().written));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, TUpdateFormLanguageTest, ::testing::ValuesIn(kLanguageCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(TUpdateFormTest, OtherApplicationsGetNoLanguageWritten)
+{
+    const auto form = Start({QStringLiteral("app"), QStringLiteral("en")});
+    form->UpdateOnSuccess();
+    EXPECT_FALSE(QFile::exists(ProgramPath(QStringLiteral("default.ini"))));
+}
+
+TEST_F(TUpdateFormTest, BeginMakesReadOnlyFilesWritableAndStoresTheBox)
+{
+    ConfigureUpdater();
+    WriteInstalled(QStringLiteral("sub/deeper/locked.txt"), "x");
+    QFile::setPermissions(ProgramPath(QStringLiteral("sub/deeper/locked.txt")),
+                          QFile::ReadOwner | QFile::ReadGroup);
+    WriteInstalled(QStringLiteral("data.txt"), "old");
+    Publish(QStringLiteral("app"), {{QStringLiteral("data.txt"), "new"}});
+    const auto form = Start({QStringLiteral("app"), QStringLiteral("en"), QStringLiteral("force")});
+    ASSERT_TRUE(form->isVisible());
+    form->box_check_automatically->setChecked(false);
+    QTest::mouseClick(form->button_begin, Qt::LeftButton);
+    EXPECT_TRUE(QFile::permissions(ProgramPath(QStringLiteral("sub/deeper/locked.txt"))) & QFile::WriteOwner);
+    EXPECT_EQ(ReadSetting(QStringLiteral("CHECKUPDATE")), QStringLiteral("0"));
+    EXPECT_TRUE(m_messages.isEmpty()) << MessageTexts().toStdString();
+}

@@ -1,0 +1,238 @@
+#include "updater/TWebUpdate.h"
+
+#include <functional>
+
+#include <QtCore/QBuffer>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+#include "updater/UpdaterFixture.h"
+
+namespace {
+QByteArray Zip(const QList<std::pair<QString, QByteArray>>& entries)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    QuaZip zip(&buffer);
+    zip.open(QuaZip::mdCreate);
+    for (const auto& [name, content] : entries) {
+        QuaZipFile file(&zip);
+        file.open(QIODevice::WriteOnly, QuaZipNewInfo(name));
+        file.write(content);
+        file.close();
+    }
+    zip.close();
+    return data;
+}
+} // namespace
+
+class TWebUpdateTest : public UpdaterFixture
+{
+protected:
+    void SetUp() override
+    {
+        UpdaterFixture::SetUp();
+        m_update.URL = QUrl(m_server.BaseUrl() + QStringLiteral("app/app.INF"));
+        m_update.PublicKey = m_publicKey;
+        m_update.ProgramFolder = m_program;
+        m_update.AppName = QStringLiteral("app");
+        m_update.RecordFile = IniPath();
+        m_update.TimeoutMs = 3000;
+        WriteInstalled(QStringLiteral("a.txt"), "old a");
+        WriteInstalled(QStringLiteral("data/b.txt"), "old b");
+    }
+
+    TWebUpdate m_update;
+};
+
+TEST_F(TWebUpdateTest, InstallsChangedFilesAndThenFindsNothingNew)
+{
+    Publish(QStringLiteral("app"), {{QStringLiteral("a.txt"), "new a"},
+                                    {QStringLiteral("data/b.txt"), "old b"},
+                                    {QStringLiteral("data/new/c.txt"), "c"}});
+    QString error;
+    ASSERT_EQ(m_update.Check(&error), TWebUpdate::CheckResult::NewVersion) << error.toStdString();
+    ASSERT_EQ(m_update.PendingFiles().size(), 2); // b.txt is already the published one
+    EXPECT_EQ(m_update.Information().version, QStringLiteral("2.0.0.1"));
+
+    ASSERT_TRUE(m_update.Update(&error)) << error.toStdString();
+    const QMap<QString, QByteArray> expected{
+        {QStringLiteral("a.txt"), "new a"},
+        {QStringLiteral("data/b.txt"), "old b"},
+        {QStringLiteral("data/new/c.txt"), "c"},
+        {QStringLiteral("updater/KarvoUpdaterLocalization.xml"),
+         Snapshot().value(QStringLiteral("updater/KarvoUpdaterLocalization.xml"))}};
+    EXPECT_EQ(Snapshot(), expected); // nothing left beside the files
+    EXPECT_EQ(m_update.Check(&error), TWebUpdate::CheckResult::NoNewVersion);
+}
+
+TEST_F(TWebUpdateTest, InstallsArchiveEntriesBelowItsTargetOnce)
+{
+    const QByteArray archive = Zip({{QStringLiteral("x.txt"), "x"}, {QStringLiteral("sub/y.txt"), "y"}});
+    UpdateInformation::Information info;
+    info.version = QStringLiteral("3");
+    info.files.append(Entry(QStringLiteral("pack"), archive, true));
+    m_server.Put(QStringLiteral("app/") + info.files[0].name, archive);
+    PublishInformation(QStringLiteral("app"), info);
+
+    QString error;
+    ASSERT_EQ(m_update.Check(&error), TWebUpdate::CheckResult::NewVersion) << error.toStdString();
+    ASSERT_TRUE(m_update.Update(&error)) << error.toStdString();
+    EXPECT_EQ(Snapshot().value(QStringLiteral("pack/x.txt")), "x");
+    EXPECT_EQ(Snapshot().value(QStringLiteral("pack/sub/y.txt")), "y");
+    EXPECT_EQ(m_update.Check(&error), TWebUpdate::CheckResult::NoNewVersion);
+}
+
+// Each way an update can be wrong: the check or the installation refuses it, the reason is told and
+// the installed files stay exactly as they were.
+struct TRefusalCase
+{
+    const char* name;
+    std::function<void(TWebUpdateTest&, UpdateServer&, TWebUpdate&)> spoil;
+    bool refusedAtCheck;
+    const char* reason;
+};
+
+class TWebUpdateRefusalTest : public TWebUpdateTest, public ::testing::WithParamInterface<TRefusalCase>
+{
+public:
+    void PublishArchiveWith(const QString& entryName)
+    {
+        const QByteArray archive = Zip({{QStringLiteral("fine.txt"), "fine"}, {entryName, "evil"}});
+        UpdateInformation::Information info;
+        info.version = QStringLiteral("3");
+        info.files.append(Entry(QStringLiteral("a.txt"), "new a"));
+        info.files.append(Entry(QStringLiteral("pack"), archive, true));
+        m_server.Put(QStringLiteral("app/") + info.files[0].name, "new a");
+        m_server.Put(QStringLiteral("app/") + info.files[1].name, archive);
+        PublishInformation(QStringLiteral("app"), info);
+    }
+    void Republish(const std::function<void(UpdateInformation::Information&)>& change)
+    {
+        UpdateInformation::Information info;
+        info.version = QStringLiteral("3");
+        info.files.append(Entry(QStringLiteral("a.txt"), "new a"));
+        info.files.append(Entry(QStringLiteral("data/b.txt"), "new b"));
+        change(info);
+        PublishInformation(QStringLiteral("app"), info);
+    }
+};
+
+const TRefusalCase kRefusalCases[] = {
+    {"WrongHash",
+     [](TWebUpdateTest&, UpdateServer& server, TWebUpdate&) {
+         server.Put(QStringLiteral("app/files/data/b.txt"), "bad b");
+     },
+     false, "SHA-256"},
+    {"WrongSignature",
+     [](TWebUpdateTest&, UpdateServer& server, TWebUpdate&) {
+         QByteArray otherPublic;
+         QByteArray otherSecret;
+         UpdatePublisher::GenerateKeyPair(&otherPublic, &otherSecret);
+         server.Put(QStringLiteral("app/app.INF.sig"), UpdatePublisher::Sign("something else", otherSecret));
+     },
+     true, "signature"},
+    {"MissingSignature",
+     [](TWebUpdateTest&, UpdateServer& server, TWebUpdate&) {
+         server.Remove(QStringLiteral("app/app.INF.sig"));
+     },
+     true, "no signature"},
+    {"InformationChangedAfterSigning",
+     [](TWebUpdateTest&, UpdateServer& server, TWebUpdate&) {
+         server.Put(QStringLiteral("app/app.INF"), UpdateInformation::Format({QStringLiteral("9"), {}}));
+     },
+     true, "signature"},
+    {"NoTrustedKey", [](TWebUpdateTest&, UpdateServer&, TWebUpdate& update) { update.PublicKey.clear(); },
+     true, "No trusted"},
+    {"TruncatedDownload",
+     [](TWebUpdateTest&, UpdateServer& server, TWebUpdate&) {
+         server.SetMode(QStringLiteral("app/files/data/b.txt"), UpdateServer::Mode::Truncate);
+     },
+     false, "b.txt"},
+    {"LongerThanAnnounced",
+     [](TWebUpdateTest&, UpdateServer& server, TWebUpdate&) {
+         server.Put(QStringLiteral("app/files/data/b.txt"), "new b and more");
+     },
+     false, "larger"},
+    {"ArchiveEntryLeavesFolder",
+     [](TWebUpdateTest& test, UpdateServer&, TWebUpdate&) {
+         static_cast<TWebUpdateRefusalTest&>(test).PublishArchiveWith(QStringLiteral("../../evil.txt"));
+     },
+     false, "leaves"},
+    {"ArchiveEntryAbsolute",
+     [](TWebUpdateTest& test, UpdateServer&, TWebUpdate&) {
+         static_cast<TWebUpdateRefusalTest&>(test).PublishArchiveWith(QStringLiteral("/tmp/evil.txt"));
+     },
+     false, "leaves"},
+    {"TargetLeavesFolder",
+     [](TWebUpdateTest& test, UpdateServer&, TWebUpdate&) {
+         static_cast<TWebUpdateRefusalTest&>(test).Republish([](UpdateInformation::Information& info) {
+             info.files[1].target = QStringLiteral("data/../../x");
+         });
+     },
+     true, "leaves"},
+    {"TargetThroughLinkOut",
+     [](TWebUpdateTest& test, UpdateServer&, TWebUpdate& update) {
+         const QString outside = QFileInfo(update.ProgramFolder).absolutePath() + QStringLiteral("/outside");
+         QDir().mkpath(outside);
+         QFile::link(outside, update.ProgramFolder + QStringLiteral("/linked"));
+         static_cast<TWebUpdateRefusalTest&>(test).Republish(
+             [](UpdateInformation::Information& info) { info.files[1].target = QStringLiteral("linked/x"); });
+     },
+     true, "out of the program folder"},
+    {"ServerSilentOnFile",
+     [](TWebUpdateTest&, UpdateServer& server, TWebUpdate&) {
+         server.SetMode(QStringLiteral("app/files/data/b.txt"), UpdateServer::Mode::Silent);
+     },
+     false, "b.txt"},
+};
+
+TEST_P(TWebUpdateRefusalTest, LeavesInstalledFilesUntouched)
+{
+    Publish(QStringLiteral("app"),
+            {{QStringLiteral("a.txt"), "new a"}, {QStringLiteral("data/b.txt"), "new b"}});
+    GetParam().spoil(*this, m_server, m_update);
+    const QMap<QString, QByteArray> before = Snapshot();
+
+    QString error;
+    const TWebUpdate::CheckResult result = m_update.Check(&error);
+    if (GetParam().refusedAtCheck) {
+        EXPECT_EQ(result, TWebUpdate::CheckResult::Failed);
+    } else {
+        ASSERT_EQ(result, TWebUpdate::CheckResult::NewVersion) << error.toStdString();
+        EXPECT_FALSE(m_update.Update(&error));
+    }
+    EXPECT_TRUE(error.contains(QLatin1String(GetParam().reason))) << error.toStdString();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(m_program).absolutePath() + QStringLiteral("/evil.txt")));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(m_program).absolutePath() + QStringLiteral("/outside/x")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Updates, TWebUpdateRefusalTest, ::testing::ValuesIn(kRefusalCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(TWebUpdateTest, SilentServerCountsAsUnreachable)
+{
+    Publish(QStringLiteral("app"), {{QStringLiteral("a.txt"), "new a"}});
+    m_server.SetSilent(true);
+    const QMap<QString, QByteArray> before = Snapshot();
+    QString error;
+    EXPECT_EQ(m_update.Check(&error), TWebUpdate::CheckResult::Unreachable);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(TWebUpdateTest, FailureAfterSomeFilesWereWrittenRemovesThem)
+{
+    // "f" is a file, so nothing can be written below it: the second file fails after the first was
+    // staged beside its target.
+    WriteInstalled(QStringLiteral("f"), "a plain file");
+    Publish(QStringLiteral("app"), {{QStringLiteral("a.txt"), "new a"}, {QStringLiteral("f/b.txt"), "b"}});
+    const QMap<QString, QByteArray> before = Snapshot();
+    QString error;
+    ASSERT_EQ(m_update.Check(&error), TWebUpdate::CheckResult::NewVersion) << error.toStdString();
+    EXPECT_FALSE(m_update.Update(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(Snapshot(), before);
+}

@@ -1,0 +1,117 @@
+#include "updater/TWebUpdateWizard.h"
+
+#include <QtCore/QDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include "updater/TUpdateForm.h"
+#include "updater/TWebUpdate.h"
+#include "updater/UpdaterFixture.h"
+
+class TWebUpdateWizardTest : public UpdaterFixture
+{
+protected:
+    void SetUp() override
+    {
+        UpdaterFixture::SetUp();
+        ConfigureUpdater();
+        WriteInstalled(QStringLiteral("data/a.txt"), "old a");
+        Publish(QStringLiteral("app"),
+                {{QStringLiteral("data/a.txt"), "new a"}, {QStringLiteral("data/b.txt"), "b"}},
+                QStringLiteral("2.1.6.01"));
+    }
+
+    /// Starts the updater forced for "app" and presses the begin button; step drives the wizard.
+    std::unique_ptr<TUpdateForm> RunWizard(const QString& language,
+                                           const std::function<bool(TWebUpdateWizard&)>& step)
+    {
+        TUpdateForm::Environment environment;
+        environment.programFolder = m_program;
+        environment.exit = [this](int code) { m_exitCodes.append(code); };
+        environment.message = [this](const QString& text, const QString&, QMessageBox::StandardButtons) {
+            m_messages.append(text);
+            return QMessageBox::Ok;
+        };
+        environment.openUrl = [](const QUrl&) { return true; };
+        environment.runWizard = step;
+        environment.downloadTimeoutMs = 5000;
+        auto form =
+            std::make_unique<TUpdateForm>(QStringList{QStringLiteral("karvo-updater"), QStringLiteral("app"),
+                                                      language, QStringLiteral("force")},
+                                          environment);
+        EXPECT_TRUE(form->isVisible());
+        QTest::mouseClick(form->button_begin, Qt::LeftButton);
+        return form;
+    }
+
+    QList<int> m_exitCodes;
+    QStringList m_messages;
+};
+
+TEST_F(TWebUpdateWizardTest, InstallsThroughItsPagesAndRestarts)
+{
+    QStringList pageFiles;
+    auto form = RunWizard(QStringLiteral("en"), [&](TWebUpdateWizard& wizard) {
+        wizard.show();
+        EXPECT_EQ(wizard.currentId(), TWebUpdateWizard::WelcomePage);
+        wizard.next();
+        EXPECT_EQ(wizard.currentId(), TWebUpdateWizard::WhatsNewPage);
+        for (QLabel* label : wizard.currentPage()->findChildren<QLabel*>()) {
+            pageFiles.append(label->text());
+        }
+        wizard.next();
+        EXPECT_EQ(wizard.currentId(), TWebUpdateWizard::InstallPage);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.Installed(); }, 20000));
+        wizard.next();
+        EXPECT_EQ(wizard.currentId(), TWebUpdateWizard::FinishPage);
+        wizard.button(QWizard::FinishButton)->click();
+        return wizard.RestartChosen();
+    });
+    EXPECT_TRUE(pageFiles.join(QLatin1Char(' ')).contains(QLatin1String("2.1.6.01")));
+    EXPECT_EQ(Snapshot().value(QStringLiteral("data/a.txt")), "new a");
+    EXPECT_EQ(Snapshot().value(QStringLiteral("data/b.txt")), "b");
+    // The restart ends the updater (here the application file is missing, which it says).
+    EXPECT_EQ(m_exitCodes, QList<int>{0});
+    EXPECT_TRUE(form->Ended());
+}
+
+TEST_F(TWebUpdateWizardTest, TellsWhyAnInstallationFailedAndChangesNothing)
+{
+    m_server.Put(QStringLiteral("app/files/data/b.txt"), "x"); // one byte, but not the published one
+    m_server.Put(QStringLiteral("app/files/data/a.txt"), "bad a");
+    const QMap<QString, QByteArray> before = Snapshot();
+    QString shown;
+    auto form = RunWizard(QStringLiteral("ptbr"), [&](TWebUpdateWizard& wizard) {
+        wizard.show();
+        wizard.next();
+        wizard.next();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !wizard.LastMessage().isEmpty(); }, 20000));
+        shown = wizard.LastMessage();
+        EXPECT_FALSE(wizard.button(QWizard::NextButton)->isEnabled());
+        wizard.reject();
+        return wizard.RestartChosen();
+    });
+    EXPECT_TRUE(shown.startsWith(QString::fromUtf8("A atualização falhou"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QLatin1String("SHA-256"))) << shown.toStdString();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_FALSE(form->Ended()); // back at the window, which can begin again
+    EXPECT_TRUE(m_exitCodes.isEmpty());
+}
+
+TEST_F(TWebUpdateWizardTest, StaysOnTheFirstPageWhenThereIsNothingNew)
+{
+    auto form = RunWizard(QStringLiteral("en"), [&](TWebUpdateWizard& wizard) {
+        wizard.show();
+        WriteInstalled(QStringLiteral("data/a.txt"), "new a");
+        WriteInstalled(QStringLiteral("data/b.txt"), "b");
+        wizard.next();
+        EXPECT_EQ(wizard.currentId(), TWebUpdateWizard::WelcomePage);
+        EXPECT_EQ(wizard.LastMessage(), QStringLiteral("There is no new update."));
+        wizard.reject();
+        return false;
+    });
+    EXPECT_FALSE(form->Ended());
+}

@@ -1,0 +1,55 @@
+#include "updater/UpdateServer.h"
+
+#include <QtCore/QUrl>
+#include <QtNetwork/QTcpSocket>
+
+UpdateServer::UpdateServer()
+{
+    m_server.listen(QHostAddress::LocalHost, 0);
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+            socket->setParent(this);
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+                socket->setProperty("request", request);
+                const qsizetype end = request.indexOf("\r\n\r\n");
+                if (end < 0 || socket->property("answered").toBool()) {
+                    return;
+                }
+                socket->setProperty("answered", true);
+                const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
+                const QString path =
+                    words.size() >= 2 ? QUrl::fromPercentEncoding(words[1]).mid(1) : QString();
+                Answer(socket, path);
+            });
+        }
+    });
+}
+
+QString UpdateServer::BaseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort());
+}
+
+void UpdateServer::Answer(QTcpSocket* socket, const QString& path)
+{
+    m_requests.append(path);
+    if (OnRequest) {
+        OnRequest(path);
+    }
+    const Mode mode = m_modes.value(path, Mode::Normal);
+    if (m_silent || mode == Mode::Silent) {
+        return;
+    }
+    if (!m_files.contains(path)) {
+        socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    }
+    const QByteArray body = m_files.value(path);
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n"
+                  "Content-Length: " +
+                  QByteArray::number(body.size()) + "\r\n\r\n");
+    socket->write(mode == Mode::Truncate ? body.left(body.size() / 2) : body);
+    socket->disconnectFromHost();
+}

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Publishes a signed update of the files in a folder on a local update server, with a test key pair
+# made on first use, and points a built program folder at that server.
+#
+#   tools/make-update.sh <from folder> <server root> <version> [program folder] [server address]
+#
+# The files of <from folder> are installed at the same relative paths in the program folder. The
+# server root is served as is, for instance with: python3 -m http.server 8081 --directory <server root>
+# Defaults: program folder build/bin, server address http://127.0.0.1:8081/, keys in
+# <server root>/../update-keys (override with KARVO_UPDATE_KEYS).
+set -euo pipefail
+if [ $# -lt 3 ]; then
+    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+fi
+cd "$(dirname "$0")/.."
+from="$1"
+root="$2"
+version="$3"
+program="${4:-build/bin}"
+server="${5:-http://127.0.0.1:8081/}"
+tool="$program/karvo-update-publish"
+keys="${KARVO_UPDATE_KEYS:-$(dirname "$root")/update-keys}"
+[ -x "$tool" ] || { echo "build first: $tool is missing" >&2; exit 1; }
+mkdir -p "$root"
+"$tool" keygen "$keys"
+"$tool" publish "$keys" "$from" "$root" "$version" orvalis
+"$tool" configure "$keys" "$program" "$server"
+echo "Published version $version of $(find "$from" -type f | wc -l) files below $root (key $(cat "$keys/update.pub"))."

@@ -1,0 +1,100 @@
+#include "UpdatePublisher.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+
+#include <sodium.h>
+
+#include "services/UpdateInformation.h"
+
+namespace {
+bool WriteFile(const QString& fileName, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+} // namespace
+
+namespace UpdatePublisher {
+
+void GenerateKeyPair(QByteArray* publicKey, QByteArray* secretKey)
+{
+    if (sodium_init() < 0) {
+        return;
+    }
+    publicKey->resize(crypto_sign_PUBLICKEYBYTES);
+    secretKey->resize(crypto_sign_SECRETKEYBYTES);
+    crypto_sign_keypair(reinterpret_cast<unsigned char*>(publicKey->data()),
+                        reinterpret_cast<unsigned char*>(secretKey->data()));
+}
+
+QByteArray Sign(const QByteArray& data, const QByteArray& secretKey)
+{
+    QByteArray signature(crypto_sign_BYTES, '\0');
+    if (sodium_init() < 0 || secretKey.size() != crypto_sign_SECRETKEYBYTES) {
+        return {};
+    }
+    crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
+                         reinterpret_cast<const unsigned char*>(data.constData()),
+                         static_cast<unsigned long long>(data.size()),
+                         reinterpret_cast<const unsigned char*>(secretKey.constData()));
+    return signature;
+}
+
+bool PublishFolder(const QString& fromFolder, const QString& serverRoot, const QString& app,
+                   const QString& version, const QByteArray& secretKey, QString* error)
+{
+    const QDir from(fromFolder);
+    if (!from.exists()) {
+        *error = QStringLiteral("%1 does not exist").arg(fromFolder);
+        return false;
+    }
+    UpdateInformation::Information info;
+    info.version = version;
+    QDirIterator it(fromFolder, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    QStringList relatives;
+    while (it.hasNext()) {
+        relatives.append(from.relativeFilePath(it.next()));
+    }
+    relatives.sort();
+    const QString appFolder = serverRoot + QLatin1Char('/') + app;
+    for (const QString& relative : relatives) {
+        QFile file(from.filePath(relative));
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read %1").arg(file.fileName());
+            return false;
+        }
+        const QByteArray data = file.readAll();
+        UpdateInformation::FileEntry entry;
+        entry.name = QStringLiteral("files/") + relative;
+        entry.size = data.size();
+        entry.sha256 = QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+        entry.target = relative;
+        if (!UpdateInformation::IsSafeRelativePath(relative) ||
+            !WriteFile(appFolder + QLatin1Char('/') + entry.name, data)) {
+            *error = QStringLiteral("cannot publish %1").arg(relative);
+            return false;
+        }
+        info.files.append(entry);
+    }
+    const QByteArray text = UpdateInformation::Format(info);
+    const QByteArray signature = Sign(text, secretKey);
+    if (signature.isEmpty()) {
+        *error = QStringLiteral("the secret key is not valid");
+        return false;
+    }
+    const QString informationFile = appFolder + QLatin1Char('/') + app + QStringLiteral(".INF");
+    const QString checkFile = serverRoot + QStringLiteral("/003/HasUpdate.INF");
+    if (!WriteFile(informationFile, text) ||
+        !WriteFile(informationFile + QStringLiteral(".sig"), signature) || !WriteFile(checkFile, text) ||
+        !WriteFile(checkFile + QStringLiteral(".sig"), signature)) {
+        *error = QStringLiteral("cannot write the update information below %1").arg(serverRoot);
+        return false;
+    }
+    return true;
+}
+
+} // namespace UpdatePublisher

@@ -1,0 +1,23 @@
+// Making a signed update: key pairs, detached signatures and the server folder of an application
+// (its update-information file, signature and files) from a folder of new files. Used by the
+// publishing tool and the updater's tests.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+namespace UpdatePublisher {
+
+/// A new Ed25519 key pair: 32-byte public key, 64-byte secret key.
+void GenerateKeyPair(QByteArray* publicKey, QByteArray* secretKey);
+
+/// The 64-byte detached signature of data.
+QByteArray Sign(const QByteArray& data, const QByteArray& secretKey);
+
+/// Writes serverRoot/<app>/<app>.INF with its ".sig", the files of fromFolder below
+/// serverRoot/<app>/files/ (each installed at its path relative to fromFolder), and the same signed
+/// information as serverRoot/003/HasUpdate.INF for the program's own check.
+[[nodiscard]] bool PublishFolder(const QString& fromFolder, const QString& serverRoot, const QString& app,
+                                 const QString& version, const QByteArray& secretKey, QString* error);
+
+} // namespace UpdatePublisher
