@@ -10,6 +10,7 @@ ORVALIS_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     socat xvfb xauth fonts-dejavu-core
+    dbus-daemon python3-dbusmock
 )
 
 orvalis_missing_packages() {

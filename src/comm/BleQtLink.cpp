@@ -112,14 +112,25 @@ void BleQtLink::Report(const QBluetoothDeviceInfo& info)
     }
     const QString id = DeviceId(info);
     m_seen.insert(id, info);
-    BleAdvertisement advertisement;
-    advertisement.deviceId = id;
-    advertisement.deviceName = info.name();
-    if (!info.name().isEmpty()) {
-        advertisement.completeLocalName = info.name().toUtf8();
+    if (m_bluez == nullptr) {
+        m_bluez = std::make_unique<BlueZDeviceReader>(QDBusConnection::systemBus());
     }
-    advertisement.paired = IsPairedHere(id);
-    EmitAdvertisement(advertisement);
+    EmitAdvertisement(MakeAdvertisement(id, info.name(), m_bluez->Read(id), IsPairedHere(id)));
+}
+
+BleAdvertisement BleQtLink::MakeAdvertisement(const QString& deviceId, const QString& qtName,
+                                              const std::optional<TBlueZDeviceNames>& bluez, bool paired)
+{
+    BleAdvertisement advertisement;
+    advertisement.deviceId = deviceId;
+    advertisement.deviceName = bluez && !bluez->name.isEmpty() ? bluez->name : qtName;
+    if (bluez && bluez->completeLocalName) {
+        advertisement.completeLocalName = bluez->completeLocalName;
+    } else if (!qtName.isEmpty()) {
+        advertisement.completeLocalName = qtName.toUtf8();
+    }
+    advertisement.paired = paired;
+    return advertisement;
 }
 
 bool BleQtLink::IsPairedHere(const QString& deviceId) const

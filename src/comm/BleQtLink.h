@@ -3,15 +3,19 @@
 // notifications; every operation is handed to that thread and waits for its answer.
 // Without an adapter, enabling and discovery fail at once.
 //
-// Qt reports one name per device: it stands for both the device name and the advertised complete
-// local name.
+// Qt reports one name per device. Where BlueZ answers on the system bus, the device's own name and
+// the advertised complete local name are read from it apart; elsewhere Qt's name stands for both.
 #pragma once
+
+#include <memory>
+#include <optional>
 
 #include <QtBluetooth/QBluetoothDeviceInfo>
 #include <QtCore/QHash>
 #include <QtCore/QThread>
 
 #include "comm/BleLink.h"
+#include "comm/BlueZDeviceReader.h"
 
 class QBluetoothDeviceDiscoveryAgent;
 class QBluetoothLocalDevice;
@@ -40,6 +44,11 @@ public:
                                            const QByteArray& value) override;
     void Disconnect() override;
 
+    /// One device's advertisement from what Qt and BlueZ tell of it: BlueZ's name and complete local
+    /// name where it has them, else Qt's one name for both.
+    static BleAdvertisement MakeAdvertisement(const QString& deviceId, const QString& qtName,
+                                              const std::optional<TBlueZDeviceNames>& bluez, bool paired);
+
 private:
     template <typename TFunction> auto Call(TFunction function);
 
@@ -58,6 +67,7 @@ private:
     QBluetoothLocalDevice* m_localDevice = nullptr;
     QBluetoothDeviceDiscoveryAgent* m_agent = nullptr;
     QHash<QString, QBluetoothDeviceInfo> m_seen;
+    std::unique_ptr<BlueZDeviceReader> m_bluez;
     QLowEnergyController* m_controller = nullptr;
     QString m_connected;
     QList<QLowEnergyService*> m_services;
