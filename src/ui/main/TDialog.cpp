@@ -58,13 +58,12 @@ TDialog::TDialog(QWidget* owner, bool hidePositive, int buttonMode, int editMode
 
     ButtonPositive = new QPushButton(this);
     ButtonPositive->setObjectName(QStringLiteral("ButtonPositive"));
-    ButtonPositive->setProperty("buttonRole", QStringLiteral("positive"));
     ButtonPositive->setGeometry(225, 140, kButtonWidth, kButtonHeight);
     ButtonPositive->setText(Upper(QStringLiteral("Aplicar")));
     ButtonPositive->setDefault(true);
     ButtonNegative = new QPushButton(this);
     ButtonNegative->setObjectName(QStringLiteral("ButtonNegative"));
-    ButtonNegative->setProperty("buttonRole", QStringLiteral("negative"));
+    ButtonNegative->setProperty("negative", true);
     ButtonNegative->setGeometry(kNegativeLeft, 140, kButtonWidth, kButtonHeight);
     ButtonNegative->setText(Upper(QStringLiteral("Cancelar")));
     connect(ButtonPositive, &QPushButton::clicked, this, [this] { done(kResultPositive); });

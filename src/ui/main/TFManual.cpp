@@ -1,5 +1,7 @@
 #include "ui/main/TFManual.h"
 
+#include <algorithm>
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -51,6 +53,7 @@ TFManual::TFManual(QWidget* owner)
     setWindowTitle(CTranslationController::GetText(1441));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
+    layout->setSpacing(10);
     lbMessage = new QLabel(CTranslationController::GetText(1442), this);
     lbMessage->setObjectName(QStringLiteral("lbMessage"));
     lbMessage->setWordWrap(true);
@@ -63,15 +66,15 @@ TFManual::TFManual(QWidget* owner)
     cbDeviceManual->setObjectName(QStringLiteral("cbDeviceManual"));
     cbDeviceManual->setChecked(true);
     layout->addWidget(cbDeviceManual);
+    layout->addSpacing(8);
     auto* buttons = new QHBoxLayout;
     btnCancel = new QPushButton(CTranslationController::GetText(1445), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setProperty("buttonRole", QStringLiteral("negative"));
+    btnCancel->setProperty("negative", true);
     btnCancel->setMinimumSize(150, 35);
     btnCancel->setAutoDefault(false);
     btnDownload = new QPushButton(CTranslationController::GetText(1446), this);
     btnDownload->setObjectName(QStringLiteral("btnDownload"));
-    btnDownload->setProperty("buttonRole", QStringLiteral("positive"));
     btnDownload->setMinimumSize(150, 35);
     buttons->addWidget(btnCancel);
     buttons->addStretch();
@@ -82,7 +85,12 @@ TFManual::TFManual(QWidget* owner)
     connect(btnDownload, &QPushButton::clicked, this, &TFManual::btnDownloadClick);
     connect(btnCancel, &QPushButton::clicked, this, &TFManual::btnCancelClick);
     setMinimumWidth(381);
-    adjustSize();
+    // Buttons never narrower than their text in the style sheet's font and padding.
+    ensurePolished();
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setMinimumWidth(std::max(button->minimumWidth(), button->sizeHint().width()));
+    }
+    resize(sizeHint());
 }
 
 void TFManual::cbClick()

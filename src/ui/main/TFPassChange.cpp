@@ -5,7 +5,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -18,14 +17,13 @@
 namespace {
 QString Upper(const QString& text) { return QLocale().toUpper(text); }
 
-QPlainTextEdit* MakeMemo(QWidget* parent, const char* name)
+/// A read-only text that wraps and grows with a longer language.
+QLabel* MakeMemo(QWidget* parent, const char* name)
 {
-    auto* memo = new QPlainTextEdit(parent);
+    auto* memo = new QLabel(parent);
     memo->setObjectName(QLatin1String(name));
-    memo->setReadOnly(true);
-    memo->setFrameShape(QFrame::NoFrame);
-    memo->setFocusPolicy(Qt::NoFocus);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    memo->setWordWrap(true);
+    memo->setTextInteractionFlags(Qt::NoTextInteraction);
     return memo;
 }
 
@@ -75,6 +73,7 @@ TFPassChange::TFPassChange(QWidget* owner, bool currentKnown, const QString& kno
     titleLayout->setContentsMargins(20, 15, 20, 15);
     lblTitle = new QLabel(Upper(CTranslationController::GetText(2014)), pnlTitle);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setProperty("title", true);
     lblTitle->setAlignment(Qt::AlignHCenter);
     QFont titleFont = lblTitle->font();
     titleFont.setBold(true);
@@ -82,8 +81,7 @@ TFPassChange::TFPassChange(QWidget* owner, bool currentKnown, const QString& kno
     titleLayout->addWidget(lblTitle);
 
     memoInfo = MakeMemo(pnlTitle, "memoInfo");
-    memoInfo->setPlainText(CTranslationController::GetText(2013));
-    memoInfo->setFixedHeight(60);
+    memoInfo->setText(CTranslationController::GetText(2013));
     titleLayout->addWidget(memoInfo);
 
     auto* form = new QFormLayout;
@@ -101,22 +99,27 @@ TFPassChange::TFPassChange(QWidget* owner, bool currentKnown, const QString& kno
     lblNewPasswordConfirm->setObjectName(QStringLiteral("lblNewPasswordConfirm"));
     pnlPassword2 = MakeEdit(pnlTitle, "pnlPassword2", "edtPassword2", maximum, &edtPassword2);
     form->addRow(lblNewPasswordConfirm, pnlPassword2);
+    for (QLabel* label : {lblCurrentPassword, lblNewPassword, lblNewPasswordConfirm}) {
+        label->setMinimumHeight(40); // centred on the rounded fields beside them
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
     titleLayout->addLayout(form);
 
     memoError = MakeMemo(pnlTitle, "memoError");
-    QPalette red = memoError->palette();
-    red.setColor(QPalette::Text, Qt::red);
-    memoError->setPalette(red);
-    memoError->setFixedHeight(44);
+    memoError->setStyleSheet(QStringLiteral("color: #C62828;"));
+    memoError->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    memoError->setMinimumHeight(2 * memoError->fontMetrics().lineSpacing());
     titleLayout->addWidget(memoError);
 
     memoTips = MakeMemo(pnlTitle, "memoTips");
-    memoTips->appendPlainText(CTranslationController::GetText(2015));
-    memoTips->appendPlainText(CTranslationController::GetText(2016)
-                                  .arg(protection.GetMinimumCharacters())
-                                  .arg(protection.GetMaximumCharacters()));
-    memoTips->appendPlainText(CTranslationController::GetText(2017));
-    memoTips->appendPlainText(CTranslationController::GetText(2018));
+    memoTips->setText(QStringList{CTranslationController::GetText(2015),
+                                  CTranslationController::GetText(2016)
+                                      .arg(protection.GetMinimumCharacters())
+                                      .arg(protection.GetMaximumCharacters()),
+                                  CTranslationController::GetText(2017),
+                                  CTranslationController::GetText(2018)}
+                          .join(QLatin1Char('\n')));
+    memoTips->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     titleLayout->addWidget(memoTips, 1);
     layout->addWidget(pnlTitle, 1);
 
@@ -124,12 +127,11 @@ TFPassChange::TFPassChange(QWidget* owner, bool currentKnown, const QString& kno
     bottom->setContentsMargins(20, 10, 20, 15);
     btnCancel = new QPushButton(Upper(CTranslationController::GetText(27)), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setProperty("buttonRole", QStringLiteral("negative"));
+    btnCancel->setProperty("negative", true);
     btnCancel->setMinimumSize(150, 35);
     btnCancel->setAutoDefault(false);
     btnApply = new QPushButton(Upper(CTranslationController::GetText(26)), this);
     btnApply->setObjectName(QStringLiteral("btnApply"));
-    btnApply->setProperty("buttonRole", QStringLiteral("positive"));
     btnApply->setMinimumSize(150, 35);
     btnApply->setAutoDefault(false);
     bottom->addWidget(btnCancel);
@@ -149,11 +151,11 @@ TFPassChange::TFPassChange(QWidget* owner, bool currentKnown, const QString& kno
 
 void TFPassChange::SetOwnerScreen(TFormMain* main) { m_main = main; }
 
-QString TFPassChange::ErrorText() const { return memoError->toPlainText(); }
+QString TFPassChange::ErrorText() const { return memoError->text(); }
 
 void TFPassChange::ShowError(int textNumber)
 {
-    memoError->setPlainText(CTranslationController::GetText(textNumber));
+    memoError->setText(CTranslationController::GetText(textNumber));
 }
 
 void TFPassChange::btnApplyClick()

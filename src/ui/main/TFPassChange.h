@@ -11,7 +11,6 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class TFormMain;
 
@@ -44,7 +43,7 @@ private:
 
     QFrame* pnlTitle = nullptr;
     QLabel* lblTitle = nullptr;
-    QPlainTextEdit* memoInfo = nullptr;
+    QLabel* memoInfo = nullptr;
     QLabel* lblCurrentPassword = nullptr;
     QFrame* pnlDevicePassword = nullptr;
     QLineEdit* edtDevicePassword = nullptr;
@@ -54,8 +53,8 @@ private:
     QLabel* lblNewPasswordConfirm = nullptr;
     QFrame* pnlPassword2 = nullptr;
     QLineEdit* edtPassword2 = nullptr;
-    QPlainTextEdit* memoError = nullptr;
-    QPlainTextEdit* memoTips = nullptr;
+    QLabel* memoError = nullptr;
+    QLabel* memoTips = nullptr;
     QPushButton* btnCancel = nullptr;
     QPushButton* btnApply = nullptr;
 

@@ -1,5 +1,8 @@
 #include "ui/main/TFSaveOrSend.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -12,7 +15,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QLatin1String(name));
-    button->setProperty("buttonRole", QLatin1String(role));
+    button->setProperty("negative", std::strcmp(role, "negative") == 0);
     button->setMinimumSize(150, 35);
     button->setAutoDefault(false);
     return button;
@@ -45,7 +48,12 @@ TFSaveOrSend::TFSaveOrSend(QWidget* owner)
     connect(btnSave, &QPushButton::clicked, this, &TFSaveOrSend::btnSaveClick);
     connect(btnSend, &QPushButton::clicked, this, &TFSaveOrSend::btnSendClick);
     setMinimumWidth(630);
-    adjustSize();
+    // Buttons never narrower than their text in the style sheet's font and padding.
+    ensurePolished();
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setMinimumWidth(std::max(button->minimumWidth(), button->sizeHint().width()));
+    }
+    resize(sizeHint());
 }
 
 void TFSaveOrSend::btnExitClick()

@@ -46,6 +46,7 @@ TFormLog::TFormLog(QWidget* parent)
     titleLayout->setContentsMargins(0, 0, 0, 0);
     lblTitle = new QLabel(QStringLiteral("DEVICE"), pnlTitle);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setProperty("title", true);
     lblTitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     QFont titleFont = lblTitle->font();
     titleFont.setBold(true);
@@ -79,11 +80,10 @@ TFormLog::TFormLog(QWidget* parent)
     btnReloadDescriptors->hide();
     btnClearMemo = new QPushButton(QStringLiteral("Clear Log"), pnlBottom);
     btnClearMemo->setObjectName(QStringLiteral("btnClearMemo"));
-    btnClearMemo->setProperty("buttonRole", QStringLiteral("negative"));
+    btnClearMemo->setProperty("negative", true);
     btnClearMemo->setMinimumSize(150, 35);
     btnSaveLog = new QPushButton(QStringLiteral("Save Log"), pnlBottom);
     btnSaveLog->setObjectName(QStringLiteral("btnSaveLog"));
-    btnSaveLog->setProperty("buttonRole", QStringLiteral("positive"));
     btnSaveLog->setMinimumSize(150, 35);
     bottomLayout->addWidget(btnReloadDescriptors);
     bottomLayout->addStretch();

@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -57,7 +58,8 @@ private:
     void cbEnableFirmwareUpdateFastModeClick();
     void BrowseDirectory();
 
-    QGroupBox* pnlTitle = nullptr;
+    QFrame* pnlTitle = nullptr;
+    QLabel* lblTitle = nullptr;
     QGroupBox* pnlConfiguration = nullptr;
     QButtonGroup* grpConfiguration = nullptr;
     QGroupBox* pnlFiles = nullptr;

@@ -1,11 +1,13 @@
 #include "ui/main/TPasswordBatch.h"
 
+#include <cstring>
+
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
 
 #include "services/CTranslationController.h"
 #include "ui/main/PasswordRules.h"
@@ -13,12 +15,12 @@
 namespace {
 constexpr int kTextEmptyEntry = 2027;
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, const char* role, int left)
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, const char* role)
 {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setObjectName(QLatin1String(name));
-    button->setProperty("buttonRole", QLatin1String(role));
-    button->setGeometry(left, 148, 105, 35);
+    button->setProperty("negative", std::strcmp(role, "negative") == 0);
+    button->setMinimumSize(105, 35);
     button->setAutoDefault(false);
     return button;
 }
@@ -30,55 +32,66 @@ TPasswordBatch::TPasswordBatch(QWidget* owner, const QString& expectedPassword)
     , m_expectedPassword(expectedPassword)
 {
     setObjectName(QStringLiteral("TPasswordBatch"));
-    setFixedSize(415, 191);
     setWindowTitle(CTranslationController::GetText(2022));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(15, 12, 15, 10);
+    layout->setSpacing(10);
 
-    LabelText = new QPlainTextEdit(this);
+    // Two texts that a longer language wraps: a label grows with them where a memo would scroll.
+    LabelText = new QLabel(this);
     LabelText->setObjectName(QStringLiteral("LabelText"));
-    LabelText->setReadOnly(true);
-    LabelText->setFrameShape(QFrame::NoFrame);
-    LabelText->setFocusPolicy(Qt::NoFocus);
-    LabelText->setGeometry(10, 10, 395, 60);
-    LabelText->clear();
-    LabelText->appendPlainText(CTranslationController::GetText(2025));
-    LabelText->appendPlainText(CTranslationController::GetText(2026));
+    LabelText->setWordWrap(true);
+    LabelText->setText(CTranslationController::GetText(2025) + QLatin1Char('\n') +
+                       CTranslationController::GetText(2026));
+    layout->addWidget(LabelText);
 
+    auto* entry = new QHBoxLayout;
     LabelEdit = new QLabel(CTranslationController::GetText(40), this);
     LabelEdit->setObjectName(QStringLiteral("LabelEdit"));
-    LabelEdit->setGeometry(10, 81, 175, 40);
     LabelEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-
     AdvSmoothPanel4 = new QFrame(this);
     AdvSmoothPanel4->setObjectName(QStringLiteral("AdvSmoothPanel4"));
-    AdvSmoothPanel4->setGeometry(195, 81, 157, 40);
+    AdvSmoothPanel4->setFixedSize(157, 40);
     auto* editLayout = new QHBoxLayout(AdvSmoothPanel4);
-    editLayout->setContentsMargins(10, 4, 10, 4);
+    editLayout->setContentsMargins(4, 4, 4, 4);
     edtPassword = new QLineEdit(AdvSmoothPanel4);
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
-    edtPassword->setFrame(false);
     edtPassword->setAlignment(Qt::AlignCenter);
     edtPassword->setEchoMode(QLineEdit::Password);
     edtPassword->setMaxLength(4);
     edtPassword->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtPassword));
     editLayout->addWidget(edtPassword);
+    entry->addStretch();
+    entry->addWidget(LabelEdit);
+    entry->addWidget(AdvSmoothPanel4);
+    entry->addStretch();
+    layout->addLayout(entry);
 
     lblMessage = new QLabel(this);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
-    lblMessage->setGeometry(10, 123, 395, 22);
     lblMessage->setAlignment(Qt::AlignCenter);
-    QPalette red = lblMessage->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    lblMessage->setPalette(red);
+    lblMessage->setWordWrap(true);
+    lblMessage->setStyleSheet(QStringLiteral("color: #C62828;"));
+    layout->addWidget(lblMessage);
 
     // The captions keep their design texts in every language.
-    ButtonNegative = MakeButton(this, "ButtonNegative", "Cancelar", "negative", 25);
-    ButtonPositive = MakeButton(this, "ButtonPositive", "Aplicar", "positive", 155);
-    AdvSmoothButton1 = MakeButton(this, "AdvSmoothButton1", "Pular", "negative", 285);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(20);
+    ButtonNegative = MakeButton(this, "ButtonNegative", "Cancelar", "negative");
+    ButtonPositive = MakeButton(this, "ButtonPositive", "Aplicar", "positive");
+    AdvSmoothButton1 = MakeButton(this, "AdvSmoothButton1", "Pular", "negative");
+    buttons->addWidget(ButtonNegative);
+    buttons->addWidget(ButtonPositive);
+    buttons->addWidget(AdvSmoothButton1);
+    layout->addLayout(buttons);
     ButtonPositive->setDefault(true);
     connect(ButtonNegative, &QPushButton::clicked, this, [this] { done(kResultCancel); });
     connect(ButtonPositive, &QPushButton::clicked, this, [this] { done(kResultApply); });
     connect(AdvSmoothButton1, &QPushButton::clicked, this, &TPasswordBatch::AdvSmoothButton1Click);
+    setFixedWidth(415);
+    ensurePolished();
+    adjustSize();
     edtPassword->setFocus();
 }
 

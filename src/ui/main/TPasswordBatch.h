@@ -8,7 +8,6 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 class TPasswordBatch : public QDialog
@@ -34,7 +33,7 @@ private:
     /// Whether the entry may close the prompt with Apply; shows why not when it is empty.
     bool FormClose();
 
-    QPlainTextEdit* LabelText = nullptr;
+    QLabel* LabelText = nullptr;
     QLabel* LabelEdit = nullptr;
     QFrame* AdvSmoothPanel4 = nullptr;
     QLineEdit* edtPassword = nullptr;

@@ -2,7 +2,6 @@
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QPlainTextEdit>
 
 #include "DialogsFixture.h"
 
@@ -15,10 +14,7 @@ TEST_F(TPasswordBatchTest, StartsEmptyAndRefusesAnEmptyEntryWithAMessage)
 {
     TPasswordBatch prompt(nullptr, QStringLiteral("0042"));
     EXPECT_EQ(prompt.windowTitle(), QStringLiteral("Device password"));
-    EXPECT_EQ(prompt.findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))
-                  ->toPlainText()
-                  .count(QLatin1Char('\n')),
-              1);
+    EXPECT_EQ(prompt.findChild<QLabel*>(QStringLiteral("LabelText"))->text().count(QLatin1Char('\n')), 1);
     QString initial = QStringLiteral("<unset>");
     QString message;
     QString messageAfterWrongEntry = QStringLiteral("<unset>");
