@@ -14,6 +14,12 @@
 #endif
 
 #ifdef __cplusplus
+#define BREMIT_NOEXCEPT noexcept
+#else
+#define BREMIT_NOEXCEPT
+#endif
+
+#ifdef __cplusplus
 extern "C" {
 #endif
 
@@ -30,7 +36,7 @@ extern "C" {
 
 /* A positive decimal factor applied to every wait of the update steps (restart waits, erase and
  * memory-update waits, retry deadlines, reply time-outs), e.g. "0.01" for a simulated device that
- * runs 100 times faster than the real one. Reply time-outs never go below 100 ms and the serial
+ * runs 100 times faster than the real one. Reply time-outs never go below 500 ms and the serial
  * transport's byte gaps are never scaled. Unset, empty or not a positive number: 1. */
 #define BREMIT_ENV_TIME_SCALE "BREMIT_TIME_SCALE"
 
@@ -111,81 +117,82 @@ typedef void (*BremitProgressCallback)(uint32_t user, int32_t percent, uint8_t s
  * same function; they are never null. No function lets an error escape. */
 
 /* Creates the USB HID transport. A second call releases the first one. */
-BREMIT_EXPORT bool BremitInit(void);
+BREMIT_EXPORT bool BremitInit(void) BREMIT_NOEXCEPT;
 /* Frees the session, the device and its progress thread (no callback comes afterwards), saves and frees
  * the frame log, frees the HID transport. */
-BREMIT_EXPORT void BremitTerminate(void);
+BREMIT_EXPORT void BremitTerminate(void) BREMIT_NOEXCEPT;
 /* "major.minor.release", minor and release in two digits. */
-BREMIT_EXPORT const char* BremitGetDllVersion(void);
+BREMIT_EXPORT const char* BremitGetDllVersion(void) BREMIT_NOEXCEPT;
 /* Fills one entry per USB HID device present, at most BREMIT_MAX_LIST_ENTRIES; returns the count. */
-BREMIT_EXPORT int BremitGetDeviceList(HidDeviceEntry* entries);
+BREMIT_EXPORT int BremitGetDeviceList(HidDeviceEntry* entries) BREMIT_NOEXCEPT;
 /* Waits up to 10 s for the number of USB HID devices to change; false at once when the session's
  * device is not updated over USB HID. */
-BREMIT_EXPORT bool BremitWaitDeviceListChange(void);
+BREMIT_EXPORT bool BremitWaitDeviceListChange(void) BREMIT_NOEXCEPT;
 /* One input report of the selected USB HID device (at most maxLength bytes). */
-BREMIT_EXPORT bool BremitRead(uint8_t* buffer, int maxLength, int* count);
+BREMIT_EXPORT bool BremitRead(uint8_t* buffer, int maxLength, int* count) BREMIT_NOEXCEPT;
 /* One output report to the selected USB HID device. */
-BREMIT_EXPORT bool BremitWrite(const uint8_t* buffer, int length);
+BREMIT_EXPORT bool BremitWrite(const uint8_t* buffer, int length) BREMIT_NOEXCEPT;
 /* Fills one entry per serial port, at most BREMIT_MAX_LIST_ENTRIES; with openTest 1 only the ports that
  * can be opened now. Returns the count. */
-BREMIT_EXPORT int BremitGetSerialPortList(SerialPortEntry* entries, uint8_t openTest);
+BREMIT_EXPORT int BremitGetSerialPortList(SerialPortEntry* entries, uint8_t openTest) BREMIT_NOEXCEPT;
 /* Device id of the first row of the device table whose model name the text contains; 0 when none. An
  * exact model name always finds its own row. */
-BREMIT_EXPORT int16_t BremitGetKarvoIDFromName(const char* name);
+BREMIT_EXPORT int16_t BremitGetKarvoIDFromName(const char* name) BREMIT_NOEXCEPT;
 /* Device id for a bootloader id; 0 when none. */
-BREMIT_EXPORT int16_t BremitGetKarvoIDFromBootID(int16_t bootloaderId);
+BREMIT_EXPORT int16_t BremitGetKarvoIDFromBootID(int16_t bootloaderId) BREMIT_NOEXCEPT;
 /* Model name of a device id; an empty text when the id has no name or no session exists. */
-BREMIT_EXPORT const char* BremitGetDeviceName(int16_t deviceId);
+BREMIT_EXPORT const char* BremitGetDeviceName(int16_t deviceId) BREMIT_NOEXCEPT;
 /* For 0 the bootloader id the connected device reports, else the one expected for the device id; 0 when
  * unknown. */
-BREMIT_EXPORT int16_t BremitGetBootloaderID(int16_t deviceId);
+BREMIT_EXPORT int16_t BremitGetBootloaderID(int16_t deviceId) BREMIT_NOEXCEPT;
 /* Serial port number (SerialPortEntry::portNumber) for the next operations. */
-BREMIT_EXPORT void BremitSetCommPort(int portNumber);
+BREMIT_EXPORT void BremitSetCommPort(int portNumber) BREMIT_NOEXCEPT;
 /* Opens (or reopens) the session with a firmware file for a device id (0: identify the device on the
  * serial port first). frameLogFolder, when not null, turns the frame log on; its frames are saved on
  * BremitTerminate to <user data>/<frameLogFolder>/Frames.txt (one folder name, no separators). Returns
  * 1 when opened, 0 when not (reason in BremitGetError). The second argument is ignored. */
 BREMIT_EXPORT uint8_t BremitOpen(const char* firmwarePath, uint8_t unused, int16_t deviceId,
-                                 const char* frameLogFolder);
-BREMIT_EXPORT bool BremitIsOpened(void);
+                                 const char* frameLogFolder) BREMIT_NOEXCEPT;
+BREMIT_EXPORT bool BremitIsOpened(void) BREMIT_NOEXCEPT;
 /* The device's error code, or that of the last failed BremitOpen without a session. */
-BREMIT_EXPORT uint8_t BremitGetError(void);
-BREMIT_EXPORT int16_t BremitGetFirmwareVersion(void);
-BREMIT_EXPORT int16_t BremitGetBootloaderIDFromFirmwareFile(void);
+BREMIT_EXPORT uint8_t BremitGetError(void) BREMIT_NOEXCEPT;
+BREMIT_EXPORT int16_t BremitGetFirmwareVersion(void) BREMIT_NOEXCEPT;
+BREMIT_EXPORT int16_t BremitGetBootloaderIDFromFirmwareFile(void) BREMIT_NOEXCEPT;
 /* The opened file fits the connected device (or, when none answers, the device id). */
-BREMIT_EXPORT bool BremitIsValidFirmwareFile(int16_t deviceId);
+BREMIT_EXPORT bool BremitIsValidFirmwareFile(int16_t deviceId) BREMIT_NOEXCEPT;
 /* Step 1: brings the device into its bootloader (the caller passes 0, 0). */
-BREMIT_EXPORT bool BremitEnterBootloaderMode(uint32_t a, uint32_t b);
+BREMIT_EXPORT bool BremitEnterBootloaderMode(uint32_t a, uint32_t b) BREMIT_NOEXCEPT;
 /* Chooses the USB HID device for later reports; true for devices not updated over USB HID. */
-BREMIT_EXPORT bool BremitSelectDevice(uint16_t vendorId, uint16_t productId, uint16_t bootloaderId);
+BREMIT_EXPORT bool BremitSelectDevice(uint16_t vendorId, uint16_t productId,
+                                      uint16_t bootloaderId) BREMIT_NOEXCEPT;
 /* Prepares the bootloader; skipVersion 1 leaves out the firmware version announcement. */
-BREMIT_EXPORT bool BremitInitBootloaderMode(uint8_t skipVersion);
+BREMIT_EXPORT bool BremitInitBootloaderMode(uint8_t skipVersion) BREMIT_NOEXCEPT;
 /* Step 2. */
-BREMIT_EXPORT bool BremitEraseMemory(void);
+BREMIT_EXPORT bool BremitEraseMemory(void) BREMIT_NOEXCEPT;
 /* Step 3 (and, for old bootloaders, step 4). */
-BREMIT_EXPORT bool BremitWriteMemory(void);
+BREMIT_EXPORT bool BremitWriteMemory(void) BREMIT_NOEXCEPT;
 /* Step 5: the transfer is complete (the caller passes 0). */
-BREMIT_EXPORT bool BremitWriteProgramSize(uint32_t value);
+BREMIT_EXPORT bool BremitWriteProgramSize(uint32_t value) BREMIT_NOEXCEPT;
 /* Step 6: starts the application (the caller passes 0, 0). */
-BREMIT_EXPORT bool BremitEnterAppMode(uint32_t a, uint32_t b);
+BREMIT_EXPORT bool BremitEnterAppMode(uint32_t a, uint32_t b) BREMIT_NOEXCEPT;
 /* Compares the firmware version the device reports with the file's. */
-BREMIT_EXPORT bool BremitVerifyFirmwareUpdate(void);
+BREMIT_EXPORT bool BremitVerifyFirmwareUpdate(void) BREMIT_NOEXCEPT;
 /* 0 on failure. */
-BREMIT_EXPORT uint32_t BremitGetSerialNumber(void);
-BREMIT_EXPORT bool BremitSetSerialNumber(uint32_t serialNumber);
+BREMIT_EXPORT uint32_t BremitGetSerialNumber(void) BREMIT_NOEXCEPT;
+BREMIT_EXPORT bool BremitSetSerialNumber(uint32_t serialNumber) BREMIT_NOEXCEPT;
 /* Writes the auxiliary image of the model that has one; true for the others. */
-BREMIT_EXPORT bool BremitWriteSecondMemory(void);
-BREMIT_EXPORT uint8_t BremitGetUpdateStepIndex(void);
+BREMIT_EXPORT bool BremitWriteSecondMemory(void) BREMIT_NOEXCEPT;
+BREMIT_EXPORT uint8_t BremitGetUpdateStepIndex(void) BREMIT_NOEXCEPT;
 /* Current step text, with " n/3" while the step is retried; empty without a session. */
-BREMIT_EXPORT const char* BremitGetUpdateStepDescription(void);
+BREMIT_EXPORT const char* BremitGetUpdateStepDescription(void) BREMIT_NOEXCEPT;
 /* Percent of the current step; exceeds 100 when the step runs past its estimate. */
-BREMIT_EXPORT int BremitGetWriteProgress(void);
+BREMIT_EXPORT int BremitGetWriteProgress(void) BREMIT_NOEXCEPT;
 /* Time left of the current step as a fraction of a day. */
-BREMIT_EXPORT double BremitGetTimeLeft(void);
+BREMIT_EXPORT double BremitGetTimeLeft(void) BREMIT_NOEXCEPT;
 /* Starts (first call) or resumes the progress thread, which calls the callback every 150 ms. */
-BREMIT_EXPORT void BremitShow(BremitProgressCallback callback, uint32_t user);
+BREMIT_EXPORT void BremitShow(BremitProgressCallback callback, uint32_t user) BREMIT_NOEXCEPT;
 /* Suspends the progress thread. */
-BREMIT_EXPORT void BremitHide(void);
+BREMIT_EXPORT void BremitHide(void) BREMIT_NOEXCEPT;
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,390 @@
+#include "firmware/BremitCore.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include "firmware/DeviceTable.h"
+#include "firmware/HardDrvHID.h"
+#include "firmware/HardDrvSerial.h"
+#include "firmware/TBremit.h"
+#include "firmware/TDevice.h"
+#include "firmware/TfrmFrames.h"
+
+#ifndef BREMIT_VERSION_MAJOR
+#define BREMIT_VERSION_MAJOR 1
+#define BREMIT_VERSION_MINOR 0
+#define BREMIT_VERSION_PATCH 0
+#endif
+
+namespace BremitCore {
+namespace {
+constexpr uint16_t kHidReadTimeoutMs = 500;
+
+std::function<std::shared_ptr<THidBackend>()> s_hidBackendFactory;
+bool s_hasTimingOverride = false;
+TTiming s_timingOverride;
+
+std::shared_ptr<THidBackend> s_hidBackend;
+std::unique_ptr<HardDrvHID> s_hid;
+std::unique_ptr<TBremit> s_session;
+std::unique_ptr<TDevice> s_device;
+std::unique_ptr<TfrmFrames> s_frames;
+uint8_t s_lastError = BREMIT_ERROR_NONE;
+uint8_t s_commPort = 0;
+
+// Texts handed out stay valid until the next call of the same function.
+QByteArray s_versionText;
+QByteArray s_deviceNameText;
+QByteArray s_stepText;
+
+TDeviceContext Context()
+{
+    TDeviceContext context;
+    if (s_hasTimingOverride) {
+        context.timing = s_timingOverride;
+    } else {
+        context.timing.scale = TimeScaleFromEnvironment();
+    }
+    context.hidBackend = s_hidBackend;
+    return context;
+}
+
+/// The device of the open session; null without one.
+TDevice* SessionDevice() { return s_session != nullptr ? s_device.get() : nullptr; }
+
+void FreeSession()
+{
+    s_device.reset(); // ends its progress thread first
+    s_session.reset();
+}
+
+void FreeFrameLog(bool save)
+{
+    TfrmFrames::SetCurrent(nullptr);
+    if (s_frames != nullptr && save) {
+        static_cast<void>(s_frames->SaveLog());
+    }
+    s_frames.reset();
+}
+} // namespace
+
+void SetHidBackendFactory(std::function<std::shared_ptr<THidBackend>()> factory)
+{
+    s_hidBackendFactory = std::move(factory);
+}
+
+void SetTimingOverride(const TTiming* timing)
+{
+    s_hasTimingOverride = timing != nullptr;
+    s_timingOverride = timing != nullptr ? *timing : TTiming{};
+}
+
+bool Init()
+{
+    s_hid.reset();
+    s_hidBackend = s_hidBackendFactory ? s_hidBackendFactory() : CreateHidapiBackend();
+    if (s_hidBackend == nullptr) {
+        return false;
+    }
+    s_hid = std::make_unique<HardDrvHID>(s_hidBackend, Context().timing);
+    s_hid->SetReadTimeoutMs(kHidReadTimeoutMs);
+    return true;
+}
+
+void Terminate()
+{
+    FreeSession();
+    FreeFrameLog(true);
+    s_hid.reset();
+    s_hidBackend.reset();
+}
+
+const char* GetDllVersion()
+{
+    s_versionText = QStringLiteral("%1.%2.%3")
+                        .arg(BREMIT_VERSION_MAJOR)
+                        .arg(BREMIT_VERSION_MINOR, 2, 10, QLatin1Char('0'))
+                        .arg(BREMIT_VERSION_PATCH, 2, 10, QLatin1Char('0'))
+                        .toLatin1();
+    return s_versionText.constData();
+}
+
+int GetDeviceList(HidDeviceEntry* entries)
+{
+    if (s_hid == nullptr || entries == nullptr) {
+        return 0;
+    }
+    s_hid->Refresh();
+    const QList<THidDeviceInfo>& devices = s_hid->GetDevices();
+    const int count = std::min<int>(static_cast<int>(devices.size()), BREMIT_MAX_LIST_ENTRIES);
+    for (int i = 0; i < count; ++i) {
+        const THidDeviceInfo& device = devices.at(i);
+        HidDeviceEntry entry = MakeHidEntry(device);
+        if (device.vendorId == BREMIT_USB_VENDOR_ID) {
+            // The release number of the maker's bootloaders is their bootloader id; where models share
+            // one, the product name tells them apart.
+            const uint16_t id =
+                DeviceTable::FindIdByBootloaderId(device.releaseNumber, device.productName.toUtf8());
+            if (const char* name = DeviceTable::GetName(id)) {
+                std::strncpy(entry.modelName, name, sizeof(entry.modelName) - 1);
+            }
+        }
+        entries[i] = entry;
+    }
+    return count;
+}
+
+bool WaitDeviceListChange()
+{
+    TDevice* device = SessionDevice();
+    if (s_hid == nullptr || device == nullptr || !device->UsesHid()) {
+        return false;
+    }
+    return s_hid->WaitDeviceListChange();
+}
+
+bool Read(uint8_t* buffer, int maxLength, int* count)
+{
+    if (s_hid == nullptr || buffer == nullptr || count == nullptr || maxLength <= 0) {
+        return false;
+    }
+    QByteArray data;
+    if (!s_hid->Read(&data, maxLength)) {
+        return false;
+    }
+    std::memcpy(buffer, data.constData(), static_cast<size_t>(data.size()));
+    *count = static_cast<int>(data.size());
+    return true;
+}
+
+bool Write(const uint8_t* buffer, int length)
+{
+    if (s_hid == nullptr || buffer == nullptr || length < 0) {
+        return false;
+    }
+    return s_hid->Write(QByteArray(reinterpret_cast<const char*>(buffer), length));
+}
+
+int GetSerialPortList(SerialPortEntry* entries, uint8_t openTest)
+{
+    return HardDrvSerial::FindPorts(entries, BREMIT_MAX_LIST_ENTRIES, openTest == 1);
+}
+
+int16_t GetKarvoIDFromName(const char* name)
+{
+    if (name == nullptr) {
+        return 0;
+    }
+    return static_cast<int16_t>(DeviceTable::FindIdByName(QByteArray(name)));
+}
+
+int16_t GetKarvoIDFromBootID(int16_t bootloaderId)
+{
+    return static_cast<int16_t>(DeviceTable::FindIdByBootloaderId(static_cast<uint16_t>(bootloaderId)));
+}
+
+const char* GetDeviceName(int16_t deviceId)
+{
+    s_deviceNameText.clear();
+    if (s_session != nullptr) {
+        if (const char* name = DeviceTable::GetName(static_cast<uint16_t>(deviceId))) {
+            s_deviceNameText = name;
+        }
+    }
+    return s_deviceNameText.constData();
+}
+
+int16_t GetBootloaderID(int16_t deviceId)
+{
+    if (deviceId == 0) {
+        TDevice* device = SessionDevice();
+        return device != nullptr && device->Identify() == 1 ? static_cast<int16_t>(device->GetBootloaderId())
+                                                            : 0;
+    }
+    const std::unique_ptr<TDevice> device = TBremit::CreateDevice(static_cast<uint16_t>(deviceId), Context());
+    return device != nullptr ? static_cast<int16_t>(device->GetBootloaderId()) : 0;
+}
+
+void SetCommPort(int portNumber)
+{
+    s_commPort = static_cast<uint8_t>(std::clamp(portNumber, 0, 255));
+    if (s_session != nullptr) {
+        s_session->SetCommPort(s_commPort);
+    }
+    if (s_device != nullptr) {
+        s_device->SetCommPort(s_commPort);
+    }
+}
+
+uint8_t Open(const char* firmwarePath, uint8_t /*unused*/, int16_t deviceId, const char* frameLogFolder)
+{
+    if (s_hid == nullptr) {
+        return 0;
+    }
+    FreeFrameLog(false);
+    if (frameLogFolder != nullptr) {
+        s_frames = std::make_unique<TfrmFrames>(QString::fromUtf8(frameLogFolder));
+        TfrmFrames::SetCurrent(s_frames.get());
+    }
+    if (s_session == nullptr) {
+        s_session = std::make_unique<TBremit>(s_commPort, Context());
+    }
+    const QString path = firmwarePath != nullptr ? QString::fromUtf8(firmwarePath) : QString();
+    s_session->Open(path, static_cast<uint16_t>(deviceId), s_device);
+    s_lastError = s_device != nullptr ? s_device->GetError() : s_session->GetError();
+    if (s_lastError == BREMIT_ERROR_NONE) {
+        return 1;
+    }
+    FreeSession();
+    return 0;
+}
+
+bool IsOpened() { return s_session != nullptr; }
+
+uint8_t GetError()
+{
+    if (s_session == nullptr) {
+        return s_lastError;
+    }
+    return s_device != nullptr ? s_device->GetError() : s_session->GetError();
+}
+
+int16_t GetFirmwareVersion()
+{
+    return s_session != nullptr ? static_cast<int16_t>(s_session->GetFileVersion()) : 0;
+}
+
+int16_t GetBootloaderIDFromFirmwareFile()
+{
+    TDevice* device = SessionDevice();
+    return device != nullptr ? static_cast<int16_t>(device->GetBootloaderIdFromFile()) : 0;
+}
+
+bool IsValidFirmwareFile(int16_t deviceId)
+{
+    TDevice* device = SessionDevice();
+    if (device == nullptr) {
+        return false;
+    }
+    const uint16_t fileId = device->GetBootloaderIdFromFile();
+    if (device->Identify() == 1 && device->GetBootloaderId() != 0) {
+        return device->GetBootloaderId() == fileId;
+    }
+    const auto expected = static_cast<uint16_t>(GetBootloaderID(deviceId));
+    return expected != 0 && expected == fileId;
+}
+
+bool EnterBootloaderMode(uint32_t a, uint32_t b)
+{
+    TDevice* device = SessionDevice();
+    return device != nullptr && device->EnterBootloaderMode(a, b);
+}
+
+bool SelectDevice(uint16_t vendorId, uint16_t productId, uint16_t bootloaderId)
+{
+    TDevice* device = SessionDevice();
+    return device != nullptr && device->SelectDevice(vendorId, productId, bootloaderId);
+}
+
+bool InitBootloaderMode(uint8_t skipVersion)
+{
+    TDevice* device = SessionDevice();
+    return device != nullptr && device->InitBootloaderMode(skipVersion);
+}
+
+bool EraseMemory()
+{
+    TDevice* device = SessionDevice();
+    return device != nullptr && device->EraseMemory();
+}
+
+bool WriteMemory()
+{
+    TDevice* device = SessionDevice();
+    return device != nullptr && device->WriteMemory();
+}
+
+bool WriteProgramSize(uint32_t value)
+{
+    TDevice* device = SessionDevice();
+    return device != nullptr && device->WriteProgramSize(value);
+}
+
+bool EnterAppMode(uint32_t a, uint32_t b)
+{
+    TDevice* device = SessionDevice();
+    return device != nullptr && device->EnterAppMode(a, b);
+}
+
+bool VerifyFirmwareUpdate()
+{
+    TDevice* device = SessionDevice();
+    return device != nullptr && device->VerifyFirmwareUpdate();
+}
+
+uint32_t GetSerialNumber()
+{
+    TDevice* device = SessionDevice();
+    return device != nullptr ? device->GetSerialNumber() : 0;
+}
+
+bool SetSerialNumber(uint32_t serialNumber)
+{
+    TDevice* device = SessionDevice();
+    return device != nullptr && device->SetSerialNumber(serialNumber);
+}
+
+bool WriteSecondMemory()
+{
+    TDevice* device = SessionDevice();
+    return device != nullptr && device->WriteSecondMemory();
+}
+
+uint8_t GetUpdateStepIndex()
+{
+    TDevice* device = SessionDevice();
+    return device != nullptr ? device->GetStepIndex() : 0;
+}
+
+const char* GetUpdateStepDescription()
+{
+    TDevice* device = SessionDevice();
+    s_stepText = device != nullptr ? device->GetStepDescription() : QByteArray();
+    return s_stepText.constData();
+}
+
+int GetWriteProgress()
+{
+    TDevice* device = SessionDevice();
+    return device != nullptr ? device->GetProgressPercent() : 0;
+}
+
+double GetTimeLeft()
+{
+    TDevice* device = SessionDevice();
+    return device != nullptr ? device->GetTimeLeft() : 0.0;
+}
+
+void Show(BremitProgressCallback callback, uint32_t user)
+{
+    if (TDevice* device = SessionDevice()) {
+        device->Show(callback, user);
+    }
+}
+
+void Hide()
+{
+    if (TDevice* device = SessionDevice()) {
+        device->Hide();
+    }
+}
+
+void RecoverFromFailure()
+{
+    s_lastError = BREMIT_ERROR_FILE;
+    FreeSession();
+}
+} // namespace BremitCore

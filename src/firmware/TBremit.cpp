@@ -1,0 +1,63 @@
+#include "firmware/TBremit.h"
+
+#include "firmware/TLoggerModels.h"
+
+TBremit::TBremit(uint8_t portNumber, TDeviceContext context)
+    : m_context(std::move(context))
+    , m_portNumber(portNumber)
+{
+}
+
+std::unique_ptr<TDevice> TBremit::CreateDevice(uint16_t deviceId, const TDeviceContext& context)
+{
+    switch (deviceId) {
+    case 512:
+        return std::make_unique<TQuendalBLE>(context);
+    case 528:
+        return std::make_unique<TQuendalUSB>(context);
+    case 544:
+        return std::make_unique<TQuendal3G>(context);
+    case 560:
+        return std::make_unique<TOstave>(context);
+    case 577:
+        return std::make_unique<TQuendalWiFi>(context);
+    case 579:
+        return std::make_unique<TQuendalWiFiPro>(context);
+    case 580:
+        return std::make_unique<TQuendalEthPro>(context);
+    case 592:
+        return std::make_unique<TQuendalRTU>(context);
+    case 608:
+        return std::make_unique<TQuendalLTE>(context);
+    case 609:
+        return std::make_unique<TOstaveBoxLTE>(context);
+    default:
+        return nullptr;
+    }
+}
+
+void TBremit::Open(const QString& path, uint16_t deviceId, std::unique_ptr<TDevice>& device)
+{
+    m_fileVersion = 0;
+    m_imageLength = 0;
+    device.reset();
+    if (deviceId == 0) {
+        const std::unique_ptr<TDevice> probe = CreateDevice(kProbeDeviceId, m_context);
+        probe->SetCommPort(m_portNumber);
+        if (probe->Identify() == 1) {
+            deviceId = probe->GetDeviceIdFromDevice();
+        }
+    }
+    device = CreateDevice(deviceId, m_context);
+    if (device == nullptr) {
+        m_error = BREMIT_ERROR_NO_DEVICE_CLASS;
+        return;
+    }
+    device->SetCommPort(m_portNumber);
+    device->SetBaudRate(kSessionBaudRate);
+    m_error = static_cast<uint8_t>(device->OpenFirmwareFile(path));
+    if (m_error == BREMIT_ERROR_NONE) {
+        m_fileVersion = device->GetFileVersion();
+        m_imageLength = device->GetImageLength();
+    }
+}
