@@ -104,7 +104,13 @@ QString BootPeer::TerminalPath() const
 void BootPeer::SetFault(const BootFaultPlan& plan)
 {
     QMutexLocker lock(&m_mutex);
-    m_fault = plan;
+    m_faults = {plan};
+}
+
+void BootPeer::AddFault(const BootFaultPlan& plan)
+{
+    QMutexLocker lock(&m_mutex);
+    m_faults.append(plan);
 }
 
 void BootPeer::SetReturn(BootReturn where)
@@ -215,13 +221,15 @@ void BootPeer::Restart()
 BootFault BootPeer::TakeFault(const BootRequestInfo& info)
 {
     QMutexLocker lock(&m_mutex);
-    if (!Matches(m_fault, info)) {
-        return BootFault::None;
+    for (BootFaultPlan& plan : m_faults) {
+        if (Matches(plan, info)) {
+            if (plan.times > 0) {
+                --plan.times;
+            }
+            return plan.kind;
+        }
     }
-    if (m_fault.times > 0) {
-        --m_fault.times;
-    }
-    return m_fault.kind;
+    return BootFault::None;
 }
 
 void BootPeer::Serve(QByteArray& buffer)

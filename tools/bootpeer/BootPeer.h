@@ -61,7 +61,10 @@ public:
     /// The terminal's own path (/dev/pts/N), empty while away.
     QString TerminalPath() const;
 
+    /// Replaces the fault plans by this one.
     void SetFault(const BootFaultPlan& plan);
+    /// Adds a plan; a request takes the first plan that matches it and has uses left.
+    void AddFault(const BootFaultPlan& plan);
     void SetReturn(BootReturn where);
     /// Restarts done so far (terminal closed and, unless told otherwise, reopened).
     int Restarts() const;
@@ -88,7 +91,7 @@ private:
     PtyPair m_pty; // peer thread only, but for the paths read under m_mutex
     QString m_portPath;
     QString m_terminalPath;
-    BootFaultPlan m_fault;
+    QList<BootFaultPlan> m_faults;
     BootReturn m_return = BootReturn::SameLink;
     int m_restarts = 0;
     QList<QByteArray> m_requests;
