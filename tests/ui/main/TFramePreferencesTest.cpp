@@ -130,8 +130,9 @@ TEST_F(TFramePreferencesTest, UncheckingFastModeStoresValidationOffAndAnEmptyPas
     EXPECT_EQ(CC::GetPassword(), CC::GetDefaultDevicePassword());
 }
 
-TEST_F(TFramePreferencesTest, CancelStoresNothingButTheUpdateBoxTakesEffectAtOnce)
+TEST_F(TFramePreferencesTest, CancelStoresNothingButTheUpdateBoxAndTheFolderRepairTakeEffectAtOnce)
 {
+    CC::SetDirectory(ScratchPath(QStringLiteral("deleted")));
     const QByteArray before = IniText();
     Open({
         TestSupport::Press(QStringLiteral("cbUpdate")),
@@ -141,6 +142,7 @@ TEST_F(TFramePreferencesTest, CancelStoresNothingButTheUpdateBoxTakesEffectAtOnc
     EXPECT_EQ(IniText(), before);
     EXPECT_EQ(CC::GetUpdate(), 0);
     EXPECT_EQ(CC::GetPassword(), QStringLiteral("1357"));
+    EXPECT_EQ(CC::GetDirectory(), CC::GetDefaultWorkFolder()); // replaced when the screen opened
 }
 
 TEST_F(TFramePreferencesTest, TheUpdateButtonAsksForACheckThatAlwaysAnswers)
