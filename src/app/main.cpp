@@ -12,7 +12,10 @@
 #include "logic/CRegisterLookup.h"
 #include "model/Device.h"
 #include "model/legacy/LegacyDeviceReaders.h"
+#include "model/readers/CDeviceDescriptionController.h"
 #include "model/readers/JsonDeviceDescriptionParser.h"
+#include "services/CConfigurationController.h"
+#include "services/CLogController.h"
 #include "services/CSingleInstance.h"
 #include "ui/main/TFormMain.h"
 
@@ -47,6 +50,11 @@ int main(int argc, char** argv)
     // The device loader reads version-7 XML itself; the other formats plug in here.
     JsonDeviceDescriptionParser::RegisterJsonDeviceReader();
     LegacyDeviceReaders::RegisterLegacyDeviceReaders();
+    // The loaders log what they leave out to the program's log, and a description that names no
+    // password gets the configured default one.
+    CDeviceDescriptionController::SetLogSink(&CLogController::Log);
+    CDeviceDescriptionController::SetDefaultDevicePassword(
+        CConfigurationController::GetDefaultDevicePassword());
     try {
         TFormMain formMain;
         QObject::connect(instance.get(), &CSingleInstance::ActivateRequested, &formMain, [&formMain] {

@@ -9,7 +9,6 @@
 #include "model/readers/CDeviceDescriptionController.h"
 #include "model/readers/DeviceDescriptionV7Parser.h"
 #include "model/readers/XmlReading.h"
-#include "services/CConfigurationController.h"
 
 using XmlReading::Child;
 using XmlReading::ReadChildText;
@@ -34,8 +33,8 @@ int ReadDevice(const pugi::xml_node& root, Device& device, QString* error, QStri
             const About about = ReadAbout(VersionedChild(root, "About"));
             const DeviceRegisters registers = ReadRegisters(ctx, VersionedChild(root, "Registers"));
             const Communication communication = ReadCommunication(VersionedChild(root, "Communication"));
-            // Version-1 files name no password; the program's setting stands in for it.
-            const QString defaultPassword = CConfigurationController::GetDefaultDevicePassword();
+            // Version-1 files name no password; the program's setting, handed to the loader, stands in.
+            const QString defaultPassword = CDeviceDescriptionController::DefaultDevicePassword();
             device = Device(identification, about, defaultPassword, QString(), registers, communication,
                             AfterReadRule(MakeSharedList<Statement>()), RackDimensions(0, 0),
                             LocalModulesList(), RegisterBlockArrays(), CompatibleModules(), ModuleChannels(),

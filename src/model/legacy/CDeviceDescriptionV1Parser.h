@@ -24,7 +24,8 @@ inline constexpr char kAutenticationRegister[] = "AZ_VWVL";
 inline constexpr char kPersonalizationRegister[] = "NW_QUKL";
 
 /// Reads the whole description. Returns CDeviceDescriptionController::kReadOk, or kReadRejected with
-/// error saying where and why. The default password is the program's default-password setting.
+/// error saying where and why. The default password is the one handed to the loader
+/// (CDeviceDescriptionController::SetDefaultDevicePassword).
 [[nodiscard]] int ReadDevice(const pugi::xml_node& root, Device& device, QString* error = nullptr,
                              QStringList* warnings = nullptr);
 

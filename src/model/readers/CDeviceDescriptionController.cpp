@@ -16,7 +16,6 @@
 
 #include "model/readers/DeviceDescriptionV7Parser.h"
 #include "model/readers/XmlReading.h"
-#include "services/CLogController.h"
 
 Q_LOGGING_CATEGORY(lcDeviceDescriptionController, "orvalis.model.readers.devicedescriptioncontroller")
 
@@ -31,6 +30,8 @@ std::mutex s_settingsMutex;
 QString s_descriptorsFolder;
 std::map<int, XmlDeviceReader> s_legacyReaders;
 JsonDeviceReader s_jsonReader;
+LogSink s_logSink;
+QString s_defaultDevicePassword;
 
 std::atomic<double> s_progress{0.0};
 
@@ -182,6 +183,36 @@ void SetJsonDeviceReader(JsonDeviceReader reader)
     s_jsonReader = std::move(reader);
 }
 
+void SetLogSink(LogSink sink)
+{
+    const std::lock_guard lock(s_settingsMutex);
+    s_logSink = std::move(sink);
+}
+
+void LogLine(const QString& line)
+{
+    LogSink sink;
+    {
+        const std::lock_guard lock(s_settingsMutex);
+        sink = s_logSink;
+    }
+    if (sink) {
+        sink(line);
+    }
+}
+
+void SetDefaultDevicePassword(const QString& password)
+{
+    const std::lock_guard lock(s_settingsMutex);
+    s_defaultDevicePassword = password;
+}
+
+QString DefaultDevicePassword()
+{
+    const std::lock_guard lock(s_settingsMutex);
+    return s_defaultDevicePassword;
+}
+
 QString DescriptorsFolder()
 {
     {
@@ -290,7 +321,7 @@ SharedList<Device> LoadDeviceDescriptions(int threadCount, const ProgressObserve
         const TFileResult& result = results[static_cast<size_t>(index)];
         for (const QString& line : LogLinesOf(candidates.at(index), result)) {
             qCDebug(lcDeviceDescriptionController) << line;
-            CLogController::Log(line);
+            LogLine(line);
         }
         if (result.device) {
             devices->append(std::make_shared<Device>(*result.device));

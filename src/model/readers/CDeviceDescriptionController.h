@@ -34,6 +34,19 @@ using JsonDeviceReader =
 void SetLegacyXmlReader(int version, XmlDeviceReader reader);
 void SetJsonDeviceReader(JsonDeviceReader reader);
 
+/// Receives the loaders' lines for the user's log: a file left out and why, what a description that
+/// still loads has lost. Whoever starts loading installs it (the program: its log); without one the
+/// lines reach the developer trace only. Called on the loading thread, one line at a time.
+using LogSink = std::function<void(const QString& line)>;
+void SetLogSink(LogSink sink);
+/// Hands a line to the installed sink; the interface loader logs through it too.
+void LogLine(const QString& line);
+
+/// The password of a description that names none (JSON and version-1 files): the program's setting,
+/// handed in by whoever starts loading. Empty until then.
+void SetDefaultDevicePassword(const QString& password);
+QString DefaultDevicePassword();
+
 /// "descriptors" beside the program, unless another folder was set (an empty text restores it).
 QString DescriptorsFolder();
 void SetDescriptorsFolder(const QString& folder);

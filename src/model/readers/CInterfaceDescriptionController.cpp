@@ -12,7 +12,6 @@
 #include "model/readers/XmlInterfaceContext.h"
 #include "model/readers/XmlInterfaceParser.h"
 #include "model/readers/XmlReading.h"
-#include "services/CLogController.h"
 
 Q_LOGGING_CATEGORY(lcInterfaceDescriptionController, "orvalis.model.readers.interfacedescriptioncontroller")
 
@@ -26,7 +25,7 @@ using CDeviceDescriptionController::IsJsonPath;
 void Log(const QString& line)
 {
     qCDebug(lcInterfaceDescriptionController) << line;
-    CLogController::Log(line);
+    CDeviceDescriptionController::LogLine(line);
 }
 
 void Tell(const QString& path, const QString& message)

@@ -8,7 +8,6 @@
 #include "model/readers/JsonRegisterReader.h"
 #include "model/readers/JsonStatementReader.h"
 #include "model/readers/V7BlockArrays.h"
-#include "services/CConfigurationController.h"
 
 using JsonReading::HasArray;
 using JsonReading::HasObject;
@@ -231,7 +230,7 @@ Device ReadDevice(const QJsonObject& root, QStringList* warnings)
             }
         });
     } else {
-        defaultPassword = CConfigurationController::GetDefaultDevicePassword();
+        defaultPassword = CDeviceDescriptionController::DefaultDevicePassword();
     }
     AfterReadRule afterRead;
     if (HasObject(root, "After_Read_Rules")) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LegacyTestSupport.h"
-#include "services/CConfigurationController.h"
+#include "model/readers/CDeviceDescriptionController.h"
 
 namespace {
 using CDeviceDescriptionController::kReadOk;
@@ -23,16 +23,9 @@ LegacyTest::TReadResult ReadV1Bytes(const QByteArray& xml)
 class CDeviceDescriptionV1ParserTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        qunsetenv(CConfigurationController::kDefaultPasswordEnvironment);
-        CConfigurationController::ResetState();
-    }
-    void TearDown() override
-    {
-        qunsetenv(CConfigurationController::kDefaultPasswordEnvironment);
-        CConfigurationController::ResetState();
-    }
+    // The program hands the loader its default-password setting, "9053" unless configured.
+    void SetUp() override { CDeviceDescriptionController::SetDefaultDevicePassword(QStringLiteral("9053")); }
+    void TearDown() override { CDeviceDescriptionController::SetDefaultDevicePassword({}); }
 };
 
 TEST_F(CDeviceDescriptionV1ParserTest, MinimalFileGetsTheFixedProtectionAndPassword)
@@ -56,10 +49,9 @@ TEST_F(CDeviceDescriptionV1ParserTest, MinimalFileGetsTheFixedProtectionAndPassw
     EXPECT_TRUE(device.GetCommunication().GetSupportedCommands()->isEmpty());
 }
 
-TEST_F(CDeviceDescriptionV1ParserTest, DefaultPasswordFollowsTheSetting)
+TEST_F(CDeviceDescriptionV1ParserTest, DefaultPasswordIsTheOneHandedToTheLoader)
 {
-    qputenv(CConfigurationController::kDefaultPasswordEnvironment, "4321");
-    CConfigurationController::ResetState();
+    CDeviceDescriptionController::SetDefaultDevicePassword(QStringLiteral("4321"));
     const auto result = ReadV1(QStringLiteral("v1-minimal.kdd"));
     ASSERT_EQ(result.code, kReadOk) << result.error.toStdString();
     EXPECT_EQ(result.device.GetDefaultPassword(), QStringLiteral("4321"));

@@ -8,8 +8,6 @@
 
 #include "LegacyTestSupport.h"
 #include "model/readers/CDeviceDescriptionController.h"
-#include "services/CConfigurationController.h"
-#include "services/CLogController.h"
 
 namespace {
 using CDeviceDescriptionController::kReadOk;
@@ -20,17 +18,16 @@ class LegacyDeviceReadersTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // The version-1 password comes from the setting: make sure it is the built-in one here.
-        qunsetenv(CConfigurationController::kDefaultPasswordEnvironment);
-        CConfigurationController::ResetState();
+        // The version-1 password is the one the program hands the loader.
+        CDeviceDescriptionController::SetDefaultDevicePassword(QStringLiteral("9053"));
         LegacyDeviceReaders::RegisterLegacyDeviceReaders();
     }
 
     void TearDown() override
     {
-        CLogController::SetLogSink({});
+        CDeviceDescriptionController::SetLogSink({});
         CDeviceDescriptionController::SetDescriptorsFolder({});
-        CConfigurationController::ResetState();
+        CDeviceDescriptionController::SetDefaultDevicePassword({});
     }
 
     static int Read(const QString& fixture, Device& device, QString* error = nullptr)
@@ -78,7 +75,7 @@ TEST_F(LegacyDeviceReadersTest, LoadingLogsRejectedFilesAndLeftOutRegisters)
     }
     CDeviceDescriptionController::SetDescriptorsFolder(folder.path());
     QStringList lines;
-    CLogController::SetLogSink([&lines](const QString& line) { lines.append(line); });
+    CDeviceDescriptionController::SetLogSink([&lines](const QString& line) { lines.append(line); });
 
     const SharedList<Device> devices = CDeviceDescriptionController::LoadDeviceDescriptions(1, {});
 

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "ReaderTestHelpers.h"
-#include "services/CLogController.h"
 
 using namespace ReaderTest; // NOLINT(google-build-using-namespace): the helpers of these tests
 namespace Loader = CDeviceDescriptionController;
@@ -37,7 +36,7 @@ protected:
         ASSERT_TRUE(m_folder.isValid());
         Loader::SetDescriptorsFolder(m_folder.path());
         ResetReaders();
-        CLogController::SetLogSink([this](const QString& line) {
+        CDeviceDescriptionController::SetLogSink([this](const QString& line) {
             const std::lock_guard lock(m_logMutex);
             m_log.append(line);
         });
@@ -47,7 +46,7 @@ protected:
     {
         Loader::SetDescriptorsFolder({});
         ResetReaders();
-        CLogController::SetLogSink({});
+        CDeviceDescriptionController::SetLogSink({});
     }
 
     // Other tests of this program may have installed the JSON or legacy readers.

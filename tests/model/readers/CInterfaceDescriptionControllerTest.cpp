@@ -13,7 +13,6 @@
 #include "XmlInterfaceTestHelpers.h"
 #include "model/readers/CDescriptionsController.h"
 #include "model/readers/CDeviceDescriptionController.h"
-#include "services/CLogController.h"
 
 using CInterfaceDescriptionController::kReadOk;
 using CInterfaceDescriptionController::kReadRejected;
@@ -48,7 +47,7 @@ protected:
             m_messages.append(message);
             m_sinkThreads.push_back(std::this_thread::get_id());
         });
-        CLogController::SetLogSink([this](const QString& line) {
+        CDeviceDescriptionController::SetLogSink([this](const QString& line) {
             const std::lock_guard lock(m_mutex);
             m_log.append(line);
         });
@@ -57,7 +56,7 @@ protected:
     void TearDown() override
     {
         CInterfaceDescriptionController::SetMessageSink({});
-        CLogController::SetLogSink({});
+        CDeviceDescriptionController::SetLogSink({});
         CDeviceDescriptionController::SetDescriptorsFolder({});
         CDescriptionsController::SetDeviceLoader({});
         CDescriptionsController::SetInterfaceLoader({});

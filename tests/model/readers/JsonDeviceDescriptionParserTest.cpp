@@ -6,7 +6,6 @@
 
 #include "JsonTestHelpers.h"
 #include "model/readers/CDeviceDescriptionController.h"
-#include "services/CConfigurationController.h"
 #include "support/TestSupport.h"
 
 using namespace JsonTest; // NOLINT(google-build-using-namespace): the helpers of these tests
@@ -217,11 +216,14 @@ TEST(JsonDeviceDescriptionParserTest, EmptyPhysicalListSkipsVirtualAndConfigurat
 
 TEST(JsonDeviceDescriptionParserTest, DefaultsOfAMinimalDescription)
 {
+    // A description without Protection gets the password the program handed the loader.
+    CDeviceDescriptionController::SetDefaultDevicePassword(QStringLiteral("4321"));
+    const auto restore = qScopeGuard([] { CDeviceDescriptionController::SetDefaultDevicePassword({}); });
     Device device;
     QString error;
     ASSERT_EQ(Read(Doc("[" + Physical("HR_A") + "]"), device, &error), JsonDeviceDescriptionParser::kReadOk)
         << error.toStdString();
-    EXPECT_EQ(device.GetDefaultPassword(), CConfigurationController::GetDefaultDevicePassword());
+    EXPECT_EQ(device.GetDefaultPassword(), QStringLiteral("4321"));
     EXPECT_EQ(device.GetIdentification().GetUrlId(), 0);
     EXPECT_EQ(device.GetAbout().GetTagName(), " ");
     EXPECT_EQ(device.GetAbout().GetSerialNumberRegister(), " ");

@@ -13,7 +13,6 @@
 #include "model/readers/CDeviceDescriptionController.h"
 #include "model/readers/CInterfaceDescriptionController.h"
 #include "model/readers/JsonDeviceDescriptionParser.h"
-#include "services/CLogController.h"
 
 namespace {
 const QString kDescriptorsFolder = QStringLiteral(ORVALIS_DATA_DIR "/descriptors");
@@ -134,7 +133,7 @@ protected:
         JsonDeviceDescriptionParser::RegisterJsonDeviceReader();
         CDescriptionsController::SetDeviceLoader({});
         CDescriptionsController::SetInterfaceLoader({});
-        CLogController::SetLogSink([](const QString& line) {
+        CDeviceDescriptionController::SetLogSink([](const QString& line) {
             const std::lock_guard lock(s_mutex);
             s_lines.append(line);
         });
@@ -143,7 +142,7 @@ protected:
             s_lines.append(message);
         });
         CDescriptionsController::BuildCatalogue();
-        CLogController::SetLogSink({});
+        CDeviceDescriptionController::SetLogSink({});
         CInterfaceDescriptionController::SetMessageSink({});
         s_devices = CDescriptionsController::GetDeviceList();
     }
