@@ -189,3 +189,22 @@ TEST(CExpressionParserTest, OverflowGivesInfinityNotAnError)
     EXPECT_TRUE(std::isinf(result.value));
 }
 } // namespace
+
+// The parser descends once per bracket, sign and argument list: a generated text nested far deeper
+// than any description must give an error, never exhaust the stack.
+TEST(CExpressionParserTest, DeepNestingIsAnErrorNotACrash)
+{
+    constexpr int kLevels = 100000;
+    const QStringList openings = {QStringLiteral("("), QStringLiteral("-"), QStringLiteral("!"),
+                                  QStringLiteral("abs("), QStringLiteral("2^")};
+    for (const QString& opening : openings) {
+        const QString closing = opening.endsWith(u'(') ? QStringLiteral(")") : QString();
+        const QString deep = opening.repeated(kLevels) + QStringLiteral("1") + closing.repeated(kLevels);
+        const auto result = EvaluateText(deep);
+        EXPECT_FALSE(result.ok) << opening.toStdString();
+        EXPECT_TRUE(result.error.contains(QStringLiteral("nested too deeply"))) << result.error.toStdString();
+
+        const QString shallow = opening.repeated(150) + QStringLiteral("1") + closing.repeated(150);
+        EXPECT_TRUE(EvaluateText(shallow).ok) << opening.toStdString();
+    }
+}

@@ -34,10 +34,14 @@ public:
     void Warn(const QString& text) { m_warnings.append(text); }
     QStringList Warnings() const { return m_warnings; }
 
+    /// Levels of the statement tree being read (StatementNesting).
+    int& StatementDepth() { return m_statementDepth; }
+
 private:
     int m_version = 0;
     QList<std::shared_ptr<CRegister>> m_readRegisters;
     QHash<QString, std::shared_ptr<CRegister>> m_firstById;
     QString m_currentRegister;
     QStringList m_warnings;
+    int m_statementDepth = 0;
 };

@@ -5,6 +5,7 @@
 #include "model/legacy/CDeviceDescriptionV1Parser.h"
 #include "model/legacy/LegacyReadingContext.h"
 #include "model/legacy/LegacyXmlCommon.h"
+#include "model/readers/StatementNesting.h"
 #include "model/readers/XmlReading.h"
 
 using XmlReading::Child;
@@ -14,6 +15,8 @@ using XmlReading::ReadChildText;
 
 namespace CDeviceDescriptionV1Parser {
 namespace {
+std::shared_ptr<Statement> ReadStatementLevel(LegacyReadingContext& ctx, const pugi::xml_node& container);
+
 bool HoldsText(const pugi::xml_node& node)
 {
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
@@ -164,6 +167,14 @@ VisualFormatting ReadVisualFormattingLayout(LegacyReadingContext& ctx, const pug
 
 std::shared_ptr<Statement> ReadStatement(LegacyReadingContext& ctx, const pugi::xml_node& container)
 {
+    return StatementNesting::Nested(
+        ctx.StatementDepth(), [&] { return ReadStatementLevel(ctx, container); },
+        [&] { return XmlReading::NodePath(container); });
+}
+
+namespace {
+std::shared_ptr<Statement> ReadStatementLevel(LegacyReadingContext& ctx, const pugi::xml_node& container)
+{
     try {
         const pugi::xml_node first = LegacyXmlCommon::FirstChildElement(container);
         if (!first) {
@@ -189,6 +200,7 @@ std::shared_ptr<Statement> ReadStatement(LegacyReadingContext& ctx, const pugi::
     }
     return std::make_shared<Statement>();
 }
+} // namespace
 
 std::shared_ptr<Expression> ReadExpression(const pugi::xml_node& node)
 {

@@ -3,6 +3,7 @@
 #include "model/Register.h"
 #include "model/legacy/LegacyReadingContext.h"
 #include "model/legacy/LegacyXmlCommon.h"
+#include "model/readers/StatementNesting.h"
 #include "model/readers/V7StatementReader.h"
 #include "model/readers/XmlReading.h"
 
@@ -26,9 +27,8 @@ bool IsText(const pugi::xml_node& node)
 {
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
 }
-} // namespace
 
-std::shared_ptr<Statement> ReadStatement(LegacyReadingContext& ctx, const pugi::xml_node& element)
+std::shared_ptr<Statement> ReadStatementLevel(LegacyReadingContext& ctx, const pugi::xml_node& element)
 {
     const pugi::xml_node first = FirstChildNode(element, QStringLiteral("statement"));
     if (NameIs(first, "Expression")) {
@@ -45,6 +45,14 @@ std::shared_ptr<Statement> ReadStatement(LegacyReadingContext& ctx, const pugi::
                      .arg(ctx.CurrentRegister(), XmlReading::NodePath(element)));
     }
     return std::make_shared<Statement>();
+}
+} // namespace
+
+std::shared_ptr<Statement> ReadStatement(LegacyReadingContext& ctx, const pugi::xml_node& element)
+{
+    return StatementNesting::Nested(
+        ctx.StatementDepth(), [&] { return ReadStatementLevel(ctx, element); },
+        [&] { return XmlReading::NodePath(element); });
 }
 
 std::shared_ptr<Expression> ReadExpression(const pugi::xml_node& node)

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "model/readers/JsonReading.h"
+#include "model/readers/StatementNesting.h"
 
 using JsonReading::HasArray;
 using JsonReading::HasObject;
@@ -21,21 +22,25 @@ QString CaseValue(int32_t first, qsizetype position)
     return QString::number(static_cast<int64_t>(first) + position);
 }
 
-std::shared_ptr<Statement> ReadIf(const QJsonObject& object)
+std::shared_ptr<Statement> ReadStatementAt(const QJsonValue& value, int depth);
+
+std::shared_ptr<Statement> ReadIf(const QJsonObject& object, int depth)
 {
     const QJsonObject condition = RequiredObject(object, "Condition");
     const Expression conditionExpression(Required(condition, "Expression"));
-    std::shared_ptr<Statement> thenStatement = ReadJsonStatement(JsonReading::RequiredValue(object, "Then"));
-    std::shared_ptr<Statement> elseStatement = ReadJsonStatement(JsonReading::RequiredValue(object, "Else"));
+    std::shared_ptr<Statement> thenStatement =
+        ReadStatementAt(JsonReading::RequiredValue(object, "Then"), depth);
+    std::shared_ptr<Statement> elseStatement =
+        ReadStatementAt(JsonReading::RequiredValue(object, "Else"), depth);
     return std::make_shared<IfConditional>(conditionExpression, thenStatement, elseStatement);
 }
 
 // A case's statement: "Conditional" (itself read as a statement object) wins over "Expression".
 // A case that gives neither holds the bare statement, so evaluating it never meets a null.
-std::shared_ptr<Statement> ReadCaseStatement(const QJsonObject& caseObject)
+std::shared_ptr<Statement> ReadCaseStatement(const QJsonObject& caseObject, int depth)
 {
     if (HasObject(caseObject, "Conditional")) {
-        return ReadJsonStatement(caseObject.value(QLatin1String("Conditional")));
+        return ReadStatementAt(caseObject.value(QLatin1String("Conditional")), depth);
     }
     const QJsonValue expression = caseObject.value(QLatin1String("Expression"));
     if (JsonReading::Present(caseObject, "Expression") && IsExpressionValue(expression)) {
@@ -44,7 +49,7 @@ std::shared_ptr<Statement> ReadCaseStatement(const QJsonObject& caseObject)
     return std::make_shared<Statement>();
 }
 
-std::shared_ptr<Statement> ReadSwitch(const QJsonObject& object)
+std::shared_ptr<Statement> ReadSwitch(const QJsonObject& object, int depth)
 {
     const Expression selector(Required(object, "Selector"));
     const int32_t first =
@@ -58,7 +63,7 @@ std::shared_ptr<Statement> ReadSwitch(const QJsonObject& object)
         const QJsonObject caseObject = cases.at(k).toObject();
         const QString value = CaseValue(first, k);
         Within(QStringLiteral("Cases[%1]").arg(k), [&] {
-            std::shared_ptr<Statement> statement = ReadCaseStatement(caseObject);
+            std::shared_ptr<Statement> statement = ReadCaseStatement(caseObject, depth);
             std::shared_ptr<Enumeration> options;
             if (HasArray(caseObject, "Enumeration")) {
                 options = ReadJsonEnumeration(caseObject.value(QLatin1String("Enumeration")).toArray(), value,
@@ -76,10 +81,13 @@ std::shared_ptr<Enumeration> ReadEnumerationBranch(const QJsonObject& branch)
     const QJsonArray items = RequiredArray(branch, "Enumeration");
     return ReadJsonEnumeration(items, Required(branch, "Initial_Value"), QStringLiteral("1"));
 }
-} // namespace
-
-std::shared_ptr<Statement> ReadJsonStatement(const QJsonValue& value)
+// depth counts the statements this one is nested in; a deeper tree is refused (StatementNesting). The
+// fault passes the inner levels untouched and becomes the reader's own error at the outermost one.
+std::shared_ptr<Statement> ReadStatementAt(const QJsonValue& value, int depth)
 {
+    if (depth >= StatementNesting::kMaxDepth) {
+        throw StatementNesting::TooDeep(QString());
+    }
     if (!value.isObject()) {
         return std::make_shared<Statement>();
     }
@@ -91,16 +99,28 @@ std::shared_ptr<Statement> ReadJsonStatement(const QJsonValue& value)
     if (HasObject(object, "Conditional")) {
         const QJsonObject conditional = object.value(QLatin1String("Conditional")).toObject();
         if (HasObject(conditional, "If")) {
-            return Within(QStringLiteral("If"),
-                          [&] { return ReadIf(conditional.value(QLatin1String("If")).toObject()); });
+            return Within(QStringLiteral("If"), [&] {
+                return ReadIf(conditional.value(QLatin1String("If")).toObject(), depth + 1);
+            });
         }
         if (HasObject(conditional, "Switch")) {
-            return Within(QStringLiteral("Switch"),
-                          [&] { return ReadSwitch(conditional.value(QLatin1String("Switch")).toObject()); });
+            return Within(QStringLiteral("Switch"), [&] {
+                return ReadSwitch(conditional.value(QLatin1String("Switch")).toObject(), depth + 1);
+            });
         }
         return std::make_shared<Conditional>();
     }
     return std::make_shared<Statement>();
+}
+} // namespace
+
+std::shared_ptr<Statement> ReadJsonStatement(const QJsonValue& value)
+{
+    try {
+        return ReadStatementAt(value, 0);
+    } catch (const StatementNesting::TooDeep& fault) {
+        JsonReading::Fail(QString::fromUtf8(fault.what()));
+    }
 }
 
 std::shared_ptr<Enumeration> ReadJsonEnumeration(const QJsonArray& items, const QString& firstValue,

@@ -41,6 +41,9 @@ public:
     BlockInformation Block;
     bool ExternalModuleMode = false;
     int32_t ExternalModuleNumber = 0;
+    /// Levels of the statement tree being read (StatementNesting); the statement readers take the
+    /// context as const, as the nesting is no part of what a description says.
+    mutable int StatementDepth = 0;
 
 private:
     QList<std::shared_ptr<CRegister>> m_readerRegisters;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "model/Register.h"
+#include "model/readers/StatementNesting.h"
 #include "model/readers/V7ReadingContext.h"
 #include "model/readers/XmlReading.h"
 
@@ -72,9 +73,8 @@ std::shared_ptr<ClearCachedRegisterValues> ReadClearCachedRegisterValues(V7Readi
     }
     return std::make_shared<ClearCachedRegisterValues>();
 }
-} // namespace
 
-std::shared_ptr<Statement> ReadStatement(const V7ReadingContext& ctx, const pugi::xml_node& container)
+std::shared_ptr<Statement> ReadStatementLevel(const V7ReadingContext& ctx, const pugi::xml_node& container)
 {
     const pugi::xml_node first = container.first_child();
     if (!first) {
@@ -96,6 +96,14 @@ std::shared_ptr<Statement> ReadStatement(const V7ReadingContext& ctx, const pugi
         }
     }
     return std::make_shared<Statement>();
+}
+} // namespace
+
+std::shared_ptr<Statement> ReadStatement(const V7ReadingContext& ctx, const pugi::xml_node& container)
+{
+    return StatementNesting::Nested(
+        ctx.StatementDepth, [&] { return ReadStatementLevel(ctx, container); },
+        [&] { return XmlReading::NodePath(container); });
 }
 
 std::shared_ptr<Expression> ReadExpression(const V7ReadingContext& ctx, const pugi::xml_node& node)

@@ -1,0 +1,150 @@
+// The nesting bound of the statement readers of versions 1, 5 and 6 (see StatementNesting).
+#include <mutex>
+#include <ostream>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "LegacyTestSupport.h"
+#include "model/legacy/LegacyDeviceReaders.h"
+#include "model/readers/CDeviceDescriptionController.h"
+#include "model/readers/StatementNesting.h"
+
+namespace {
+using StatementNesting::kMaxDepth;
+
+// If conditionals nested in each other's Then, the innermost Then holding an expression; version
+// carries the attribute every version-1 element needs (empty for versions 5 and 6).
+QString NestedXml(int levels, const QString& version)
+{
+    QString text;
+    text.reserve(levels * 200);
+    for (int level = 1; level < levels; ++level) {
+        text +=
+            QStringLiteral("<Conditional%1><If%1><Condition%1><Expression%1>HR_A=%2</Expression></Condition>"
+                           "<Then%1>")
+                .arg(version)
+                .arg(level);
+    }
+    text += QStringLiteral("<Expression%1>1</Expression>").arg(version);
+    for (int level = 1; level < levels; ++level) {
+        text += QStringLiteral("</Then><Else%1><Expression%1>0</Expression></Else></If></Conditional>")
+                    .arg(version);
+    }
+    return text;
+}
+
+QByteArray Version1(int levels)
+{
+    const QString v = QStringLiteral(" version=\"1\"");
+    return LegacyTest::Wrap1(LegacyTest::Register1(
+        QStringLiteral("HR_A"),
+        QStringLiteral("<Constraints%1><Access%1><Writable>%2</Writable></Access></Constraints>")
+            .arg(v, NestedXml(levels, v))));
+}
+
+QByteArray Version56(int version, int levels)
+{
+    return LegacyTest::Wrap56(
+        version, LegacyTest::Physical56(QStringLiteral("HR_A"), QStringLiteral("<Address>1</Address>"),
+                                        QStringLiteral("<Constraints><Access><Writable>%1</Writable></Access>"
+                                                       "</Constraints>")
+                                            .arg(NestedXml(levels, QString()))));
+}
+
+QByteArray Version5(int levels) { return Version56(5, levels); }
+QByteArray Version6(int levels) { return Version56(6, levels); }
+
+struct TFormat
+{
+    const char* name;
+    QByteArray (*describe)(int levels);
+};
+
+const TFormat kFormats[] = {
+    {"Version1", &Version1},
+    {"Version5", &Version5},
+    {"Version6", &Version6},
+};
+
+void PrintTo(const TFormat& format, std::ostream* out) { *out << format.name; }
+
+class LegacyStatementNestingTest : public ::testing::TestWithParam<TFormat>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        LegacyDeviceReaders::RegisterLegacyDeviceReaders();
+        CDeviceDescriptionController::SetDescriptorsFolder(m_folder.path());
+    }
+
+    void TearDown() override
+    {
+        CDeviceDescriptionController::SetDescriptorsFolder({});
+        CDeviceDescriptionController::SetLogSink({});
+    }
+
+    QString Write(const QString& name, const QByteArray& bytes) const
+    {
+        const QString path = QDir(m_folder.path()).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir m_folder;
+};
+
+TEST_P(LegacyStatementNestingTest, TheDeepestAllowedTreeLoads)
+{
+    Device device;
+    QString error;
+    const QString path = Write(QStringLiteral("limit.kdd"), GetParam().describe(kMaxDepth));
+    ASSERT_EQ(CDeviceDescriptionController::ReadDeviceDescriptionFile(path, device, &error),
+              CDeviceDescriptionController::kReadOk)
+        << error.toStdString();
+    const auto reg = LegacyTest::FindRegister(device, QStringLiteral("HR_A"));
+    ASSERT_TRUE(reg);
+    EXPECT_TRUE(reg->GetConstraints().GetAccess().GetWritable()->ToString().contains(
+        QStringLiteral("HR_A=%1").arg(kMaxDepth - 1)));
+}
+
+TEST_P(LegacyStatementNestingTest, OneLevelMoreRefusesTheFile)
+{
+    Device device;
+    QString error;
+    const QString path = Write(QStringLiteral("over.kdd"), GetParam().describe(kMaxDepth + 1));
+    EXPECT_EQ(CDeviceDescriptionController::ReadDeviceDescriptionFile(path, device, &error),
+              CDeviceDescriptionController::kReadRejected);
+    EXPECT_TRUE(error.contains(QStringLiteral("nest more than 64 levels"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("/Access/Writable"))) << error.toStdString();
+}
+
+// A file nested this deep overflowed the stack of the reader and ended the program.
+TEST_P(LegacyStatementNestingTest, ADeeplyNestedFileIsLeftOutAndLoadingGoesOn)
+{
+    Write(QStringLiteral("a-deep.kdd"), GetParam().describe(50000));
+    Write(QStringLiteral("b-good.kdd"), GetParam().describe(2));
+    std::mutex mutex;
+    QStringList lines;
+    CDeviceDescriptionController::SetLogSink([&](const QString& line) {
+        const std::lock_guard lock(mutex);
+        lines.append(line);
+    });
+
+    const SharedList<Device> devices = CDeviceDescriptionController::LoadDeviceDescriptions(2, {});
+
+    ASSERT_EQ(devices->size(), 1);
+    const QString all = lines.join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("a-deep.kdd left out: statements nest more than")))
+        << all.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, LegacyStatementNestingTest, ::testing::ValuesIn(kFormats),
+                         [](const auto& row) { return std::string(row.param.name); });
+} // namespace
