@@ -262,7 +262,7 @@ int ReadDeviceDescriptionV7(const pugi::xml_node& root, Device& device, QString*
         const LocalModulesList localModules = ReadLocalModules(ctx, Child(root, "LocalModules"));
         const RegisterFields fields = ReadRegisterFields(Child(root, "RegisterFields"));
         const SharedStringList singleWrite = ReadSingleWriteList(Child(root, "SingleWriteList"));
-        const DeviceRegisters registers = ReadRegisters(ctx, Child(root, "Registers"));
+        const DeviceRegisters registers = ReadRegisters(ctx, Child(root, "Registers"), root);
         const RegisterBlockArrays blockArrays =
             ReadRegisterBlockArrays(ctx, Child(root, "RegisterBlockArrays"));
         const Communication communication = ReadCommunication(Child(root, "Communication"));

@@ -1,5 +1,7 @@
 #include "model/readers/JsonDeviceDescriptionParser.h"
 
+#include <algorithm>
+
 #include <QtCore/QLoggingCategory>
 
 #include "model/readers/CDeviceDescriptionController.h"
@@ -22,9 +24,7 @@ Q_LOGGING_CATEGORY(lcJsonDeviceDescriptionParser, "orvalis.model.readers.JsonDev
 
 namespace JsonDeviceDescriptionParser {
 namespace {
-// Addresses wrap at 16 bits, so more copies than addresses can only repeat them; a larger count is a
-// damaged file, refused before it costs the loader its memory.
-constexpr int32_t kMaxBlockCopies = 65536;
+using DeviceDescriptionV7Parser::kMaxBlockCopies;
 
 QString Where(const char* list, qsizetype index)
 {
@@ -72,12 +72,25 @@ TBlockArray ReadBlockArrayForCopies(const QJsonObject& element, bool isPhysical)
     block.blockSize = StrictInt(blockSize, QStringLiteral("Block_Size"));
     block.baseAddress = StrictInt(baseAddress, QStringLiteral("Base_Address"));
     block.registers = RequiredObject(element, "Registers");
-    if (block.quantity > kMaxBlockCopies) {
-        JsonReading::Fail(QStringLiteral("Quantity %1 exceeds the %2 addresses of a device")
-                              .arg(block.quantity)
-                              .arg(kMaxBlockCopies));
-    }
     return block;
+}
+
+// Counts the copies one kind of block array makes in the whole description; more than a device has
+// addresses is a damaged file, refused before the copies cost the loader its memory.
+void CountCopies(int64_t& copies, const TBlockArray& block, qsizetype templates)
+{
+    copies += std::max<int64_t>(block.quantity, 0) * templates;
+    if (copies > kMaxBlockCopies) {
+        JsonReading::Fail(QStringLiteral("the block arrays make more than %1 copies").arg(kMaxBlockCopies));
+    }
+}
+
+// The address a physical template reads (its copies are shifted from it); 0 when it has none, as its
+// reading then refuses the file anyway.
+uint16_t TemplateAddress(const QJsonObject& registerObject)
+{
+    const QJsonObject information = registerObject.value(QLatin1String("Physical_Information")).toObject();
+    return Low16(JsonReading::LenientInt(JsonReading::OptionalText(information, "Address")));
 }
 
 void AppendPhysicalCopies(JsonReaderContext& ctx, const QJsonObject& root,
@@ -85,21 +98,26 @@ void AppendPhysicalCopies(JsonReaderContext& ctx, const QJsonObject& root,
 {
     const QJsonArray arrays = root.value(QLatin1String("Register_Block_Arrays")).toArray();
     ctx.BlockActive = true;
+    int64_t copies = 0;
     for (qsizetype i = 0; i < arrays.size(); ++i) {
         Within(Where("Register_Block_Arrays", i), [&] {
             const TBlockArray block = ReadBlockArrayForCopies(arrays.at(i).toObject(), true);
             const QJsonArray templates = RequiredArray(block.registers, "Physical_Registers");
-            if (!DeviceDescriptionV7Parser::BlockArrayFits(block.quantity, block.baseAddress,
-                                                           block.blockSize)) {
-                // Copies past the last address would wrap onto other registers of the device; the
-                // array's own record refuses the same numbers, so the array gives no copies at all.
-                ctx.Warnings.append(
-                    QStringLiteral("%1 refused: %2 blocks of %3 from address %4 pass the last Modbus address")
-                        .arg(Where("Register_Block_Arrays", i))
-                        .arg(block.quantity)
-                        .arg(block.blockSize)
-                        .arg(block.baseAddress));
-                return;
+            CountCopies(copies, block, templates.size());
+            for (const QJsonValue templateValue : templates) {
+                if (!DeviceDescriptionV7Parser::BlockCopiesFit(block.quantity, block.baseAddress,
+                                                               block.blockSize,
+                                                               TemplateAddress(templateValue.toObject()))) {
+                    // A copy past the last address would wrap onto another register of the device.
+                    ctx.Warnings.append(
+                        QStringLiteral(
+                            "%1 refused: %2 blocks of %3 from address %4 pass the last Modbus address")
+                            .arg(Where("Register_Block_Arrays", i))
+                            .arg(block.quantity)
+                            .arg(block.blockSize)
+                            .arg(block.baseAddress));
+                    return;
+                }
             }
             for (qsizetype t = 0; t < templates.size(); ++t) {
                 Within(Where("Physical_Registers", t), [&] {
@@ -129,14 +147,13 @@ void AppendVirtualCopies(JsonReaderContext& ctx, const QJsonObject& root,
 {
     const QJsonArray arrays = root.value(QLatin1String("RegisterBlockArrays")).toArray();
     ctx.BlockActive = true;
+    int64_t copies = 0;
     for (qsizetype i = 0; i < arrays.size(); ++i) {
         Within(Where("RegisterBlockArrays", i), [&] {
             const TBlockArray block = ReadBlockArrayForCopies(arrays.at(i).toObject(), false);
             const QJsonArray templates = block.registers.value(QLatin1String("Virtual_Registers")).toArray();
-            if (!DeviceDescriptionV7Parser::BlockArrayFits(block.quantity, block.baseAddress,
-                                                           block.blockSize)) {
-                return;
-            }
+            // Virtual copies have no address: only their number is bounded.
+            CountCopies(copies, block, templates.size());
             for (qsizetype t = 0; t < templates.size(); ++t) {
                 Within(Where("Virtual_Registers", t), [&] {
                     for (int32_t copy = 1; copy <= block.quantity; ++copy) {

@@ -1,5 +1,8 @@
 #include "model/readers/V7BlockArrays.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "model/readers/V7ReadingContext.h"
 #include "model/readers/V7RegisterReader.h"
 #include "model/readers/XmlReading.h"
@@ -43,7 +46,7 @@ struct TBlockModeGuard
 };
 
 void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, RegisterKind kind,
-                         QList<std::shared_ptr<CRegister>>& list)
+                         QList<std::shared_ptr<CRegister>>& list, int64_t& copies)
 {
     const QString suffix = ReadChildText(array, "Suffix");
     ctx.Block.Suffix = suffix;
@@ -54,20 +57,29 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
         XmlReading::RequiredInt(ReadChildText(array, "BaseAddress"), Child(array, "BaseAddress"));
     const int32_t blockSize =
         XmlReading::RequiredInt(ReadChildText(array, "BlockSize"), Child(array, "BlockSize"));
-    if (!BlockArrayFits(quantity, baseAddress, blockSize)) {
-        // Copies past the last address would wrap onto other registers; the array's own record
-        // refuses the same numbers, so the array gives no copies at all.
-        if (kind == RegisterKind::Physical) {
-            ctx.Warn(XmlReading::NodePath(array) +
-                     QStringLiteral(" refused: %1 blocks of %2 from address %3 pass the last Modbus address")
-                         .arg(quantity)
-                         .arg(blockSize)
-                         .arg(baseAddress));
-        }
-        return;
-    }
     const char* listName = kind == RegisterKind::Physical ? "PhysicalRegisters" : "VirtualRegisters";
-    for (const pugi::xml_node templateElement : Child(Child(array, "Registers"), listName).children()) {
+    const pugi::xml_node templates = Child(Child(array, "Registers"), listName);
+    const auto templateCount = static_cast<int64_t>(std::distance(templates.begin(), templates.end()));
+    copies += std::max<int64_t>(quantity, 0) * templateCount;
+    if (copies > kMaxBlockCopies) {
+        XmlReading::Fail(array, QStringLiteral("makes more than %1 block copies").arg(kMaxBlockCopies));
+    }
+    if (kind == RegisterKind::Physical) {
+        for (const pugi::xml_node templateElement : templates.children()) {
+            const uint16_t address = ReadPhysicalAddress(Child(templateElement, "PhysicalInformation"));
+            if (!BlockCopiesFit(quantity, baseAddress, blockSize, address)) {
+                // A copy past the last address would wrap onto another register of the device.
+                ctx.Warn(XmlReading::NodePath(array) +
+                         QStringLiteral(" refused: %1 blocks of %2 from address %3 pass the last Modbus "
+                                        "address")
+                             .arg(quantity)
+                             .arg(blockSize)
+                             .arg(baseAddress));
+                return;
+            }
+        }
+    }
+    for (const pugi::xml_node templateElement : templates.children()) {
         for (int32_t n = 1; n <= quantity; ++n) {
             ctx.Block.Number = static_cast<uint32_t>(n);
             ctx.ExternalModuleNumber = ctx.ExternalModuleMode ? n : 0;
@@ -99,27 +111,29 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
 }
 } // namespace
 
-bool BlockArrayFits(int32_t quantity, int32_t baseAddress, int32_t blockSize)
+bool BlockCopiesFit(int32_t quantity, int32_t baseAddress, int32_t blockSize, uint16_t templateAddress)
 {
-    if (quantity < 0 || baseAddress < 0 || blockSize < 0) {
-        return false;
+    if (quantity <= 0) {
+        return true;
     }
-    const uint64_t reach = static_cast<uint64_t>(blockSize) * static_cast<uint64_t>(quantity) +
-                           static_cast<uint64_t>(baseAddress) + static_cast<uint64_t>(blockSize);
-    return reach <= 0xFFFF;
+    // The address grows or shrinks steadily with the block: the first and the last copy bound it.
+    const int64_t first = static_cast<int64_t>(baseAddress) + templateAddress;
+    const int64_t last = first + static_cast<int64_t>(quantity - 1) * blockSize;
+    return std::min(first, last) >= 0 && std::max(first, last) <= 0xFFFF;
 }
 
-void AppendBlockCopies(V7ReadingContext& ctx, const pugi::xml_node& listElement, RegisterKind kind,
+void AppendBlockCopies(V7ReadingContext& ctx, const pugi::xml_node& device, RegisterKind kind,
                        QList<std::shared_ptr<CRegister>>& list)
 {
-    const pugi::xml_node arrays = Child(listElement.parent().parent(), "RegisterBlockArrays");
+    const pugi::xml_node arrays = Child(device, "RegisterBlockArrays");
     if (!arrays.first_child()) {
         return;
     }
     TBlockModeGuard guard{ctx};
     ctx.Block.Active = true;
+    int64_t copies = 0;
     for (const pugi::xml_node array : arrays.children()) {
-        AppendCopiesOfArray(ctx, array, kind, list);
+        AppendCopiesOfArray(ctx, array, kind, list, copies);
     }
 }
 

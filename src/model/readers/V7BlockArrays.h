@@ -18,16 +18,20 @@ enum class RegisterKind
     Virtual
 };
 
-/// Appends the block copies of the device's block arrays for one register kind. listElement is the
-/// PhysicalRegisters or VirtualRegisters element being read; the block arrays are found beside its
-/// parent. A block array whose blocks would pass the last Modbus address is refused with a warning.
-void AppendBlockCopies(V7ReadingContext& ctx, const pugi::xml_node& listElement, RegisterKind kind,
+/// More copies than a device has addresses can only repeat them: a description whose block arrays
+/// make more copies of one kind is refused, before the copies cost the loader its memory.
+inline constexpr int64_t kMaxBlockCopies = 65536;
+
+/// Appends the block copies of the block arrays under device's RegisterBlockArrays for one register
+/// kind (none when it has no such child). A physical block array of which a copy would pass the last
+/// Modbus address is refused with a warning; virtual copies have no address and are always made.
+void AppendBlockCopies(V7ReadingContext& ctx, const pugi::xml_node& device, RegisterKind kind,
                        QList<std::shared_ptr<CRegister>>& list);
 
 /// The device's list of block arrays, with their template registers read in block mode.
 RegisterBlockArrays ReadRegisterBlockArrays(V7ReadingContext& ctx, const pugi::xml_node& node);
 
-/// True when BlockSize x Quantity + BaseAddress + BlockSize stays within 0..65535 and no number is
-/// negative: the same limit the block-array record applies.
-bool BlockArrayFits(int32_t quantity, int32_t baseAddress, int32_t blockSize);
+/// True when every copy of a physical template at templateAddress, blocks 1 to quantity, lies at
+/// (n - 1) x blockSize + baseAddress + templateAddress within 0..65535. No copies always fit.
+bool BlockCopiesFit(int32_t quantity, int32_t baseAddress, int32_t blockSize, uint16_t templateAddress);
 } // namespace DeviceDescriptionV7Parser

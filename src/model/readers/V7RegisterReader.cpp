@@ -73,11 +73,18 @@ TRegisterParts ReadRegisterParts(V7ReadingContext& ctx, const pugi::xml_node& no
 }
 } // namespace
 
-DeviceRegisters ReadRegisters(V7ReadingContext& ctx, const pugi::xml_node& node)
+DeviceRegisters ReadRegisters(V7ReadingContext& ctx, const pugi::xml_node& node, const pugi::xml_node& device)
 {
+    const pugi::xml_node home = device ? device : node.parent();
     auto registers = MakeSharedList<CRegister>();
-    const SharedList<CRegister> physical = ReadPhysicalRegisters(ctx, Child(node, "PhysicalRegisters"));
+    const SharedList<CRegister> physical = ReadPhysicalRegisters(ctx, Child(node, "PhysicalRegisters"), home);
     if (physical->isEmpty()) {
+        if (!ctx.Block.Active && (Child(node, "VirtualRegisters").first_child() ||
+                                  Child(node, "ConfigurationRegisters").first_child())) {
+            ctx.Warn(XmlReading::NodePath(node) +
+                     QStringLiteral(" has no physical register: its VirtualRegisters and "
+                                    "ConfigurationRegisters are not read"));
+        }
         return DeviceRegisters(registers, {}, {}, {}, {}, {});
     }
     registers->append(*physical);
@@ -85,9 +92,8 @@ DeviceRegisters ReadRegisters(V7ReadingContext& ctx, const pugi::xml_node& node)
         // A block template holds physical registers only.
         return DeviceRegisters(registers, {}, {}, {}, {}, {});
     }
-    if (HasChild(node, "VirtualRegisters")) {
-        registers->append(*ReadVirtualRegisters(ctx, Child(node, "VirtualRegisters")));
-    }
+    // Read also without a VirtualRegisters element: the block arrays may still hold virtual templates.
+    registers->append(*ReadVirtualRegisters(ctx, Child(node, "VirtualRegisters"), home));
     const pugi::xml_node groups = Child(node, "ConfigurationRegisters");
     const IdentificationRegisters identification =
         ReadIdentificationRegisters(Child(groups, "IdentificationRegisters"));
@@ -99,7 +105,8 @@ DeviceRegisters ReadRegisters(V7ReadingContext& ctx, const pugi::xml_node& node)
     return DeviceRegisters(registers, identification, communication, protection, openSession, closeConfig);
 }
 
-SharedList<CRegister> ReadPhysicalRegisters(V7ReadingContext& ctx, const pugi::xml_node& node)
+SharedList<CRegister> ReadPhysicalRegisters(V7ReadingContext& ctx, const pugi::xml_node& node,
+                                            const pugi::xml_node& device)
 {
     auto list = MakeSharedList<CRegister>();
     for (const pugi::xml_node element : node.children()) {
@@ -111,11 +118,12 @@ SharedList<CRegister> ReadPhysicalRegisters(V7ReadingContext& ctx, const pugi::x
         list->append(reg);
         ctx.AddReaderRegister(reg);
     }
-    AppendBlockCopies(ctx, node, RegisterKind::Physical, *list);
+    AppendBlockCopies(ctx, device ? device : node.parent().parent(), RegisterKind::Physical, *list);
     return list;
 }
 
-SharedList<CRegister> ReadVirtualRegisters(V7ReadingContext& ctx, const pugi::xml_node& node)
+SharedList<CRegister> ReadVirtualRegisters(V7ReadingContext& ctx, const pugi::xml_node& node,
+                                           const pugi::xml_node& device)
 {
     auto list = MakeSharedList<CRegister>();
     for (const pugi::xml_node element : node.children()) {
@@ -124,7 +132,7 @@ SharedList<CRegister> ReadVirtualRegisters(V7ReadingContext& ctx, const pugi::xm
         list->append(reg);
         ctx.AddReaderRegister(reg);
     }
-    AppendBlockCopies(ctx, node, RegisterKind::Virtual, *list);
+    AppendBlockCopies(ctx, device ? device : node.parent().parent(), RegisterKind::Virtual, *list);
     return list;
 }
 
@@ -158,6 +166,15 @@ std::shared_ptr<VirtualRegister> ReadVirtualRegister(V7ReadingContext& ctx, cons
     return std::make_shared<VirtualRegister>(std::make_shared<VirtualInformation>(information),
                                              parts.dependency, parts.constraints, composition,
                                              parts.formatting);
+}
+
+uint16_t ReadPhysicalAddress(const pugi::xml_node& node)
+{
+    const QString externalIndex = ReadChildText(node, "ExternalIndex");
+    const int64_t address = externalIndex.isEmpty()
+                                ? XmlReading::LenientInt(ReadChildText(node, "Address"))
+                                : XmlReading::LenientInt(externalIndex) + kExternalIndexOffset;
+    return static_cast<uint16_t>(address);
 }
 
 std::optional<PhysicalInformation> ReadPhysicalInformation(const V7ReadingContext& ctx,

@@ -16,15 +16,26 @@
 class V7ReadingContext;
 
 namespace DeviceDescriptionV7Parser {
-DeviceRegisters ReadRegisters(V7ReadingContext& ctx, const pugi::xml_node& node);
-SharedList<CRegister> ReadPhysicalRegisters(V7ReadingContext& ctx, const pugi::xml_node& node);
-SharedList<CRegister> ReadVirtualRegisters(V7ReadingContext& ctx, const pugi::xml_node& node);
+/// node is the Registers element; device the element whose RegisterBlockArrays give the block
+/// copies (the root Device), by default the parent of node. The copies are made whether or not the
+/// list elements are there.
+DeviceRegisters ReadRegisters(V7ReadingContext& ctx, const pugi::xml_node& node,
+                              const pugi::xml_node& device = pugi::xml_node());
+/// node is the list element (it may be absent); device as for ReadRegisters, by default the parent
+/// of node's parent.
+SharedList<CRegister> ReadPhysicalRegisters(V7ReadingContext& ctx, const pugi::xml_node& node,
+                                            const pugi::xml_node& device = pugi::xml_node());
+SharedList<CRegister> ReadVirtualRegisters(V7ReadingContext& ctx, const pugi::xml_node& node,
+                                           const pugi::xml_node& device = pugi::xml_node());
 
 /// Null when the register's information cannot be converted: such a register is left out (with a
 /// warning in the context) rather than listed with an empty identifier at address 0.
 std::shared_ptr<PhysicalRegister> ReadPhysicalRegister(V7ReadingContext& ctx, const pugi::xml_node& node);
 std::shared_ptr<VirtualRegister> ReadVirtualRegister(V7ReadingContext& ctx, const pugi::xml_node& node);
 
+/// The address a PhysicalInformation element gives (ExternalIndex + 24 when that has text, else
+/// Address; lenient integers kept in 16 bits).
+uint16_t ReadPhysicalAddress(const pugi::xml_node& node);
 /// Empty when DirectAccess, SizeConcatenation or AlwaysWrites does not convert.
 std::optional<PhysicalInformation> ReadPhysicalInformation(const V7ReadingContext& ctx,
                                                            const pugi::xml_node& node);

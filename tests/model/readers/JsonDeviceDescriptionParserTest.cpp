@@ -1,5 +1,7 @@
 #include "model/readers/JsonDeviceDescriptionParser.h"
 
+#include <ostream>
+
 #include <QtCore/QScopeGuard>
 
 #include <gtest/gtest.h>
@@ -354,7 +356,18 @@ const TBlockCase kBlockCases[] = {
     // Copies would wrap onto the device's other registers: the array gives none.
     {"PastTheLastAddressGivesNoCopies", "2", "65530", "10", {"HR_A"}, {0}},
     {"LastBlockWithinTheAddresses", "2", "65505", "10", {"HR_A", "HR_T_B1", "HR_T_B2"}, {0, 65510, 65520}},
+    {"ThirteenBlocksFromTheTop",
+     "13",
+     "65400",
+     "10",
+     {"HR_A", "HR_T_B1", "HR_T_B2", "HR_T_B3", "HR_T_B4", "HR_T_B5", "HR_T_B6", "HR_T_B7", "HR_T_B8",
+      "HR_T_B9", "HR_T_B10", "HR_T_B11", "HR_T_B12", "HR_T_B13"},
+     {0, 65405, 65415, 65425, 65435, 65445, 65455, 65465, 65475, 65485, 65495, 65505, 65515, 65525}},
+    // The template's own address 5 takes the last copy to 65540.
+    {"TemplateAddressPassesTheLastAddress", "2", "65525", "10", {"HR_A"}, {0}},
 };
+
+void PrintTo(const TBlockCase& row, std::ostream* out) { *out << row.name; }
 
 class JsonBlockArrayTest : public ::testing::TestWithParam<TBlockCase>
 {
@@ -401,6 +414,23 @@ TEST(JsonDeviceDescriptionParserTest, BlockArrayPastTheLastAddressIsReportedNotR
         << warnings.at(0).toStdString();
 }
 
+// Virtual copies have no address, so no address can refuse them.
+TEST(JsonDeviceDescriptionParserTest, VirtualCopiesNearTheTopLoad)
+{
+    const QString arrays = QStringLiteral(R"(, "RegisterBlockArrays": [ { "GenericName": "G", "Suffix": "_V",
+        "Quantity": 3, "BaseAddress": 65530, "BlockSize": 10, "Registers": { "Virtual_Registers": [ %1 ] } } ])")
+                               .arg(Virtual("VR_T"));
+    Device device;
+    QStringList warnings;
+    QString error;
+    ASSERT_EQ(JsonDeviceDescriptionParser::ReadDeviceDescriptionJsonV1FromBytes(
+                  Doc("[" + Physical("HR_A") + "]", "[]", arrays), device, &error, &warnings),
+              JsonDeviceDescriptionParser::kReadOk)
+        << error.toStdString();
+    EXPECT_EQ(RegisterIds(device), QStringList({"HR_A", "VR_T_V1", "VR_T_V2", "VR_T_V3"}));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
+}
+
 TEST(JsonDeviceDescriptionParserTest, BlockArrayNumbersMustBeStrictIntegersForCopies)
 {
     const QString physical = "[" + Physical("HR_A") + "]";
@@ -412,8 +442,14 @@ TEST(JsonDeviceDescriptionParserTest, BlockArrayNumbersMustBeStrictIntegersForCo
     EXPECT_EQ(Read(Doc(physical, "[]", arrays.arg(QString())), device),
               JsonDeviceDescriptionParser::kReadRejected);
     // A count far beyond the address space is a damaged file, not a reason to exhaust memory.
-    EXPECT_EQ(Read(Doc(physical, "[]", arrays.arg(QStringLiteral("2000000000"))), device),
+    const QString withTemplate =
+        QStringLiteral(R"(, "Register_Block_Arrays": [ { "Generic_Name": "G", "Suffix": "_B",
+        "Quantity": "2000000000", "Base_Address": 0, "Block_Size": 0, "Registers": { "Physical_Registers": [ %1 ] } } ])")
+            .arg(Physical("HR_T"));
+    QString error;
+    EXPECT_EQ(Read(Doc(physical, "[]", withTemplate), device, &error),
               JsonDeviceDescriptionParser::kReadRejected);
+    EXPECT_TRUE(error.contains(QStringLiteral("more than 65536 copies"))) << error.toStdString();
 
     const QString virtualArrays =
         QStringLiteral(R"(, "RegisterBlockArrays": [ { "GenericName": "G", "Suffix": "_B",

@@ -1,5 +1,7 @@
 #include "model/readers/V7BlockArrays.h"
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "ReaderTestHelpers.h"
@@ -30,6 +32,8 @@ const TExpandCase kExpandCases[] = {
     {"EmptyText", true, "_CH", 1, "", ""},
 };
 
+void PrintTo(const TExpandCase& row, std::ostream* out) { *out << row.name; }
+
 class ExpandBlockNameTest : public ::testing::TestWithParam<TExpandCase>
 {
 };
@@ -53,30 +57,159 @@ struct TFitCase
     int32_t quantity;
     int32_t base;
     int32_t size;
+    uint16_t templateAddress;
     bool fits;
 };
 
+// Only a copy that really passes the last address refuses the array.
 const TFitCase kFitCases[] = {
-    {"EndsOnLastAddress", 100, 64525, 10, true}, {"PassesLastAddress", 100, 64535, 10, false},
-    {"WouldWrap", 2, 65530, 10, false},          {"NoBlocks", 0, 0, 1, true},
-    {"NegativeQuantity", -1, 0, 1, false},
+    {"ThirteenBlocksFromTheTop", 13, 65400, 10, 0, true}, // the last copy at 65520
+    {"FifteenBlocksPass", 15, 65400, 10, 0, false},
+    {"TemplateAddressCounts", 13, 65400, 10, 16, false},
+    {"LastCopyOnLastAddress", 13, 65400, 10, 15, true},
+    {"OneBlockAtTheTop", 1, 65535, 1000, 0, true},
+    {"WouldWrap", 2, 65530, 10, 0, false},
+    {"NoBlocks", 0, 70000, 1, 0, true},
+    {"NegativeQuantityMakesNone", -1, 70000, 1, 0, true},
+    {"BelowAddressZero", 1, -5, 1, 0, false},
+    {"ShrinkingBlocksStayInside", 3, 100, -10, 0, true},
+    {"ShrinkingBlocksPassZero", 3, 10, -10, 0, false},
 };
 
-class BlockArrayFitsTest : public ::testing::TestWithParam<TFitCase>
+void PrintTo(const TFitCase& row, std::ostream* out) { *out << row.name; }
+
+class BlockCopiesFitTest : public ::testing::TestWithParam<TFitCase>
 {
 };
 
-TEST_P(BlockArrayFitsTest, AgreesWithTheRecordLimit)
+TEST_P(BlockCopiesFitTest, AllowsEveryCopyWithinTheAddresses)
 {
     const TFitCase& row = GetParam();
-    EXPECT_EQ(DeviceDescriptionV7Parser::BlockArrayFits(row.quantity, row.base, row.size), row.fits);
-    const CRegisterBlockArrayInformation record(QString(), QString(), row.quantity, row.base, row.size,
-                                                DeviceRegisters());
-    EXPECT_EQ(record.GetQuantity() == row.quantity && record.GetBlockSize() == row.size, row.fits);
+    EXPECT_EQ(
+        DeviceDescriptionV7Parser::BlockCopiesFit(row.quantity, row.base, row.size, row.templateAddress),
+        row.fits);
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, BlockArrayFitsTest, ::testing::ValuesIn(kFitCases),
+INSTANTIATE_TEST_SUITE_P(Numbers, BlockCopiesFitTest, ::testing::ValuesIn(kFitCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+QString BlockArray(const QString& suffix, int quantity, int base, int size, const QString& registers)
+{
+    return QStringLiteral("<Array><GenericName>G</GenericName><Suffix>%1</Suffix><Quantity>%2</Quantity>"
+                          "<BaseAddress>%3</BaseAddress><BlockSize>%4</BlockSize><Registers>%5</Registers>"
+                          "</Array>")
+        .arg(suffix)
+        .arg(quantity)
+        .arg(base)
+        .arg(size)
+        .arg(registers);
+}
+
+QString VirtualTemplate(const QString& id)
+{
+    return QStringLiteral(
+               "<R><VirtualInformation><UniqueIdentifier>%1</UniqueIdentifier></VirtualInformation></R>")
+        .arg(id);
+}
+
+struct TGenerated
+{
+    int code = -1;
+    Device device;
+    QString error;
+    QStringList warnings;
+};
+
+TGenerated ReadGenerated(const QString& registers, const QString& arrays)
+{
+    TGenerated read;
+    read.code =
+        ReadXml(Wrap(registers, QStringLiteral("<RegisterBlockArrays>%1</RegisterBlockArrays>").arg(arrays)),
+                read.device, &read.error, &read.warnings);
+    return read;
+}
+
+const QString kProtectionGroup =
+    QStringLiteral("<ConfigurationRegisters><ProtectionRegisters><Autentication>HR_T_B1</Autentication>"
+                   "<MinimumCharacters>4</MinimumCharacters></ProtectionRegisters></ConfigurationRegisters>");
+
+// The block arrays are found beside Registers, whichever list elements Registers holds.
+TEST(V7BlockArraysTest, CopiesAreMadeWithoutAPhysicalRegistersElement)
+{
+    const TGenerated read =
+        ReadGenerated(QStringLiteral("<VirtualRegisters>%1</VirtualRegisters>%2")
+                          .arg(VirtualTemplate("VR_A"), kProtectionGroup),
+                      BlockArray("_B", 2, 100, 10,
+                                 QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>")
+                                     .arg(Physical("HR_T", "<Address>1</Address>"))));
+    ASSERT_EQ(read.code, DeviceDescriptionV7Parser::kReadOk) << read.error.toStdString();
+    EXPECT_EQ(RegisterIds(read.device), QStringList({"HR_T_B1", "HR_T_B2", "VR_A"}));
+    const ProtectionRegisters protection = read.device.GetDeviceRegisters().GetProtectionRegisters();
+    EXPECT_EQ(protection.GetAutentication(), "HR_T_B1");
+    EXPECT_EQ(protection.GetMinimumCharacters(), 4);
+    EXPECT_TRUE(read.warnings.isEmpty()) << read.warnings.join(" | ").toStdString();
+}
+
+TEST(V7BlockArraysTest, VirtualCopiesAreMadeWithoutAVirtualRegistersElement)
+{
+    const TGenerated read = ReadGenerated(
+        QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>").arg(Physical("HR_A")),
+        BlockArray("_V", 2, 0, 1,
+                   QStringLiteral("<VirtualRegisters>%1</VirtualRegisters>").arg(VirtualTemplate("VR_T"))));
+    ASSERT_EQ(read.code, DeviceDescriptionV7Parser::kReadOk) << read.error.toStdString();
+    EXPECT_EQ(RegisterIds(read.device), QStringList({"HR_A", "VR_T_V1", "VR_T_V2"}));
+}
+
+// Without any physical register the other lists are not read; the log says so.
+TEST(V7BlockArraysTest, ListsLeftUnreadWithoutPhysicalRegistersAreReported)
+{
+    const TGenerated read = ReadGenerated(QStringLiteral("<VirtualRegisters>%1</VirtualRegisters>%2")
+                                              .arg(VirtualTemplate("VR_A"), kProtectionGroup),
+                                          QString());
+    ASSERT_EQ(read.code, DeviceDescriptionV7Parser::kReadOk) << read.error.toStdString();
+    EXPECT_TRUE(RegisterIds(read.device).isEmpty());
+    ASSERT_EQ(read.warnings.size(), 1);
+    EXPECT_TRUE(read.warnings.at(0).contains("VirtualRegisters and ConfigurationRegisters are not read"))
+        << read.warnings.at(0).toStdString();
+}
+
+TEST(V7BlockArraysTest, ThirteenBlocksOfTenFromTheTopLoad)
+{
+    const TGenerated read =
+        ReadGenerated(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>").arg(Physical("HR_A")),
+                      BlockArray("_B", 13, 65400, 10,
+                                 QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>")
+                                     .arg(Physical("HR_T", "<Address>0</Address>"))));
+    ASSERT_EQ(read.code, DeviceDescriptionV7Parser::kReadOk) << read.error.toStdString();
+    EXPECT_TRUE(read.warnings.isEmpty()) << read.warnings.join(" | ").toStdString();
+    const auto last = FindRegister(read.device, "HR_T_B13");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->GetInformation()->GetAddress(), 65520);
+}
+
+// Virtual copies have no address, so no address can refuse them.
+TEST(V7BlockArraysTest, VirtualCopiesNearTheTopLoad)
+{
+    const TGenerated read = ReadGenerated(
+        QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters><VirtualRegisters/>").arg(Physical("HR_A")),
+        BlockArray("_V", 3, 65530, 10,
+                   QStringLiteral("<VirtualRegisters>%1</VirtualRegisters>").arg(VirtualTemplate("VR_T"))));
+    ASSERT_EQ(read.code, DeviceDescriptionV7Parser::kReadOk) << read.error.toStdString();
+    EXPECT_EQ(RegisterIds(read.device), QStringList({"HR_A", "VR_T_V1", "VR_T_V2", "VR_T_V3"}));
+    EXPECT_TRUE(read.warnings.isEmpty()) << read.warnings.join(" | ").toStdString();
+}
+
+// More copies than a device has addresses: a damaged file, refused before it fills the memory.
+TEST(V7BlockArraysTest, TooManyCopiesRefuseTheFile)
+{
+    const QString templates = QStringLiteral("<VirtualRegisters>%1%2</VirtualRegisters>")
+                                  .arg(VirtualTemplate("VR_S"), VirtualTemplate("VR_T"));
+    const TGenerated read =
+        ReadGenerated(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>").arg(Physical("HR_A")),
+                      BlockArray("_V", 20000, 0, 0, templates) + BlockArray("_W", 20000, 0, 0, templates));
+    EXPECT_EQ(read.code, DeviceDescriptionV7Parser::kReadRejected);
+    EXPECT_TRUE(read.error.contains("more than 65536 block copies")) << read.error.toStdString();
+}
 
 class BlockArraysTest : public TDescriptionTest
 {
