@@ -14,7 +14,7 @@
 #include "UpdatePublisher.h"
 #include "services/IniFile.h"
 #include "services/UpdateInformation.h"
-#include "updater/UpdateServer.h"
+#include "support/UpdateServer.h"
 
 class UpdaterFixture : public ::testing::Test
 {

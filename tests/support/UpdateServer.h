@@ -1,4 +1,4 @@
-// A small HTTP server on loopback for the updater's tests: serves files from memory, and can truncate a
+// A small HTTP server on loopback for the update tests: serves files from memory, and can truncate a
 // body, stay silent or answer 404. Lives on the test thread and answers while the client's local event
 // loop runs.
 #pragma once

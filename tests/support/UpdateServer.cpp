@@ -1,4 +1,4 @@
-#include "updater/UpdateServer.h"
+#include "support/UpdateServer.h"
 
 #include <QtCore/QUrl>
 #include <QtNetwork/QTcpSocket>

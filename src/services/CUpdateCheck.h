@@ -1,0 +1,47 @@
+// The program's own update check: whether the update server publishes a newer version (the signed
+// update information in "003/HasUpdate.INF"), the what's-new text of a language and the address of the
+// setup program. The server and the trusted key are settings beside the program. Main thread: the
+// downloads run a local event loop that keeps the window painting but ignores the user's input.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
+
+namespace CUpdateCheck {
+
+struct Settings
+{
+    QString server;       // base address ending in "/"; empty: no server, no connection
+    QByteArray publicKey; // trusted key (32 bytes); empty: nothing can be trusted
+    int timeoutMs = 15000;
+};
+
+/// Section UPDATE of "orvalis-settings.ini" beside the program: SERVER and PUBLICKEY (64 hex digits).
+Settings LoadSettings();
+Settings LoadSettings(const QString& settingsFile);
+
+enum class Result
+{
+    NotConnected, // no server, no answer, or an answer that cannot be trusted (reason says which)
+    NoNewVersion,
+    NewVersion
+};
+
+/// Compares the version of the verified update information with installedVersion.
+Result CheckForNewVersion(const Settings& settings, const QString& installedVersion,
+                          QString* reason = nullptr);
+
+/// "003/WhatsnewPT.txt", "…EN…", "…ES…", "…FR…" for the preference LANGUAGE 0 to 3; empty otherwise.
+QString WhatsNewPath(int language);
+
+/// The notice's lines: one line holding a line feed, then the lines of the what's-new text of the
+/// language, downloaded into a temporary file that is removed afterwards. A failed download leaves the
+/// blank line alone; an error while reading empties the list.
+QStringList LoadWhatsNew(const Settings& settings, int language);
+
+/// The setup program's address on the server.
+QUrl SetupDownloadUrl(const Settings& settings);
+
+} // namespace CUpdateCheck

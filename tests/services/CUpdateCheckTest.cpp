@@ -1,0 +1,98 @@
+#include "services/CUpdateCheck.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "UpdatePublisher.h"
+#include "services/IniFile.h"
+#include "services/UpdateInformation.h"
+#include "support/UpdateServer.h"
+
+class CUpdateCheckTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UpdatePublisher::GenerateKeyPair(&m_publicKey, &m_secretKey);
+        m_settings.server = m_server.BaseUrl();
+        m_settings.publicKey = m_publicKey;
+        m_settings.timeoutMs = 5000;
+    }
+    void Publish(const QString& version)
+    {
+        const QByteArray text = UpdateInformation::Format({version, {}});
+        m_server.Put(QStringLiteral("003/HasUpdate.INF"), text);
+        m_server.Put(QStringLiteral("003/HasUpdate.INF.sig"), UpdatePublisher::Sign(text, m_secretKey));
+    }
+
+    UpdateServer m_server;
+    QByteArray m_publicKey;
+    QByteArray m_secretKey;
+    CUpdateCheck::Settings m_settings;
+};
+
+TEST_F(CUpdateCheckTest, NewVersionOnlyWhenThePublishedOneIsNewer)
+{
+    Publish(QStringLiteral("2.1.6.01"));
+    EXPECT_EQ(CUpdateCheck::CheckForNewVersion(m_settings, QStringLiteral("2.1.5.12")),
+              CUpdateCheck::Result::NewVersion);
+    EXPECT_EQ(CUpdateCheck::CheckForNewVersion(m_settings, QStringLiteral("2.1.6.01")),
+              CUpdateCheck::Result::NoNewVersion);
+    EXPECT_EQ(CUpdateCheck::CheckForNewVersion(m_settings, QStringLiteral("2.2.0.00")),
+              CUpdateCheck::Result::NoNewVersion);
+}
+
+TEST_F(CUpdateCheckTest, UntrustedOrMissingAnswersCountAsNoConnection)
+{
+    QString reason;
+    EXPECT_EQ(CUpdateCheck::CheckForNewVersion(m_settings, QStringLiteral("1"), &reason),
+              CUpdateCheck::Result::NotConnected); // nothing published
+    Publish(QStringLiteral("9"));
+    m_server.Put(QStringLiteral("003/HasUpdate.INF"), UpdateInformation::Format({QStringLiteral("10"), {}}));
+    EXPECT_EQ(CUpdateCheck::CheckForNewVersion(m_settings, QStringLiteral("1"), &reason),
+              CUpdateCheck::Result::NotConnected);
+    EXPECT_TRUE(reason.contains(QLatin1String("not signed"))) << reason.toStdString();
+
+    Publish(QStringLiteral("9"));
+    CUpdateCheck::Settings noKey = m_settings;
+    noKey.publicKey.clear();
+    EXPECT_EQ(CUpdateCheck::CheckForNewVersion(noKey, QStringLiteral("1"), &reason),
+              CUpdateCheck::Result::NotConnected);
+    CUpdateCheck::Settings noServer = m_settings;
+    noServer.server.clear();
+    EXPECT_EQ(CUpdateCheck::CheckForNewVersion(noServer, QStringLiteral("1"), &reason),
+              CUpdateCheck::Result::NotConnected);
+}
+
+TEST_F(CUpdateCheckTest, WhatsNewIsTheBlankLineAndTheLinesOfTheLanguage)
+{
+    m_server.Put(QStringLiteral("003/WhatsnewFR.txt"), "Ligne 1\r\nD\xe9j\xe0 2\nLigne 3\n");
+    const QStringList lines = CUpdateCheck::LoadWhatsNew(m_settings, 3);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("\n"), QStringLiteral("Ligne 1"),
+                                  QString::fromUtf8("Déjà 2"), QStringLiteral("Ligne 3")}));
+    EXPECT_EQ(m_server.Requests().last(), QStringLiteral("003/WhatsnewFR.txt"));
+    // A failed download, or a language without a text, leaves the blank line alone.
+    EXPECT_EQ(CUpdateCheck::LoadWhatsNew(m_settings, 0), QStringList{QStringLiteral("\n")});
+    EXPECT_EQ(CUpdateCheck::LoadWhatsNew(m_settings, 7), QStringList{QStringLiteral("\n")});
+}
+
+TEST_F(CUpdateCheckTest, SettingsAndAddresses)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("orvalis-settings.ini"));
+    IniFile ini(file);
+    ini.WriteString(QStringLiteral("UPDATE"), QStringLiteral("SERVER"),
+                    QStringLiteral("http://updates.example:81"));
+    ini.WriteString(QStringLiteral("UPDATE"), QStringLiteral("PUBLICKEY"),
+                    QString::fromLatin1(m_publicKey.toHex()));
+    ASSERT_TRUE(ini.UpdateFile());
+    const CUpdateCheck::Settings settings = CUpdateCheck::LoadSettings(file);
+    EXPECT_EQ(settings.server, QStringLiteral("http://updates.example:81/"));
+    EXPECT_EQ(settings.publicKey, m_publicKey);
+    EXPECT_EQ(CUpdateCheck::SetupDownloadUrl(settings).toString(),
+              QStringLiteral("http://updates.example:81/003/orvalissetup.exe"));
+    EXPECT_EQ(CUpdateCheck::WhatsNewPath(1), QStringLiteral("003/WhatsnewEN.txt"));
+    EXPECT_TRUE(CUpdateCheck::LoadSettings(dir.filePath(QStringLiteral("missing.ini"))).server.isEmpty());
+}
