@@ -1,0 +1,34 @@
+// What the main window's update check shows: no connection, the new-version notice with the
+// what's-new text (its positive answer opens the setup program's address), or that nothing is new.
+// Main thread; the dialogs are modal and owned by the given window.
+#pragma once
+
+#include <functional>
+
+#include <QtCore/QStringList>
+
+#include "services/CUpdateCheck.h"
+
+class QUrl;
+class QWidget;
+
+namespace NewVersionNotice {
+
+/// Opens an address in the user's browser; tests replace it. An empty function restores
+/// QDesktopServices::openUrl.
+using UrlOpener = std::function<bool(const QUrl&)>;
+void SetUrlOpener(UrlOpener opener);
+
+/// Runs the check against installedVersion and shows its outcome. whatsNewLines receives the lines of a
+/// notice (the sentence, the blank line and the what's-new text); log receives why a check found no
+/// connection. Returns the outcome.
+CUpdateCheck::Result CheckForNewVersion(QWidget* owner, bool reportNoUpdate,
+                                        const CUpdateCheck::Settings& settings,
+                                        const QString& installedVersion, int language,
+                                        QStringList* whatsNewLines,
+                                        const std::function<void(const QString&)>& log = {});
+
+/// Opens the setup program's address; tells the user when that fails.
+void OpenSetupDownload(QWidget* owner, const CUpdateCheck::Settings& settings);
+
+} // namespace NewVersionNotice

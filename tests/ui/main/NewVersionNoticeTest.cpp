@@ -1,0 +1,105 @@
+#include "ui/main/NewVersionNotice.h"
+
+#include <QtCore/QUrl>
+#include <QtWidgets/QPlainTextEdit>
+
+#include "UpdatePublisher.h"
+#include "services/UpdateInformation.h"
+#include "support/UpdateServer.h"
+#include "ui/main/DialogsFixture.h"
+
+class NewVersionNoticeTest : public DialogsFixture
+{
+protected:
+    void SetUp() override
+    {
+        DialogsFixture::SetUp();
+        UpdatePublisher::GenerateKeyPair(&m_publicKey, &m_secretKey);
+        m_settings.server = m_server.BaseUrl();
+        m_settings.publicKey = m_publicKey;
+        m_settings.timeoutMs = 5000;
+        NewVersionNotice::SetUrlOpener([this](const QUrl& url) {
+            m_opened.append(url);
+            return true;
+        });
+        const QByteArray text = UpdateInformation::Format({QStringLiteral("2.1.6.01"), {}});
+        m_server.Put(QStringLiteral("003/HasUpdate.INF"), text);
+        m_server.Put(QStringLiteral("003/HasUpdate.INF.sig"), UpdatePublisher::Sign(text, m_secretKey));
+        m_server.Put(QStringLiteral("003/WhatsnewEN.txt"), "First\nSecond\nThird\n");
+    }
+    void TearDown() override
+    {
+        NewVersionNotice::SetUrlOpener({});
+        DialogsFixture::TearDown();
+    }
+    /// Answers the next dialog with a press of button and keeps the text it showed.
+    std::shared_ptr<const TestSupport::DialogAnswer> Answer(const QString& button)
+    {
+        return TestSupport::AnswerNextDialog(
+            {TestSupport::Inspect([this](QWidget* dialog) {
+                 m_shown = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))->toPlainText();
+                 m_caption = dialog->windowTitle();
+             }),
+             TestSupport::Press(button)});
+    }
+
+    UpdateServer m_server;
+    QByteArray m_publicKey;
+    QByteArray m_secretKey;
+    CUpdateCheck::Settings m_settings;
+    QList<QUrl> m_opened;
+    QString m_shown;
+    QString m_caption;
+};
+
+TEST_F(NewVersionNoticeTest, NoticeShowsTheSentenceABlankLineAndTheNewsThenOpensTheSetup)
+{
+    const auto answer = Answer(QStringLiteral("ButtonPositive"));
+    QStringList lines;
+    EXPECT_EQ(NewVersionNotice::CheckForNewVersion(nullptr, false, m_settings, QStringLiteral("2.1.5.12"),
+                                                   kEnglish, &lines),
+              CUpdateCheck::Result::NewVersion);
+    EXPECT_TRUE(answer->Finished());
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], CTranslationController::GetText(268));
+    EXPECT_EQ(lines.mid(2),
+              (QStringList{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")}));
+    EXPECT_TRUE(m_shown.startsWith(CTranslationController::GetText(268))) << m_shown.toStdString();
+    EXPECT_TRUE(m_shown.contains(QLatin1String("Third")));
+    EXPECT_EQ(m_caption, CTranslationController::GetText(84));
+    ASSERT_EQ(m_opened.size(), 1);
+    EXPECT_EQ(m_opened[0].path(), QStringLiteral("/003/orvalissetup.exe"));
+}
+
+TEST_F(NewVersionNoticeTest, NegativeAnswerOpensNothing)
+{
+    const auto answer = Answer(QStringLiteral("ButtonNegative"));
+    NewVersionNotice::CheckForNewVersion(nullptr, false, m_settings, QStringLiteral("1.0"), kEnglish,
+                                         nullptr);
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_TRUE(m_opened.isEmpty());
+}
+
+TEST_F(NewVersionNoticeTest, NoConnectionIsAlwaysShownNothingNewOnlyWhenAsked)
+{
+    m_settings.server = QStringLiteral("http://127.0.0.1:1/");
+    auto answer = Answer(QStringLiteral("ButtonPositive"));
+    QString logged;
+    EXPECT_EQ(NewVersionNotice::CheckForNewVersion(nullptr, false, m_settings, QStringLiteral("1.0"),
+                                                   kEnglish, nullptr,
+                                                   [&](const QString& line) { logged = line; }),
+              CUpdateCheck::Result::NotConnected);
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_EQ(m_shown, CTranslationController::GetText(269));
+    EXPECT_FALSE(logged.isEmpty());
+
+    m_settings.server = m_server.BaseUrl();
+    EXPECT_EQ(NewVersionNotice::CheckForNewVersion(nullptr, false, m_settings, QStringLiteral("2.1.6.01"),
+                                                   kEnglish, nullptr),
+              CUpdateCheck::Result::NoNewVersion); // no dialog
+    answer = Answer(QStringLiteral("ButtonPositive"));
+    NewVersionNotice::CheckForNewVersion(nullptr, true, m_settings, QStringLiteral("2.1.6.01"), kEnglish,
+                                         nullptr);
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_EQ(m_shown, CTranslationController::GetText(270));
+}
