@@ -13,6 +13,8 @@ struct TNameCase
     uint16_t deviceId;
 };
 
+void PrintTo(const TNameCase& row, std::ostream* os) { *os << row.name; }
+
 const TNameCase kNameCases[] = {
     {"ExactName", "Quendal-BLE", 512},
     {"LongerNameNotMappedOntoShorter", "Q7120HC", 18},
@@ -47,6 +49,8 @@ struct TBootCase
     const char* hint;
     uint16_t deviceId;
 };
+
+void PrintTo(const TBootCase& row, std::ostream* os) { *os << row.name; }
 
 const TBootCase kBootCases[] = {
     {"FixedPairOldQ7310", 4, "", 69},

@@ -24,6 +24,8 @@ struct TCbinCase
     int error;
 };
 
+void PrintTo(const TCbinCase& row, std::ostream* os) { *os << row.name; }
+
 QByteArray WithByte(QByteArray image, int at, char value)
 {
     image[at] = value;
@@ -104,6 +106,8 @@ struct TBlockCase
     uint32_t blocks;
 };
 
+void PrintTo(const TBlockCase& row, std::ostream* os) { *os << row.name; }
+
 const TBlockCase kBlockCases[] = {
     {"ExactMultiple", 480, 240, 2}, {"OneMore", 241, 240, 2}, {"Short", 1, 240, 1},
     {"OneBlock", 240, 240, 1},      {"Empty", 0, 240, 0},     {"NoBlockSize", 10, 0, 0},
@@ -179,6 +183,8 @@ struct THexRecordCase
     int size;
 };
 
+void PrintTo(const THexRecordCase& row, std::ostream* os) { *os << row.name; }
+
 const THexRecordCase kHexRecordCases[] = {
     {"Data", ":0300300002337A1E", 0, 0, 0x30, 3},
     {"EndOfFile", ":00000001FF", 0, 1, 0, 0},
@@ -239,6 +245,8 @@ struct THexFileCase
     std::function<QByteArray()> text;
     int error;
 };
+
+void PrintTo(const THexFileCase& row, std::ostream* os) { *os << row.name; }
 
 const THexFileCase kHexFileCases[] = {
     {"Good", [] { return HexFile(0x2000, 6, 16, GoodSignature()); }, BREMIT_ERROR_NONE},

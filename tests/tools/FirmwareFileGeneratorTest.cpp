@@ -156,6 +156,8 @@ struct THexFormCase
     FG::HexForm form;
 };
 
+void PrintTo(const THexFormCase& row, std::ostream* os) { *os << row.name; }
+
 const THexFormCase kHexForms[] = {
     {"SignatureAfterEnd", FG::HexForm::SignatureAfterEnd},
     {"NoSignature", FG::HexForm::NoSignature},
@@ -218,6 +220,8 @@ struct TCbinFormCase
     bool crcMatches;    // the stored CRC is the payload's
     const char* idText; // the four characters at offset 6
 };
+
+void PrintTo(const TCbinFormCase& row, std::ostream* os) { *os << row.name; }
 
 const TCbinFormCase kCbinForms[] = {
     {"Good", FG::CbinForm::Good, 300, true, "0190"},

@@ -282,6 +282,8 @@ struct TReplyFaultCase
     } expected;
 };
 
+void PrintTo(const TReplyFaultCase& row, std::ostream* os) { *os << row.name; }
+
 const TReplyFaultCase kReplyFaultCases[] = {
     {"NoAnswerToErase", {BootFault::NoAnswer, 0x2B, 0, -1, 1}, 0, TReplyFaultCase::Silent},
     {"BadCrcOnImageSize", {BootFault::BadCrc, 0x2B, 3, -1, 1}, 3, TReplyFaultCase::DamagedCrc},

@@ -79,6 +79,8 @@ struct TCheckCase
     const char* message; // part of the only message shown; nullptr: none
 };
 
+void PrintTo(const TCheckCase& row, std::ostream* os) { *os << row.name; }
+
 class TUpdateFormCheckTest : public TUpdateFormTest, public ::testing::WithParamInterface<TCheckCase>
 {
 };
@@ -293,6 +295,8 @@ struct TLanguageCase
     const char* code;
     const char* written; // nullptr: nothing written
 };
+
+void PrintTo(const TLanguageCase& row, std::ostream* os) { *os << row.name; }
 
 class TUpdateFormLanguageTest : public TUpdateFormTest, public ::testing::WithParamInterface<TLanguageCase>
 {

@@ -94,6 +94,8 @@ struct TRefusalCase
     const char* reason;
 };
 
+void PrintTo(const TRefusalCase& row, std::ostream* os) { *os << row.name; }
+
 class TWebUpdateRefusalTest : public TWebUpdateTest, public ::testing::WithParamInterface<TRefusalCase>
 {
 public:

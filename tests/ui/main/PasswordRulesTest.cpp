@@ -10,6 +10,8 @@ struct TRuleCase
     int code;
 };
 
+void PrintTo(const TRuleCase& row, std::ostream* os) { *os << row.name; }
+
 const TRuleCase kRuleCases[] = {
     {"Good", "2580", PasswordRules::kRulesMet},
     {"Empty", "", PasswordRules::kRuleEmpty},

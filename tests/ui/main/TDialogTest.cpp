@@ -28,6 +28,8 @@ struct TLayoutCase
     const char* negativeText;
 };
 
+void PrintTo(const TLayoutCase& row, std::ostream* os) { *os << row.name; }
+
 const TLayoutCase kLayoutCases[] = {
     {"YesNoWithoutInput", false, 0, 1, true, true, false, false, 167, 225, 40, "YES", "NO"},
     {"ApplyCancelWithInput", false, 1, 0, true, true, true, true, 191, 225, 40, "APPLY", "CANCEL"},
@@ -121,6 +123,8 @@ struct TPlugCase
     QList<int> counts; // after the count at creation (2)
     bool closes;
 };
+
+void PrintTo(const TPlugCase& row, std::ostream* os) { *os << row.name; }
 
 const TPlugCase kPlugCases[] = {
     {"UnplugAndReplug", {2, 1, 1, 2}, true},

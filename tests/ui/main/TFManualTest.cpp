@@ -78,6 +78,8 @@ struct TLinkCase
     bool opens;
 };
 
+void PrintTo(const TLinkCase& row, std::ostream* os) { *os << row.name; }
+
 const TLinkCase kLinkCases[] = {
     {"Https", "https://example.org/manuals/program-en.pdf", true},
     {"Http", "http://example.org/manual.pdf", true},

@@ -130,6 +130,8 @@ struct TRefusalCase
     const char* error;
 };
 
+void PrintTo(const TRefusalCase& row, std::ostream* os) { *os << row.name; }
+
 const TRefusalCase kRefusalCases[] = {
     {"WrongCurrentFirst", "1234", "111", "222", "The current password is wrong."},
     {"EmptyCurrent", "", "2580", "2580", "The current password is wrong."},

@@ -13,6 +13,8 @@ struct TChoiceCase
     int result;
 };
 
+void PrintTo(const TChoiceCase& row, std::ostream* os) { *os << row.name; }
+
 const TChoiceCase kChoiceCases[] = {
     {"Exit", "btnExit", TFSaveOrSend::kChoiceExit, 2},
     {"Save", "btnSave", TFSaveOrSend::kChoiceSave, 1},

@@ -52,6 +52,8 @@ struct TCloseCase
     bool skipped;
 };
 
+void PrintTo(const TCloseCase& row, std::ostream* os) { *os << row.name; }
+
 TestSupport::DialogStep PressCancel() { return TestSupport::Press(QStringLiteral("ButtonNegative")); }
 TestSupport::DialogStep PressSkip() { return TestSupport::Press(QStringLiteral("AdvSmoothButton1")); }
 TestSupport::DialogStep PressClose() { return TestSupport::CloseWindow(); }
