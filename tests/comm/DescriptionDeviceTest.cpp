@@ -12,32 +12,18 @@
 #include "logic/CStatementEvaluation.h"
 #include "logic/CValueToText.h"
 #include "support/TestSupport.h"
+#include "ui/scan/CDescriptionMatching.h"
 
 namespace CC = CCommunicationController;
 namespace RL = CRegistersLogicController;
 using namespace ServedDescription;
 
 namespace {
-/// The catalogue entry the scan takes for an identification: same device identifier, same firmware
-/// tens; the smallest device-identifier register name first, then catalogue order.
+/// The catalogue entry the scan takes for an identification.
 std::shared_ptr<Device> MatchInCatalogue(const TInfoIndentification& info)
 {
-    std::shared_ptr<Device> best;
-    QString bestKey;
-    for (const std::shared_ptr<Device>& device : std::as_const(*Catalogue())) {
-        const DeviceIdentification identity = device->GetIdentification();
-        if (identity.GetDeviceIdentifier() != static_cast<uint16_t>(info.DeviceType) ||
-            identity.GetFirmwareVersion() / 10 != info.FirmwareNumber / 10) {
-            continue;
-        }
-        const QString key =
-            device->GetDeviceRegisters().GetIdentificationRegisters().GetDeviceIdentifierRegister();
-        if (!best || key < bestKey) {
-            best = device;
-            bestKey = key;
-        }
-    }
-    return best;
+    return CDescriptionMatching::FirstMatchingDescription(
+        CDescriptionMatching::BuildDescriptionMap(Catalogue()), info);
 }
 
 bool IsPrintable(const QString& text)

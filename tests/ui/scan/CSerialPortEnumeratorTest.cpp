@@ -1,0 +1,116 @@
+// Port enumeration through an injected enumerator, and the by-id names of the system's enumerator
+// over a folder of links.
+
+#include "ui/scan/CSerialPortEnumerator.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QMap>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace PE = CSerialPortEnumerator;
+
+namespace {
+/// Ports given by the test; the by-id names and the ports held elsewhere as it says.
+class FakeEnumerator : public ISerialPortEnumerator
+{
+public:
+    std::vector<TSerialPortInfo> ports;
+    QStringList busy;
+    QMap<QString, QString> byId;
+
+    std::vector<TSerialPortInfo> AvailablePorts() const override { return ports; }
+    bool CanOpen(const QString& path) const override { return !busy.contains(path); }
+    QString ByIdName(const QString& path) const override { return byId.value(path); }
+};
+
+TSerialPortInfo Maker(const QString& path, const QString& description = QStringLiteral("Karvo USB"))
+{
+    return {path, description, true, PE::kMakerUsbVendorId};
+}
+
+TEST(SerialPortEnumeratorTest, ListsTheMakersPortsByDevicePathWithTheirByIdNames)
+{
+    FakeEnumerator enumerator;
+    enumerator.ports = {
+        Maker(QStringLiteral("/dev/ttyACM12")),
+        {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FTDI"), true, 0x0403}, // another maker's
+        {QStringLiteral("/dev/ttyS0"), QStringLiteral("16550A"), false, 0},     // no USB
+        Maker(QStringLiteral("/dev/rfcomm0"), QStringLiteral("Karvo Bluetooth serial")),
+        Maker(QStringLiteral("/dev/ttyACM3")),
+    };
+    enumerator.byId[QStringLiteral("/dev/ttyACM3")] =
+        QStringLiteral("/dev/serial/by-id/usb-Karvo_KC480_0042-if00");
+    enumerator.busy = {QStringLiteral("/dev/ttyACM12")};
+
+    const std::vector<SerialPortEntry> all = PE::EnumerateUsbPorts(enumerator, false);
+    ASSERT_EQ(all.size(), 2U);
+    EXPECT_EQ(all.at(0).PortName, QStringLiteral("/dev/ttyACM12"));
+    EXPECT_EQ(all.at(0).PortNumber, 12);
+    EXPECT_EQ(all.at(0).DisplayName, QStringLiteral("/dev/ttyACM12"));
+    EXPECT_EQ(all.at(1).PortName, QStringLiteral("/dev/ttyACM3"));
+    EXPECT_EQ(all.at(1).DisplayName, QStringLiteral("/dev/serial/by-id/usb-Karvo_KC480_0042-if00"));
+    EXPECT_EQ(all.at(1).FriendlyName, QStringLiteral("Karvo USB"));
+
+    const std::vector<SerialPortEntry> free = PE::EnumerateUsbPorts(enumerator, true);
+    ASSERT_EQ(free.size(), 1U); // the port held elsewhere is left out by the open test
+    EXPECT_EQ(free.at(0).PortName, QStringLiteral("/dev/ttyACM3"));
+
+    EXPECT_EQ(PE::PresentPortNames(enumerator).size(), 5);
+}
+
+TEST(SerialPortEnumeratorTest, TableHoldsAtMost255Ports)
+{
+    FakeEnumerator enumerator;
+    for (int i = 0; i < 300; ++i) {
+        enumerator.ports.push_back(Maker(QStringLiteral("/dev/ttyACM%1").arg(i)));
+    }
+    const std::vector<SerialPortEntry> entries = PE::EnumerateUsbPorts(enumerator, false);
+    ASSERT_EQ(entries.size(), 255U);
+    EXPECT_EQ(entries.back().PortName, QStringLiteral("/dev/ttyACM254"));
+    EXPECT_EQ(entries.back().PortNumber, 254);
+}
+
+struct TNumberCase
+{
+    const char* name;
+    const char* port;
+    int number;
+};
+
+class PortNumberTest : public ::testing::TestWithParam<TNumberCase>
+{
+};
+
+TEST_P(PortNumberTest, IsTheFirstRunOfDigits)
+{
+    EXPECT_EQ(PE::ParsePortNumber(QString::fromLatin1(GetParam().port)), GetParam().number);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PortNumberTest,
+                         ::testing::Values(TNumberCase{"Acm12", "/dev/ttyACM12", 12},
+                                           TNumberCase{"NoDigits", "/dev/ttyS", 0},
+                                           TNumberCase{"FirstRunOnly", "/dev/tty1x23", 1},
+                                           TNumberCase{"Modulo256", "/dev/ttyUSB300", 44}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(QtSerialPortEnumeratorTest, FindsTheByIdLinkThatLeadsToThePort)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString device = dir.filePath(QStringLiteral("ttyACM7"));
+    QFile file(device);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("by-id"))));
+    const QString link = dir.filePath(QStringLiteral("by-id/usb-Karvo_KR800_0007-if00"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../ttyACM7"), link));
+
+    const QtSerialPortEnumerator enumerator(dir.filePath(QStringLiteral("by-id")));
+    EXPECT_EQ(enumerator.ByIdName(device), link);
+    EXPECT_TRUE(enumerator.ByIdName(dir.filePath(QStringLiteral("ttyACM8"))).isEmpty());
+    EXPECT_TRUE(QtSerialPortEnumerator(dir.filePath(QStringLiteral("none"))).ByIdName(device).isEmpty());
+}
+} // namespace
