@@ -20,29 +20,30 @@ QString MediumText(SimLink::Medium medium)
 }
 
 /// Builds one device; its description line for the user in `text`.
-bool BuildDevice(const TDevsimDevice& spec, DeviceSimulator& simulator, QString* text, QString* error)
+bool BuildDevice(const TDevsimDevice& wanted, DeviceSimulator& simulator, QString* text, QString* error)
 {
-    if (spec.descriptionPath.isEmpty()) {
+    if (wanted.descriptionPath.isEmpty()) {
         RegisterMap registers;
-        if (!spec.registersPath.isEmpty() && !registers.LoadIniFile(spec.registersPath, error)) {
+        if (!wanted.registersPath.isEmpty() && !registers.LoadIniFile(wanted.registersPath, error)) {
             return false;
         }
-        simulator.SetSlaveAddress(static_cast<uint8_t>(spec.address));
+        simulator.SetSlaveAddress(static_cast<uint8_t>(wanted.address));
         simulator.SetRegisters(registers);
-        *text = spec.registersPath.isEmpty() ? QStringLiteral("an empty register list")
-                                             : QStringLiteral("the register list %1").arg(spec.registersPath);
+        *text = wanted.registersPath.isEmpty()
+                    ? QStringLiteral("an empty register list")
+                    : QStringLiteral("the register list %1").arg(wanted.registersPath);
         return true;
     }
     Device description;
-    if (!DescriptionDevice::LoadDescription(spec.descriptionPath, description, error)) {
+    if (!DescriptionDevice::LoadDescription(wanted.descriptionPath, description, error)) {
         return false;
     }
     DescriptionDevice::TOptions options;
-    options.slaveAddress = static_cast<uint8_t>(spec.address);
-    options.password = spec.password.value_or(DescriptionDevice::DefaultPassword());
-    const QString folder = QFileInfo(spec.descriptionPath).absolutePath();
+    options.slaveAddress = static_cast<uint8_t>(wanted.address);
+    options.password = wanted.password.value_or(DescriptionDevice::DefaultPassword());
+    const QString folder = QFileInfo(wanted.descriptionPath).absolutePath();
     QStringList moduleTexts;
-    for (const auto& [slot, name] : spec.modules) {
+    for (const auto& [slot, name] : wanted.modules) {
         DescriptionDevice::TPluggedModule module;
         module.slot = slot;
         module.source = name;
@@ -60,7 +61,7 @@ bool BuildDevice(const TDevsimDevice& spec, DeviceSimulator& simulator, QString*
     DescriptionDevice::TServedDevice served;
     if (!DescriptionDevice::Build(description, options, &served, error)) {
         if (error != nullptr) {
-            *error = spec.descriptionPath + QStringLiteral(": ") + *error;
+            *error = wanted.descriptionPath + QStringLiteral(": ") + *error;
         }
         return false;
     }
@@ -74,7 +75,7 @@ bool BuildDevice(const TDevsimDevice& spec, DeviceSimulator& simulator, QString*
                 .arg(served.registerCount)
                 .arg(served.authenticationAddress >= 0 ? QString::number(served.password)
                                                        : QStringLiteral("none"))
-                .arg(QDir::toNativeSeparators(spec.descriptionPath));
+                .arg(QDir::toNativeSeparators(wanted.descriptionPath));
     if (description.HasRack()) {
         *text += moduleTexts.isEmpty() ? QStringLiteral("; rack empty")
                                        : QStringLiteral("; ") + moduleTexts.join(QStringLiteral("; "));
@@ -89,13 +90,13 @@ std::unique_ptr<DevsimServer> DevsimServer::Start(const TDevsimCommandLine& comm
     for (const TDevsimLine& line : commandLine.lines) {
         TServedLine served;
         served.medium = line.medium;
-        for (const TDevsimDevice& spec : line.devices) {
-            auto simulator = std::make_unique<DeviceSimulator>(static_cast<uint8_t>(spec.address));
+        for (const TDevsimDevice& wanted : line.devices) {
+            auto simulator = std::make_unique<DeviceSimulator>(static_cast<uint8_t>(wanted.address));
             QString text;
-            if (!BuildDevice(spec, *simulator, &text, error)) {
+            if (!BuildDevice(wanted, *simulator, &text, error)) {
                 return nullptr;
             }
-            served.descriptions.append(QStringLiteral("address %1: %2").arg(spec.address).arg(text));
+            served.descriptions.append(QStringLiteral("address %1: %2").arg(wanted.address).arg(text));
             served.devices.push_back(std::move(simulator));
         }
         server->m_lines.push_back(std::move(served));
