@@ -29,6 +29,8 @@ struct TValueCase
     long double expected;
 };
 
+void PrintTo(const TValueCase& row, std::ostream* os) { *os << row.name; }
+
 const TValueCase kValueCases[] = {
     {"Number", "42", 42},
     {"Fraction", "0.65", 0.65L},
@@ -91,6 +93,8 @@ struct TErrorCase
     const char* name;
     const char* text;
 };
+
+void PrintTo(const TErrorCase& row, std::ostream* os) { *os << row.name; }
 
 const TErrorCase kErrorCases[] = {
     {"Empty", ""},
