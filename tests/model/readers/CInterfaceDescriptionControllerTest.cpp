@@ -149,6 +149,8 @@ struct TVersionCase
     bool readAsVersionTwo;
 };
 
+void PrintTo(const TVersionCase& row, std::ostream* os) { *os << row.name; }
+
 const TVersionCase kVersionCases[] = {
     {"One", "1", kReadOk, false},
     {"Two", "2", kReadOk, true},

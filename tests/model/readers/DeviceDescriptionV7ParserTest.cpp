@@ -317,6 +317,8 @@ struct TDeviceLevelCase
     const char* font;
 };
 
+void PrintTo(const TDeviceLevelCase& row, std::ostream* os) { *os << row.name; }
+
 const char* const kIdentity =
     "<DeviceIdentifier>1</DeviceIdentifier><Version>1</Version><FirmwareVersion>12</FirmwareVersion>";
 

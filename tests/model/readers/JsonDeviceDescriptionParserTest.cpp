@@ -245,6 +245,8 @@ struct TSpecialVersionCase
     bool expected;
 };
 
+void PrintTo(const TSpecialVersionCase& row, std::ostream* os) { *os << row.name; }
+
 const TSpecialVersionCase kSpecialVersionCases[] = {
     {"LiteralTrue", "true", true},
     {"TextTrueCapitals", R"("TRUE")", true},
@@ -277,6 +279,8 @@ struct TRejectCase
     const char* from;
     const char* to;
 };
+
+void PrintTo(const TRejectCase& row, std::ostream* os) { *os << row.name; }
 
 // Each row breaks a valid description in one place; the whole read must fail.
 const TRejectCase kRejectCases[] = {
@@ -469,6 +473,8 @@ struct TBaseRewriteCase
     int copy;
     const char* expected;
 };
+
+void PrintTo(const TBaseRewriteCase& row, std::ostream* os) { *os << row.name; }
 
 const TBaseRewriteCase kBaseRewriteCases[] = {
     {"MarkerX", "HR_SRC_X", "_EXT_MOD_", 2, "HR_SRC_EXT_MOD_2"},

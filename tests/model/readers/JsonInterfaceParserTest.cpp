@@ -147,6 +147,8 @@ struct TFlagCase
     bool expected;
 };
 
+void PrintTo(const TFlagCase& row, std::ostream* os) { *os << row.name; }
+
 const TFlagCase kFlagCases[] = {
     {"LiteralTrue", "true", true, true},
     {"CapitalText", R"("TRUE")", true, true},
@@ -184,6 +186,8 @@ struct TInterfaceRejectCase
     const char* from;
     const char* to;
 };
+
+void PrintTo(const TInterfaceRejectCase& row, std::ostream* os) { *os << row.name; }
 
 const TInterfaceRejectCase kInterfaceRejectCases[] = {
     {"NoDiagInfo", R"("Diag_Info")", R"("Diagnostics")"},

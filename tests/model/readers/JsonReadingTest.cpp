@@ -12,6 +12,8 @@ struct TDecodeCase
     QString expectedName;
 };
 
+void PrintTo(const TDecodeCase& row, std::ostream* os) { *os << row.name; }
+
 // Each file holds {"n":"<name>"} in another encoding; the parsed name must come out the same.
 const TDecodeCase kDecodeCases[] = {
     {"PlainAscii", QByteArray("{\"n\":\"abc\"}"), QStringLiteral("abc")},
@@ -72,6 +74,8 @@ struct TTextCase
     const char* expected;
 };
 
+void PrintTo(const TTextCase& row, std::ostream* os) { *os << row.name; }
+
 const TTextCase kTextCases[] = {
     {"String", R"("abc")", "abc"},
     {"Integral", "123", "123"},
@@ -131,6 +135,8 @@ struct TIntCase
     int32_t strictValue;
     int64_t lenient;
 };
+
+void PrintTo(const TIntCase& row, std::ostream* os) { *os << row.name; }
 
 const TIntCase kIntCases[] = {
     {"Decimal", "12", true, 12, 12},

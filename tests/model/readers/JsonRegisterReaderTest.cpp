@@ -27,6 +27,8 @@ struct TInformationCase
     int sizeConcatenation;
 };
 
+void PrintTo(const TInformationCase& row, std::ostream* os) { *os << row.name; }
+
 const TInformationCase kInformationCases[] = {
     {"AddressTrailingLetters", R"("Address": "12x")", "HR_R", 12, false, 4},
     {"AddressHexPrefix", R"("Address": "x12")", "HR_R", 18, false, 4},

@@ -39,6 +39,8 @@ struct TStatementCase
     const char* text; // the expression's text, for expressions
 };
 
+void PrintTo(const TStatementCase& row, std::ostream* os) { *os << row.name; }
+
 const TStatementCase kStatementCases[] = {
     {"TextExpression", R"({"Expression": "HR_A + 1"})", "expression", "HR_A + 1"},
     {"NumberExpression", R"({"Expression": 12})", "expression", "12"},

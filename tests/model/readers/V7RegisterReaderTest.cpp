@@ -101,6 +101,8 @@ struct TAddressCase
     uint16_t address;
 };
 
+void PrintTo(const TAddressCase& row, std::ostream* os) { *os << row.name; }
+
 const TAddressCase kAddressCases[] = {
     {"ExternalIndexWins", "<ExternalIndex>10</ExternalIndex><Address>5</Address>", 34},
     {"ExternalIndexWraps", "<ExternalIndex>65520</ExternalIndex>", 8},

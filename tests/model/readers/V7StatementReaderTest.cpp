@@ -88,6 +88,8 @@ struct TStatementCase
     const char* printed;
 };
 
+void PrintTo(const TStatementCase& row, std::ostream* os) { *os << row.name; }
+
 const TStatementCase kStatementCases[] = {
     {"Expression", "<W><Expression>A+B</Expression></W>", false, "A+B"},
     {"EmptyContainer", "<W/>", false, ""},

@@ -152,6 +152,8 @@ struct TFlagCase
     bool hideMnemonic;
 };
 
+void PrintTo(const TFlagCase& row, std::ostream* os) { *os << row.name; }
+
 const TFlagCase kFlagCases[] = {
     {"HideMnemonicLowerTrue", "<HideMnemonic>true</HideMnemonic>", false, true},
     {"HideMnemonicCapitalTrue", "<HideMnemonic>True</HideMnemonic>", false, false},
@@ -269,6 +271,8 @@ struct TXmlRejectCase
     const char* body;
 };
 
+void PrintTo(const TXmlRejectCase& row, std::ostream* os) { *os << row.name; }
+
 const TXmlRejectCase kRejectCases[] = {
     {"EmptyRegisterItem", 2,
      "<Categories><C><Screens><S><Registers><R>HR_A</R><R/></Registers></S></Screens></C>"
@@ -324,6 +328,8 @@ struct TIdentificationCase
     int expectedVersion;
     int moduleIdentifier; // what a variant without its own identifier gets
 };
+
+void PrintTo(const TIdentificationCase& row, std::ostream* os) { *os << row.name; }
 
 const TIdentificationCase kIdentificationCases[] = {
     {"Plain", "1500", "1", 1500, 1, 1500},          {"LowSixteenBits", "70000", "1", 4464, 1, 70000},

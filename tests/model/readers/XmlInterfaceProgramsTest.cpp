@@ -246,6 +246,8 @@ struct TStatementRejectCase
     const char* holder;
 };
 
+void PrintTo(const TStatementRejectCase& row, std::ostream* os) { *os << row.name; }
+
 const TStatementRejectCase kStatementRejectCases[] = {
     {"EmptyExpression", "<Expression/>"},
     {"ExpressionHoldsElement", "<Expression><B/></Expression>"},

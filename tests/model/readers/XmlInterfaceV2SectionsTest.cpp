@@ -102,6 +102,8 @@ struct TRefreshCase
     int32_t expected;
 };
 
+void PrintTo(const TRefreshCase& row, std::ostream* os) { *os << row.name; }
+
 const TRefreshCase kRefreshCases[] = {
     {"Given", "<RefreshInterval>1000</RefreshInterval>", 1000},
     {"Zero", "<RefreshInterval>0</RefreshInterval>", 0},
@@ -148,6 +150,8 @@ struct TLampCase
     int code;
     const char* message; // the one message expected, or null
 };
+
+void PrintTo(const TLampCase& row, std::ostream* os) { *os << row.name; }
 
 const TLampCase kLampCases[] = {
     {"Valid", "<Representation>2</Representation>", "<LedColor>3</LedColor>", kReadOk, nullptr},
@@ -206,6 +210,8 @@ struct TXmlRejectCase
     const char* name;
     QString body;
 };
+
+void PrintTo(const TXmlRejectCase& row, std::ostream* os) { *os << row.name; }
 
 const TXmlRejectCase kRejectCases[] = {
     {"VariantIdentifierEmpty", QStringLiteral("<PAS>%1</PAS>").arg(Variant("<DeviceIdentifier/>"))},

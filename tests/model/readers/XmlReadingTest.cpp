@@ -21,6 +21,8 @@ struct TIntCase
     int32_t value;
 };
 
+void PrintTo(const TIntCase& row, std::ostream* os) { *os << row.name; }
+
 const TIntCase kStrictCases[] = {
     {"Decimal", "12", true, 12},
     {"Negative", "-7", true, -7},
@@ -63,6 +65,8 @@ struct TLenientCase
     int64_t value;
 };
 
+void PrintTo(const TLenientCase& row, std::ostream* os) { *os << row.name; }
+
 const TLenientCase kLenientCases[] = {
     {"Decimal", "65544", 65544},     {"ZeroXHex", "0x10", 16}, {"DollarHex", "$10", 16},
     {"LeadingDigits", "12abc", 12},  {"NoDigits", "abc", 0},   {"Empty", "", 0},
@@ -89,6 +93,8 @@ struct TBoolCase
     bool value;
     bool trueText;
 };
+
+void PrintTo(const TBoolCase& row, std::ostream* os) { *os << row.name; }
 
 const TBoolCase kBoolCases[] = {
     {"LowerTrue", "true", true, true, true},     {"UpperTrue", "TRUE", true, true, true},
