@@ -114,6 +114,8 @@ struct TDocumentCase
     bool specialVersion;
 };
 
+void PrintTo(const TDocumentCase& row, std::ostream* os) { *os << row.name; }
+
 // Each row changes one piece of the minimal file.
 const TDocumentCase kDocumentCases[] = {
     {"UrlIdEmpty", "<FirmwareVersion>", "<UrlId/><FirmwareVersion>", 10, 0, " ", false},

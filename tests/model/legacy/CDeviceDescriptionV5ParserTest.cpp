@@ -102,6 +102,8 @@ struct TParityCase
     int code;
 };
 
+void PrintTo(const TParityCase& row, std::ostream* os) { *os << row.word; }
+
 class V5ParityTest : public ::testing::TestWithParam<TParityCase>
 {
 };

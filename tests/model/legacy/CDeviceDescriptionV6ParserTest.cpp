@@ -144,6 +144,8 @@ struct TIdentificationCase
     const char* font;
 };
 
+void PrintTo(const TIdentificationCase& row, std::ostream* os) { *os << row.name; }
+
 const TIdentificationCase kIdentificationCases[] = {
     {"NoFontNoHardware", "", true, 12, 0, "LiquidCrystalKarvo"},
     {"EmptyFont", "<SpecialFontName/>", true, 12, 0, ""},
@@ -183,6 +185,8 @@ struct TSpecialVersionCase
     int expected; // 1 true, 0 false, -1 unreadable
 };
 
+void PrintTo(const TSpecialVersionCase& row, std::ostream* os) { *os << row.name; }
+
 const TSpecialVersionCase kSpecialVersionCases[] = {
     {"Absent", "", 0},
     {"One", "<SpecialVersion>1</SpecialVersion>", 1},
@@ -221,6 +225,8 @@ struct TProtectionCase
     int minimum;
     int maximum;
 };
+
+void PrintTo(const TProtectionCase& row, std::ostream* os) { *os << row.name; }
 
 const TProtectionCase kProtectionCases[] = {
     {"Absent", "", false, 1, 1},

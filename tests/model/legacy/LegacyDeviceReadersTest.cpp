@@ -121,6 +121,8 @@ struct TRejectCase
     const char* where; // a part of the reason the loader logs
 };
 
+void PrintTo(const TRejectCase& row, std::ostream* os) { *os << row.file; }
+
 class LegacyRejectionTest : public LegacyDeviceReadersTest, public ::testing::WithParamInterface<TRejectCase>
 {
 };

@@ -178,6 +178,8 @@ struct TTypeConversionCase
     const char* target;
 };
 
+void PrintTo(const TTypeConversionCase& row, std::ostream* os) { *os << row.name; }
+
 const TTypeConversionCase kTypeConversionCases[] = {
     {"Layout1IgnoresTypeConversion",
      "<VisualFormatting version=\"1\"><TypeConversion version=\"1\"><SourceType>uint</SourceType>"
@@ -228,6 +230,8 @@ struct TStatementCase
     const char* kind; // Expression, If, Switch, Conditional, Statement
     const char* printed;
 };
+
+void PrintTo(const TStatementCase& row, std::ostream* os) { *os << row.name; }
 
 const TStatementCase kStatementCases[] = {
     {"Expression", "<Expression version=\"1\">VALUE &gt; 1</Expression>", "Expression", "VALUE > 1"},

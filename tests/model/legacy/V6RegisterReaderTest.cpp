@@ -96,6 +96,8 @@ struct TMissingBaseCase
     const char* id;
 };
 
+void PrintTo(const TMissingBaseCase& row, std::ostream* os) { *os << row.name; }
+
 class V6MissingBaseTest : public V6InheritanceTest, public ::testing::WithParamInterface<TMissingBaseCase>
 {
 };
@@ -200,6 +202,8 @@ struct TInformationCase
     uint16_t address;
     bool directAccess;
 };
+
+void PrintTo(const TInformationCase& row, std::ostream* os) { *os << row.name; }
 
 const TInformationCase kInformationCases[] = {
     {"Decimal", "<Address>7</Address>", true, 7, false},

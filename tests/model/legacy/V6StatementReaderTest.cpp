@@ -122,6 +122,8 @@ struct TAfterWriteCase
     const char* expected;
 };
 
+void PrintTo(const TAfterWriteCase& row, std::ostream* os) { *os << row.name; }
+
 const TAfterWriteCase kAfterWriteCases[] = {
     {"RegistersList", "<RegistersList><R>HR_B</R><R>HR_C</R></RegistersList>", "RegistersList HR_B,HR_C"},
     {"LowerCaseList", "<registerslist><R>HR_B</R></registerslist>", "RegistersList HR_B"},
