@@ -1,0 +1,417 @@
+// The second-generation firmware-update library loaded as the main program loads it (QLibrary, by
+// absolute path) and driven through its exports alone against a simulated data logger on a
+// pseudo-terminal: the whole update, the older bootloader, and the injected faults.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "BootPeer.h"
+#include "BremitLibrary.h"
+#include "FirmwareFileGenerator.h"
+#include "LoggerBootFamily.h"
+
+namespace FG = FirmwareFileGenerator;
+
+namespace {
+// The library's waits shrink a hundredfold; the peer stays away for a matching time on a restart.
+constexpr char kTimeScale[] = "0.01";
+constexpr double kPeerTimeScale = 0.01;
+constexpr int16_t kDeviceId = 544; // a data logger of bootloader id 0x0080, 240-byte blocks
+constexpr uint16_t kBootloaderId = 0x0080;
+constexpr uint16_t kNewVersion = 123;
+constexpr int kPayloadBytes = 1000;
+constexpr uint32_t kUser = 77;
+
+struct TProgress
+{
+    uint32_t user;
+    int percent;
+    int step;
+};
+
+std::mutex s_progressMutex;
+std::vector<TProgress> s_progress;
+
+void OnProgress(uint32_t user, int32_t percent, uint8_t step, double)
+{
+    const std::lock_guard<std::mutex> lock(s_progressMutex);
+    s_progress.push_back({user, percent, step});
+}
+
+std::vector<TProgress> Progress()
+{
+    const std::lock_guard<std::mutex> lock(s_progressMutex);
+    return s_progress;
+}
+
+/// The calls of one update in the main program's order, each only after the one before succeeded.
+enum class Call
+{
+    EnterBootloader,
+    SelectDevice,
+    InitBootloader,
+    Erase,
+    Write,
+    ProgramSize,
+    EnterApplication,
+    Verify,
+    None, // all succeeded
+};
+
+const char* Name(Call call)
+{
+    static const char* const kNames[] = {
+        "EnterBootloader", "SelectDevice",     "InitBootloader", "Erase", "Write",
+        "ProgramSize",     "EnterApplication", "Verify",         "None"};
+    return kNames[static_cast<int>(call)];
+}
+
+class BremitDllV2Test : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The library reads its environment once per process: one folder and one load serve every suite.
+        if (s_library != nullptr) {
+            return;
+        }
+        static QTemporaryDir folder; // removed at the end of the process
+        s_folder = &folder;
+        // The ports are exactly these two paths; the peer publishes its terminal under them.
+        qputenv(BREMIT_ENV_SERIAL_PORTS, (PortLink(1) + QLatin1Char(':') + PortLink(2)).toLocal8Bit());
+        qputenv(BREMIT_ENV_TIME_SCALE, kTimeScale);
+        s_library = new BremitLibrary();
+        QString error;
+        s_loaded = s_library->Load(BremitLibraryPath(QStringLiteral(ORVALIS_BIN_DIR)), &error);
+        s_loadError = error.toStdString();
+    }
+
+    static QString PortLink(int number) { return s_folder->filePath(QStringLiteral("port%1").arg(number)); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_loaded) << s_loadError;
+        ASSERT_TRUE(s_folder->isValid());
+        ASSERT_TRUE(lib().Init());
+        const std::lock_guard<std::mutex> lock(s_progressMutex);
+        s_progress.clear();
+    }
+
+    void TearDown() override
+    {
+        if (s_loaded) {
+            lib().Terminate();
+        }
+        peer.reset();
+    }
+
+    static BremitLibrary& lib() { return *s_library; }
+
+    void StartPeer(const LoggerPeerSettings& settings = {})
+    {
+        family = std::make_unique<LoggerBootFamily>(settings);
+        BootPeerOptions options;
+        options.link = PortLink(1);
+        options.otherLink = PortLink(2);
+        options.timeScale = kPeerTimeScale;
+        QString error;
+        peer = BootPeer::Start(*family, options, &error);
+        ASSERT_TRUE(peer) << error.toStdString();
+    }
+
+    /// Writes a firmware file of the given form and opens the session with it.
+    QString WriteFirmware(FG::CbinForm form = FG::CbinForm::Good,
+                          const QString& name = QStringLiteral("fw.cbin"))
+    {
+        payload = FG::Payload(kPayloadBytes, 11);
+        const QString path = QDir(s_folder->path()).filePath(name);
+        EXPECT_TRUE(FG::WriteFile(path, FG::MakeCbin({payload, kBootloaderId, kNewVersion, form})));
+        return path;
+    }
+
+    bool Open(const QString& path, int16_t deviceId = kDeviceId)
+    {
+        lib().SetCommPort(1);
+        return lib().Open(path.toLocal8Bit().constData(), 100, deviceId, nullptr) == 1;
+    }
+
+    /// Runs the update calls in order and returns the first that failed; `steps` receives the step
+    /// index after each call.
+    Call RunUpdate(std::vector<int>* steps = nullptr)
+    {
+        const auto step = [&] {
+            if (steps != nullptr) {
+                steps->push_back(lib().GetUpdateStepIndex());
+            }
+        };
+        if (!lib().EnterBootloaderMode(0, 0)) {
+            return Call::EnterBootloader;
+        }
+        step();
+        if (!lib().SelectDevice(BREMIT_USB_VENDOR_ID, BREMIT_USB_BOOTLOADER_PRODUCT_ID,
+                                static_cast<uint16_t>(lib().GetBootloaderID(kDeviceId)))) {
+            return Call::SelectDevice;
+        }
+        if (!lib().InitBootloaderMode(0)) {
+            return Call::InitBootloader;
+        }
+        step();
+        if (!lib().EraseMemory()) {
+            return Call::Erase;
+        }
+        step();
+        if (!lib().WriteMemory()) {
+            return Call::Write;
+        }
+        step();
+        if (!lib().WriteProgramSize(0)) {
+            return Call::ProgramSize;
+        }
+        step();
+        if (!lib().EnterAppMode(0, 0)) {
+            return Call::EnterApplication;
+        }
+        step();
+        return lib().VerifyFirmwareUpdate() ? Call::None : Call::Verify;
+    }
+
+    static QTemporaryDir* s_folder;
+    static BremitLibrary* s_library;
+    static bool s_loaded;
+    static std::string s_loadError;
+    std::unique_ptr<LoggerBootFamily> family;
+    std::unique_ptr<BootPeer> peer;
+    QByteArray payload;
+};
+
+QTemporaryDir* BremitDllV2Test::s_folder = nullptr;
+BremitLibrary* BremitDllV2Test::s_library = nullptr;
+bool BremitDllV2Test::s_loaded = false;
+std::string BremitDllV2Test::s_loadError;
+
+TEST_F(BremitDllV2Test, UpdatesALoggerThroughItsCurrentBootloader)
+{
+    StartPeer();
+    ASSERT_TRUE(Open(WriteFirmware()));
+    EXPECT_EQ(lib().GetError(), BREMIT_ERROR_NONE);
+    EXPECT_EQ(lib().GetFirmwareVersion(), kNewVersion);
+    EXPECT_TRUE(lib().IsValidFirmwareFile(kDeviceId));
+
+    lib().Show(&OnProgress, kUser);
+    std::vector<int> steps;
+    EXPECT_STREQ(Name(RunUpdate(&steps)), Name(Call::None));
+    lib().Hide();
+    EXPECT_EQ(steps, (std::vector<int>{BREMIT_STEP_ENTER_BOOTLOADER, BREMIT_STEP_ENTER_BOOTLOADER,
+                                       BREMIT_STEP_ERASE, BREMIT_STEP_WRITE, BREMIT_STEP_TEST_FIRMWARE,
+                                       BREMIT_STEP_ENTER_APPLICATION}));
+
+    // The device runs the new firmware, received whole, and the verify step read that version.
+    EXPECT_FALSE(family->InBootloader());
+    EXPECT_EQ(family->AppVersion(), kNewVersion);
+    EXPECT_EQ(family->ReceivedPayload(), payload);
+    EXPECT_EQ(family->AnnouncedBootloaderId(), kBootloaderId);
+    EXPECT_EQ(family->AnnouncedVersion(), kNewVersion);
+    EXPECT_EQ(family->AnnouncedImageSize(), FG::kCbinHeaderSize + kPayloadBytes);
+    EXPECT_EQ(peer->Restarts(), 2);
+
+    // The callback saw the steps in order, the blocks' percent never going back, and 100 % at the end.
+    const std::vector<TProgress> progress = Progress();
+    ASSERT_FALSE(progress.empty());
+    int lastStep = 0;
+    int lastWritePercent = 0;
+    for (const TProgress& entry : progress) {
+        EXPECT_EQ(entry.user, kUser);
+        EXPECT_GE(entry.step, lastStep);
+        lastStep = entry.step;
+        if (entry.step == BREMIT_STEP_WRITE) {
+            EXPECT_GE(entry.percent, lastWritePercent);
+            lastWritePercent = entry.percent;
+        }
+    }
+    EXPECT_EQ(progress.back().step, BREMIT_STEP_ENTER_APPLICATION);
+    EXPECT_EQ(progress.back().percent, 100);
+}
+
+TEST_F(BremitDllV2Test, UpdatesALoggerThroughItsOlderBootloader)
+{
+    LoggerPeerSettings settings;
+    settings.bootloaderVersion = 109;
+    settings.versionWithoutAnnouncement = kNewVersion;
+    StartPeer(settings);
+    ASSERT_TRUE(Open(WriteFirmware()));
+    std::vector<int> steps;
+    EXPECT_STREQ(Name(RunUpdate(&steps)), Name(Call::None));
+    // Writing ran the memory update (step 4) itself; the end of the transfer had nothing to do.
+    EXPECT_EQ(steps, (std::vector<int>{BREMIT_STEP_ENTER_BOOTLOADER, BREMIT_STEP_ENTER_BOOTLOADER,
+                                       BREMIT_STEP_ERASE, BREMIT_STEP_UPDATE_MEMORY,
+                                       BREMIT_STEP_UPDATE_MEMORY, BREMIT_STEP_ENTER_APPLICATION}));
+    EXPECT_EQ(family->ReceivedPayload(), payload);
+    EXPECT_EQ(family->AnnouncedVersion(), -1);
+    EXPECT_EQ(family->AppVersion(), kNewVersion);
+}
+
+TEST_F(BremitDllV2Test, LostAndMisnamedBlockAnswersStillEndInTheWholeImage)
+{
+    StartPeer();
+    peer->SetFault({BootFault::NoAnswer, -1, LoggerBootFamily::kSubBlock, 2, 1});
+    peer->AddFault({BootFault::OtherSubCommand, -1, LoggerBootFamily::kSubBlock, 3, 1});
+    ASSERT_TRUE(Open(WriteFirmware()));
+    EXPECT_STREQ(Name(RunUpdate()), Name(Call::None));
+    EXPECT_EQ(family->ReceivedPayload(), payload);
+    // Five blocks, and the third sent again at least once.
+    EXPECT_GE(family->BlockRequests(), 6);
+}
+
+TEST_F(BremitDllV2Test, DeviceOfAnotherBootloaderRefusesTheFile)
+{
+    LoggerPeerSettings settings;
+    settings.bootloaderId = kBootloaderId + 1;
+    StartPeer(settings);
+    ASSERT_TRUE(Open(WriteFirmware()));
+    // Identification alone keeps the model's bootloader id, so the file passes the check; the device
+    // itself refuses the file's bootloader id once it is in its bootloader.
+    EXPECT_TRUE(lib().IsValidFirmwareFile(kDeviceId));
+    ASSERT_TRUE(lib().EnterBootloaderMode(0, 0));
+    EXPECT_FALSE(lib().InitBootloaderMode(0));
+    EXPECT_FALSE(lib().VerifyFirmwareUpdate());
+    EXPECT_EQ(family->AnnouncedBootloaderId(), kBootloaderId);
+    EXPECT_TRUE(family->ReceivedPayload().isEmpty());
+}
+
+TEST_F(BremitDllV2Test, OpeningForAnUnknownDeviceOnASilentPortFindsNoDeviceClass)
+{
+    StartPeer();
+    peer->SetFault({BootFault::NoAnswer, -1, -1, -1, -1});
+    EXPECT_FALSE(Open(WriteFirmware(), 0));
+    EXPECT_EQ(lib().GetError(), BREMIT_ERROR_NO_DEVICE_CLASS);
+}
+
+TEST_F(BremitDllV2Test, OpeningWithIdZeroIdentifiesTheLogger)
+{
+    StartPeer();
+    EXPECT_TRUE(Open(WriteFirmware(), 0));
+    EXPECT_EQ(lib().GetError(), BREMIT_ERROR_NONE);
+    EXPECT_EQ(lib().GetFirmwareVersion(), kNewVersion);
+}
+
+struct TFileCase
+{
+    const char* name;
+    FG::CbinForm form;
+    const char* fileName;
+    int error;
+};
+
+const TFileCase kFileCases[] = {
+    {"Good", FG::CbinForm::Good, "fw.cbin", BREMIT_ERROR_NONE},
+    {"Marked", FG::CbinForm::Marked, "fw.cbin", BREMIT_ERROR_NONE},
+    {"BadCrc", FG::CbinForm::BadCrc, "fw.cbin", BREMIT_ERROR_FILE},
+    {"ZeroLength", FG::CbinForm::ZeroLength, "fw.cbin", BREMIT_ERROR_FILE},
+    {"LengthBeyondFile", FG::CbinForm::LengthBeyondFile, "fw.cbin", BREMIT_ERROR_FILE},
+    {"WrongBootloaderId", FG::CbinForm::WrongBootloaderId, "fw.cbin", BREMIT_ERROR_BOOTLOADER_ID},
+    {"CapitalExtension", FG::CbinForm::Good, "FW.CBIN", BREMIT_ERROR_FILE},
+};
+
+class BremitDllV2FileTest : public BremitDllV2Test, public ::testing::WithParamInterface<TFileCase>
+{
+};
+
+TEST_P(BremitDllV2FileTest, OpenChecksTheFile)
+{
+    const TFileCase& row = GetParam();
+    EXPECT_EQ(Open(WriteFirmware(row.form, QLatin1String(row.fileName))), row.error == BREMIT_ERROR_NONE);
+    EXPECT_EQ(lib().GetError(), row.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BremitDllV2FileTest, ::testing::ValuesIn(kFileCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct TFaultCase
+{
+    const char* name;
+    BootFaultPlan plan;
+    BootReturn comesBack;
+    Call failsAt;
+    std::vector<int> errors; // the codes the failure may leave; empty: the step names none
+};
+
+const TFaultCase kFaultCases[] = {
+    {"NoAnswerToIdentification",
+     {BootFault::NoAnswer, 0x2B, -1, -1, -1},
+     BootReturn::SameLink,
+     Call::EnterBootloader,
+     {}},
+    {"NeverComesBackFromTheRestart",
+     {},
+     BootReturn::Never,
+     Call::EnterBootloader,
+     {BREMIT_ERROR_PORT, BREMIT_ERROR_NO_DEVICE, BREMIT_ERROR_NO_RETURN}},
+    {"BadCrcOnErase",
+     {BootFault::BadCrc, -1, LoggerBootFamily::kSubErase, -1, -1},
+     BootReturn::SameLink,
+     Call::Erase,
+     {}},
+    {"EveryBlockFromTheThirdDropped",
+     {BootFault::NoAnswer, -1, LoggerBootFamily::kSubBlock, 2, -1},
+     BootReturn::SameLink,
+     Call::Write,
+     {}},
+    {"BadCrcOnEveryBlockAnswer",
+     {BootFault::BadCrc, -1, LoggerBootFamily::kSubBlock, 0, -1},
+     BootReturn::SameLink,
+     Call::Write,
+     {}},
+    {"NoAnswerToTheEndOfTransfer",
+     {BootFault::NoAnswer, -1, LoggerBootFamily::kSubFinish, -1, -1},
+     BootReturn::SameLink,
+     Call::ProgramSize,
+     {}},
+};
+
+class BremitDllV2FaultTest : public BremitDllV2Test, public ::testing::WithParamInterface<TFaultCase>
+{
+};
+
+TEST_P(BremitDllV2FaultTest, FailsAtTheFaultyStepAndNeverSucceeds)
+{
+    const TFaultCase& row = GetParam();
+    StartPeer();
+    peer->SetFault(row.plan);
+    peer->SetReturn(row.comesBack);
+    ASSERT_TRUE(Open(WriteFirmware()));
+    const Call failed = RunUpdate();
+    EXPECT_STREQ(Name(failed), Name(row.failsAt)) << "error " << static_cast<int>(lib().GetError());
+    if (!row.errors.empty()) {
+        EXPECT_NE(std::find(row.errors.begin(), row.errors.end(), lib().GetError()), row.errors.end())
+            << "error " << static_cast<int>(lib().GetError());
+    }
+    EXPECT_FALSE(lib().VerifyFirmwareUpdate());
+    EXPECT_NE(family->AppVersion(), kNewVersion);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, BremitDllV2FaultTest, ::testing::ValuesIn(kFaultCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(BremitDllV2Test, DeviceThatNeverReturnsToItsApplicationFailsTheVerification)
+{
+    StartPeer();
+    ASSERT_TRUE(Open(WriteFirmware()));
+    ASSERT_TRUE(lib().EnterBootloaderMode(0, 0));
+    ASSERT_TRUE(lib().InitBootloaderMode(0));
+    ASSERT_TRUE(lib().EraseMemory());
+    ASSERT_TRUE(lib().WriteMemory());
+    ASSERT_TRUE(lib().WriteProgramSize(0));
+    peer->SetReturn(BootReturn::Never);
+    // A port that is gone with no device in its bootloader elsewhere counts as started...
+    lib().EnterAppMode(0, 0);
+    // ...but no identification ever showed the new version.
+    EXPECT_FALSE(lib().VerifyFirmwareUpdate());
+}
+} // namespace
