@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "SimulatedDevice.h"
+#include "TraceCapture.h"
 
 namespace {
 using namespace CommTest;
@@ -127,6 +128,17 @@ TEST_P(CModBusTCPTest, TunnelOfUnitOneReachesTheModule)
     ASSERT_EQ(Request(write, tag), 0);
     EXPECT_EQ(sim.device.Module(kModuleTunnel).Holding(2000), 66);
     EXPECT_EQ(sim.device.Registers().Holding(2000), std::nullopt);
+}
+
+TEST_P(CModBusTCPTest, TracesNoFramesUnlessAsked)
+{
+    if (qEnvironmentVariableIsSet("QT_LOGGING_RULES")) {
+        GTEST_SKIP() << "logging rules are set from outside";
+    }
+    const TraceCapture trace;
+    int16_t values[1] = {};
+    ASSERT_EQ(Request(values, Tag(3, 100, 1)), 0);
+    EXPECT_TRUE(trace.Taken().isEmpty()) << trace.Taken().join('\n').toStdString();
 }
 
 TEST_P(CModBusTCPTest, RecoversAfterOneBadReply)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "SimulatedDevice.h"
+#include "TraceCapture.h"
 
 namespace {
 using namespace CommTest;
@@ -37,6 +38,18 @@ TEST_F(CModBusTest, ReadsHoldingRegistersWithFunctions3And70)
         EXPECT_EQ(values[0], 1001);
         EXPECT_EQ(values[2], 1003);
     }
+}
+
+// Frames are developer tracing: off unless the logging rules ask for it, so runs and benchmarks stay quiet.
+TEST_F(CModBusTest, TracesNoFramesUnlessAsked)
+{
+    if (qEnvironmentVariableIsSet("QT_LOGGING_RULES")) {
+        GTEST_SKIP() << "logging rules are set from outside";
+    }
+    const TraceCapture trace;
+    int16_t values[1] = {};
+    ASSERT_EQ(bus.Request(1, 3, 100, 1, values), 0);
+    EXPECT_TRUE(trace.Taken().isEmpty()) << trace.Taken().join('\n').toStdString();
 }
 
 TEST_F(CModBusTest, ReadsCoilsAndDiscreteInputsOneBytePerElement)
