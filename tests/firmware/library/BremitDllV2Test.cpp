@@ -309,6 +309,8 @@ struct TFileCase
     int error;
 };
 
+void PrintTo(const TFileCase& row, std::ostream* os) { *os << row.name; }
+
 const TFileCase kFileCases[] = {
     {"Good", FG::CbinForm::Good, "fw.cbin", BREMIT_ERROR_NONE},
     {"Marked", FG::CbinForm::Marked, "fw.cbin", BREMIT_ERROR_NONE},
@@ -341,6 +343,8 @@ struct TFaultCase
     Call failsAt;
     std::vector<int> errors; // the codes the failure may leave; empty: the step names none
 };
+
+void PrintTo(const TFaultCase& row, std::ostream* os) { *os << row.name; }
 
 const TFaultCase kFaultCases[] = {
     {"NoAnswerToIdentification",

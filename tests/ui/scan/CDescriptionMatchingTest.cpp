@@ -153,6 +153,8 @@ struct TVariantCase
     uint16_t identifier;
 };
 
+void PrintTo(const TVariantCase& row, std::ostream* os) { *os << row.variant << " gives " << row.identifier; }
+
 class VariantTest : public ::testing::TestWithParam<TVariantCase>
 {
 };

@@ -80,6 +80,8 @@ struct TNumberCase
     int number;
 };
 
+void PrintTo(const TNumberCase& row, std::ostream* os) { *os << row.name; }
+
 class PortNumberTest : public ::testing::TestWithParam<TNumberCase>
 {
 };
