@@ -351,8 +351,7 @@ bool Build(const Device& description, const TOptions& options, TServedDevice* se
     }
     // The module registers join the description's shared register list while the values are worked
     // out, and leave it again afterwards.
-    Device working = description;
-    DeviceRegisters workingRegisters = working.GetDeviceRegisters();
+    DeviceRegisters workingRegisters = description.GetDeviceRegisters();
     struct TModuleRegisters
     {
         const TPluggedModule* module;
@@ -365,7 +364,7 @@ bool Build(const Device& description, const TOptions& options, TServedDevice* se
         moduleRegisters.append(derived);
     }
     const auto removeModules = qScopeGuard([&workingRegisters] { workingRegisters.RemoveModuleRegisters(); });
-    const CurrentDeviceScope scope(working);
+    const CurrentDeviceScope scope(description);
 
     const SharedList<CRegister> registers = workingRegisters.GetRegisters();
     for (const std::shared_ptr<CRegister>& reg : std::as_const(*registers)) {
