@@ -46,7 +46,7 @@ struct TBlockModeGuard
 };
 
 void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, RegisterKind kind,
-                         QList<std::shared_ptr<CRegister>>& list, int64_t& copies)
+                         QList<std::shared_ptr<CRegister>>& list)
 {
     const QString suffix = ReadChildText(array, "Suffix");
     ctx.Block.Suffix = suffix;
@@ -60,6 +60,7 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
     const char* listName = kind == RegisterKind::Physical ? "PhysicalRegisters" : "VirtualRegisters";
     const pugi::xml_node templates = Child(Child(array, "Registers"), listName);
     const auto templateCount = static_cast<int64_t>(std::distance(templates.begin(), templates.end()));
+    int64_t& copies = kind == RegisterKind::Physical ? ctx.PhysicalBlockCopies : ctx.VirtualBlockCopies;
     copies += std::max<int64_t>(quantity, 0) * templateCount;
     if (copies > kMaxBlockCopies) {
         XmlReading::Fail(array, QStringLiteral("makes more than %1 block copies").arg(kMaxBlockCopies));
@@ -131,9 +132,8 @@ void AppendBlockCopies(V7ReadingContext& ctx, const pugi::xml_node& device, Regi
     }
     TBlockModeGuard guard{ctx};
     ctx.Block.Active = true;
-    int64_t copies = 0;
     for (const pugi::xml_node array : arrays.children()) {
-        AppendCopiesOfArray(ctx, array, kind, list, copies);
+        AppendCopiesOfArray(ctx, array, kind, list);
     }
 }
 

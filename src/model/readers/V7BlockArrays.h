@@ -19,7 +19,8 @@ enum class RegisterKind
 };
 
 /// More copies than a device has addresses can only repeat them: a description whose block arrays
-/// make more copies of one kind is refused, before the copies cost the loader its memory.
+/// make more copies of one kind (counted over the whole description, block arrays placed inside
+/// block arrays included) is refused, before the copies cost the loader its memory.
 inline constexpr int64_t kMaxBlockCopies = 65536;
 
 /// Appends the block copies of the block arrays under device's RegisterBlockArrays for one register

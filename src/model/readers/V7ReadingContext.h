@@ -44,6 +44,9 @@ public:
     /// Levels of the statement tree being read (StatementNesting); the statement readers take the
     /// context as const, as the nesting is no part of what a description says.
     mutable int StatementDepth = 0;
+    /// Block copies made so far of physical and of virtual registers (bounded per description).
+    int64_t PhysicalBlockCopies = 0;
+    int64_t VirtualBlockCopies = 0;
 
 private:
     QList<std::shared_ptr<CRegister>> m_readerRegisters;

@@ -285,3 +285,20 @@ TEST_F(BlockArraysTest, ArrayPastTheLastAddressIsRefusedAndTheFileKept)
     EXPECT_EQ(arrays->at(1)->GetSuffix(), "_M");
 }
 } // namespace
+
+namespace {
+// A block array may itself hold block arrays: their copies count against the same bound.
+TEST(V7BlockArraysTest, CopiesOfBlockArraysInsideBlockArraysCountToo)
+{
+    const QString templates = QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>")
+                                  .arg(Physical("HR_T", "<Address>0</Address>"));
+    QString outer = BlockArray("_A", 1, 0, 1, templates);
+    outer.insert(outer.size() - int(QStringLiteral("</Array>").size()),
+                 QStringLiteral("<RegisterBlockArrays>%1</RegisterBlockArrays>")
+                     .arg(BlockArray("_N", 40000, 0, 0, templates)));
+    const TGenerated read = ReadGenerated(
+        QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>").arg(Physical("HR_A")), outer + outer);
+    EXPECT_EQ(read.code, DeviceDescriptionV7Parser::kReadRejected);
+    EXPECT_TRUE(read.error.contains("more than 65536 block copies")) << read.error.toStdString();
+}
+} // namespace
