@@ -86,6 +86,30 @@ TEST_F(CFilesControllerTest, KnownDeviceIsNotAddedTwice)
     EXPECT_EQ(CFilesController::ReadRS485Devices(path, nullptr).size(), 2U);
 }
 
+TEST_F(CFilesControllerTest, KnownTcpDeviceIsNotAddedTwice)
+{
+    // Its address is the seventh key of a TCP section, not the fifth as in the serial list.
+    const QString path = Path("TCP_IP_Devices.ini");
+    const auto device = [](const QString& address, const QString& timeout) {
+        DeviceTCP tcp;
+        tcp.DeviceID = QStringLiteral("9");
+        tcp.ConnectionName = QStringLiteral("Plant");
+        tcp.Protocol = QStringLiteral("0");
+        tcp.IpUrl = QStringLiteral("10.0.0.7");
+        tcp.Port = QStringLiteral("502");
+        tcp.ModbusAddress = address;
+        tcp.Timeout = timeout;
+        return tcp;
+    };
+    for (int opening = 0; opening < 3; ++opening) {
+        ASSERT_EQ(CFilesController::AddTCPDevice(device(QStringLiteral("5"), QString::number(opening)), path),
+                  CFilesController::kFilesOk);
+    }
+    ASSERT_EQ(CFilesController::AddTCPDevice(device(QStringLiteral("6"), QStringLiteral("0")), path),
+              CFilesController::kFilesOk);
+    EXPECT_EQ(CFilesController::ReadTCPDevices(path, nullptr).size(), 2U);
+}
+
 struct TMatchCase
 {
     const char* name;
