@@ -66,9 +66,16 @@ QList<QByteArray> THidSimulatedBackend::Written(const QByteArray& path) const
     return {};
 }
 
+int THidSimulatedBackend::EnumerateCount() const
+{
+    const QMutexLocker locker(&m_mutex);
+    return m_enumerations;
+}
+
 QList<THidDeviceInfo> THidSimulatedBackend::Enumerate()
 {
     const QMutexLocker locker(&m_mutex);
+    ++m_enumerations;
     QList<THidDeviceInfo> list;
     for (const Device& device : m_devices) {
         if (device.present) {

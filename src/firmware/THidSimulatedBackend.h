@@ -21,6 +21,8 @@ public:
     void PushInput(const QByteArray& path, const QByteArray& report);
     /// Output reports written to the device (with report id), in order.
     QList<QByteArray> Written(const QByteArray& path) const;
+    /// How many times the device list was read.
+    int EnumerateCount() const;
 
     QList<THidDeviceInfo> Enumerate() override;
     std::unique_ptr<THidHandle> Open(const QByteArray& path) override;
@@ -42,4 +44,5 @@ private:
     mutable QMutex m_mutex;
     QWaitCondition m_inputArrived;
     QList<Device> m_devices;
+    int m_enumerations = 0;
 };
