@@ -13,7 +13,7 @@
 #include "firmware/TfrmFrames.h"
 
 namespace {
-Q_LOGGING_CATEGORY(lcHardDrvSerial, "orvalis.firmware.serial")
+Q_LOGGING_CATEGORY(lcHardDrvSerial, "orvalis.firmware.serial", QtInfoMsg)
 
 constexpr std::array<uint32_t, 16> kAcceptedBaudRates = {
     110, 300, 600, 1200, 2400, 4800, 6789, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000};

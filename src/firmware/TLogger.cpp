@@ -7,7 +7,7 @@
 #include "firmware/FirmwareFile.h"
 
 namespace {
-Q_LOGGING_CATEGORY(lcLogger, "orvalis.firmware.logger")
+Q_LOGGING_CATEGORY(lcLogger, "orvalis.firmware.logger", QtInfoMsg)
 
 constexpr uint32_t kIdentifyRetryWaitMs = 15000;
 constexpr uint32_t kCommandExchangeMs = 1500;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FirmwareFileGenerator.h"
 #include "FirmwareFixtures.h"
 #include "firmware/BremitDll.h"
 
@@ -326,4 +327,74 @@ TEST(FirmwareFileTest, DecodesShiftedSignatureLayout)
     EXPECT_EQ(signature.vendorId, 0x3E2A);
     EXPECT_EQ(signature.bootloaderId, 0x0190);
 }
+} // namespace
+
+namespace {
+using FirmwareFileGenerator::HexForm;
+
+struct TGeneratedHexCase
+{
+    const char* name;
+    HexForm form;
+    char marker;
+    uint16_t deviceType;
+    uint16_t vendorId;
+    uint16_t productId;
+    uint16_t bootloaderId;
+    int error;
+};
+
+const TGeneratedHexCase kGeneratedHexCases[] = {
+    {"Good", HexForm::Good, 'Z', 128, BREMIT_USB_VENDOR_ID, BREMIT_USB_BOOTLOADER_PRODUCT_ID, 7,
+     BREMIT_ERROR_NONE},
+    {"Gaps", HexForm::Gaps, 'Z', 128, BREMIT_USB_VENDOR_ID, BREMIT_USB_BOOTLOADER_PRODUCT_ID, 7,
+     BREMIT_ERROR_NONE},
+    {"SignatureAfterEnd", HexForm::SignatureAfterEnd, 'Z', 128, BREMIT_USB_VENDOR_ID,
+     BREMIT_USB_BOOTLOADER_PRODUCT_ID, 7, BREMIT_ERROR_SIGNATURE},
+    {"NoSignature", HexForm::NoSignature, 'Z', 128, BREMIT_USB_VENDOR_ID, BREMIT_USB_BOOTLOADER_PRODUCT_ID, 7,
+     BREMIT_ERROR_SIGNATURE},
+    {"BadChecksum", HexForm::BadChecksum, 'Z', 128, BREMIT_USB_VENDOR_ID, BREMIT_USB_BOOTLOADER_PRODUCT_ID, 7,
+     BREMIT_ERROR_HEX_RECORD},
+    {"RecordType6", HexForm::RecordType6, 'Z', 128, BREMIT_USB_VENDOR_ID, BREMIT_USB_BOOTLOADER_PRODUCT_ID, 7,
+     BREMIT_ERROR_HEX_RECORD},
+    {"EightByteRecord", HexForm::EightByteRecord, 'Z', 128, BREMIT_USB_VENDOR_ID,
+     BREMIT_USB_BOOTLOADER_PRODUCT_ID, 7, BREMIT_ERROR_HEX_RECORD},
+    {"ShiftedMarker", HexForm::Good, '[', 128, BREMIT_USB_VENDOR_ID, BREMIT_USB_BOOTLOADER_PRODUCT_ID, 7,
+     BREMIT_ERROR_SIGNATURE},
+    {"OtherDeviceType", HexForm::Good, 'Z', 129, BREMIT_USB_VENDOR_ID, BREMIT_USB_BOOTLOADER_PRODUCT_ID, 7,
+     BREMIT_ERROR_DEVICE_TYPE},
+    {"OtherVendor", HexForm::Good, 'Z', 128, 0x1111, BREMIT_USB_BOOTLOADER_PRODUCT_ID, 7,
+     BREMIT_ERROR_VENDOR_ID},
+    {"OtherProduct", HexForm::Good, 'Z', 128, BREMIT_USB_VENDOR_ID, 0x2222, 7, BREMIT_ERROR_PRODUCT_ID},
+    {"OtherBootloader", HexForm::Good, 'Z', 128, BREMIT_USB_VENDOR_ID, BREMIT_USB_BOOTLOADER_PRODUCT_ID, 33,
+     BREMIT_ERROR_BOOTLOADER_ID},
+};
+
+class FirmwareFileGeneratedHexTest : public ::testing::TestWithParam<TGeneratedHexCase>
+{
+};
+
+TEST_P(FirmwareFileGeneratedHexTest, ChecksGeneratedFile)
+{
+    const TGeneratedHexCase& row = GetParam();
+    for (const int recordSize : {16, 32}) {
+        FirmwareFileGenerator::HexImage image;
+        image.image = FirmwareFileGenerator::Payload(200, 5);
+        image.startAddress = 0x1FFC0; // crosses an upper-address boundary
+        image.recordSize = recordSize;
+        image.signature = {row.marker, row.deviceType, row.vendorId, row.productId, row.bootloaderId, 104};
+        image.form = row.form;
+        FirmwareFile::THexImage read;
+        EXPECT_EQ(FirmwareFile::CheckHexLines(FirmwareFile::SplitLines(FirmwareFileGenerator::MakeHex(image)),
+                                              kExpected, &read),
+                  row.error)
+            << recordSize;
+        if (row.error == BREMIT_ERROR_NONE) {
+            EXPECT_EQ(read.signature.version, 104);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, FirmwareFileGeneratedHexTest, ::testing::ValuesIn(kGeneratedHexCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 } // namespace
