@@ -17,10 +17,13 @@
 #include "services/CConfigurationController.h"
 #include "services/CLogController.h"
 #include "services/CSingleInstance.h"
+#include "ui/main/CAppearance.h"
 #include "ui/main/TFormMain.h"
 
 namespace {
+// The name of the running instance's marker and socket; never shown to the user.
 const QString kInstanceName = QStringLiteral("Orvalis.0");
+const QString kApplicationName = QStringLiteral("Orvalis");
 
 int HandOverToRunningInstance(int argc, char** argv)
 {
@@ -29,7 +32,7 @@ int HandOverToRunningInstance(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     const QByteArray text = arguments.size() > 1 ? QFile::encodeName(arguments.at(1)) : QByteArray();
     const CSingleInstance instance(kInstanceName);
-    // Whether the running instance took the path is not looked at: it drops a path it cannot open.
+    // Whether the running instance took the path is not looked at: it reports what it cannot open.
     (void)instance.HandOver(text);
     return 0;
 }
@@ -44,7 +47,9 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(kInstanceName);
+    QApplication::setApplicationName(kApplicationName);
+    QApplication::setApplicationDisplayName(kApplicationName);
+    (void)CAppearance::ApplyApplicationLook(app);
     // The protection register is looked up among the registers of the current device.
     Device::SetRegisterLookup(&CRegistersLogicController::FindRegister);
     // The device loader reads version-7 XML itself; the other formats plug in here.
@@ -57,7 +62,12 @@ int main(int argc, char** argv)
         CConfigurationController::GetDefaultDevicePassword());
     try {
         TFormMain formMain;
+        const QStringList arguments = QCoreApplication::arguments();
+        if (arguments.size() > 1) {
+            formMain.SetCommandLineFile(arguments.at(1));
+        }
         QObject::connect(instance.get(), &CSingleInstance::ActivateRequested, &formMain, [&formMain] {
+            formMain.showNormal();
             formMain.raise();
             formMain.activateWindow();
         });
@@ -69,9 +79,9 @@ int main(int argc, char** argv)
         }
         QApplication::exec();
     } catch (const std::exception& error) {
-        QMessageBox::critical(nullptr, kInstanceName, QString::fromLocal8Bit(error.what()));
+        QMessageBox::critical(nullptr, kApplicationName, QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        QMessageBox::critical(nullptr, kInstanceName, QString());
+        QMessageBox::critical(nullptr, kApplicationName, QString());
     }
     return 0;
 }

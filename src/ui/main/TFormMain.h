@@ -1,18 +1,39 @@
-// The main window. For now: the log window and the receiver of paths handed over by a later start.
-// Lives on the main thread; Log may be called from any thread.
+// The main window: the home layout and its actions, the screen states with Home and Back, the tool bar
+// per state, the busy overlay over the client area, the start-up loading of the descriptions, the
+// hand-over of files from later starts, and closing. Lives on the main thread; Log may be called
+// from any thread.
 #pragma once
 
+#include <memory>
+
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
 #include <QtWidgets/QMainWindow>
 
+#include "logic/TTimerThread.h"
+#include "model/Device.h"
+#include "ui/main/TScreenFrame.h"
+
+class QDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QStackedLayout;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
 class TFExternalModules;
+class TFadePanel;
 class TFormLog;
+class THomeBackground;
 
 class TFormMain : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    /// What a handed-over path names, by its extension.
+    /// What a file named on the command line or handed over names, by its extension.
     enum class HandedOverFile
     {
         None,
@@ -21,42 +42,274 @@ public:
     };
     Q_ENUM(HandedOverFile)
 
+    static constexpr int kClientWidth = 1274;
+    static constexpr int kClientHeight = 691;
+
     explicit TFormMain(QWidget* parent = nullptr);
     ~TFormMain() override;
 
-    /// Shows text as a line of the log window (folding repeats); dropped while the log window does not
-    /// exist yet. Safe from any thread: other threads' lines are queued to the main thread.
+    /// The program's version text (major.minor.release.build, the build two digits).
+    static QString VersionText();
+
+    // Log lines.
+    /// A line of the log service: shown in the log window (folding repeats); dropped while the log
+    /// window does not exist yet. Safe from any thread: other threads' lines are queued.
     void Log(const QString& text);
+    /// A line of the main window's own handlers, as it stands (no date and time).
+    void WriteLog(const QString& text);
 
-    /// Receiver of the single-instance hand-over: logs the text and, for an existing configuration or
-    /// favourite file, asks for it to be opened.
+    // Start-up and hand-over.
+    /// The first command-line argument; opened once the descriptions are loaded.
+    void SetCommandLineFile(const QString& path);
+    /// Receiver of the single-instance hand-over (the path as 8-bit text).
     void HandOverReceived(const QByteArray& text);
-
-    /// The kind of an existing file by its extension (any letter case); None for anything else.
+    /// The kind of an existing handed-over file by its extension (any letter case); None otherwise.
     static HandedOverFile ClassifyHandedOverPath(const QString& path);
+    /// The kind of an existing command-line file: ".orvf" or ".orvc" anywhere in the path (exact case),
+    /// the favourite first; None otherwise.
+    static HandedOverFile ClassifyCommandLinePath(const QString& path);
+    bool IsDescriptionsLoaded() const { return descriptionsLoaded; }
+    /// The update check (also asked for by the preferences screen).
+    void CheckForNewVersion(bool reportNoUpdate);
+    /// Updates the loading percentage label (runs every 300 ms while loading).
+    void TimerGetDescriptorMessagesTimer();
 
-    /// Shows the log window (once it exists).
+    // Screens and navigation.
+    void ShowHomeLayout(bool home);
+    void OpenScanScreen(bool sendMode);
+    void ShowSelectDeviceScreen();
+    void OpenRampSoakScreen();
+    void CloseConfigurationScreen();
+    /// Makes frame the configuration screen and shows it (state 4); the previous state becomes the
+    /// old state unless that already was 4.
+    void HostConfigurationScreen(TScreenFrame* frame);
+    /// Makes frame the monitoring screen and shows it (state 6, previous 1).
+    void HostMonitoringScreen(TScreenFrame* frame);
+    /// Closes the pop-up host that is open.
+    void CloseAuxForm();
+    int GetHardwareSet() const { return hardwareSet; }
+    int ScreenState() const { return screenState; }
+    int PreviousScreenState() const { return previousScreenState; }
+    int ScanTarget() const { return scanTarget; }
+    TScreenFrame* DeviceScanScreen() const { return deviceScanScreen; }
+    TScreenFrame* SelectDeviceScreen() const { return selectDeviceScreen; }
+    TScreenFrame* ConfigurationScreen() const { return configurationScreen; }
+    TScreenFrame* RampSoakScreen() const { return rampSoakScreen; }
+    TScreenFrame* MonitoringFrame() const { return monitoringFrame; }
+    /// The frame shown in the frame panel; null in the home layout.
+    QWidget* ShownFrame() const;
+    /// Copy of the device last opened from the scan screen or a file; Back restores it.
+    void SetCurrentDeviceCopy(const Device& device) { currentDevice = device; }
+    void SetChangeModelAvailable(bool available) { changeModelAvailable = available; }
+    void SetRampSoakOpen(bool open) { rampSoakOpen = open; }
+    bool IsRampSoakOpen() const { return rampSoakOpen; }
+
+    // Home actions and navigation.
+    void btnReadDeviceClick();
+    void btnCreateConfigurationClick();
+    void btnOpenConfigurationClick();
+    void btnDiagnosticClick();
+    void btnHomeClick();
+    void btnBackClick();
+
+    // Tool bar.
+    void UpdateToolBar();
+    void HideToolBarButtons();
+    /// Shows or hides a holder panel of the tool bar by name (the configuration screen switches Edit
+    /// modules, Export favourite and RAS for its pages).
+    void SetToolBarPanelVisible(const QString& panelName, bool visible);
+    /// The holder panels of the tool bar now shown, left group first, in order.
+    QStringList VisibleToolBarPanels() const;
+    void btnSelectNewDeviceClick();
+    void btnRestartScanClick();
+    void lbClearFilterClick();
+    void btnSendDeviceClick();
+    void btnSaveFileClick();
+    void btnSendBatchClick();
+    void btnFirmwareUpdateClick();
+    void btnChangeModelClick();
+    void btnExportFavoriteClick();
+    void btnConfigReportClick();
+    void btnEditModulesClick();
+    void EditModules();
+    void btnRASClick();
+    void btnApplyRASClick();
+    void btnResetRASClick();
+    void btnRASModelClick();
+    void btnOptionsClick();
+    void btnLogClick();
+    void btnStatusClick();
+    void btnManualClick();
+    void btnSendKarvoClick();
+
+    // Overlay, captions and hover feedback.
+    /// Freezes the client area behind the overlay caption (overlayText); dialogs stay usable.
+    void ShowBusyOverlay(bool on);
+    bool IsBusyOverlayShown() const;
+    void SetOverlayText(const QString& text) { overlayText = text; }
+    QProgressBar* ProgressBar() const { return prbProgresso; }
+    void TranslateCaptions();
+    /// The hover feedback of a button of the window (its picture and colours).
+    void ButtonMouseEnter(QWidget* button);
+    void ButtonMouseLeave(QWidget* button);
+
+    /// Shows the log window.
     void ShowLog();
-
     /// The log window, once the main window has been shown; else null.
-    TFormLog* FormLog() const { return m_formLog; }
-
+    TFormLog* FormLog() const { return logForm; }
     /// The expansion-modules window with the current rack, once the main window has been shown.
-    TFExternalModules* FormExternalModules() const { return m_formExternalModules; }
+    TFExternalModules* FormExternalModules() const { return externalModules; }
 
 signals:
-    /// A handed-over configuration or favourite file to open (the screens that open them connect here).
+    /// A configuration or favourite file to open (the screens that open them connect here).
     void OpenFileRequested(const QString& path, TFormMain::HandedOverFile kind);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormShow();
+    struct ToolButton
+    {
+        QFrame* panel = nullptr;
+        QToolButton* button = nullptr;
+    };
 
-    TFormLog* m_formLog = nullptr;
-    TFExternalModules* m_formExternalModules = nullptr;
+    // Building the window.
+    void BuildHomeLayout(QWidget* page);
+    void BuildScreenLayout(QWidget* page);
+    void BuildOverlay(QWidget* client);
+    /// The home picture behind the client area, or none.
+    void ShowHomePicture(bool shown);
+    QToolButton* AddHomeButton(const QString& name);
+    ToolButton AddToolButton(const QString& panelName, const QString& buttonName);
+    void ConnectHandlers();
+
+    // Start-up, loading and closing.
+    void FormShow();
+    void TimerUpdateTimer();
+    void StartDescriptionLoader();
+    void LoadDescriptions(TTimerThread& worker);
+    /// End of the loader: runs on the main thread.
+    void DescriptionsLoaded();
+    void OpenHandedOverFile(const QString& path);
+    void StartUsageUpload();
+    void TimerDescriptorTimer();
+    void OpenFile(const QString& path, HandedOverFile kind);
+    bool FormCloseQuery();
+    void FormClose();
+
+    // Navigation helpers.
+    bool AskRampSoakLeave();
+    void StopScanWorkers();
+    void HostFrame(TScreenFrame* frame);
+    void DetachFrame(QPointer<TScreenFrame>& frame);
+    void FreeFrame(QPointer<TScreenFrame>& frame);
+    void ShowReturnedScreen(int state);
+    void SetShownToolBarPanels(const QStringList& shown);
+
+    // Dialogs.
+    /// The generic dialog: modal; 1 positive, 2 negative or closed.
+    int ShowGenericDialog(bool hidePositive, int buttonMode, int editMode, const QString& caption,
+                          const QString& message, const QString& editLabel);
+    /// A yes/no question by text numbers; true on the positive answer.
+    bool AskConfirmation(int captionText, int messageText, int editMode = 0);
+    bool AskConfirmationText(const QString& caption, const QString& message);
+    void ShowWaitDialog();
+    void ShowFeedbackNotice();
+    /// A notice that does not stop the window (files that cannot be opened, actions to come).
+    void ShowNotice(const QString& caption, const QString& message);
+    void ShowNotAvailable(const QString& what);
+
+    // Controls.
+    QStackedWidget* pnlMain = nullptr;
+    QWidget* pnlHome = nullptr;
+    QWidget* pnlScreens = nullptr;
+    THomeBackground* imgBackground = nullptr;
+    QLabel* imgLogo = nullptr;
+    QLabel* lbVersion = nullptr;
+    QLabel* lnkKarvo = nullptr;
+    QLabel* lblDescriptors = nullptr;
+    QFrame* pnlIniButtons = nullptr;
+    QToolButton* btnOptions = nullptr;
+    QToolButton* btnReadDevice = nullptr;
+    QToolButton* btnCreateConfiguration = nullptr;
+    QToolButton* btnDiagnostic = nullptr;
+    QToolButton* btnOpenConfiguration = nullptr;
+    QFrame* pnlTop = nullptr;
+    QLabel* pnlLogo = nullptr;
+    QFrame* pnlDeviceInformation = nullptr;
+    QLabel* lbSelectDevice = nullptr;
+    QFrame* pnlSearch = nullptr;
+    QLineEdit* edtSearch = nullptr;
+    QLabel* lbClearFilter = nullptr;
+    QWidget* pnlFrame = nullptr;
+    QStackedLayout* frameStack = nullptr;
+    QFrame* pnlButtons = nullptr;
+    std::vector<ToolButton> m_toolButtons;
+    QToolButton* btnHome = nullptr;
+    QToolButton* btnBack = nullptr;
+    QToolButton* btnManual = nullptr;
+    QToolButton* btnSendKarvo = nullptr;
+    QToolButton* btnFirmwareUpdate = nullptr;
+    QToolButton* btnExportFavorite = nullptr;
+    QToolButton* btnSendBatch = nullptr;
+    QToolButton* btnChangeModel = nullptr;
+    QToolButton* btnConfigReport = nullptr;
+    QToolButton* btnSendDevice = nullptr;
+    QToolButton* btnEditModules = nullptr;
+    QToolButton* btnSaveFile = nullptr;
+    QToolButton* btnRAS = nullptr;
+    QToolButton* btnRASModel = nullptr;
+    QToolButton* btnResetRAS = nullptr;
+    QToolButton* btnSelectNewDevice = nullptr;
+    QToolButton* btnLog = nullptr;
+    QToolButton* btnApplyRAS = nullptr;
+    QToolButton* btnRestartScan = nullptr;
+    QToolButton* btnStatus = nullptr;
+    TFadePanel* pnlFade = nullptr;
+    QProgressBar* prbProgresso = nullptr;
+    QTimer* TimerUpdate = nullptr;
+    QTimer* TimerGetDescriptorMessages = nullptr;
+    QTimer* TimerDescriptor = nullptr;
+
+    // Windows.
+    TFormLog* logForm = nullptr;
+    TFExternalModules* externalModules = nullptr;
+    QPointer<QDialog> waitDialog;
+
+    // Screens.
+    QPointer<TScreenFrame> deviceScanScreen;
+    QPointer<TScreenFrame> selectDeviceScreen;
+    QPointer<TScreenFrame> configurationScreen;
+    QPointer<TScreenFrame> rampSoakScreen;
+    QPointer<TScreenFrame> monitoringFrame;
+
+    // State.
+    bool descriptionsLoaded = false;
+    std::unique_ptr<TTimerThread> descriptorThread;
+    std::unique_ptr<TTimerThread> usageThread;
+    QString favoritesFolder;
+    bool telemetryDisabled = false;
+    QString overlayText;
+    bool rampSoakOpen = false;
+    bool passwordAccepted = true;
+    bool changeModelAvailable = false;
+    bool newerFirmwareAvailable = false;
+    int screenState = 0;
+    int previousScreenState = 0;
+    int scanTarget = 0;
+    int hardwareSet = 0;
+    int lastWidth = 0;
+    Device currentDevice;
+    QByteArray conversionTarget;
+    QString m_commandLineFile;
+    QStringList m_pendingHandOvers; // handed over before the descriptions were loaded
+    QStringList m_startMessages;    // reported once the log window exists
     bool m_shown = false;
+    bool m_closing = false;
 };
 
 /// The application's main form, set while it exists (other units reach the main window through it).

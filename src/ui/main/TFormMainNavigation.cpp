@@ -1,0 +1,387 @@
+// The main window's screen states: the home layout, the home actions, entering the screens, Home and
+// Back.
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QStackedWidget>
+
+#include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
+#include "ui/main/CToolBarLayout.h"
+#include "ui/main/TFormMain.h"
+#include "ui/main/TScreenFrame.h"
+#include "ui/tools/TFExternalModules.h"
+
+namespace {
+constexpr int kTextRampSoakLoading = 258;
+constexpr int kTextLeaveQuestionCaption = 1431;
+constexpr int kTextRampSoakNotApplied = 1440;
+constexpr int kRackSlots = 8;
+} // namespace
+
+void TFormMain::ShowHomeLayout(bool home)
+{
+    if (home) {
+        QDir::setCurrent(QCoreApplication::applicationDirPath());
+        ShowHomePicture(true);
+        lnkKarvo->show();
+        lbVersion->show();
+        imgLogo->show();
+        pnlIniButtons->show();
+        pnlMain->setCurrentWidget(pnlHome);
+    } else {
+        lbVersion->hide();
+        imgLogo->hide();
+        pnlIniButtons->hide();
+        ShowHomePicture(false);
+        pnlMain->setCurrentWidget(pnlScreens);
+    }
+    QCoreApplication::processEvents();
+}
+
+QWidget* TFormMain::ShownFrame() const
+{
+    if (pnlMain->currentWidget() != pnlScreens) {
+        return nullptr;
+    }
+    return frameStack->currentWidget();
+}
+
+void TFormMain::HostFrame(TScreenFrame* frame)
+{
+    if (frame == nullptr) {
+        return;
+    }
+    if (frameStack->indexOf(frame) < 0) {
+        frameStack->addWidget(frame);
+    }
+    frameStack->setCurrentWidget(frame);
+}
+
+void TFormMain::DetachFrame(QPointer<TScreenFrame>& frame)
+{
+    // Nothing reads a frame once it is taken out of the frame panel: it goes at once.
+    FreeFrame(frame);
+}
+
+void TFormMain::FreeFrame(QPointer<TScreenFrame>& frame)
+{
+    if (!frame) {
+        return;
+    }
+    frameStack->removeWidget(frame);
+    frame->hide();
+    frame->setParent(nullptr);
+    frame->deleteLater();
+    frame = nullptr;
+}
+
+void TFormMain::StopScanWorkers()
+{
+    if (deviceScanScreen) {
+        deviceScanScreen->StopScan();
+    }
+}
+
+bool TFormMain::AskRampSoakLeave()
+{
+    if (!configurationScreen || screenState != CToolBarLayout::kStateRampSoak || !rampSoakScreen ||
+        rampSoakScreen->IsApplied()) {
+        return true;
+    }
+    return AskConfirmation(kTextLeaveQuestionCaption, kTextRampSoakNotApplied);
+}
+
+void TFormMain::btnReadDeviceClick()
+{
+    WriteLog(QStringLiteral("READ DEVICE"));
+    if (!descriptionsLoaded) {
+        ShowWaitDialog();
+        return;
+    }
+    lnkKarvo->hide();
+    ShowHomeLayout(false);
+    scanTarget = CToolBarLayout::kStateConfiguration;
+    OpenScanScreen(false);
+}
+
+void TFormMain::btnCreateConfigurationClick()
+{
+    WriteLog(QStringLiteral("CREATE CONFIGURATION"));
+    if (!descriptionsLoaded) {
+        ShowWaitDialog();
+        return;
+    }
+    lnkKarvo->hide();
+    ShowHomeLayout(false);
+    scanTarget = CToolBarLayout::kStateConfiguration;
+    ShowSelectDeviceScreen();
+}
+
+void TFormMain::btnOpenConfigurationClick()
+{
+    WriteLog(QStringLiteral("OPEN CONFIGURATION"));
+    if (!descriptionsLoaded) {
+        ShowWaitDialog();
+        return;
+    }
+    scanTarget = screenState;
+    // The open-file screen in the pop-up host.
+    ShowNotAvailable(QStringLiteral("Opening a configuration file"));
+}
+
+void TFormMain::btnDiagnosticClick()
+{
+    WriteLog(QStringLiteral("DIAGNOSTIC"));
+    if (!descriptionsLoaded) {
+        ShowWaitDialog();
+        return;
+    }
+    lnkKarvo->hide();
+    ShowHomeLayout(false);
+    scanTarget = CToolBarLayout::kStateMonitoring;
+    OpenScanScreen(false);
+}
+
+void TFormMain::OpenScanScreen(bool sendMode)
+{
+    lnkKarvo->hide();
+    if (deviceScanScreen) {
+        deviceScanScreen->SetSendMode(sendMode);
+        previousScreenState = screenState;
+        screenState = CToolBarLayout::kStateScan;
+        UpdateToolBar();
+        HostFrame(deviceScanScreen);
+        deviceScanScreen->btnRestartClick();
+    } else {
+        deviceScanScreen = TScreenFrames::Create(CToolBarLayout::kStateScan, *this);
+        deviceScanScreen->setParent(pnlFrame);
+        previousScreenState = screenState;
+        screenState = CToolBarLayout::kStateScan;
+        deviceScanScreen->SetSendMode(sendMode);
+        HostFrame(deviceScanScreen);
+        deviceScanScreen->ResizeScrollBoxes();
+        deviceScanScreen->LoadGroups();
+        UpdateToolBar();
+        (void)deviceScanScreen->StartUsbScan();
+    }
+    deviceScanScreen->SetRelayoutReady(true);
+}
+
+void TFormMain::ShowSelectDeviceScreen()
+{
+    lnkKarvo->hide();
+    StopScanWorkers();
+    previousScreenState = screenState;
+    screenState = CToolBarLayout::kStateSelectDevice;
+    FreeFrame(selectDeviceScreen);
+    if (externalModules != nullptr) {
+        externalModules->Rack().Clear();
+        (void)externalModules->Rack().SetSlotCount(kRackSlots);
+    }
+    selectDeviceScreen = TScreenFrames::Create(CToolBarLayout::kStateSelectDevice, *this);
+    selectDeviceScreen->setParent(pnlFrame);
+    HostFrame(selectDeviceScreen);
+    selectDeviceScreen->BuildTiles();
+    UpdateToolBar();
+}
+
+void TFormMain::OpenRampSoakScreen()
+{
+    lnkKarvo->hide();
+    if (screenState == CToolBarLayout::kStateRampSoak) {
+        return;
+    }
+    previousScreenState = screenState;
+    screenState = CToolBarLayout::kStateRampSoak;
+    FreeFrame(rampSoakScreen);
+    ShowHomeLayout(false);
+    rampSoakScreen = TScreenFrames::Create(CToolBarLayout::kStateRampSoak, *this);
+    rampSoakScreen->setParent(pnlFrame);
+    HostFrame(rampSoakScreen);
+    overlayText = CTranslationController::GetText(kTextRampSoakLoading);
+    ShowBusyOverlay(true);
+    // Without a configuration screen (opened from the model selection) the programs are offline.
+    rampSoakScreen->LoadRAS(configurationScreen ? configurationScreen->IsOffline() : true);
+    rampSoakScreen->ArrangeChartPanels();
+    UpdateToolBar();
+    ShowBusyOverlay(false);
+}
+
+void TFormMain::HostConfigurationScreen(TScreenFrame* frame)
+{
+    if (screenState != CToolBarLayout::kStateConfiguration) {
+        previousScreenState = screenState;
+    }
+    screenState = CToolBarLayout::kStateConfiguration;
+    if (configurationScreen != frame) {
+        FreeFrame(configurationScreen);
+    }
+    configurationScreen = frame;
+    frame->setParent(pnlFrame);
+    ShowHomeLayout(false);
+    HostFrame(frame);
+    UpdateToolBar();
+}
+
+void TFormMain::HostMonitoringScreen(TScreenFrame* frame)
+{
+    previousScreenState = screenState;
+    screenState = CToolBarLayout::kStateMonitoring;
+    if (monitoringFrame != frame) {
+        FreeFrame(monitoringFrame);
+    }
+    monitoringFrame = frame;
+    frame->setParent(pnlFrame);
+    ShowHomeLayout(false);
+    HostFrame(frame);
+    UpdateToolBar();
+}
+
+void TFormMain::ShowReturnedScreen(int state)
+{
+    try {
+        switch (state) {
+        case CToolBarLayout::kStateHome:
+            ShowHomeLayout(true);
+            previousScreenState = 0;
+            lnkKarvo->show();
+            break;
+        case CToolBarLayout::kStateScan:
+            OpenScanScreen(false);
+            previousScreenState = 0;
+            break;
+        case CToolBarLayout::kStateSelectDevice:
+            ShowSelectDeviceScreen();
+            lbSelectDevice->setText(selectDeviceScreen->TitleText());
+            previousScreenState = 0;
+            break;
+        case CToolBarLayout::kStateConfiguration:
+            HostFrame(configurationScreen);
+            previousScreenState = 0;
+            break;
+        case CToolBarLayout::kStateMonitoring:
+            HostFrame(monitoringFrame);
+            previousScreenState = 0;
+            break;
+        default:
+            // 3 and 5: nothing to show again.
+            break;
+        }
+    } catch (...) {
+        // A screen that cannot be built again leaves the user at home.
+        screenState = CToolBarLayout::kStateHome;
+        ShowHomeLayout(true);
+        previousScreenState = 0;
+    }
+}
+
+void TFormMain::CloseConfigurationScreen()
+{
+    DetachFrame(configurationScreen);
+    screenState = previousScreenState;
+    if (screenState != CToolBarLayout::kStateConfiguration) {
+        ShowReturnedScreen(screenState);
+    }
+    UpdateToolBar();
+}
+
+void TFormMain::btnHomeClick()
+{
+    WriteLog(QStringLiteral("HOME CLICK"));
+    if (!AskRampSoakLeave()) {
+        return;
+    }
+    bool cancelled = false;
+    if (configurationScreen && screenState == CToolBarLayout::kStateConfiguration) {
+        configurationScreen->FrameExit();
+        cancelled = configurationScreen->GetExitCancelled();
+        if (!cancelled) {
+            FreeFrame(configurationScreen);
+        }
+    }
+    if (monitoringFrame && screenState == CToolBarLayout::kStateMonitoring) {
+        monitoringFrame->StopMonitoring(false);
+    }
+    if (selectDeviceScreen && screenState == CToolBarLayout::kStateSelectDevice) {
+        FreeFrame(selectDeviceScreen);
+    }
+    if (cancelled) {
+        // The user stays; the next attempt asks again.
+        configurationScreen->SetExitCancelled(false);
+        return;
+    }
+    StopScanWorkers();
+    ShowHomeLayout(true);
+    pnlIniButtons->show();
+    pnlIniButtons->raise();
+    screenState = CToolBarLayout::kStateHome;
+    previousScreenState = 0;
+    UpdateToolBar();
+}
+
+void TFormMain::btnBackClick()
+{
+    WriteLog(QStringLiteral("BACK CLICK"));
+    bool rampSoakDiscarded = false;
+    if (configurationScreen && screenState == CToolBarLayout::kStateRampSoak && rampSoakScreen &&
+        !rampSoakScreen->IsApplied()) {
+        if (!AskRampSoakLeave()) {
+            return;
+        }
+        rampSoakDiscarded = true;
+    }
+    bool cancelled = false;
+    if (configurationScreen && screenState == CToolBarLayout::kStateConfiguration) {
+        configurationScreen->FrameExit();
+        cancelled = configurationScreen->GetExitCancelled();
+        if (!cancelled) {
+            if (!configurationScreen->IsLeaveCheckArmed()) {
+                // A list page is sending: Back only arms the leave check again.
+                configurationScreen->SetLeaveCheckArmed(true);
+                return;
+            }
+            DetachFrame(configurationScreen);
+        }
+    }
+    if (monitoringFrame && screenState == CToolBarLayout::kStateMonitoring) {
+        monitoringFrame->SetStopFlag();
+        monitoringFrame->StopMonitoring(false);
+        DetachFrame(monitoringFrame);
+        // Back from monitoring is a fresh diagnostic scan.
+        WriteLog(QStringLiteral("DIAGNOSTIC"));
+        scanTarget = CToolBarLayout::kStateMonitoring;
+        OpenScanScreen(false);
+        previousScreenState = 0;
+        return;
+    }
+    if (cancelled) {
+        configurationScreen->SetExitCancelled(false);
+        return;
+    }
+    StopScanWorkers();
+    switch (screenState) {
+    case CToolBarLayout::kStateScan:
+        if (previousScreenState == CToolBarLayout::kStateConfiguration) {
+            // The send from a configuration was abandoned: its device is current again.
+            (void)CConfigurationController::SetCurrentDevice(currentDevice);
+        }
+        break;
+    case CToolBarLayout::kStateSelectDevice:
+        FreeFrame(selectDeviceScreen);
+        break;
+    case CToolBarLayout::kStateRampSoak:
+        DetachFrame(rampSoakScreen);
+        break;
+    default:
+        break;
+    }
+    screenState = previousScreenState;
+    ShowReturnedScreen(screenState);
+    UpdateToolBar();
+    if (rampSoakDiscarded) {
+        SetToolBarPanelVisible(QStringLiteral("pnlBtnRAS"), true);
+    }
+}

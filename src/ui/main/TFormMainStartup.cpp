@@ -1,0 +1,347 @@
+// The main window's life: first showing, the start-up timer, loading the descriptions, the end of
+// loading (the command-line file, the usage upload), files handed over by later starts, and closing.
+
+#include <exception>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
+#include <QtCore/QMetaMethod>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtGui/QCloseEvent>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
+
+#include "logic/CRegisterValueCache.h"
+#include "logic/TTimerThread.h"
+#include "model/readers/CDescriptionsController.h"
+#include "services/CConfigurationController.h"
+#include "services/CFilesController.h"
+#include "services/CFilesControllerFavorites.h"
+#include "services/CFilesControllerUsage.h"
+#include "services/CLogController.h"
+#include "services/CTranslationController.h"
+#include "services/ConfigsInfo.h"
+#include "ui/main/CToolBarLayout.h"
+#include "ui/main/TFormLog.h"
+#include "ui/main/TFormMain.h"
+#include "ui/main/TScreenFrame.h"
+#include "ui/tools/TFExternalModules.h"
+
+namespace {
+constexpr int kTextLoading = 1418;
+constexpr int kTextClosingCaption = 1431;
+constexpr int kTextClosingQuestion = 1439;
+} // namespace
+
+void TFormMain::Log(const QString& text)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, text] { Log(text); }, Qt::QueuedConnection);
+        return;
+    }
+    if (logForm != nullptr) {
+        WriteLog(text);
+    }
+}
+
+void TFormMain::WriteLog(const QString& text)
+{
+    if (logForm != nullptr) {
+        logForm->AddLine(text);
+    }
+}
+
+void TFormMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TFormMain::FormShow()
+{
+    logForm = new TFormLog(this);
+    logForm->setWindowTitle(QStringLiteral("Log"));
+    externalModules = new TFExternalModules(this);
+    // The favourites record which modules the current rack holds.
+    const QPointer<TFExternalModules> modules(externalModules);
+    CFilesController::SetRackProvider([modules] {
+        std::vector<CFilesController::RackSlot> rack;
+        if (modules) {
+            for (const CSlot& slot : modules->Rack().GetSlotList()) {
+                rack.push_back({slot.IsModuleStart(), static_cast<int32_t>(slot.GetModule().GetId())});
+            }
+        }
+        return rack;
+    });
+    lbVersion->setText(QStringLiteral("Orvalis: ") + VersionText());
+    setWindowTitle(QStringLiteral("Orvalis"));
+    ShowHomeLayout(true);
+    UpdateToolBar();
+    TimerUpdate->start();
+    lastWidth = 0;
+    WriteLog(QStringLiteral("Software version: ") + VersionText());
+    for (const QString& message : std::as_const(m_startMessages)) {
+        CLogController::Log(message);
+    }
+    m_startMessages.clear();
+}
+
+void TFormMain::TimerUpdateTimer()
+{
+    TimerUpdate->stop();
+    if (CConfigurationController::GetUpdate() != 0) {
+        CheckForNewVersion(false);
+    }
+    StartDescriptionLoader();
+    if (CConfigurationController::GetMessageCloud() == 0) {
+        // Shown once, while the descriptions load behind it.
+        ShowFeedbackNotice();
+        CConfigurationController::SetFeedback(1);
+        CConfigurationController::SetMessageCloud(1);
+    }
+}
+
+void TFormMain::CheckForNewVersion(bool reportNoUpdate)
+{
+    // No update server is configured in this build: say so instead of claiming there is no update.
+    if (reportNoUpdate) {
+        ShowNotAvailable(QStringLiteral("The update check"));
+    } else {
+        CLogController::Log(QStringLiteral("The update check is not available yet."));
+    }
+}
+
+void TFormMain::StartDescriptionLoader()
+{
+    try {
+        descriptorThread = std::make_unique<TTimerThread>(true, nullptr, 0);
+    } catch (const std::exception&) {
+        // Without the loader the home actions keep showing the wait dialog.
+        descriptorThread.reset();
+        return;
+    }
+    descriptorThread->SetCallback([this](TTimerThread& worker) { LoadDescriptions(worker); });
+    connect(descriptorThread.get(), &QThread::finished, this, &TFormMain::DescriptionsLoaded,
+            Qt::QueuedConnection);
+    descriptorThread->Start();
+}
+
+void TFormMain::LoadDescriptions(TTimerThread& worker)
+{
+    (void)worker.Synchronize([this] {
+        lblDescriptors->show();
+        TimerGetDescriptorMessagesTimer();
+        TimerGetDescriptorMessages->start();
+    });
+    try {
+        CDescriptionsController::BuildCatalogue();
+    } catch (const std::exception& error) {
+        CLogController::Log(QStringLiteral("Loading the descriptions failed: ") +
+                            QString::fromLocal8Bit(error.what()));
+    }
+    (void)worker.Synchronize([this] {
+        TimerGetDescriptorMessages->stop();
+        lblDescriptors->hide();
+    });
+    // The catalogue is built once.
+    (void)worker.Stop();
+}
+
+void TFormMain::TimerGetDescriptorMessagesTimer()
+{
+    const double progress = CDescriptionsController::GetLoadingProgress();
+    lblDescriptors->setText(CTranslationController::GetText(kTextLoading) +
+                            QString::number(progress, 'f', 0) + QLatin1Char('%'));
+}
+
+void TFormMain::DescriptionsLoaded()
+{
+    if (descriptionsLoaded) {
+        return;
+    }
+    descriptionsLoaded = true;
+    WriteLog(m_commandLineFile);
+    if (!m_commandLineFile.isEmpty()) {
+        const HandedOverFile kind = ClassifyCommandLinePath(m_commandLineFile);
+        if (kind != HandedOverFile::None) {
+            OpenFile(m_commandLineFile, kind);
+        } else {
+            CLogController::Log(
+                QStringLiteral("Not opened, not an existing configuration or favourite file: ") +
+                m_commandLineFile);
+            ShowNotice(QStringLiteral("Orvalis"),
+                       QStringLiteral("Not opened, not an existing configuration or favourite file:\n") +
+                           m_commandLineFile);
+        }
+    }
+    // Files handed over while loading are opened now, against the full catalogue.
+    const QStringList pending = m_pendingHandOvers;
+    m_pendingHandOvers.clear();
+    for (const QString& path : pending) {
+        OpenHandedOverFile(path);
+    }
+    StartUsageUpload();
+}
+
+void TFormMain::StartUsageUpload()
+{
+    try {
+        usageThread = std::make_unique<TTimerThread>(true, nullptr, 0);
+    } catch (const std::exception&) {
+        usageThread.reset(); // the queued records wait for the next start
+        return;
+    }
+    usageThread->SetCallback([](TTimerThread& worker) {
+        const ConfigsInfo uploader;
+        (void)uploader.UploadQueuedRecords(CFilesController::GetUsageQueueFileName(),
+                                           CFilesController::GetDeviceUsageQueueFileName());
+        (void)worker.Stop();
+    });
+    usageThread->Start();
+}
+
+void TFormMain::SetCommandLineFile(const QString& path) { m_commandLineFile = path; }
+
+void TFormMain::HandOverReceived(const QByteArray& text)
+{
+    // The text is the sender's 8-bit form of a path: decode it as the file system names files.
+    const QString path = QFile::decodeName(text);
+    CLogController::Log(QStringLiteral("Message received: ") + path);
+    if (!descriptionsLoaded) {
+        if (!path.isEmpty()) {
+            m_pendingHandOvers << path;
+        }
+        return;
+    }
+    OpenHandedOverFile(path);
+}
+
+void TFormMain::OpenHandedOverFile(const QString& path)
+{
+    const HandedOverFile kind = ClassifyHandedOverPath(path);
+    if (kind == HandedOverFile::None) {
+        return;
+    }
+    if (configurationScreen && screenState == CToolBarLayout::kStateConfiguration) {
+        configurationScreen->FrameExit();
+        if (configurationScreen->GetExitCancelled()) {
+            // The user chose to stay: nothing changes.
+            configurationScreen->SetExitCancelled(false);
+            return;
+        }
+        CRegistersLogicController::ClearValues();
+    }
+    OpenFile(path, kind);
+}
+
+void TFormMain::OpenFile(const QString& path, HandedOverFile kind)
+{
+    if (isSignalConnected(QMetaMethod::fromSignal(&TFormMain::OpenFileRequested))) {
+        emit OpenFileRequested(path, kind);
+        return;
+    }
+    const QString what = kind == HandedOverFile::Favorite ? QStringLiteral("Opening favourite files")
+                                                          : QStringLiteral("Opening configuration files");
+    CLogController::Log(what + QStringLiteral(" is not available yet: ") + path);
+    ShowNotice(QStringLiteral("Orvalis"), what + QStringLiteral(" is not available yet:\n") + path);
+}
+
+TFormMain::HandedOverFile TFormMain::ClassifyHandedOverPath(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        return HandedOverFile::None;
+    }
+    const QString upper = path.toUpper();
+    if (upper.endsWith(QStringLiteral(".ORVC"))) {
+        return HandedOverFile::Configuration;
+    }
+    if (upper.endsWith(QStringLiteral(".ORVF"))) {
+        return HandedOverFile::Favorite;
+    }
+    return HandedOverFile::None;
+}
+
+TFormMain::HandedOverFile TFormMain::ClassifyCommandLinePath(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        return HandedOverFile::None;
+    }
+    if (path.contains(QStringLiteral(".orvf"))) {
+        return HandedOverFile::Favorite;
+    }
+    if (path.contains(QStringLiteral(".orvc"))) {
+        return HandedOverFile::Configuration;
+    }
+    return HandedOverFile::None;
+}
+
+void TFormMain::TimerDescriptorTimer()
+{
+    TimerDescriptor->stop();
+    if (descriptionsLoaded && waitDialog) {
+        // Ends the wait dialog's modal loop with the positive result.
+        waitDialog->done(1);
+        return;
+    }
+    TimerDescriptor->start();
+}
+
+void TFormMain::closeEvent(QCloseEvent* event)
+{
+    if (m_closing || !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    FormClose();
+    event->accept();
+}
+
+bool TFormMain::FormCloseQuery() { return AskConfirmation(kTextClosingCaption, kTextClosingQuestion, 0); }
+
+void TFormMain::FormClose()
+{
+    StopScanWorkers();
+    QString message;
+    if (CConfigurationController::SavePreferences(&message) != CConfigurationController::kConfigOk) {
+        CLogController::Log(message);
+    }
+    FreeFrame(deviceScanScreen);
+    if (configurationScreen) {
+        if (screenState == CToolBarLayout::kStateConfiguration) {
+            configurationScreen->FrameExit();
+        }
+        configurationScreen->ClearCurrentListPage();
+        FreeFrame(configurationScreen);
+    }
+    FreeFrame(selectDeviceScreen);
+    FreeFrame(rampSoakScreen);
+    if (monitoringFrame && screenState == CToolBarLayout::kStateMonitoring) {
+        monitoringFrame->StopMonitoring(false);
+        CRegistersLogicController::ClearValues();
+    }
+    FreeFrame(monitoringFrame);
+    CloseAuxForm();
+    if (externalModules != nullptr) {
+        externalModules->close();
+    }
+    descriptorThread.reset();
+    if (usageThread) {
+        (void)usageThread->Stop();
+        // A send in progress finishes first; the window keeps answering meanwhile.
+        while (!usageThread->wait(20)) {
+            QCoreApplication::processEvents();
+        }
+        usageThread.reset();
+    }
+    if (logForm != nullptr) {
+        logForm->close();
+    }
+}

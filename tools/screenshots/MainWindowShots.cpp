@@ -1,0 +1,102 @@
+// The main window in each screen state, with the empty frames of the screens not built yet.
+
+#include <atomic>
+
+#include <QtCore/QThread>
+#include <QtWidgets/QToolButton>
+
+#include "ScreenshotRegistry.h"
+#include "ScreenshotSupport.h"
+#include "model/readers/CDescriptionsController.h"
+#include "services/CTranslationController.h"
+#include "ui/main/TFormMain.h"
+#include "ui/main/TScreenFrame.h"
+
+namespace {
+using ScreenshotSupport::LoadedMainWindow;
+
+TFormMain* InState(int state)
+{
+    TFormMain* form = LoadedMainWindow();
+    switch (state) {
+    case 1:
+        form->btnReadDeviceClick();
+        break;
+    case 2:
+        form->btnCreateConfigurationClick();
+        break;
+    case 4:
+        form->SetChangeModelAvailable(true);
+        form->HostConfigurationScreen(new TScreenFrame(QStringLiteral("TFrameConfigurationScreen")));
+        break;
+    case 5:
+        form->HostConfigurationScreen(new TScreenFrame(QStringLiteral("TFrameConfigurationScreen")));
+        form->btnRASClick();
+        break;
+    case 6:
+        form->btnDiagnosticClick();
+        form->HostMonitoringScreen(new TScreenFrame(QStringLiteral("TFrameMonitoring")));
+        break;
+    default:
+        break;
+    }
+    return form;
+}
+
+void Hover(TFormMain* form, const char* buttonName)
+{
+    if (auto* button = form->findChild<QToolButton*>(QLatin1String(buttonName))) {
+        form->ButtonMouseEnter(button);
+    }
+}
+
+// The loader of the "loading" shot waits until the shot is taken.
+std::atomic<bool> s_releaseLoader{false};
+
+ORVALIS_SCREENSHOT(kHome, "main-0-home", [] { return InState(0); });
+ORVALIS_SCREENSHOT(kHomeHover, "main-0-home-hover", [] {
+    TFormMain* form = InState(0);
+    Hover(form, "btnCreateConfiguration");
+    Hover(form, "btnOptions");
+    return form;
+});
+ORVALIS_SCREENSHOT(
+    kHomeLoading, "main-0-home-loading",
+    [] {
+        s_releaseLoader = false;
+        CDescriptionsController::SetDeviceLoader([] {
+            while (!s_releaseLoader) {
+                QThread::msleep(5);
+            }
+            return MakeSharedList<Device>();
+        });
+        auto* form = new TFormMain;
+        form->show();
+        (void)ScreenshotRegistry::WaitFor([form] {
+            auto* label = form->findChild<QWidget*>(QStringLiteral("lblDescriptors"));
+            return label != nullptr && label->isVisible();
+        });
+        return form;
+    },
+    [] { s_releaseLoader = true; });
+ORVALIS_SCREENSHOT(kScan, "main-1-scan", [] { return InState(1); });
+ORVALIS_SCREENSHOT(kSelect, "main-2-select-device", [] { return InState(2); });
+ORVALIS_SCREENSHOT(kConfiguration, "main-4-configuration", [] { return InState(4); });
+ORVALIS_SCREENSHOT(kConfigurationHover, "main-4-configuration-hover", [] {
+    TFormMain* form = InState(4);
+    Hover(form, "btnSaveFile");
+    return form;
+});
+ORVALIS_SCREENSHOT(kRampSoak, "main-5-ramp-soak", [] {
+    TFormMain* form = InState(5);
+    Hover(form, "btnApplyRAS");
+    return form;
+});
+ORVALIS_SCREENSHOT(kMonitoring, "main-6-monitoring", [] { return InState(6); });
+ORVALIS_SCREENSHOT(kOverlay, "main-busy-overlay", [] {
+    TFormMain* form = InState(4);
+    form->SetOverlayText(CTranslationController::GetText(273));
+    form->ShowBusyOverlay(true);
+    return form;
+});
+} // namespace
