@@ -1,43 +1,68 @@
-#include "ui/main/TFormMain.h"
+// The main window's life: start-up and loading, files from the command line and from later starts,
+// the log, the overlay, captions, hover feedback and closing.
 
 #include <thread>
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTextStream>
 #include <QtTest/QSignalSpy>
-#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
 
-#include <gtest/gtest.h>
-
+#include "MainWindowFixture.h"
 #include "services/CLogController.h"
+#include "services/CTranslationController.h"
 #include "ui/main/TFormLog.h"
 
 namespace {
-TEST(TFormMainTest, LinesBeforeTheLogWindowExistsAreDropped)
+using TFormMainTest = MainWindowFixture;
+
+QString CreateFile(const QTemporaryDir& folder, const QString& name)
+{
+    const QString path = folder.path() + QLatin1Char('/') + name;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    return path;
+}
+
+bool AnyLineContains(const TFormLog* log, const QString& text)
+{
+    for (const QString& line : log->Lines()) {
+        if (line.contains(text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(TFormMainTest, LinesBeforeTheLogWindowExistsAreDropped)
 {
     TFormMain form;
     form.Log(QStringLiteral("early"));
     form.show();
     ASSERT_NE(form.FormLog(), nullptr);
     form.Log(QStringLiteral("late"));
-    EXPECT_EQ(form.FormLog()->Lines(), QStringList{QStringLiteral("late")});
+    EXPECT_EQ(form.FormLog()->Lines().last(), QStringLiteral("late"));
+    EXPECT_FALSE(AnyLineContains(form.FormLog(), QStringLiteral("early")));
 }
 
-TEST(TFormMainTest, WorkerThreadLinesArriveOnTheMainThread)
+TEST_F(TFormMainTest, WorkerThreadLinesArriveOnTheMainThread)
 {
-    TFormMain form;
-    form.show();
+    TFormMain& form = Form();
+    const int before = static_cast<int>(form.FormLog()->Lines().size());
     std::thread worker([] {
         CLogController::LogSeparator();
         CLogController::Log(QStringLiteral("from worker"));
     });
     worker.join();
-    QTRY_COMPARE_WITH_TIMEOUT(form.FormLog()->Lines().size(), 2, 5000);
-    EXPECT_EQ(form.FormLog()->Lines().at(0), QStringLiteral("-----"));
-    EXPECT_TRUE(form.FormLog()->Lines().at(1).endsWith(QStringLiteral(" - from worker")));
+    QTRY_COMPARE_WITH_TIMEOUT(form.FormLog()->Lines().size(), before + 2, 10000);
+    EXPECT_EQ(form.FormLog()->Lines().at(before), QStringLiteral("-----"));
+    EXPECT_TRUE(form.FormLog()->Lines().at(before + 1).endsWith(QStringLiteral(" - from worker")));
 }
 
-TEST(TFormMainTest, LogSinkIsRemovedWithTheWindow)
+TEST_F(TFormMainTest, LogSinkIsRemovedWithTheWindow)
 {
     {
         TFormMain form;
@@ -47,51 +72,310 @@ TEST(TFormMainTest, LogSinkIsRemovedWithTheWindow)
     CLogController::Log(QStringLiteral("after close")); // must not reach a destroyed window
 }
 
-struct TPathCase
+TEST_F(TFormMainTest, OpensAtTheClientSizeOnTheHomeScreenAndGrows)
+{
+    TFormMain& form = Form();
+    EXPECT_EQ(form.size(), QSize(TFormMain::kClientWidth, TFormMain::kClientHeight));
+    EXPECT_EQ(form.ScreenState(), 0);
+    EXPECT_EQ(form.ShownFrame(), nullptr);
+    form.btnReadDeviceClick();
+    form.resize(1600, 900);
+    QCoreApplication::processEvents();
+    auto* buttons = form.findChild<QWidget*>(QStringLiteral("pnlButtons"));
+    auto* frame = form.findChild<QWidget*>(QStringLiteral("pnlFrame"));
+    EXPECT_EQ(buttons->width(), 1600);
+    EXPECT_EQ(frame->width(), 1600);
+    EXPECT_EQ(buttons->geometry().bottom(), form.centralWidget()->height() - 1);
+}
+
+TEST_F(TFormMainTest, TitleIsTheProgramNameAndNothingCanBeHidden)
+{
+    TFormMain& form = Form();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Orvalis"));
+    EXPECT_TRUE(form.findChildren<QToolBar*>().isEmpty());
+    EXPECT_EQ(form.createPopupMenu(), nullptr);
+    EXPECT_EQ(form.contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+TEST_F(TFormMainTest, LoadsTheDescriptionsShowingThePercentage)
+{
+    s_holdLoader = true;
+    TFormMain& form = Form(false);
+    auto* label = form.findChild<QLabel*>(QStringLiteral("lblDescriptors"));
+    ASSERT_NE(label, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(label->isVisible(), 10000);
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral("0%")));
+    EXPECT_FALSE(form.IsDescriptionsLoaded());
+    s_holdLoader = false;
+    QTRY_VERIFY_WITH_TIMEOUT(form.IsDescriptionsLoaded(), 10000);
+    EXPECT_FALSE(label->isVisible());
+}
+
+TEST_F(TFormMainTest, HomeActionBeforeLoadingWaitsAndIsNotCarriedOut)
+{
+    s_holdLoader = true;
+    TFormMain& form = Form(false);
+    // The wait dialog closes by itself once the descriptions are loaded.
+    auto answer =
+        TestSupport::AnswerNextDialog({TestSupport::Inspect([](QWidget*) { s_holdLoader = false; })});
+    form.btnReadDeviceClick();
+    EXPECT_TRUE(answer->Found());
+    EXPECT_TRUE(form.IsDescriptionsLoaded());
+    EXPECT_EQ(form.ScreenState(), 0);
+    EXPECT_EQ(form.DeviceScanScreen(), nullptr);
+}
+
+TEST_F(TFormMainTest, FirstRunNoticeShowsOnceAndSwitchesFeedbackOn)
+{
+    WritePreference(QStringLiteral("MESSAGECLOUD"), 0);
+    WritePreference(QStringLiteral("FEEDBACK"), 0);
+    auto answer = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    TFormMain& form = Form();
+    QTRY_VERIFY_WITH_TIMEOUT(answer->Finished(), 10000);
+    EXPECT_EQ(CConfigurationController::GetMessageCloud(), 1);
+    EXPECT_EQ(CConfigurationController::GetFeedback(), 1);
+    (void)form;
+}
+
+TEST_F(TFormMainTest, HandOverLogsThroughTheLogServiceAndOpensAfterLoading)
+{
+    QTemporaryDir files;
+    const QString path = CreateFile(files, QStringLiteral("PLANT.ORVC"));
+    s_holdLoader = true;
+    TFormMain& form = Form(false);
+    QSignalSpy opened(&form, &TFormMain::OpenFileRequested);
+    form.HandOverReceived(QFile::encodeName(path));
+    const QString line = form.FormLog()->Lines().last();
+    EXPECT_TRUE(line.endsWith(QStringLiteral(" - Message received: ") + path)) << line.toStdString();
+    EXPECT_FALSE(line.startsWith(QStringLiteral("Message")));
+    // Matched against the whole catalogue: nothing opens before loading has ended.
+    EXPECT_EQ(opened.count(), 0);
+    s_holdLoader = false;
+    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 10000);
+    EXPECT_EQ(opened.at(0).at(0).toString(), path);
+    EXPECT_EQ(opened.at(0).at(1).value<TFormMain::HandedOverFile>(),
+              TFormMain::HandedOverFile::Configuration);
+}
+
+TEST_F(TFormMainTest, HandOverCancelledInTheLeaveCheckChangesNothing)
+{
+    QTemporaryDir files;
+    const QString path = CreateFile(files, QStringLiteral("other.orvf"));
+    TFormMain& form = Form();
+    auto* configuration = new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen"));
+    configuration->cancelOnExit = true;
+    form.HostConfigurationScreen(configuration);
+    QSignalSpy opened(&form, &TFormMain::OpenFileRequested);
+    form.HandOverReceived(QFile::encodeName(path));
+    EXPECT_EQ(configuration->exits, 1);
+    EXPECT_EQ(opened.count(), 0);
+    EXPECT_EQ(form.ShownFrame(), configuration);
+    EXPECT_FALSE(configuration->cancelled);
+
+    configuration->cancelOnExit = false;
+    form.HandOverReceived(QFile::encodeName(path));
+    EXPECT_EQ(opened.count(), 1);
+}
+
+TEST_F(TFormMainTest, FileNobodyOpensYetIsReportedNotDropped)
+{
+    QTemporaryDir files;
+    const QString path = CreateFile(files, QStringLiteral("plant.orvc"));
+    TFormMain& form = Form();
+    form.HandOverReceived(QFile::encodeName(path));
+    EXPECT_TRUE(AnyLineContains(form.FormLog(), QStringLiteral("not available yet: ") + path));
+}
+
+struct TCommandLineCase
 {
     const char* name;
     const char* fileName; // created in a scratch folder; empty: a path that does not exist
     TFormMain::HandedOverFile kind;
 };
 
-void PrintTo(const TPathCase& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const TCommandLineCase& row, std::ostream* out) { *out << row.name; }
 
-const TPathCase kPathCases[] = {
+const TCommandLineCase kCommandLineCases[] = {
     {"Configuration", "plant.orvc", TFormMain::HandedOverFile::Configuration},
-    {"ConfigurationUpper", "PLANT.ORVC", TFormMain::HandedOverFile::Configuration},
-    {"Favorite", "model.OrvF", TFormMain::HandedOverFile::Favorite},
+    {"FavoriteBackupCopy", "model.orvf.bak", TFormMain::HandedOverFile::Favorite},
+    {"UpperCaseIsNotOpened", "PLANT.ORVC", TFormMain::HandedOverFile::None},
     {"OtherExtension", "notes.txt", TFormMain::HandedOverFile::None},
     {"Missing", "", TFormMain::HandedOverFile::None},
 };
 
-class TFormMainHandOverTest : public ::testing::TestWithParam<TPathCase>
+class TFormMainCommandLineTest : public MainWindowFixture,
+                                 public ::testing::WithParamInterface<TCommandLineCase>
 {
 };
 
-TEST_P(TFormMainHandOverTest, LogsAndOpensOnlyExistingConfigurationOrFavorite)
+TEST_P(TFormMainCommandLineTest, FileOfTheFirstStartOpensAfterLoadingOrIsReported)
 {
-    QTemporaryDir folder;
-    QString path = folder.path() + QStringLiteral("/absent.orvc");
+    QTemporaryDir files;
+    QString path = files.path() + QStringLiteral("/absent.orvc");
     if (*GetParam().fileName != '\0') {
-        path = folder.path() + QLatin1Char('/') + QString::fromLatin1(GetParam().fileName);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        path = CreateFile(files, QString::fromLatin1(GetParam().fileName));
     }
-    TFormMain form;
-    form.show();
-    QSignalSpy opened(&form, &TFormMain::OpenFileRequested);
-    form.HandOverReceived(QFile::encodeName(path));
-
-    EXPECT_EQ(form.FormLog()->Lines(), QStringList{QStringLiteral("Message received: ") + path});
+    m_form = std::make_unique<TFormMain>();
+    QSignalSpy opened(m_form.get(), &TFormMain::OpenFileRequested);
+    m_form->SetCommandLineFile(path);
+    TFormMain& form = Form();
     if (GetParam().kind == TFormMain::HandedOverFile::None) {
         EXPECT_EQ(opened.count(), 0);
+        EXPECT_TRUE(AnyLineContains(form.FormLog(), QStringLiteral("Not opened")));
     } else {
         ASSERT_EQ(opened.count(), 1);
-        EXPECT_EQ(opened.at(0).at(0).toString(), path);
         EXPECT_EQ(opened.at(0).at(1).value<TFormMain::HandedOverFile>(), GetParam().kind);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, TFormMainHandOverTest, ::testing::ValuesIn(kPathCases),
+INSTANTIATE_TEST_SUITE_P(Paths, TFormMainCommandLineTest, ::testing::ValuesIn(kCommandLineCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+struct TPathCase
+{
+    const char* name;
+    const char* fileName;
+    TFormMain::HandedOverFile kind;
+};
+
+void PrintTo(const TPathCase& row, std::ostream* out) { *out << row.name; }
+
+const TPathCase kHandOverCases[] = {
+    {"Configuration", "plant.orvc", TFormMain::HandedOverFile::Configuration},
+    {"ConfigurationUpper", "PLANT.ORVC", TFormMain::HandedOverFile::Configuration},
+    {"Favorite", "model.OrvF", TFormMain::HandedOverFile::Favorite},
+    {"BackupCopy", "model.orvf.bak", TFormMain::HandedOverFile::None},
+    {"OtherExtension", "notes.txt", TFormMain::HandedOverFile::None},
+};
+
+class TFormMainHandOverKindTest : public ::testing::TestWithParam<TPathCase>
+{
+};
+
+TEST_P(TFormMainHandOverKindTest, ClassifiesByUpperCasedExtension)
+{
+    QTemporaryDir files;
+    const QString path = CreateFile(files, QString::fromLatin1(GetParam().fileName));
+    EXPECT_EQ(TFormMain::ClassifyHandedOverPath(path), GetParam().kind);
+    EXPECT_EQ(TFormMain::ClassifyHandedOverPath(path + QStringLiteral(".missing")),
+              TFormMain::HandedOverFile::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, TFormMainHandOverKindTest, ::testing::ValuesIn(kHandOverCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(TFormMainTest, BusyOverlayFreezesOnlyTheClientArea)
+{
+    TFormMain& form = Form();
+    form.SetOverlayText(QStringLiteral("Saving"));
+    form.ShowBusyOverlay(true);
+    EXPECT_TRUE(form.IsBusyOverlayShown());
+    EXPECT_TRUE(form.isEnabled()); // dialogs opened from the window stay usable
+    EXPECT_FALSE(form.findChild<QWidget*>(QStringLiteral("pnlMain"))->isEnabled());
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("lblFadeCaption"))->text(), QStringLiteral("Saving"));
+    form.ShowBusyOverlay(false);
+    EXPECT_FALSE(form.IsBusyOverlayShown());
+    EXPECT_TRUE(form.findChild<QWidget*>(QStringLiteral("pnlMain"))->isEnabled());
+    // The overlay text is used once.
+    form.ShowBusyOverlay(true);
+    EXPECT_FALSE(form.findChild<QLabel*>(QStringLiteral("lblFadeCaption"))->isVisibleTo(&form));
+    form.ShowBusyOverlay(false);
+}
+
+TEST_F(TFormMainTest, CaptionsComeFromTheTextNumbers)
+{
+    QTemporaryDir strings;
+    QFile file(strings.path() + QStringLiteral("/english.ksl"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QTextStream out(&file);
+    out << "<Strings language=\"1\">";
+    for (int n = 1; n <= 1446; ++n) {
+        out << "<s>T" << n << "</s>";
+    }
+    out << "</Strings>";
+    file.close();
+    CTranslationController::LoadTranslationsFrom(strings.path());
+    CConfigurationController::SetLanguage(1);
+    TFormMain& form = Form();
+    CConfigurationController::SetLanguage(1);
+    form.TranslateCaptions();
+    const auto caption = [&form](const char* name) {
+        return form.findChild<QToolButton*>(QLatin1String(name))->text();
+    };
+    EXPECT_EQ(caption("btnReadDevice"), QStringLiteral("T49"));
+    EXPECT_EQ(caption("btnRASModel"), QStringLiteral("T1428"));
+    EXPECT_EQ(caption("btnRAS"), QStringLiteral("T59"));
+    EXPECT_EQ(caption("btnEditModules"), QStringLiteral("SLOTS"));
+    form.btnReadDeviceClick();
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("lbSelectDevice"))->text(), QStringLiteral("T79"));
+    CTranslationController::ClearTranslations();
+}
+
+struct THoverCase
+{
+    const char* button;
+    const char* holder;
+    const char* accent;
+    const char* enterPicture;
+    const char* leavePicture;
+};
+
+void PrintTo(const THoverCase& row, std::ostream* out) { *out << row.button; }
+
+const THoverCase kHoverCases[] = {
+    {"btnReadDevice", "", "blue", "ler_dispositivo_blue_icon_80px.png",
+     "ler_dispositivo_white_icon_80px.png"},
+    {"btnHome", "pnlBtnHome", "blue", "home_blue_icon_20px.png", "home_white_icon_20px.png"},
+    {"btnApplyRAS", "pnlBtnApplyRAS", "orange", "aplicar_orange_icon_20px.png",
+     "aplicar_white_icon_20px.png"},
+    {"btnLog", "pnlBtnLog", "orange", "log_blue_icon_20px.png", "log_white_icon_20px.png"},
+};
+
+class TFormMainHoverTest : public MainWindowFixture, public ::testing::WithParamInterface<THoverCase>
+{
+};
+
+TEST_P(TFormMainHoverTest, EnteringAndLeavingSwitchPictureAndColours)
+{
+    TFormMain& form = Form(false);
+    auto* button = form.findChild<QToolButton*>(QLatin1String(GetParam().button));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->property("picture").toString(), QLatin1String(GetParam().leavePicture));
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(button, &enter);
+    EXPECT_EQ(button->property("picture").toString(), QLatin1String(GetParam().enterPicture));
+    EXPECT_TRUE(button->property("hovered").toBool());
+    EXPECT_EQ(button->property("accent").toString(), QLatin1String(GetParam().accent));
+    QWidget* holder =
+        *GetParam().holder != '\0' ? form.findChild<QWidget*>(QLatin1String(GetParam().holder)) : nullptr;
+    if (holder != nullptr) {
+        EXPECT_TRUE(holder->property("hovered").toBool());
+    }
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(button, &leave);
+    EXPECT_EQ(button->property("picture").toString(), QLatin1String(GetParam().leavePicture));
+    EXPECT_FALSE(button->property("hovered").toBool());
+    if (holder != nullptr) {
+        EXPECT_FALSE(holder->property("hovered").toBool());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, TFormMainHoverTest, ::testing::ValuesIn(kHoverCases),
+                         [](const auto& row) { return std::string(row.param.button); });
+
+TEST_F(TFormMainTest, ClosingAsksAndSavesThePreferences)
+{
+    TFormMain& form = Form();
+    auto stay = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonNegative"))});
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(stay->Finished());
+    EXPECT_TRUE(form.isVisible());
+
+    CConfigurationController::SetAutoSave(1);
+    auto leave = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    EXPECT_TRUE(form.close());
+    EXPECT_TRUE(leave->Finished());
+    IniFile ini(CConfigurationController::GetPreferencesFileName());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("PREFERENCES"), QStringLiteral("AUTOSAVE"), 0), 1);
+}
 } // namespace

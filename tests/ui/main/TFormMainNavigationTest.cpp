@@ -1,0 +1,312 @@
+// Screen states of the main window: the transitions of the home actions, Home and Back, and what each
+// state shows.
+
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolButton>
+
+#include "MainWindowFixture.h"
+#include "ui/main/CToolBarLayout.h"
+#include "ui/tools/TFExternalModules.h"
+
+namespace {
+enum class Step
+{
+    ReadDevice,
+    CreateConfiguration,
+    Diagnostic,
+    Home,
+    Back,
+    ShowConfiguration, // a configuration screen is opened (read device, file, model)
+    ShowMonitoring,    // a device is opened for diagnostics
+    RAS,
+    ApplyRAS,
+    SendToDevice,
+};
+
+struct TNavigationCase
+{
+    const char* name;
+    std::vector<Step> steps;
+    int state;
+    int previous;
+    const char* shownFrame; // empty: the home layout
+    const char* toolBar;    // the holder panels shown, joined by blanks
+};
+
+void PrintTo(const TNavigationCase& row, std::ostream* out) { *out << row.name; }
+
+const TNavigationCase kNavigationCases[] = {
+    {"ReadDevice",
+     {Step::ReadDevice},
+     1,
+     0,
+     "TFrameDeviceScanScreen",
+     "pnlBtnHome pnlBtnBack pnlBtnRestartScan"},
+    {"Diagnostic",
+     {Step::Diagnostic},
+     1,
+     0,
+     "TFrameDeviceScanScreen",
+     "pnlBtnHome pnlBtnBack pnlBtnRestartScan"},
+    {"CreateConfiguration",
+     {Step::CreateConfiguration},
+     2,
+     0,
+     "TFrameSelectDevice",
+     "pnlBtnHome pnlBtnBack pnlBtnSelectNewDevice"},
+    {"HomeFromScan", {Step::ReadDevice, Step::Home}, 0, 0, "", ""},
+    {"BackFromScan", {Step::ReadDevice, Step::Back}, 0, 0, "", ""},
+    {"BackFromModelSelection", {Step::CreateConfiguration, Step::Back}, 0, 0, "", ""},
+    {"ConfigurationFromScan",
+     {Step::ReadDevice, Step::ShowConfiguration},
+     4,
+     1,
+     "TFrameConfigurationScreen",
+     "pnlBtnHome pnlBtnBack pnlBtnManual pnlBtnSendKarvo pnlBtnSendBatch pnlBtnConfigReport pnlBtnSendDevice "
+     "pnlBtnSaveFile"},
+    {"BackFromConfigurationToScan",
+     {Step::ReadDevice, Step::ShowConfiguration, Step::Back},
+     1,
+     0,
+     "TFrameDeviceScanScreen",
+     "pnlBtnHome pnlBtnBack pnlBtnRestartScan"},
+    {"SecondBackGoesHome", {Step::ReadDevice, Step::ShowConfiguration, Step::Back, Step::Back}, 0, 0, "", ""},
+    {"HomeFromConfiguration", {Step::ReadDevice, Step::ShowConfiguration, Step::Home}, 0, 0, "", ""},
+    {"SendOfflineConfiguration",
+     {Step::CreateConfiguration, Step::ShowConfiguration, Step::SendToDevice},
+     1,
+     4,
+     "TFrameDeviceScanScreen",
+     "pnlBtnHome pnlBtnBack pnlBtnRestartScan"},
+    {"BackFromSendScan",
+     {Step::CreateConfiguration, Step::ShowConfiguration, Step::SendToDevice, Step::Back},
+     4,
+     0,
+     "TFrameConfigurationScreen",
+     "pnlBtnHome pnlBtnBack pnlBtnManual pnlBtnSendKarvo pnlBtnSendBatch pnlBtnConfigReport pnlBtnSendDevice "
+     "pnlBtnSaveFile"},
+    {"RampSoak",
+     {Step::CreateConfiguration, Step::ShowConfiguration, Step::RAS},
+     5,
+     4,
+     "TFrameRampSoak",
+     "pnlBtnHome pnlBtnBack pnlBtnManual pnlBtnSendKarvo pnlBtnRASModel pnlBtnResetRAS pnlBtnApplyRAS"},
+    {"ApplyRampSoak",
+     {Step::CreateConfiguration, Step::ShowConfiguration, Step::RAS, Step::ApplyRAS},
+     4,
+     0,
+     "TFrameConfigurationScreen",
+     "pnlBtnHome pnlBtnBack pnlBtnManual pnlBtnSendKarvo pnlBtnSendBatch pnlBtnConfigReport pnlBtnSendDevice "
+     "pnlBtnSaveFile pnlBtnRAS"},
+    {"BackFromRampSoak",
+     {Step::CreateConfiguration, Step::ShowConfiguration, Step::RAS, Step::Back},
+     4,
+     0,
+     "TFrameConfigurationScreen",
+     "pnlBtnHome pnlBtnBack pnlBtnManual pnlBtnSendKarvo pnlBtnSendBatch pnlBtnConfigReport pnlBtnSendDevice "
+     "pnlBtnSaveFile"},
+    {"Monitoring",
+     {Step::Diagnostic, Step::ShowMonitoring},
+     6,
+     1,
+     "TFrameMonitoring",
+     "pnlBtnHome pnlBtnBack pnlBtnManual pnlBtnLog"},
+    {"BackFromMonitoring",
+     {Step::Diagnostic, Step::ShowMonitoring, Step::Back},
+     1,
+     0,
+     "TFrameDeviceScanScreen",
+     "pnlBtnHome pnlBtnBack pnlBtnRestartScan"},
+    {"HomeFromMonitoring", {Step::Diagnostic, Step::ShowMonitoring, Step::Home}, 0, 0, "", ""},
+};
+
+class TFormMainNavigationTest : public MainWindowFixture,
+                                public ::testing::WithParamInterface<TNavigationCase>
+{
+protected:
+    void Play(TFormMain& form, Step step)
+    {
+        switch (step) {
+        case Step::ReadDevice:
+            form.btnReadDeviceClick();
+            break;
+        case Step::CreateConfiguration:
+            form.btnCreateConfigurationClick();
+            break;
+        case Step::Diagnostic:
+            form.btnDiagnosticClick();
+            break;
+        case Step::Home:
+            form.btnHomeClick();
+            break;
+        case Step::Back:
+            form.btnBackClick();
+            break;
+        case Step::ShowConfiguration:
+            form.HostConfigurationScreen(new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen")));
+            break;
+        case Step::ShowMonitoring:
+            form.HostMonitoringScreen(new TRecordingFrame(QStringLiteral("TFrameMonitoring")));
+            break;
+        case Step::RAS:
+            form.btnRASClick();
+            break;
+        case Step::ApplyRAS:
+            form.btnApplyRASClick();
+            break;
+        case Step::SendToDevice:
+            form.btnSendDeviceClick();
+            break;
+        }
+    }
+};
+
+TEST_P(TFormMainNavigationTest, MovesBetweenScreenStates)
+{
+    TFormMain& form = Form();
+    for (const Step step : GetParam().steps) {
+        Play(form, step);
+    }
+    EXPECT_EQ(form.ScreenState(), GetParam().state);
+    EXPECT_EQ(form.PreviousScreenState(), GetParam().previous);
+    QWidget* shown = form.ShownFrame();
+    EXPECT_EQ(shown != nullptr ? shown->objectName() : QString(), QString::fromLatin1(GetParam().shownFrame));
+    EXPECT_EQ(form.VisibleToolBarPanels().join(QLatin1Char(' ')), QString::fromLatin1(GetParam().toolBar));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transitions, TFormMainNavigationTest, ::testing::ValuesIn(kNavigationCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+using TFormMainScreensTest = MainWindowFixture;
+
+TEST_F(TFormMainScreensTest, ScanScreenIsReusedAndRestarted)
+{
+    TFormMain& form = Form();
+    form.btnReadDeviceClick();
+    TRecordingFrame* scan = Recording(form.DeviceScanScreen());
+    ASSERT_NE(scan, nullptr);
+    EXPECT_EQ(scan->starts, 1);
+    form.btnHomeClick();
+    EXPECT_GE(scan->stops, 1); // Home stops the scan workers
+    form.btnReadDeviceClick();
+    EXPECT_EQ(form.DeviceScanScreen(), scan);
+    EXPECT_EQ(scan->restarts, 1);
+    EXPECT_EQ(form.ScanTarget(), 4);
+    form.btnHomeClick();
+    form.btnDiagnosticClick();
+    EXPECT_EQ(form.ScanTarget(), 6);
+}
+
+TEST_F(TFormMainScreensTest, ModelSelectionIsNewEachTimeWithAnEmptyRack)
+{
+    TFormMain& form = Form();
+    form.btnCreateConfigurationClick();
+    const QPointer<TScreenFrame> first = form.SelectDeviceScreen();
+    ASSERT_NE(form.FormExternalModules(), nullptr);
+    CModule module;
+    ASSERT_EQ(module.SetSize(1), 1);
+    ASSERT_EQ(form.FormExternalModules()->Rack().InsertModule(module, 0), 7);
+    form.btnCreateConfigurationClick();
+    EXPECT_NE(form.SelectDeviceScreen(), first.data());
+    EXPECT_EQ(form.FormExternalModules()->Rack().GetSlotCount(), 8);
+    EXPECT_FALSE(form.FormExternalModules()->Rack().GetSlot(0).IsModuleStart());
+    EXPECT_EQ(Recording(form.SelectDeviceScreen())->tileBuilds, 1);
+}
+
+TEST_F(TFormMainScreensTest, CancelledLeaveCheckKeepsTheConfigurationScreen)
+{
+    TFormMain& form = Form();
+    form.btnReadDeviceClick();
+    auto* configuration = new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen"));
+    configuration->cancelOnExit = true;
+    form.HostConfigurationScreen(configuration);
+    for (const bool home : {true, false}) {
+        if (home) {
+            form.btnHomeClick();
+        } else {
+            form.btnBackClick();
+        }
+        EXPECT_EQ(form.ScreenState(), 4);
+        EXPECT_EQ(form.ShownFrame(), configuration);
+        EXPECT_FALSE(configuration->cancelled); // the next attempt asks again
+    }
+    EXPECT_EQ(configuration->exits, 2);
+}
+
+TEST_F(TFormMainScreensTest, SendFromAConfigurationReadFromADeviceSendsAtOnce)
+{
+    TFormMain& form = Form();
+    auto* configuration = new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen"));
+    configuration->offline = false;
+    form.HostConfigurationScreen(configuration);
+    form.btnSendDeviceClick();
+    EXPECT_EQ(configuration->sends, 1);
+    EXPECT_EQ(form.ScreenState(), 4);
+}
+
+TEST_F(TFormMainScreensTest, UnappliedRampSoakAsksBeforeHome)
+{
+    TFormMain& form = Form();
+    form.HostConfigurationScreen(new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen")));
+    form.btnRASClick();
+    Recording(form.RampSoakScreen())->applied = false;
+
+    auto stay = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonNegative"))});
+    form.btnHomeClick();
+    EXPECT_TRUE(stay->Finished());
+    EXPECT_EQ(form.ScreenState(), 5);
+
+    auto leave = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    form.btnHomeClick();
+    EXPECT_TRUE(leave->Finished());
+    EXPECT_EQ(form.ScreenState(), 0);
+}
+
+TEST_F(TFormMainScreensTest, BackFromSendScanRestoresTheConfigurationDevice)
+{
+    TFormMain& form = Form();
+    form.btnCreateConfigurationClick();
+    Device device;
+    device.SetIdentification(41, 12, 3, 1, 0);
+    form.SetCurrentDeviceCopy(device);
+    form.HostConfigurationScreen(new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen")));
+    form.btnSendDeviceClick();
+    Device other;
+    other.SetIdentification(99, 1, 1, 1, 0);
+    (void)CConfigurationController::SetCurrentDevice(other);
+    form.btnBackClick();
+    EXPECT_EQ(CConfigurationController::GetCurrentDevice().GetIdentification().GetDeviceIdentifier(), 41);
+}
+
+TEST_F(TFormMainScreensTest, ConfigurationStateShowsConvertAndFirmwareOnlyWhenAllowed)
+{
+    TFormMain& form = Form();
+    form.HostConfigurationScreen(new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen")));
+    EXPECT_FALSE(form.VisibleToolBarPanels().contains(QStringLiteral("pnlBtnChangeModel")));
+    form.SetChangeModelAvailable(true);
+    form.UpdateToolBar();
+    EXPECT_TRUE(form.VisibleToolBarPanels().contains(QStringLiteral("pnlBtnChangeModel")));
+    EXPECT_FALSE(form.VisibleToolBarPanels().contains(QStringLiteral("pnlBtnFirmwareUpdate")));
+}
+
+TEST_F(TFormMainScreensTest, SearchBoxFiltersTheScreenShownAndClears)
+{
+    struct TSearching : TRecordingFrame
+    {
+        using TRecordingFrame::TRecordingFrame;
+        void edtSearchChange(const QString& text) override { searched << text; }
+        QStringList searched;
+    };
+    TScreenFrames::SetFactory(
+        1, [](TFormMain&) { return new TSearching(QStringLiteral("TFrameDeviceScanScreen")); });
+    TFormMain& form = Form();
+    form.btnReadDeviceClick();
+    auto* search = form.findChild<QLineEdit*>(QStringLiteral("edtSearch"));
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->isVisibleTo(&form));
+    search->setText(QStringLiteral("KC"));
+    form.lbClearFilterClick();
+    EXPECT_EQ(static_cast<TSearching*>(form.DeviceScanScreen())->searched,
+              (QStringList{QStringLiteral("KC"), QString()}));
+}
+} // namespace
