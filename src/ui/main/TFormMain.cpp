@@ -31,6 +31,7 @@
 #include "ui/main/CAppearance.h"
 #include "ui/main/CToolBarLayout.h"
 #include "ui/main/TCaptionButton.h"
+#include "ui/main/TFormAux.h"
 #include "ui/main/TFormLog.h"
 #include "ui/main/TScreenFrame.h"
 
@@ -315,6 +316,12 @@ TFormMain::TFormMain(QWidget* parent)
             self->Log(line);
         }
     });
+    // The pop-up host freezes the client area while it is open.
+    TFormAux::SetBusyOverlayHandler([self](bool on) {
+        if (self) {
+            self->ShowBusyOverlay(on);
+        }
+    });
 
     // The user data folder and its subfolders.
     const QString userFolder = CConfigurationController::GetUserDataFolder() + QLatin1Char('/');
@@ -339,6 +346,7 @@ TFormMain::TFormMain(QWidget* parent)
 TFormMain::~TFormMain()
 {
     CLogController::SetLogSink({});
+    TFormAux::SetBusyOverlayHandler({});
     CFilesController::SetRackProvider({});
     // The workers end before the window they report to.
     descriptorThread.reset();
@@ -733,7 +741,7 @@ void TFormMain::resizeEvent(QResizeEvent* event)
 void TFormMain::ShowLog()
 {
     if (logForm != nullptr) {
-        logForm->setWindowTitle(CTranslationController::GetText(57));
+        logForm->SetTitle(CTranslationController::GetText(57));
         logForm->show();
         logForm->raise();
     }

@@ -218,6 +218,7 @@ private:
     bool AskConfirmation(int captionText, int messageText, int editMode = 0);
     bool AskConfirmationText(const QString& caption, const QString& message);
     void ShowWaitDialog();
+    void PressWaitDialog();
     void ShowFeedbackNotice();
     /// A notice that does not stop the window (files that cannot be opened, actions to come).
     void ShowNotice(const QString& caption, const QString& message);
@@ -305,6 +306,7 @@ private:
     int lastWidth = 0;
     Device currentDevice;
     QByteArray conversionTarget;
+    QStringList whatsNewLines;
     QString m_commandLineFile;
     QStringList m_pendingHandOvers; // handed over before the descriptions were loaded
     QStringList m_startMessages;    // reported once the log window exists

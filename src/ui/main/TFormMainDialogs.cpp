@@ -1,92 +1,73 @@
-// The dialogs the main window opens itself: questions, the wait dialog, the first-run notice and
-// notices that do not stop the window.
+// The dialogs the main window opens itself: questions, the wait dialog, the first-run notice, the
+// preferences in the pop-up host, the update check, and notices that do not stop the window.
 
 #include <QtCore/QTimer>
-#include <QtWidgets/QDialog>
-#include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QVBoxLayout>
 
+#include "services/CConfigurationController.h"
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
+#include "services/CUpdateCheck.h"
+#include "ui/main/NewVersionNotice.h"
+#include "ui/main/TDialog.h"
+#include "ui/main/TFormAux.h"
 #include "ui/main/TFormMain.h"
+#include "ui/main/TFramePreferences.h"
 
 namespace {
 constexpr int kTextWait = 267;
 constexpr int kTextFeedbackNotice = 274;
-constexpr int kTextPositive = 12;
-constexpr int kTextNegative = 11;
-constexpr int kTextOk = 26;
+constexpr int kWaitDialogHeight = 100;
 } // namespace
 
 int TFormMain::ShowGenericDialog(bool hidePositive, int buttonMode, int editMode, const QString& caption,
                                  const QString& message, const QString& editLabel)
 {
-    (void)editMode;
-    (void)editLabel;
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("TDialog"));
-    dialog.setWindowTitle(caption);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* text = new QLabel(message, &dialog);
-    text->setObjectName(QStringLiteral("LabelText"));
-    text->setWordWrap(true);
-    text->setMinimumWidth(380);
-    layout->addWidget(text);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    if (buttonMode == 0 || buttonMode == 1) {
-        auto* negative = new QPushButton(
-            CTranslationController::GetText(buttonMode == 0 ? kTextNegative : 27).toUpper(), &dialog);
-        negative->setObjectName(QStringLiteral("ButtonNegative"));
-        negative->setProperty("negative", true);
-        connect(negative, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(2); });
-        buttons->addWidget(negative);
-    }
-    if (!hidePositive && buttonMode != 2) {
-        auto* positive = new QPushButton(
-            CTranslationController::GetText(buttonMode == 0 ? kTextPositive : kTextOk).toUpper(), &dialog);
-        positive->setObjectName(QStringLiteral("ButtonPositive"));
-        connect(positive, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(1); });
-        buttons->addWidget(positive);
-    }
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
-    const int result = dialog.exec();
-    return result == 1 ? 1 : 2;
+    TDialog dialog(this, hidePositive, buttonMode, editMode);
+    dialog.SetTexts(caption, message, editLabel);
+    return dialog.exec() == TDialog::kResultPositive ? TDialog::kResultPositive : TDialog::kResultNegative;
 }
 
 bool TFormMain::AskConfirmation(int captionText, int messageText, int editMode)
 {
-    return ShowGenericDialog(false, 0, editMode, CTranslationController::GetText(captionText),
-                             CTranslationController::GetText(messageText),
-                             editMode == 1 ? QStringLiteral("ok") : QString()) == 1;
+    TDialog dialog(this, false, 0, editMode);
+    dialog.SetTextIds(captionText, messageText, 0);
+    if (editMode == 1) {
+        dialog.SetTexts(CTranslationController::GetText(captionText),
+                        CTranslationController::GetText(messageText), QStringLiteral("ok"));
+    }
+    return dialog.exec() == TDialog::kResultPositive;
 }
 
 bool TFormMain::AskConfirmationText(const QString& caption, const QString& message)
 {
-    return ShowGenericDialog(false, 0, 1, CTranslationController::Translate(caption),
-                             CTranslationController::Translate(message), QString()) == 1;
+    return ShowGenericDialog(false, 0, 1, caption, message, QString()) == TDialog::kResultPositive;
 }
 
 void TFormMain::ShowWaitDialog()
 {
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("TDialog"));
-    dialog.setWindowTitle(QStringLiteral("Orvalis"));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* text = new QLabel(CTranslationController::GetText(kTextWait), &dialog);
-    text->setObjectName(QStringLiteral("LabelText"));
-    text->setWordWrap(true);
-    text->setMinimumWidth(380);
-    layout->addWidget(text);
-    dialog.setFixedHeight(100);
+    TDialog dialog(this, true, 2, 1);
+    dialog.SetTexts(QStringLiteral("Orvalis"), CTranslationController::GetText(kTextWait), QString());
+    dialog.setMinimumHeight(kWaitDialogHeight);
     waitDialog = &dialog;
     TimerDescriptor->start();
     dialog.exec();
     waitDialog = nullptr;
+}
+
+void TFormMain::PressWaitDialog()
+{
+    if (!waitDialog) {
+        return;
+    }
+    // The positive button ends the modal loop with 1, hidden as it is.
+    auto* positive = waitDialog->findChild<QPushButton*>(QStringLiteral("ButtonPositive"));
+    if (positive != nullptr && positive->isEnabled()) {
+        positive->click();
+    } else {
+        waitDialog->done(TDialog::kResultPositive);
+    }
 }
 
 void TFormMain::ShowFeedbackNotice()
@@ -109,4 +90,36 @@ void TFormMain::ShowNotAvailable(const QString& what)
     ShowNotice(QStringLiteral("Orvalis"), what + QStringLiteral(" is not available yet."));
 }
 
-void TFormMain::CloseAuxForm() {}
+void TFormMain::CloseAuxForm() { TFormAux::CloseAuxForm(); }
+
+void TFormMain::btnOptionsClick()
+{
+    StopScanWorkers();
+    TFormAux host(this);
+    FormAux = &host;
+    auto* preferences = new TFramePreferences(&host);
+    host.HostFrame(preferences);
+    if (!preferences->FolderError().isEmpty()) {
+        CLogController::Log(preferences->FolderError());
+        ShowGenericDialog(false, 3, 1, QStringLiteral("Orvalis"), preferences->FolderError(),
+                          QStringLiteral("ok"));
+        TFormAux::CloseAuxForm();
+        return;
+    }
+    preferences->SetOwnerScreen(this);
+    preferences->ShowTelemetryDisabled(telemetryDisabled);
+    connect(preferences, &TFramePreferences::TranslateCaptionsRequested, this, &TFormMain::TranslateCaptions);
+    connect(preferences, &TFramePreferences::CheckForNewVersionRequested, this,
+            &TFormMain::CheckForNewVersion);
+    connect(preferences, &TFramePreferences::SaveFailed, this,
+            [](const QString& error) { CLogController::Log(error); });
+    host.exec();
+}
+
+void TFormMain::CheckForNewVersion(bool reportNoUpdate)
+{
+    const CUpdateCheck::Settings settings = CUpdateCheck::LoadSettings();
+    (void)NewVersionNotice::CheckForNewVersion(this, reportNoUpdate, settings, VersionText(),
+                                               CConfigurationController::GetLanguage(), &whatsNewLines,
+                                               [](const QString& line) { CLogController::Log(line); });
+}

@@ -108,16 +108,6 @@ void TFormMain::TimerUpdateTimer()
     }
 }
 
-void TFormMain::CheckForNewVersion(bool reportNoUpdate)
-{
-    // No update server is configured in this build: say so instead of claiming there is no update.
-    if (reportNoUpdate) {
-        ShowNotAvailable(QStringLiteral("The update check"));
-    } else {
-        CLogController::Log(QStringLiteral("The update check is not available yet."));
-    }
-}
-
 void TFormMain::StartDescriptionLoader()
 {
     try {
@@ -286,8 +276,7 @@ void TFormMain::TimerDescriptorTimer()
 {
     TimerDescriptor->stop();
     if (descriptionsLoaded && waitDialog) {
-        // Ends the wait dialog's modal loop with the positive result.
-        waitDialog->done(1);
+        PressWaitDialog();
         return;
     }
     TimerDescriptor->start();

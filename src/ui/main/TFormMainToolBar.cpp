@@ -214,12 +214,6 @@ void TFormMain::btnRASModelClick()
     }
 }
 
-void TFormMain::btnOptionsClick()
-{
-    StopScanWorkers();
-    ShowNotAvailable(QStringLiteral("The preferences screen"));
-}
-
 void TFormMain::btnLogClick() { ShowLog(); }
 
 void TFormMain::btnStatusClick()

@@ -379,3 +379,22 @@ TEST_F(TFormMainTest, ClosingAsksAndSavesThePreferences)
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("PREFERENCES"), QStringLiteral("AUTOSAVE"), 0), 1);
 }
 } // namespace
+
+namespace {
+TEST_F(TFormMainTest, PreferencesOpenInThePopUpHostBehindTheOverlay)
+{
+    TFormMain& form = Form();
+    bool overlayWhileOpen = false;
+    QString host;
+    auto answer = TestSupport::AnswerNextDialog({TestSupport::Inspect([&](QWidget* dialog) {
+                                                     overlayWhileOpen = form.IsBusyOverlayShown();
+                                                     host = dialog->objectName();
+                                                 }),
+                                                 TestSupport::Press(QStringLiteral("btnCancel"))});
+    form.btnOptionsClick();
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_EQ(host, QStringLiteral("TFormAux"));
+    EXPECT_TRUE(overlayWhileOpen);
+    EXPECT_FALSE(form.IsBusyOverlayShown());
+}
+} // namespace
