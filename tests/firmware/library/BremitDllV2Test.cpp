@@ -132,11 +132,12 @@ protected:
     {
         payload = FG::Payload(kPayloadBytes, 11);
         const QString path = QDir(s_folder->path()).filePath(name);
-        EXPECT_TRUE(FG::WriteFile(path, FG::MakeCbin({payload, kBootloaderId, kNewVersion, form})));
+        EXPECT_TRUE(FG::WriteFile(path, FG::MakeCbin({payload, fileBootloaderId, kNewVersion, form})));
         return path;
     }
 
-    bool Open(const QString& path, int16_t deviceId = kDeviceId)
+    bool Open(const QString& path) { return Open(path, sessionDeviceId); }
+    bool Open(const QString& path, int16_t deviceId)
     {
         lib().SetCommPort(1);
         return lib().Open(path.toLocal8Bit().constData(), 100, deviceId, nullptr) == 1;
@@ -156,7 +157,7 @@ protected:
         }
         step();
         if (!lib().SelectDevice(BREMIT_USB_VENDOR_ID, BREMIT_USB_BOOTLOADER_PRODUCT_ID,
-                                static_cast<uint16_t>(lib().GetBootloaderID(kDeviceId)))) {
+                                static_cast<uint16_t>(lib().GetBootloaderID(sessionDeviceId)))) {
             return Call::SelectDevice;
         }
         if (!lib().InitBootloaderMode(0)) {
@@ -189,6 +190,8 @@ protected:
     std::unique_ptr<LoggerBootFamily> family;
     std::unique_ptr<BootPeer> peer;
     QByteArray payload;
+    int16_t sessionDeviceId = kDeviceId;
+    uint16_t fileBootloaderId = kBootloaderId;
 };
 
 QTemporaryDir* BremitDllV2Test::s_folder = nullptr;
@@ -256,6 +259,68 @@ TEST_F(BremitDllV2Test, UpdatesALoggerThroughItsOlderBootloader)
     EXPECT_EQ(family->AnnouncedVersion(), -1);
     EXPECT_EQ(family->AppVersion(), kNewVersion);
 }
+
+TEST_F(BremitDllV2Test, VerificationFailsWhenTheDeviceRunsAnotherVersion)
+{
+    LoggerPeerSettings settings;
+    settings.bootloaderVersion = 109; // announces no version; the device keeps reporting its old one
+    StartPeer(settings);
+    ASSERT_TRUE(Open(WriteFirmware()));
+    EXPECT_STREQ(Name(RunUpdate()), Name(Call::Verify));
+    EXPECT_EQ(family->ReceivedPayload(), payload);
+    EXPECT_EQ(family->AppVersion(), settings.appVersion);
+}
+
+TEST_F(BremitDllV2Test, FollowsALoggerThatComesBackUnderAnotherPort)
+{
+    StartPeer();
+    peer->SetReturn(BootReturn::OtherLink);
+    ASSERT_TRUE(Open(WriteFirmware()));
+    EXPECT_STREQ(Name(RunUpdate()), Name(Call::None));
+    EXPECT_EQ(peer->PortPath(), PortLink(2));
+    EXPECT_EQ(family->ReceivedPayload(), payload);
+    EXPECT_EQ(family->AppVersion(), kNewVersion);
+}
+
+struct TModelCase
+{
+    const char* name;
+    int16_t deviceId;
+    uint16_t bootloaderId;
+    uint16_t applicationCommandRegister;
+};
+
+// One model without particulars, one whose entry into the bootloader repeats until the device answers
+// from it, and one that takes its restart commands in another register while its application runs.
+const TModelCase kModels[] = {
+    {"Quendal3G", 544, 0x0080, 1026},
+    {"QuendalBLE", 512, 0x0050, 1026},
+    {"QuendalLTE", 608, 0x0090, 1028},
+};
+
+class BremitDllV2ModelTest : public BremitDllV2Test, public ::testing::WithParamInterface<TModelCase>
+{
+};
+
+TEST_P(BremitDllV2ModelTest, UpdatesTheModel)
+{
+    const TModelCase& row = GetParam();
+    LoggerPeerSettings settings;
+    settings.deviceId = static_cast<uint16_t>(row.deviceId);
+    settings.bootloaderId = row.bootloaderId;
+    settings.appCommandRegister = row.applicationCommandRegister;
+    StartPeer(settings);
+    sessionDeviceId = row.deviceId;
+    fileBootloaderId = row.bootloaderId;
+    ASSERT_TRUE(Open(WriteFirmware()));
+    EXPECT_STREQ(Name(RunUpdate()), Name(Call::None));
+    EXPECT_EQ(family->ReceivedPayload(), payload);
+    EXPECT_EQ(family->AppVersion(), kNewVersion);
+    EXPECT_EQ(peer->Restarts(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, BremitDllV2ModelTest, ::testing::ValuesIn(kModels),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(BremitDllV2Test, LostAndMisnamedBlockAnswersStillEndInTheWholeImage)
 {
