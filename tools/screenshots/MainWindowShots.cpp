@@ -9,6 +9,7 @@
 #include "ScreenshotSupport.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CTranslationController.h"
+#include "ui/main/TDialog.h"
 #include "ui/main/TFormMain.h"
 #include "ui/main/TScreenFrame.h"
 
@@ -98,5 +99,37 @@ ORVALIS_SCREENSHOT(kOverlay, "main-busy-overlay", [] {
     form->SetOverlayText(CTranslationController::GetText(273));
     form->ShowBusyOverlay(true);
     return form;
+});
+} // namespace
+
+// The dialogs the main window opens itself.
+namespace {
+TDialog* MainDialog(bool hidePositive, int buttonMode, int editMode, int captionText, int messageText,
+                    const QString& caption = {})
+{
+    auto* dialog = new TDialog(nullptr, hidePositive, buttonMode, editMode);
+    dialog->SetTextIds(captionText, messageText, 0);
+    if (!caption.isEmpty()) {
+        dialog->SetTexts(caption, CTranslationController::GetText(messageText),
+                         editMode == 1 && buttonMode == 3 ? QStringLiteral("ok") : QString());
+    }
+    return dialog;
+}
+
+ORVALIS_SCREENSHOT(kCloseQuestion, "main-dialog-close", [] { return MainDialog(false, 0, 0, 1431, 1439); });
+ORVALIS_SCREENSHOT(kRampSoakQuestion, "main-dialog-ramp-soak-leave",
+                   [] { return MainDialog(false, 0, 0, 1431, 1440); });
+ORVALIS_SCREENSHOT(kResetRas, "main-dialog-reset-ras", [] { return MainDialog(false, 0, 1, 1429, 1430); });
+ORVALIS_SCREENSHOT(kWait, "main-dialog-wait",
+                   [] { return MainDialog(true, 2, 1, 0, 267, QStringLiteral("Orvalis")); });
+ORVALIS_SCREENSHOT(kFeedback, "main-dialog-first-run", [] {
+    TDialog* dialog = MainDialog(false, 3, 1, 0, 274, QStringLiteral("Orvalis"));
+    // As the main window shows it: taller, the text with more room.
+    auto* text = dialog->findChild<QWidget*>(QStringLiteral("LabelText"));
+    text->resize(text->width(), text->height() + 65);
+    auto* positive = dialog->findChild<QWidget*>(QStringLiteral("ButtonPositive"));
+    positive->move(positive->x(), positive->y() + 55);
+    dialog->setFixedSize(dialog->width(), dialog->height() + 55);
+    return dialog;
 });
 } // namespace

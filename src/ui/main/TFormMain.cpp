@@ -9,7 +9,9 @@
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -128,6 +130,7 @@ constexpr int kHomeButtonHeight = 170;
 constexpr int kToolBarHeight = 50;
 constexpr int kHomeIconSize = 80;
 constexpr int kToolIconSize = 20;
+constexpr int kTextDeviceSelection = 79;
 
 const QString kHomePicture = QStringLiteral("bg_orvalis_1280px.png");
 const QString kLogoPicture = QStringLiteral("logo_orvalis.svg");
@@ -294,6 +297,9 @@ TFormMain::TFormMain(QWidget* parent)
     setContextMenuPolicy(Qt::NoContextMenu);
     resize(kClientWidth, kClientHeight);
     setMinimumSize(1000, 600);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
 
     TimerUpdate = new QTimer(this);
     TimerUpdate->setObjectName(QStringLiteral("TimerUpdate"));
@@ -684,7 +690,10 @@ void TFormMain::TranslateCaptions()
         button->setText(caption.literal != nullptr ? QString::fromLatin1(caption.literal)
                                                    : CTranslationController::GetText(caption.text));
     }
-    edtSearch->setPlaceholderText(QString());
+    // The strip's design caption, in the current language; the model selection sets its own title.
+    if (screenState != CToolBarLayout::kStateSelectDevice) {
+        lbSelectDevice->setText(CTranslationController::GetText(kTextDeviceSelection));
+    }
 }
 
 void TFormMain::ShowBusyOverlay(bool on)

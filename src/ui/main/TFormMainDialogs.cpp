@@ -19,6 +19,8 @@ namespace {
 constexpr int kTextWait = 267;
 constexpr int kTextFeedbackNotice = 274;
 constexpr int kWaitDialogHeight = 100;
+constexpr int kNoticeTaller = 55;
+constexpr int kNoticeTextTaller = 65;
 } // namespace
 
 int TFormMain::ShowGenericDialog(bool hidePositive, int buttonMode, int editMode, const QString& caption,
@@ -72,8 +74,18 @@ void TFormMain::PressWaitDialog()
 
 void TFormMain::ShowFeedbackNotice()
 {
-    (void)ShowGenericDialog(false, 3, 1, QStringLiteral("Orvalis"),
-                            CTranslationController::GetText(kTextFeedbackNotice), QStringLiteral("ok"));
+    TDialog dialog(this, false, 3, 1);
+    dialog.SetTexts(QStringLiteral("Orvalis"), CTranslationController::GetText(kTextFeedbackNotice),
+                    QStringLiteral("ok"));
+    // The notice is longer than a question: more room for the text, the button below it.
+    if (auto* text = dialog.findChild<QWidget*>(QStringLiteral("LabelText"))) {
+        text->resize(text->width(), text->height() + kNoticeTextTaller);
+    }
+    if (auto* positive = dialog.findChild<QWidget*>(QStringLiteral("ButtonPositive"))) {
+        positive->move(positive->x(), positive->y() + kNoticeTaller);
+    }
+    dialog.setFixedSize(dialog.width(), dialog.height() + kNoticeTaller);
+    dialog.exec();
 }
 
 void TFormMain::ShowNotice(const QString& caption, const QString& message)
