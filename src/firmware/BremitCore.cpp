@@ -270,8 +270,13 @@ bool IsValidFirmwareFile(int16_t deviceId)
         return false;
     }
     const uint16_t fileId = device->GetBootloaderIdFromFile();
-    if (device->Identify() == 1 && device->GetBootloaderId() != 0) {
-        return device->GetBootloaderId() == fileId;
+    if (device->Identify() == 1) {
+        // The connected device's own id where it tells one, else the one its model expects.
+        const uint16_t reported = device->GetBootloaderIdFromDevice();
+        const uint16_t id = reported != 0 ? reported : device->GetBootloaderId();
+        if (id != 0) {
+            return id == fileId;
+        }
     }
     const auto expected = static_cast<uint16_t>(GetBootloaderID(deviceId));
     return expected != 0 && expected == fileId;
@@ -286,7 +291,13 @@ bool EnterBootloaderMode(uint32_t a, uint32_t b)
 bool SelectDevice(uint16_t vendorId, uint16_t productId, uint16_t bootloaderId)
 {
     TDevice* device = SessionDevice();
-    return device != nullptr && device->SelectDevice(vendorId, productId, bootloaderId);
+    if (device == nullptr) {
+        return false;
+    }
+    if (s_hid != nullptr) {
+        s_hid->SetSelection(vendorId, productId, bootloaderId); // BremitRead and BremitWrite go there too
+    }
+    return device->SelectDevice(vendorId, productId, bootloaderId);
 }
 
 bool InitBootloaderMode(uint8_t skipVersion)
