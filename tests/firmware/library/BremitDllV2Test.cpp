@@ -340,9 +340,9 @@ TEST_F(BremitDllV2Test, DeviceOfAnotherBootloaderRefusesTheFile)
     settings.bootloaderId = kBootloaderId + 1;
     StartPeer(settings);
     ASSERT_TRUE(Open(WriteFirmware()));
-    // Identification alone keeps the model's bootloader id, so the file passes the check; the device
-    // itself refuses the file's bootloader id once it is in its bootloader.
-    EXPECT_TRUE(lib().IsValidFirmwareFile(kDeviceId));
+    // The check compares with the bootloader id the connected device reports; should the caller go on
+    // anyway, the device itself refuses the file's bootloader id once it is in its bootloader.
+    EXPECT_FALSE(lib().IsValidFirmwareFile(kDeviceId));
     ASSERT_TRUE(lib().EnterBootloaderMode(0, 0));
     EXPECT_FALSE(lib().InitBootloaderMode(0));
     EXPECT_FALSE(lib().VerifyFirmwareUpdate());
