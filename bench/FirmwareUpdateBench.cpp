@@ -93,7 +93,7 @@ void FullUpdate(benchmark::State& state)
     const int blocks = (payloadBytes + kBlockBytes - 1) / kBlockBytes;
     const double waitsMs = kFixedWaitsMs * kTimeScale;
     const double pausesMs = blocks * kBlockPauseMs * kTimeScale;
-    const double wireMs = bytes * kBitsPerCharacter * 1000.0 / kBaudRate;
+    const double wireMs = static_cast<double>(bytes) * kBitsPerCharacter * 1000.0 / kBaudRate;
     state.counters["required_ms"] = waitsMs + pausesMs + wireMs;
     state.counters["waits_ms"] = waitsMs;
     state.counters["block_pauses_ms"] = pausesMs;
@@ -103,8 +103,8 @@ void FullUpdate(benchmark::State& state)
 } // namespace
 
 BENCHMARK(FullUpdate)
-    ->Arg(16 * 1024)
-    ->Arg(128 * 1024)
+    ->Arg(int64_t{16} * 1024)
+    ->Arg(int64_t{128} * 1024)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

@@ -199,7 +199,7 @@ void BootPeer::Restart()
         }
     }
     CloseTerminal();
-    BootReturn where;
+    BootReturn where = BootReturn::SameLink;
     {
         QMutexLocker lock(&m_mutex);
         ++m_restarts;

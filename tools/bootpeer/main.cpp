@@ -45,7 +45,7 @@ int main(int argc, char** argv)
         if (i + 1 >= args.size()) {
             return Usage();
         }
-        const QString value = args.at(++i);
+        const QString& value = args.at(++i);
         bool ok = true;
         if (arg == QLatin1String("--family")) {
             family = value;

@@ -131,7 +131,7 @@ protected:
                           const QString& name = QStringLiteral("fw.cbin"))
     {
         payload = FG::Payload(kPayloadBytes, 11);
-        const QString path = QDir(s_folder->path()).filePath(name);
+        QString path = QDir(s_folder->path()).filePath(name);
         EXPECT_TRUE(FG::WriteFile(path, FG::MakeCbin({payload, fileBootloaderId, kNewVersion, form})));
         return path;
     }
