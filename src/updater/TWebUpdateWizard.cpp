@@ -149,7 +149,6 @@ void TWebUpdateWizard::RunInstall()
     m_installing = true;
     button(QWizard::CancelButton)->setEnabled(false);
     const int count = static_cast<int>(m_update->PendingFiles().size());
-    m_update->OnStatus = [this](const QString&) {};
     m_update->OnProgress = [this, count](int index, qint64 received, qint64 size) {
         if (index < count) {
             lblInstallStatus->setText(m_texts.downloading.arg(m_update->PendingFiles().at(index).name));
@@ -161,7 +160,6 @@ void TWebUpdateWizard::RunInstall()
     QString error;
     const bool ok = m_update->Update(&error);
     m_update->OnProgress = nullptr;
-    m_update->OnStatus = nullptr;
     m_installing = false;
     if (!isVisible()) {
         return; // closed by the owner while it ran (a new application executable)
