@@ -1,11 +1,13 @@
 #include "support/DialogAnswer.h"
 
+#include <QtTest/QTest>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,5 +89,28 @@ TEST(DialogAnswerTest, ADialogOpenedFromAnotherGoesToTheNextAnswer)
     EXPECT_TRUE(firstMessage->Finished());
     EXPECT_TRUE(secondMessage->Finished());
     EXPECT_EQ(TestSupport::PendingDialogAnswers(), 0);
+}
+
+TEST(DialogAnswerTest, AMissingButtonFailsTheTestAndDismissesTheDialogInsteadOfHanging)
+{
+    PickyDialog dialog;
+    int result = -1;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("btnAbsent"))});
+            result = dialog.exec();
+        },
+        "no visible, enabled button \"btnAbsent\"");
+    EXPECT_EQ(result, QDialog::Rejected);
+}
+
+TEST(DialogAnswerTest, ADialogThatNeverAppearsFailsAfterTheTimeOut)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            const auto answer = TestSupport::AnswerNextDialog({TestSupport::Accept()}, 50);
+            QTRY_VERIFY_WITH_TIMEOUT(TestSupport::PendingDialogAnswers() == 0, 10000);
+        },
+        "no modal dialog appeared within 50 ms");
 }
 } // namespace
