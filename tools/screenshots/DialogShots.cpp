@@ -1,0 +1,128 @@
+// The program's dialogs: the generic dialog in its modes, save-or-send, the manual chooser, the log
+// window, the preferences screen, the batch password prompt and the password change frame.
+
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLineEdit>
+
+#include "ScreenshotRegistry.h"
+#include "model/Device.h"
+#include "model/DeviceRegisters.h"
+#include "services/CTranslationController.h"
+#include "ui/main/TDialog.h"
+#include "ui/main/TFManual.h"
+#include "ui/main/TFPassChange.h"
+#include "ui/main/TFSaveOrSend.h"
+#include "ui/main/TFormAux.h"
+#include "ui/main/TFormLog.h"
+#include "ui/main/TFramePreferences.h"
+#include "ui/main/TPasswordBatch.h"
+
+namespace {
+void Click(QWidget* window, const char* button)
+{
+    if (auto* found = window->findChild<QAbstractButton*>(QLatin1String(button))) {
+        found->click();
+    }
+}
+
+void Type(QWidget* window, const char* field, const QString& text)
+{
+    if (auto* found = window->findChild<QLineEdit*>(QLatin1String(field))) {
+        found->setText(text);
+    }
+}
+
+/// A protected device whose passwords have 4 to 6 digits.
+Device ProtectedDevice()
+{
+    const DeviceRegisters registers(
+        MakeSharedList<CRegister>(), IdentificationRegisters(), CommunicationRegisters(),
+        ProtectionRegisters(QStringLiteral("HR_PASSWORD"), QStringLiteral("HR_PASSWORD"), true, 4, 6),
+        OpenSessionRegisters(), QString());
+    return Device(DeviceIdentification(), About(), QStringLiteral("0000"), QString(), registers,
+                  Communication(), AfterReadRule(), RackDimensions(), LocalModulesList(),
+                  RegisterBlockArrays(), CompatibleModules(), ModuleChannels(), RegisterFields(),
+                  SharedStringList());
+}
+
+/// The frame in the pop-up host, as the program shows it.
+QWidget* Hosted(QWidget* frame)
+{
+    auto* host = new TFormAux(nullptr);
+    host->HostFrame(frame);
+    return host;
+}
+
+TFPassChange* PassChange(bool currentKnown)
+{
+    return new TFPassChange(nullptr, currentKnown, QStringLiteral("0000"), QStringLiteral("1111"),
+                            ProtectedDevice());
+}
+} // namespace
+
+ORVALIS_SCREENSHOT(kDialogQuestion, "dialog-question", [] {
+    auto* dialog = new TDialog(nullptr, false, 0, 1);
+    dialog->SetTextIds(1417, 1416, 0);
+    return dialog;
+});
+
+ORVALIS_SCREENSHOT(kDialogInput, "dialog-input", [] {
+    auto* dialog = new TDialog(nullptr, false, 1, 0);
+    dialog->SetTextIds(2022, 2026, 40);
+    dialog->SetInputText(QStringLiteral("1234"));
+    return dialog;
+});
+
+ORVALIS_SCREENSHOT(kDialogNotice, "dialog-notice", [] {
+    auto* dialog = new TDialog(nullptr, false, 3, 1);
+    dialog->SetTextIds(1417, 2028, 0);
+    return dialog;
+});
+
+ORVALIS_SCREENSHOT(kDialogWait, "dialog-wait", [] {
+    auto* dialog = new TDialog(nullptr, true, 1, 1);
+    dialog->SetTextIds(1417, 2025, 0);
+    return dialog;
+});
+
+ORVALIS_SCREENSHOT(kSaveOrSend, "dialog-save-or-send", [] { return new TFSaveOrSend(nullptr); });
+
+ORVALIS_SCREENSHOT(kManual, "dialog-manual", [] { return new TFManual(nullptr); });
+
+ORVALIS_SCREENSHOT(kLog, "log-window", [] {
+    auto* log = new TFormLog(nullptr);
+    log->SetTitle(CTranslationController::GetText(57));
+    log->AddLine(QStringLiteral("16/12/2024 15:22:01 - Loading descriptions: 100%"));
+    log->AddLine(QStringLiteral("-----"));
+    log->AddLine(QStringLiteral("-----"));
+    log->AddLine(QStringLiteral("16/12/2024 15:22:07 - Message received: /home/user/plant.orvc"));
+    return log;
+});
+
+ORVALIS_SCREENSHOT(kPreferences, "preferences", [] {
+    auto* frame = new TFramePreferences(nullptr);
+    frame->ShowTelemetryDisabled(true);
+    return Hosted(frame);
+});
+
+ORVALIS_SCREENSHOT(kBatchPassword, "batch-password",
+                   [] { return new TPasswordBatch(nullptr, QStringLiteral("1234")); });
+
+ORVALIS_SCREENSHOT(kBatchPasswordRefused, "batch-password-refused", [] {
+    auto* prompt = new TPasswordBatch(nullptr, QStringLiteral("1234"));
+    Click(prompt, "ButtonPositive"); // with the field empty
+    return prompt;
+});
+
+ORVALIS_SCREENSHOT(kPassChange, "password-change", [] { return Hosted(PassChange(false)); });
+
+ORVALIS_SCREENSHOT(kPassChangeKnown, "password-change-known", [] { return Hosted(PassChange(true)); });
+
+ORVALIS_SCREENSHOT(kPassChangeError, "password-change-error", [] {
+    TFPassChange* frame = PassChange(false);
+    Type(frame, "edtDevicePassword", QStringLiteral("1111"));
+    Type(frame, "edtPassword1", QStringLiteral("2580"));
+    Type(frame, "edtPassword2", QStringLiteral("2581"));
+    Click(frame, "btnApply");
+    return Hosted(frame);
+});
