@@ -9,16 +9,12 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QStringList>
 
-#include <unistd.h>
+#include <pthread.h>
 
 #include "BootPeer.h"
 #include "LoggerBootFamily.h"
 
 namespace {
-volatile std::sig_atomic_t s_stop = 0;
-
-void OnSignal(int) { s_stop = 1; }
-
 int Usage()
 {
     std::fprintf(stderr,
@@ -74,6 +70,13 @@ int main(int argc, char** argv)
     if (family != QLatin1String("logger")) {
         return Usage();
     }
+    // The stop signals are taken by this thread alone: blocked before the peer's thread starts (it
+    // inherits the mask), then waited for.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     LoggerBootFamily logger(settings);
     QString error;
     const auto peer = BootPeer::Start(logger, options, &error);
@@ -83,10 +86,7 @@ int main(int argc, char** argv)
     }
     std::printf("%s\n", qPrintable(peer->PortPath()));
     std::fflush(stdout);
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-    while (s_stop == 0) {
-        ::pause();
-    }
+    int received = 0;
+    sigwait(&stopSignals, &received);
     return 0;
 }
