@@ -49,9 +49,8 @@ CUpdateCheck::Result CheckForNewVersion(QWidget* owner, bool reportNoUpdate,
         if (whatsNewLines != nullptr) {
             *whatsNewLines = lines;
         }
-        TDialog notice(owner, false, 0, 1);
-        notice.SetTextLines(CTranslationController::GetText(kTextCaption), lines, QStringLiteral("ok"));
-        if (notice.exec() == TDialog::kResultPositive) {
+        const std::unique_ptr<TDialog> notice = BuildNotice(owner, lines);
+        if (notice->exec() == TDialog::kResultPositive) {
             OpenSetupDownload(owner, settings);
         }
         break;
@@ -63,6 +62,13 @@ CUpdateCheck::Result CheckForNewVersion(QWidget* owner, bool reportNoUpdate,
         break;
     }
     return result;
+}
+
+std::unique_ptr<TDialog> BuildNotice(QWidget* owner, const QStringList& lines)
+{
+    auto notice = std::make_unique<TDialog>(owner, false, 0, 1);
+    notice->SetTextLines(CTranslationController::GetText(kTextCaption), lines, QStringLiteral("ok"));
+    return notice;
 }
 
 void OpenSetupDownload(QWidget* owner, const CUpdateCheck::Settings& settings)

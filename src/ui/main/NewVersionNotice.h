@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QtCore/QStringList>
 
@@ -11,6 +12,7 @@
 
 class QUrl;
 class QWidget;
+class TDialog;
 
 namespace NewVersionNotice {
 
@@ -27,6 +29,9 @@ CUpdateCheck::Result CheckForNewVersion(QWidget* owner, bool reportNoUpdate,
                                         const QString& installedVersion, int language,
                                         QStringList* whatsNewLines,
                                         const std::function<void(const QString&)>& log = {});
+
+/// The notice for the given lines (the sentence first), not yet shown.
+std::unique_ptr<TDialog> BuildNotice(QWidget* owner, const QStringList& lines);
 
 /// Opens the setup program's address; tells the user when that fails.
 void OpenSetupDownload(QWidget* owner, const CUpdateCheck::Settings& settings);

@@ -33,6 +33,7 @@
 #include "ui/main/CAppearance.h"
 #include "ui/main/CToolBarLayout.h"
 #include "ui/main/TCaptionButton.h"
+#include "ui/main/TDialogAbout.h"
 #include "ui/main/TFormAux.h"
 #include "ui/main/TFormLog.h"
 #include "ui/main/TScreenFrame.h"
@@ -365,17 +366,7 @@ TFormMain::~TFormMain()
     }
 }
 
-QString TFormMain::VersionText()
-{
-    const QStringList parts = QStringLiteral(ORVALIS_VERSION_TEXT).split(QLatin1Char('.'));
-    QStringList text;
-    for (int i = 0; i < 3; ++i) {
-        text << (i < parts.size() ? parts.at(i) : QStringLiteral("0"));
-    }
-    const int build = parts.size() > 3 ? parts.at(3).toInt() : 0;
-    text << QStringLiteral("%1").arg(build, 2, 10, QLatin1Char('0'));
-    return text.join(QLatin1Char('.'));
-}
+QString TFormMain::VersionText() { return TDialogAbout::GetVersionText(); }
 
 QToolButton* TFormMain::AddHomeButton(const QString& name)
 {

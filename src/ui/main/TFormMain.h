@@ -25,6 +25,7 @@ class QTimer;
 class QToolButton;
 class TFExternalModules;
 class TFadePanel;
+class TDialogAbout;
 class TFormLog;
 class THomeBackground;
 
@@ -159,6 +160,10 @@ public:
     TFormLog* FormLog() const { return logForm; }
     /// The expansion-modules window with the current rack, once the main window has been shown.
     TFExternalModules* FormExternalModules() const { return externalModules; }
+    /// The about dialog, once the main window has been shown.
+    TDialogAbout* AboutDialog() const { return aboutDialog; }
+    /// The lines of the last new-version notice.
+    QStringList WhatsNewLines() const { return whatsNewLines; }
 
 signals:
     /// A configuration or favourite file to open (the screens that open them connect here).
@@ -278,6 +283,7 @@ private:
 
     // Windows.
     TFormLog* logForm = nullptr;
+    TDialogAbout* aboutDialog = nullptr; // created hidden at the first showing, kept for the run
     TFExternalModules* externalModules = nullptr;
     QPointer<QDialog> waitDialog;
 

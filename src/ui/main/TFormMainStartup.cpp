@@ -25,6 +25,7 @@
 #include "services/CTranslationController.h"
 #include "services/ConfigsInfo.h"
 #include "ui/main/CToolBarLayout.h"
+#include "ui/main/TDialogAbout.h"
 #include "ui/main/TFormLog.h"
 #include "ui/main/TFormMain.h"
 #include "ui/main/TScreenFrame.h"
@@ -69,6 +70,7 @@ void TFormMain::FormShow()
     logForm = new TFormLog(this);
     logForm->setWindowTitle(QStringLiteral("Log"));
     externalModules = new TFExternalModules(this);
+    aboutDialog = new TDialogAbout(this);
     // The favourites record which modules the current rack holds.
     const QPointer<TFExternalModules> modules(externalModules);
     CFilesController::SetRackProvider([modules] {
