@@ -1,7 +1,12 @@
 #include "ui/main/NewVersionNotice.h"
 
+#include <algorithm>
+
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
 
 #include "services/CTranslationController.h"
 #include "ui/main/TDialog.h"
@@ -13,6 +18,8 @@ constexpr int kTextNewVersion = 268;
 constexpr int kTextNoConnection = 269;
 constexpr int kTextNoNewVersion = 270;
 constexpr int kMessageHeight = 150;
+constexpr int kMaxNoticeGrowth = 300;
+constexpr int kTextMargin = 8; // the message area's frame and document margins
 
 UrlOpener s_opener;
 
@@ -66,8 +73,30 @@ CUpdateCheck::Result CheckForNewVersion(QWidget* owner, bool reportNoUpdate,
 
 std::unique_ptr<TDialog> BuildNotice(QWidget* owner, const QStringList& lines)
 {
+    // The line holding a line feed is the blank line under the sentence.
+    QStringList shown = lines;
+    std::replace(shown.begin(), shown.end(), QStringLiteral("\n"), QString());
     auto notice = std::make_unique<TDialog>(owner, false, 0, 1);
-    notice->SetTextLines(CTranslationController::GetText(kTextCaption), lines, QStringLiteral("ok"));
+    notice->SetTextLines(CTranslationController::GetText(kTextCaption), shown, QStringLiteral("ok"));
+    // The message area grows with the what's-new text, up to a height that still fits a small screen;
+    // a longer text scrolls.
+    auto* text = notice->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));
+    if (text != nullptr) {
+        const QFontMetrics metrics(text->font());
+        const QRect needed = metrics.boundingRect(QRect(0, 0, text->width() - 2 * kTextMargin, 10000),
+                                                  Qt::TextWordWrap, shown.join(QLatin1Char('\n')));
+        const int extra = std::clamp(
+            needed.height() + 2 * kTextMargin + metrics.lineSpacing() - text->height(), 0, kMaxNoticeGrowth);
+        if (extra > 0) {
+            notice->setFixedHeight(notice->height() + extra);
+            text->resize(text->width(), text->height() + extra);
+            for (const char* name : {"ButtonPositive", "ButtonNegative"}) {
+                if (auto* button = notice->findChild<QPushButton*>(QLatin1String(name))) {
+                    button->move(button->x(), button->y() + extra);
+                }
+            }
+        }
+    }
     return notice;
 }
 
