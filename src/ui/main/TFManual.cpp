@@ -35,7 +35,7 @@ bool Open(const QUrl& url)
 QString FileInside(const QString& path, const QString& folder)
 {
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-    const QString canonicalFile = QFileInfo(path).canonicalFilePath();
+    QString canonicalFile = QFileInfo(path).canonicalFilePath();
     if (canonicalFolder.isEmpty() || canonicalFile.isEmpty() || !QFileInfo(canonicalFile).isFile()) {
         return {};
     }
