@@ -201,11 +201,14 @@ int16_t GetBootloaderID(int16_t deviceId)
 {
     if (deviceId == 0) {
         TDevice* device = SessionDevice();
-        return device != nullptr && device->Identify() == 1 ? static_cast<int16_t>(device->GetBootloaderId())
-                                                            : 0;
+        if (device == nullptr || device->Identify() != 1) {
+            return 0;
+        }
+        const uint16_t reported = device->GetBootloaderIdFromDevice();
+        return static_cast<int16_t>(reported != 0 ? reported : device->GetBootloaderId());
     }
     const std::unique_ptr<TDevice> device = TBremit::CreateDevice(static_cast<uint16_t>(deviceId), Context());
-    return device != nullptr ? static_cast<int16_t>(device->GetBootloaderId()) : 0;
+    return device != nullptr ? static_cast<int16_t>(device->GetBootloaderId()) : int16_t{0};
 }
 
 void SetCommPort(int portNumber)
@@ -254,13 +257,13 @@ uint8_t GetError()
 
 int16_t GetFirmwareVersion()
 {
-    return s_session != nullptr ? static_cast<int16_t>(s_session->GetFileVersion()) : 0;
+    return s_session != nullptr ? static_cast<int16_t>(s_session->GetFileVersion()) : int16_t{0};
 }
 
 int16_t GetBootloaderIDFromFirmwareFile()
 {
     TDevice* device = SessionDevice();
-    return device != nullptr ? static_cast<int16_t>(device->GetBootloaderIdFromFile()) : 0;
+    return device != nullptr ? static_cast<int16_t>(device->GetBootloaderIdFromFile()) : int16_t{0};
 }
 
 bool IsValidFirmwareFile(int16_t deviceId)

@@ -84,7 +84,7 @@ bool HardDrvHID::Read(QByteArray* data, int length)
         return false;
     }
     if (!m_hasReceived) {
-        const int got = m_selected->Read(&m_received, m_timing.Timeout(ReadTimeoutMs()));
+        const int got = m_selected->Read(&m_received, static_cast<int>(m_timing.Timeout(ReadTimeoutMs())));
         if (got < 0) {
             m_selected.reset(); // gone: the next select opens it again if it came back
             Refresh();

@@ -33,7 +33,7 @@ HardDrvSerial::HardDrvSerial()
 {
 }
 
-HardDrvSerial::~HardDrvSerial() { Close(); }
+HardDrvSerial::~HardDrvSerial() { HardDrvSerial::Close(); }
 
 uint32_t HardDrvSerial::EffectiveBaudRate(uint32_t baudRate, bool rs485)
 {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include <QtCore/QCoreApplication>
@@ -65,7 +66,7 @@ double TimeScaleFromEnvironment()
 
 uint32_t TTiming::Wait(uint32_t ms) const
 {
-    return static_cast<uint32_t>(static_cast<double>(ms) * scale + 0.5);
+    return static_cast<uint32_t>(std::lround(static_cast<double>(ms) * scale));
 }
 
 uint32_t TTiming::Timeout(uint32_t ms) const { return std::max(std::min(ms, kMinTimeoutMs), Wait(ms)); }

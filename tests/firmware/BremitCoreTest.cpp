@@ -100,6 +100,8 @@ TEST_F(BremitCoreTest, FileOfAnotherModelIsNotValidForTheDevice)
     // Opened for the model whose bootloader id the file carries, but the device on the port is another.
     ASSERT_EQ(BremitCore::Open(Firmware(0x0050).constData(), 100, 512, nullptr), 1);
     EXPECT_FALSE(BremitCore::IsValidFirmwareFile(512));
+    EXPECT_EQ(BremitCore::GetBootloaderID(0), 0x0080); // what the device reports, not what its model expects
+    EXPECT_EQ(BremitCore::GetBootloaderID(512), 0x0050);
 }
 
 TEST_F(BremitCoreTest, ReopenReplacesTheDeviceAndKeepsTheSession)
