@@ -9,15 +9,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
-#include "logic/CRegisterLookup.h"
-#include "model/Device.h"
-#include "model/legacy/LegacyDeviceReaders.h"
-#include "model/readers/CDeviceDescriptionController.h"
-#include "model/readers/JsonDeviceDescriptionParser.h"
-#include "services/CConfigurationController.h"
-#include "services/CLogController.h"
+#include "ApplicationSetup.h"
 #include "services/CSingleInstance.h"
-#include "ui/main/CAppearance.h"
 #include "ui/main/TFormMain.h"
 
 namespace {
@@ -47,19 +40,7 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(kApplicationName);
-    QApplication::setApplicationDisplayName(kApplicationName);
-    (void)CAppearance::ApplyApplicationLook(app);
-    // The protection register is looked up among the registers of the current device.
-    Device::SetRegisterLookup(&CRegistersLogicController::FindRegister);
-    // The device loader reads version-7 XML itself; the other formats plug in here.
-    JsonDeviceDescriptionParser::RegisterJsonDeviceReader();
-    LegacyDeviceReaders::RegisterLegacyDeviceReaders();
-    // The loaders log what they leave out to the program's log, and a description that names no
-    // password gets the configured default one.
-    CDeviceDescriptionController::SetLogSink(&CLogController::Log);
-    CDeviceDescriptionController::SetDefaultDevicePassword(
-        CConfigurationController::GetDefaultDevicePassword());
+    ApplicationSetup::SetUp(app);
     try {
         TFormMain formMain;
         const QStringList arguments = QCoreApplication::arguments();
