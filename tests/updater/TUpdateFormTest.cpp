@@ -200,26 +200,44 @@ protected:
     }
     void TearDown() override
     {
-        if (m_app.state() != QProcess::NotRunning) {
-            m_app.kill();
-            m_app.waitForFinished(10000);
+        for (QProcess* process : {&m_app, &m_second, &m_otherName}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(10000);
+            }
         }
+    }
+    /// Copies a system program into the program folder under name and runs it.
+    void Run(QProcess& process, const QString& systemProgram, const QString& name,
+             const QStringList& arguments)
+    {
+        const QString executable = ProgramPath(name);
+        if (!QFile::exists(executable)) {
+            ASSERT_TRUE(QFile::copy(systemProgram, executable));
+            QFile::setPermissions(executable, QFile::permissions(executable) | QFile::ExeOwner);
+        }
+        process.start(executable, arguments);
+        ASSERT_TRUE(process.waitForStarted(10000));
     }
     void StartApplication(const QString& systemProgram, const QStringList& arguments)
     {
-        const QString executable = ProgramPath(QStringLiteral("dummyapp"));
-        ASSERT_TRUE(QFile::copy(systemProgram, executable));
-        QFile::setPermissions(executable, QFile::permissions(executable) | QFile::ExeOwner);
-        m_app.start(executable, arguments);
-        ASSERT_TRUE(m_app.waitForStarted(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessTerminator::FindProcesses(executable).size(), 1, 10000);
+        Run(m_app, systemProgram, QStringLiteral("dummyapp"), arguments);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            ProcessTerminator::FindProcesses(ProgramPath(QStringLiteral("dummyapp"))).size(), 1, 10000);
     }
     QProcess m_app;
+    QProcess m_second;
+    QProcess m_otherName;
 };
 
 TEST_F(TUpdateFormRunningAppTest, EndsTheApplicationBeforeTheFirstDownload)
 {
     StartApplication(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
+    Run(m_second, QStringLiteral("/bin/sleep"), QStringLiteral("dummyapp"), {QStringLiteral("600")});
+    // Another program whose name differs only in case is not the application.
+    Run(m_otherName, QStringLiteral("/bin/sleep"), QStringLiteral("DummyApp"), {QStringLiteral("600")});
+    QTRY_COMPARE_WITH_TIMEOUT(
+        ProcessTerminator::FindProcesses(ProgramPath(QStringLiteral("dummyapp"))).size(), 2, 10000);
     int runningAtDownload = -1;
     m_server.OnRequest = [&](const QString& path) {
         if (path.contains(QLatin1String("files/")) && runningAtDownload < 0) {
@@ -236,6 +254,8 @@ TEST_F(TUpdateFormRunningAppTest, EndsTheApplicationBeforeTheFirstDownload)
     ASSERT_TRUE(form->update->Update(&error)) << error.toStdString();
     EXPECT_EQ(runningAtDownload, 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_app.state(), QProcess::NotRunning, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_second.state(), QProcess::NotRunning, 10000);
+    EXPECT_EQ(m_otherName.state(), QProcess::Running);
     EXPECT_EQ(Snapshot().value(QStringLiteral("data.txt")), "new");
 }
 
