@@ -22,7 +22,8 @@ enum : int
 /// Receives each message for the user, in order: "Error in node: <name>" while a version-2 file
 /// is read, "Error: <path>" for a file left out, "Error:<path>" for an XML file that does not
 /// parse. Called on the loader thread: the receiver (the main window) queues them to its own thread
-/// and shows them there, so loading never waits for a dialog. Without a sink they go to the log.
+/// and shows them there, so loading never waits for a dialog. Without a sink they go to the
+/// loaders' log (CDeviceDescriptionController::SetLogSink).
 using MessageSink = std::function<void(const QString& message)>;
 void SetMessageSink(MessageSink sink);
 
