@@ -1,4 +1,4 @@
-// Building the main window: its layouts, captions, hover feedback and busy overlay.
+// Building the main window: its layouts and handlers.
 
 #include "ui/main/TFormMain.h"
 
@@ -8,19 +8,15 @@
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
-#include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
-#include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QStackedWidget>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -36,94 +32,10 @@
 #include "ui/main/TDialogAbout.h"
 #include "ui/main/TFormAux.h"
 #include "ui/main/TFormLog.h"
+#include "ui/main/TFormMainPanels.h"
 #include "ui/main/TScreenFrame.h"
 
 TFormMain* FormMain = nullptr;
-
-// The home background: the home picture stretched over the whole client area.
-class THomeBackground : public QWidget
-{
-public:
-    explicit THomeBackground(QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("imgBackground"));
-    }
-
-    void LoadPicture(const QString& pictureName)
-    {
-        m_picture = pictureName;
-        m_pixmap = QPixmap();
-        update();
-    }
-    void ClearPicture() { LoadPicture({}); }
-    QString Picture() const { return m_picture; }
-
-protected:
-    void paintEvent(QPaintEvent* /*event*/) override
-    {
-        if (m_picture.isEmpty()) {
-            return;
-        }
-        if (m_pixmap.size() != size() * devicePixelRatioF()) {
-            m_pixmap = CAppearance::Pixmap(m_picture, size(), devicePixelRatioF());
-        }
-        QPainter painter(this);
-        painter.drawPixmap(0, 0, m_pixmap);
-    }
-
-private:
-    QString m_picture;
-    QPixmap m_pixmap;
-};
-
-// The busy overlay: a picture of the client area taken when it was switched on, under a light veil,
-// with the overlay caption and the progress bar in the middle.
-class TFadePanel : public QWidget
-{
-public:
-    explicit TFadePanel(QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("pnlFade"));
-        auto* layout = new QVBoxLayout(this);
-        layout->addStretch(1);
-        caption = new QLabel(this);
-        caption->setObjectName(QStringLiteral("lblFadeCaption"));
-        caption->setAlignment(Qt::AlignCenter);
-        caption->setWordWrap(true);
-        layout->addWidget(caption, 0, Qt::AlignHCenter);
-        layout->addSpacing(20);
-        progress = new QProgressBar(this);
-        progress->setObjectName(QStringLiteral("prbProgresso"));
-        progress->setFixedSize(500, 25);
-        progress->setRange(0, 100);
-        progress->setFormat(QStringLiteral("%p%"));
-        progress->hide();
-        layout->addWidget(progress, 0, Qt::AlignHCenter);
-        layout->addStretch(1);
-    }
-
-    void SetSnapshot(const QPixmap& snapshot)
-    {
-        m_snapshot = snapshot;
-        update();
-    }
-
-    QLabel* caption = nullptr;
-    QProgressBar* progress = nullptr;
-
-protected:
-    void paintEvent(QPaintEvent* /*event*/) override
-    {
-        QPainter painter(this);
-        painter.drawPixmap(0, 0, m_snapshot);
-        painter.fillRect(rect(), QColor(255, 255, 255, 140));
-    }
-
-private:
-    QPixmap m_snapshot;
-};
 
 namespace {
 constexpr int kHomeButtonWidth = 180;
@@ -131,141 +43,11 @@ constexpr int kHomeButtonHeight = 170;
 constexpr int kToolBarHeight = 50;
 constexpr int kHomeIconSize = 80;
 constexpr int kToolIconSize = 20;
-constexpr int kTextDeviceSelection = 79;
 
-const QString kHomePicture = QStringLiteral("bg_orvalis_1280px.png");
 const QString kLogoPicture = QStringLiteral("logo_orvalis.svg");
 // The maker's site; the link's target is a setting of the program.
 const QString kMakerLinkText = QStringLiteral("Karvo");
 
-// Captions by text number (an empty number: a caption that stays as written).
-struct TCaption
-{
-    const char* control;
-    int text;
-    const char* literal;
-};
-
-const TCaption kCaptions[] = {
-    {"btnCreateConfiguration", 46, nullptr},
-    {"btnDiagnostic", 47, nullptr},
-    {"btnOpenConfiguration", 48, nullptr},
-    {"btnReadDevice", 49, nullptr},
-    {"btnBack", 50, nullptr},
-    {"btnHome", 51, nullptr},
-    {"btnOptions", 52, nullptr},
-    {"btnConfigReport", 123, nullptr},
-    {"btnRestartScan", 122, nullptr},
-    {"btnApplyRAS", 53, nullptr},
-    {"btnChangeModel", 54, nullptr},
-    {"btnExportFavorite", 55, nullptr},
-    {"btnLog", 57, nullptr},
-    {"btnManual", 58, nullptr},
-    {"btnResetRAS", 60, nullptr},
-    {"btnRASModel", 1428, nullptr},
-    {"btnSaveFile", 61, nullptr},
-    {"btnEditModules", 0, "SLOTS"},
-    {"btnSelectNewDevice", 62, nullptr},
-    {"btnSendBatch", 63, nullptr},
-    {"btnSendDevice", 64, nullptr},
-    {"btnSendKarvo", 65, nullptr},
-    {"btnStatus", 66, nullptr},
-    {"btnRAS", 59, nullptr},
-    {"btnFirmwareUpdate", 56, nullptr},
-};
-
-enum class Accent
-{
-    Blue,
-    Orange
-};
-
-// Hover feedback: the picture on entering and on leaving, the accent colour and the holder panel.
-struct THover
-{
-    const char* button;
-    const char* holder; // empty: the home buttons, whose panel is not recoloured
-    Accent accent;
-    const char* enterPicture;
-    const char* leavePicture;
-};
-
-const THover kHovers[] = {
-    {"btnReadDevice", "", Accent::Blue, "ler_dispositivo_blue_icon_80px.png",
-     "ler_dispositivo_white_icon_80px.png"},
-    {"btnCreateConfiguration", "", Accent::Blue, "criar_config_blue_icon_80px.png",
-     "criar_config_white_icon_80px.png"},
-    {"btnDiagnostic", "", Accent::Blue, "diagnostico_blue_icon_80px.png", "diagnostico_white_icon_80px.png"},
-    {"btnOpenConfiguration", "", Accent::Blue, "abrir_config_blue_icon_80px.png",
-     "abrir_config_white_icon_80px.png"},
-    {"btnBack", "pnlBtnBack", Accent::Blue, "back_blue_icon.png", "back_white_icon.png"},
-    {"btnHome", "pnlBtnHome", Accent::Blue, "home_blue_icon_20px.png", "home_white_icon_20px.png"},
-    {"btnOptions", "pnlAuxOptions2", Accent::Blue, "ajustes_blue_icon_20px.png",
-     "ajustes_white_icon_20px.png"},
-    {"btnFirmwareUpdate", "pnlBtnFirmwareUpdate", Accent::Blue, "firmware_blue_icon_20px.png",
-     "firmware_white_icon_20px.png"},
-    {"btnExportFavorite", "pnlBtnExportFavorite", Accent::Blue, "exportar_favorito_blue_icon_20px.png",
-     "exportar_favorito_white_icon_20px.png"},
-    {"btnSaveFile", "pnlBtnSaveFile", Accent::Blue, "salvar_blue_icon_20px.png",
-     "salvar_white_icon_20px.png"},
-    {"btnSendDevice", "pnlBtnSendDevice", Accent::Blue, "enviar_para_dispositivo_blue_icon_20px.png",
-     "enviar_para_dispositivo_white_icon_20px.png"},
-    {"btnSendBatch", "pnlBtnSendBatch", Accent::Blue, "lote_blue_icon_20px.png", "lote_white_icon_20px.png"},
-    {"btnChangeModel", "pnlBtnChangeModel", Accent::Blue, "converter_blue_icon_20px.png",
-     "converter_white_icon_20px.png"},
-    {"btnManual", "pnlBtnManual", Accent::Blue, "manual_blue_icon_20px.png", "manual_white_icon_20px.png"},
-    {"btnSendKarvo", "pnlBtnSendKarvo", Accent::Blue, "suporte_blue_icon_20px.png",
-     "suporte_white_icon_20px.png"},
-    {"btnSelectNewDevice", "pnlBtnSelectNewDevice", Accent::Blue, "aplicar_blue_icon_20px.png",
-     "aplicar_white_icon_20px.png"},
-    {"btnRestartScan", "pnlBtnRestartScan", Accent::Blue, "scan_blue_icon_20px.png",
-     "scan_white_icon_20px.png"},
-    {"btnConfigReport", "pnlBtnConfigReport", Accent::Blue, "relatorio_config_blue_icon_20px.png",
-     "relatorio_config_white_icon_20px.png"},
-    {"btnEditModules", "pnlBtnEditModules", Accent::Blue, "editar_modulos_blue_icon_20px.png",
-     "editar_modulos_white_icon_20px.png"},
-    {"btnRAS", "pnlBtnRAS", Accent::Blue, "icon_ramps_blue_20px.png", "icon_ramps_white_20px.png"},
-    {"btnApplyRAS", "pnlBtnApplyRAS", Accent::Orange, "aplicar_orange_icon_20px.png",
-     "aplicar_white_icon_20px.png"},
-    {"btnResetRAS", "pnlBtnResetRAS", Accent::Orange, "restaurar_config_orange_icon_20px.png",
-     "restaurar_config_white_icon_20px.png"},
-    {"btnRASModel", "pnlBtnRASModel", Accent::Orange, "diagnostico_orange_icon_80px.png",
-     "diagnostico_white_icon_80px.png"},
-    {"btnStatus", "pnlBtnStatus", Accent::Orange, "icon_visualizar_registradores_blue_20px.png",
-     "icon_visualizar_registradores_white_20px.png"},
-    {"btnLog", "pnlBtnLog", Accent::Orange, "log_blue_icon_20px.png", "log_white_icon_20px.png"},
-};
-
-const THover* FindHover(const QString& buttonName)
-{
-    for (const THover& hover : kHovers) {
-        if (buttonName == QLatin1String(hover.button)) {
-            return &hover;
-        }
-    }
-    return nullptr;
-}
-
-void Repolish(QWidget* widget)
-{
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    widget->update();
-}
-
-void SetHovered(QWidget* widget, bool hovered, Accent accent)
-{
-    widget->setProperty("hovered", hovered);
-    widget->setProperty("accent",
-                        accent == Accent::Orange ? QStringLiteral("orange") : QStringLiteral("blue"));
-    Repolish(widget);
-}
-
-void SetPicture(QToolButton* button, const QString& pictureName)
-{
-    button->setProperty("picture", pictureName);
-    button->setIcon(CAppearance::Icon(pictureName));
-}
 } // namespace
 
 TFormMain::TFormMain(QWidget* parent)
@@ -564,25 +346,7 @@ void TFormMain::BuildScreenLayout(QWidget* page)
     btnStatus = add(QStringLiteral("pnlBtnStatus"));
     layout->addWidget(pnlButtons);
 
-    // Every picture starts as its white variant.
-    for (const THover& hover : kHovers) {
-        if (auto* button = findChild<QToolButton*>(QLatin1String(hover.button))) {
-            SetPicture(button, QLatin1String(hover.leavePicture));
-        }
-    }
-    for (QToolButton* button :
-         {btnReadDevice, btnCreateConfiguration, btnDiagnostic, btnOpenConfiguration, btnOptions}) {
-        if (const THover* hover = FindHover(button->objectName())) {
-            SetPicture(button, QLatin1String(hover->leavePicture));
-        }
-    }
-}
-
-void TFormMain::BuildOverlay(QWidget* client)
-{
-    pnlFade = new TFadePanel(client);
-    prbProgresso = pnlFade->progress;
-    pnlFade->hide();
+    ResetButtonPictures();
 }
 
 void TFormMain::ConnectHandlers()
@@ -626,101 +390,6 @@ void TFormMain::ConnectHandlers()
     connect(TimerGetDescriptorMessages, &QTimer::timeout, this, &TFormMain::TimerGetDescriptorMessagesTimer);
     connect(TimerDescriptor, &QTimer::timeout, this, &TFormMain::TimerDescriptorTimer);
 }
-
-bool TFormMain::eventFilter(QObject* watched, QEvent* event)
-{
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget != nullptr) {
-        if (event->type() == QEvent::Enter && FindHover(widget->objectName()) != nullptr) {
-            ButtonMouseEnter(widget);
-        } else if (event->type() == QEvent::Leave && FindHover(widget->objectName()) != nullptr) {
-            ButtonMouseLeave(widget);
-        } else if (widget == lbClearFilter && event->type() == QEvent::MouseButtonRelease) {
-            lbClearFilterClick();
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void TFormMain::ButtonMouseEnter(QWidget* button)
-{
-    const THover* hover = FindHover(button->objectName());
-    auto* toolButton = qobject_cast<QToolButton*>(button);
-    if (hover == nullptr || toolButton == nullptr) {
-        return;
-    }
-    SetPicture(toolButton, QLatin1String(hover->enterPicture));
-    SetHovered(toolButton, true, hover->accent);
-    if (auto* holder = findChild<QWidget*>(QLatin1String(hover->holder)); holder && *hover->holder != '\0') {
-        SetHovered(holder, true, hover->accent);
-    }
-}
-
-void TFormMain::ButtonMouseLeave(QWidget* button)
-{
-    const THover* hover = FindHover(button->objectName());
-    auto* toolButton = qobject_cast<QToolButton*>(button);
-    if (hover == nullptr || toolButton == nullptr) {
-        return;
-    }
-    SetPicture(toolButton, QLatin1String(hover->leavePicture));
-    SetHovered(toolButton, false, hover->accent);
-    if (auto* holder = findChild<QWidget*>(QLatin1String(hover->holder)); holder && *hover->holder != '\0') {
-        SetHovered(holder, false, hover->accent);
-    }
-}
-
-void TFormMain::TranslateCaptions()
-{
-    for (const TCaption& caption : kCaptions) {
-        auto* button = findChild<QToolButton*>(QLatin1String(caption.control));
-        if (button == nullptr) {
-            continue;
-        }
-        button->setText(caption.literal != nullptr ? QString::fromLatin1(caption.literal)
-                                                   : CTranslationController::GetText(caption.text));
-    }
-    // The strip's design caption, in the current language; the model selection sets its own title.
-    if (screenState != CToolBarLayout::kStateSelectDevice) {
-        lbSelectDevice->setText(CTranslationController::GetText(kTextDeviceSelection));
-    }
-}
-
-void TFormMain::ShowBusyOverlay(bool on)
-{
-    QCoreApplication::processEvents();
-    if (on) {
-        // Only the client area is frozen: dialogs opened from the window stay usable.
-        pnlFade->SetSnapshot(pnlMain->grab());
-        prbProgresso->hide();
-        pnlFade->caption->setText(overlayText);
-        pnlFade->caption->setVisible(!overlayText.isEmpty());
-        pnlFade->show();
-        pnlFade->raise();
-        pnlMain->setEnabled(false);
-    } else {
-        prbProgresso->hide();
-        prbProgresso->setValue(0);
-        overlayText.clear();
-        ShowHomePicture(screenState == CToolBarLayout::kStateHome);
-        pnlFade->hide();
-        pnlMain->setEnabled(true);
-    }
-    QCoreApplication::processEvents();
-    raise();
-}
-
-void TFormMain::ShowHomePicture(bool shown)
-{
-    if (shown) {
-        imgBackground->LoadPicture(kHomePicture);
-    } else {
-        imgBackground->ClearPicture();
-    }
-}
-
-bool TFormMain::IsBusyOverlayShown() const { return pnlFade->isVisible(); }
 
 void TFormMain::resizeEvent(QResizeEvent* event)
 {

@@ -186,6 +186,7 @@ private:
     void BuildHomeLayout(QWidget* page);
     void BuildScreenLayout(QWidget* page);
     void BuildOverlay(QWidget* client);
+    void ResetButtonPictures();
     /// The home picture behind the client area, or none.
     void ShowHomePicture(bool shown);
     QToolButton* AddHomeButton(const QString& name);

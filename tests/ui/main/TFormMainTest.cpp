@@ -4,6 +4,8 @@
 #include <thread>
 
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QUrl>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextStream>
 #include <QtTest/QSignalSpy>
@@ -12,8 +14,10 @@
 #include <QtWidgets/QToolButton>
 
 #include "MainWindowFixture.h"
+#include "services/CFilesControllerUsage.h"
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
+#include "support/UpdateServer.h"
 #include "ui/main/TFormLog.h"
 
 namespace {
@@ -396,5 +400,27 @@ TEST_F(TFormMainTest, PreferencesOpenInThePopUpHostBehindTheOverlay)
     EXPECT_EQ(host, QStringLiteral("TFormAux"));
     EXPECT_TRUE(overlayWhileOpen);
     EXPECT_FALSE(form.IsBusyOverlayShown());
+}
+} // namespace
+
+namespace {
+TEST_F(TFormMainTest, QueuedUsageRecordsAreUploadedOnceLoaded)
+{
+    UpdateServer endpoint;
+    endpoint.Put(QStringLiteral("api:v1/rpc/process"), QByteArrayLiteral("{\"result\":true}"));
+    qputenv("ORVALIS_USAGE_HOST", "127.0.0.1");
+    qputenv("ORVALIS_USAGE_PORT", QByteArray::number(QUrl(endpoint.BaseUrl()).port()));
+    const auto restore = qScopeGuard([] {
+        qunsetenv("ORVALIS_USAGE_HOST");
+        qunsetenv("ORVALIS_USAGE_PORT");
+    });
+    QDir().mkpath(CConfigurationController::GetUserDataFolder());
+    ASSERT_EQ(CFilesController::QueueUsageRecord(QStringLiteral("2152,4,0,"), 2152), CFilesController::kFilesOk);
+    ASSERT_EQ(CFilesController::QueueUsageRecord(QStringLiteral("9,1,"), 2152), CFilesController::kFilesOk);
+
+    Form();
+    QTRY_VERIFY_WITH_TIMEOUT(!IniFile(CFilesController::GetUsageQueueFileName()).SectionExists(QStringLiteral("1")),
+                             30000);
+    EXPECT_EQ(endpoint.Requests(), QStringList{QStringLiteral("api:v1/rpc/process")});
 }
 } // namespace
