@@ -44,6 +44,18 @@ void Device::SetIdentification(uint16_t deviceIdentifier, uint16_t firmwareVersi
                              QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"));
 }
 
+Device Device::WithOwnRegisterList() const
+{
+    Device copy = *this;
+    auto registers = MakeSharedList<CRegister>();
+    *registers = *m_registers.GetRegisters();
+    copy.m_registers =
+        DeviceRegisters(registers, m_registers.GetIdentificationRegisters(),
+                        m_registers.GetCommunicationRegisters(), m_registers.GetProtectionRegisters(),
+                        m_registers.GetOpenSessionRegisters(), m_registers.GetCloseConfig());
+    return copy;
+}
+
 uint16_t Device::GetProtectionRegisterAddress() const
 {
     const QString identifier = m_registers.GetProtectionRegisters().GetAutentication();

@@ -38,6 +38,9 @@ public:
     About GetAbout() const { return m_about; }
     QString GetDefaultPassword() const { return m_defaultPassword; }
     DeviceRegisters GetDeviceRegisters() const { return m_registers; }
+    /// A copy whose register list (and module list) is its own: registers added to or removed from the
+    /// copy reach neither this device nor its other copies. The registers themselves stay shared.
+    Device WithOwnRegisterList() const;
     /// Modbus address of the register named by ProtectionRegisters::GetAutentication, found with the
     /// installed register lookup (see SetRegisterLookup); 0 when no register has that identifier.
     uint16_t GetProtectionRegisterAddress() const;
