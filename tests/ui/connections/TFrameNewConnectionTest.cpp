@@ -1,0 +1,256 @@
+// The network editor as a person uses it, in its pop-up host, answered by the dialog helper: networks
+// are created, edited, renamed and removed and are there again at the next opening.
+
+#include "ui/connections/TFrameNewConnection.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include "ConnectionsFixture.h"
+#include "services/CConfigurationController.h"
+#include "services/CFilesController.h"
+#include "services/CTranslationController.h"
+#include "services/IniFile.h"
+#include "support/DialogAnswer.h"
+#include "ui/connections/CConnectionEditorSession.h"
+
+using namespace ConnectionsFixture;
+using TestSupport::AnswerNextDialog;
+using TestSupport::Inspect;
+using TestSupport::Press;
+using TestSupport::Type;
+
+namespace {
+constexpr int kEnglish = 1;
+
+class TFrameNewConnectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CConfigurationController::ResetState();
+        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+        CConfigurationController::SetLanguage(kEnglish);
+        m_session.presentPorts = [] { return QStringList{"/dev/ttyUSB0", "/dev/ttyUSB12"}; };
+        m_session.startWorker = [this] { ++m_workerStarts; };
+        m_session.rs485Applied = [this](const DeviceRS485& record) { m_applied << record.ConnectionName; };
+    }
+
+    void TearDown() override
+    {
+        TestSupport::CancelDialogAnswers();
+        CConfigurationController::ResetState();
+    }
+
+    void Open(int medium = CConnectionEditorSession::kMediumRs485Page)
+    {
+        m_session.OpenConnectionEditor(nullptr, medium, m_groups);
+    }
+
+    QString Value(const QString& path, const QString& section, const QString& key) const
+    {
+        return IniFile(path).ReadString(section, key, QStringLiteral("<missing>"));
+    }
+
+    static TestSupport::DialogStep Pick(const char* comboName, int index)
+    {
+        return Inspect([comboName, index](QWidget* dialog) {
+            auto* combo = dialog->findChild<QComboBox*>(QLatin1String(comboName));
+            ASSERT_NE(combo, nullptr);
+            combo->setCurrentIndex(index);
+            emit combo->activated(index);
+        });
+    }
+
+    static QStringList Entries(QWidget* dialog, const char* comboName)
+    {
+        QStringList entries;
+        auto* combo = dialog->findChild<QComboBox*>(QLatin1String(comboName));
+        for (int i = 0; combo != nullptr && i < combo->count(); ++i) {
+            entries << combo->itemText(i);
+        }
+        return entries;
+    }
+
+    TUserData m_data;
+    QString m_rs485 = CConnectionEditorSession::DefaultPaths().rs485Connections;
+    QString m_tcp = CConnectionEditorSession::DefaultPaths().tcpConnections;
+    CConnectionEditorSession m_session;
+    QStringList m_groups = {QStringLiteral("All"), QStringLiteral("Plant"), QStringLiteral("Lab")};
+    QStringList m_applied;
+    int m_workerStarts = 0;
+};
+} // namespace
+
+TEST_F(TFrameNewConnectionTest, ANewNetworkIsSavedAndListedAtTheNextOpening)
+{
+    const auto answer =
+        AnswerNextDialog({Type(QStringLiteral("Line A"), QStringLiteral("edtConnectionName")),
+                          Type(QStringLiteral("5"), QStringLiteral("edtScanMin")),
+                          Type(QStringLiteral("20"), QStringLiteral("edtScanMax")), Pick("cbPorta", 1),
+                          Pick("cbGrupo", 2), Press(QStringLiteral("btnApply"))});
+    Open();
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_EQ(Value(m_rs485, QStringLiteral("Line A"), QStringLiteral("ModbusAddress")),
+              QStringLiteral("5-20"));
+    EXPECT_EQ(Value(m_rs485, QStringLiteral("Line A"), QStringLiteral("COM")),
+              QStringLiteral("/dev/ttyUSB12"));
+    EXPECT_EQ(Value(m_rs485, QStringLiteral("Line A"), QStringLiteral("Group")), QStringLiteral("Lab"));
+    EXPECT_EQ(m_applied, QStringList{"Line A"});
+    EXPECT_TRUE(m_session.newConnectionFlag);
+    EXPECT_EQ(CConfigurationController::GetCommunicationParameters().Port, QByteArray("/dev/ttyUSB12"));
+    EXPECT_EQ(CConfigurationController::GetCommunicationParameters().Address, 5);
+    EXPECT_EQ(m_workerStarts, 1);
+
+    // A new session, as after a restart, reads the network from its file.
+    CConnectionEditorSession later;
+    later.presentPorts = m_session.presentPorts;
+    QStringList listed;
+    const auto reopened =
+        AnswerNextDialog({Inspect([&listed](QWidget* dialog) { listed = Entries(dialog, "cbConnection"); }),
+                          Press(QStringLiteral("btnCancel"))});
+    later.OpenConnectionEditor(nullptr, CConnectionEditorSession::kMediumRs485Page, m_groups);
+    EXPECT_TRUE(reopened->Finished());
+    EXPECT_EQ(listed, (QStringList{"New network", "Line A"}));
+}
+
+TEST_F(TFrameNewConnectionTest, EditingASavedNetworkUnderANewNameMovesItsSection)
+{
+    DeviceRS485 one;
+    one.ConnectionName = QStringLiteral("One");
+    one.COM = QStringLiteral("/dev/ttyUSB12");
+    one.ModbusAddress = QStringLiteral("2-9");
+    one.Baudrate = QStringLiteral("7");
+    one.Parity = QStringLiteral("2");
+    one.StopBits = QStringLiteral("1");
+    one.Group = QStringLiteral("Plant");
+    one.ConnectionType = QStringLiteral("1");
+    one.Timeout = QStringLiteral("900");
+    DeviceRS485 two = one;
+    two.ConnectionName = QStringLiteral("Two");
+    ASSERT_EQ(CFilesController::SaveRS485Connection({}, m_rs485, one), 0);
+    ASSERT_EQ(CFilesController::SaveRS485Connection({}, m_rs485, two), 0);
+
+    bool typeLocked = false;
+    QString group;
+    const auto answer =
+        AnswerNextDialog({Pick("cbConnection", 1), Inspect([&](QWidget* dialog) {
+                              typeLocked =
+                                  !dialog->findChild<QRadioButton*>(QStringLiteral("radioScan"))->isEnabled();
+                              group = dialog->findChild<QComboBox*>(QStringLiteral("cbGrupo"))->currentText();
+                          }),
+                          Type(QStringLiteral("Renamed"), QStringLiteral("edtConnectionName")),
+                          Press(QStringLiteral("btnApply"))});
+    Open();
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_TRUE(typeLocked);
+    EXPECT_EQ(group, QStringLiteral("Plant"));
+    EXPECT_EQ(IniFile(m_rs485).ReadSections(), (QStringList{"Two", "Renamed"}));
+    EXPECT_EQ(Value(m_rs485, QStringLiteral("Renamed"), QStringLiteral("ModbusAddress")),
+              QStringLiteral("2-9"));
+    EXPECT_EQ(Value(m_rs485, QStringLiteral("Renamed"), QStringLiteral("Baudrate")), QStringLiteral("7"));
+    EXPECT_EQ(Value(m_rs485, QStringLiteral("Renamed"), QStringLiteral("Timeout")), QStringLiteral("900"));
+    EXPECT_EQ(Value(m_rs485, QStringLiteral("Renamed"), QStringLiteral("COM")),
+              QStringLiteral("/dev/ttyUSB12"));
+}
+
+TEST_F(TFrameNewConnectionTest, RemoveAsksThenErasesAndKeepsTheEditorOpen)
+{
+    DeviceTCP plant;
+    plant.ConnectionName = QStringLiteral("Plant net");
+    plant.Protocol = QStringLiteral("0");
+    plant.IpUrl = QStringLiteral("10.0.0.7");
+    plant.Port = QStringLiteral("502");
+    plant.ModbusAddress = QStringLiteral("1-5");
+    plant.ConnectionType = QStringLiteral("1");
+    plant.Timeout = QStringLiteral("1000");
+    ASSERT_EQ(CFilesController::SaveTCPConnection({}, m_tcp, plant), 0);
+
+    QStringList afterRemove;
+    QString nameAfterRemove = QStringLiteral("?");
+    const auto editor = AnswerNextDialog(
+        {Pick("cbConnection", 1), Press(QStringLiteral("btnRemove")), Inspect([&](QWidget* dialog) {
+             afterRemove = Entries(dialog, "cbConnection");
+             nameAfterRemove = dialog->findChild<QLineEdit*>(QStringLiteral("edtConnectionName"))->text();
+         }),
+         Press(QStringLiteral("btnCancel"))});
+    const auto confirmation = AnswerNextDialog({Press(QStringLiteral("ButtonPositive"))});
+    Open(CConnectionEditorSession::kMediumTcpPage);
+    EXPECT_TRUE(editor->Finished());
+    EXPECT_TRUE(confirmation->Finished());
+    EXPECT_EQ(afterRemove, QStringList{"New network"});
+    EXPECT_TRUE(nameAfterRemove.isEmpty());
+    EXPECT_TRUE(IniFile(m_tcp).ReadSections().isEmpty());
+}
+
+TEST_F(TFrameNewConnectionTest, RemoveAnsweredNoChangesNothing)
+{
+    DeviceTCP plant;
+    plant.ConnectionName = QStringLiteral("Plant net");
+    plant.ConnectionType = QStringLiteral("1");
+    plant.Protocol = QStringLiteral("0");
+    ASSERT_EQ(CFilesController::SaveTCPConnection({}, m_tcp, plant), 0);
+    const auto editor = AnswerNextDialog(
+        {Pick("cbConnection", 1), Press(QStringLiteral("btnRemove")), Press(QStringLiteral("btnCancel"))});
+    const auto confirmation = AnswerNextDialog({Press(QStringLiteral("ButtonNegative"))});
+    Open(CConnectionEditorSession::kMediumTcpPage);
+    EXPECT_TRUE(confirmation->Finished());
+    EXPECT_EQ(IniFile(m_tcp).ReadSections(), QStringList{"Plant net"});
+}
+
+TEST_F(TFrameNewConnectionTest, AFailedCheckOnlyMovesTheFocus)
+{
+    QString focused;
+    const auto answer = AnswerNextDialog({Type(QString(), QStringLiteral("edtConnectionName")),
+                                          Press(QStringLiteral("btnApply")), Inspect([&focused](QWidget*) {
+                                              if (QWidget* widget = QApplication::focusWidget()) {
+                                                  focused = widget->objectName();
+                                              }
+                                          }),
+                                          Press(QStringLiteral("btnCancel"))});
+    Open();
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_EQ(focused, QStringLiteral("edtConnectionName"));
+    EXPECT_FALSE(QFileInfo::exists(m_rs485));
+    EXPECT_TRUE(m_applied.isEmpty());
+    EXPECT_EQ(m_workerStarts, 1) << "cancel starts the worker again";
+}
+
+TEST_F(TFrameNewConnectionTest, ATimeOutThatIsNoNumberIsReported)
+{
+    QString message;
+    const auto editor =
+        AnswerNextDialog({Type(QString(), QStringLiteral("edtTimeout")), Press(QStringLiteral("btnApply")),
+                          Press(QStringLiteral("btnCancel"))});
+    const auto notice =
+        AnswerNextDialog({Inspect([&message](QWidget* dialog) { message = dialog->windowTitle(); }),
+                          Press(QStringLiteral("ButtonPositive"))});
+    Open();
+    EXPECT_TRUE(notice->Finished());
+    EXPECT_EQ(message, QStringLiteral("Orvalis"));
+    EXPECT_FALSE(QFileInfo::exists(m_rs485));
+}
+
+TEST_F(TFrameNewConnectionTest, ASingleTcpAddressIsNotSavedAndKeepsTheConnection)
+{
+    const ParametersCommunication before = CConfigurationController::GetCommunicationParameters();
+    QStringList tcpApplied;
+    m_session.tcpApplied = [&tcpApplied](const DeviceTCP& record) { tcpApplied << record.ModbusAddress; };
+    const auto answer = AnswerNextDialog(
+        {Inspect([](QWidget* dialog) {
+             dialog->findChild<QRadioButton*>(QStringLiteral("radioEndereco"))->click();
+         }),
+         Type(QStringLiteral("192.168.004.001"), QStringLiteral("edtEnderecoIP")),
+         Type(QStringLiteral("49152"), QStringLiteral("edtPorta")),
+         Type(QStringLiteral("7"), QStringLiteral("edtEndereco")), Press(QStringLiteral("btnApply"))});
+    Open(CConnectionEditorSession::kMediumTcpPage);
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_EQ(tcpApplied, QStringList{"255"});
+    EXPECT_FALSE(QFileInfo::exists(m_tcp));
+    EXPECT_EQ(CConfigurationController::GetCommunicationParameters().IpUrl, before.IpUrl);
+    EXPECT_FALSE(m_session.newConnectionFlag);
+}
