@@ -11,6 +11,7 @@
 
 #include "ApplicationSetup.h"
 #include "services/CSingleInstance.h"
+#include "ui/connections/TFrameSelectDevice.h"
 #include "ui/main/TFormMain.h"
 
 namespace {
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     ApplicationSetup::SetUp(app);
+    // The screens of the main window's states that are built so far.
+    TFrameSelectDevice::RegisterScreen();
     try {
         TFormMain formMain;
         const QStringList arguments = QCoreApplication::arguments();

@@ -84,6 +84,12 @@ public:
     /// Makes frame the configuration screen and shows it (state 4); the previous state becomes the
     /// old state unless that already was 4.
     void HostConfigurationScreen(TScreenFrame* frame);
+    /// Shows the configuration screen of the current device built without a device (state 4): the
+    /// description's after-read rule runs on the value cache, the model selection is released after
+    /// the event that called this, and the caption stands above the screen.
+    void ShowOfflineConfigurationScreen(const QString& caption);
+    /// The caption above the model selection (the chosen model or variant).
+    void SetSelectDeviceCaption(const QString& caption);
     /// Makes frame the monitoring screen and shows it (state 6, previous 1).
     void HostMonitoringScreen(TScreenFrame* frame);
     /// Closes the pop-up host that is open.

@@ -7,6 +7,7 @@
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QStackedWidget>
 
+#include "logic/CAfterRules.h"
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
 #include "ui/main/CToolBarLayout.h"
@@ -225,6 +226,19 @@ void TFormMain::HostConfigurationScreen(TScreenFrame* frame)
     HostFrame(frame);
     UpdateToolBar();
 }
+
+void TFormMain::ShowOfflineConfigurationScreen(const QString& caption)
+{
+    StopScanWorkers();
+    (void)CRegistersLogicController::RunAfterReadRule(
+        CConfigurationController::GetCurrentDevice().GetAfterReadRule(), 0);
+    // The selection screen may be the caller: FreeFrame releases it once the event has returned.
+    FreeFrame(selectDeviceScreen);
+    HostConfigurationScreen(TScreenFrames::Create(CToolBarLayout::kStateConfiguration, *this));
+    lbSelectDevice->setText(caption);
+}
+
+void TFormMain::SetSelectDeviceCaption(const QString& caption) { lbSelectDevice->setText(caption); }
 
 void TFormMain::HostMonitoringScreen(TScreenFrame* frame)
 {

@@ -1,0 +1,87 @@
+#include "ui/connections/TGroupMenu.h"
+
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include "ui/connections/CDeviceGroups.h"
+#include "ui/main/CAppearance.h"
+
+TGroupMenu::TGroupMenu(QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("GroupMenu"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral(
+        "#GroupMenu { background: #FFFFFF; border: 1px solid #9DB8CC; border-radius: 6px; }"
+        "QToolButton { border: none; background: transparent; text-align: left; padding-left: 24px; }"
+        "QToolButton:hover { background: #E8F1F8; color: #0070BD; }"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(1, 2, 1, 2);
+    m_layout->setSpacing(0);
+    setFixedWidth(kWidth);
+    hide();
+}
+
+void TGroupMenu::SetGroups(const QStringList& groupNames)
+{
+    while (QLayoutItem* item = m_layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QStringList items = CDeviceGroups::MenuItems(groupNames);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("GroupMenuItem_") + QString::number(i));
+        button->setText(items.at(i));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setMinimumHeight(kItemHeight + 4);
+        button->setIconSize(QSize(14, 14));
+        const int index = static_cast<int>(i);
+        connect(button, &QToolButton::clicked, this, [this, index, button] {
+            hide();
+            emit GroupMenuMenuItemClick(index, button->text());
+        });
+        m_layout->addWidget(button);
+    }
+    adjustSize();
+}
+
+QStringList TGroupMenu::Items() const
+{
+    QStringList items;
+    for (int i = 0; i < m_layout->count(); ++i) {
+        if (auto* button = qobject_cast<QToolButton*>(m_layout->itemAt(i)->widget())) {
+            items << button->text();
+        }
+    }
+    return items;
+}
+
+bool TGroupMenu::ShowGroupMenu(int tileTag, int medium, const QPoint& at, const QString& deviceGroup)
+{
+    if (tileTag == 0) {
+        return false;
+    }
+    groupMenuTile = tileTag - 1;
+    groupMenuMedium = medium;
+    m_checked = -1;
+    const QIcon check = CAppearance::Icon(QStringLiteral("check.png"));
+    for (int i = 0; i < m_layout->count(); ++i) {
+        auto* button = qobject_cast<QToolButton*>(m_layout->itemAt(i)->widget());
+        if (button == nullptr) {
+            continue;
+        }
+        const bool checked = button->text() == deviceGroup;
+        button->setIcon(checked ? check : QIcon());
+        button->setStyleSheet(checked ? QStringLiteral("padding-left: 5px;") : QString());
+        if (checked) {
+            m_checked = i;
+        }
+    }
+    adjustSize();
+    move(at + QPoint(kOffsetLeft, kOffsetTop));
+    show();
+    raise();
+    return true;
+}
