@@ -205,6 +205,9 @@ void TFrameSelectDevice::BuildTiles()
         return;
     }
     m_building = true;
+    if (m_search.isEmpty()) {
+        ShowClearFilter(false);
+    }
     const int width = pnlAllDevices->viewport()->width() - 20;
     m_builtWidth = pnlAllDevices->viewport()->width();
     for (std::vector<QFrame*>* rows : {&deviceRows, &specialRows}) {
@@ -301,12 +304,17 @@ bool TFrameSelectDevice::MatchesSearch(const Device& device) const
 void TFrameSelectDevice::edtSearchChange(const QString& text)
 {
     m_search = text;
+    ShowClearFilter(!text.isEmpty());
+    timerFilter->start();
+}
+
+void TFrameSelectDevice::ShowClearFilter(bool shown)
+{
     if (QWidget* top = window()) {
         if (auto* clear = top->findChild<QLabel*>(QStringLiteral("lbClearFilter"))) {
-            clear->setVisible(!text.isEmpty());
+            clear->setVisible(shown);
         }
     }
-    timerFilter->start();
 }
 
 void TFrameSelectDevice::timerFilterTimer()

@@ -79,6 +79,8 @@ private:
     void Log(const QString& text);
     QFrame* NewRow(QWidget* group, QVBoxLayout* layout, const QString& name);
     void SetMainCaption(const QString& caption);
+    /// The main window's clear label of the search box.
+    void ShowClearFilter(bool shown);
 
     QFrame* pnlAllDevicesX = nullptr;
     QScrollArea* pnlAllDevices = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/connections/TGroupMenu.h"
 
-#include <QtWidgets/QToolButton>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 #include "ui/connections/CDeviceGroups.h"
@@ -13,8 +14,9 @@ TGroupMenu::TGroupMenu(QWidget* parent)
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral(
         "#GroupMenu { background: #FFFFFF; border: 1px solid #9DB8CC; border-radius: 6px; }"
-        "QToolButton { border: none; background: transparent; text-align: left; padding-left: 24px; }"
-        "QToolButton:hover { background: #E8F1F8; color: #0070BD; }"));
+        "QPushButton { border: none; border-radius: 0px; background: transparent; color: #263238;"
+        " font-weight: normal; text-align: left; padding: 0px 6px 0px 5px; min-height: 0px; }"
+        "QPushButton:hover { background: #E8F1F8; color: #0070BD; }"));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(1, 2, 1, 2);
     m_layout->setSpacing(0);
@@ -30,15 +32,14 @@ void TGroupMenu::SetGroups(const QStringList& groupNames)
     }
     const QStringList items = CDeviceGroups::MenuItems(groupNames);
     for (qsizetype i = 0; i < items.size(); ++i) {
-        auto* button = new QToolButton(this);
+        auto* button = new QPushButton(this);
         button->setObjectName(QStringLiteral("GroupMenuItem_") + QString::number(i));
         button->setText(items.at(i));
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setMinimumHeight(kItemHeight + 4);
         button->setIconSize(QSize(14, 14));
         const int index = static_cast<int>(i);
-        connect(button, &QToolButton::clicked, this, [this, index, button] {
+        connect(button, &QPushButton::clicked, this, [this, index, button] {
             hide();
             emit GroupMenuMenuItemClick(index, button->text());
         });
@@ -51,7 +52,7 @@ QStringList TGroupMenu::Items() const
 {
     QStringList items;
     for (int i = 0; i < m_layout->count(); ++i) {
-        if (auto* button = qobject_cast<QToolButton*>(m_layout->itemAt(i)->widget())) {
+        if (auto* button = qobject_cast<QPushButton*>(m_layout->itemAt(i)->widget())) {
             items << button->text();
         }
     }
@@ -67,14 +68,17 @@ bool TGroupMenu::ShowGroupMenu(int tileTag, int medium, const QPoint& at, const 
     groupMenuMedium = medium;
     m_checked = -1;
     const QIcon check = CAppearance::Icon(QStringLiteral("check.png"));
+    // Unchecked items keep the picture's room, so that the names stand in one column.
+    QPixmap blank(14, 14);
+    blank.fill(Qt::transparent);
+    const QIcon none(blank);
     for (int i = 0; i < m_layout->count(); ++i) {
-        auto* button = qobject_cast<QToolButton*>(m_layout->itemAt(i)->widget());
+        auto* button = qobject_cast<QPushButton*>(m_layout->itemAt(i)->widget());
         if (button == nullptr) {
             continue;
         }
         const bool checked = button->text() == deviceGroup;
-        button->setIcon(checked ? check : QIcon());
-        button->setStyleSheet(checked ? QStringLiteral("padding-left: 5px;") : QString());
+        button->setIcon(checked ? check : none);
         if (checked) {
             m_checked = i;
         }

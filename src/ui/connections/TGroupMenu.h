@@ -7,7 +7,6 @@
 #include <QtWidgets/QFrame>
 
 class QVBoxLayout;
-class QToolButton;
 
 class TGroupMenu : public QFrame
 {
