@@ -8,6 +8,7 @@
 
 namespace {
 constexpr uint16_t kHidReadTimeoutMs = 500;
+constexpr int kRestartSends = 3;
 
 void PutLittle32(QByteArray& report, int at, uint32_t value)
 {
@@ -52,6 +53,23 @@ bool TProtocolKarvo::ReadFrameReply(uint8_t function, int maxLength, uint32_t ti
         return static_cast<uint8_t>(answer[1]) == function; // an exception answer has bit 7 set
     }
     return false;
+}
+
+bool TProtocolKarvo::RestartIntoHidBootloader(uint8_t function)
+{
+    if (GetCommPort() == 0 || !Open()) {
+        if (m_hid != nullptr) {
+            m_hid->SetWaitEnabled(false);
+        }
+        return true;
+    }
+    bool sent = false;
+    for (int attempt = 0; attempt < kRestartSends && !sent; ++attempt) {
+        sent = SendFrame(function, QByteArray(3, '\0'));
+    }
+    TSystemClock::PumpEvents();
+    Close();
+    return sent;
 }
 
 bool TProtocolKarvo::HidWrite(const QByteArray& data) { return m_hid != nullptr && m_hid->Write(data); }

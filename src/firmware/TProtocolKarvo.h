@@ -56,6 +56,12 @@ public:
     bool WaitDeviceListChange();
     uint8_t GetCommPort() const { return m_serial != nullptr ? m_serial->GetCommPort() : 0; }
 
+    /// Tells the device on the serial port to restart into its USB HID bootloader (`function` 100, or 85
+    /// for older models; data 0, 0, 0), up to 3 sends until one is written, then closes the port. Without
+    /// a port number or when the port does not open, nothing is sent and the HID transport's wait for a
+    /// device-list change is turned off: the device is taken to be in its bootloader already. False when
+    /// no send could be written.
+    bool RestartIntoHidBootloader(uint8_t function);
     /// QUERY_DEVICE: false when no answer echoing 0x02 comes.
     bool QueryDevice(TBootloaderLayout* layout);
     /// Writes the PROGRAM_DEVICE reports of the image, then PROGRAM_COMPLETE. `progress` (may be empty)

@@ -1,10 +1,12 @@
 #include "firmware/TProtocolKarvo.h"
 
 #include <QtCore/QList>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
 #include "FirmwareFixtures.h"
+#include "PtyResponder.h"
 #include "firmware/THidSimulatedBackend.h"
 
 namespace {
@@ -147,5 +149,35 @@ TEST(TProtocolKarvoReportsTest, ProgramsFromAParsedHexFileOverTheHidTransport)
     EXPECT_EQ(written[0].mid(1, 6).toHex(), QByteArray("050020000020"));
     EXPECT_EQ(written[3].toHex(), (QByteArray(1, '\0') + '\x06' + QByteArray(63, '\0')).toHex());
     EXPECT_EQ(done, QList<uint32_t>({2, 4, 6}));
+}
+} // namespace
+
+namespace {
+TEST(TProtocolKarvoRestartTest, SendsTheRawRestartFrameAndClosesThePort)
+{
+    PtyResponder peer([](const QByteArray&) { return QByteArray(); });
+    ASSERT_TRUE(peer.IsValid());
+    HardDrvSerial serial;
+    serial.SetCommPort(1);
+    auto backend = std::make_shared<THidSimulatedBackend>();
+    HardDrvHID hid(backend);
+    TProtocolKarvo karvo(&serial, &hid, {});
+    ASSERT_TRUE(karvo.RestartIntoHidBootloader(TProtocolKarvo::kFunctionRestartHid));
+    EXPECT_FALSE(serial.IsOpen());
+    EXPECT_TRUE(hid.WaitEnabled());
+    QByteArray expected = QByteArray::fromHex("0164000000");
+    FrameCheck::AppendCrc(expected);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.Received() == expected; }, 10000));
+}
+
+TEST(TProtocolKarvoRestartTest, WithoutPortTheDeviceIsTakenToBeInItsBootloader)
+{
+    HardDrvSerial serial;
+    auto backend = std::make_shared<THidSimulatedBackend>();
+    HardDrvHID hid(backend);
+    TProtocolKarvo karvo(&serial, &hid, {});
+    EXPECT_TRUE(karvo.RestartIntoHidBootloader(TProtocolKarvo::kFunctionRestartHid));
+    EXPECT_FALSE(hid.WaitEnabled());
+    EXPECT_TRUE(hid.WaitDeviceListChange()); // returns at once
 }
 } // namespace
