@@ -83,6 +83,25 @@ ORVALIS_SCREENSHOT(
 ORVALIS_SCREENSHOT(kScan, "main-1-scan", [] { return InState(1); });
 ORVALIS_SCREENSHOT(kSelect, "main-2-select-device", [] { return InState(2); });
 ORVALIS_SCREENSHOT(kConfiguration, "main-4-configuration", [] { return InState(4); });
+// The most buttons the configuration state shows: conversion and firmware update allowed.
+struct TFirmwareConfiguration : TScreenFrame
+{
+    TFirmwareConfiguration()
+        : TScreenFrame(QStringLiteral("TFrameConfigurationScreen"))
+    {
+    }
+    int GetFirmwareUpdateAllowed() const override { return 1; }
+};
+
+ORVALIS_SCREENSHOT(kConfigurationAll, "main-4-configuration-all-buttons", [] {
+    TFormMain* form = LoadedMainWindow();
+    form->SetChangeModelAvailable(true);
+    form->HostConfigurationScreen(new TFirmwareConfiguration);
+    form->SetToolBarPanelVisible(QStringLiteral("pnlBtnExportFavorite"), true);
+    form->SetToolBarPanelVisible(QStringLiteral("pnlBtnEditModules"), true);
+    form->SetToolBarPanelVisible(QStringLiteral("pnlBtnRAS"), true);
+    return form;
+});
 ORVALIS_SCREENSHOT(kConfigurationHover, "main-4-configuration-hover", [] {
     TFormMain* form = InState(4);
     Hover(form, "btnSaveFile");

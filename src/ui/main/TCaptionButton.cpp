@@ -22,6 +22,25 @@ TCaptionButton::TCaptionButton(Shape shape, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
 }
 
+void TCaptionButton::SetMaxLines(int lines)
+{
+    if (lines != m_maxLines) {
+        m_maxLines = lines;
+        updateGeometry();
+        update();
+    }
+}
+
+void TCaptionButton::SetCaptionShown(bool shown)
+{
+    if (shown != m_captionShown) {
+        m_captionShown = shown;
+        setToolTip(shown ? QString() : text());
+        updateGeometry();
+        update();
+    }
+}
+
 int TCaptionButton::TextWidth() const
 {
     const QFontMetrics metrics(font());
@@ -31,15 +50,15 @@ int TCaptionButton::TextWidth() const
         widestWord = std::max(widestWord, metrics.horizontalAdvance(word));
     }
     const int oneLine = metrics.horizontalAdvance(text());
-    if (oneLine <= kToolMaxTextWidth) {
+    if (m_maxLines <= 2 && oneLine <= kToolMaxTextWidth) {
         return oneLine;
     }
-    // Two lines: the narrowest width that holds the caption in two lines, never less than its widest
-    // word (a caption that needs three anyway gets them).
-    const int twoLines = 2 * metrics.lineSpacing();
-    for (int width = std::max(widestWord, oneLine / 2); width < oneLine; width += 4) {
+    // The narrowest width that holds the caption in the lines allowed, never less than its widest
+    // word (a caption that needs more lines anyway gets them).
+    const int height = m_maxLines * metrics.lineSpacing();
+    for (int width = std::max(widestWord, oneLine / m_maxLines); width < oneLine; width += 4) {
         const QRect wrapped = metrics.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, text());
-        if (wrapped.height() <= twoLines) {
+        if (wrapped.height() <= height) {
             return wrapped.width();
         }
     }
@@ -51,7 +70,7 @@ QSize TCaptionButton::sizeHint() const
     if (m_shape == Shape::Home) {
         return {180, 170};
     }
-    const int textWidth = text().isEmpty() ? 0 : TextWidth() + kToolPadding;
+    const int textWidth = text().isEmpty() || !m_captionShown ? 0 : TextWidth() + kToolPadding;
     return {kToolPadding + kToolIcon + kToolPadding + textWidth, kToolHeight};
 }
 
@@ -77,6 +96,9 @@ void TCaptionButton::paintEvent(QPaintEvent* /*event*/)
     const QRect iconRect = m_shape == Shape::Home ? QRect((width() - side) / 2, kHomeIconTop, side, side)
                                                   : QRect(kToolPadding, (height() - side) / 2, side, side);
     icon().paint(&painter, iconRect);
+    if (!m_captionShown) {
+        return;
+    }
     painter.setPen(palette().color(QPalette::ButtonText));
     const Qt::Alignment alignment =
         m_shape == Shape::Home ? (Qt::AlignHCenter | Qt::AlignTop) : (Qt::AlignLeft | Qt::AlignVCenter);

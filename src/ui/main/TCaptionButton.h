@@ -18,6 +18,12 @@ public:
 
     TCaptionButton(Shape shape, QWidget* parent = nullptr);
 
+    /// Tool shape: the caption may wrap to this many lines (2 or 3); without the caption only the
+    /// picture shows (the caption is then the tool tip).
+    void SetMaxLines(int lines);
+    void SetCaptionShown(bool shown);
+    bool IsCaptionShown() const { return m_captionShown; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -29,4 +35,6 @@ private:
     int TextWidth() const;
 
     Shape m_shape;
+    int m_maxLines = 2;
+    bool m_captionShown = true;
 };

@@ -398,6 +398,7 @@ void TFormMain::resizeEvent(QResizeEvent* event)
         return;
     }
     lastWidth = width();
+    FitToolBar();
     // The layouts place the controls; the screens with tiles rebuild them for the new width.
     if (deviceScanScreen) {
         deviceScanScreen->RelayoutTiles();

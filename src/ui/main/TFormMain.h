@@ -220,7 +220,9 @@ private:
     void DetachFrame(QPointer<TScreenFrame>& frame);
     void FreeFrame(QPointer<TScreenFrame>& frame);
     void ShowReturnedScreen(int state);
-    void SetShownToolBarPanels(const QStringList& shown);
+    void ShowToolBarPanel(const QString& panelName, bool visible);
+    /// Fits the tool bar's buttons into the window's width (wrapping, then smaller, then pictures only).
+    void FitToolBar();
 
     // Dialogs.
     /// The generic dialog: modal; 1 positive, 2 negative or closed.

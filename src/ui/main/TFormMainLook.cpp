@@ -231,6 +231,7 @@ void TFormMain::TranslateCaptions()
     if (screenState != CToolBarLayout::kStateSelectDevice) {
         lbSelectDevice->setText(CTranslationController::GetText(kTextDeviceSelection));
     }
+    FitToolBar();
 }
 
 void TFormMain::ShowBusyOverlay(bool on)

@@ -3,11 +3,14 @@
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 
 #include "services/CTranslationController.h"
 #include "ui/main/CToolBarLayout.h"
+#include "ui/main/TCaptionButton.h"
 #include "ui/main/TFormMain.h"
 #include "ui/main/TScreenFrame.h"
 
@@ -24,15 +27,61 @@ const QString kConvertToLatestFirmware =
 void TFormMain::HideToolBarButtons()
 {
     for (const QString& name : CToolBarLayout::SwitchedPanels()) {
-        SetToolBarPanelVisible(name, false);
+        ShowToolBarPanel(name, false);
+    }
+}
+
+void TFormMain::ShowToolBarPanel(const QString& panelName, bool visible)
+{
+    for (const ToolButton& tool : m_toolButtons) {
+        if (tool.panel->objectName() == panelName) {
+            tool.panel->setVisible(visible);
+            return;
+        }
     }
 }
 
 void TFormMain::SetToolBarPanelVisible(const QString& panelName, bool visible)
 {
-    for (const ToolButton& tool : m_toolButtons) {
-        if (tool.panel->objectName() == panelName) {
-            tool.panel->setVisible(visible);
+    ShowToolBarPanel(panelName, visible);
+    FitToolBar();
+}
+
+void TFormMain::FitToolBar()
+{
+    const int available = centralWidget() != nullptr ? centralWidget()->width() : width();
+    struct TFit
+    {
+        int lines;
+        bool compact;
+        bool navigationCaptions; // Home, Back, Manual, Support
+        bool otherCaptions;
+    };
+    // Roomiest first: captions on up to two lines, then on three in a smaller font, then the
+    // navigation buttons as pictures, then every button as a picture (captions become tool tips).
+    static const QStringList kNavigation = {QStringLiteral("pnlBtnHome"), QStringLiteral("pnlBtnBack"),
+                                            QStringLiteral("pnlBtnManual"),
+                                            QStringLiteral("pnlBtnSendKarvo")};
+    for (const TFit fit : {TFit{2, false, true, true}, TFit{3, true, true, true}, TFit{3, true, false, true},
+                           TFit{3, true, false, false}}) {
+        for (const ToolButton& tool : m_toolButtons) {
+            auto* button = qobject_cast<TCaptionButton*>(tool.button);
+            if (button == nullptr) {
+                continue;
+            }
+            if (button->property("compact").toBool() != fit.compact) {
+                button->setProperty("compact", fit.compact);
+                button->style()->unpolish(button);
+                button->style()->polish(button);
+            }
+            button->SetMaxLines(fit.lines);
+            button->SetCaptionShown(kNavigation.contains(tool.panel->objectName()) ? fit.navigationCaptions
+                                                                                   : fit.otherCaptions);
+            tool.panel->layout()->invalidate();
+            tool.panel->updateGeometry();
+        }
+        pnlButtons->layout()->invalidate();
+        if (pnlButtons->layout()->sizeHint().width() <= available) {
             return;
         }
     }
@@ -74,8 +123,9 @@ void TFormMain::UpdateToolBar()
     }
     pnlSearch->setVisible(layout.searchShown);
     for (const QString& name : layout.shownPanels) {
-        SetToolBarPanelVisible(name, true);
+        ShowToolBarPanel(name, true);
     }
+    FitToolBar();
 }
 
 void TFormMain::btnSelectNewDeviceClick()

@@ -5,9 +5,9 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
-#include <QtCore/QUrl>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextStream>
+#include <QtCore/QUrl>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolBar>
@@ -415,12 +415,58 @@ TEST_F(TFormMainTest, QueuedUsageRecordsAreUploadedOnceLoaded)
         qunsetenv("ORVALIS_USAGE_PORT");
     });
     QDir().mkpath(CConfigurationController::GetUserDataFolder());
-    ASSERT_EQ(CFilesController::QueueUsageRecord(QStringLiteral("2152,4,0,"), 2152), CFilesController::kFilesOk);
+    ASSERT_EQ(CFilesController::QueueUsageRecord(QStringLiteral("2152,4,0,"), 2152),
+              CFilesController::kFilesOk);
     ASSERT_EQ(CFilesController::QueueUsageRecord(QStringLiteral("9,1,"), 2152), CFilesController::kFilesOk);
 
     Form();
-    QTRY_VERIFY_WITH_TIMEOUT(!IniFile(CFilesController::GetUsageQueueFileName()).SectionExists(QStringLiteral("1")),
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !IniFile(CFilesController::GetUsageQueueFileName()).SectionExists(QStringLiteral("1")), 30000);
     EXPECT_EQ(endpoint.Requests(), QStringList{QStringLiteral("api:v1/rpc/process")});
+}
+} // namespace
+
+namespace {
+struct TFirmwareFrame : TRecordingFrame
+{
+    using TRecordingFrame::TRecordingFrame;
+    int GetFirmwareUpdateAllowed() const override { return 1; }
+};
+
+TEST_F(TFormMainTest, CrowdedToolBarKeepsEveryButtonWhole)
+{
+    QTemporaryDir strings;
+    QFile file(strings.path() + QStringLiteral("/english.ksl"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QTextStream out(&file);
+    out << "<Strings language=\"1\">";
+    for (int n = 1; n <= 1446; ++n) {
+        out << "<s>A RATHER LONG CAPTION OF TEXT " << n << "</s>";
+    }
+    out << "</Strings>";
+    file.close();
+    CTranslationController::LoadTranslationsFrom(strings.path());
+    const auto clear = qScopeGuard([] { CTranslationController::ClearTranslations(); });
+    WritePreference(QStringLiteral("LANGUAGE"), 1);
+    TFormMain& form = Form();
+    form.TranslateCaptions();
+    form.SetChangeModelAvailable(true);
+    form.HostConfigurationScreen(new TFirmwareFrame(QStringLiteral("TFrameConfigurationScreen")));
+    for (const char* panel : {"pnlBtnExportFavorite", "pnlBtnEditModules", "pnlBtnRAS"}) {
+        form.SetToolBarPanelVisible(QLatin1String(panel), true);
+    }
+    for (const int width : {TFormMain::kClientWidth, 1000, 1600}) {
+        form.resize(width, TFormMain::kClientHeight);
+        QCoreApplication::processEvents();
+        int right = -1;
+        for (const QString& name : form.VisibleToolBarPanels()) {
+            auto* panel = form.findChild<QWidget*>(name);
+            auto* button = panel->findChild<QToolButton*>();
+            EXPECT_GT(panel->x(), right) << name.toStdString() << " overlaps at width " << width;
+            EXPECT_GE(button->width(), button->sizeHint().width()) << name.toStdString() << " at " << width;
+            right = panel->geometry().right();
+        }
+        EXPECT_LE(right, form.width()) << "at width " << width;
+    }
 }
 } // namespace
