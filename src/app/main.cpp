@@ -12,6 +12,7 @@
 #include "ApplicationSetup.h"
 #include "services/CSingleInstance.h"
 #include "ui/connections/TFrameSelectDevice.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
 
 namespace {
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     ApplicationSetup::SetUp(app);
     // The screens of the main window's states that are built so far.
     TFrameSelectDevice::RegisterScreen();
+    TFrameConfigurationScreen::RegisterFactory();
     try {
         TFormMain formMain;
         const QStringList arguments = QCoreApplication::arguments();

@@ -12,6 +12,7 @@ TScreenFrame::TScreenFrame(const QString& frameName, QWidget* parent)
 namespace TScreenFrames {
 namespace {
 std::map<int, Factory> s_factories;
+ConfigurationFactory s_configurationFactory;
 } // namespace
 
 void SetFactory(int state, Factory factory)
@@ -30,6 +31,16 @@ TScreenFrame* Create(int state, TFormMain& owner)
         return found->second(owner);
     }
     return new TScreenFrame(FrameName(state));
+}
+
+void SetConfigurationFactory(ConfigurationFactory factory) { s_configurationFactory = std::move(factory); }
+
+TScreenFrame* CreateConfigurationScreen(TFormMain& owner, const QStringList& variantScreens, bool offline)
+{
+    if (s_configurationFactory) {
+        return s_configurationFactory(owner, variantScreens, offline);
+    }
+    return new TScreenFrame(FrameName(4));
 }
 
 QString FrameName(int state)

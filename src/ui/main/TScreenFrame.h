@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
 class TFormMain;
@@ -39,6 +40,15 @@ public:
     virtual QString TitleText() const { return {}; }
 
     // Configuration (state 4).
+    /// Builds the screen for the current device (the value cache already filled); runs before the
+    /// screen has a parent.
+    virtual void LoadDevice() {}
+    /// Set by the main window after LoadDevice: the page show handlers act only once it is true.
+    virtual void SetPageEventsEnabled(bool enabled) { (void)enabled; }
+    virtual void SetHardwareVariantText(const QString& text) { (void)text; }
+    virtual void SetOpenMode(int openMode) { (void)openMode; }
+    /// Sizes the pages to the screen; after it is placed and when its size changes.
+    virtual void ResizePages() {}
     /// The leave check: may ask to save or send; sets the cancel flag when the user stays.
     virtual void FrameExit() {}
     virtual bool GetExitCancelled() const { return false; }
@@ -93,6 +103,17 @@ using Factory = std::function<TScreenFrame*(TFormMain& owner)>;
 void SetFactory(int state, Factory factory);
 /// A new screen for the state: the registered one, else the empty frame of that screen's name.
 TScreenFrame* Create(int state, TFormMain& owner);
+/// Builds the configuration screen: the screen identifiers of the device's hardware variant (empty:
+/// every screen) and whether the configuration did not come from a device just read.
+using ConfigurationFactory =
+    std::function<TScreenFrame*(TFormMain& owner, const QStringList& variantScreens, bool offline)>;
+/// Registers the configuration screen's factory (the program registers the real screen at start);
+/// an empty factory restores the empty frame.
+void SetConfigurationFactory(ConfigurationFactory factory);
+/// A new configuration screen: the registered one, else the empty frame of its name. The caller
+/// calls LoadDevice on it, then hosts it.
+TScreenFrame* CreateConfigurationScreen(TFormMain& owner, const QStringList& variantScreens, bool offline);
+
 /// The class name of the screen of a state ("TFrameDeviceScanScreen"…); empty for 0 and 3.
 QString FrameName(int state);
 } // namespace TScreenFrames

@@ -1,0 +1,264 @@
+// The register presence, the filters, the messages and the filling of list pages of the
+// configuration screen.
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+
+#include "comm/CCommunicationOperations.h"
+#include "logic/CComposedRegisters.h"
+#include "logic/CConstraintChecks.h"
+#include "logic/CRegisterLookup.h"
+#include "logic/CRegisterValueCache.h"
+#include "services/CConfigurationController.h"
+#include "services/CLogController.h"
+#include "services/CTranslationController.h"
+#include "ui/editor/CResultMessages.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
+#include "ui/main/TDialog.h"
+#include "ui/main/TFormMain.h"
+#include "ui/pages/TFrameCyclesConfiguration.h"
+#include "ui/pages/TFrameListConfiguration.h"
+#include "ui/pages/TFrameRegisterList.h"
+#include "ui/pages/TFrameResourcesConfiguration.h"
+#include "ui/tools/CSlots.h"
+#include "ui/tools/TFExternalModules.h"
+
+namespace {
+constexpr int kTextRefreshing = 276;
+constexpr int kAllAddressesLast = 65535;
+const QString kCertificateFilter =
+    QStringLiteral("*.crt (*.crt);;*.der (*.der);;*.key (*.key);;*.pem (*.pem)");
+} // namespace
+
+QList<CRegisterPresence::TPluggedModule> TFrameConfigurationScreen::PluggedModules() const
+{
+    QList<CRegisterPresence::TPluggedModule> modules;
+    if (!mainForm || mainForm->FormExternalModules() == nullptr) {
+        return modules;
+    }
+    const CSlots& rack = mainForm->FormExternalModules()->Rack();
+    const int slotCount = static_cast<int>(rack.GetSlotCount());
+    const_cast<TFrameConfigurationScreen*>(this)->rackSlotCount = slotCount;
+    for (int j = 0; j < slotCount; ++j) {
+        const CSlot slot = rack.GetSlot(j);
+        if (!slot.IsModuleStart()) {
+            continue;
+        }
+        const CModule module = slot.GetModule();
+        const std::optional<Device> description = LookUpModule({module.GetId(), module.GetVersion()});
+        if (description) {
+            modules.append({j + 1, *description});
+        }
+    }
+    return modules;
+}
+
+void TFrameConfigurationScreen::FillRegisterPresence(TTimerThread& thread)
+{
+    const Device device = CConfigurationController::GetCurrentDevice();
+    registerPresence.Fill(device,
+                          device.HasRack() ? pluggedModules : QList<CRegisterPresence::TPluggedModule>(),
+                          &presenceWorkerSet);
+    registerPresenceReady = true;
+    (void)thread.Stop();
+}
+
+SharedList<RegisterIdentification>
+TFrameConfigurationScreen::FilterAvailableRegisters(const SharedList<RegisterIdentification>& list)
+{
+    return registerPresence.Filter(list, rackSlotCount);
+}
+
+SharedList<RegisterIdentification>
+TFrameConfigurationScreen::FilterDisplayableRegisters(const SharedList<RegisterIdentification>& list)
+{
+    auto result = MakeSharedList<RegisterIdentification>();
+    for (const auto& entry : std::as_const(*list)) {
+        if (CRegistersLogicController::IsDisplayable(entry->GetUniqueIdentifier())) {
+            result->append(entry);
+        }
+    }
+    return result;
+}
+
+SharedList<RegisterIdentification>
+TFrameConfigurationScreen::GetRegistersWithoutValue(const SharedList<RegisterIdentification>& list)
+{
+    auto result = MakeSharedList<RegisterIdentification>();
+    for (const auto& entry : std::as_const(*list)) {
+        if (CRegistersLogicController::GetValue(entry->GetUniqueIdentifier()) ==
+            CRegistersLogicController::NoValue) {
+            result->append(entry);
+        }
+    }
+    return result;
+}
+
+void TFrameConfigurationScreen::ReadMissingValues(const SharedList<RegisterIdentification>& list)
+{
+    if (!list || list->isEmpty()) {
+        return;
+    }
+    const auto missing = GetRegistersWithoutValue(list);
+    const int result = CCommunicationController::ReadRegisterList(missing, 0, kAllAddressesLast, false);
+    (void)ShowResultMessage(static_cast<unsigned>(result));
+}
+
+bool TFrameConfigurationScreen::ShowResultMessage(unsigned code)
+{
+    const int text = CResultMessages::ResultMessageText(code);
+    if (text == 0) {
+        return false;
+    }
+    ShowMessage(CTranslationController::GetText(text), QString());
+    return true;
+}
+
+void TFrameConfigurationScreen::ShowMessage(const QString& text, const QString& mnemonic)
+{
+    if (!mnemonic.isEmpty()) {
+        if (activeConfigPage == kBasicPage || activeConfigPage == kFavoritesPage) {
+            SelectConfigPage(kResourcesPage);
+        }
+        TFrameScreenPager* pager = ShownPager();
+        bool found = false;
+        for (int k = 0; pager != nullptr && !found && k < pager->listPages.size(); ++k) {
+            const auto screen = pager->listPages.at(k)->interfaceScreen;
+            for (const auto& entry : std::as_const(*screen->GetRegisters())) {
+                if (CRegistersLogicController::FindRegister(entry->GetUniqueIdentifier())
+                        ->GetInformation()
+                        ->GetMnemonic() == mnemonic) {
+                    tabPagerButtons->setCurrentIndex(k);
+                    found = true;
+                    break;
+                }
+            }
+        }
+        QCoreApplication::processEvents();
+    }
+    TDialog dialog(this, false, 3, 1);
+    dialog.SetTexts(QStringLiteral("Orvalis"), text, QStringLiteral("ok"));
+    (void)dialog.exec();
+    CLogController::Log(text);
+}
+
+std::vector<int64_t>
+TFrameConfigurationScreen::SaveRegisterValues(const SharedList<RegisterIdentification>& list)
+{
+    std::vector<int64_t> values;
+    values.reserve(list->size());
+    for (const auto& entry : std::as_const(*list)) {
+        values.push_back(CRegistersLogicController::GetValue(entry->GetUniqueIdentifier()));
+    }
+    return values;
+}
+
+void TFrameConfigurationScreen::RestoreRegisterValues(const SharedList<RegisterIdentification>& list,
+                                                      const std::vector<int64_t>& values)
+{
+    for (qsizetype i = 0; i < list->size() && i < static_cast<qsizetype>(values.size()); ++i) {
+        CRegistersLogicController::SetValue(list->at(i)->GetUniqueIdentifier(),
+                                            values[static_cast<size_t>(i)]);
+    }
+}
+
+void TFrameConfigurationScreen::btnSearchClick(int rowIndex)
+{
+    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), kCertificateFilter);
+    if (path.isEmpty() || currentListPage == nullptr) {
+        return;
+    }
+    TFrameRegisterList* row = currentListPage->Row(rowIndex & 0xFF);
+    if (row != nullptr) {
+        row->edtValue->setText(path);
+    }
+}
+
+void TFrameConfigurationScreen::FillRegisterList(const SharedList<RegisterIdentification>& registers,
+                                                 bool favorite)
+{
+    setEnabled(false);
+    SharedList<RegisterIdentification> list =
+        favorite && currentListPage != nullptr ? currentListPage->pageRegisters : registers;
+    if (offline) {
+        list = FilterDisplayableRegisters(list);
+        for (const auto& entry : std::as_const(*GetRegistersWithoutValue(list))) {
+            const QString id = entry->GetUniqueIdentifier();
+            CRegistersLogicController::SetValue(id, CRegistersLogicController::FindRegister(id)
+                                                        ->GetInformation()
+                                                        ->GetDefaultValue()
+                                                        .toLongLong());
+        }
+    } else if (favorite) {
+        ReadMissingValues(list);
+    } else {
+        ReadMissingValues(CRegistersLogicController::GetVisibilitySources(list));
+        list = FilterDisplayableRegisters(list);
+        ReadMissingValues(list);
+    }
+    SetDisplayableBasicRegisters(list);
+    if (currentListPage == nullptr) {
+        currentListPage = new TFrameListConfiguration(this, deviceFamily);
+        currentListPage->interfaceScreen = CurrentInterfaceScreen();
+        currentListPage->noRefill = true;
+        currentListPage->hide();
+    }
+    const QString type = currentListPage->customProperties.GetCustomScreenType();
+    if (type != QLatin1String("MQTTCHANNELS") && type != QLatin1String("RTS")) {
+        idle = false;
+        RefreshRows(*currentListPage, list, favorite);
+        idle = true;
+    }
+    SetBusy(false, QString());
+    QApplication::restoreOverrideCursor();
+    setEnabled(true);
+}
+
+void TFrameConfigurationScreen::RefreshRows(TFrameListConfiguration& page,
+                                            const SharedList<RegisterIdentification>& list, bool favorite)
+{
+    bool identifiersChanged = false;
+    bool captionsChanged = false;
+    if (list->size() == page.RowCount()) {
+        for (int i = 0; i < page.RowCount(); ++i) {
+            const QString id = list->at(i)->GetUniqueIdentifier();
+            CRegistersLogicController::ComposeValue(id);
+            TFrameRegisterList* row = page.Row(i);
+            identifiersChanged = identifiersChanged || row->registerId != id;
+            const QString caption = CTranslationController::Translate(
+                CRegistersLogicController::FindRegister(id)->GetInformation()->GetExpandedName());
+            captionsChanged = captionsChanged || row->lblName->text() != caption;
+            row->registerId = id;
+        }
+    }
+    if (identifiersChanged || captionsChanged) {
+        SetBusy(false, QString());
+        SetBusy(true, CTranslationController::GetText(kTextRefreshing));
+    }
+    if (list->size() != page.RowCount() || favorite || captionsChanged) {
+        page.ClearRows();
+        for (int i = 0; i < list->size(); ++i) {
+            page.AddRegisterRow(i, list->at(i)->GetUniqueIdentifier(), favorite);
+        }
+        return;
+    }
+    for (int i = 0; i < page.RowCount(); ++i) {
+        page.RefreshRegisterRow(i);
+    }
+}
+
+void TFrameConfigurationScreen::SetBusy(bool busy, const QString& text)
+{
+    if (!mainForm) {
+        return;
+    }
+    if (busy) {
+        mainForm->SetOverlayText(text);
+    }
+    if (busy != mainForm->IsBusyOverlayShown()) {
+        mainForm->ShowBusyOverlay(busy);
+    }
+}

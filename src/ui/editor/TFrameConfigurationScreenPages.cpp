@@ -1,0 +1,281 @@
+// Page switching, the tab-button strip and the page sizes of the configuration screen.
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtCore/QTimer>
+#include <QtGui/QResizeEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
+
+#include "ui/editor/CTabButtons.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
+#include "ui/main/CAppearance.h"
+#include "ui/main/TFormMain.h"
+#include "ui/pages/TFrameCyclesConfiguration.h"
+#include "ui/pages/TFrameListConfiguration.h"
+#include "ui/pages/TFrameResourcesConfiguration.h"
+
+namespace {
+const char* const kPagePictures[] = {"icon_basica", "icon_recursos", "icon_ciclos", "icon_favoritos"};
+constexpr int kProgressIntervalMs = 100;
+
+QString PagePicture(int page, bool orange)
+{
+    return QString::fromLatin1(kPagePictures[page]) +
+           (orange ? QStringLiteral("_orange_50px.png") : QStringLiteral("_white_50px.png"));
+}
+} // namespace
+
+QToolButton* TFrameConfigurationScreen::PageTab(int page) const
+{
+    switch (page) {
+    case kBasicPage:
+        return BasicConfiguration;
+    case kResourcesPage:
+        return ResourcesConfiguration;
+    case kCyclesPage:
+        return CyclesConfiguration;
+    default:
+        return FavoriteConfiguration;
+    }
+}
+
+TFrameScreenPager* TFrameConfigurationScreen::ShownPager() const
+{
+    if (activeConfigPage == kResourcesPage) {
+        return resourcesPage;
+    }
+    return activeConfigPage == kCyclesPage ? cyclesPage : nullptr;
+}
+
+void TFrameConfigurationScreen::UpdatePageTabPictures()
+{
+    for (int p = 0; p < 4; ++p) {
+        QToolButton* tab = PageTab(p);
+        tab->setIcon(CAppearance::Icon(PagePicture(p, tab->underMouse() || tab->isDown())));
+    }
+}
+
+void TFrameConfigurationScreen::SelectConfigPage(int page)
+{
+    if (page != activeConfigPage) {
+        tabPagerConfigChanging(page);
+        activeConfigPage = page;
+        tabPagerConfig->setCurrentIndex(page);
+        PageTab(page)->setChecked(true);
+        // The page's show event.
+        if (page == kResourcesPage) {
+            ResourcesConfigurationShow();
+        } else if (page == kCyclesPage) {
+            CyclesConfigurationShow();
+        } else if (page == kFavoritesPage && mainForm) {
+            mainForm->SetToolBarPanelVisible(QStringLiteral("pnlBtnRAS"), false);
+            mainForm->SetToolBarPanelVisible(QStringLiteral("pnlBtnEditModules"), false);
+        }
+    }
+}
+
+void TFrameConfigurationScreen::tabPagerConfigChanging(int page)
+{
+    for (auto* worker : {resourcesWorker.get(), cyclesWorker.get(), resourcesProgramsWorker.get(),
+                         cyclesProgramsWorker.get()}) {
+        if (worker != nullptr) {
+            worker->SetPaused(true);
+        }
+    }
+    changingPage = true;
+    UpdatePageTabPictures();
+    const bool showExport = page == kFavoritesPage;
+    btnPlus->setVisible(page == kFavoritesPage);
+    tabPagerFavorites->setVisible(page == kFavoritesPage);
+    HideTabButtons();
+    if (page == kBasicPage) {
+        SetDisplayableBasicRegisters(basicRegisters ? basicRegisters
+                                                    : MakeSharedList<RegisterIdentification>());
+        pnlTabButtons->hide();
+    } else if (page == kResourcesPage || page == kCyclesPage) {
+        // The strip mirrors the pager of the page entered.
+        activeConfigPage = page;
+        TFrameScreenPager* pager = ShownPager();
+        if (pager != nullptr) {
+            MirrorTabButtons(*pager);
+        }
+        pnlTabButtons->show();
+    } else {
+        pnlTabButtons->show();
+        favoritesShown = true;
+    }
+    if (mainForm) {
+        mainForm->SetToolBarPanelVisible(QStringLiteral("pnlBtnExportFavorite"), showExport);
+    }
+    pnlSelectedConfigurationPage->move(
+        pnlSelectedConfigurationPage->x(),
+        CTabButtons::MarkerTop(page, BasicConfiguration->isHidden(), ResourcesConfiguration->isHidden()));
+    pnlSelectedConfigurationPage->show();
+    pnlSelectedConfigurationPage->raise();
+    changingPage = false;
+    for (auto* worker : {resourcesWorker.get(), cyclesWorker.get(), resourcesProgramsWorker.get(),
+                         cyclesProgramsWorker.get()}) {
+        if (worker != nullptr) {
+            worker->SetPaused(false);
+        }
+    }
+}
+
+void TFrameConfigurationScreen::HideTabButtons()
+{
+    const QSignalBlocker blocker(tabPagerButtons);
+    for (int i = 0; i < tabPagerButtons->count(); ++i) {
+        tabPagerButtons->setTabVisible(i, false);
+    }
+}
+
+void TFrameConfigurationScreen::MirrorTabButtons(TFrameScreenPager& pager)
+{
+    HideTabButtons();
+    const int visible = pager.VisiblePageCount();
+    const int stripWidth = std::max(pnlTabButtons->width(), tabPagerButtons->width());
+    int tabWidth =
+        CTabButtons::MirrorTabWidth(stripWidth, visible, tabPagerButtons->property("tabWidth").toInt());
+    const QSignalBlocker blocker(tabPagerButtons);
+    for (int i = 0; i < pager.PageCount(); ++i) {
+        TFrameScreenPager::TPage& page = pager.Page(i);
+        if (!page.tabVisible) {
+            continue;
+        }
+        tabPagerButtons->setTabVisible(i, true);
+        if (page.caption.isEmpty()) {
+            page.tabVisible = false;
+        }
+        QString text = page.caption;
+        if (page.badgeVisible) {
+            text += QStringLiteral(" [") + page.badge + QLatin1Char(']');
+        }
+        tabPagerButtons->setTabText(i, text);
+        tabPagerButtons->setTabToolTip(i, page.caption);
+        tabPagerButtons->setTabData(i, i);
+        tabPagerButtons->setTabIcon(i, page.picture.isEmpty() ? QIcon() : CAppearance::Icon(page.picture));
+        if (!page.picture.isEmpty()) {
+            tabWidth = CTabButtons::WidthAfterPicture(tabWidth, visible);
+        }
+    }
+    if (visible >= 1) {
+        tabPagerButtons->setProperty("tabWidth", tabWidth);
+        tabPagerButtons->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; font-size: %2pt; }")
+                                           .arg(std::max(tabWidth, 1))
+                                           .arg(CTabButtons::TabFontSize(tabWidth)));
+    }
+    if (pager.ActivePageIndex() >= 0) {
+        tabPagerButtons->setCurrentIndex(pager.ActivePageIndex());
+    }
+}
+
+void TFrameConfigurationScreen::tabButtonShow(int buttonIndex)
+{
+    if (!pageEventsEnabled || buttonIndex < 0) {
+        return;
+    }
+    for (auto* worker : {resourcesWorker.get(), cyclesWorker.get(), resourcesProgramsWorker.get(),
+                         cyclesProgramsWorker.get()}) {
+        if (worker != nullptr) {
+            worker->SetPaused(true);
+        }
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!changingPage) {
+        const int tag = tabPagerButtons->tabData(buttonIndex).toInt();
+        if (activeConfigPage == kResourcesPage && resourcesPage != nullptr) {
+            resourcesPage->SetActivePageIndex(tag);
+        } else if (activeConfigPage == kCyclesPage && cyclesPage != nullptr) {
+            cyclesPage->SetActivePageIndex(tag);
+        }
+    }
+    QApplication::restoreOverrideCursor();
+    for (auto* worker : {resourcesWorker.get(), cyclesWorker.get(), resourcesProgramsWorker.get(),
+                         cyclesProgramsWorker.get()}) {
+        if (worker != nullptr) {
+            worker->SetPaused(false);
+        }
+    }
+}
+
+void TFrameConfigurationScreen::ResourcesConfigurationShow()
+{
+    if (pageEventsEnabled && resourcesPage != nullptr) {
+        resourcesPage->ShowActivePage();
+    }
+}
+
+void TFrameConfigurationScreen::CyclesConfigurationShow()
+{
+    if (pageEventsEnabled && cyclesPage != nullptr) {
+        cyclesPage->ShowActivePage();
+    }
+}
+
+void TFrameConfigurationScreen::SetCurrentListPage(TFrameListConfiguration* page,
+                                                   std::shared_ptr<InterfaceScreen> screen)
+{
+    currentListPage = page;
+    SetCurrentInterfaceScreen(std::move(screen));
+}
+
+void TFrameConfigurationScreen::ShowRampSoakButton(bool show)
+{
+    if (mainForm) {
+        mainForm->SetToolBarPanelVisible(QStringLiteral("pnlBtnRAS"), show);
+    }
+}
+
+void TFrameConfigurationScreen::ShowEditModulesButton(bool show)
+{
+    if (mainForm) {
+        mainForm->SetToolBarPanelVisible(QStringLiteral("pnlBtnEditModules"), show);
+    }
+}
+
+void TFrameConfigurationScreen::ResizePages()
+{
+    const int width = tabPagerConfig->width();
+    const int height = tabPagerConfig->height();
+    // The page areas follow the pager through its layout; the sizes are the pager's less the strip.
+    pnlResources->setMinimumSize(0, 0);
+    Q_UNUSED(width);
+    Q_UNUSED(height);
+    if (ShownPager() != nullptr) {
+        MirrorTabButtons(*ShownPager());
+    }
+}
+
+void TFrameConfigurationScreen::resizeEvent(QResizeEvent* event)
+{
+    TScreenFrame::resizeEvent(event);
+    if (pageEventsEnabled) {
+        ResizePages();
+    }
+}
+
+void TFrameConfigurationScreen::TimerProgressoTimer()
+{
+    ++tickCount;
+    const int progress = CTabButtons::ProgressAtTick(tickCount);
+    if (mainForm) {
+        QProgressBar* bar = mainForm->ProgressBar();
+        bar->setValue(progress < 0 ? bar->maximum() : progress);
+    }
+    if (progress < 0) {
+        TimerProgresso->stop();
+    }
+    QCoreApplication::processEvents();
+}
+
+void TFrameConfigurationScreen::PageTabMouse(QToolButton* tab, bool hovered)
+{
+    for (int p = 0; p < 4; ++p) {
+        if (PageTab(p) == tab) {
+            tab->setIcon(CAppearance::Icon(PagePicture(p, hovered)));
+        }
+    }
+}

@@ -1,0 +1,155 @@
+#include "ui/pages/CRegisterRows.h"
+
+#include <QtCore/QStringList>
+
+#include "model/Register.h"
+
+namespace CRegisterRows {
+namespace {
+const QString kModuleMarker = QStringLiteral("_EXT_MOD_");
+constexpr int kFirstSlotBadge = 116;
+} // namespace
+
+TRowSettings ChooseRowSettings(const CRegister& reg, bool hasOptions)
+{
+    TRowSettings settings;
+    if (hasOptions) {
+        settings.hasOptions = true;
+        return settings;
+    }
+    const auto information = reg.GetInformation();
+    const auto* virtualRegister = dynamic_cast<const VirtualRegister*>(&reg);
+    const auto virtualInformation = std::dynamic_pointer_cast<VirtualInformation>(information);
+    if (virtualRegister != nullptr && virtualInformation) {
+        const QString one = QStringLiteral("1");
+        settings.textRegister = virtualInformation->GetStringConcatenation() == one;
+        if (virtualInformation->GetFormat() == QLatin1String("IPV4")) {
+            settings.valueType = kValueIpv4;
+        }
+        if (virtualInformation->GetFormat() == QLatin1String("URL")) {
+            settings.valueType = kValueUrl;
+        }
+        settings.hideText = virtualInformation->GetHideText() == one;
+        settings.file = virtualInformation->GetFile() == one;
+        if (settings.file) {
+            settings.maxLength = kFileMaxLength;
+        } else {
+            const auto concatenations = virtualRegister->GetComposition().GetConcatenations();
+            settings.maxLength = 2 * static_cast<int>(concatenations ? concatenations->size() : 0);
+        }
+    } else if (information->GetStringFormat() == QLatin1String("HOUR")) {
+        settings.valueType = kValueHour;
+    }
+    return settings;
+}
+
+int SlotOfIdentifier(const QString& uniqueIdentifier)
+{
+    const qsizetype at = uniqueIdentifier.indexOf(kModuleMarker);
+    if (at < 0) {
+        return -1;
+    }
+    const qsizetype digitAt = at + kModuleMarker.size();
+    if (digitAt >= uniqueIdentifier.size() || !uniqueIdentifier.at(digitAt).isDigit()) {
+        return -1;
+    }
+    return uniqueIdentifier.at(digitAt).digitValue();
+}
+
+QChar SlotBadge(int slot) { return QChar(kFirstSlotBadge + slot); }
+
+QString FavoriteCaption(const QString& translatedName, const QString& uniqueIdentifier)
+{
+    const qsizetype at = uniqueIdentifier.indexOf(kModuleMarker);
+    if (at < 0 || at >= 99) {
+        return translatedName;
+    }
+    const QString modMarker = QStringLiteral("_MOD_");
+    const qsizetype slotAt = uniqueIdentifier.indexOf(modMarker) + modMarker.size();
+    return translatedName + QStringLiteral(" (Slot ") + uniqueIdentifier.mid(slotAt) + QLatin1Char(')');
+}
+
+int OptionIndexOfText(const QString& text)
+{
+    if (text.isEmpty()) {
+        return 0;
+    }
+    bool ok = false;
+    const int index = text.toInt(&ok);
+    return ok ? index : -1;
+}
+
+bool IsOptionIndexInRange(int index) { return index >= 0 && index <= kLastOptionIndex; }
+
+QString OptionIndexErrorLine(const QString& uniqueIdentifier, const QString& indexText)
+{
+    return QStringLiteral("Error - Index Value: ") + uniqueIdentifier + QStringLiteral("= ") + indexText;
+}
+
+int CaretAfterFill(const QString& text, int caret)
+{
+    for (const QChar separator : {QLatin1Char(','), QLatin1Char('.')}) {
+        if (caret == 0 && text.contains(separator)) {
+            caret = static_cast<int>(text.indexOf(separator));
+        }
+    }
+    return caret;
+}
+
+QChar FilterValueKey(QChar key, const QString& text, bool textRegister, int valueType, QChar decimalSeparator)
+{
+    const bool control = key == kCopyKey || key == kPasteKey || key == kBackspaceKey;
+    if (valueType == kValueIpv4 && textRegister) {
+        return (key.isDigit() && key.unicode() < 128) || key == QLatin1Char('.') || control ? key
+                                                                                            : kRefusedKey;
+    }
+    if (textRegister) {
+        if (QStringLiteral("\"?[\\]").contains(key)) {
+            return kRefusedKey;
+        }
+        if (key == QLatin1Char(',')) {
+            return text.contains(QLatin1Char(',')) ? kRefusedKey : key;
+        }
+    } else if (!((key.isDigit() && key.unicode() < 128) || key == QLatin1Char('-') || control ||
+                 key == decimalSeparator)) {
+        return kRefusedKey;
+    }
+    if (key == QLatin1Char('-') && text.contains(QLatin1Char('-'))) {
+        return kRefusedKey;
+    }
+    if (key == decimalSeparator && text.contains(decimalSeparator) && valueType != kValueIpv4 &&
+        valueType != kValueUrl) {
+        return kRefusedKey;
+    }
+    return key;
+}
+
+QChar FilterTimeKey(QChar key) { return key.isDigit() && key.unicode() < 128 ? key : kRefusedKey; }
+
+QString NormaliseMinus(const QString& text)
+{
+    if (!text.contains(QLatin1Char('-'))) {
+        return text;
+    }
+    QString result = text;
+    result.remove(QLatin1Char('-'));
+    return text.startsWith(QLatin1Char('-')) ? QLatin1Char('-') + result : result;
+}
+
+bool IsIpv4Address(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4) {
+        return false;
+    }
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int number = part.toInt(&ok);
+        if (!ok || part.isEmpty() || number < 0 || number > 255 || part.startsWith(QLatin1Char('+')) ||
+            part.startsWith(QLatin1Char('-'))) {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace CRegisterRows

@@ -1,0 +1,74 @@
+// What a register row of a list page shows and which value editor it gets, decided from the
+// register's description and the value cache without any window. Main thread or worker alike:
+// reads the current device and the value cache only.
+#pragma once
+
+#include <cstdint>
+
+#include <QtCore/QChar>
+#include <QtCore/QString>
+
+class CRegister;
+
+namespace CRegisterRows {
+/// The value editors of a row.
+inline constexpr int kValuePlain = 0;
+inline constexpr int kValueIpv4 = 1;
+inline constexpr int kValueHour = 3;
+inline constexpr int kValueUrl = 4;
+/// Option positions above this are out of the option list's range.
+inline constexpr int kLastOptionIndex = 30;
+/// A plain value edit takes this many characters; an address 15; a file register's path 50.
+inline constexpr int kPlainMaxLength = 8;
+inline constexpr int kIpv4MaxLength = 15;
+inline constexpr int kFileMaxLength = 50;
+
+/// How a row is made: the constructor arguments of the row and what the creator shows on it.
+struct TRowSettings
+{
+    bool hasOptions = false;
+    bool textRegister = false;
+    int valueType = kValuePlain;
+    bool hideText = false;
+    int maxLength = kPlainMaxLength;
+    bool file = false;
+};
+
+/// The settings of a register's row; hasOptions when its option list is not empty. The tests apply
+/// in order, so "URL" wins over "IPV4"; a file register takes a path of up to 50 characters.
+TRowSettings ChooseRowSettings(const CRegister& reg, bool hasOptions);
+
+/// The slot digit after "_EXT_MOD_" in an identifier; -1 without that marker or without a digit.
+int SlotOfIdentifier(const QString& uniqueIdentifier);
+/// The character of a slot's badge in the row's symbol font (slot 1: code 117).
+QChar SlotBadge(int slot);
+/// A favourite page's caption of a module register copy: the name followed by " (Slot n)".
+QString FavoriteCaption(const QString& translatedName, const QString& uniqueIdentifier);
+
+/// The option position text of GetDisplayText read as an index: an empty text counts as 0; any
+/// text that is no whole number counts as -1 (out of range).
+int OptionIndexOfText(const QString& text);
+bool IsOptionIndexInRange(int index);
+/// The log line of an option position out of range.
+QString OptionIndexErrorLine(const QString& uniqueIdentifier, const QString& indexText);
+
+/// The caret position of a value edit after filling: before the first "," (else the first ".")
+/// when the caret is at 0; otherwise where it is.
+int CaretAfterFill(const QString& text, int caret);
+
+// Keys typed into a value edit (the bell character refuses a key).
+inline constexpr QChar kRefusedKey = QChar(7);
+inline constexpr QChar kCopyKey = QChar(3);
+inline constexpr QChar kPasteKey = QChar(22);
+inline constexpr QChar kBackspaceKey = QChar(8);
+
+/// The key that reaches a value edit holding text, or kRefusedKey.
+QChar FilterValueKey(QChar key, const QString& text, bool textRegister, int valueType,
+                     QChar decimalSeparator);
+/// The key that reaches a time editor: digits only.
+QChar FilterTimeKey(QChar key);
+/// One minus at the front when the text began with one, none elsewhere.
+QString NormaliseMinus(const QString& text);
+/// Four dot-separated decimal parts, each 0 to 255.
+bool IsIpv4Address(const QString& text);
+} // namespace CRegisterRows

@@ -1,0 +1,325 @@
+#include "ui/pages/TFrameListConfiguration.h"
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
+
+#include "logic/CComposedRegisters.h"
+#include "logic/CConstraintChecks.h"
+#include "logic/COptionLists.h"
+#include "logic/CRegisterLookup.h"
+#include "logic/CRegisterValueCache.h"
+#include "logic/CValueToText.h"
+#include "services/CTranslationController.h"
+#include "ui/pages/CRegisterRows.h"
+#include "ui/pages/TFrameRegisterList.h"
+
+namespace {
+constexpr int kTextKey = 6;
+constexpr int kTextValue = 7;
+constexpr int kTextMnemonic = 44;
+constexpr int kTextAllowWriting = 2002;
+constexpr int kTextRegister = 177;
+constexpr int kTextType = 2003;
+constexpr int kTextEdit = 2004;
+constexpr int kMnemonicWidth = 110;
+constexpr int kValueWidth = 220;
+constexpr int kRightWidth = 200;
+const QString kMqttChannels = QStringLiteral("MQTTCHANNELS");
+
+QLabel* AddHeader(QWidget* parent, QHBoxLayout* layout, const QString& name, const QString& text, int width)
+{
+    auto* header = new QLabel(text, parent);
+    header->setObjectName(name);
+    header->setAlignment(Qt::AlignCenter);
+    header->setWordWrap(true);
+    if (width > 0) {
+        header->setFixedWidth(width);
+        layout->addWidget(header);
+    } else {
+        layout->addWidget(header, 1);
+    }
+    return header;
+}
+} // namespace
+
+TFrameListConfiguration::TFrameListConfiguration(QWidget* owner, int deviceFamily_)
+    : QFrame(owner)
+    , deviceFamily(deviceFamily_)
+{
+    setObjectName(QStringLiteral("TFrameListConfiguration"));
+    pageRegisters = MakeSharedList<RegisterIdentification>();
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+
+    auto* table = new QWidget(this);
+    auto* tableLayout = new QVBoxLayout(table);
+    tableLayout->setContentsMargins(0, 0, 0, 0);
+    tableLayout->setSpacing(0);
+
+    pnlTableTitles = new QFrame(table);
+    pnlTableTitles->setObjectName(QStringLiteral("pnlTableTitles"));
+    auto* titles = new QHBoxLayout(pnlTableTitles);
+    titles->setContentsMargins(0, 0, 0, 0);
+    titles->setSpacing(0);
+    pnlMnemonic = AddHeader(pnlTableTitles, titles, QStringLiteral("pnlMnemonic"),
+                            CTranslationController::GetText(kTextMnemonic), kMnemonicWidth);
+    pnlKey = AddHeader(pnlTableTitles, titles, QStringLiteral("pnlKey"),
+                       CTranslationController::GetText(kTextKey), 0);
+    pnlValue = AddHeader(pnlTableTitles, titles, QStringLiteral("pnlValue"),
+                         CTranslationController::GetText(kTextValue), kValueWidth);
+
+    pnlMQTTChannels = new QFrame(table);
+    pnlMQTTChannels->setObjectName(QStringLiteral("pnlMQTTChannels"));
+    auto* channels = new QHBoxLayout(pnlMQTTChannels);
+    channels->setContentsMargins(0, 0, 0, 0);
+    channels->setSpacing(0);
+    AddHeader(pnlMQTTChannels, channels, QStringLiteral("pnlTag"), QStringLiteral("Tag"), 0);
+    AddHeader(pnlMQTTChannels, channels, QStringLiteral("pnlRegister"),
+              CTranslationController::GetText(kTextRegister), 150);
+    AddHeader(pnlMQTTChannels, channels, QStringLiteral("pnlType"),
+              CTranslationController::GetText(kTextType), 120);
+    AddHeader(pnlMQTTChannels, channels, QStringLiteral("pnlAllowWriting"),
+              CTranslationController::GetText(kTextAllowWriting), 160);
+    AddHeader(pnlMQTTChannels, channels, QStringLiteral("pnlEdit"),
+              CTranslationController::GetText(kTextEdit), 100);
+    pnlMQTTChannels->hide();
+
+    pnlFrames = new QScrollArea(table);
+    pnlFrames->setObjectName(QStringLiteral("pnlFrames"));
+    pnlFrames->setWidgetResizable(true);
+    pnlFrames->setFrameShape(QFrame::NoFrame);
+    pnlFrames->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_rowArea = new QWidget(pnlFrames);
+    m_rowArea->setObjectName(QStringLiteral("pnlFramesArea"));
+    m_rowLayout = new QVBoxLayout(m_rowArea);
+    m_rowLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowLayout->setSpacing(0);
+    m_rowLayout->addStretch(1);
+    pnlFrames->setWidget(m_rowArea);
+
+    tableLayout->addWidget(pnlTableTitles);
+    tableLayout->addWidget(pnlMQTTChannels);
+    tableLayout->addWidget(pnlFrames, 1);
+
+    pnlRight = new QFrame(this);
+    pnlRight->setObjectName(QStringLiteral("pnlRight"));
+    pnlRight->setFixedWidth(kRightWidth);
+    auto* right = new QVBoxLayout(pnlRight);
+    right->setContentsMargins(0, 0, 0, 0);
+    pnlModules = new QFrame(pnlRight);
+    pnlModules->setObjectName(QStringLiteral("pnlModules"));
+    pnlModules->hide();
+    pnlCustomInfo = new QFrame(pnlRight);
+    pnlCustomInfo->setObjectName(QStringLiteral("pnlCustomInfo"));
+    auto* info = new QVBoxLayout(pnlCustomInfo);
+    for (QLabel** label : {&lblCustom1, &lblCustomInfo1, &lblCustom2, &lblCustomInfo2, &lblLink}) {
+        *label = new QLabel(pnlCustomInfo);
+        (*label)->setWordWrap(true);
+        info->addWidget(*label);
+    }
+    lblCustom1->setObjectName(QStringLiteral("lblCustom1"));
+    lblCustomInfo1->setObjectName(QStringLiteral("lblCustomInfo1"));
+    lblCustom2->setObjectName(QStringLiteral("lblCustom2"));
+    lblCustomInfo2->setObjectName(QStringLiteral("lblCustomInfo2"));
+    lblLink->setObjectName(QStringLiteral("lblLink"));
+    pnlCustomInfo->hide();
+    right->addWidget(pnlModules);
+    right->addWidget(pnlCustomInfo);
+    right->addStretch(1);
+
+    layout->addWidget(table, 1);
+    layout->addWidget(pnlRight);
+}
+
+void TFrameListConfiguration::Setup()
+{
+    rowFrames.clear();
+    rowPanels.clear();
+    if (interfaceScreen) {
+        customProperties = interfaceScreen->GetCustomProperties();
+    }
+    if (!keepWhole) {
+        const SharedList<RegisterIdentification> screenRegisters =
+            interfaceScreen ? interfaceScreen->GetRegisters() : MakeSharedList<RegisterIdentification>();
+        pageRegisters = m_filter ? m_filter(screenRegisters) : screenRegisters;
+    }
+    m_setupDone = true;
+}
+
+void TFrameListConfiguration::ApplyHideMnemonic()
+{
+    pnlMnemonic->setVisible(!hideMnemonic);
+    pnlKey->setAlignment(hideMnemonic ? (Qt::AlignLeft | Qt::AlignTop) : Qt::AlignCenter);
+}
+
+void TFrameListConfiguration::BuildPage()
+{
+    if (customProperties.GetCustomScreenType() != kMqttChannels) {
+        if (!pageRegisters || pageRegisters->isEmpty()) {
+            return;
+        }
+        for (int i = 0; i < pageRegisters->size(); ++i) {
+            AddRegisterRow(i, pageRegisters->at(i)->GetUniqueIdentifier(), false);
+        }
+    }
+    // The channel and program rows of the custom pages come with their own editors.
+    pnlMQTTChannels->setVisible(false);
+}
+
+void TFrameListConfiguration::ClearRows()
+{
+    for (QFrame* panel : std::as_const(rowPanels)) {
+        panel->hide();
+    }
+    rowFrames.clear();
+    rowPanels.clear();
+}
+
+TFrameRegisterList* TFrameListConfiguration::Row(int index) const
+{
+    return index >= 0 && index < rowFrames.size() ? rowFrames.at(index) : nullptr;
+}
+
+TFrameRegisterList* TFrameListConfiguration::AddRegisterRow(int index, const QString& id, bool favorite)
+{
+    auto* panel = new QFrame(m_rowArea);
+    panel->setObjectName(QStringLiteral("Panel_Register") + QString::number(index));
+    auto* panelLayout = new QHBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    // Rows stay in index order above the closing stretch.
+    m_rowLayout->insertWidget(m_rowLayout->count() - 1, panel);
+    rowPanels.append(panel);
+
+    const auto reg = CRegistersLogicController::FindRegister(id);
+    const auto information = reg->GetInformation();
+    const SharedStringList options = CRegistersLogicController::GetOptionList(id, true);
+    CRegisterRows::TRowSettings settings =
+        CRegisterRows::ChooseRowSettings(*reg, options && !options->isEmpty());
+    if (favorite && settings.valueType == CRegisterRows::kValueHour) {
+        settings.valueType = CRegisterRows::kValuePlain;
+    }
+    auto* row = new TFrameRegisterList(this, settings.hasOptions, index, settings.textRegister,
+                                       settings.valueType, settings.hideText, settings.maxLength);
+    row->setObjectName(QStringLiteral("Frame_Register_") + QString::number(index));
+    row->registerId = id;
+    rowFrames.append(row);
+
+    const QString name = CTranslationController::Translate(information->GetExpandedName());
+    row->lblName->setText(favorite ? CRegisterRows::FavoriteCaption(name, id) : name);
+    if (!m_fontName.isEmpty()) {
+        QFont font = row->lblMnemonic->font();
+        font.setFamily(m_fontName);
+        row->lblMnemonic->setFont(font);
+    }
+    row->lblMnemonic->setText(information->GetMnemonic());
+    if (hideMnemonic) {
+        row->pnlMnemonic->hide();
+        row->lblName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    row->pnlMnemonic->setFixedWidth(
+        pnlMnemonic->width() > 0 && pnlMnemonic->isVisibleTo(this) ? pnlMnemonic->width() : kMnemonicWidth);
+    row->pnlValue->setFixedWidth(kValueWidth);
+    const int slot = CRegisterRows::SlotOfIdentifier(id);
+    row->lblSlot->setVisible(!favorite && slot >= 0);
+    if (!favorite && slot >= 0) {
+        row->lblSlot->setText(CRegisterRows::SlotBadge(slot));
+        row->lblSlot->setToolTip(QString::number(slot));
+        row->lblSlot->raise();
+    }
+    if (settings.hasOptions) {
+        for (const QString& option : std::as_const(*options)) {
+            row->cbbTeste->addItem(CTranslationController::Translate(option));
+        }
+    } else {
+        row->btnSearch->setVisible(settings.file);
+        if (settings.file && m_search) {
+            connect(row->btnSearch, &QPushButton::clicked, this, [this, index] { m_search(index); });
+        }
+        row->setProperty("fileRegister", settings.file);
+    }
+    FillRowValue(*row, favorite, true);
+    panelLayout->addWidget(row);
+    // Only now: filling the row never counts as an edit.
+    row->AttachChangeHandlers();
+    return row;
+}
+
+void TFrameListConfiguration::RefreshRegisterRow(int index)
+{
+    TFrameRegisterList* row = Row(index);
+    if (row == nullptr) {
+        return;
+    }
+    const auto information = CRegistersLogicController::FindRegister(row->registerId)->GetInformation();
+    row->lblName->setText(CTranslationController::Translate(information->GetExpandedName()));
+    row->lblMnemonic->setText(information->GetMnemonic());
+    const int slot = CRegisterRows::SlotOfIdentifier(row->registerId);
+    row->lblSlot->setVisible(slot >= 0);
+    if (slot >= 0) {
+        row->lblSlot->setText(CRegisterRows::SlotBadge(slot));
+    }
+    FillRowValue(*row, false, false);
+}
+
+void TFrameListConfiguration::FillRowValue(TFrameRegisterList& row, bool favorite, bool newRow)
+{
+    const QString& id = row.registerId;
+    CRegistersLogicController::ComposeValue(id);
+    if (row.hasOptions) {
+        const QString indexText = CRegistersLogicController::GetDisplayText(id, false, true);
+        int index = CRegisterRows::OptionIndexOfText(indexText);
+        if (!CRegisterRows::IsOptionIndexInRange(index)) {
+            if (m_log) {
+                m_log(CRegisterRows::OptionIndexErrorLine(id, indexText));
+            }
+            const auto information = CRegistersLogicController::FindRegister(id)->GetInformation();
+            index = information->GetDefaultValue().toInt();
+            CRegistersLogicController::SetValue(id, index);
+        }
+        const QSignalBlocker blocker(row.cbbTeste);
+        row.cbbTeste->setCurrentIndex(index);
+        row.appliedIndex = index;
+        row.pnlCbb->setText(row.cbbTeste->currentText());
+        row.setToolTip(row.cbbTeste->currentText());
+        return;
+    }
+    const QString text =
+        CTranslationController::Translate(CRegistersLogicController::GetDisplayText(id, false, false));
+    const bool file = row.property("fileRegister").toBool();
+    const QSignalBlocker valueBlocker(row.edtValue);
+    const QSignalBlocker timeBlocker(row.edtTime);
+    if (row.valueType == CRegisterRows::kValueHour && !favorite) {
+        row.edtTime->setText(text);
+    } else if (file && !favorite) {
+        if (row.edtValue->text().isEmpty() || row.edtValue->text() == QLatin1String("0,0")) {
+            const auto reg = CRegistersLogicController::FindRegister(id);
+            const auto virtualInformation =
+                std::dynamic_pointer_cast<VirtualInformation>(reg->GetInformation());
+            QString nameRegister = virtualInformation ? virtualInformation->GetCertNameRegister() : QString();
+            const qsizetype moduleAt = id.indexOf(QLatin1String("_EXT_MOD_"));
+            if (moduleAt >= 0) {
+                nameRegister += id.mid(moduleAt);
+            }
+            CRegistersLogicController::ComposeValue(nameRegister);
+            row.edtValue->setText(CRegistersLogicController::GetDisplayText(nameRegister, false, false));
+        }
+    } else {
+        row.edtValue->setText(text);
+        row.edtValue->setCursorPosition(CRegisterRows::CaretAfterFill(text, row.edtValue->cursorPosition()));
+    }
+    const bool hourEditor = row.valueType == CRegisterRows::kValueHour && !favorite;
+    const bool readOnly = !CRegistersLogicController::IsWritable(id) || file;
+    if (hourEditor) {
+        if (newRow) {
+            row.edtTime->setReadOnly(readOnly);
+        }
+    } else if (newRow || !file) {
+        row.edtValue->setReadOnly(readOnly);
+    }
+}

@@ -1,0 +1,98 @@
+// The list page: the registers of one interface screen as a table of rows (mnemonic, name, value),
+// with the custom information column beside it. Setup may run on a worker thread (it touches no
+// control); the constructor, BuildPage and the row fills run on the main thread. Owns its rows
+// through their panels.
+#pragma once
+
+#include <functional>
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtWidgets/QFrame>
+
+#include "model/CustomProperties.h"
+#include "model/InterfaceScreen.h"
+#include "model/SharedList.h"
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class TFrameRegisterList;
+
+class TFrameListConfiguration : public QFrame
+{
+    Q_OBJECT
+
+public:
+    using TRegisterFilter =
+        std::function<SharedList<RegisterIdentification>(const SharedList<RegisterIdentification>&)>;
+    using TLogSink = std::function<void(const QString&)>;
+
+    TFrameListConfiguration(QWidget* owner, int deviceFamily);
+
+    /// Takes the page's registers: the screen's list through the filter (when the page does not keep
+    /// its list whole) and a copy of the screen's custom properties. Touches no control.
+    void Setup();
+    /// Creates the rows; main thread, once.
+    void BuildPage();
+    /// The mnemonic column hidden or shown, as the screen asks; main thread (after Setup).
+    void ApplyHideMnemonic();
+
+    // Rows, shared with the configuration screen's refill.
+    /// Hides the rows shown and starts new, empty row lists (the hidden rows stay until the page goes).
+    void ClearRows();
+    /// Creates row i for the register on its panel, fills it from the value cache and only then
+    /// attaches its change handlers. favorite: the caption of a module copy names its slot, and no
+    /// slot badge, time editor or certificate name is shown.
+    TFrameRegisterList* AddRegisterRow(int index, const QString& uniqueIdentifier, bool favorite);
+    /// Shows the cache's value of row i again (the register of row i is unchanged).
+    void RefreshRegisterRow(int index);
+    int RowCount() const { return static_cast<int>(rowFrames.size()); }
+    TFrameRegisterList* Row(int index) const;
+
+    /// The configuration screen's services: the register filter, the font of the mnemonics, the log.
+    void SetRegisterFilter(TRegisterFilter filter) { m_filter = std::move(filter); }
+    void SetFontName(const QString& fontName) { m_fontName = fontName; }
+    void SetLogSink(TLogSink sink) { m_log = std::move(sink); }
+    /// The file chooser of file rows: called with the row index.
+    void SetSearchHandler(std::function<void(int)> handler) { m_search = std::move(handler); }
+
+    std::shared_ptr<InterfaceScreen> interfaceScreen;
+    SharedList<RegisterIdentification> pageRegisters;
+    CustomProperties customProperties;
+    QList<TFrameRegisterList*> rowFrames;
+    QList<QFrame*> rowPanels;
+    int moduleNumber = 0;
+    bool hideMnemonic = false;
+    bool keepWhole = false;
+    bool noRefill = false;
+    bool rampSoakButton = false;
+    bool busy = false;
+    int deviceFamily = 2;
+
+    QFrame* pnlTableTitles = nullptr;
+    QLabel* pnlMnemonic = nullptr;
+    QLabel* pnlKey = nullptr;
+    QLabel* pnlValue = nullptr;
+    QScrollArea* pnlFrames = nullptr;
+    QFrame* pnlMQTTChannels = nullptr;
+    QFrame* pnlRight = nullptr;
+    QFrame* pnlModules = nullptr;
+    QFrame* pnlCustomInfo = nullptr;
+    QLabel* lblCustom1 = nullptr;
+    QLabel* lblCustomInfo1 = nullptr;
+    QLabel* lblCustom2 = nullptr;
+    QLabel* lblCustomInfo2 = nullptr;
+    QLabel* lblLink = nullptr;
+
+private:
+    void FillRowValue(TFrameRegisterList& row, bool favorite, bool newRow);
+
+    QWidget* m_rowArea = nullptr;
+    QVBoxLayout* m_rowLayout = nullptr;
+    TRegisterFilter m_filter;
+    TLogSink m_log;
+    std::function<void(int)> m_search;
+    QString m_fontName;
+    bool m_setupDone = false;
+};

@@ -1,0 +1,308 @@
+#include "ui/pages/TFrameRegisterList.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QLocale>
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+
+#include "ui/pages/CRegisterRows.h"
+
+namespace {
+constexpr int kRowHeight = 60;
+constexpr int kChangeIndexDelayMs = 10;
+// Option texts shorter than this are centred on the value panel.
+constexpr int kCentredOptionLength = 20;
+} // namespace
+
+TFrameRegisterList::TFrameRegisterList(QWidget* ownerPage, bool hasOptions_, int tag, bool textRegister_,
+                                       int valueType_, bool hideText, int maxLength)
+    : QFrame(ownerPage)
+    , hasOptions(hasOptions_)
+    , textRegister(textRegister_)
+    , valueType(valueType_)
+    , m_tag(tag)
+{
+    setObjectName(QStringLiteral("TFrameRegisterList"));
+    setFixedHeight(kRowHeight);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(0);
+
+    pnlMnemonic = new QFrame(this);
+    pnlMnemonic->setObjectName(QStringLiteral("pnlMnemonic"));
+    auto* mnemonicLayout = new QHBoxLayout(pnlMnemonic);
+    mnemonicLayout->setContentsMargins(4, 0, 4, 0);
+    lblMnemonic = new QLabel(pnlMnemonic);
+    lblMnemonic->setObjectName(QStringLiteral("lblMnemonic"));
+    lblMnemonic->setAlignment(Qt::AlignCenter);
+    lblSlot = new QLabel(pnlMnemonic);
+    lblSlot->setObjectName(QStringLiteral("lblSlot"));
+    lblSlot->hide();
+    mnemonicLayout->addWidget(lblMnemonic, 1);
+    mnemonicLayout->addWidget(lblSlot);
+
+    pnlKey = new QFrame(this);
+    pnlKey->setObjectName(QStringLiteral("pnlKey"));
+    auto* keyLayout = new QHBoxLayout(pnlKey);
+    keyLayout->setContentsMargins(10, 0, 10, 0);
+    lblName = new QLabel(pnlKey);
+    lblName->setObjectName(QStringLiteral("lblName"));
+    lblName->setAlignment(Qt::AlignCenter);
+    lblName->setWordWrap(true);
+    keyLayout->addWidget(lblName);
+
+    pnlValue = new QFrame(this);
+    pnlValue->setObjectName(QStringLiteral("pnlValue"));
+    pnlValue->setProperty("highlighted", false);
+    auto* valueLayout = new QHBoxLayout(pnlValue);
+    valueLayout->setContentsMargins(25, 6, 25, 6);
+    valueLayout->setSpacing(4);
+    edtValue = new QLineEdit(pnlValue);
+    edtValue->setObjectName(QStringLiteral("edtValue"));
+    edtValue->setAlignment(Qt::AlignCenter);
+    edtValue->setFrame(false);
+    edtValue->setProperty("tag", tag);
+    pnlEditHour = new QFrame(pnlValue);
+    pnlEditHour->setObjectName(QStringLiteral("pnlEditHour"));
+    auto* hourLayout = new QHBoxLayout(pnlEditHour);
+    hourLayout->setContentsMargins(0, 0, 0, 0);
+    edtTime = new QLineEdit(pnlEditHour);
+    edtTime->setObjectName(QStringLiteral("edtTime"));
+    edtTime->setInputMask(QStringLiteral("99:99;_"));
+    edtTime->setAlignment(Qt::AlignCenter);
+    edtTime->setFrame(false);
+    hourLayout->addWidget(edtTime);
+    cbbTeste = new QComboBox(pnlValue);
+    cbbTeste->setObjectName(QStringLiteral("cbbTeste"));
+    cbbTeste->setProperty("tag", tag);
+    cbbTeste->setEditable(false);
+    cbbTeste->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbbTeste->setMinimumContentsLength(6);
+    pnlCbb = new QLabel(cbbTeste);
+    pnlCbb->setObjectName(QStringLiteral("pnlCbb"));
+    pnlCbb->setAttribute(Qt::WA_TransparentForMouseEvents);
+    btnSearch = new QPushButton(QStringLiteral("…"), pnlValue);
+    btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    btnSearch->setProperty("tag", tag);
+    imgPassword = new QToolButton(pnlValue);
+    imgPassword->setObjectName(QStringLiteral("imgPassword"));
+    imgPassword->setIcon(QIcon(QStringLiteral(":/images/eyeOpen.svg")));
+    imgPassword->setText(QStringLiteral("eyeOpen"));
+    imgPassword->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    valueLayout->addWidget(edtValue, 1);
+    valueLayout->addWidget(pnlEditHour, 1);
+    valueLayout->addWidget(cbbTeste, 1);
+    valueLayout->addWidget(btnSearch);
+    valueLayout->addWidget(imgPassword);
+
+    layout->addWidget(pnlMnemonic);
+    layout->addWidget(pnlKey, 1);
+    layout->addWidget(pnlValue);
+
+    timerChangeIndex = new QTimer(this);
+    timerChangeIndex->setSingleShot(true);
+    timerChangeIndex->setInterval(kChangeIndexDelayMs);
+
+    // Exactly one editor is shown.
+    edtValue->hide();
+    pnlEditHour->hide();
+    cbbTeste->hide();
+    btnSearch->hide();
+    imgPassword->hide();
+    if (hasOptions) {
+        cbbTeste->show();
+    } else if (valueType == CRegisterRows::kValueHour) {
+        pnlEditHour->show();
+    } else {
+        edtValue->show();
+        if (hideText) {
+            imgPassword->show();
+            edtValue->setEchoMode(QLineEdit::Password);
+        }
+    }
+    edtValue->setMaxLength(valueType == CRegisterRows::kValueIpv4 ? CRegisterRows::kIpv4MaxLength
+                                                                  : maxLength);
+
+    for (QWidget* watched :
+         {static_cast<QWidget*>(edtValue), static_cast<QWidget*>(edtTime), static_cast<QWidget*>(cbbTeste),
+          static_cast<QWidget*>(pnlValue), static_cast<QWidget*>(lblMnemonic), static_cast<QWidget*>(lblSlot),
+          static_cast<QWidget*>(lblName), static_cast<QWidget*>(pnlKey),
+          static_cast<QWidget*>(pnlMnemonic)}) {
+        watched->installEventFilter(this);
+    }
+    connect(timerChangeIndex, &QTimer::timeout, this, &TFrameRegisterList::timerChangeIndexTimer);
+    connect(imgPassword, &QToolButton::clicked, this, &TFrameRegisterList::imgPasswordClick);
+}
+
+QChar TFrameRegisterList::GetDecimalSeparator() { return QLocale().decimalPoint().at(0); }
+
+void TFrameRegisterList::AttachChangeHandlers()
+{
+    if (m_handlersAttached) {
+        return;
+    }
+    m_handlersAttached = true;
+    connect(cbbTeste, &QComboBox::currentIndexChanged, this, &TFrameRegisterList::cbbTesteChange);
+    connect(edtValue, &QLineEdit::textEdited, this, &TFrameRegisterList::edtValueChange);
+    connect(edtValue, &QLineEdit::editingFinished, this, &TFrameRegisterList::edtValueExit);
+    connect(edtTime, &QLineEdit::editingFinished, this, &TFrameRegisterList::edtTimeExit);
+}
+
+void TFrameRegisterList::edtValueKeyPress(QChar& key)
+{
+    key =
+        CRegisterRows::FilterValueKey(key, edtValue->text(), textRegister, valueType, GetDecimalSeparator());
+}
+
+void TFrameRegisterList::edtValueChange()
+{
+    if (!textRegister) {
+        const QString normalised = CRegisterRows::NormaliseMinus(edtValue->text());
+        if (normalised != edtValue->text()) {
+            edtValue->setText(normalised);
+        }
+    }
+}
+
+void TFrameRegisterList::edtValueExit()
+{
+    if (edtValue->text().isEmpty()) {
+        if (valueType == CRegisterRows::kValueIpv4) {
+            edtValue->setText(QStringLiteral("0.0.0.0"));
+        } else if (!textRegister) {
+            edtValue->setText(QStringLiteral("0"));
+        }
+    }
+    if (!textRegister) {
+        edtValueChange();
+    }
+    // Storing the edited value in the value cache comes with the page's editing.
+}
+
+void TFrameRegisterList::edtTimeKeyPress(QChar& key) { key = CRegisterRows::FilterTimeKey(key); }
+
+void TFrameRegisterList::edtTimeExit()
+{
+    QString digits = edtTime->text();
+    digits.remove(QLatin1Char(':')).remove(QLatin1Char('_')).remove(QLatin1Char(' '));
+    if (digits.isEmpty()) {
+        edtTime->setText(QStringLiteral("00:00"));
+    }
+}
+
+void TFrameRegisterList::cbbTesteChange()
+{
+    if (cbbTeste->currentIndex() == appliedIndex) {
+        return;
+    }
+    const QString text = cbbTeste->currentText();
+    pnlCbb->setText(text);
+    pnlCbb->setToolTip(text);
+    setToolTip(text);
+    pnlCbb->setAlignment((text.size() < kCentredOptionLength ? Qt::AlignHCenter : Qt::AlignLeft) |
+                         Qt::AlignVCenter);
+    // A choice the page did not apply returns to the applied option.
+    timerChangeIndex->start();
+}
+
+void TFrameRegisterList::timerChangeIndexTimer()
+{
+    timerChangeIndex->stop();
+    if (appliedIndex >= 0 && cbbTeste->currentIndex() != appliedIndex) {
+        cbbTeste->setCurrentIndex(appliedIndex);
+        pnlCbb->setText(cbbTeste->currentText());
+    }
+}
+
+void TFrameRegisterList::imgPasswordClick()
+{
+    const bool masked = edtValue->echoMode() == QLineEdit::Password;
+    edtValue->setEchoMode(masked ? QLineEdit::Normal : QLineEdit::Password);
+    const QString picture = masked ? QStringLiteral("eyeClose") : QStringLiteral("eyeOpen");
+    imgPassword->setText(picture);
+}
+
+void TFrameRegisterList::pnlValueMouseEnter()
+{
+    pnlValue->setProperty("hovered", true);
+    pnlValue->style()->unpolish(pnlValue);
+    pnlValue->style()->polish(pnlValue);
+}
+
+void TFrameRegisterList::pnlValueMouseLeave()
+{
+    pnlValue->setProperty("hovered", false);
+    pnlValue->setProperty("highlighted", false);
+    pnlValue->style()->unpolish(pnlValue);
+    pnlValue->style()->polish(pnlValue);
+}
+
+void TFrameRegisterList::RowClick()
+{
+    if (cbbTeste->isVisible()) {
+        cbbTeste->setFocus();
+        cbbTeste->showPopup();
+    } else if (edtValue->isVisible()) {
+        edtValue->setFocus();
+    }
+}
+
+bool TFrameRegisterList::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (watched == cbbTeste) {
+            // The option list changes only by choosing in its list.
+            return true;
+        }
+        const QString typed = keyEvent->text();
+        if ((watched == edtValue || watched == edtTime) && typed.size() == 1 && typed.at(0).isPrint()) {
+            QChar key = typed.at(0);
+            if (watched == edtValue) {
+                edtValueKeyPress(key);
+            } else {
+                edtTimeKeyPress(key);
+            }
+            return key == CRegisterRows::kRefusedKey;
+        }
+        break;
+    }
+    case QEvent::Enter:
+        if (watched == pnlValue) {
+            pnlValueMouseEnter();
+        }
+        break;
+    case QEvent::Leave:
+        if (watched == pnlValue) {
+            pnlValueMouseLeave();
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (watched == lblMnemonic || watched == lblSlot || watched == lblName || watched == pnlKey ||
+            watched == pnlMnemonic || watched == pnlValue) {
+            RowClick();
+        }
+        break;
+    case QEvent::Resize:
+        if (watched == cbbTeste) {
+            LayOutValue();
+        }
+        break;
+    default:
+        break;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void TFrameRegisterList::LayOutValue()
+{
+    // The chosen option's text lies over the combo's text area, leaving its arrow free.
+    pnlCbb->setGeometry(2, 1, std::max(0, cbbTeste->width() - 24), cbbTeste->height() - 2);
+}

@@ -1,0 +1,76 @@
+// One register row of a list page: mnemonic, parameter name and the value editor its register calls
+// for (option list, time, plain or address edit, masked text). The row holds no value: the page fills
+// it from the value cache and attaches the change handlers afterwards. Main thread only.
+#pragma once
+
+#include <QtCore/QString>
+#include <QtWidgets/QFrame>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
+
+class TFrameRegisterList : public QFrame
+{
+    Q_OBJECT
+
+public:
+    /// ownerPage owns the row until the page hands it to its panel.
+    TFrameRegisterList(QWidget* ownerPage, bool hasOptions, int tag, bool textRegister, int valueType,
+                       bool hideText, int maxLength);
+
+    /// The row's index in its page.
+    int Tag() const { return m_tag; }
+    QString registerId;
+    int appliedIndex = -1;
+    bool hasOptions = false;
+    bool textRegister = false;
+    int valueType = 0;
+
+    /// The decimal separator of the user's locale, read anew on each call.
+    static QChar GetDecimalSeparator();
+
+    /// Connects the editors' change handlers; called by the creator once the value is in place.
+    void AttachChangeHandlers();
+
+    // Handlers.
+    void edtValueKeyPress(QChar& key);
+    void edtValueChange();
+    void edtValueExit();
+    void edtTimeKeyPress(QChar& key);
+    void edtTimeExit();
+    void cbbTesteChange();
+    void timerChangeIndexTimer();
+    void imgPasswordClick();
+    void pnlValueMouseEnter();
+    void pnlValueMouseLeave();
+    /// A click on a label or column panel acts on the visible editor.
+    void RowClick();
+
+    QFrame* pnlMnemonic = nullptr;
+    QLabel* lblMnemonic = nullptr;
+    QLabel* lblSlot = nullptr;
+    QFrame* pnlKey = nullptr;
+    QLabel* lblName = nullptr;
+    QFrame* pnlValue = nullptr;
+    QLineEdit* edtValue = nullptr;
+    QFrame* pnlEditHour = nullptr;
+    QLineEdit* edtTime = nullptr;
+    QComboBox* cbbTeste = nullptr;
+    QLabel* pnlCbb = nullptr;
+    QPushButton* btnSearch = nullptr;
+    QToolButton* imgPassword = nullptr;
+    QTimer* timerChangeIndex = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void LayOutValue();
+
+    int m_tag = 0;
+    bool m_handlersAttached = false;
+};

@@ -1,0 +1,7 @@
+#include "ui/pages/TFrameResourcesConfiguration.h"
+
+TFrameResourcesConfiguration::TFrameResourcesConfiguration(QWidget* owner)
+    : TFrameScreenPager(owner, QStringLiteral("Resource"))
+{
+    setObjectName(QStringLiteral("TFrameResourcesConfiguration"));
+}
