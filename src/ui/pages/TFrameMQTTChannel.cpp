@@ -48,11 +48,9 @@ TFrameMQTTChannel::TFrameMQTTChannel(QWidget* owner, const QString& tag, const Q
     buttons->setContentsMargins(0, 0, 0, 0);
     editButton = new QToolButton(pnlEdit);
     editButton->setObjectName(QStringLiteral("editButton"));
-    editButton->setIcon(QIcon(QStringLiteral("images:edit.svg")));
     editButton->setCursor(Qt::PointingHandCursor);
     deleteButton = new QToolButton(pnlEdit);
     deleteButton->setObjectName(QStringLiteral("deleteButton"));
-    deleteButton->setIcon(QIcon(QStringLiteral("images:delete.svg")));
     deleteButton->setCursor(Qt::PointingHandCursor);
     buttons->addWidget(editButton);
     buttons->addWidget(deleteButton);

@@ -92,7 +92,6 @@ TFrameRegisterList::TFrameRegisterList(QWidget* ownerPage, bool hasOptions_, int
     btnSearch->setProperty("tag", tag);
     imgPassword = new QToolButton(pnlValue);
     imgPassword->setObjectName(QStringLiteral("imgPassword"));
-    imgPassword->setIcon(QIcon(QStringLiteral(":/images/eyeOpen.svg")));
     imgPassword->setText(QStringLiteral("eyeOpen"));
     imgPassword->setToolButtonStyle(Qt::ToolButtonTextOnly);
     valueLayout->addWidget(edtValue, 1);

@@ -1,0 +1,112 @@
+// The shipped sample descriptions as the program's catalogue, one of them made the current device
+// with its value cache filled, and scratch user data, for the configuration screen's tests.
+#pragma once
+
+#include <memory>
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "DescriptionDevice.h"
+#include "logic/CRegisterValueCache.h"
+#include "model/readers/CDescriptionsController.h"
+#include "model/readers/CDeviceDescriptionController.h"
+#include "services/CConfigurationController.h"
+#include "services/MemoryPasswordStore.h"
+
+namespace ConfigurationTest {
+inline QString ShippedFolder() { return QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS); }
+
+/// The program's catalogue of the shipped descriptions, built once.
+inline SharedList<Device> Catalogue()
+{
+    static SharedList<Device> s_catalogue = [] {
+        DescriptionDevice::InstallProgramReaders();
+        CDeviceDescriptionController::SetDescriptorsFolder(ShippedFolder());
+        CDescriptionsController::BuildCatalogue();
+        SharedList<Device> devices = CDescriptionsController::GetDeviceList();
+        CDeviceDescriptionController::SetDescriptorsFolder(QString());
+        return devices;
+    }();
+    return s_catalogue;
+}
+
+/// The catalogued device of a product name, or null.
+inline std::shared_ptr<Device> CatalogueDevice(const QString& productName)
+{
+    for (const auto& device : std::as_const(*Catalogue())) {
+        if (device->GetAbout().GetProductName() == productName) {
+            return device;
+        }
+    }
+    return nullptr;
+}
+
+/// The product names of the shipped devices that have an interface description.
+inline QStringList ShippedModels()
+{
+    QStringList names;
+    for (const auto& device : std::as_const(*Catalogue())) {
+        const auto categories = CDescriptionsController::GetInterfaceStructure(*device).GetCategories();
+        const QString name = device->GetAbout().GetProductName();
+        if (categories && !categories->isEmpty() && !names.contains(name)) {
+            names.append(name);
+        }
+    }
+    return names;
+}
+
+/// Every register of the device holds its default value (registers without a default stay empty).
+inline void FillDefaults(const Device& device)
+{
+    for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {
+        const auto information = reg->GetInformation();
+        bool ok = false;
+        const qint64 value = information->GetDefaultValue().toLongLong(&ok);
+        if (ok) {
+            CRegistersLogicController::SetValue(information->GetUniqueIdentifier(), value);
+        }
+    }
+}
+
+class ConfigurationFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CConfigurationController::ResetState();
+        CConfigurationController::SetPasswordStore(std::make_shared<MemoryPasswordStore>());
+        CConfigurationController::SetDataRoot(m_folder.path() + QStringLiteral("/appdata"));
+        CConfigurationController::SetDocumentsRoot(m_folder.path() + QStringLiteral("/documents"));
+        CRegistersLogicController::ClearValues();
+    }
+
+    void TearDown() override
+    {
+        CRegistersLogicController::ClearValues();
+        CConfigurationController::SetDataRoot({});
+        CConfigurationController::SetDocumentsRoot({});
+        CConfigurationController::ResetState();
+    }
+
+    /// Makes the product the current device; false when it is not catalogued.
+    bool UseDevice(const QString& productName, bool withDefaults = true)
+    {
+        const auto device = CatalogueDevice(productName);
+        if (!device) {
+            return false;
+        }
+        if (CConfigurationController::SetCurrentDevice(*device) != CConfigurationController::kConfigOk) {
+            return false;
+        }
+        if (withDefaults) {
+            FillDefaults(*device);
+        }
+        return true;
+    }
+
+    QTemporaryDir m_folder;
+};
+} // namespace ConfigurationTest

@@ -1,0 +1,293 @@
+// The configuration screen built for each shipped sample device: its pages follow the interface
+// description, every shown register gets the row and editor its description calls for, the pages
+// switch through the tab buttons, and the catalogue's lists stay as they were.
+#include "ui/editor/TFrameConfigurationScreen.h"
+
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "ConfigurationFixture.h"
+#include "logic/CConstraintChecks.h"
+#include "logic/COptionLists.h"
+#include "logic/CRegisterLookup.h"
+#include "logic/CValueToText.h"
+#include "services/CTranslationController.h"
+#include "ui/pages/CRegisterRows.h"
+#include "ui/pages/TFrameCyclesConfiguration.h"
+#include "ui/pages/TFrameListConfiguration.h"
+#include "ui/pages/TFrameRegisterList.h"
+#include "ui/pages/TFrameResourcesConfiguration.h"
+
+using namespace ConfigurationTest;
+namespace RL = CRegistersLogicController;
+
+namespace {
+constexpr int kBuildTimeoutMs = 60000;
+
+/// A screen built for the current device as the main window builds it.
+std::unique_ptr<TFrameConfigurationScreen> BuildScreen(bool offline, const QStringList& variantScreens = {})
+{
+    auto screen = std::make_unique<TFrameConfigurationScreen>(nullptr, variantScreens, offline);
+    screen->LoadDevice();
+    screen->SetPageEventsEnabled(true);
+    screen->resize(1135, 600);
+    screen->show();
+    return screen;
+}
+
+/// The identifiers of a register list.
+QStringList Names(const SharedList<RegisterIdentification>& list)
+{
+    QStringList names;
+    for (const auto& entry : std::as_const(*list)) {
+        names.append(entry->GetUniqueIdentifier());
+    }
+    return names;
+}
+
+/// What a row must show for its register: its editor kind and its value from the value cache.
+void ExpectRowShowsRegister(const TFrameRegisterList& row)
+{
+    const QString id = row.registerId;
+    SCOPED_TRACE(id.toStdString());
+    const auto reg = RL::FindRegister(id);
+    const SharedStringList options = RL::GetOptionList(id, true);
+    const CRegisterRows::TRowSettings settings = CRegisterRows::ChooseRowSettings(*reg, !options->isEmpty());
+    EXPECT_EQ(row.lblMnemonic->text(), reg->GetInformation()->GetMnemonic());
+    EXPECT_EQ(row.lblName->text(),
+              CTranslationController::Translate(reg->GetInformation()->GetExpandedName()));
+    if (settings.hasOptions) {
+        ASSERT_TRUE(row.cbbTeste->isVisibleTo(&row));
+        EXPECT_FALSE(row.edtValue->isVisibleTo(&row));
+        EXPECT_EQ(row.cbbTeste->count(), options->size());
+        const int index = CRegisterRows::OptionIndexOfText(RL::GetDisplayText(id, false, true));
+        if (CRegisterRows::IsOptionIndexInRange(index)) {
+            EXPECT_EQ(row.cbbTeste->currentIndex(), index);
+        }
+        EXPECT_EQ(row.appliedIndex, row.cbbTeste->currentIndex());
+        EXPECT_EQ(row.pnlCbb->text(), row.cbbTeste->currentText());
+        return;
+    }
+    EXPECT_FALSE(row.cbbTeste->isVisibleTo(&row));
+    const QString text = CTranslationController::Translate(RL::GetDisplayText(id, false, false));
+    if (settings.valueType == CRegisterRows::kValueHour) {
+        ASSERT_TRUE(row.edtTime->isVisibleTo(&row));
+        EXPECT_FALSE(row.edtValue->isVisibleTo(&row));
+        return;
+    }
+    ASSERT_TRUE(row.edtValue->isVisibleTo(&row));
+    EXPECT_EQ(row.imgPassword->isVisibleTo(&row), settings.hideText);
+    EXPECT_EQ(row.edtValue->echoMode() == QLineEdit::Password, settings.hideText);
+    EXPECT_EQ(row.btnSearch->isVisibleTo(&row), settings.file);
+    EXPECT_EQ(row.edtValue->maxLength(), settings.valueType == CRegisterRows::kValueIpv4
+                                             ? CRegisterRows::kIpv4MaxLength
+                                             : settings.maxLength);
+    if (!settings.file) {
+        EXPECT_EQ(row.edtValue->text(), text.left(row.edtValue->maxLength()));
+        EXPECT_EQ(row.edtValue->isReadOnly(), !RL::IsWritable(id));
+    }
+}
+
+void ExpectPagesShowTheirRegisters(TFrameConfigurationScreen& screen, TFrameScreenPager& pager,
+                                   int configPage)
+{
+    screen.SelectConfigPage(configPage);
+    for (int k = 0; k < pager.listPages.size(); ++k) {
+        SCOPED_TRACE(k);
+        if (!pager.Page(k).tabVisible) {
+            continue;
+        }
+        screen.tabPagerButtons->setCurrentIndex(k);
+        TFrameListConfiguration* page = pager.listPages.at(k);
+        ASSERT_EQ(screen.CurrentListPage(), page);
+        const QString type = page->customProperties.GetCustomScreenType();
+        if (type == QLatin1String("MQTTCHANNELS") || type == QLatin1String("RTS")) {
+            continue;
+        }
+        const QStringList shown = Names(TFrameConfigurationScreen::DisplayableBasicRegisters());
+        ASSERT_EQ(page->RowCount(), shown.size());
+        for (int i = 0; i < page->RowCount(); ++i) {
+            EXPECT_EQ(page->Row(i)->registerId, shown.at(i));
+            EXPECT_EQ(page->Row(i)->objectName(), QStringLiteral("Frame_Register_%1").arg(i));
+            ExpectRowShowsRegister(*page->Row(i));
+        }
+    }
+}
+} // namespace
+
+class ShippedScreenTest : public ConfigurationFixture, public ::testing::WithParamInterface<QString>
+{
+};
+
+TEST_P(ShippedScreenTest, PagesFollowTheInterfaceDescription)
+{
+    ASSERT_TRUE(UseDevice(GetParam()));
+    const auto screen = BuildScreen(true);
+    const InterfaceStructure ui =
+        CDescriptionsController::GetInterfaceStructure(CConfigurationController::GetCurrentDevice());
+    const auto categories = ui.GetCategories();
+    ASSERT_EQ(screen->Tabs().size(), static_cast<size_t>(categories->size()));
+    EXPECT_EQ(screen->BasicConfiguration->text(), screen->Tabs().at(0).caption);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->AreListPagesBuilt(), kBuildTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->IsRegisterPresenceReady(), kBuildTimeoutMs);
+    if (categories->size() > 2) {
+        const int screens = static_cast<int>(categories->at(2)->GetScreens()->size());
+        EXPECT_LE(screen->CyclesPage()->listPages.size(), screens);
+        ExpectPagesShowTheirRegisters(*screen, *screen->CyclesPage(), TFrameConfigurationScreen::kCyclesPage);
+    }
+    if (categories->size() > 1) {
+        EXPECT_EQ(screen->ResourcesPage()->listPages.size(), categories->at(1)->GetScreens()->size());
+        EXPECT_EQ(screen->ResourceScreenIds().size(), categories->at(1)->GetScreens()->size());
+        ExpectPagesShowTheirRegisters(*screen, *screen->ResourcesPage(),
+                                      TFrameConfigurationScreen::kResourcesPage);
+    }
+}
+
+TEST_P(ShippedScreenTest, CatalogueListsStayAsTheyWere)
+{
+    ASSERT_TRUE(UseDevice(GetParam()));
+    const InterfaceStructure ui =
+        CDescriptionsController::GetInterfaceStructure(CConfigurationController::GetCurrentDevice());
+    QList<QStringList> before;
+    for (const auto& category : std::as_const(*ui.GetCategories())) {
+        for (const auto& interfaceScreen : std::as_const(*category->GetScreens())) {
+            before.append(Names(interfaceScreen->GetRegisters()));
+        }
+    }
+    {
+        const auto screen = BuildScreen(true);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->AreListPagesBuilt(), kBuildTimeoutMs);
+        screen->SelectConfigPage(TFrameConfigurationScreen::kResourcesPage);
+        screen->SelectConfigPage(TFrameConfigurationScreen::kCyclesPage);
+        screen->FrameExit();
+    }
+    QList<QStringList> after;
+    for (const auto& category : std::as_const(*ui.GetCategories())) {
+        for (const auto& interfaceScreen : std::as_const(*category->GetScreens())) {
+            after.append(Names(interfaceScreen->GetRegisters()));
+        }
+    }
+    EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, ShippedScreenTest, ::testing::ValuesIn(ShippedModels()),
+                         [](const auto& row) { return row.param.toStdString(); });
+
+class TFrameConfigurationScreenTest : public ConfigurationFixture
+{
+};
+
+TEST_F(TFrameConfigurationScreenTest, OfflineRefillGivesRegistersWithoutValueTheirDefaults)
+{
+    ASSERT_TRUE(UseDevice(QStringLiteral("KC480"), false));
+    const auto screen = BuildScreen(true);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->AreListPagesBuilt(), kBuildTimeoutMs);
+    screen->SelectConfigPage(TFrameConfigurationScreen::kResourcesPage);
+    const auto shown = TFrameConfigurationScreen::DisplayableBasicRegisters();
+    ASSERT_FALSE(shown->isEmpty());
+    for (const auto& entry : std::as_const(*shown)) {
+        const QString id = entry->GetUniqueIdentifier();
+        const auto information = RL::FindRegister(id)->GetInformation();
+        bool ok = false;
+        const qint64 defaultValue = information->GetDefaultValue().toLongLong(&ok);
+        if (ok && information->IsPhysical()) {
+            EXPECT_EQ(RL::GetValue(id), defaultValue) << id.toStdString();
+        }
+    }
+}
+
+TEST_F(TFrameConfigurationScreenTest, TabButtonsMirrorThePagerAndSwitchItsPage)
+{
+    ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
+    const auto screen = BuildScreen(true);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->AreListPagesBuilt(), kBuildTimeoutMs);
+    EXPECT_FALSE(screen->pnlTabButtons->isVisible());
+    QTest::mouseClick(screen->ResourcesConfiguration, Qt::LeftButton);
+    EXPECT_EQ(screen->CurrentConfigPage(), TFrameConfigurationScreen::kResourcesPage);
+    ASSERT_TRUE(screen->pnlTabButtons->isVisible());
+    TFrameResourcesConfiguration* pager = screen->ResourcesPage();
+    ASSERT_GE(pager->listPages.size(), 2);
+    for (int i = 0; i < TFrameScreenPager::kPageCount; ++i) {
+        EXPECT_EQ(screen->tabPagerButtons->isTabVisible(i), pager->Page(i).tabVisible) << i;
+        if (pager->Page(i).tabVisible) {
+            EXPECT_TRUE(screen->tabPagerButtons->tabText(i).startsWith(pager->Page(i).caption));
+        }
+    }
+    QTest::mouseClick(screen->tabPagerButtons, Qt::LeftButton, {},
+                      screen->tabPagerButtons->tabRect(1).center());
+    EXPECT_EQ(pager->ActivePageIndex(), 1);
+    EXPECT_EQ(screen->CurrentListPage(), pager->listPages.at(1));
+    EXPECT_EQ(TFrameConfigurationScreen::CurrentInterfaceScreen(), pager->listPages.at(1)->interfaceScreen);
+
+    QTest::mouseClick(screen->BasicConfiguration, Qt::LeftButton);
+    EXPECT_FALSE(screen->pnlTabButtons->isVisible());
+    for (int i = 0; i < TFrameScreenPager::kPageCount; ++i) {
+        EXPECT_FALSE(screen->tabPagerButtons->isTabVisible(i));
+    }
+}
+
+TEST_F(TFrameConfigurationScreenTest, ButtonsDoNothingBeforePageEventsAreEnabled)
+{
+    ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
+    auto screen = std::make_unique<TFrameConfigurationScreen>(nullptr, QStringList(), true);
+    screen->LoadDevice();
+    QTRY_VERIFY_WITH_TIMEOUT(screen->AreListPagesBuilt(), kBuildTimeoutMs);
+    screen->SelectConfigPage(TFrameConfigurationScreen::kResourcesPage);
+    TFrameListConfiguration* before = screen->CurrentListPage();
+    screen->tabButtonShow(1);
+    EXPECT_EQ(screen->CurrentListPage(), before);
+    EXPECT_EQ(screen->ResourcesPage()->ActivePageIndex(), 0);
+}
+
+TEST_F(TFrameConfigurationScreenTest, HardwareVariantShowsOnlyItsScreensInOrder)
+{
+    ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
+    const InterfaceStructure ui =
+        CDescriptionsController::GetInterfaceStructure(CConfigurationController::GetCurrentDevice());
+    const auto resources = ui.GetCategories()->at(1)->GetScreens();
+    ASSERT_GE(resources->size(), 3);
+    const QString first = resources->at(0)->GetScreenInformation().GetUniqueIdentifier();
+    const QString third = resources->at(2)->GetScreenInformation().GetUniqueIdentifier();
+    const auto screen = BuildScreen(true, {first, third});
+    QTRY_VERIFY_WITH_TIMEOUT(screen->AreListPagesBuilt(), kBuildTimeoutMs);
+    TFrameResourcesConfiguration* pager = screen->ResourcesPage();
+    ASSERT_EQ(pager->listPages.size(), 2);
+    EXPECT_EQ(pager->listPages.at(0)->interfaceScreen, resources->at(0));
+    EXPECT_EQ(pager->listPages.at(1)->interfaceScreen, resources->at(2));
+    EXPECT_TRUE(pager->Page(1).tabVisible);
+    EXPECT_FALSE(pager->Page(2).tabVisible);
+    EXPECT_EQ(pager->listPages.at(1)->objectName(), QStringLiteral("Frame_Resource_1"));
+}
+
+TEST_F(TFrameConfigurationScreenTest, StopWorkersTwiceChangesNothing)
+{
+    ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
+    const auto screen = BuildScreen(true);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->AreListPagesBuilt(), kBuildTimeoutMs);
+    screen->StopWorkers();
+    screen->StopWorkers();
+    SUCCEED();
+}
+
+TEST_F(TFrameConfigurationScreenTest, SendAndSaveSayTheyAreNotAvailableYet)
+{
+    ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
+    const auto screen = BuildScreen(true);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->AreListPagesBuilt(), kBuildTimeoutMs);
+    screen->SendToDevice();
+    screen->SaveConfiguration(false, false);
+    const auto boxes = screen->findChildren<QMessageBox*>();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes.at(0)->text().contains(QLatin1String("not available yet")));
+    EXPECT_TRUE(boxes.at(1)->text().contains(QLatin1String("not available yet")));
+}
