@@ -94,6 +94,14 @@ void TFrameConfigurationScreen::RegisterFactory()
         [](TFormMain& owner, const QStringList& variantScreens, bool offline) -> TScreenFrame* {
             return new TFrameConfigurationScreen(&owner, variantScreens, offline);
         });
+    // The main window's own entry to the state (a configuration made without a device) takes the
+    // screen already built for the current device.
+    TScreenFrames::SetFactory(4, [](TFormMain& owner) -> TScreenFrame* {
+        auto* screen = new TFrameConfigurationScreen(&owner, QStringList(), true);
+        screen->LoadDevice();
+        screen->SetPageEventsEnabled(true);
+        return screen;
+    });
 }
 
 SharedList<RegisterIdentification> TFrameConfigurationScreen::DisplayableBasicRegisters()

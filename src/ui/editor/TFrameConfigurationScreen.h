@@ -52,7 +52,8 @@ public:
     TFrameConfigurationScreen(TFormMain* owner, const QStringList& variantScreens, bool offline);
     ~TFrameConfigurationScreen() override;
 
-    /// Registers this screen as the one the main window creates for the configuration state.
+    /// Registers this screen as the one the main window creates for the configuration state (through
+    /// CreateConfigurationScreen, and built offline for the current device through Create).
     static void RegisterFactory();
 
     /// The registers of the page filled or shown last.
