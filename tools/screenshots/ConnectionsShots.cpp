@@ -15,6 +15,7 @@
 #include "services/CTranslationController.h"
 #include "ui/connections/TFrameNewConnection.h"
 #include "ui/connections/TFrameSelectDevice.h"
+#include "ui/connections/TGroupBar.h"
 #include "ui/connections/TGroupMenu.h"
 #include "ui/main/TFormMain.h"
 
@@ -87,20 +88,28 @@ ORVALIS_SCREENSHOT(
     },
     [] { TScreenFrames::SetFactory(2, {}); });
 
-ORVALIS_SCREENSHOT(kGroupMenu, "connections-group-menu", [] {
+ORVALIS_SCREENSHOT(kGroupMenu, "connections-groups", [] {
+    // The scratch user data of the run: the same three groups for every language.
+    const QString groups = CDeviceGroups::DefaultFiles().groups;
+    if (CFilesController::CountGroups(groups) == 0) {
+        for (const char* name : {"Plant A", "Boiler room", "Dryers"}) {
+            (void)CFilesController::AddGroup(QString::fromLatin1(name), groups);
+        }
+    }
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("groupMenuPage"));
     page->setStyleSheet(QStringLiteral("#groupMenuPage { background: #FFFFFF; }"));
-    page->resize(420, 320);
-    auto* tile = new QLabel(CTranslationController::GetText(CFilesController::kTextNoGroup), page);
-    tile->setGeometry(20, 20, 200, 200);
+    page->resize(900, 330);
+    auto* bar = new TGroupBar(page);
+    bar->setGeometry(0, 0, 900, 44);
+    auto* menu = new TGroupMenu(page);
+    bar->SetGroupMenu(menu);
+    bar->LoadGroups();
+    auto* tile = new QLabel(QStringLiteral("K10\n[device tile]"), page);
+    tile->setGeometry(20, 60, 200, 200);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(QStringLiteral("border: 1px solid #D5E3EE; border-radius: 14px;"));
-    tile->setText(QStringLiteral("K10\n[device tile]"));
-    auto* menu = new TGroupMenu(page);
-    menu->SetGroups({CTranslationController::GetText(CFilesController::kTextNoGroup),
-                     QStringLiteral("Plant A"), QStringLiteral("Boiler room"), QStringLiteral("Dryers")});
-    menu->ShowGroupMenu(1, 3, QPoint(20, 20), QStringLiteral("Boiler room"));
+    menu->ShowGroupMenu(1, 3, QPoint(20, 60), QStringLiteral("Boiler room"));
     return page;
 });
 } // namespace
