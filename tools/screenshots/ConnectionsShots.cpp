@@ -17,6 +17,7 @@
 #include "ui/connections/TFrameSelectDevice.h"
 #include "ui/connections/TGroupBar.h"
 #include "ui/connections/TGroupMenu.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
 
 namespace {
@@ -67,25 +68,41 @@ ORVALIS_SCREENSHOT(kEditorSingle, "connections-network-editor-single", [] {
     return editor;
 });
 
+TFormMain* SelectionWindow()
+{
+    // The shipped descriptions beside the tool, in every format the program reads.
+    JsonDeviceDescriptionParser::RegisterJsonDeviceReader();
+    LegacyDeviceReaders::RegisterLegacyDeviceReaders();
+    CDescriptionsController::SetDeviceLoader({});
+    CDescriptionsController::SetInterfaceLoader({});
+    TFrameSelectDevice::RegisterScreen();
+    auto* form = new TFormMain;
+    form->show();
+    (void)ScreenshotRegistry::WaitFor([form] { return form->IsDescriptionsLoaded(); });
+    form->btnCreateConfigurationClick();
+    ScreenshotSupport::Settle();
+    if (auto* screen = dynamic_cast<TFrameSelectDevice*>(form->SelectDeviceScreen())) {
+        screen->BuildTiles();
+    }
+    return form;
+}
+
 ORVALIS_SCREENSHOT(
-    kModelSelection, "connections-model-selection",
+    kOffline, "connections-offline-configuration",
     [] {
-        // The shipped descriptions beside the tool, in every format the program reads.
-        JsonDeviceDescriptionParser::RegisterJsonDeviceReader();
-        LegacyDeviceReaders::RegisterLegacyDeviceReaders();
-        CDescriptionsController::SetDeviceLoader({});
-        CDescriptionsController::SetInterfaceLoader({});
-        TFrameSelectDevice::RegisterScreen();
-        auto* form = new TFormMain;
-        form->show();
-        (void)ScreenshotRegistry::WaitFor([form] { return form->IsDescriptionsLoaded(); });
-        form->btnCreateConfigurationClick();
+        TFrameConfigurationScreen::RegisterFactory();
+        TFormMain* form = SelectionWindow();
+        form->btnSelectNewDeviceClick();
         ScreenshotSupport::Settle();
-        if (auto* screen = dynamic_cast<TFrameSelectDevice*>(form->SelectDeviceScreen())) {
-            screen->BuildTiles();
-        }
         return form;
     },
+    [] {
+        TScreenFrames::SetFactory(2, {});
+        TScreenFrames::SetFactory(4, {});
+    });
+
+ORVALIS_SCREENSHOT(
+    kModelSelection, "connections-model-selection", [] { return SelectionWindow(); },
     [] { TScreenFrames::SetFactory(2, {}); });
 
 ORVALIS_SCREENSHOT(kGroupMenu, "connections-groups", [] {
