@@ -4,11 +4,15 @@
 #include <thread>
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextStream>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtTest/QSignalSpy>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
@@ -468,5 +472,59 @@ TEST_F(TFormMainTest, CrowdedToolBarKeepsEveryButtonWhole)
         }
         EXPECT_LE(right, form.width()) << "at width " << width;
     }
+}
+} // namespace
+
+namespace {
+TEST_F(TFormMainTest, FirstRunNoticeIsNotShownAgainAfterClosing)
+{
+    WritePreference(QStringLiteral("MESSAGECLOUD"), 0);
+    auto notice = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    Form();
+    QTRY_VERIFY_WITH_TIMEOUT(notice->Finished(), 10000);
+    auto close = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    EXPECT_TRUE(m_form->close());
+    m_form.reset();
+    const IniFile ini(CConfigurationController::GetPreferencesFileName());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("PREFERENCES"), QStringLiteral("MESSAGECLOUD"), 0), 1);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("PREFERENCES"), QStringLiteral("FEEDBACK"), 0), 1);
+
+    // The next start loads without a dialog (one that showed would be seen and closed here).
+    QString shown;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&shown] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    watcher.start(20);
+    Form();
+    QTest::qWait(200);
+    EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+}
+
+TEST_F(TFormMainTest, EveryPictureTheWindowNamesShips)
+{
+    TFormMain& form = Form(false);
+    const auto exists = [](const QString& picture) {
+        return QFile::exists(QStringLiteral(ORVALIS_BIN_DIR "/images/") +
+                             QFileInfo(picture).completeBaseName() + QStringLiteral(".svg"));
+    };
+    int checked = 0;
+    for (QToolButton* button : form.findChildren<QToolButton*>()) {
+        const QString leave = button->property("picture").toString();
+        if (leave.isEmpty()) {
+            continue;
+        }
+        form.ButtonMouseEnter(button);
+        const QString enter = button->property("picture").toString();
+        form.ButtonMouseLeave(button);
+        EXPECT_TRUE(exists(leave)) << leave.toStdString();
+        EXPECT_TRUE(exists(enter)) << enter.toStdString();
+        ++checked;
+    }
+    EXPECT_EQ(checked, 25); // the four home actions, the options and twenty tool-bar buttons
+    EXPECT_TRUE(exists(QStringLiteral("bg_orvalis_1280px.png")));
 }
 } // namespace
