@@ -4,6 +4,7 @@
 // from any thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QtCore/QPointer>
@@ -109,6 +110,9 @@ public:
     void SetCurrentDeviceCopy(const Device& device) { currentDevice = device; }
     void SetChangeModelAvailable(bool available) { changeModelAvailable = available; }
     void SetRampSoakOpen(bool open) { rampSoakOpen = open; }
+    /// The entry the model conversion chose (empty after Cancel).
+    void SetConversionTarget(const QByteArray& target) { conversionTarget = target; }
+    void SetNewerFirmwareAvailable(bool available) { newerFirmwareAvailable = available; }
     bool IsRampSoakOpen() const { return rampSoakOpen; }
 
     // Home actions and navigation.
@@ -221,6 +225,8 @@ private:
     void FreeFrame(QPointer<TScreenFrame>& frame);
     void ShowReturnedScreen(int state);
     void ShowToolBarPanel(const QString& panelName, bool visible);
+    /// Opens the pop-up host, lets fill put a frame into it and shows it modally (not when empty).
+    void RunAuxHost(const std::function<void()>& fill);
     /// Fits the tool bar's buttons into the window's width (wrapping, then smaller, then pictures only).
     void FitToolBar();
 

@@ -11,6 +11,7 @@
 #include "services/CTranslationController.h"
 #include "ui/main/CToolBarLayout.h"
 #include "ui/main/TCaptionButton.h"
+#include "ui/main/TFormAux.h"
 #include "ui/main/TFormMain.h"
 #include "ui/main/TScreenFrame.h"
 
@@ -168,10 +169,23 @@ void TFormMain::btnSaveFileClick()
     ShowBusyOverlay(false);
 }
 
+void TFormMain::RunAuxHost(const std::function<void()>& fill)
+{
+    TFormAux host(this);
+    FormAux = &host;
+    fill();
+    // A screen that put no frame into the host leaves nothing to show: the host closes at once.
+    if (FormAux == &host && host.HostedFrame() != nullptr) {
+        host.exec();
+    } else if (FormAux == &host) {
+        TFormAux::CloseAuxForm();
+    }
+}
+
 void TFormMain::btnSendBatchClick()
 {
     if (configurationScreen) {
-        configurationScreen->ShowBatchConfiguration();
+        RunAuxHost([this] { configurationScreen->ShowBatchConfiguration(); });
     }
 }
 
@@ -181,7 +195,7 @@ void TFormMain::btnFirmwareUpdateClick()
         return;
     }
     StopScanWorkers();
-    configurationScreen->ShowFirmwareUpdate();
+    RunAuxHost([this] { configurationScreen->ShowFirmwareUpdate(); });
 }
 
 void TFormMain::btnChangeModelClick()
@@ -196,7 +210,12 @@ void TFormMain::btnChangeModelClick()
                              CTranslationController::Translate(kConvertToLatestFirmware))) {
         return;
     }
-    configurationScreen->ShowChangeModel();
+    conversionTarget.clear();
+    RunAuxHost([this] { configurationScreen->ShowChangeModel(); });
+    if (!conversionTarget.isEmpty()) {
+        // Opening the converted configuration belongs to the conversion and configuration screens.
+        ShowNotAvailable(QStringLiteral("Opening the converted configuration"));
+    }
 }
 
 void TFormMain::btnExportFavoriteClick()

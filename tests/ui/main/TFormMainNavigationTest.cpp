@@ -6,6 +6,7 @@
 
 #include "MainWindowFixture.h"
 #include "ui/main/CToolBarLayout.h"
+#include "ui/main/TFormAux.h"
 #include "ui/tools/TFExternalModules.h"
 
 namespace {
@@ -308,5 +309,45 @@ TEST_F(TFormMainScreensTest, SearchBoxFiltersTheScreenShownAndClears)
     form.lbClearFilterClick();
     EXPECT_EQ(static_cast<TSearching*>(form.DeviceScanScreen())->searched,
               (QStringList{QStringLiteral("KC"), QString()}));
+}
+} // namespace
+
+namespace {
+// A configuration screen whose batch send puts a frame into the pop-up host, as the batch screen does.
+struct THostingFrame : TRecordingFrame
+{
+    using TRecordingFrame::TRecordingFrame;
+    void ShowBatchConfiguration() override
+    {
+        if (hostsFrame && FormAux != nullptr) {
+            FormAux->HostFrame(new QWidget);
+        }
+        ++batches;
+    }
+    bool hostsFrame = true;
+    int batches = 0;
+};
+
+TEST_F(TFormMainScreensTest, ToolsOpenInThePopUpHostAndItClosesWhenEmpty)
+{
+    TFormMain& form = Form();
+    auto* configuration = new THostingFrame(QStringLiteral("TFrameConfigurationScreen"));
+    form.HostConfigurationScreen(configuration);
+    bool overlayWhileOpen = false;
+    auto answer = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&](QWidget*) { overlayWhileOpen = form.IsBusyOverlayShown(); }),
+         TestSupport::Reject()});
+    form.btnSendBatchClick();
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_TRUE(overlayWhileOpen);
+    EXPECT_FALSE(form.IsBusyOverlayShown());
+    EXPECT_EQ(FormAux, nullptr);
+
+    // A screen that hosts nothing leaves no empty window behind.
+    configuration->hostsFrame = false;
+    form.btnSendBatchClick();
+    EXPECT_EQ(configuration->batches, 2);
+    EXPECT_FALSE(form.IsBusyOverlayShown());
+    EXPECT_EQ(FormAux, nullptr);
 }
 } // namespace
