@@ -242,6 +242,7 @@ void TFrameSelectDevice::BuildTiles()
             members.push_back(description);
         }
         std::vector<bool> visible;
+        visible.reserve(members.size());
         for (const std::shared_ptr<Device>& description : members) {
             visible.push_back(MatchesSearch(*description));
         }
