@@ -222,7 +222,8 @@ private:
     void StopScanWorkers();
     void HostFrame(TScreenFrame* frame);
     void DetachFrame(QPointer<TScreenFrame>& frame);
-    void FreeFrame(QPointer<TScreenFrame>& frame);
+    /// Takes the frame out of the frame panel and frees it (now: at once, else after the current event).
+    void FreeFrame(QPointer<TScreenFrame>& frame, bool now = false);
     void ShowReturnedScreen(int state);
     void ShowToolBarPanel(const QString& panelName, bool visible);
     /// Opens the pop-up host, lets fill put a frame into it and shows it modally (not when empty).

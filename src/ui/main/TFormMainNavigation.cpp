@@ -67,7 +67,7 @@ void TFormMain::DetachFrame(QPointer<TScreenFrame>& frame)
     FreeFrame(frame);
 }
 
-void TFormMain::FreeFrame(QPointer<TScreenFrame>& frame)
+void TFormMain::FreeFrame(QPointer<TScreenFrame>& frame, bool now)
 {
     if (!frame) {
         return;
@@ -75,7 +75,12 @@ void TFormMain::FreeFrame(QPointer<TScreenFrame>& frame)
     frameStack->removeWidget(frame);
     frame->hide();
     frame->setParent(nullptr);
-    frame->deleteLater();
+    if (now) {
+        delete frame.data();
+    } else {
+        // Later: the frame's own handler may be what is leaving it.
+        frame->deleteLater();
+    }
     frame = nullptr;
 }
 

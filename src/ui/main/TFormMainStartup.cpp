@@ -304,21 +304,22 @@ void TFormMain::FormClose()
     if (CConfigurationController::SavePreferences(&message) != CConfigurationController::kConfigOk) {
         CLogController::Log(message);
     }
-    FreeFrame(deviceScanScreen);
+    FreeFrame(deviceScanScreen, true);
     if (configurationScreen) {
         if (screenState == CToolBarLayout::kStateConfiguration) {
             configurationScreen->FrameExit();
         }
         configurationScreen->ClearCurrentListPage();
-        FreeFrame(configurationScreen);
+        FreeFrame(configurationScreen, true);
     }
-    FreeFrame(selectDeviceScreen);
-    FreeFrame(rampSoakScreen);
+    // The event loop ends with this window: the screens go now, not after it.
+    FreeFrame(selectDeviceScreen, true);
+    FreeFrame(rampSoakScreen, true);
     if (monitoringFrame && screenState == CToolBarLayout::kStateMonitoring) {
         monitoringFrame->StopMonitoring(false);
         CRegistersLogicController::ClearValues();
     }
-    FreeFrame(monitoringFrame);
+    FreeFrame(monitoringFrame, true);
     CloseAuxForm();
     if (externalModules != nullptr) {
         externalModules->close();

@@ -528,3 +528,36 @@ TEST_F(TFormMainTest, EveryPictureTheWindowNamesShips)
     EXPECT_TRUE(exists(QStringLiteral("bg_orvalis_1280px.png")));
 }
 } // namespace
+
+namespace {
+// A scan screen that reports, as it goes, how often its workers were stopped.
+struct TReportingScan : TRecordingFrame
+{
+    using TRecordingFrame::TRecordingFrame;
+    ~TReportingScan() override { *stopsAtEnd = stops; }
+    int* stopsAtEnd = nullptr;
+};
+
+TEST_F(TFormMainTest, ClosingStopsTheScanAndFreesTheScreens)
+{
+    int stopsAtEnd = -1;
+    TScreenFrames::SetFactory(1, [&stopsAtEnd](TFormMain&) {
+        auto* scan = new TReportingScan(QStringLiteral("TFrameDeviceScanScreen"));
+        scan->stopsAtEnd = &stopsAtEnd;
+        return scan;
+    });
+    TFormMain& form = Form();
+    form.btnReadDeviceClick();
+    const QPointer<TScreenFrame> scan = form.DeviceScanScreen();
+    const QPointer<TScreenFrame> configuration =
+        new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen"));
+    form.HostConfigurationScreen(configuration);
+    const int stopsBefore = Recording(scan)->stops;
+    auto leave = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    EXPECT_TRUE(form.close());
+    EXPECT_TRUE(leave->Finished());
+    EXPECT_TRUE(scan.isNull());
+    EXPECT_TRUE(configuration.isNull());
+    EXPECT_EQ(stopsAtEnd, stopsBefore + 1);
+}
+} // namespace
