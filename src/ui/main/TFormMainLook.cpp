@@ -3,6 +3,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
+#include <QtCore/QLocale>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressBar>
@@ -224,8 +225,10 @@ void TFormMain::TranslateCaptions()
         if (button == nullptr) {
             continue;
         }
-        button->setText(caption.literal != nullptr ? QString::fromLatin1(caption.literal)
-                                                   : CTranslationController::GetText(caption.text));
+        // The window's buttons carry their captions in capitals, whatever case a text is written in.
+        button->setText(caption.literal != nullptr
+                            ? QString::fromLatin1(caption.literal)
+                            : QLocale().toUpper(CTranslationController::GetText(caption.text)));
     }
     // The strip's design caption, in the current language; the model selection sets its own title.
     if (screenState != CToolBarLayout::kStateSelectDevice) {
