@@ -185,7 +185,8 @@ void TFrameConfigurationScreen::FillRegisterList(const SharedList<RegisterIdenti
         favorite && currentListPage != nullptr ? currentListPage->pageRegisters : registers;
     if (offline) {
         list = FilterDisplayableRegisters(list);
-        for (const auto& entry : std::as_const(*GetRegistersWithoutValue(list))) {
+        const SharedList<RegisterIdentification> withoutValue = GetRegistersWithoutValue(list);
+        for (const auto& entry : std::as_const(*withoutValue)) {
             const QString id = entry->GetUniqueIdentifier();
             CRegistersLogicController::SetValue(id, CRegistersLogicController::FindRegister(id)
                                                         ->GetInformation()

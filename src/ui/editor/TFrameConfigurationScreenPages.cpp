@@ -19,7 +19,8 @@
 
 namespace {
 const char* const kPagePictures[] = {"icon_basica", "icon_recursos", "icon_ciclos", "icon_favoritos"};
-constexpr int kProgressIntervalMs = 100;
+// Padding and border of a tab of the strip (the style sheet's 4 px each side and the frame).
+constexpr int kTabFrameWidth = 12;
 
 QString PagePicture(int page, bool orange)
 {
@@ -98,11 +99,11 @@ void TFrameConfigurationScreen::tabPagerConfigChanging(int page)
     } else if (page == kResourcesPage || page == kCyclesPage) {
         // The strip mirrors the pager of the page entered.
         activeConfigPage = page;
+        pnlTabButtons->show();
         TFrameScreenPager* pager = ShownPager();
         if (pager != nullptr) {
             MirrorTabButtons(*pager);
         }
-        pnlTabButtons->show();
     } else {
         pnlTabButtons->show();
         favoritesShown = true;
@@ -136,7 +137,10 @@ void TFrameConfigurationScreen::MirrorTabButtons(TFrameScreenPager& pager)
 {
     HideTabButtons();
     const int visible = pager.VisiblePageCount();
-    const int stripWidth = std::max(pnlTabButtons->width(), tabPagerButtons->width());
+    // Before the first layout pass the strip takes the width of the page area.
+    const int stripWidth = pnlTabButtons->testAttribute(Qt::WA_WState_Created) && pnlTabButtons->width() > 100
+                               ? pnlTabButtons->width()
+                               : tabPagerConfig->width();
     int tabWidth =
         CTabButtons::MirrorTabWidth(stripWidth, visible, tabPagerButtons->property("tabWidth").toInt());
     const QSignalBlocker blocker(tabPagerButtons);
@@ -163,8 +167,9 @@ void TFrameConfigurationScreen::MirrorTabButtons(TFrameScreenPager& pager)
     }
     if (visible >= 1) {
         tabPagerButtons->setProperty("tabWidth", tabWidth);
+        // The style's width is the text area: the tab's padding and border come on top.
         tabPagerButtons->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; font-size: %2pt; }")
-                                           .arg(std::max(tabWidth, 1))
+                                           .arg(std::max(tabWidth - kTabFrameWidth, 1))
                                            .arg(CTabButtons::TabFontSize(tabWidth)));
     }
     if (pager.ActivePageIndex() >= 0) {

@@ -61,7 +61,7 @@ TFrameRegisterList::TFrameRegisterList(QWidget* ownerPage, bool hasOptions_, int
     pnlValue->setObjectName(QStringLiteral("pnlValue"));
     pnlValue->setProperty("highlighted", false);
     auto* valueLayout = new QHBoxLayout(pnlValue);
-    valueLayout->setContentsMargins(25, 6, 25, 6);
+    valueLayout->setContentsMargins(8, 6, 8, 6);
     valueLayout->setSpacing(4);
     edtValue = new QLineEdit(pnlValue);
     edtValue->setObjectName(QStringLiteral("edtValue"));
