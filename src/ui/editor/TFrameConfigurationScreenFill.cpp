@@ -240,10 +240,7 @@ void TFrameConfigurationScreen::RefreshRows(TFrameListConfiguration& page,
         SetBusy(true, CTranslationController::GetText(kTextRefreshing));
     }
     if (list->size() != page.RowCount() || favorite || captionsChanged) {
-        page.ClearRows();
-        for (int i = 0; i < list->size(); ++i) {
-            page.AddRegisterRow(i, list->at(i)->GetUniqueIdentifier(), favorite);
-        }
+        page.BuildRows(list, favorite);
         return;
     }
     for (int i = 0; i < page.RowCount(); ++i) {

@@ -284,3 +284,13 @@ void TFrameConfigurationScreen::PageTabMouse(QToolButton* tab, bool hovered)
         }
     }
 }
+
+bool TFrameConfigurationScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (auto* tab = qobject_cast<QToolButton*>(watched); tab != nullptr && tab->parent() == pnlPageTabs) {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+            PageTabMouse(tab, event->type() == QEvent::Enter);
+        }
+    }
+    return TScreenFrame::eventFilter(watched, event);
+}

@@ -164,9 +164,7 @@ void TFrameListConfiguration::BuildPage()
         if (!pageRegisters || pageRegisters->isEmpty()) {
             return;
         }
-        for (int i = 0; i < pageRegisters->size(); ++i) {
-            AddRegisterRow(i, pageRegisters->at(i)->GetUniqueIdentifier(), false);
-        }
+        BuildRows(pageRegisters, false);
     }
     // The channel and program rows of the custom pages come with their own editors.
     pnlMQTTChannels->setVisible(false);
@@ -174,11 +172,25 @@ void TFrameListConfiguration::BuildPage()
 
 void TFrameListConfiguration::ClearRows()
 {
+    // Nothing reads the rows of a replaced set again: they go as soon as control returns to the loop.
     for (QFrame* panel : std::as_const(rowPanels)) {
         panel->hide();
+        panel->deleteLater();
     }
     rowFrames.clear();
     rowPanels.clear();
+}
+
+void TFrameListConfiguration::BuildRows(const SharedList<RegisterIdentification>& registers, bool favorite)
+{
+    // Rows added to a hidden area are laid out once when it is shown again, not once per row.
+    const bool shown = m_rowArea->isVisibleTo(pnlFrames);
+    m_rowArea->hide();
+    ClearRows();
+    for (int i = 0; i < registers->size(); ++i) {
+        AddRegisterRow(i, registers->at(i)->GetUniqueIdentifier(), favorite);
+    }
+    m_rowArea->setVisible(shown);
 }
 
 TFrameRegisterList* TFrameListConfiguration::Row(int index) const

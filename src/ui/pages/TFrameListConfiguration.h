@@ -39,12 +39,15 @@ public:
     void ApplyHideMnemonic();
 
     // Rows, shared with the configuration screen's refill.
-    /// Hides the rows shown and starts new, empty row lists (the hidden rows stay until the page goes).
+    /// Hides the rows shown, releases them once control returns to the event loop, and starts new,
+    /// empty row lists.
     void ClearRows();
     /// Creates row i for the register on its panel, fills it from the value cache and only then
     /// attaches its change handlers. favorite: the caption of a module copy names its slot, and no
     /// slot badge, time editor or certificate name is shown.
     TFrameRegisterList* AddRegisterRow(int index, const QString& uniqueIdentifier, bool favorite);
+    /// Replaces the rows by one row per register of the list, built out of sight and shown at once.
+    void BuildRows(const SharedList<RegisterIdentification>& registers, bool favorite);
     /// Shows the cache's value of row i again (the register of row i is unchanged).
     void RefreshRegisterRow(int index);
     int RowCount() const { return static_cast<int>(rowFrames.size()); }

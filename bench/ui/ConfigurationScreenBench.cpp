@@ -1,0 +1,200 @@
+// The configuration screen's list page: the time from the start of its fill to the page shown, for
+// the largest page of the largest shipped sample and for a generated description of 2,000 registers
+// shown as one page; and the whole screen build of both.
+
+#include <memory>
+
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include "DescriptionDevice.h"
+#include "DescriptionGenerator.h"
+#include "logic/CRegisterValueCache.h"
+#include "model/readers/CDescriptionsController.h"
+#include "model/readers/CDeviceDescriptionController.h"
+#include "services/CConfigurationController.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
+#include "ui/pages/TFrameListConfiguration.h"
+#include "ui/pages/TFrameResourcesConfiguration.h"
+
+namespace {
+constexpr int kGeneratedRegisters = 2000;
+
+void EnsureApplication()
+{
+    if (QCoreApplication::instance() == nullptr) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        static int argc = 1;
+        static char name[] = "orvalis_ui_bench";
+        static char* argv[] = {name, nullptr};
+        // Left to the end of the process: destroyed among the exit handlers it would outlive Qt's own.
+        static QApplication* application = new QApplication(argc, argv);
+        (void)application;
+    }
+}
+
+void FillDefaults(const Device& device)
+{
+    CRegistersLogicController::ClearValues();
+    for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {
+        bool ok = false;
+        const qint64 value = reg->GetInformation()->GetDefaultValue().toLongLong(&ok);
+        if (ok) {
+            CRegistersLogicController::SetValue(reg->GetInformation()->GetUniqueIdentifier(), value);
+        }
+    }
+}
+
+/// The shipped samples as the catalogue; the device with the most registers becomes current.
+bool UseLargestSample()
+{
+    DescriptionDevice::InstallProgramReaders();
+    CDescriptionsController::SetDeviceLoader({});
+    CDescriptionsController::SetInterfaceLoader({});
+    CDeviceDescriptionController::SetDescriptorsFolder(QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS));
+    CDescriptionsController::BuildCatalogue();
+    const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
+    std::shared_ptr<Device> largest;
+    for (const auto& device : std::as_const(*devices)) {
+        if (!largest || device->GetDeviceRegisters().GetRegisters()->size() >
+                            largest->GetDeviceRegisters().GetRegisters()->size()) {
+            largest = device;
+        }
+    }
+    if (!largest ||
+        CConfigurationController::SetCurrentDevice(*largest) != CConfigurationController::kConfigOk) {
+        return false;
+    }
+    FillDefaults(*largest);
+    return true;
+}
+
+/// A generated description of 2,000 registers with an interface of three categories, its second one a
+/// single page of every register.
+bool UseGeneratedDevice()
+{
+    static QTemporaryDir folder;
+    DescriptionDevice::InstallProgramReaders();
+    if (DescriptionGenerator::WriteDescriptions(folder.path(), 1, kGeneratedRegisters) != 1) {
+        return false;
+    }
+    CDeviceDescriptionController::SetDescriptorsFolder(folder.path());
+    CDescriptionsController::SetDeviceLoader({});
+    CDescriptionsController::SetInterfaceLoader([] {
+        auto interfaces = MakeSharedList<InterfaceStructure>();
+        const SharedList<Device> devices = CDeviceDescriptionController::LoadDeviceDescriptions(1, {});
+        for (const auto& device : std::as_const(*devices)) {
+            auto all = MakeSharedList<RegisterIdentification>();
+            for (const auto& reg : std::as_const(*device->GetDeviceRegisters().GetRegisters())) {
+                all->append(
+                    std::make_shared<RegisterIdentification>(reg->GetInformation()->GetUniqueIdentifier()));
+            }
+            auto categories = MakeSharedList<Category>();
+            for (const QString& name :
+                 {QStringLiteral("Basic"), QStringLiteral("Resources"), QStringLiteral("Cycles")}) {
+                auto screens = MakeSharedList<InterfaceScreen>();
+                screens->append(std::make_shared<InterfaceScreen>(
+                    ScreenInformation(name + QStringLiteral("0"), name, QString(), QString(), false, false,
+                                      QString(), MakeSharedList<RegisterIdentification>()),
+                    CustomProperties(),
+                    name == QLatin1String("Resources") ? all : MakeSharedList<RegisterIdentification>()));
+                categories->append(
+                    std::make_shared<Category>(CategoryInformation(name, name, QString()), screens));
+            }
+            interfaces->append(std::make_shared<InterfaceStructure>(
+                categories, InterfaceIdentification(1, device->GetIdentification()),
+                MakeSharedList<CategoryOrder>(), MonitoringScreen(), MakeSharedList<PAInformation>(),
+                RASInformation(), RTSInformation(), DiagInfo(), ViewModeIdentification(),
+                MakeSharedList<PAInformation>()));
+        }
+        return interfaces;
+    });
+    CDescriptionsController::BuildCatalogue();
+    const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
+    if (devices->isEmpty() || CConfigurationController::SetCurrentDevice(*devices->first()) !=
+                                  CConfigurationController::kConfigOk) {
+        return false;
+    }
+    FillDefaults(*devices->first());
+    return true;
+}
+
+/// The Resources page whose list page shows the most rows.
+int LargestResourcesPage(const TFrameConfigurationScreen& screen)
+{
+    int best = 0;
+    const auto& pages = screen.ResourcesPage()->listPages;
+    for (int k = 0; k < pages.size(); ++k) {
+        if (pages.at(k)->RowCount() > pages.at(best)->RowCount()) {
+            best = k;
+        }
+    }
+    return best;
+}
+
+void ShowListPage(benchmark::State& state, bool generated)
+{
+    EnsureApplication();
+    if (!(generated ? UseGeneratedDevice() : UseLargestSample())) {
+        state.SkipWithError("no device");
+        return;
+    }
+    TFrameConfigurationScreen screen(nullptr, {}, true);
+    screen.LoadDevice();
+    screen.SetPageEventsEnabled(true);
+    screen.resize(1135, 600);
+    screen.show();
+    while (!screen.AreListPagesBuilt()) {
+        QCoreApplication::processEvents();
+    }
+    screen.SelectConfigPage(TFrameConfigurationScreen::kResourcesPage);
+    const int k = LargestResourcesPage(screen);
+    TFrameListConfiguration* page = screen.ResourcesPage()->listPages.at(k);
+    screen.ResourcesPage()->SetActivePageIndex(k);
+    const auto registers = page->interfaceScreen->GetRegisters();
+    for (auto _ : state) {
+        state.PauseTiming();
+        page->ClearRows();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        screen.FillRegisterList(registers, false);
+        // Shown: laid out and painted.
+        QCoreApplication::processEvents();
+    }
+    state.counters["rows"] = page->RowCount();
+}
+
+void BM_ListPageOfLargestSample(benchmark::State& state) { ShowListPage(state, false); }
+
+void BM_ListPageOfGenerated2000Registers(benchmark::State& state) { ShowListPage(state, true); }
+
+void BuildScreen(benchmark::State& state, bool generated)
+{
+    EnsureApplication();
+    if (!(generated ? UseGeneratedDevice() : UseLargestSample())) {
+        state.SkipWithError("no device");
+        return;
+    }
+    for (auto _ : state) {
+        TFrameConfigurationScreen screen(nullptr, {}, true);
+        screen.LoadDevice();
+        while (!screen.AreListPagesBuilt()) {
+            QCoreApplication::processEvents();
+        }
+        screen.StopWorkers();
+    }
+}
+
+void BM_ScreenBuildOfLargestSample(benchmark::State& state) { BuildScreen(state, false); }
+
+void BM_ScreenBuildOfGenerated2000Registers(benchmark::State& state) { BuildScreen(state, true); }
+} // namespace
+
+BENCHMARK(BM_ListPageOfLargestSample)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListPageOfGenerated2000Registers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenBuildOfLargestSample)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenBuildOfGenerated2000Registers)->Unit(benchmark::kMillisecond);
