@@ -115,6 +115,32 @@ public:
     void SetNewerFirmwareAvailable(bool available) { newerFirmwareAvailable = available; }
     bool IsRampSoakOpen() const { return rampSoakOpen; }
 
+    // Opening a device or configuration.
+    /// Reads the current device (unless offline) into the value cache, checks its password, and shows
+    /// its configuration screen; on a failure the previous screen comes back with the message.
+    void ShowConfigurationScreen(bool applyAfterReadRule, bool offline, uint8_t mode,
+                                 const QString& descriptionName);
+    /// The device password check of opening a device; the new access flag.
+    bool CheckDevicePassword(Device device);
+    /// Asks for the device password until it is typed right (true) or the user cancels (false).
+    bool AskDevicePassword(const QString& devicePassword);
+    bool IsPasswordRuleCountry() const;
+    bool IsPasswordAccepted() const { return passwordAccepted; }
+    void SetPasswordAccepted(bool accepted) { passwordAccepted = accepted; }
+    /// The hardware-variant text of the device (read from it); sets the hardware set.
+    QString ReadHardwareVariant();
+    QStringList GetVariantScreens() const;
+    /// Whether the convert-model action stays offered for the open device.
+    bool IsModelChangeAvailable();
+    bool IsNewerFirmwareAvailable() const { return newerFirmwareAvailable; }
+    // Expansion modules of the current rack device.
+    int LoadCompatibleModules(const Device& device);
+    int InsertModule(uint32_t identifier, uint32_t version, int slotNumber);
+    int CreateModuleRegisters(const Device& device);
+    /// 0 every slot handled, 1 a slot not read, 2 a module not in the module map, 3 a module's default
+    /// value not a number.
+    int ReadExternalModules(const Device& device);
+
     // Home actions and navigation.
     void btnReadDeviceClick();
     void btnCreateConfigurationClick();
@@ -244,6 +270,10 @@ private:
     /// A notice that does not stop the window (files that cannot be opened, actions to come).
     void ShowNotice(const QString& caption, const QString& message);
     void ShowNotAvailable(const QString& what);
+    /// The read-failure message (text 197) with what failed below it.
+    void ShowReadFailure(const QString& details);
+    /// Back to the screen the failed opening started from, overlay off.
+    void ReturnFromFailedOpening();
 
     // Controls.
     QStackedWidget* pnlMain = nullptr;

@@ -1,9 +1,11 @@
-// The expansion-modules window. For now it only owns the one rack of the running program, which the
-// main window fills and the favourites and screens read. Main thread.
+// The expansion-modules window. For now it only owns the one rack of the running program and the map
+// of the module descriptions that rack takes, which the main window fills and the favourites and
+// screens read. Main thread.
 #pragma once
 
 #include <QtWidgets/QWidget>
 
+#include "ui/tools/CModuleMap.h"
 #include "ui/tools/CSlots.h"
 
 class TFExternalModules : public QWidget
@@ -16,6 +18,9 @@ public:
     /// The current rack; created with 8 empty slots and kept for the whole run.
     CSlots& Rack() { return m_rack; }
     const CSlots& Rack() const { return m_rack; }
+
+    /// The module descriptions the current rack device may hold, filled when a device is opened.
+    TModuleMap moduleDescriptions;
 
 private:
     CSlots m_rack;
