@@ -19,7 +19,7 @@ public:
     };
 
     bool Start(const QString& path, SimLink::Medium medium, const QList<TModule>& modules = {},
-               std::optional<uint16_t> password = std::nullopt)
+               std::optional<uint16_t> password = std::nullopt, bool freshProgramState = true)
     {
         QString error;
         if (!DescriptionDevice::LoadDescription(path, description, &error)) {
@@ -46,7 +46,11 @@ public:
             ADD_FAILURE() << error.toStdString();
             return false;
         }
-        ServedDescription::UseLine(*link, medium, 1);
+        if (freshProgramState) {
+            ServedDescription::UseLine(*link, medium, 1);
+        } else {
+            UseLineOnly(medium);
+        }
         return true;
     }
 
@@ -54,6 +58,28 @@ public:
     {
         CCommunicationController::CloseTcp();
         link.reset();
+    }
+
+    /// Points the program's connection at the line, leaving the rest of its state alone.
+    void UseLineOnly(SimLink::Medium medium)
+    {
+        CCommunicationController::CloseTcp();
+        ParametersCommunication parameters;
+        parameters.Address = 1;
+        parameters.Timeout = ServedDescription::kReplyTimeoutMs;
+        parameters.BaudRateIndex = 7;
+        parameters.Parity = 2;
+        if (medium == SimLink::Medium::Pty) {
+            parameters.ProtocolType = CCommunicationController::kProtocolSerial;
+            parameters.Port = link->PtyPath().toUtf8();
+        } else {
+            parameters.ProtocolType = CCommunicationController::kProtocolTcp;
+            parameters.TcpProtocolType = medium == SimLink::Medium::ModbusTcp ? 0 : 1;
+            parameters.IpUrl = QStringLiteral("127.0.0.1");
+            parameters.IpUrlAnsi = "127.0.0.1";
+            parameters.TcpPort = link->Port();
+        }
+        CConfigurationController::SetCommunicationParameters(parameters);
     }
 
     Device description;
