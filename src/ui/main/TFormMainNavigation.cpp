@@ -234,12 +234,7 @@ void TFormMain::HostConfigurationScreen(TScreenFrame* frame)
 
 void TFormMain::ShowOfflineConfigurationScreen(const QString& caption)
 {
-    StopScanWorkers();
-    (void)CRegistersLogicController::RunAfterReadRule(
-        CConfigurationController::GetCurrentDevice().GetAfterReadRule(), 0);
-    // The selection screen may be the caller: FreeFrame releases it once the event has returned.
-    FreeFrame(selectDeviceScreen);
-    HostConfigurationScreen(TScreenFrames::Create(CToolBarLayout::kStateConfiguration, *this));
+    ShowConfigurationScreen(true, true, 0, caption);
     lbSelectDevice->setText(caption);
 }
 
