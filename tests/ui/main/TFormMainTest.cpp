@@ -23,6 +23,7 @@
 #include "services/CTranslationController.h"
 #include "support/UpdateServer.h"
 #include "ui/main/TFormLog.h"
+#include "ui/main/TFormMainPanels.h"
 
 namespace {
 using TFormMainTest = MainWindowFixture;
@@ -288,6 +289,15 @@ TEST_F(TFormMainTest, BusyOverlayFreezesOnlyTheClientArea)
     form.ShowBusyOverlay(true);
     EXPECT_FALSE(form.findChild<QLabel*>(QStringLiteral("lblFadeCaption"))->isVisibleTo(&form));
     form.ShowBusyOverlay(false);
+
+    // Off again, the home screen has its picture back; any other screen has none.
+    const auto* background =
+        static_cast<const THomeBackground*>(form.findChild<QWidget*>(QStringLiteral("imgBackground")));
+    EXPECT_EQ(background->Picture(), QStringLiteral("bg_orvalis_1280px.png"));
+    form.btnReadDeviceClick();
+    form.ShowBusyOverlay(true);
+    form.ShowBusyOverlay(false);
+    EXPECT_TRUE(background->Picture().isEmpty());
 }
 
 TEST_F(TFormMainTest, CaptionsComeFromTheTextNumbers)
