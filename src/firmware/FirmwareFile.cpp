@@ -126,6 +126,46 @@ int CheckCbin(const QByteArray& image, uint16_t expectedBootloaderId, bool accep
     return BREMIT_ERROR_NONE;
 }
 
+int CheckControllerCbin(const QByteArray& image, uint16_t expectedBootloaderId, TCbinHeader* header)
+{
+    TCbinHeader read;
+    // A file shorter than its header has no image at all (and no length to subtract the header from).
+    if (image.size() < kControllerHeaderBytes || !ReadCbinHeader(image, &read)) {
+        return BREMIT_ERROR_FILE;
+    }
+    if (header != nullptr) {
+        *header = read;
+    }
+    const qint64 available = image.size() - kControllerHeaderBytes;
+    if (read.payloadLength == 0 || static_cast<qint64>(read.payloadLength) > available) {
+        return BREMIT_ERROR_FILE;
+    }
+    if (Crc16(image.constData() + kControllerHeaderBytes, read.payloadLength, 0) != read.crc) {
+        return BREMIT_ERROR_FILE;
+    }
+    if (!read.bootloaderIdValid || read.bootloaderId != expectedBootloaderId) {
+        return BREMIT_ERROR_BOOTLOADER_ID;
+    }
+    return BREMIT_ERROR_NONE;
+}
+
+int CheckGatewayCbin(const QByteArray& image, qint64 fileSize, uint16_t expectedBootloaderId,
+                     TCbinHeader* header, QByteArray* second)
+{
+    if (fileSize != image.size()) {
+        return BREMIT_ERROR_FILE;
+    }
+    TCbinHeader read;
+    const int error = CheckCbin(image, expectedBootloaderId, false, &read);
+    if (header != nullptr) {
+        *header = read;
+    }
+    if (error == BREMIT_ERROR_NONE && second != nullptr) {
+        *second = image.mid(kCbinHeaderBytes + static_cast<qint64>(read.payloadLength));
+    }
+    return error;
+}
+
 uint32_t BlockCount(uint32_t payloadLength, uint32_t blockSize)
 {
     if (blockSize == 0) {

@@ -52,6 +52,19 @@ bool ReadCbinHeader(const QByteArray& image, TCbinHeader* header);
 [[nodiscard]] int CheckCbin(const QByteArray& image, uint16_t expectedBootloaderId, bool acceptMarked,
                             TCbinHeader* header);
 
+/// The controllers' variant: a 16-byte header (the .cbin header and 4 bytes not read) and a CRC-16/ARC
+/// (start 0, reflected polynomial 0xA001) of the payload. Error 1: shorter than its header, payload length
+/// 0 or longer than the bytes after the header, or CRC mismatch; 11: bootloader id not the expected one.
+inline constexpr int kControllerHeaderBytes = 16;
+[[nodiscard]] int CheckControllerCbin(const QByteArray& image, uint16_t expectedBootloaderId,
+                                      TCbinHeader* header);
+
+/// The gateway's file: a checked .cbin image followed by the second processor's image, which runs from the
+/// payload's end to the end of the file. `fileSize` is the file's size on disk: a file read only in part
+/// is refused (error 1), since its second image would be cut. `second` (may be null) receives that image.
+[[nodiscard]] int CheckGatewayCbin(const QByteArray& image, qint64 fileSize, uint16_t expectedBootloaderId,
+                                   TCbinHeader* header, QByteArray* second);
+
 /// Number of blocks of `blockSize` bytes that carry `payloadLength` bytes (the last one may be short).
 uint32_t BlockCount(uint32_t payloadLength, uint32_t blockSize);
 

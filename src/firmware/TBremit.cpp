@@ -1,5 +1,8 @@
 #include "firmware/TBremit.h"
 
+#include "firmware/TController.h"
+#include "firmware/TIoModule.h"
+#include "firmware/TIoTDevice.h"
 #include "firmware/TLoggerModels.h"
 
 TBremit::TBremit(uint8_t portNumber, TDeviceContext context)
@@ -11,6 +14,11 @@ TBremit::TBremit(uint8_t portNumber, TDeviceContext context)
 std::unique_ptr<TDevice> TBremit::CreateDevice(uint16_t deviceId, const TDeviceContext& context)
 {
     switch (deviceId) {
+    case 96:
+    case 97:
+        return std::make_unique<TQ40M12>(context, deviceId);
+    case 256:
+        return std::make_unique<TWalvinIoT>(context);
     case 512:
         return std::make_unique<TQuendalBLE>(context);
     case 528:
@@ -31,6 +39,22 @@ std::unique_ptr<TDevice> TBremit::CreateDevice(uint16_t deviceId, const TDeviceC
         return std::make_unique<TQuendalLTE>(context);
     case 609:
         return std::make_unique<TOstaveBoxLTE>(context);
+    case 624:
+        return std::make_unique<THumvarAirPlus>(context);
+    case 640:
+        return std::make_unique<TZelbrookAirPlus>(context);
+    case 768:
+        return std::make_unique<TMarloxConnect>(context);
+    case 769:
+        return std::make_unique<TMarloxPlexor>(context);
+    case 784:
+        return std::make_unique<TMarloxOEE_WRL>(context);
+    case 785:
+        return std::make_unique<TMarloxOEE_ETH>(context);
+    case 786:
+        return std::make_unique<TMarloxIoT_WRL>(context);
+    case 787:
+        return std::make_unique<TMarloxIoT_ETH>(context);
     default:
         return nullptr;
     }
