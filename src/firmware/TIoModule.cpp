@@ -93,6 +93,10 @@ bool TIoModule::EnterAppMode(uint32_t /*a*/, uint32_t /*b*/)
     BeginStep(BREMIT_STEP_ENTER_APPLICATION);
     for (int attempt = 1; attempt <= kAppTries; ++attempt) {
         SetTry(static_cast<uint8_t>(attempt));
+        // A try that follows a failed one starts on a freshly opened port, not on the stale one.
+        if (!m_modbus->IsOpen() && !m_modbus->Open()) {
+            continue;
+        }
         if (IsNewBootloader() && !WriteCommandMultiple(kCommandStartApplication)) {
             continue;
         }
@@ -115,6 +119,7 @@ bool TIoModule::EnterAppMode(uint32_t /*a*/, uint32_t /*b*/)
                     return true;
                 }
             }
+            m_modbus->Close();
             continue;
         }
         // The port went: only a module found running its application elsewhere is back. A search that

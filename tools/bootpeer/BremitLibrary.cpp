@@ -47,6 +47,7 @@ bool BremitLibrary::Load(const QString& path, QString* error)
     ok = Resolve(library, "BremitWriteProgramSize", WriteProgramSize, error) && ok;
     ok = Resolve(library, "BremitEnterAppMode", EnterAppMode, error) && ok;
     ok = Resolve(library, "BremitVerifyFirmwareUpdate", VerifyFirmwareUpdate, error) && ok;
+    ok = Resolve(library, "BremitWriteSecondMemory", WriteSecondMemory, error) && ok;
     ok = Resolve(library, "BremitGetUpdateStepIndex", GetUpdateStepIndex, error) && ok;
     ok = Resolve(library, "BremitGetUpdateStepDescription", GetUpdateStepDescription, error) && ok;
     ok = Resolve(library, "BremitGetWriteProgress", GetWriteProgress, error) && ok;

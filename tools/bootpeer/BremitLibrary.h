@@ -32,6 +32,7 @@ struct BremitLibrary
     decltype(&::BremitWriteProgramSize) WriteProgramSize = nullptr;
     decltype(&::BremitEnterAppMode) EnterAppMode = nullptr;
     decltype(&::BremitVerifyFirmwareUpdate) VerifyFirmwareUpdate = nullptr;
+    decltype(&::BremitWriteSecondMemory) WriteSecondMemory = nullptr;
     decltype(&::BremitGetUpdateStepIndex) GetUpdateStepIndex = nullptr;
     decltype(&::BremitGetUpdateStepDescription) GetUpdateStepDescription = nullptr;
     decltype(&::BremitGetWriteProgress) GetWriteProgress = nullptr;

@@ -1,6 +1,7 @@
 #include "LoggerBootFamily.h"
 
 #include <QtCore/QMutexLocker>
+#include <QtCore/QThread>
 
 #include "comm/ModbusFrame.h"
 
@@ -112,11 +113,20 @@ BootAnswer LoggerBootFamily::Handle(const QByteArray& request, BootFault fault)
 
 QByteArray LoggerBootFamily::Plain(const QByteArray& request)
 {
-    const QByteArray reply = m_device.HandleAdu(request.left(request.size() - 2), false);
+    int function = Byte(request, 1);
+    QByteArray adu = request.left(request.size() - 2);
+    const bool protectedWrite = function == kProtectedWrite && m_settings.protectedWrites;
+    if (protectedWrite) {
+        adu[1] = static_cast<char>(ModbusFrame::kWriteSingleRegister);
+        function = ModbusFrame::kWriteSingleRegister;
+    }
+    QByteArray reply = m_device.HandleAdu(adu, false);
     if (reply.isEmpty()) {
         return {};
     }
-    const int function = Byte(request, 1);
+    if (protectedWrite) {
+        reply[1] = static_cast<char>(kProtectedWrite | (Byte(reply, 1) & ModbusFrame::kExceptionFlag));
+    }
     const bool accepted = (Byte(reply, 1) & ModbusFrame::kExceptionFlag) == 0;
     const bool single = function == ModbusFrame::kWriteSingleRegister;
     const bool multiple = function == ModbusFrame::kWriteMultipleRegisters && Word(request, 4) == 1;
@@ -202,6 +212,10 @@ QByteArray LoggerBootFamily::BootCommand(const QByteArray& request, BootFault fa
         m_written.clear();
         break;
     case kSubBlock:
+        if (m_settings.blockAnswerDelayMs > 0) {
+            // The peer's own thread: the device is busy writing its flash.
+            QThread::msleep(static_cast<unsigned long>(m_settings.blockAnswerDelayMs));
+        }
         done = data.size() >= 6 && Word(data, 4) == data.size() - 6 &&
                StoreBlock(Long(data, 0), data.mid(6), fault == BootFault::NoAnswer);
         break;
@@ -299,6 +313,13 @@ void LoggerBootFamily::EnterMode(bool bootloader)
     registers.SetHolding(1, static_cast<uint16_t>(m_settings.serialNumber & 0xFFFF));
     registers.SetHolding(m_settings.appCommandRegister, 0);
     registers.SetHolding(m_settings.bootCommandRegister, 0);
+    if (m_settings.clockRegister >= 0) {
+        const RegisterMap before = m_device.Registers();
+        for (int i = 0; i < 6; ++i) {
+            const auto address = static_cast<uint16_t>(m_settings.clockRegister + i);
+            registers.SetHolding(address, before.Holding(address).value_or(0));
+        }
+    }
     const QByteArray code = QByteArray::number(m_settings.bootloaderId, 16).toUpper().rightJustified(4, '0');
     registers.SetIdentification(0, "KARVO");
     registers.SetIdentification(1, code + (bootloader ? " BOOTLOADER" : " LOGGER"));
@@ -352,4 +373,17 @@ int LoggerBootFamily::BlockRequests() const
 {
     QMutexLocker lock(&m_mutex);
     return m_blockRequests;
+}
+
+QList<uint16_t> LoggerBootFamily::Clock() const
+{
+    QMutexLocker lock(&m_mutex);
+    QList<uint16_t> clock;
+    if (m_settings.clockRegister >= 0) {
+        const RegisterMap registers = m_device.Registers();
+        for (int i = 0; i < 6; ++i) {
+            clock.append(registers.Holding(static_cast<uint16_t>(m_settings.clockRegister + i)).value_or(0));
+        }
+    }
+    return clock;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QMutex>
 
 #include "BootFamily.h"
@@ -26,6 +27,13 @@ struct LoggerPeerSettings
     uint16_t bootCommandRegister = 1026;
     uint32_t serialNumber = 0x0001E240;
     bool startInBootloader = false;
+    /// The maker's protected single-register write (function 71) taken like function 6, as the I/O
+    /// modules and IoT devices use it for their command and restart registers.
+    bool protectedWrites = false;
+    /// Holding registers of a clock (year, month, day, hour, minute, second) from this address; -1 none.
+    int clockRegister = -1;
+    /// How long the bootloader takes before it answers a block (scaled by nothing: wire time).
+    int blockAnswerDelayMs = 0;
 };
 
 class LoggerBootFamily : public BootFamily
@@ -45,6 +53,7 @@ public:
     static constexpr int kMei = 0x2B;
     static constexpr int kMeiBootloader = 0x80;
     static constexpr int kOldBlock = 72;
+    static constexpr int kProtectedWrite = 71;
     // Bootloader sub-commands.
     static constexpr int kSubErase = 0;
     static constexpr int kSubBootloaderId = 1;
@@ -71,6 +80,8 @@ public:
     qint64 AnnouncedImageSize() const;
     /// Block requests received (resent ones included).
     int BlockRequests() const;
+    /// The six clock registers; empty without a clock.
+    QList<uint16_t> Clock() const;
 
 private:
     enum class Pending

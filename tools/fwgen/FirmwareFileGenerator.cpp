@@ -70,6 +70,33 @@ QByteArray MakeCbin(const CbinImage& image)
     return bytes;
 }
 
+uint16_t Crc16Arc(const QByteArray& bytes)
+{
+    uint16_t crc = 0;
+    for (const char byte : bytes) {
+        crc ^= static_cast<uint8_t>(byte);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 1u) != 0 ? static_cast<uint16_t>((crc >> 1) ^ 0xA001u)
+                                  : static_cast<uint16_t>(crc >> 1);
+        }
+    }
+    return crc;
+}
+
+QByteArray MakeControllerCbin(const CbinImage& image)
+{
+    CbinImage header = image;
+    header.form = image.form == CbinForm::BadCrc ? CbinForm::Good : image.form;
+    QByteArray bytes = MakeCbin(header).left(kCbinHeaderSize);
+    const uint16_t crc =
+        image.form == CbinForm::BadCrc ? ModbusFrame::Crc16(image.payload) : Crc16Arc(image.payload);
+    bytes[4] = static_cast<char>(crc >> 8);
+    bytes[5] = static_cast<char>(crc & 0xFF);
+    bytes.append(QByteArray(kControllerHeaderSize - kCbinHeaderSize, '\0'));
+    bytes.append(image.payload);
+    return bytes;
+}
+
 QByteArray SignatureBytes(const HexSignature& signature)
 {
     QByteArray bytes(16, '\0');

@@ -38,6 +38,16 @@ struct CbinImage
 /// version; all big-endian) and payload.
 QByteArray MakeCbin(const CbinImage& image);
 
+inline constexpr int kControllerHeaderSize = 16;
+
+/// CRC-16/ARC: start 0, reflected polynomial 0xA001, no final XOR.
+uint16_t Crc16Arc(const QByteArray& bytes);
+
+/// The controllers' variant: the .cbin header with a CRC-16/ARC of the payload, 4 bytes not read, then
+/// the payload. BadCrc stores the CRC-16/MODBUS instead (a .cbin CRC in a controller file); Marked is
+/// not a controller form.
+QByteArray MakeControllerCbin(const CbinImage& image);
+
 struct HexSignature
 {
     char marker = 'Z';
