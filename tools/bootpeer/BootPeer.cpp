@@ -20,6 +20,7 @@ namespace {
 constexpr int kResyncGapMs = 100;
 constexpr int kMaxRequest = 512;
 constexpr int kDrainPollMs = 2;
+constexpr int kHangUpAfterReadMs = 60;
 
 bool Matches(const BootFaultPlan& plan, const BootRequestInfo& info)
 {
@@ -197,6 +198,11 @@ void BootPeer::Restart()
         if (waited > std::chrono::milliseconds(m_options.restartDelayMs) || WaitStop(kDrainPollMs)) {
             break;
         }
+    }
+    // A program reads an answer of unknown length until the line has been silent for a while: the line
+    // stays up a little after the answer was taken, as a device needs a moment before it restarts.
+    if (WaitStop(kHangUpAfterReadMs)) {
+        return;
     }
     CloseTerminal();
     BootReturn where = BootReturn::SameLink;
