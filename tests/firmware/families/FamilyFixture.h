@@ -99,7 +99,8 @@ protected:
         QFile script(path);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$" +
-                     QByteArray(kFakeFlasherLog) + "\"\nexit \"${" + QByteArray(kFakeFlasherExit) + ":-0}\"\n");
+                     QByteArray(kFakeFlasherLog) + "\"\nexit \"${" + QByteArray(kFakeFlasherExit) +
+                     ":-0}\"\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv(kFakeFlasherLog, QFile::encodeName(FlasherLog()));

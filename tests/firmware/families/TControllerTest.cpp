@@ -45,8 +45,8 @@ TEST_F(TControllerTest, UpdatesTheControllerThroughItsMessageProtocol)
     EXPECT_STREQ(Name(RunUpdate(&steps)), Name(Call::None)) << "error " << int(lib().GetError());
     // Writing ends with the check (step 5); the memory update is step 4.
     EXPECT_EQ(steps, (std::vector<int>{BREMIT_STEP_ENTER_BOOTLOADER, BREMIT_STEP_ENTER_BOOTLOADER,
-                                       BREMIT_STEP_ERASE, BREMIT_STEP_TEST_FIRMWARE, BREMIT_STEP_UPDATE_MEMORY,
-                                       BREMIT_STEP_ENTER_APPLICATION}));
+                                       BREMIT_STEP_ERASE, BREMIT_STEP_TEST_FIRMWARE,
+                                       BREMIT_STEP_UPDATE_MEMORY, BREMIT_STEP_ENTER_APPLICATION}));
     EXPECT_EQ(family->ReceivedImage(), payload);
     // 300 bytes: blocks of 128, 128 and 44 bytes at 0x80000, 0x80080 and 0x80100.
     EXPECT_EQ(family->BlocksReceived(), QList<int>({0, 1, 2}));
@@ -88,13 +88,15 @@ void PrintTo(const TWriteFaultCase& row, std::ostream* os) { *os << row.name; }
 // nothing: the write step fails, and so does the update.
 const TWriteFaultCase kWriteFaults[] = {
     {"CheckNotAnswered",
-     {BootFault::NoAnswer, -1, ControllerBootFamily::kCommandBase + ControllerBootFamily::kCommandCheck, -1, -1},
+     {BootFault::NoAnswer, -1, ControllerBootFamily::kCommandBase + ControllerBootFamily::kCommandCheck, -1,
+      -1},
      -1},
     {"CheckStatusStays255", {}, 255},
     {"StatusNotAnswered", {BootFault::NoAnswer, -1, ControllerBootFamily::kTypeStatus, -1, -1}, -1},
 };
 
-class TControllerWriteFaultTest : public TControllerTest, public ::testing::WithParamInterface<TWriteFaultCase>
+class TControllerWriteFaultTest : public TControllerTest,
+                                  public ::testing::WithParamInterface<TWriteFaultCase>
 {
 };
 

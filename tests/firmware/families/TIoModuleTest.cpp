@@ -175,8 +175,9 @@ TEST_F(TIoModuleTest, SlowBlockAnswersFitTheModulesTimeOut)
     ASSERT_NE(module, nullptr);
     module->SetCommPort(1);
     payload = FG::Payload(300, 5);
-    ASSERT_EQ(module->OpenFirmwareFile(Write(QStringLiteral("slow.cbin"), FG::MakeCbin({payload, 0x0190, 214}))),
-              BREMIT_ERROR_NONE);
+    ASSERT_EQ(
+        module->OpenFirmwareFile(Write(QStringLiteral("slow.cbin"), FG::MakeCbin({payload, 0x0190, 214}))),
+        BREMIT_ERROR_NONE);
     ASSERT_TRUE(module->EnterBootloaderMode(0, 0));
     ASSERT_TRUE(module->InitBootloaderMode(0));
     ASSERT_TRUE(module->EraseMemory());
