@@ -101,18 +101,26 @@ bool TController::WriteBlock(uint32_t block)
     return SendMessage(kTypeBlock, data);
 }
 
+void TController::BroadcastPause()
+{
+    // Wire time, never shortened: each write starts by discarding what the port has not sent yet, and
+    // nothing answers a broadcast to say it went out.
+    m_context.timing.clock->Sleep(kBlockPauseMs);
+    m_elapsedMs.store(static_cast<uint32_t>(MillisecondsNow() - m_stepStart));
+}
+
 bool TController::WriteBlocksBroadcast(const QList<uint16_t>& blocks)
 {
     // Broadcasts: the bootloader answers none of them; the check that follows tells what it missed.
     m_modbus->SetAddress(0);
     for (const uint16_t block : blocks) {
-        Wait(kBlockPauseMs);
+        BroadcastPause();
         if (!WriteBlock(block)) {
             m_modbus->SetAddress(1);
             return false;
         }
     }
-    Wait(kBlockPauseMs);
+    BroadcastPause();
     m_modbus->SetAddress(1);
     return true;
 }

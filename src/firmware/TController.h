@@ -62,6 +62,7 @@ protected:
 private:
     bool WriteBlock(uint32_t block);
     bool WriteBlocksBroadcast(const QList<uint16_t>& blocks);
+    void BroadcastPause();
     uint32_t ImageBlocks() const;
 
     uint16_t m_imageCrc = 0;
