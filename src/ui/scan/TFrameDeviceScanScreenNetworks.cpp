@@ -1,0 +1,220 @@
+// Saved RS485 and TCP/IP networks on the scan screen: applying one to the active group (a single
+// address or an address range becomes the round's candidates), removing one, and clearing a page's
+// tiles. Main thread only, while the page's worker is stopped.
+#include "ui/scan/TFrameDeviceScanScreen.h"
+
+#include <stdexcept>
+
+#include "comm/CCommunicationController.h"
+#include "services/CFilesController.h"
+
+namespace {
+/// A decimal number of a saved network; anything else refuses the apply.
+int ToInt(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    if (!ok) {
+        throw std::invalid_argument("not a decimal number");
+    }
+    return value;
+}
+
+template <class TEntry> void ReplaceInGroupMap(std::multimap<int, TEntry>& map, int group, const TEntry& record)
+{
+    auto [first, last] = map.equal_range(group);
+    if (first == last) {
+        map.emplace(group, record);
+        return;
+    }
+    for (auto it = first; it != last; ++it) {
+        it->second = record;
+    }
+}
+
+/// The bounds of an address text "first-last"; false without a "-".
+bool ParseRange(const QString& text, int& first, int& last)
+{
+    const qsizetype dash = text.indexOf(QLatin1Char('-'));
+    if (dash < 0) {
+        return false;
+    }
+    first = ToInt(text.left(dash));
+    last = ToInt(text.mid(dash + 1));
+    return true;
+}
+} // namespace
+
+bool TFrameDeviceScanScreen::ApplyRs485Network(int index, bool save, DeviceRS485 record)
+{
+    try {
+        ApplyRs485NetworkSteps(index, save, std::move(record));
+    } catch (const std::invalid_argument&) {
+        return false; // the steps done before the bad number stay done
+    }
+    return true;
+}
+
+void TFrameDeviceScanScreen::ApplyRs485NetworkSteps(int index, bool save, DeviceRS485 record)
+{
+    currentRs485Network = record;
+    const int type = ToInt(record.ConnectionType);
+    rs485NetworkNames.append(QString::number(currentGroup) + QLatin1Char('=') + QString::number(type));
+    ReplaceInGroupMap(rs485DeviceMap, currentGroup, record);
+    if (type == 0) {
+        rs485RangeMode = false;
+        rs485SingleMode = true;
+        foundTilesMode = false;
+        rs485TilesReset = false;
+        rs485SingleFound = false;
+        rs485CurrentAddress = 0;
+        ClearRs485Tiles();
+        const int address = ToInt(record.ModbusAddress);
+        record.Parameters.Address = address;
+        rs485CurrentAddress = address;
+        record.DeviceName = QStringLiteral("New");
+        rs485ViewList.push_back(record);
+        ShowRs485Tiles();
+        rs485NetworkAddresses.push_back(record);
+    } else if (type == 1) {
+        rs485SingleMode = false;
+        rs485RangeMode = true;
+        foundTilesMode = false;
+        rs485TilesReset = false;
+        rs485SingleFound = false;
+        rs485CurrentAddress = 0;
+        ClearRs485Tiles();
+        QString oldName;
+        if (index >= 1 && index <= static_cast<int>(savedRs485Networks.size())) {
+            oldName = savedRs485Networks[static_cast<size_t>(index - 1)].ConnectionName;
+            savedRs485Networks.erase(savedRs485Networks.begin() + (index - 1));
+        }
+        if (save) {
+            (void)CFilesController::SaveRS485Connection(oldName, rs485ConnectionsPath, record);
+        }
+        savedRs485Networks.push_back(record);
+        int first = 0;
+        int last = 0;
+        if (ParseRange(record.ModbusAddress, first, last)) {
+            rs485FirstAddress = first;
+            rs485LastAddress = last;
+            rs485CurrentAddress = first - 1;
+            for (int address = first; address <= last; ++address) {
+                DeviceRS485 candidate = record;
+                candidate.ModbusAddress = QString::number(address);
+                rs485NetworkAddresses.push_back(candidate);
+            }
+        } else {
+            (void)ToInt(record.ModbusAddress);
+            rs485NetworkAddresses.push_back(record);
+        }
+        ShowRs485Tiles();
+    }
+}
+
+bool TFrameDeviceScanScreen::ApplyTcpNetwork(int index, bool save, DeviceTCP record)
+{
+    try {
+        ApplyTcpNetworkSteps(index, save, std::move(record));
+    } catch (const std::invalid_argument&) {
+        return false; // the steps done before the bad number stay done
+    }
+    return true;
+}
+
+void TFrameDeviceScanScreen::ApplyTcpNetworkSteps(int index, bool save, DeviceTCP record)
+{
+    currentTcpNetwork = record;
+    const int type = ToInt(record.ConnectionType);
+    tcpNetworkNames.append(QString::number(currentGroup) + QLatin1Char('=') + QString::number(type));
+    ReplaceInGroupMap(tcpDeviceMap, currentGroup, record);
+    (void)CCommunicationController::CloseTcp();
+    if (type == 0) {
+        tcpRangeMode = false;
+        tcpSingleMode = true;
+        tcpTilesReset = false;
+        tcpSingleFound = false;
+        tcpCurrentAddress = 0;
+        ClearTcpTiles();
+        const int address = ToInt(record.ModbusAddress);
+        record.Parameters.Address = address;
+        tcpCurrentAddress = address;
+        record.DeviceName = QStringLiteral("New");
+        tcpViewList.push_back(record);
+        ShowTcpTiles();
+        tcpNetworkAddresses.push_back(record);
+    } else if (type == 1) {
+        tcpSingleMode = false;
+        tcpRangeMode = true;
+        tcpTilesReset = false;
+        tcpSingleFound = false;
+        tcpCurrentAddress = 0;
+        ClearTcpTiles();
+        QString oldName;
+        if (index >= 1 && index <= static_cast<int>(savedTcpNetworks.size())) {
+            oldName = savedTcpNetworks[static_cast<size_t>(index - 1)].ConnectionName;
+            savedTcpNetworks.erase(savedTcpNetworks.begin() + (index - 1));
+        }
+        if (save) {
+            (void)CFilesController::SaveTCPConnection(oldName, tcpConnectionsPath, record);
+        }
+        savedTcpNetworks.push_back(record);
+        int first = 0;
+        int last = 0;
+        if (ParseRange(record.ModbusAddress, first, last)) {
+            tcpFirstAddress = first;
+            tcpLastAddress = last;
+            tcpCurrentAddress = first - 1;
+            for (int address = first; address <= last; ++address) {
+                DeviceTCP candidate = record;
+                candidate.ModbusAddress = QString::number(address);
+                tcpNetworkAddresses.push_back(candidate);
+            }
+        } else {
+            const int address = ToInt(record.ModbusAddress);
+            tcpNetworkAddresses.push_back(record);
+            tcpCurrentAddress = address - 1;
+        }
+        ShowTcpTiles();
+    }
+}
+
+void TFrameDeviceScanScreen::RemoveRs485Network(const QString& name)
+{
+    (void)CFilesController::DeleteRS485Connection(name, rs485ConnectionsPath);
+    savedRs485Networks = CFilesController::ReadRS485Connections(rs485ConnectionsPath);
+}
+
+void TFrameDeviceScanScreen::RemoveTcpNetwork(const QString& name)
+{
+    (void)CFilesController::DeleteTCPConnection(name, tcpConnectionsPath);
+    savedTcpNetworks = CFilesController::ReadTCPConnections(tcpConnectionsPath);
+}
+
+void TFrameDeviceScanScreen::ClearRs485Tiles()
+{
+    ClearPage(kRs485);
+    if (!rs485RangeMode) {
+        rs485TilesReset = true;
+    }
+    rememberedRs485Devices.clear();
+    rs485ViewList.clear();
+    if (rs485SingleMode) {
+        rs485SingleFound = false;
+    }
+    rs485TileRefresh = false;
+}
+
+void TFrameDeviceScanScreen::ClearTcpTiles()
+{
+    ClearPage(kTcp);
+    if (!tcpRangeMode) {
+        tcpTilesReset = true;
+    }
+    rememberedTcpDevices.clear();
+    tcpViewList.clear();
+    if (tcpSingleMode) {
+        tcpSingleFound = false;
+    }
+    tcpTileRefresh = false;
+}

@@ -1,0 +1,230 @@
+// Opening a found device: the tile's description and connection become the current device and
+// connection, the device is identified (a saved network's unidentified device first re-identified),
+// its plugged modules are read, and it is handed to the main window. Main thread only, with every
+// scan worker stopped by the tile's click.
+#include "ui/scan/TFrameDeviceScanScreen.h"
+
+#include <QtCore/QThread>
+#include <QtWidgets/QApplication>
+
+#include "comm/BleOperations.h"
+#include "comm/CCommunicationController.h"
+#include "logic/CRegisterValueCache.h"
+#include "services/CConfigurationController.h"
+#include "services/CFilesController.h"
+#include "services/CTranslationController.h"
+#include "ui/main/TDialog.h"
+#include "ui/scan/TScanHost.h"
+
+namespace {
+namespace CC = CCommunicationController;
+namespace DM = CDescriptionMatching;
+
+constexpr int kTextConnecting = 259;
+constexpr int kTextNotConnected = 249;
+constexpr int kTextUnknownModule = 1997;
+constexpr int kOverlayPauseMs = 10;
+constexpr int kNoticeHeight = 150;
+constexpr int kMonitoringState = 6;
+constexpr int kUsageCounters[] = {8, 22, 9, 10}; // by medium: USB, Bluetooth LE, TCP/IP, RS485
+} // namespace
+
+void TFrameDeviceScanScreen::ShowFailureNotice(int textNumber)
+{
+    if (mainForm) {
+        mainForm->ShowBusyOverlay(false);
+    }
+    tabPagerScan->setEnabled(true);
+    QCoreApplication::processEvents();
+    TDialog dialog(this, false, 3, 1);
+    dialog.SetTexts(QStringLiteral("Orvalis"), CTranslationController::GetText(textNumber), QStringLiteral("ok"));
+    dialog.resize(dialog.width(), std::max(kNoticeHeight, dialog.sizeHint().height()));
+    (void)dialog.exec();
+}
+
+template <class TEntry> bool TFrameDeviceScanScreen::Reidentify(std::vector<TEntry>& viewList)
+{
+    const DM::DescriptionMap map = DM::BuildDescriptionMap(descriptionList);
+    if (map.empty()) {
+        return false;
+    }
+    (void)CConfigurationController::SetCurrentDevice(*map.begin()->second);
+    TInfoIndentification info;
+    if (CC::IdentifyDevice(&info) != CC::kResultOk) {
+        return false;
+    }
+    // The special identifications after an answer only; the caller's scan flag stays as it is.
+    std::atomic<bool> unused{true};
+    if (info.Vendor.contains(DM::kVariantModelText)) {
+        int16_t variant = 0;
+        if (CC::ReadVariantRegister(&variant) != 1) {
+            return false;
+        }
+        info.DeviceType = static_cast<int16_t>(DM::VariantDeviceIdentifier(variant));
+    } else if (info.ProductCode == DM::kWalkProductCode || info.ProductCode == DM::kFixedProductCode) {
+        TInfoIndentification again = info;
+        (void)DM::IdentifyAtCurrentParameters(map, again, false, DM::TWalk::All, unused);
+        info.DeviceType = again.DeviceType;
+    }
+    std::shared_ptr<Device> match;
+    for (const auto& [key, description] : map) {
+        // One record for the whole walk: a firmware read for one description stays for the next.
+        const auto identifier = static_cast<uint16_t>(info.DeviceType);
+        if (description->GetIdentification().GetDeviceIdentifier() != identifier) {
+            continue;
+        }
+        if (identifier == DM::kVariantDeviceIdentifierLow || identifier == DM::kVariantDeviceIdentifierHigh) {
+            (void)CConfigurationController::SetCurrentDevice(*description);
+            const QString firmwareRegister =
+                description->GetDeviceRegisters().GetIdentificationRegisters().GetFirmwareVersionRegister();
+            auto list = MakeSharedList<RegisterIdentification>();
+            list->append(std::make_shared<RegisterIdentification>(firmwareRegister));
+            if (CC::ReadRegisterList(list, 0, 65535, false) == CC::kResultOk) {
+                info.FirmwareNumber =
+                    static_cast<uint16_t>(CRegistersLogicController::GetReadValue(firmwareRegister) & 0xFFFF);
+            }
+        }
+        if (DM::MatchesIdentification(info, *description)) {
+            match = description;
+            break;
+        }
+    }
+    if (!match) {
+        return false;
+    }
+    const ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
+    for (TEntry& record : viewList) {
+        if (record.DeviceName == QStringLiteral("New") && record.Parameters.Address == parameters.Address) {
+            record.Found = true;
+            record.DeviceID = QString::number(match->GetIdentification().GetDeviceIdentifier());
+            record.Device = *match;
+            record.DeviceName = match->GetAbout().GetProductName();
+            record.Parameters = parameters;
+        }
+    }
+    (void)CConfigurationController::SetCurrentDevice(*match);
+    return true;
+}
+
+bool TFrameDeviceScanScreen::ReidentifyRs485Device() { return Reidentify(rs485ViewList); }
+
+bool TFrameDeviceScanScreen::ReidentifyTcpDevice() { return Reidentify(tcpViewList); }
+
+template <class TEntry>
+void TFrameDeviceScanScreen::FillRememberedFromTile(TEntry& record, const TFrameDeviceImage* tile)
+{
+    record.DeviceID = QString::number(tile->description.GetIdentification().GetDeviceIdentifier());
+    record.ConnectionName = tile->BottomText();
+    record.ModbusAddress = QString::number(tile->parameters.Address);
+    record.Device = tile->description;
+    record.DeviceName = tile->description.GetAbout().GetProductName();
+    record.Timeout = QString::number(tile->parameters.Timeout);
+}
+
+void TFrameDeviceScanScreen::OpenFoundDevice(TFrameDeviceImage* tile, int medium)
+{
+    if (tile == nullptr || mainForm == nullptr) {
+        return;
+    }
+    if (medium != kUsb) {
+        mainForm->SetOverlayText(CTranslationController::GetText(kTextConnecting));
+        mainForm->ShowBusyOverlay(true);
+        QThread::msleep(kOverlayPauseMs);
+    }
+    tabPagerScan->setEnabled(false);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    if (medium == kBle) {
+        CC::SetSelectedBluetoothDevice(tile->Tag());
+        (void)CConfigurationController::SetCurrentDevice(tile->description);
+        TInfoIndentification info;
+        const int result = CC::ConnectBluetoothDevice() ? CC::IdentifyDevice(&info) : CC::kOpenCommError;
+        if (result != CC::kResultOk) {
+            ShowFailureNotice(kTextNotConnected);
+            return;
+        }
+    } else {
+        CConfigurationController::SetCommunicationParameters(tile->parameters);
+    }
+
+    auto readModules = [this, tile]() -> int {
+        (void)mainForm->LoadCompatibleModules(CConfigurationController::GetCurrentDevice());
+        return mainForm->ReadExternalModules(&tile->description);
+    };
+    if (tile->description.GetIdentification().GetDeviceIdentifier() == 0) {
+        bool identified = false;
+        if (medium == kTcp) {
+            identified = ReidentifyTcpDevice();
+        } else if (medium == kRs485) {
+            identified = ReidentifyRs485Device();
+        }
+        if (!identified) {
+            ShowFailureNotice(kTextNotConnected);
+            return;
+        }
+        const Device current = CConfigurationController::GetCurrentDevice();
+        if (current.HasRack() && scanMode == 0) {
+            (void)mainForm->LoadCompatibleModules(current);
+            tile->description = current;
+            const int modules = mainForm->ReadExternalModules(&tile->description);
+            if (modules != 0) {
+                ShowFailureNotice(modules == 2 ? kTextUnknownModule : kTextNotConnected);
+                return;
+            }
+        }
+    } else {
+        (void)CConfigurationController::SetCurrentDevice(tile->description);
+        if (tile->description.HasRack() && scanMode == 0) {
+            const int modules = readModules();
+            if (modules != 0) {
+                ShowFailureNotice(modules == 2 ? kTextUnknownModule : kTextNotConnected);
+                return;
+            }
+        }
+    }
+
+    if (medium != kBle) {
+        TInfoIndentification info;
+        const int result = CC::IdentifyDevice(&info);
+        mainForm->ShowBusyOverlay(false);
+        if (result != CC::kResultOk) {
+            ShowFailureNotice(kTextNotConnected);
+            return;
+        }
+    }
+    tabPagerScan->setEnabled(true);
+
+    if (mainForm->TargetScreenState() == kMonitoringState) {
+        mainForm->SetOverlayText(QString());
+        mainForm->ShowBusyOverlay(false);
+        mainForm->OpenMonitoringScreen();
+        return;
+    }
+    if (scanMode != 0) {
+        mainForm->CheckFoundDeviceForSend();
+        return;
+    }
+    // A re-identified device without a rack still has the empty "New" description on its tile: the
+    // window gets the matched one, which is the current device now.
+    const Device opened = tile->description.GetIdentification().GetDeviceIdentifier() != 0
+                              ? tile->description
+                              : CConfigurationController::GetCurrentDevice();
+    mainForm->SetCurrentDeviceCopy(opened);
+    mainForm->CountUsage(kUsageCounters[medium]);
+    if (medium == kRs485 && rs485RangeMode && tile->Tag() > static_cast<int>(rememberedRs485Devices.size())) {
+        FillRememberedFromTile(currentRs485Network, tile);
+        currentRs485Network.COM = QString::fromUtf8(tile->parameters.Port);
+        currentRs485Network.Baudrate = QString::number(tile->parameters.BaudRateIndex);
+        currentRs485Network.DataBits = QString::number(tile->parameters.DataBits);
+        currentRs485Network.Parity = QString::number(tile->parameters.Parity);
+        currentRs485Network.StopBits = QString::number(tile->parameters.StopBits);
+        (void)CFilesController::AddRS485Device(currentRs485Network, rs485DevicesPath);
+    } else if (medium == kTcp && tcpRangeMode && tile->Tag() > static_cast<int>(rememberedTcpDevices.size())) {
+        FillRememberedFromTile(currentTcpNetwork, tile);
+        currentTcpNetwork.Protocol = QString::number(tile->parameters.TcpProtocolType);
+        currentTcpNetwork.IpUrl = QString::fromUtf8(tile->parameters.IpUrlAnsi);
+        currentTcpNetwork.Port = QString::number(tile->parameters.TcpPort);
+        (void)CFilesController::AddTCPDevice(currentTcpNetwork, tcpDevicesPath);
+    }
+    mainForm->ShowConfigurationScreen(true, false, QString(), medium == kUsb);
+}
