@@ -14,6 +14,7 @@
 #include "ui/connections/TFrameSelectDevice.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
+#include "ui/scan/TFormMainScanHost.h"
 
 namespace {
 // The name of the running instance's marker and socket; never shown to the user.
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     // The screens of the main window's states that are built so far.
     TFrameSelectDevice::RegisterScreen();
     TFrameConfigurationScreen::RegisterFactory();
+    TScanScreenRegistration::Register();
     try {
         TFormMain formMain;
         const QStringList arguments = QCoreApplication::arguments();

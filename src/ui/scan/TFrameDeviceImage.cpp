@@ -113,8 +113,8 @@ void TFrameDeviceImage::ApplyFaceColours(const QString& face, int borderWidth, c
                                  .arg(face)
                                  .arg(borderWidth)
                                  .arg(borderWidth > 0 ? borderColour : face));
-    btnImage->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; color: #0070BD; }")
-                                .arg(face));
+    btnImage->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border: none; color: #0070BD; }").arg(face));
     pnlGroup->setStyleSheet(QStringLiteral("QFrame#pnlGroup { background: %1; }").arg(face));
     const QString plusFace = m_hovered && !selected ? kWhite : kPlusFace;
     pnlPlus->setStyleSheet(QStringLiteral("QFrame#pnlPlus { background: %1; border: %2px solid #0070BD; "
@@ -176,7 +176,9 @@ void TFrameDeviceImage::SetPicture(const QString& pictureName, bool colour)
     m_colourPicture = colour;
     QIcon icon = PictureIcon(pictureName);
     if (icon.isNull()) {
-        icon = PictureIcon(colour ? QStringLiteral("device_color.png") : QStringLiteral("default.png"));
+        icon = PictureIcon(colour ? QStringLiteral("device_color.png")
+                           : pictureName.contains(QStringLiteral("_gray")) ? QStringLiteral("device_gray.png")
+                                                                           : QStringLiteral("default.png"));
     }
     btnImage->setIcon(icon);
 }

@@ -47,9 +47,10 @@ const char* const kScrollBoxNames[] = {"pnlUSBDevices", "pnlBLEDevices", "pnlTCP
 const char* const kPageNames[] = {"USBDevices", "BLE_Devices", "TCP_IPDevices", "RS485Devices"};
 } // namespace
 
-TFrameDeviceScanScreen::TFrameDeviceScanScreen(QWidget* owner, TScanHost* host, SharedList<Device> descriptions,
+TFrameDeviceScanScreen::TFrameDeviceScanScreen(QWidget* owner, TScanHost* host,
+                                               SharedList<Device> descriptions,
                                                std::shared_ptr<ISerialPortEnumerator> enumerator)
-    : QWidget(owner)
+    : TScreenFrame(QStringLiteral("TFrameDeviceScanScreen"), owner)
     , mainForm(host)
     , m_enumerator(enumerator ? std::move(enumerator) : std::make_shared<QtSerialPortEnumerator>())
 {
@@ -75,6 +76,12 @@ TFrameDeviceScanScreen::~TFrameDeviceScanScreen()
             worker.reset();
         }
     }
+}
+
+void TFrameDeviceScanScreen::SetHost(std::unique_ptr<TScanHost> host)
+{
+    m_ownedHost = std::move(host);
+    mainForm = m_ownedHost.get();
 }
 
 void TFrameDeviceScanScreen::BuildControls()
@@ -201,7 +208,7 @@ void TFrameDeviceScanScreen::ResizeScrollBoxes()
 
 void TFrameDeviceScanScreen::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    TScreenFrame::resizeEvent(event);
     ResizeScrollBoxes();
 }
 
@@ -215,7 +222,10 @@ void TFrameDeviceScanScreen::SetActivePage(int page)
     tabPagerScanChanging(ActivePage(), page);
 }
 
-int TFrameDeviceScanScreen::TileScreenState() const { return mainForm ? mainForm->ScreenState() : kScanState; }
+int TFrameDeviceScanScreen::TileScreenState() const
+{
+    return mainForm ? mainForm->ScreenState() : kScanState;
+}
 
 // Workers -------------------------------------------------------------------------------------------
 
@@ -261,11 +271,20 @@ bool TFrameDeviceScanScreen::StartWorker(int medium, void (TFrameDeviceScanScree
     return true;
 }
 
-bool TFrameDeviceScanScreen::StartUsbScan() { return StartWorker(kUsb, &TFrameDeviceScanScreen::UsbScanRound); }
+bool TFrameDeviceScanScreen::StartUsbScan()
+{
+    return StartWorker(kUsb, &TFrameDeviceScanScreen::UsbScanRound);
+}
 
-bool TFrameDeviceScanScreen::StartBleScan() { return StartWorker(kBle, &TFrameDeviceScanScreen::BleScanRound); }
+bool TFrameDeviceScanScreen::StartBleScan()
+{
+    return StartWorker(kBle, &TFrameDeviceScanScreen::BleScanRound);
+}
 
-bool TFrameDeviceScanScreen::StartTcpScan() { return StartWorker(kTcp, &TFrameDeviceScanScreen::TcpScanRound); }
+bool TFrameDeviceScanScreen::StartTcpScan()
+{
+    return StartWorker(kTcp, &TFrameDeviceScanScreen::TcpScanRound);
+}
 
 bool TFrameDeviceScanScreen::StartRs485Scan()
 {
@@ -516,6 +535,12 @@ void TFrameDeviceScanScreen::edtSearchChange()
     }
     timerFilter->stop();
     timerFilter->start();
+}
+
+void TFrameDeviceScanScreen::edtSearchChange(const QString& text)
+{
+    (void)text; // the filter reads the search box itself when it runs
+    edtSearchChange();
 }
 
 void TFrameDeviceScanScreen::timerFilterTimer()

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include <QtCore/QStringList>
-#include <QtWidgets/QWidget>
 
 #include "logic/TTimerThread.h"
 #include "logic/TTimerThreadOwner.h"
 #include "model/SharedList.h"
+#include "ui/main/TScreenFrame.h"
 #include "ui/scan/CDescriptionMatching.h"
 #include "ui/scan/CScanRecords.h"
 #include "ui/scan/CSerialPortEnumerator.h"
@@ -28,7 +28,7 @@ class QTimer;
 class QToolButton;
 class TScanHost;
 
-class TFrameDeviceScanScreen : public QWidget, public TTimerThreadOwner, public TTileOwner
+class TFrameDeviceScanScreen : public TScreenFrame, public TTimerThreadOwner, public TTileOwner
 {
 public:
     // Media: the index of each page.
@@ -47,13 +47,19 @@ public:
     ~TFrameDeviceScanScreen() override;
 
     void SetMainForm(TScanHost* host) { mainForm = host; }
-    void ResizeScrollBoxes();
+    /// The host the screen owns (the main window's adapter).
+    void SetHost(std::unique_ptr<TScanHost> host);
+    void ResizeScrollBoxes() override;
     void SetScanMode(int mode) { scanMode = static_cast<uint8_t>(mode); }
     int ScanMode() const { return scanMode; }
+    void SetSendMode(bool sendMode) override { SetScanMode(sendMode ? 1 : 0); }
     void SetPagerReady(bool ready) { pagerReady = ready; }
+    void SetRelayoutReady(bool ready) override { pagerReady = ready; }
+    /// The device groups fill the group bar of the TCP/IP and RS485 pages.
+    void LoadGroups() override {}
 
     // Workers.
-    bool StartUsbScan();
+    bool StartUsbScan() override;
     bool StartBleScan();
     bool StartTcpScan();
     bool StartRs485Scan();
@@ -76,11 +82,12 @@ public:
     void ShowBleTiles() override;
     void ShowRs485Tiles() override;
     void ShowTcpTiles() override;
-    void RelayoutTiles();
+    void RelayoutTiles() override;
     const std::vector<TFrameDeviceImage*>& Tiles(int medium) const;
 
     // Search filter.
     void edtSearchChange();
+    void edtSearchChange(const QString& text) override;
     void timerFilterTimer();
     void ApplySearchFilter(int medium, int tilePosition);
     /// Whether a tile with these texts passes the search text (upper case, blanks removed).
@@ -200,6 +207,7 @@ private:
     template <class TEntry> void FillRememberedFromTile(TEntry& record, const TFrameDeviceImage* tile);
 
     TScanHost* mainForm = nullptr;
+    std::unique_ptr<TScanHost> m_ownedHost;
     std::shared_ptr<ISerialPortEnumerator> m_enumerator;
 
     // Workers and their shared flags.

@@ -1,12 +1,11 @@
 // Saved RS485 and TCP/IP networks on the scan screen: applying one to the active group (a single
 // address or an address range becomes the round's candidates), removing one, and clearing a page's
 // tiles. Main thread only, while the page's worker is stopped.
-#include "ui/scan/TFrameDeviceScanScreen.h"
-
 #include <stdexcept>
 
 #include "comm/CCommunicationController.h"
 #include "services/CFilesController.h"
+#include "ui/scan/TFrameDeviceScanScreen.h"
 
 namespace {
 /// A decimal number of a saved network; anything else refuses the apply.
@@ -20,7 +19,8 @@ int ToInt(const QString& text)
     return value;
 }
 
-template <class TEntry> void ReplaceInGroupMap(std::multimap<int, TEntry>& map, int group, const TEntry& record)
+template <class TEntry>
+void ReplaceInGroupMap(std::multimap<int, TEntry>& map, int group, const TEntry& record)
 {
     auto [first, last] = map.equal_range(group);
     if (first == last) {
@@ -198,6 +198,8 @@ void TFrameDeviceScanScreen::ClearRs485Tiles()
         rs485TilesReset = true;
     }
     rememberedRs485Devices.clear();
+    // The list is read again from its file: its walk starts again at the first device.
+    rs485DeviceIndex = 0;
     rs485ViewList.clear();
     if (rs485SingleMode) {
         rs485SingleFound = false;
@@ -212,6 +214,8 @@ void TFrameDeviceScanScreen::ClearTcpTiles()
         tcpTilesReset = true;
     }
     rememberedTcpDevices.clear();
+    // The list is read again from its file: its walk starts again at the first device.
+    tcpDeviceIndex = 0;
     tcpViewList.clear();
     if (tcpSingleMode) {
         tcpSingleFound = false;

@@ -2,8 +2,6 @@
 // connection, the device is identified (a saved network's unidentified device first re-identified),
 // its plugged modules are read, and it is handed to the main window. Main thread only, with every
 // scan worker stopped by the tile's click.
-#include "ui/scan/TFrameDeviceScanScreen.h"
-
 #include <QtCore/QThread>
 #include <QtWidgets/QApplication>
 
@@ -14,6 +12,7 @@
 #include "services/CFilesController.h"
 #include "services/CTranslationController.h"
 #include "ui/main/TDialog.h"
+#include "ui/scan/TFrameDeviceScanScreen.h"
 #include "ui/scan/TScanHost.h"
 
 namespace {
@@ -37,7 +36,8 @@ void TFrameDeviceScanScreen::ShowFailureNotice(int textNumber)
     tabPagerScan->setEnabled(true);
     QCoreApplication::processEvents();
     TDialog dialog(this, false, 3, 1);
-    dialog.SetTexts(QStringLiteral("Orvalis"), CTranslationController::GetText(textNumber), QStringLiteral("ok"));
+    dialog.SetTexts(QStringLiteral("Orvalis"), CTranslationController::GetText(textNumber),
+                    QStringLiteral("ok"));
     dialog.resize(dialog.width(), std::max(kNoticeHeight, dialog.sizeHint().height()));
     (void)dialog.exec();
 }
@@ -219,7 +219,8 @@ void TFrameDeviceScanScreen::OpenFoundDevice(TFrameDeviceImage* tile, int medium
         currentRs485Network.Parity = QString::number(tile->parameters.Parity);
         currentRs485Network.StopBits = QString::number(tile->parameters.StopBits);
         (void)CFilesController::AddRS485Device(currentRs485Network, rs485DevicesPath);
-    } else if (medium == kTcp && tcpRangeMode && tile->Tag() > static_cast<int>(rememberedTcpDevices.size())) {
+    } else if (medium == kTcp && tcpRangeMode &&
+               tile->Tag() > static_cast<int>(rememberedTcpDevices.size())) {
         FillRememberedFromTile(currentTcpNetwork, tile);
         currentTcpNetwork.Protocol = QString::number(tile->parameters.TcpProtocolType);
         currentTcpNetwork.IpUrl = QString::fromUtf8(tile->parameters.IpUrlAnsi);

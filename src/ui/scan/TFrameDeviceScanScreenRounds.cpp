@@ -1,8 +1,6 @@
 // The scan rounds, each the callback of its medium's worker: one USB port, one RS485 candidate or one
 // TCP/IP candidate per call. They run on the worker thread and reach the screen's controls only
 // through the worker's Sync calls, during which the worker waits.
-#include "ui/scan/TFrameDeviceScanScreen.h"
-
 #include <exception>
 
 #include <QtCore/QLoggingCategory>
@@ -11,6 +9,7 @@
 #include "services/CFilesController.h"
 #include "services/CTranslationController.h"
 #include "ui/scan/CSerialPortSettings.h"
+#include "ui/scan/TFrameDeviceScanScreen.h"
 
 Q_LOGGING_CATEGORY(lcScanRounds, "orvalis.ui.scan.rounds")
 
@@ -197,10 +196,12 @@ bool TFrameDeviceScanScreen::MatchRs485(bool fromNetwork, const TInfoIndentifica
         DeviceRS485 fallback = currentRs485Network;
         fallback.ModbusAddress = QString::number(rs485CurrentAddress);
         std::vector<DeviceRS485>& scanned =
-            !fromNetwork ? rememberedRs485Devices : (rs485ParameterError ? rs485ViewList : rs485NetworkAddresses);
+            !fromNetwork ? rememberedRs485Devices
+                         : (rs485ParameterError ? rs485ViewList : rs485NetworkAddresses);
         const int index = fromNetwork ? rs485AddressIndex : rs485DeviceIndex;
         (void)CScanRecords::RecordMatch(scanned, index, fallback, *description,
-                                        CConfigurationController::GetCommunicationParameters(), rs485ViewList);
+                                        CConfigurationController::GetCommunicationParameters(),
+                                        rs485ViewList);
         worker.SyncFoundRs485(false);
         return true;
     }
@@ -311,6 +312,11 @@ void TFrameDeviceScanScreen::Rs485ScanRound(TTimerThread& worker)
             } else if (kind != Kind::Range) {
                 ++rs485AddressIndex;
             }
+            if (kind == Kind::Single) {
+                // The single address is all this round asks: it ends here.
+                scanIdle = true;
+                (void)worker.Stop();
+            }
         }
         scanIdle = true;
         return;
@@ -382,15 +388,19 @@ void TFrameDeviceScanScreen::TcpScanRound(TTimerThread& worker)
         foundTilesMode = false;
         (void)SetTcpScanParameters(true);
         DM::DescriptionMap map = DM::BuildDescriptionMap(descriptionList);
-        SyncStatus(worker, Text(kTextSearching) + QStringLiteral(" - ") + Text(kTextNetwork) + Text(kTextAddress) +
-                               QStringLiteral(": ") + QString::number(tcpCurrentAddress));
+        SyncStatus(worker, Text(kTextSearching) + QStringLiteral(" - ") + Text(kTextNetwork) +
+                               Text(kTextAddress) + QStringLiteral(": ") +
+                               QString::number(tcpCurrentAddress));
         TInfoIndentification info;
         const DM::TIdentifyOutcome outcome =
             DM::IdentifyAtCurrentParameters(map, info, false, DM::TWalk::All, scanIdle);
         if (outcome == DM::TIdentifyOutcome::VariantReadFailed) {
             if (++tcpVariantFailures >= kVariantReadAttempts) {
+                // The single address is all this round asks: it ends here.
                 tcpVariantFailures = 0;
                 ++tcpAddressIndex;
+                scanIdle = true;
+                (void)worker.Stop();
             }
             scanIdle = true;
             return;
@@ -399,7 +409,8 @@ void TFrameDeviceScanScreen::TcpScanRound(TTimerThread& worker)
             if (!tcpParameterError && !tcpSingleFound) {
                 ++tcpAddressIndex;
                 SyncStatus(worker, Text(kTextNoAnswer) + QStringLiteral(" - ") + Text(kTextNetwork) +
-                                       Text(kTextAddress) + QStringLiteral(": ") + QString::number(tcpCurrentAddress));
+                                       Text(kTextAddress) + QStringLiteral(": ") +
+                                       QString::number(tcpCurrentAddress));
             }
             scanIdle = true;
             return;
@@ -424,9 +435,10 @@ void TFrameDeviceScanScreen::TcpScanRound(TTimerThread& worker)
         ++tcpCurrentAddress;
         (void)SetTcpScanParameters(true);
         DM::DescriptionMap map = DM::BuildDescriptionMap(descriptionList);
-        SyncStatus(worker, Text(kTextSearching) + QStringLiteral(" - ") + Text(kTextNetwork) + QLatin1Char(' ') +
-                               currentTcpNetwork.ConnectionName + QStringLiteral(", ") + Text(kTextAddress) +
-                               QStringLiteral(": ") + QString::number(tcpCurrentAddress));
+        SyncStatus(worker, Text(kTextSearching) + QStringLiteral(" - ") + Text(kTextNetwork) +
+                               QLatin1Char(' ') + currentTcpNetwork.ConnectionName + QStringLiteral(", ") +
+                               Text(kTextAddress) + QStringLiteral(": ") +
+                               QString::number(tcpCurrentAddress));
         TInfoIndentification info;
         const DM::TIdentifyOutcome outcome =
             DM::IdentifyAtCurrentParameters(map, info, false, DM::TWalk::All, scanIdle);

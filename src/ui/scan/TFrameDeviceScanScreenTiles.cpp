@@ -1,10 +1,9 @@
 // The tiles of the scan screen's pages: rows of tiles per page, made from the lists of found devices
 // and shown networks, and the full rebuild. Main thread only; nothing here lets other events run, so
 // a worker waiting for a rendering never waits on a user action.
-#include "ui/scan/TFrameDeviceScanScreen.h"
-
 #include <QtWidgets/QScrollArea>
 
+#include "ui/scan/TFrameDeviceScanScreen.h"
 #include "ui/scan/TScanHost.h"
 
 namespace {
@@ -58,7 +57,8 @@ void TFrameDeviceScanScreen::NewRowIfNeeded(int medium)
     if (scrollBoxes[medium]->viewport()->width() - page.rowWidth < kNewRowMargin) {
         static const char* const kRowPrefixes[] = {"Panel_Device_", "Panel_BLE_Device_", "Panel_TCP_Device_",
                                                    "Panel_RS485_Device_"};
-        MakeRow(medium, page.rowCount, QString::fromLatin1(kRowPrefixes[medium]) + QString::number(page.rowCount));
+        MakeRow(medium, page.rowCount,
+                QString::fromLatin1(kRowPrefixes[medium]) + QString::number(page.rowCount));
         ++page.rowCount;
         page.rowWidth = 0;
     }
@@ -167,8 +167,9 @@ void TFrameDeviceScanScreen::ShowBleTiles()
 }
 
 template <class TEntry>
-void TFrameDeviceScanScreen::FillNetworkTile(TFrameDeviceImage* tile, const TEntry& record, bool rangeOrSingle,
-                                             const QString& networkName, int currentAddress, bool rebuild)
+void TFrameDeviceScanScreen::FillNetworkTile(TFrameDeviceImage* tile, const TEntry& record,
+                                             bool rangeOrSingle, const QString& networkName,
+                                             int currentAddress, bool rebuild)
 {
     tile->SetTitle(record.DeviceName);
     tile->SetBottomText(rangeOrSingle ? networkName : record.ConnectionName);
@@ -208,7 +209,8 @@ void TFrameDeviceScanScreen::AddTcpTile(const DeviceTCP& record, bool singly)
     (void)singly;
     const int index = static_cast<int>(m_pages[kTcp].tiles.size());
     NewRowIfNeeded(kTcp);
-    TFrameDeviceImage* tile = MakeTile(kTcp, index, QStringLiteral("Frame_TCP_Device_") + QString::number(index));
+    TFrameDeviceImage* tile =
+        MakeTile(kTcp, index, QStringLiteral("Frame_TCP_Device_") + QString::number(index));
     FillNetworkTile(tile, record, tcpRangeMode || tcpSingleMode, currentTcpNetwork.ConnectionName,
                     tcpCurrentAddress, false);
     shownTcpDevices.push_back(record);

@@ -1,0 +1,43 @@
+// The main window as the scan screen's host, and the registration that makes the scan screen the
+// screen of the main window's scan state. Main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "ui/scan/TScanHost.h"
+
+class TFormMain;
+
+class TFormMainScanHost : public TScanHost
+{
+public:
+    explicit TFormMainScanHost(TFormMain& owner);
+
+    int ScreenState() const override;
+    int TargetScreenState() const override;
+    void SetOverlayText(const QString& text) override;
+    void ShowBusyOverlay(bool on) override;
+    bool SetBluetoothEnabled(bool enabled) override;
+    QString SearchText() const override;
+    void SetClearFilterVisible(bool visible) override;
+    void CountUsage(int position) override;
+    void SetCurrentDeviceCopy(const Device& device) override;
+    int LoadCompatibleModules(const Device& device) override;
+    int ReadExternalModules(Device* device) override;
+    void ShowConfigurationScreen(bool runAfterRead, bool offline, const QString& caption,
+                                 bool reachedOverUsb) override;
+    void CheckFoundDeviceForSend() override;
+    void OpenMonitoringScreen() override;
+
+    uint16_t UsageCount(int position) const { return m_usage.at(static_cast<size_t>(position)); }
+
+private:
+    TFormMain& m_owner;
+    std::array<uint16_t, 32> m_usage{};
+};
+
+namespace TScanScreenRegistration {
+/// Makes the scan screen the screen of the main window's scan state.
+void Register();
+} // namespace TScanScreenRegistration

@@ -1,0 +1,203 @@
+// A scan screen against simulated devices: descriptions read from the shipped samples, devices served
+// by devsim over pseudo-terminals (presented as the maker's USB ports by an enumerator of the test) and
+// loopback TCP, a host that records what the screen hands to the main window, and a scratch user folder.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "DescriptionDevice.h"
+#include "DeviceSimulator.h"
+#include "SimLink.h"
+#include "comm/CCommunicationController.h"
+#include "services/CConfigurationController.h"
+#include "services/MemoryPasswordStore.h"
+#include "ui/scan/CSerialPortEnumerator.h"
+#include "ui/scan/TFrameDeviceScanScreen.h"
+#include "ui/scan/TScanHost.h"
+
+/// The ports a test presents; changed while the screen scans (a port pulled or plugged).
+class TestPortEnumerator : public ISerialPortEnumerator
+{
+public:
+    std::vector<TSerialPortInfo> AvailablePorts() const override
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_ports;
+    }
+    bool CanOpen(const QString&) const override { return true; }
+    QString ByIdName(const QString& systemLocation) const override
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_byId.value(systemLocation);
+    }
+    void SetPorts(const QStringList& paths)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_ports.clear();
+        for (const QString& path : paths) {
+            m_ports.push_back(
+                {path, QStringLiteral("Maker USB serial"), true, CSerialPortEnumerator::kMakerUsbVendorId});
+        }
+    }
+    void SetByIdName(const QString& path, const QString& byId)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_byId.insert(path, byId);
+    }
+
+private:
+    mutable QMutex m_mutex;
+    std::vector<TSerialPortInfo> m_ports;
+    QMap<QString, QString> m_byId;
+};
+
+/// Records what the scan screen asks of the main window.
+class TestScanHost : public TScanHost
+{
+public:
+    int ScreenState() const override { return 1; }
+    int TargetScreenState() const override { return targetState; }
+    void SetOverlayText(const QString& text) override { overlayText = text; }
+    void ShowBusyOverlay(bool on) override { overlayShown = on; }
+    bool SetBluetoothEnabled(bool) override { return true; }
+    QString SearchText() const override { return searchText; }
+    void SetClearFilterVisible(bool visible) override { clearFilterVisible = visible; }
+    void CountUsage(int position) override { usage.push_back(position); }
+    void SetCurrentDeviceCopy(const Device& device) override { currentDevice = device; }
+    int LoadCompatibleModules(const Device&) override { return 0; }
+    int ReadExternalModules(Device*) override { return 0; }
+    void ShowConfigurationScreen(bool, bool offline, const QString&, bool reachedOverUsb) override
+    {
+        ++configurationOpened;
+        configurationOffline = offline;
+        usbFlag = reachedOverUsb;
+    }
+    void CheckFoundDeviceForSend() override { ++sendChecks; }
+    void OpenMonitoringScreen() override { ++monitoringOpened; }
+
+    int targetState = 4;
+    QString overlayText;
+    bool overlayShown = false;
+    QString searchText;
+    bool clearFilterVisible = false;
+    std::vector<int> usage;
+    Device currentDevice;
+    int configurationOpened = 0;
+    bool configurationOffline = true;
+    bool usbFlag = false;
+    int sendChecks = 0;
+    int monitoringOpened = 0;
+};
+
+class ScanScreenFixture : public ::testing::Test
+{
+protected:
+    // Generous: the machine may be loaded by parallel tests.
+    static constexpr int kWaitMs = 30000;
+    static constexpr int kReplyTimeoutMs = 300;
+
+    static QString SamplePath(const QString& name)
+    {
+        return QStringLiteral(ORVALIS_FIXTURES_DIR "/../../data/descriptors/") + name;
+    }
+
+    void SetUp() override
+    {
+        DescriptionDevice::InstallProgramReaders();
+        QString error;
+        ASSERT_TRUE(
+            DescriptionDevice::LoadDescription(SamplePath(QStringLiteral("KC480.kdd")), kc480, &error))
+            << error.toStdString();
+        ASSERT_TRUE(
+            DescriptionDevice::LoadDescription(SamplePath(QStringLiteral("KG100.kdd")), kg100, &error))
+            << error.toStdString();
+        ASSERT_TRUE(m_folder.isValid());
+        CConfigurationController::ResetState();
+        CConfigurationController::SetDataRoot(m_folder.path() + QStringLiteral("/appdata"));
+        CConfigurationController::SetPasswordStore(std::make_shared<MemoryPasswordStore>());
+        ParametersCommunication parameters;
+        parameters.Address = 1;
+        parameters.Timeout = kReplyTimeoutMs;
+        CConfigurationController::SetCommunicationParameters(parameters);
+        descriptions = MakeSharedList<Device>();
+        descriptions->append(std::make_shared<Device>(kc480));
+        descriptions->append(std::make_shared<Device>(kg100));
+        enumerator = std::make_shared<TestPortEnumerator>();
+    }
+
+    void TearDown() override
+    {
+        if (screen) {
+            screen->StopScan();
+            screen.reset();
+        }
+        (void)CCommunicationController::CloseTcp();
+        links.clear();
+        simulators.clear();
+        CConfigurationController::SetDataRoot(QString());
+    }
+
+    /// A device serving `description` at `address` on a new line of `medium`.
+    SimLink& Serve(const Device& description, uint8_t address, SimLink::Medium medium)
+    {
+        DescriptionDevice::TOptions options;
+        options.slaveAddress = address;
+        DescriptionDevice::TServedDevice served;
+        QString error;
+        EXPECT_TRUE(DescriptionDevice::Build(description, options, &served, &error)) << error.toStdString();
+        simulators.push_back(std::make_unique<DeviceSimulator>(address));
+        DescriptionDevice::Serve(*simulators.back(), served);
+        links.push_back(SimLink::Start(*simulators.back(), medium, 0, &error));
+        EXPECT_TRUE(links.back()) << error.toStdString();
+        return *links.back();
+    }
+
+    /// Lets events run until the condition holds; false after the time-out. (Qt's QTRY macros report to
+    /// Qt's test log, which GoogleTest does not read.)
+    static bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!condition()) {
+            if (deadline.hasExpired()) {
+                return false;
+            }
+            QTest::qWait(10);
+        }
+        return true;
+    }
+
+    void MakeScreen()
+    {
+        screen = std::make_unique<TFrameDeviceScanScreen>(nullptr, &host, descriptions, enumerator);
+        screen->resize(1000, 600);
+        screen->show();
+        screen->SetPagerReady(true);
+    }
+
+    TFrameDeviceImage* Tile(int medium, int index) const
+    {
+        const auto& tiles = screen->Tiles(medium);
+        return index < static_cast<int>(tiles.size()) ? tiles[static_cast<size_t>(index)] : nullptr;
+    }
+
+    Device kc480;
+    Device kg100;
+    SharedList<Device> descriptions;
+    std::shared_ptr<TestPortEnumerator> enumerator;
+    TestScanHost host;
+    std::unique_ptr<TFrameDeviceScanScreen> screen;
+    std::vector<std::unique_ptr<DeviceSimulator>> simulators;
+    std::vector<std::unique_ptr<SimLink>> links;
+
+private:
+    QTemporaryDir m_folder;
+};

@@ -1,0 +1,438 @@
+// The scan screen against devsim: the USB round over pseudo-terminals presented as the maker's ports
+// (a pulled port restarts the round), the RS485 round over a pseudo-terminal, the TCP/IP round over
+// loopback (an address range, a remembered device, a single address that answers badly or not at
+// all), opening a found tile into the main window's hand-over, the search filter and the tile clicks.
+
+#include <QtTest/QSignalSpy>
+
+#include "ScanScreenFixture.h"
+#include "services/CFilesController.h"
+#include "support/DialogAnswer.h"
+
+namespace {
+constexpr int kUsb = TFrameDeviceScanScreen::kUsb;
+constexpr int kTcp = TFrameDeviceScanScreen::kTcp;
+constexpr int kRs485 = TFrameDeviceScanScreen::kRs485;
+
+DeviceTCP TcpNetwork(uint16_t port, const QString& addresses, const QString& type)
+{
+    DeviceTCP network;
+    network.ConnectionName = QStringLiteral("Loopback");
+    network.Protocol = QStringLiteral("0");
+    network.IpUrl = QStringLiteral("127.0.0.1");
+    network.Port = QString::number(port);
+    network.ModbusAddress = addresses;
+    network.ConnectionType = type;
+    network.Timeout = QStringLiteral("300");
+    return network;
+}
+} // namespace
+
+using ScanScreenUsbTest = ScanScreenFixture;
+
+TEST_F(ScanScreenUsbTest, FindsTheDeviceOnItsPortAndPassesASilentPort)
+{
+    SimLink& silent = Serve(kg100, 1, SimLink::Medium::Pty);
+    simulators.back()->SetFault({SimFault::NoReply, -1, 0, 0});
+    SimLink& answering = Serve(kc480, 1, SimLink::Medium::Pty);
+    enumerator->SetPorts({silent.PtyPath(), answering.PtyPath()});
+    const QString byId = QStringLiteral("/dev/serial/by-id/usb-Maker_KC480-if00");
+    enumerator->SetByIdName(answering.PtyPath(), byId);
+    MakeScreen();
+    ASSERT_TRUE(screen->StartUsbScan());
+
+    // The first round sees the port count change and restarts; then each port is tried once.
+    ASSERT_TRUE(WaitUntil([&] { return screen->FoundUsbDevices().size() == size_t{1}; }));
+    EXPECT_EQ(screen->FoundUsbDevices().front().PortName, answering.PtyPath());
+    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kUsb).size() == size_t{1}; }));
+    TFrameDeviceImage* tile = Tile(kUsb, 0);
+    EXPECT_EQ(tile->Title(), QStringLiteral("KC480"));
+    EXPECT_EQ(tile->BottomText(), byId); // the port's path is kept, its by-id name shown
+    EXPECT_EQ(tile->parameters.Port, answering.PtyPath().toUtf8());
+    EXPECT_TRUE(tile->ShowsColourPicture());
+    EXPECT_TRUE(screen->IsWorkerRunning(kUsb)); // it keeps watching the port count
+    const int silentRequests = simulators.front()->RequestCount();
+    EXPECT_GE(silentRequests, 1);
+    // Every port was tried: the silent one is not asked again until a restart.
+    QTest::qWait(3 * kReplyTimeoutMs);
+    EXPECT_EQ(simulators.front()->RequestCount(), silentRequests);
+}
+
+TEST_F(ScanScreenUsbTest, PulledPortRestartsTheRoundAndItsTileGoes)
+{
+    SimLink& first = Serve(kc480, 1, SimLink::Medium::Pty);
+    SimLink& second = Serve(kg100, 1, SimLink::Medium::Pty);
+    const QString firstPath = first.PtyPath();
+    enumerator->SetPorts({firstPath, second.PtyPath()});
+    MakeScreen();
+    ASSERT_TRUE(screen->StartUsbScan());
+    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kUsb).size() == size_t{2}; }));
+
+    // The second device is unplugged: its pseudo-terminal closes and its port leaves the list.
+    enumerator->SetPorts({firstPath});
+    links.back().reset();
+    ASSERT_TRUE(WaitUntil([&] {
+        return screen->FoundUsbDevices().size() == 1 && screen->Tiles(kUsb).size() == 1 &&
+               Tile(kUsb, 0)->BottomText() == firstPath;
+    }));
+    EXPECT_EQ(Tile(kUsb, 0)->Title(), QStringLiteral("KC480"));
+}
+
+TEST_F(ScanScreenUsbTest, OpeningAUsbTileHandsItToTheConfigurationWithoutOverlay)
+{
+    SimLink& answering = Serve(kc480, 1, SimLink::Medium::Pty);
+    enumerator->SetPorts({answering.PtyPath()});
+    MakeScreen();
+    ASSERT_TRUE(screen->StartUsbScan());
+    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kUsb).size() == size_t{1}; }));
+
+    QTest::mousePress(Tile(kUsb, 0)->btnImage, Qt::LeftButton);
+    EXPECT_FALSE(screen->IsWorkerRunning(kUsb));
+    EXPECT_EQ(host.configurationOpened, 1);
+    EXPECT_TRUE(host.usbFlag);
+    EXPECT_FALSE(host.configurationOffline);
+    EXPECT_TRUE(host.overlayText.isEmpty()); // a USB device is opened without the overlay
+    EXPECT_EQ(host.usage, std::vector<int>{8});
+    EXPECT_EQ(host.currentDevice.GetAbout().GetProductName(), QStringLiteral("KC480"));
+    EXPECT_EQ(CConfigurationController::GetCommunicationParameters().Port, answering.PtyPath().toUtf8());
+}
+
+using ScanScreenTcpTest = ScanScreenFixture;
+
+TEST_F(ScanScreenTcpTest, RangeOneToThreeFindsTheDeviceAtItsAddressAndEnds)
+{
+    SimLink& link = Serve(kc480, 2, SimLink::Medium::ModbusTcp);
+    MakeScreen();
+    screen->SetActivePage(kTcp);
+    screen->StopScan();
+    ASSERT_TRUE(screen->ApplyTcpNetwork(0, false, TcpNetwork(link.Port(), QStringLiteral("1-3"), "1")));
+    ASSERT_TRUE(screen->StartTcpScan());
+
+    // Addresses 1, 2 and 3 are asked in order; the pass after the last one ends the worker.
+    ASSERT_TRUE(WaitUntil([&] { return !screen->IsWorkerRunning(kTcp); }));
+    ASSERT_EQ(screen->TcpViewList().size(), size_t{1});
+    const DeviceTCP& found = screen->TcpViewList().front();
+    EXPECT_TRUE(found.Found);
+    EXPECT_EQ(found.DeviceName, QStringLiteral("KC480"));
+    EXPECT_EQ(found.Parameters.Address, 2);
+    ASSERT_EQ(screen->Tiles(kTcp).size(), size_t{2}); // the plus tile and the device
+    EXPECT_TRUE(Tile(kTcp, 0)->IsPlusTile());
+    EXPECT_EQ(Tile(kTcp, 1)->Title(), QStringLiteral("KC480"));
+    EXPECT_EQ(Tile(kTcp, 1)->ButtonText(), QStringLiteral("2"));
+    EXPECT_EQ(Tile(kTcp, 1)->BottomText(), QStringLiteral("Loopback"));
+    EXPECT_GE(simulators.back()->RequestCount(), 1);
+}
+
+TEST_F(ScanScreenTcpTest, RememberedDeviceGetsATileAndOpensIntoTheConfiguration)
+{
+    SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
+    MakeScreen();
+    DeviceTCP remembered = TcpNetwork(link.Port(), QStringLiteral("1"), QString());
+    remembered.DeviceID = QStringLiteral("480");
+    remembered.ConnectionName = QStringLiteral("Bench");
+    remembered.DeviceName = QStringLiteral("KC480");
+    remembered.Device = kc480;
+    ASSERT_EQ(CFilesController::AddTCPDevice(remembered, screen->TcpDevicesPath()), 0);
+    screen->SetActivePage(kTcp);
+
+    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kTcp).size() == size_t{2}; }));
+    TFrameDeviceImage* tile = Tile(kTcp, 1);
+    EXPECT_EQ(tile->Title(), QStringLiteral("KC480"));
+    EXPECT_EQ(tile->BottomText(), QStringLiteral("Bench"));
+    EXPECT_TRUE(tile->ShowsColourPicture());
+    EXPECT_EQ(simulators.back()->RequestCount(), 0); // remembered devices cost no traffic
+
+    QTest::mousePress(tile->btnImage, Qt::LeftButton);
+    EXPECT_EQ(host.configurationOpened, 1);
+    EXPECT_FALSE(host.usbFlag);
+    EXPECT_EQ(host.usage, std::vector<int>{9});
+    EXPECT_FALSE(host.overlayShown);
+    EXPECT_EQ(simulators.back()->RequestCount(), 1); // identified when opened
+    EXPECT_EQ(CConfigurationController::GetCommunicationParameters().TcpPort, link.Port());
+}
+
+TEST_F(ScanScreenTcpTest, RememberedDeviceThatDoesNotAnswerShowsTheNoticeAndOpensNothing)
+{
+    SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
+    simulators.back()->SetFault({SimFault::NoReply, -1, 0, 0});
+    MakeScreen();
+    DeviceTCP remembered = TcpNetwork(link.Port(), QStringLiteral("1"), QString());
+    remembered.DeviceID = QStringLiteral("480");
+    remembered.DeviceName = QStringLiteral("KC480");
+    remembered.Device = kc480;
+    ASSERT_EQ(CFilesController::AddTCPDevice(remembered, screen->TcpDevicesPath()), 0);
+    screen->SetActivePage(kTcp);
+    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kTcp).size() == size_t{2}; }));
+
+    const auto notice = TestSupport::AnswerNextDialog({TestSupport::Accept()});
+    QTest::mousePress(Tile(kTcp, 1)->btnImage, Qt::LeftButton);
+    EXPECT_TRUE(notice->Found());
+    EXPECT_EQ(host.configurationOpened, 0);
+    EXPECT_FALSE(host.overlayShown);
+    EXPECT_TRUE(screen->tabPagerScan->isEnabled());
+}
+
+struct TBadDeviceCase
+{
+    const char* name;
+    SimFaultPlan fault;
+};
+
+void PrintTo(const TBadDeviceCase& row, std::ostream* out) { *out << row.name; }
+
+const TBadDeviceCase kBadDeviceCases[] = {
+    {"Silent", {SimFault::NoReply, -1, 0, 4}},
+    {"Slow", {SimFault::LateReply, -1, 1500, 4}},
+    {"ShortFrame", {SimFault::ShortFrame, -1, 0, 4}},
+    {"OtherTransaction", {SimFault::BadTransaction, -1, 0, 4}},
+    {"Refuses", {SimFault::Exception, -1, 0, 4}},
+};
+
+class ScanScreenBadDeviceTest : public ScanScreenFixture, public ::testing::WithParamInterface<TBadDeviceCase>
+{
+};
+
+TEST_P(ScanScreenBadDeviceTest, SingleAddressLeavesNoFoundTileAndStopsPromptly)
+{
+    SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
+    simulators.back()->SetFault(GetParam().fault);
+    MakeScreen();
+    screen->SetActivePage(kTcp);
+    screen->StopScan();
+    ASSERT_TRUE(screen->ApplyTcpNetwork(0, false, TcpNetwork(link.Port(), QStringLiteral("1"), "0")));
+    ASSERT_TRUE(screen->StartTcpScan());
+
+    // Asked again and again, each pass ending on its own.
+    ASSERT_TRUE(WaitUntil([&] { return simulators.back()->RequestCount() >= 2; }));
+    screen->StopScan();
+    EXPECT_FALSE(screen->IsWorkerRunning(kTcp));
+    ASSERT_EQ(screen->TcpViewList().size(), size_t{1});
+    EXPECT_FALSE(screen->TcpViewList().front().Found);
+    EXPECT_EQ(screen->TcpViewList().front().DeviceName, QStringLiteral("New"));
+    ASSERT_EQ(screen->Tiles(kTcp).size(), size_t{2});
+    EXPECT_FALSE(Tile(kTcp, 1)->ShowsColourPicture());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ScanScreenBadDeviceTest, ::testing::ValuesIn(kBadDeviceCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+using ScanScreenRs485Test = ScanScreenFixture;
+
+TEST_F(ScanScreenRs485Test, RememberedDeviceOnTheLineIsIdentifiedAndOpened)
+{
+    SimLink& line = Serve(kc480, 5, SimLink::Medium::Pty);
+    MakeScreen();
+    DeviceRS485 remembered;
+    remembered.DeviceID = QStringLiteral("480");
+    remembered.ConnectionName = QStringLiteral("Line A");
+    remembered.COM = line.PtyPath();
+    remembered.ModbusAddress = QStringLiteral("5");
+    remembered.Baudrate = QStringLiteral("7");
+    remembered.DataBits = QStringLiteral("8");
+    remembered.Parity = QStringLiteral("2");
+    remembered.StopBits = QStringLiteral("0");
+    remembered.DeviceName = QStringLiteral("KC480");
+    remembered.Device = kc480;
+    ASSERT_EQ(CFilesController::AddRS485Device(remembered, screen->Rs485DevicesPath()), 0);
+    screen->SetActivePage(kRs485);
+
+    ASSERT_TRUE(
+        WaitUntil([&] { return screen->Rs485ViewList().size() == 1 && screen->Tiles(kRs485).size() == 2; }));
+    EXPECT_TRUE(screen->Rs485ViewList().front().Found);
+    EXPECT_EQ(screen->Rs485ViewList().front().Parameters.Address, 5);
+    TFrameDeviceImage* tile = Tile(kRs485, 1);
+    EXPECT_EQ(tile->Title(), QStringLiteral("KC480"));
+    EXPECT_EQ(tile->BottomText(), QStringLiteral("Line A"));
+    EXPECT_EQ(tile->ButtonText(), QStringLiteral("5"));
+
+    QTest::mousePress(tile->btnImage, Qt::LeftButton);
+    EXPECT_EQ(host.configurationOpened, 1);
+    EXPECT_EQ(host.usage, std::vector<int>{10});
+    EXPECT_EQ(CConfigurationController::GetCommunicationParameters().Port, line.PtyPath().toUtf8());
+}
+
+TEST_F(ScanScreenRs485Test, RestartStartsAgainAtTheFirstRememberedDevice)
+{
+    SimLink& line = Serve(kc480, 5, SimLink::Medium::Pty);
+    MakeScreen();
+    DeviceRS485 remembered;
+    remembered.DeviceID = QStringLiteral("480");
+    remembered.ConnectionName = QStringLiteral("Line A");
+    remembered.COM = line.PtyPath();
+    remembered.ModbusAddress = QStringLiteral("5");
+    remembered.Baudrate = QStringLiteral("7");
+    remembered.Parity = QStringLiteral("2");
+    remembered.StopBits = QStringLiteral("0");
+    remembered.Device = kc480;
+    ASSERT_EQ(CFilesController::AddRS485Device(remembered, screen->Rs485DevicesPath()), 0);
+    screen->SetActivePage(kRs485);
+    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kRs485).size() == size_t{2}; }));
+    const int asked = simulators.back()->RequestCount();
+
+    screen->btnRestartClick();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return screen->Tiles(kRs485).size() == 2 && simulators.back()->RequestCount() > asked; }));
+    EXPECT_EQ(screen->Rs485ViewList().size(), size_t{1});
+}
+
+TEST_F(ScanScreenRs485Test, SingleAddressWhoseVariantRegisterNeverReadsIsGivenUp)
+{
+    // A refused identification reads as the model whose variant register is read next; that read is
+    // refused as well, every time.
+    SimLink& line = Serve(kc480, 3, SimLink::Medium::Pty);
+    simulators.back()->SetFault({SimFault::Exception, -1, 0, 4});
+    MakeScreen();
+    screen->SetActivePage(kRs485);
+    screen->StopScan();
+    DeviceRS485 network;
+    network.ConnectionName = QStringLiteral("Line B");
+    network.COM = line.PtyPath();
+    network.ModbusAddress = QStringLiteral("3");
+    network.Baudrate = QStringLiteral("7");
+    network.Parity = QStringLiteral("2");
+    network.StopBits = QStringLiteral("0");
+    network.ConnectionType = QStringLiteral("0");
+    ASSERT_TRUE(screen->ApplyRs485Network(0, false, network));
+    ASSERT_TRUE(screen->StartRs485Scan());
+
+    ASSERT_TRUE(WaitUntil([&] { return !screen->IsWorkerRunning(kRs485); }));
+    const int asked = simulators.back()->RequestCount();
+    EXPECT_GE(asked, 2 * TFrameDeviceScanScreen::kVariantReadAttempts);
+    EXPECT_FALSE(screen->Rs485ViewList().front().Found);
+}
+
+TEST_F(ScanScreenRs485Test, BadNetworkNumbersAreRefusedWithoutThrowing)
+{
+    MakeScreen();
+    DeviceRS485 network;
+    network.ConnectionType = QStringLiteral("1");
+    network.ModbusAddress = QStringLiteral("1-2-3");
+    EXPECT_FALSE(screen->ApplyRs485Network(0, false, network));
+    network.ConnectionType = QStringLiteral("x");
+    EXPECT_FALSE(screen->ApplyRs485Network(0, false, network));
+    network.ConnectionType = QStringLiteral("1");
+    network.ModbusAddress = QStringLiteral("5-3");
+    EXPECT_TRUE(screen->ApplyRs485Network(0, false, network)); // an empty range: no candidate
+}
+
+// Search filter and tiles ------------------------------------------------------------------------------
+
+struct TFilterCase
+{
+    const char* name;
+    const char* search;
+    const char* tileText;
+    bool shown;
+};
+
+void PrintTo(const TFilterCase& row, std::ostream* out) { *out << row.name; }
+
+const TFilterCase kFilterCases[] = {
+    {"EmptyShowsAll", "", "KC480 Line A  5", true},
+    {"BlanksAndCaseIgnored", "kc 48", "KC480 Line A  5", true},
+    {"AcrossTheJoinedTexts", "480line", "KC480 Line A  5", true},
+    {"AddressSearchable", "A5", "KC480 Line A  5", true},
+    {"OtherText", "KR800", "KC480 Line A  5", false},
+    {"OnlyBlanksHidesEverything", "   ", "KC480", false},
+    {"EmptyTileHiddenByAnyText", "K", "", false},
+    {"EmptyTileShownWithoutText", "", "", true},
+};
+
+class ScanFilterTest : public ::testing::TestWithParam<TFilterCase>
+{
+};
+
+TEST_P(ScanFilterTest, UpperCasedWithoutBlanks)
+{
+    EXPECT_EQ(TFrameDeviceScanScreen::PassesFilter(QString::fromUtf8(GetParam().search),
+                                                   QString::fromUtf8(GetParam().tileText)),
+              GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ScanFilterTest, ::testing::ValuesIn(kFilterCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(ScanScreenUsbTest, SearchTextHidesUsbTilesAfterItsDelay)
+{
+    SimLink& first = Serve(kc480, 1, SimLink::Medium::Pty);
+    SimLink& second = Serve(kg100, 1, SimLink::Medium::Pty);
+    enumerator->SetPorts({first.PtyPath(), second.PtyPath()});
+    MakeScreen();
+    ASSERT_TRUE(screen->StartUsbScan());
+    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kUsb).size() == size_t{2}; }));
+
+    host.searchText = QStringLiteral("kg 1");
+    screen->edtSearchChange();
+    EXPECT_TRUE(host.clearFilterVisible);
+    ASSERT_TRUE(WaitUntil([&] {
+        return screen->Tiles(kUsb).size() == 2 && screen->Tiles(kUsb)[0]->isHidden() &&
+               !screen->Tiles(kUsb)[1]->isHidden();
+    }));
+    // The hidden tile takes no place: the shown one is first in its row.
+    EXPECT_EQ(screen->Tiles(kUsb)[1]->x(), 0);
+    EXPECT_EQ(screen->Tiles(kUsb)[1]->Title(), QStringLiteral("KG100"));
+}
+
+/// Records the clicks a tile hands to its screen.
+class RecordingOwner : public TTileOwner
+{
+public:
+    int TileScreenState() const override { return state; }
+    void StopScan() override { calls << QStringLiteral("stop"); }
+    void OpenFoundDevice(TFrameDeviceImage*, int medium) override
+    {
+        calls << QStringLiteral("open%1").arg(medium);
+    }
+    void OpenConnectionEditor(int medium) override { calls << QStringLiteral("editor%1").arg(medium); }
+    void ShowGroupMenu(TFrameDeviceImage*) override { calls << QStringLiteral("menu"); }
+    void SelectTile(TFrameDeviceImage*) override { calls << QStringLiteral("select"); }
+    int state = 1;
+    QStringList calls;
+};
+
+struct TClickCase
+{
+    const char* name;
+    int medium;
+    int tag;
+    bool colour;
+    const char* kind;
+    Qt::MouseButton button;
+    int state;
+    const char* calls;
+};
+
+void PrintTo(const TClickCase& row, std::ostream* out) { *out << row.name; }
+
+const TClickCase kClickCases[] = {
+    {"FoundDeviceOpens", 0, 0, true, "", Qt::LeftButton, 1, "stop,open0"},
+    {"PlusTileOfRs485OpensTheEditor", 3, 0, false, "", Qt::LeftButton, 1, "stop,editor3"},
+    {"TagZeroOfBluetoothIsADevice", 1, 0, true, "", Qt::LeftButton, 1, "stop,open1"},
+    {"GreyRememberedDeviceOnlyStops", 2, 2, false, "", Qt::LeftButton, 1, "stop"},
+    {"SavedNetworkOpensThoughGrey", 2, 1, false, "1", Qt::LeftButton, 1, "stop,open2"},
+    {"RightClickOnUsbDoesNothing", 0, 1, true, "", Qt::RightButton, 1, ""},
+    {"RightClickOnTcpShowsTheGroupMenu", 2, 1, true, "", Qt::RightButton, 1, "menu"},
+    {"ModelSelectionSelects", 0, 1, true, "", Qt::LeftButton, 2, "select"},
+};
+
+class TileClickTest : public ::testing::TestWithParam<TClickCase>
+{
+};
+
+TEST_P(TileClickTest, ClickGoesToTheOwnerByStateAndKind)
+{
+    RecordingOwner owner;
+    owner.state = GetParam().state;
+    TFrameDeviceImage tile(nullptr, GetParam().medium);
+    tile.SetOwnerScreen(&owner);
+    tile.SetTag(GetParam().tag);
+    tile.SetPicture(GetParam().colour ? QStringLiteral("kc480.png") : QStringLiteral("KC480_gray.png"),
+                    GetParam().colour);
+    tile.connectionKind = QString::fromLatin1(GetParam().kind);
+    tile.show();
+    QTest::mousePress(tile.btnImage, GetParam().button);
+    EXPECT_EQ(owner.calls.join(u','), QString::fromLatin1(GetParam().calls));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, TileClickTest, ::testing::ValuesIn(kClickCases),
+                         [](const auto& row) { return std::string(row.param.name); });
