@@ -76,7 +76,8 @@ TFrameDeviceImage::TFrameDeviceImage(QWidget* owner, int medium)
     pnlTagName->setGeometry(129, 6, 45, 11);
     pnlTagName->setAlignment(Qt::AlignRight | Qt::AlignTop);
     pnlTagName->setStyleSheet(
-        QStringLiteral("font-weight: bold; font-style: italic; font-size: 9px; color: #F8961E;"));
+        QStringLiteral("font-weight: bold; font-style: italic; font-size: 9px; color: #F8961E; "
+                       "background: transparent;"));
 
     pnlPlus = new QFrame(pnlDeviceImage);
     pnlPlus->setObjectName(QStringLiteral("pnlPlus"));

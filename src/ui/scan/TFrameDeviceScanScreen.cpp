@@ -98,9 +98,10 @@ void TFrameDeviceScanScreen::BuildControls()
     auto* tabColumn = new QWidget(tabPagerScan);
     tabColumn->setObjectName(QStringLiteral("pnlScanTabs"));
     tabColumn->setFixedWidth(90);
-    tabColumn->setStyleSheet(QStringLiteral("QWidget#pnlScanTabs { background: #0070BD; }"
-                                            "QToolButton { color: #FFFFFF; border: none; font-weight: bold; }"
-                                            "QToolButton:checked { color: #F8961E; }"));
+    tabColumn->setStyleSheet(
+        QStringLiteral("QWidget#pnlScanTabs { background: #0070BD; }"
+                       "QToolButton { color: #FFFFFF; border: none; font-weight: bold; font-size: 11px; }"
+                       "QToolButton:checked { color: #F8961E; }"));
     auto* group = new QButtonGroup(this);
     for (int page = 0; page < kPageCount; ++page) {
         auto* button = new QToolButton(tabColumn);
@@ -152,6 +153,8 @@ void TFrameDeviceScanScreen::BuildControls()
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(false);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setStyleSheet(
+            QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: #FFFFFF; }"));
         auto* canvas = new QWidget();
         canvas->setObjectName(QString::fromLatin1(kScrollBoxNames[page]) + QStringLiteral("Canvas"));
         canvas->setStyleSheet(QStringLiteral("background: #FFFFFF;"));
@@ -198,11 +201,9 @@ void TFrameDeviceScanScreen::UpdateTabIcons(int selected)
 
 void TFrameDeviceScanScreen::ResizeScrollBoxes()
 {
-    // The scroll boxes follow the page through the layouts; their canvases take the width.
+    // The scroll boxes follow the page through the layouts; their canvases and rows take the width.
     for (int page = 0; page < kPageCount; ++page) {
-        QWidget* canvas = PageCanvas(page);
-        canvas->resize(std::max(scrollBoxes[page]->viewport()->width(), TFrameDeviceImage::kWidth),
-                       canvas->height());
+        FitCanvas(page);
     }
 }
 
@@ -324,7 +325,8 @@ void TFrameDeviceScanScreen::WaitForScanIdle()
 
 void TFrameDeviceScanScreen::StopWorker(int medium, bool pauseAfter)
 {
-    std::unique_ptr<TTimerThread>& worker = Worker(medium);
+    // Taken out of its member first: whatever runs while this waits (a queued call) sees no worker.
+    std::unique_ptr<TTimerThread> worker = std::move(Worker(medium));
     if (!worker) {
         return;
     }
@@ -507,11 +509,14 @@ void TFrameDeviceScanScreen::RequestRestartFromWorker(TTimerThread& worker)
 {
     // Served after this round has returned: the restart stops this very worker and waits for it.
     QPointer<TFrameDeviceScanScreen> screen(this);
+    const TTimerThread* requester = &worker;
     (void)worker.Stop();
     QMetaObject::invokeMethod(
         this,
-        [screen]() {
-            if (screen) {
+        [screen, requester]() {
+            // A request of a worker that has been stopped and released meanwhile (a page change, another
+            // restart) is stale: what stopped it has already decided what runs next.
+            if (screen && screen->usbWorker.get() == requester) {
                 screen->btnRestartClick();
             }
         },

@@ -169,6 +169,7 @@ private:
 
     // Tiles.
     QWidget* PageCanvas(int medium) const;
+    void FitCanvas(int medium);
     void ClearPage(int medium);
     QWidget* MakeRow(int medium, int index, const QString& name);
     void NewRowIfNeeded(int medium);

@@ -1,7 +1,10 @@
 // The tiles of the scan screen's pages: rows of tiles per page, made from the lists of found devices
 // and shown networks, and the full rebuild. Main thread only; nothing here lets other events run, so
 // a worker waiting for a rendering never waits on a user action.
+#include <algorithm>
+
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
 
 #include "ui/scan/TFrameDeviceScanScreen.h"
 #include "ui/scan/TScanHost.h"
@@ -39,6 +42,17 @@ void TFrameDeviceScanScreen::ClearPage(int medium)
     PageCanvas(medium)->resize(PageCanvas(medium)->width(), 0);
 }
 
+void TFrameDeviceScanScreen::FitCanvas(int medium)
+{
+    // A page that was never in front has not been laid out: its rows take at least the screen's width.
+    QWidget* canvas = PageCanvas(medium);
+    const int width = std::max({scrollBoxes[medium]->viewport()->width(), pages->width(), kTileWidth});
+    canvas->resize(width, static_cast<int>(m_pages[medium].rows.size()) * kRowHeight);
+    for (QWidget* row : m_pages[medium].rows) {
+        row->resize(width, kRowHeight);
+    }
+}
+
 QWidget* TFrameDeviceScanScreen::MakeRow(int medium, int index, const QString& name)
 {
     QWidget* canvas = PageCanvas(medium);
@@ -47,14 +61,14 @@ QWidget* TFrameDeviceScanScreen::MakeRow(int medium, int index, const QString& n
     row->setGeometry(0, index * kRowHeight, canvas->width(), kRowHeight);
     row->show();
     m_pages[medium].rows.push_back(row);
-    canvas->resize(canvas->width(), static_cast<int>(m_pages[medium].rows.size()) * kRowHeight);
+    FitCanvas(medium);
     return row;
 }
 
 void TFrameDeviceScanScreen::NewRowIfNeeded(int medium)
 {
     TPage& page = m_pages[medium];
-    if (scrollBoxes[medium]->viewport()->width() - page.rowWidth < kNewRowMargin) {
+    if (PageCanvas(medium)->width() - page.rowWidth < kNewRowMargin) {
         static const char* const kRowPrefixes[] = {"Panel_Device_", "Panel_BLE_Device_", "Panel_TCP_Device_",
                                                    "Panel_RS485_Device_"};
         MakeRow(medium, page.rowCount,

@@ -78,6 +78,24 @@ TEST_F(ScanScreenUsbTest, PulledPortRestartsTheRoundAndItsTileGoes)
     EXPECT_EQ(Tile(kUsb, 0)->Title(), QStringLiteral("KC480"));
 }
 
+TEST_F(ScanScreenUsbTest, PageChangeWhileTheFirstRoundAsksForARestartLeavesOnlyTheNewPagesWorker)
+{
+    SimLink& answering = Serve(kc480, 1, SimLink::Medium::Pty);
+    enumerator->SetPorts({answering.PtyPath()});
+    MakeScreen();
+    ASSERT_TRUE(screen->StartUsbScan());
+    // The first round's restart request reaches the main thread while the page change waits for it.
+    screen->SetActivePage(kTcp);
+    EXPECT_FALSE(screen->IsWorkerRunning(kUsb));
+    EXPECT_TRUE(screen->IsWorkerRunning(kTcp));
+    QTest::qWait(200); // a stale request left in the queue would start the USB worker here
+    EXPECT_FALSE(screen->IsWorkerRunning(kUsb));
+
+    screen->SetActivePage(kUsb);
+    EXPECT_FALSE(screen->IsWorkerRunning(kTcp));
+    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kUsb).size() == 1; }));
+}
+
 TEST_F(ScanScreenUsbTest, OpeningAUsbTileHandsItToTheConfigurationWithoutOverlay)
 {
     SimLink& answering = Serve(kc480, 1, SimLink::Medium::Pty);
