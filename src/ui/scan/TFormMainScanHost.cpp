@@ -4,15 +4,21 @@
 #include <QtWidgets/QLineEdit>
 
 #include "comm/CCommunicationOperations.h"
+#include "logic/CAfterRules.h"
+#include "logic/CComposedRegisters.h"
 #include "logic/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
+#include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
+#include "ui/main/TDialog.h"
 #include "ui/main/TFormMain.h"
 #include "ui/main/TScreenFrame.h"
 #include "ui/scan/TFrameDeviceScanScreen.h"
 #include "ui/tools/TFExternalModules.h"
 
 namespace {
-constexpr int kConfigurationState = 4;
+constexpr int kTextReading = 259;
+constexpr int kTextNotConnected = 249;
 constexpr int kMonitoringState = 6;
 constexpr int kModuleReadFailed = 1;
 constexpr int kModuleUnknown = 2;
@@ -150,19 +156,44 @@ int TFormMainScanHost::ReadExternalModules(Device* device)
 void TFormMainScanHost::ShowConfigurationScreen(bool runAfterRead, bool offline, const QString& caption,
                                                 bool reachedOverUsb)
 {
-    // The configuration screen reads the device and shows it; until it exists the window shows the
-    // empty frame of its state.
-    (void)runAfterRead;
-    (void)offline;
-    (void)caption;
     (void)reachedOverUsb;
-    m_owner.HostConfigurationScreen(TScreenFrames::Create(kConfigurationState, m_owner));
+    const Device device = CConfigurationController::GetCurrentDevice();
+    if (!offline) {
+        // The device's registers into the value cache, then the screen built from them.
+        m_owner.SetOverlayText(CTranslationController::GetText(kTextReading));
+        m_owner.ShowBusyOverlay(true);
+        auto list = MakeSharedList<RegisterIdentification>();
+        for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {
+            list->append(
+                std::make_shared<RegisterIdentification>(reg->GetInformation()->GetUniqueIdentifier()));
+        }
+        const int result = CCommunicationController::ReadRegisterList(list, 0, 65535, false);
+        m_owner.ShowBusyOverlay(false);
+        if (result != CCommunicationController::kResultOk) {
+            TDialog dialog(&m_owner, false, 3, 1);
+            dialog.SetTexts(QStringLiteral("Orvalis"), CTranslationController::GetText(kTextNotConnected),
+                            QStringLiteral("ok"));
+            (void)dialog.exec();
+            return;
+        }
+        for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {
+            CRegistersLogicController::ComposeValue(reg->GetInformation()->GetUniqueIdentifier());
+        }
+        if (runAfterRead) {
+            (void)CRegistersLogicController::RunAfterReadRule(device.GetAfterReadRule(), 0);
+        }
+    }
+    TScreenFrame* screen = TScreenFrames::CreateConfigurationScreen(m_owner, QStringList(), offline);
+    screen->LoadDevice();
+    m_owner.HostConfigurationScreen(screen);
+    (void)caption; // the main window fills in its own caption
 }
 
 void TFormMainScanHost::CheckFoundDeviceForSend()
 {
-    m_owner.WriteLog(QStringLiteral("The found device is to be checked against the configuration to send."));
-    m_owner.HostConfigurationScreen(TScreenFrames::Create(kConfigurationState, m_owner));
+    // The comparison with the configuration to send belongs to the sending; until it exists the found
+    // device is opened like a read one.
+    ShowConfigurationScreen(true, false, QString(), false);
 }
 
 void TFormMainScanHost::OpenMonitoringScreen()

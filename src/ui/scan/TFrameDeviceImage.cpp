@@ -38,6 +38,7 @@ QString PicturePath(const QString& pictureName)
 }
 } // namespace CScanPictures
 
+namespace ScanTiles {
 TFrameDeviceImage::TFrameDeviceImage(QWidget* owner, int medium)
     : QFrame(owner)
     , medium(medium)
@@ -280,3 +281,4 @@ bool TFrameDeviceImage::eventFilter(QObject* watched, QEvent* event)
     }
     return QFrame::eventFilter(watched, event);
 }
+} // namespace ScanTiles

@@ -10,6 +10,9 @@
 
 class QLabel;
 class QToolButton;
+
+// The model selection screen has a tile class of this name of its own: the scan screen's lives here.
+namespace ScanTiles {
 class TFrameDeviceImage;
 
 /// What a tile calls on the screen that shows it.
@@ -113,6 +116,8 @@ private:
     QString m_pictureName;
     TTileOwner* ownerScreen = nullptr;
 };
+
+} // namespace ScanTiles
 
 namespace CScanPictures {
 /// The pictures folder beside the program, with a trailing separator.

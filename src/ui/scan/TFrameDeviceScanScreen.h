@@ -28,9 +28,11 @@ class QTimer;
 class QToolButton;
 class TScanHost;
 
-class TFrameDeviceScanScreen : public TScreenFrame, public TTimerThreadOwner, public TTileOwner
+class TFrameDeviceScanScreen : public TScreenFrame, public TTimerThreadOwner, public ScanTiles::TTileOwner
 {
 public:
+    using TFrameDeviceImage = ScanTiles::TFrameDeviceImage;
+
     // Media: the index of each page.
     static constexpr int kUsb = 0;
     static constexpr int kBle = 1;

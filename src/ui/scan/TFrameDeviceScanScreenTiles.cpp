@@ -11,7 +11,7 @@
 
 namespace {
 constexpr int kRowHeight = 200;
-constexpr int kTileWidth = TFrameDeviceImage::kWidth;
+constexpr int kTileWidth = ScanTiles::TFrameDeviceImage::kWidth;
 constexpr int kNewRowMargin = 210;
 constexpr int kScanState = 1;
 const QString kGraySuffix = QStringLiteral("_gray.png");
@@ -19,7 +19,7 @@ const QString kGraySuffix = QStringLiteral("_gray.png");
 
 QWidget* TFrameDeviceScanScreen::PageCanvas(int medium) const { return scrollBoxes[medium]->widget(); }
 
-const std::vector<TFrameDeviceImage*>& TFrameDeviceScanScreen::Tiles(int medium) const
+auto TFrameDeviceScanScreen::Tiles(int medium) const -> const std::vector<TFrameDeviceImage*>&
 {
     return m_pages[medium].tiles;
 }
@@ -78,7 +78,7 @@ void TFrameDeviceScanScreen::NewRowIfNeeded(int medium)
     }
 }
 
-TFrameDeviceImage* TFrameDeviceScanScreen::MakeTile(int medium, int index, const QString& name)
+auto TFrameDeviceScanScreen::MakeTile(int medium, int index, const QString& name) -> TFrameDeviceImage*
 {
     auto* tile = new TFrameDeviceImage(PageCanvas(medium), medium);
     tile->setObjectName(name);

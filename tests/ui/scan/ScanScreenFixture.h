@@ -183,7 +183,7 @@ protected:
         screen->SetPagerReady(true);
     }
 
-    TFrameDeviceImage* Tile(int medium, int index) const
+    ScanTiles::TFrameDeviceImage* Tile(int medium, int index) const
     {
         const auto& tiles = screen->Tiles(medium);
         return index < static_cast<int>(tiles.size()) ? tiles[static_cast<size_t>(index)] : nullptr;

@@ -45,7 +45,7 @@ TEST_F(ScanScreenUsbTest, FindsTheDeviceOnItsPortAndPassesASilentPort)
     ASSERT_TRUE(WaitUntil([&] { return screen->FoundUsbDevices().size() == size_t{1}; }));
     EXPECT_EQ(screen->FoundUsbDevices().front().PortName, answering.PtyPath());
     ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kUsb).size() == size_t{1}; }));
-    TFrameDeviceImage* tile = Tile(kUsb, 0);
+    ScanTiles::TFrameDeviceImage* tile = Tile(kUsb, 0);
     EXPECT_EQ(tile->Title(), QStringLiteral("KC480"));
     EXPECT_EQ(tile->BottomText(), byId); // the port's path is kept, its by-id name shown
     EXPECT_EQ(tile->parameters.Port, answering.PtyPath().toUtf8());
@@ -154,7 +154,7 @@ TEST_F(ScanScreenTcpTest, RememberedDeviceGetsATileAndOpensIntoTheConfiguration)
     screen->SetActivePage(kTcp);
 
     ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kTcp).size() == size_t{2}; }));
-    TFrameDeviceImage* tile = Tile(kTcp, 1);
+    ScanTiles::TFrameDeviceImage* tile = Tile(kTcp, 1);
     EXPECT_EQ(tile->Title(), QStringLiteral("KC480"));
     EXPECT_EQ(tile->BottomText(), QStringLiteral("Bench"));
     EXPECT_TRUE(tile->ShowsColourPicture());
@@ -258,7 +258,7 @@ TEST_F(ScanScreenRs485Test, RememberedDeviceOnTheLineIsIdentifiedAndOpened)
         WaitUntil([&] { return screen->Rs485ViewList().size() == 1 && screen->Tiles(kRs485).size() == 2; }));
     EXPECT_TRUE(screen->Rs485ViewList().front().Found);
     EXPECT_EQ(screen->Rs485ViewList().front().Parameters.Address, 5);
-    TFrameDeviceImage* tile = Tile(kRs485, 1);
+    ScanTiles::TFrameDeviceImage* tile = Tile(kRs485, 1);
     EXPECT_EQ(tile->Title(), QStringLiteral("KC480"));
     EXPECT_EQ(tile->BottomText(), QStringLiteral("Line A"));
     EXPECT_EQ(tile->ButtonText(), QStringLiteral("5"));
@@ -392,18 +392,18 @@ TEST_F(ScanScreenUsbTest, SearchTextHidesUsbTilesAfterItsDelay)
 }
 
 /// Records the clicks a tile hands to its screen.
-class RecordingOwner : public TTileOwner
+class RecordingOwner : public ScanTiles::TTileOwner
 {
 public:
     int TileScreenState() const override { return state; }
     void StopScan() override { calls << QStringLiteral("stop"); }
-    void OpenFoundDevice(TFrameDeviceImage*, int medium) override
+    void OpenFoundDevice(ScanTiles::TFrameDeviceImage*, int medium) override
     {
         calls << QStringLiteral("open%1").arg(medium);
     }
     void OpenConnectionEditor(int medium) override { calls << QStringLiteral("editor%1").arg(medium); }
-    void ShowGroupMenu(TFrameDeviceImage*) override { calls << QStringLiteral("menu"); }
-    void SelectTile(TFrameDeviceImage*) override { calls << QStringLiteral("select"); }
+    void ShowGroupMenu(ScanTiles::TFrameDeviceImage*) override { calls << QStringLiteral("menu"); }
+    void SelectTile(ScanTiles::TFrameDeviceImage*) override { calls << QStringLiteral("select"); }
     int state = 1;
     QStringList calls;
 };
@@ -441,7 +441,7 @@ TEST_P(TileClickTest, ClickGoesToTheOwnerByStateAndKind)
 {
     RecordingOwner owner;
     owner.state = GetParam().state;
-    TFrameDeviceImage tile(nullptr, GetParam().medium);
+    ScanTiles::TFrameDeviceImage tile(nullptr, GetParam().medium);
     tile.SetOwnerScreen(&owner);
     tile.SetTag(GetParam().tag);
     tile.SetPicture(GetParam().colour ? QStringLiteral("kc480.png") : QStringLiteral("KC480_gray.png"),
