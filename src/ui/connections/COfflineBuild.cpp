@@ -7,6 +7,7 @@
 #include "logic/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
+#include "ui/main/CModuleRack.h"
 
 namespace COfflineBuild {
 namespace {
@@ -27,11 +28,6 @@ bool ReadValue(const QString& text, int32_t& value)
     return CNumberText::TryReadInt32(text, value);
 }
 
-QString ModuleIdentifier(const QString& uniqueIdentifier, int slot)
-{
-    return uniqueIdentifier + QLatin1String(kModuleSuffix) + QString::number(slot);
-}
-
 STModuleInfo ModuleInfo(const Device& description, uint32_t id)
 {
     STModuleInfo info;
@@ -44,15 +40,11 @@ STModuleInfo ModuleInfo(const Device& description, uint32_t id)
 }
 } // namespace
 
-uint32_t ModuleKey(uint32_t id, uint32_t version)
-{
-    return (QString::number(id) + QString::number(version)).toUInt();
-}
-
 uint32_t DescriptionKey(const Device& description)
 {
     const DeviceIdentification identification = description.GetIdentification();
-    return ModuleKey(identification.GetDeviceIdentifier(), identification.GetFirmwareVersion() / 10u);
+    return CModuleMap::ModuleKey(identification.GetDeviceIdentifier(),
+                                 identification.GetFirmwareVersion() / 10u);
 }
 
 int LoadCompatibleModules(const Device& model, const SharedList<Device>& catalogue, IModulesWindow& window,
@@ -89,63 +81,13 @@ int LoadCompatibleModules(const Device& model, const SharedList<Device>& catalog
             Write(log, QStringLiteral("Compatible Module ID: ") + text + QStringLiteral(" - Not found"));
         }
     }
+    window.SetModuleDescriptions(descriptions);
     if (modules.empty()) {
         Write(log, QStringLiteral("No modules found!"));
         return kNoModuleDescription;
     }
     window.LoadCompatibleModules(modules);
     return window.ShowModal() == kModulesCancelled ? kModulesCancelled : kModulesConfirmed;
-}
-
-std::shared_ptr<CRegister> MakeModuleRegister(const CRegister& source, int slot)
-{
-    const std::shared_ptr<RegisterInformation> from = source.GetInformation();
-    const Constraints constraints = CRegistersLogicController::InstantiateConstraints(
-        source.GetConstraints(), static_cast<uint8_t>(slot));
-    const QString identifier = ModuleIdentifier(from->GetUniqueIdentifier(), slot);
-    if (const auto* virtualSource = dynamic_cast<const VirtualRegister*>(&source)) {
-        const auto virtualFrom = std::dynamic_pointer_cast<VirtualInformation>(from);
-        const VirtualInformation fields = virtualFrom ? *virtualFrom : VirtualInformation();
-        auto information = std::make_shared<VirtualInformation>(
-            identifier, from->GetMnemonic(), from->GetExpandedName(), from->GetDescription(),
-            from->GetDefaultValue(), from->GetRegisterAttribute(), fields.GetStringConcatenation(),
-            fields.GetHideText(), fields.GetFormat(), fields.GetFile(), fields.GetCertEnableRegister(),
-            fields.GetCertNameRegister(), fields.GetCertSizeRegister(), fields.GetCertData(),
-            fields.GetCertMaxSize());
-        auto concatenations = MakeSharedList<Concatenation>();
-        const SharedList<Concatenation> parts = virtualSource->GetComposition().GetConcatenations();
-        for (const std::shared_ptr<Concatenation>& part :
-             parts ? *parts : QList<std::shared_ptr<Concatenation>>()) {
-            if (part != nullptr) {
-                concatenations->append(std::make_shared<Concatenation>(
-                    ModuleIdentifier(part->GetRegister(), slot), Expression(QStringLiteral("VALUE"))));
-            }
-        }
-        return std::make_shared<VirtualRegister>(information, source.GetSpecialDependency(), constraints,
-                                                 Composition(concatenations), source.GetVisualFormatting());
-    }
-    auto made = std::make_shared<PhysicalRegister>();
-    std::shared_ptr<RegisterInformation> information = made->GetInformation();
-    if (from->GetDirectAccess()) {
-        information->SetAddress(from->GetAddress());
-        information->SetDirectAccess(true);
-    } else {
-        information->SetAddress(static_cast<uint16_t>(
-            (from->GetAddress() + kFirstModuleAddress + kSlotAddressStep * (slot - 1)) % 65536));
-        information->SetDirectAccess(false);
-    }
-    information->SetUniqueIdentifier(identifier);
-    information->SetMnemonic(from->GetMnemonic());
-    information->SetExpandedName(from->GetExpandedName());
-    information->SetDescription(from->GetDescription());
-    information->SetDefaultValue(from->GetDefaultValue());
-    information->SetReadCommand(from->GetReadCommand());
-    information->SetWriteCommand(from->GetWriteCommand());
-    information->SetRegisterAttribute(from->GetRegisterAttribute());
-    made->SetSpecialDependency(source.GetSpecialDependency());
-    made->SetConstraints(constraints);
-    made->SetVisualFormatting(source.GetVisualFormatting());
-    return made;
 }
 
 TBuildResult Build(const TBuildInput& input)
@@ -213,7 +155,8 @@ TBuildResult Build(const TBuildInput& input)
         const CModule module = slot.GetModule();
         Write(input.log, QStringLiteral("Found module in slot ") + QString::number(n) +
                              QStringLiteral(" - ") + module.GetName());
-        const auto found = input.moduleDescriptions.find(ModuleKey(module.GetId(), module.GetVersion()));
+        const auto found =
+            input.moduleDescriptions.find(CModuleMap::ModuleKey(module.GetId(), module.GetVersion()));
         if (found == input.moduleDescriptions.end() || found->second == nullptr) {
             Write(input.log, QStringLiteral("Module without description in slot ") + QString::number(n));
             continue;
@@ -221,10 +164,11 @@ TBuildResult Build(const TBuildInput& input)
         QList<std::shared_ptr<CRegister>> slotRegisters;
         const SharedList<CRegister> moduleRegisters = found->second->GetDeviceRegisters().GetRegisters();
         for (const std::shared_ptr<CRegister>& source : *moduleRegisters) {
-            if (source == nullptr) {
+            // The same derivation as for the modules read from a device.
+            const std::shared_ptr<CRegister> made = CModuleRack::DeriveModuleRegister(source, n);
+            if (made == nullptr) {
                 continue;
             }
-            const std::shared_ptr<CRegister> made = MakeModuleRegister(*source, n);
             const std::shared_ptr<RegisterInformation> information = made->GetInformation();
             int32_t value = 0;
             if (!ReadValue(information->GetDefaultValue(), value)) {

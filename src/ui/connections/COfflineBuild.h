@@ -17,6 +17,7 @@
 
 #include "model/Device.h"
 #include "model/InterfaceStructure.h"
+#include "ui/tools/CModuleMap.h"
 #include "ui/tools/CSlots.h"
 #include "ui/tools/STModuleInfo.h"
 
@@ -29,20 +30,14 @@ inline constexpr int kBuildOk = 0;
 inline constexpr int kBuildNotANumber = 1;      // a default value or a hardware-type value is no integer
 inline constexpr int kBuildInvalidPassword = 2; // the stored device password is no integer
 
-/// First address of the registers of the module in slot 1; each further slot adds kSlotAddressStep.
-inline constexpr int kFirstModuleAddress = 2600;
-inline constexpr int kSlotAddressStep = 50;
-inline constexpr char kModuleSuffix[] = "_EXT_MOD_";
 inline constexpr char kHardwareSetLow[] = "HR_HW_SET_LO";
 inline constexpr char kHardwareSetHigh[] = "HR_HW_SET_HI";
 
 using Log = std::function<void(const QString& line)>;
 
-/// The catalogue's module descriptions by key (module id and version, see ModuleKey).
-using ModuleDescriptions = std::map<uint32_t, std::shared_ptr<Device>>;
+/// The catalogue's module descriptions by module key (CModuleMap::ModuleKey).
+using ModuleDescriptions = TModuleMap;
 
-/// The decimal text of the id followed by that of the version, read as one number.
-uint32_t ModuleKey(uint32_t id, uint32_t version);
 /// The key of a description: its device identifier and its firmware version divided by 10.
 uint32_t DescriptionKey(const Device& description);
 
@@ -54,6 +49,8 @@ public:
     /// 2 and an empty rack of that size for 8 or 16; otherwise -3 and the rack unchanged.
     virtual int SetSlotCount(int count) = 0;
     virtual void LoadCompatibleModules(const std::vector<STModuleInfo>& modules) = 0;
+    /// The module descriptions the rack may take, for the window's own use.
+    virtual void SetModuleDescriptions(const ModuleDescriptions& descriptions) { (void)descriptions; }
     /// Lets the user place modules; 1 confirmed, 2 cancelled or closed.
     virtual int ShowModal() = 0;
     virtual CSlots GetSlots() const = 0;
@@ -64,9 +61,6 @@ public:
 /// module has a description (the window is then not shown).
 int LoadCompatibleModules(const Device& model, const SharedList<Device>& catalogue, IModulesWindow& window,
                           ModuleDescriptions& descriptions, const Log& log);
-
-/// The register of slot `slot` (1-based) made from register `source` of a module description.
-std::shared_ptr<CRegister> MakeModuleRegister(const CRegister& source, int slot);
 
 struct TInitialValue
 {

@@ -37,6 +37,12 @@ class TMainModulesWindow : public COfflineBuild::IModulesWindow
 public:
     int SetSlotCount(int count) override { return Rack().SetSlotCount(count); }
     void LoadCompatibleModules(const std::vector<STModuleInfo>& modules) override { m_modules = modules; }
+    void SetModuleDescriptions(const COfflineBuild::ModuleDescriptions& descriptions) override
+    {
+        if (FormMain != nullptr && FormMain->FormExternalModules() != nullptr) {
+            FormMain->FormExternalModules()->moduleDescriptions = descriptions;
+        }
+    }
     int ShowModal() override { return 1; } // confirmed: the rack as it stands
     CSlots GetSlots() const override { return const_cast<TMainModulesWindow*>(this)->Rack(); }
 

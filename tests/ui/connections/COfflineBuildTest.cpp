@@ -316,11 +316,11 @@ TEST_F(COfflineBuildTest, NoModuleWithADescriptionSkipsTheWindow)
               OB::kNoModuleDescription);
     EXPECT_EQ(m_window.shown, 0);
     EXPECT_TRUE(m_log.contains(QStringLiteral("No modules found!")));
-    EXPECT_EQ(descriptions.count(OB::ModuleKey(200, 3)), 1u) << "every description walked is mapped";
+    EXPECT_EQ(descriptions.count(CModuleMap::ModuleKey(200, 3)), 1u) << "every description walked is mapped";
 }
 
-TEST(COfflineBuildKeyTest, KeyJoinsTheDecimalTexts)
+TEST(COfflineBuildKeyTest, DescriptionKeyIsTheModuleKeyOfIdentifierAndVersion)
 {
-    EXPECT_EQ(OB::ModuleKey(200, 3), 2003u);
-    EXPECT_EQ(OB::ModuleKey(12, 34), 1234u);
+    TModel m = ModuleModel();
+    EXPECT_EQ(OB::DescriptionKey(*Model(m)), CModuleMap::ModuleKey(200, 3));
 }
