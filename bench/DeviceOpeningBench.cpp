@@ -1,0 +1,188 @@
+// Reading a whole device before its configuration screen opens, as the main window does: the hardware
+// variant, the rack's plugged modules (for the rack head), every read block into the value cache and
+// the device password. Against the simulated device over a pseudo-terminal and loopback TCP, for the
+// controller with the most registers and for the rack head with four expansion modules. Counters per
+// opening: transactions, registers, and the time the protocol's own waits account for, to set beside
+// the measured time.
+
+#include <memory>
+
+#include <QtCore/QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include "DescriptionDevice.h"
+#include "DeviceSimulator.h"
+#include "SimLink.h"
+#include "comm/CCommunicationController.h"
+#include "comm/CModBus.h"
+#include "logic/CRegisterValueCache.h"
+#include "model/readers/CDescriptionsController.h"
+#include "model/readers/CDeviceDescriptionController.h"
+#include "services/CConfigurationController.h"
+#include "services/MemoryPasswordStore.h"
+#include "ui/main/CDevicePassword.h"
+#include "ui/main/CDeviceRead.h"
+#include "ui/main/CHardwareVariant.h"
+#include "ui/main/CModuleRack.h"
+
+namespace CC = CCommunicationController;
+
+namespace {
+constexpr int kBaudIndex115200 = 7;
+constexpr int kBaudRate = 115200;
+constexpr int kTcpPauseMs = 5;
+constexpr int kReplyTimeoutMs = 500;
+
+QString Shipped(const char* file)
+{
+    return QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS "/") + QLatin1String(file);
+}
+
+void EnsureProgram()
+{
+    static int argc = 1;
+    static char name[] = "orvalis_bench";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance() == nullptr) {
+        static QCoreApplication application(argc, argv);
+        DescriptionDevice::InstallProgramReaders();
+        CDeviceDescriptionController::SetDescriptorsFolder(QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS));
+        CDescriptionsController::BuildCatalogue();
+        CConfigurationController::SetPasswordStore(std::make_shared<MemoryPasswordStore>());
+        CDevicePassword::SetCountryProvider([] { return QStringLiteral("PT"); });
+    }
+}
+
+std::shared_ptr<Device> Catalogued(const QString& productName)
+{
+    for (const std::shared_ptr<Device>& device : std::as_const(*CDescriptionsController::GetDeviceList())) {
+        if (device->GetAbout().GetProductName() == productName) {
+            return device;
+        }
+    }
+    return nullptr;
+}
+
+struct TOpening
+{
+    const char* description;
+    const char* product;
+    QList<QPair<int, const char*>> modules;
+};
+
+const TOpening kOpenings[] = {
+    {"KC480.kdd", "KC480", {}},
+    {"KR800.kdd", "KR800", {{1, "KM4AI.kdd"}, {3, "KM8DI.kdd"}, {5, "KM2AO.kdd"}, {8, "KM4RO.kdd"}}},
+};
+
+/// Everything the main window reads before it shows the screen; false when a read failed.
+bool OpenDevice(const Device& device, int& registers)
+{
+    CRegistersLogicController::ClearValues();
+    device.GetDeviceRegisters().RemoveModuleRegisters();
+    CSlots rack;
+    TModuleMap modules;
+    if (device.HasRack()) {
+        (void)CModuleRack::LoadCompatibleModules(device, CDescriptionsController::GetDeviceList(), rack,
+                                                 modules, {});
+        if (CModuleRack::ReadExternalModules(device, modules, rack, {}) != CModuleRack::kModulesRead) {
+            return false;
+        }
+    }
+    int hardwareSet = 0;
+    (void)CHardwareVariant::ReadHardwareVariant(CDescriptionsController::GetInterfaceStructure(device),
+                                                hardwareSet, {});
+    if (!CDeviceRead::ReadDevice(device, rack, modules, {}).Ok()) {
+        return false;
+    }
+    if (CDevicePassword::CheckDevice(device).step == CDevicePassword::TStep::ReadFailed) {
+        return false;
+    }
+    registers = static_cast<int>(device.GetDeviceRegisters().GetRegisters()->size());
+    return true;
+}
+
+void BM_ReadDeviceBeforeScreen(benchmark::State& state)
+{
+    EnsureProgram();
+    const TOpening& opening = kOpenings[state.range(0)];
+    const bool serial = state.range(1) == 0;
+    Device served;
+    QString error;
+    if (!DescriptionDevice::LoadDescription(Shipped(opening.description), served, &error)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    DescriptionDevice::TOptions options;
+    options.password = 4711;
+    for (const auto& [slot, file] : opening.modules) {
+        DescriptionDevice::TPluggedModule module{slot, {}, Shipped(file)};
+        if (!DescriptionDevice::LoadDescription(module.source, module.description, &error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        options.modules.append(module);
+    }
+    DescriptionDevice::TServedDevice built;
+    if (!DescriptionDevice::Build(served, options, &built, &error)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    DeviceSimulator simulator(1);
+    DescriptionDevice::Serve(simulator, built);
+    const auto link = SimLink::Start(simulator, serial ? SimLink::Medium::Pty : SimLink::Medium::ModbusTcp);
+    const std::shared_ptr<Device> device = Catalogued(QString::fromLatin1(opening.product));
+    if (!link || !device) {
+        state.SkipWithError("the simulated device or its description is missing");
+        return;
+    }
+    ParametersCommunication parameters;
+    parameters.Address = 1;
+    parameters.Timeout = kReplyTimeoutMs;
+    parameters.BaudRateIndex = kBaudIndex115200;
+    parameters.Parity = 2;
+    if (serial) {
+        parameters.ProtocolType = CC::kProtocolSerial;
+        parameters.Port = link->PtyPath().toUtf8();
+    } else {
+        parameters.ProtocolType = CC::kProtocolTcp;
+        parameters.IpUrlAnsi = "127.0.0.1";
+        parameters.TcpPort = link->Port();
+    }
+    CConfigurationController::SetCommunicationParameters(parameters);
+    CConfigurationController::SetPassword(QStringLiteral("4711"));
+    (void)CConfigurationController::SetCurrentDevice(*device);
+    int registers = 0;
+    if (!OpenDevice(*device, registers)) { // also makes the TCP connection, as the scan's reads do
+        state.SkipWithError("the device could not be read");
+        return;
+    }
+    simulator.ClearRequests();
+    for (auto _ : state) {
+        if (!OpenDevice(*device, registers)) {
+            state.SkipWithError("a read failed");
+            break;
+        }
+    }
+    device->GetDeviceRegisters().RemoveModuleRegisters();
+    const double transactions = simulator.RequestCount() / static_cast<double>(state.iterations());
+    // Per serial request the RTS hold, the last character's tail and the pause after an attempt; per
+    // TCP request a pause before it.
+    const int waitPerRequestMs =
+        serial ? CModBus::kRtsHoldMs + CModBus::TransmitTailMs(kBaudRate) + CModBus::kAttemptPauseMs
+               : kTcpPauseMs;
+    state.SetLabel(opening.product);
+    state.counters["registers"] = registers;
+    state.counters["transactions"] = transactions;
+    state.counters["protocol_waits_ms"] = transactions * waitPerRequestMs;
+    CC::CloseTcp();
+}
+
+BENCHMARK(BM_ReadDeviceBeforeScreen)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"rack", "tcp"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+} // namespace
