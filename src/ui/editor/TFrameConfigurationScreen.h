@@ -25,6 +25,7 @@ class QStackedWidget;
 class QTabBar;
 class QTimer;
 class QToolButton;
+class CSlots;
 class TFormMain;
 class TFrameCyclesConfiguration;
 class TFrameListConfiguration;
@@ -108,6 +109,9 @@ public:
     using TModuleDescriptionLookup = std::function<std::optional<Device>(const TModuleKey& key)>;
     static void SetModuleDescriptionLookup(TModuleDescriptionLookup lookup);
     static std::optional<Device> LookUpModule(const TModuleKey& key);
+    /// The modules that start in a slot of the rack and whose description the lookup finds, each with
+    /// its slot counted from 1.
+    static QList<CRegisterPresence::TPluggedModule> PluggedModulesOf(const CSlots& rack);
 
     // Filling list pages.
     void FillRegisterList(const SharedList<RegisterIdentification>& registers, bool favorite) override;

@@ -35,14 +35,18 @@ const QString kCertificateFilter =
 
 QList<CRegisterPresence::TPluggedModule> TFrameConfigurationScreen::PluggedModules() const
 {
-    QList<CRegisterPresence::TPluggedModule> modules;
     if (!mainForm || mainForm->FormExternalModules() == nullptr) {
-        return modules;
+        return {};
     }
     const CSlots& rack = mainForm->FormExternalModules()->Rack();
-    const int slotCount = static_cast<int>(rack.GetSlotCount());
-    const_cast<TFrameConfigurationScreen*>(this)->rackSlotCount = slotCount;
-    for (int j = 0; j < slotCount; ++j) {
+    const_cast<TFrameConfigurationScreen*>(this)->rackSlotCount = static_cast<int>(rack.GetSlotCount());
+    return PluggedModulesOf(rack);
+}
+
+QList<CRegisterPresence::TPluggedModule> TFrameConfigurationScreen::PluggedModulesOf(const CSlots& rack)
+{
+    QList<CRegisterPresence::TPluggedModule> modules;
+    for (int j = 0; j < static_cast<int>(rack.GetSlotCount()); ++j) {
         const CSlot slot = rack.GetSlot(j);
         if (!slot.IsModuleStart()) {
             continue;

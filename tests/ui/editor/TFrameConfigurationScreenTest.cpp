@@ -22,6 +22,7 @@
 #include "logic/CRegisterLookup.h"
 #include "logic/CValueToText.h"
 #include "services/CTranslationController.h"
+#include "support/DialogAnswer.h"
 #include "ui/pages/CRegisterRows.h"
 #include "ui/pages/TFrameCyclesConfiguration.h"
 #include "ui/pages/TFrameListConfiguration.h"
@@ -290,4 +291,68 @@ TEST_F(TFrameConfigurationScreenTest, SendAndSaveSayTheyAreNotAvailableYet)
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_TRUE(boxes.at(0)->text().contains(QLatin1String("not available yet")));
     EXPECT_TRUE(boxes.at(1)->text().contains(QLatin1String("not available yet")));
+}
+
+TEST_F(TFrameConfigurationScreenTest, PageOfADisplayRegisterAtZeroIsHidden)
+{
+    ASSERT_TRUE(UseDevice(QStringLiteral("KG100")));
+    const auto screen = BuildScreen(true);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->AreListPagesBuilt(), kBuildTimeoutMs);
+    TFrameResourcesConfiguration* pager = screen->ResourcesPage();
+    int wifi = -1;
+    for (int k = 0; k < pager->listPages.size(); ++k) {
+        if (pager->listPages.at(k)->interfaceScreen->GetScreenInformation().GetUniqueIdentifier() ==
+            QLatin1String("SCR_WIFI")) {
+            wifi = k;
+        }
+    }
+    ASSERT_GE(wifi, 0);
+    screen->SelectConfigPage(TFrameConfigurationScreen::kResourcesPage);
+    RL::SetValue(QStringLiteral("HR_HTYP"), 0);
+    screen->UpdateTabVisibility(false);
+    EXPECT_FALSE(pager->Page(wifi).tabVisible);
+    EXPECT_FALSE(screen->tabPagerButtons->isTabVisible(wifi));
+    RL::SetValue(QStringLiteral("HR_HTYP"), RL::NoValue);
+    screen->UpdateTabVisibility(false);
+    EXPECT_TRUE(pager->Page(wifi).tabVisible);
+    EXPECT_TRUE(screen->tabPagerButtons->isTabVisible(wifi));
+}
+
+TEST_F(TFrameConfigurationScreenTest, SnapshotPutsBackEveryValueAndTheNoValueMarker)
+{
+    ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
+    TFrameConfigurationScreen screen(nullptr, {}, true);
+    const auto list = MakeSharedList<RegisterIdentification>();
+    for (const QString& name : {QStringLiteral("HR_A"), QStringLiteral("HR_B"), QStringLiteral("HR_C")}) {
+        list->append(std::make_shared<RegisterIdentification>(name));
+    }
+    RL::SetValue(QStringLiteral("HR_A"), 5);
+    RL::SetValue(QStringLiteral("HR_B"), -7);
+    const std::vector<int64_t> snapshot = screen.SaveRegisterValues(list);
+    RL::SetValue(QStringLiteral("HR_A"), 1);
+    RL::SetValue(QStringLiteral("HR_B"), 2);
+    RL::SetValue(QStringLiteral("HR_C"), 3);
+    screen.RestoreRegisterValues(list, snapshot);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_A")), 5);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_B")), -7);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_C")), RL::NoValue);
+}
+
+TEST_F(TFrameConfigurationScreenTest, ResultCodesWithAMessageShowItInTheScreensDialog)
+{
+    ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
+    TFrameConfigurationScreen screen(nullptr, {}, true);
+    EXPECT_FALSE(screen.ShowResultMessage(0));
+    EXPECT_FALSE(screen.ShowResultMessage(9));
+    QString shown;
+    const auto answer =
+        TestSupport::AnswerNextDialog({TestSupport::Inspect([&shown](QWidget* dialog) {
+                                           for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+                                               shown += label->text() + QLatin1Char('\n');
+                                           }
+                                       }),
+                                       TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    EXPECT_TRUE(screen.ShowResultMessage(7));
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_TRUE(shown.contains(CTranslationController::GetText(197))) << shown.toStdString();
 }
