@@ -1,7 +1,10 @@
-/* The C interface of the firmware-update library libBremitDllV2.so, for the library and for the
- * programs that load it by file name. One update session per loaded library; every function is called
- * on the caller's thread, one call at a time; only the progress callback runs on a thread of the
- * library. */
+/* The C interface of the firmware-update libraries libBremitDll.so (first generation, 35 functions) and
+ * libBremitDllV2.so (second generation, 36), for the libraries and for the programs that load them by
+ * file name. The two differ in BremitInitBootloaderMode's arguments and in BremitWriteSecondMemory,
+ * which only the second has: a program resolves them through the BremitInitBootloaderModeGen1/Gen2
+ * pointer types below; the first generation's own sources define BREMIT_FIRST_GENERATION. One update
+ * session per loaded library; every function is called on the caller's thread, one call at a time;
+ * only the progress callback runs on a thread of the library. */
 #pragma once
 
 #include <stdbool.h>
@@ -74,6 +77,7 @@ extern "C" {
 #define BREMIT_STEP_UPDATE_MEMORY 4
 #define BREMIT_STEP_TEST_FIRMWARE 5
 #define BREMIT_STEP_ENTER_APPLICATION 6
+#define BREMIT_STEP_VERIFY 7 /* first generation only */
 
 /* Records ------------------------------------------------------------------------------------------ */
 
@@ -165,8 +169,15 @@ BREMIT_EXPORT bool BremitEnterBootloaderMode(uint32_t a, uint32_t b) BREMIT_NOEX
 /* Chooses the USB HID device for later reports; true for devices not updated over USB HID. */
 BREMIT_EXPORT bool BremitSelectDevice(uint16_t vendorId, uint16_t productId,
                                       uint16_t bootloaderId) BREMIT_NOEXCEPT;
-/* Prepares the bootloader; skipVersion 1 leaves out the firmware version announcement. */
+/* Prepares the bootloader. Second generation: skipVersion 1 leaves out the firmware version
+ * announcement; the first generation takes no argument. */
+typedef bool (*BremitInitBootloaderModeGen1)(void);
+typedef bool (*BremitInitBootloaderModeGen2)(uint8_t skipVersion);
+#if defined(BREMIT_FIRST_GENERATION)
+BREMIT_EXPORT bool BremitInitBootloaderMode(void) BREMIT_NOEXCEPT;
+#else
 BREMIT_EXPORT bool BremitInitBootloaderMode(uint8_t skipVersion) BREMIT_NOEXCEPT;
+#endif
 /* Step 2. */
 BREMIT_EXPORT bool BremitEraseMemory(void) BREMIT_NOEXCEPT;
 /* Step 3 (and, for old bootloaders, step 4). */
@@ -180,8 +191,10 @@ BREMIT_EXPORT bool BremitVerifyFirmwareUpdate(void) BREMIT_NOEXCEPT;
 /* 0 on failure. */
 BREMIT_EXPORT uint32_t BremitGetSerialNumber(void) BREMIT_NOEXCEPT;
 BREMIT_EXPORT bool BremitSetSerialNumber(uint32_t serialNumber) BREMIT_NOEXCEPT;
-/* Writes the auxiliary image of the model that has one; true for the others. */
+#if !defined(BREMIT_FIRST_GENERATION)
+/* Second generation only: writes the auxiliary image of the model that has one; true for the others. */
 BREMIT_EXPORT bool BremitWriteSecondMemory(void) BREMIT_NOEXCEPT;
+#endif
 BREMIT_EXPORT uint8_t BremitGetUpdateStepIndex(void) BREMIT_NOEXCEPT;
 /* Current step text, with " n/3" while the step is retried; empty without a session. */
 BREMIT_EXPORT const char* BremitGetUpdateStepDescription(void) BREMIT_NOEXCEPT;

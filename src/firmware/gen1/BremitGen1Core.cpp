@@ -1,0 +1,313 @@
+#include "firmware/gen1/BremitGen1Core.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include "firmware/HardDrvHID.h"
+#include "firmware/HardDrvSerial.h"
+#include "firmware/TProtocolModbus.h"
+#include "firmware/TfrmFrames.h"
+#include "firmware/gen1/DeviceTableGen1.h"
+#include "firmware/gen1/TBremitGen1.h"
+
+#ifndef BREMIT_VERSION_MAJOR
+#define BREMIT_VERSION_MAJOR 1
+#define BREMIT_VERSION_MINOR 0
+#define BREMIT_VERSION_PATCH 0
+#endif
+
+namespace BremitGen1Core {
+namespace {
+constexpr uint16_t kHidReadTimeoutMs = 500;
+
+std::function<std::shared_ptr<THidBackend>()> s_hidBackendFactory;
+bool s_hasTimingOverride = false;
+TTiming s_timingOverride;
+
+std::shared_ptr<THidBackend> s_hidBackend;
+std::unique_ptr<HardDrvHID> s_hid;
+std::unique_ptr<HardDrvSerial> s_serial;
+std::unique_ptr<BremitGen1::TBremit> s_session;
+std::unique_ptr<TfrmFrames> s_frames;
+
+QByteArray s_versionText;
+QByteArray s_deviceNameText;
+QByteArray s_stepText;
+
+TDeviceContext Context()
+{
+    TDeviceContext context;
+    if (s_hasTimingOverride) {
+        context.timing = s_timingOverride;
+    } else {
+        context.timing.scale = TimeScaleFromEnvironment();
+    }
+    context.hidBackend = s_hidBackend;
+    return context;
+}
+
+void FreeFrameLog(bool save)
+{
+    TfrmFrames::SetCurrent(nullptr);
+    if (s_frames != nullptr && save) {
+        static_cast<void>(s_frames->SaveLog());
+    }
+    s_frames.reset();
+}
+
+uint16_t SessionVersion() { return s_session != nullptr ? s_session->GetFileVersion() : 0; }
+} // namespace
+
+void SetHidBackendFactory(std::function<std::shared_ptr<THidBackend>()> factory)
+{
+    s_hidBackendFactory = std::move(factory);
+}
+
+void SetTimingOverride(const TTiming* timing)
+{
+    s_hasTimingOverride = timing != nullptr;
+    s_timingOverride = timing != nullptr ? *timing : TTiming{};
+}
+
+bool Init()
+{
+    s_session.reset();
+    s_hid.reset();
+    s_serial.reset();
+    s_hidBackend = s_hidBackendFactory ? s_hidBackendFactory() : CreateHidapiBackend();
+    if (s_hidBackend == nullptr) {
+        return false;
+    }
+    s_hid = std::make_unique<HardDrvHID>(s_hidBackend, Context().timing);
+    s_hid->SetReadTimeoutMs(kHidReadTimeoutMs);
+    s_serial = std::make_unique<HardDrvSerial>();
+    return true;
+}
+
+void Terminate()
+{
+    s_session.reset();
+    FreeFrameLog(true);
+    s_serial.reset();
+    s_hid.reset();
+    s_hidBackend.reset();
+}
+
+const char* GetDllVersion()
+{
+    s_versionText = QStringLiteral("%1.%2.%3")
+                        .arg(BREMIT_VERSION_MAJOR)
+                        .arg(BREMIT_VERSION_MINOR, 2, 10, QLatin1Char('0'))
+                        .arg(BREMIT_VERSION_PATCH, 2, 10, QLatin1Char('0'))
+                        .toLatin1();
+    return s_versionText.constData();
+}
+
+int GetDeviceList(HidDeviceEntry* entries)
+{
+    if (s_hid == nullptr || entries == nullptr) {
+        return 0;
+    }
+    s_hid->Refresh();
+    const QList<THidDeviceInfo>& devices = s_hid->GetDevices();
+    const int count = std::min<int>(static_cast<int>(devices.size()), BREMIT_MAX_LIST_ENTRIES);
+    for (int i = 0; i < count; ++i) {
+        const THidDeviceInfo& device = devices.at(i);
+        HidDeviceEntry entry = MakeHidEntry(device);
+        // Every device's release number is taken for a bootloader id; a name is written only when found.
+        const uint16_t id = DeviceTableGen1::FindIdByBootloaderId(device.releaseNumber);
+        if (const char* name = DeviceTableGen1::GetName(id)) {
+            std::strncpy(entry.modelName, name, sizeof(entry.modelName) - 1);
+        }
+        entries[i] = entry;
+    }
+    return count;
+}
+
+bool WaitDeviceListChange()
+{
+    if (s_hid == nullptr || s_session == nullptr || !s_session->UsesHid()) {
+        return false;
+    }
+    s_hid->SetWaitEnabled(true);
+    return s_hid->WaitDeviceListChange();
+}
+
+bool Read(uint8_t* buffer, int maxLength, int* count)
+{
+    if (s_hid == nullptr || buffer == nullptr || count == nullptr || maxLength <= 0) {
+        return false;
+    }
+    QByteArray data;
+    if (!s_hid->Read(&data, maxLength)) {
+        return false;
+    }
+    std::memcpy(buffer, data.constData(), static_cast<size_t>(data.size()));
+    *count = static_cast<int>(data.size());
+    return true;
+}
+
+bool Write(const uint8_t* buffer, int length)
+{
+    if (s_hid == nullptr || buffer == nullptr || length < 0) {
+        return false;
+    }
+    return s_hid->Write(QByteArray(reinterpret_cast<const char*>(buffer), length));
+}
+
+int GetSerialPortList(SerialPortEntry* entries, uint8_t openTest)
+{
+    if (s_serial == nullptr) {
+        return 0;
+    }
+    return HardDrvSerial::FindPorts(entries, BREMIT_MAX_LIST_ENTRIES, openTest == 1);
+}
+
+int16_t GetKarvoIDFromName(const char* name)
+{
+    if (name == nullptr) {
+        return 0;
+    }
+    return static_cast<int16_t>(DeviceTableGen1::FindIdByName(QByteArray(name), SessionVersion()));
+}
+
+int16_t GetKarvoIDFromBootID(int16_t bootloaderId)
+{
+    return static_cast<int16_t>(DeviceTableGen1::FindIdByBootloaderId(static_cast<uint16_t>(bootloaderId)));
+}
+
+const char* GetDeviceName(int16_t deviceId)
+{
+    s_deviceNameText.clear();
+    if (s_session != nullptr) {
+        if (const char* name = DeviceTableGen1::GetName(static_cast<uint16_t>(deviceId))) {
+            s_deviceNameText = name;
+        }
+    }
+    return s_deviceNameText.constData();
+}
+
+int16_t GetBootloaderID(int16_t deviceId)
+{
+    if (s_serial == nullptr) {
+        return 0;
+    }
+    if (deviceId != 0) {
+        return static_cast<int16_t>(
+            DeviceTableGen1::GetBootloaderId(static_cast<uint16_t>(deviceId), SessionVersion()));
+    }
+    if (s_session != nullptr) {
+        return static_cast<int16_t>(s_session->IdentifyBootloaderId());
+    }
+    BremitGen1::TBremit probe(Context(), s_serial.get(), nullptr);
+    return static_cast<int16_t>(probe.IdentifyBootloaderId());
+}
+
+void SetCommPort(int portNumber)
+{
+    if (s_serial != nullptr) {
+        s_serial->SetCommPort(static_cast<uint8_t>(std::clamp(portNumber, 0, 255)));
+    }
+}
+
+uint8_t Open(const char* firmwarePath, uint8_t /*unused*/, int16_t deviceId, const char* frameLogFolder)
+{
+    if (s_hid == nullptr || s_serial == nullptr) {
+        return 0;
+    }
+    FreeFrameLog(false);
+    if (frameLogFolder != nullptr) {
+        s_frames = std::make_unique<TfrmFrames>(QString::fromUtf8(frameLogFolder));
+        TfrmFrames::SetCurrent(s_frames.get());
+    }
+    if (s_session == nullptr) {
+        s_session = std::make_unique<BremitGen1::TBremit>(Context(), s_serial.get(), s_hid.get());
+    }
+    auto id = static_cast<uint16_t>(deviceId);
+    if (id == 0) {
+        id = DeviceTableGen1::FindIdByBootloaderId(s_session->IdentifyBootloaderId());
+    }
+    const QString path = firmwarePath != nullptr ? QString::fromUtf8(firmwarePath) : QString();
+    if (s_session->Open(path, id) == BREMIT_ERROR_NONE) {
+        return 1;
+    }
+    s_session.reset();
+    return 0;
+}
+
+bool IsOpened() { return s_session != nullptr; }
+
+uint8_t GetError() { return s_session != nullptr ? s_session->GetError() : uint8_t{0}; }
+
+int16_t GetFirmwareVersion() { return static_cast<int16_t>(SessionVersion()); }
+
+int16_t GetBootloaderIDFromFirmwareFile()
+{
+    return s_session != nullptr ? static_cast<int16_t>(s_session->GetFileBootloaderId()) : int16_t{0};
+}
+
+bool IsValidFirmwareFile(int16_t /*deviceId*/)
+{
+    return s_session != nullptr && s_session->IsValidFirmwareFile();
+}
+
+bool EnterBootloaderMode(uint32_t a, uint32_t b)
+{
+    return s_session != nullptr && s_serial != nullptr && s_session->EnterBootloaderMode(a, b);
+}
+
+bool SelectDevice(uint16_t vendorId, uint16_t productId, uint16_t bootloaderId)
+{
+    return s_session != nullptr && s_session->SelectDevice(vendorId, productId, bootloaderId);
+}
+
+bool InitBootloaderMode() { return s_session != nullptr && s_session->InitBootloaderMode(0); }
+
+bool EraseMemory() { return s_session != nullptr && s_session->EraseMemory(); }
+
+bool WriteMemory() { return s_session != nullptr && s_session->WriteMemory(); }
+
+bool WriteProgramSize(uint32_t value) { return s_session != nullptr && s_session->WriteProgramSize(value); }
+
+bool EnterAppMode(uint32_t a, uint32_t b) { return s_session != nullptr && s_session->EnterAppMode(a, b); }
+
+bool VerifyFirmwareUpdate() { return s_session != nullptr && s_session->VerifyFirmwareUpdate(); }
+
+uint32_t GetSerialNumber() { return s_session != nullptr ? s_session->GetSerialNumber() : 0; }
+
+bool SetSerialNumber(uint32_t serialNumber)
+{
+    return s_session != nullptr && s_session->SetSerialNumber(serialNumber);
+}
+
+uint8_t GetUpdateStepIndex() { return s_session != nullptr ? s_session->GetStepIndex() : uint8_t{0}; }
+
+const char* GetUpdateStepDescription()
+{
+    s_stepText = s_session != nullptr ? s_session->GetStepDescription() : QByteArray();
+    return s_stepText.constData();
+}
+
+int GetWriteProgress() { return s_session != nullptr ? s_session->GetProgressPercent() : 0; }
+
+double GetTimeLeft() { return s_session != nullptr ? s_session->GetTimeLeft() : 0.0; }
+
+void Show(BremitProgressCallback callback, uint32_t user)
+{
+    if (s_session != nullptr) {
+        s_session->Show(callback, user);
+    }
+}
+
+void Hide()
+{
+    if (s_session != nullptr) {
+        s_session->Hide();
+    }
+}
+
+void RecoverFromFailure() { s_session.reset(); }
+} // namespace BremitGen1Core
