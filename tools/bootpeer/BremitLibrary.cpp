@@ -14,13 +14,15 @@ bool Resolve(QLibrary& library, const char* name, Function& function, QString* e
 }
 } // namespace
 
-QString BremitLibraryPath(const QString& folder)
+QString BremitLibraryPath(const QString& folder, int libraryGeneration)
 {
-    return QDir(folder).absoluteFilePath(QStringLiteral("libBremitDllV2.so"));
+    return QDir(folder).absoluteFilePath(libraryGeneration == 1 ? QStringLiteral("libBremitDll.so")
+                                                                : QStringLiteral("libBremitDllV2.so"));
 }
 
-bool BremitLibrary::Load(const QString& path, QString* error)
+bool BremitLibrary::Load(const QString& path, QString* error, int libraryGeneration)
 {
+    generation = libraryGeneration;
     library.setFileName(path);
     if (!library.load()) {
         if (error != nullptr) {
@@ -41,7 +43,9 @@ bool BremitLibrary::Load(const QString& path, QString* error)
     ok = Resolve(library, "BremitIsValidFirmwareFile", IsValidFirmwareFile, error) && ok;
     ok = Resolve(library, "BremitEnterBootloaderMode", EnterBootloaderMode, error) && ok;
     ok = Resolve(library, "BremitSelectDevice", SelectDevice, error) && ok;
-    ok = Resolve(library, "BremitInitBootloaderMode", InitBootloaderMode, error) && ok;
+    ok = (generation == 1 ? Resolve(library, "BremitInitBootloaderMode", InitBootloaderModeGen1, error)
+                          : Resolve(library, "BremitInitBootloaderMode", InitBootloaderModeGen2, error)) &&
+         ok;
     ok = Resolve(library, "BremitEraseMemory", EraseMemory, error) && ok;
     ok = Resolve(library, "BremitWriteMemory", WriteMemory, error) && ok;
     ok = Resolve(library, "BremitWriteProgramSize", WriteProgramSize, error) && ok;

@@ -10,10 +10,17 @@
 
 struct BremitLibrary
 {
-    /// Loads the library and resolves every export; false with the reason in `error`.
-    bool Load(const QString& path, QString* error);
+    /// Loads the library of the given generation (1 or 2) and resolves every export the main program
+    /// uses; false with the reason in `error`.
+    bool Load(const QString& path, QString* error, int libraryGeneration = 2);
+    /// The preparation step of either generation; the first takes no argument.
+    bool InitBootloaderMode(uint8_t skipVersion) const
+    {
+        return generation == 1 ? InitBootloaderModeGen1() : InitBootloaderModeGen2(skipVersion);
+    }
 
     QLibrary library;
+    int generation = 2;
     decltype(&::BremitInit) Init = nullptr;
     decltype(&::BremitTerminate) Terminate = nullptr;
     decltype(&::BremitGetSerialPortList) GetSerialPortList = nullptr;
@@ -26,7 +33,8 @@ struct BremitLibrary
     decltype(&::BremitIsValidFirmwareFile) IsValidFirmwareFile = nullptr;
     decltype(&::BremitEnterBootloaderMode) EnterBootloaderMode = nullptr;
     decltype(&::BremitSelectDevice) SelectDevice = nullptr;
-    decltype(&::BremitInitBootloaderMode) InitBootloaderMode = nullptr;
+    BremitInitBootloaderModeGen1 InitBootloaderModeGen1 = nullptr;
+    BremitInitBootloaderModeGen2 InitBootloaderModeGen2 = nullptr;
     decltype(&::BremitEraseMemory) EraseMemory = nullptr;
     decltype(&::BremitWriteMemory) WriteMemory = nullptr;
     decltype(&::BremitWriteProgramSize) WriteProgramSize = nullptr;
@@ -40,5 +48,5 @@ struct BremitLibrary
     decltype(&::BremitHide) Hide = nullptr;
 };
 
-/// The second-generation library file in `folder`.
-QString BremitLibraryPath(const QString& folder);
+/// The library file of a generation (1 or 2) in `folder`.
+QString BremitLibraryPath(const QString& folder, int libraryGeneration = 2);

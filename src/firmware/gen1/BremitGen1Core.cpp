@@ -32,6 +32,8 @@ std::unique_ptr<HardDrvHID> s_hid;
 std::unique_ptr<HardDrvSerial> s_serial;
 std::unique_ptr<BremitGen1::TBremit> s_session;
 std::unique_ptr<TfrmFrames> s_frames;
+// Kept after a failed open: without it the caller would read "no error" and go on.
+uint8_t s_lastError = BREMIT_ERROR_NONE;
 
 QByteArray s_versionText;
 QByteArray s_deviceNameText;
@@ -75,6 +77,7 @@ void SetTimingOverride(const TTiming* timing)
 bool Init()
 {
     s_session.reset();
+    s_lastError = BREMIT_ERROR_NONE;
     s_hid.reset();
     s_serial.reset();
     s_hidBackend = s_hidBackendFactory ? s_hidBackendFactory() : CreateHidapiBackend();
@@ -231,7 +234,8 @@ uint8_t Open(const char* firmwarePath, uint8_t /*unused*/, int16_t deviceId, con
         id = DeviceTableGen1::FindIdByBootloaderId(s_session->IdentifyBootloaderId());
     }
     const QString path = firmwarePath != nullptr ? QString::fromUtf8(firmwarePath) : QString();
-    if (s_session->Open(path, id) == BREMIT_ERROR_NONE) {
+    s_lastError = static_cast<uint8_t>(s_session->Open(path, id));
+    if (s_lastError == BREMIT_ERROR_NONE) {
         return 1;
     }
     s_session.reset();
@@ -240,7 +244,7 @@ uint8_t Open(const char* firmwarePath, uint8_t /*unused*/, int16_t deviceId, con
 
 bool IsOpened() { return s_session != nullptr; }
 
-uint8_t GetError() { return s_session != nullptr ? s_session->GetError() : uint8_t{0}; }
+uint8_t GetError() { return s_session != nullptr ? s_session->GetError() : s_lastError; }
 
 int16_t GetFirmwareVersion() { return static_cast<int16_t>(SessionVersion()); }
 
@@ -309,5 +313,9 @@ void Hide()
     }
 }
 
-void RecoverFromFailure() { s_session.reset(); }
+void RecoverFromFailure()
+{
+    s_lastError = BREMIT_ERROR_FILE;
+    s_session.reset();
+}
 } // namespace BremitGen1Core

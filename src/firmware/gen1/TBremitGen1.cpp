@@ -753,7 +753,7 @@ bool TBremit::VerifyFirmwareUpdate()
 
 uint16_t TBremit::GetBootloaderIdFromFile() { return m_fileBootloaderId; }
 
-QByteArray TBremit::GetStepDescription() { return StepText(GetStepIndex(), GetTryCount()); }
+QByteArray TBremit::GetStepDescription() { return BremitGen1::StepText(GetStepIndex(), GetTryCount()); }
 
 uint32_t TBremit::GetSerialNumber()
 {

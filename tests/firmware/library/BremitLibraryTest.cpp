@@ -1,25 +1,37 @@
-// The second-generation firmware-update library loaded as the main program loads it (QLibrary, by
-// absolute path) and driven through its exports alone against a simulated data logger on a
-// pseudo-terminal: the whole update, the older bootloader, and the injected faults.
+// A firmware-update library loaded as the main program loads it (QLibrary, by absolute path) and
+// driven through its exports alone against a simulated data logger on a pseudo-terminal: the whole
+// update, the older bootloader, and the injected faults. The same table runs against each generation
+// (a program per generation: ORVALIS_BREMIT_GENERATION), with its own rows where the two differ.
 
+#include "BremitLibrary.h"
+
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "BootPeer.h"
-#include "BremitLibrary.h"
 #include "FirmwareFileGenerator.h"
 #include "LoggerBootFamily.h"
 
 namespace FG = FirmwareFileGenerator;
 
+#ifndef ORVALIS_BREMIT_GENERATION
+#define ORVALIS_BREMIT_GENERATION 2
+#endif
+
 namespace {
+constexpr int kGeneration = ORVALIS_BREMIT_GENERATION;
+// The peer comes back under the last of this many ports; the ones between exist but are no terminals,
+// so the port search has more ports to go through than a short list would hold.
+constexpr int kPortCount = 12;
 // The library's waits shrink a hundredfold; the peer stays away for a matching time on a restart.
 constexpr char kTimeScale[] = "0.01";
 constexpr double kPeerTimeScale = 0.01;
@@ -73,7 +85,7 @@ const char* Name(Call call)
     return kNames[static_cast<int>(call)];
 }
 
-class BremitDllV2Test : public ::testing::Test
+class BremitLibraryTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -84,12 +96,21 @@ protected:
         }
         static QTemporaryDir folder; // removed at the end of the process
         s_folder = &folder;
-        // The ports are exactly these two paths; the peer publishes its terminal under them.
-        qputenv(BREMIT_ENV_SERIAL_PORTS, (PortLink(1) + QLatin1Char(':') + PortLink(2)).toLocal8Bit());
+        // The ports are exactly these paths; the peer publishes its terminal under the first and the last.
+        QStringList ports;
+        for (int number = 1; number <= kPortCount; ++number) {
+            ports.append(PortLink(number));
+            if (number != 1 && number != kPortCount) {
+                QFile placeholder(PortLink(number));
+                static_cast<void>(placeholder.open(QIODevice::WriteOnly));
+            }
+        }
+        qputenv(BREMIT_ENV_SERIAL_PORTS, ports.join(QLatin1Char(':')).toLocal8Bit());
         qputenv(BREMIT_ENV_TIME_SCALE, kTimeScale);
         s_library = new BremitLibrary();
         QString error;
-        s_loaded = s_library->Load(BremitLibraryPath(QStringLiteral(ORVALIS_BIN_DIR)), &error);
+        s_loaded = s_library->Load(BremitLibraryPath(QStringLiteral(ORVALIS_BIN_DIR), kGeneration), &error,
+                                   kGeneration);
         s_loadError = error.toStdString();
     }
 
@@ -119,7 +140,7 @@ protected:
         family = std::make_unique<LoggerBootFamily>(settings);
         BootPeerOptions options;
         options.link = PortLink(1);
-        options.otherLink = PortLink(2);
+        options.otherLink = PortLink(kPortCount);
         options.timeScale = kPeerTimeScale;
         QString error;
         peer = BootPeer::Start(*family, options, &error);
@@ -131,8 +152,9 @@ protected:
                           const QString& name = QStringLiteral("fw.cbin"))
     {
         payload = FG::Payload(kPayloadBytes, 11);
+        fileBytes = FG::MakeCbin({payload, fileBootloaderId, kNewVersion, form});
         QString path = QDir(s_folder->path()).filePath(name);
-        EXPECT_TRUE(FG::WriteFile(path, FG::MakeCbin({payload, fileBootloaderId, kNewVersion, form})));
+        EXPECT_TRUE(FG::WriteFile(path, fileBytes));
         return path;
     }
 
@@ -190,16 +212,17 @@ protected:
     std::unique_ptr<LoggerBootFamily> family;
     std::unique_ptr<BootPeer> peer;
     QByteArray payload;
+    QByteArray fileBytes;
     int16_t sessionDeviceId = kDeviceId;
     uint16_t fileBootloaderId = kBootloaderId;
 };
 
-QTemporaryDir* BremitDllV2Test::s_folder = nullptr;
-BremitLibrary* BremitDllV2Test::s_library = nullptr;
-bool BremitDllV2Test::s_loaded = false;
-std::string BremitDllV2Test::s_loadError;
+QTemporaryDir* BremitLibraryTest::s_folder = nullptr;
+BremitLibrary* BremitLibraryTest::s_library = nullptr;
+bool BremitLibraryTest::s_loaded = false;
+std::string BremitLibraryTest::s_loadError;
 
-TEST_F(BremitDllV2Test, UpdatesALoggerThroughItsCurrentBootloader)
+TEST_F(BremitLibraryTest, UpdatesALoggerThroughItsCurrentBootloader)
 {
     StartPeer();
     ASSERT_TRUE(Open(WriteFirmware()));
@@ -238,11 +261,12 @@ TEST_F(BremitDllV2Test, UpdatesALoggerThroughItsCurrentBootloader)
             lastWritePercent = entry.percent;
         }
     }
-    EXPECT_EQ(progress.back().step, BREMIT_STEP_ENTER_APPLICATION);
+    // The first generation's verification is a step of its own.
+    EXPECT_EQ(progress.back().step, kGeneration == 1 ? BREMIT_STEP_VERIFY : BREMIT_STEP_ENTER_APPLICATION);
     EXPECT_EQ(progress.back().percent, 100);
 }
 
-TEST_F(BremitDllV2Test, UpdatesALoggerThroughItsOlderBootloader)
+TEST_F(BremitLibraryTest, UpdatesALoggerThroughItsOlderBootloader)
 {
     LoggerPeerSettings settings;
     settings.bootloaderVersion = 109;
@@ -255,29 +279,30 @@ TEST_F(BremitDllV2Test, UpdatesALoggerThroughItsOlderBootloader)
     EXPECT_EQ(steps, (std::vector<int>{BREMIT_STEP_ENTER_BOOTLOADER, BREMIT_STEP_ENTER_BOOTLOADER,
                                        BREMIT_STEP_ERASE, BREMIT_STEP_UPDATE_MEMORY,
                                        BREMIT_STEP_UPDATE_MEMORY, BREMIT_STEP_ENTER_APPLICATION}));
-    EXPECT_EQ(family->ReceivedPayload(), payload);
+    // The first generation sends the older bootloader the whole file, header included, from offset 0.
+    EXPECT_EQ(family->ReceivedPayload(), kGeneration == 1 ? fileBytes : payload);
     EXPECT_EQ(family->AnnouncedVersion(), -1);
     EXPECT_EQ(family->AppVersion(), kNewVersion);
 }
 
-TEST_F(BremitDllV2Test, VerificationFailsWhenTheDeviceRunsAnotherVersion)
+TEST_F(BremitLibraryTest, VerificationFailsWhenTheDeviceRunsAnotherVersion)
 {
     LoggerPeerSettings settings;
     settings.bootloaderVersion = 109; // announces no version; the device keeps reporting its old one
     StartPeer(settings);
     ASSERT_TRUE(Open(WriteFirmware()));
     EXPECT_STREQ(Name(RunUpdate()), Name(Call::Verify));
-    EXPECT_EQ(family->ReceivedPayload(), payload);
+    EXPECT_EQ(family->ReceivedPayload(), kGeneration == 1 ? fileBytes : payload);
     EXPECT_EQ(family->AppVersion(), settings.appVersion);
 }
 
-TEST_F(BremitDllV2Test, FollowsALoggerThatComesBackUnderAnotherPort)
+TEST_F(BremitLibraryTest, FollowsALoggerThatComesBackUnderAnotherPort)
 {
     StartPeer();
     peer->SetReturn(BootReturn::OtherLink);
     ASSERT_TRUE(Open(WriteFirmware()));
     EXPECT_STREQ(Name(RunUpdate()), Name(Call::None));
-    EXPECT_EQ(peer->PortPath(), PortLink(2));
+    EXPECT_EQ(peer->PortPath(), PortLink(kPortCount));
     EXPECT_EQ(family->ReceivedPayload(), payload);
     EXPECT_EQ(family->AppVersion(), kNewVersion);
 }
@@ -291,18 +316,24 @@ struct TModelCase
 };
 
 // One model without particulars, one whose entry into the bootloader repeats until the device answers
-// from it, and one that takes its restart commands in another register while its application runs.
+// from it, and (second generation) one that takes its restart commands in another register while its
+// application runs.
 const TModelCase kModels[] = {
     {"Quendal3G", 544, 0x0080, 1026},
     {"QuendalBLE", 512, 0x0050, 1026},
+#if ORVALIS_BREMIT_GENERATION == 2
     {"QuendalLTE", 608, 0x0090, 1028},
+#else
+    {"QuendalUSB", 528, 0x0070, 1026},
+    {"Ostave", 560, 0x0080, 1026},
+#endif
 };
 
-class BremitDllV2ModelTest : public BremitDllV2Test, public ::testing::WithParamInterface<TModelCase>
+class BremitLibraryModelTest : public BremitLibraryTest, public ::testing::WithParamInterface<TModelCase>
 {
 };
 
-TEST_P(BremitDllV2ModelTest, UpdatesTheModel)
+TEST_P(BremitLibraryModelTest, UpdatesTheModel)
 {
     const TModelCase& row = GetParam();
     LoggerPeerSettings settings;
@@ -319,10 +350,10 @@ TEST_P(BremitDllV2ModelTest, UpdatesTheModel)
     EXPECT_EQ(peer->Restarts(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, BremitDllV2ModelTest, ::testing::ValuesIn(kModels),
+INSTANTIATE_TEST_SUITE_P(Models, BremitLibraryModelTest, ::testing::ValuesIn(kModels),
                          [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(BremitDllV2Test, LostAndMisnamedBlockAnswersStillEndInTheWholeImage)
+TEST_F(BremitLibraryTest, LostAndMisnamedBlockAnswersStillEndInTheWholeImage)
 {
     StartPeer();
     peer->SetFault({BootFault::NoAnswer, -1, LoggerBootFamily::kSubBlock, 2, 1});
@@ -334,7 +365,7 @@ TEST_F(BremitDllV2Test, LostAndMisnamedBlockAnswersStillEndInTheWholeImage)
     EXPECT_GE(family->BlockRequests(), 6);
 }
 
-TEST_F(BremitDllV2Test, DeviceOfAnotherBootloaderRefusesTheFile)
+TEST_F(BremitLibraryTest, DeviceOfAnotherBootloaderRefusesTheFile)
 {
     LoggerPeerSettings settings;
     settings.bootloaderId = kBootloaderId + 1;
@@ -350,15 +381,17 @@ TEST_F(BremitDllV2Test, DeviceOfAnotherBootloaderRefusesTheFile)
     EXPECT_TRUE(family->ReceivedPayload().isEmpty());
 }
 
-TEST_F(BremitDllV2Test, OpeningForAnUnknownDeviceOnASilentPortFindsNoDeviceClass)
+TEST_F(BremitLibraryTest, OpeningForAnUnknownDeviceOnASilentPortFails)
 {
     StartPeer();
     peer->SetFault({BootFault::NoAnswer, -1, -1, -1, -1});
     EXPECT_FALSE(Open(WriteFirmware(), 0));
-    EXPECT_EQ(lib().GetError(), BREMIT_ERROR_NO_DEVICE_CLASS);
+    // The second generation has no class for it; the first takes it for a USB device, whose files are
+    // HEX files.
+    EXPECT_EQ(lib().GetError(), kGeneration == 2 ? BREMIT_ERROR_NO_DEVICE_CLASS : BREMIT_ERROR_FILE);
 }
 
-TEST_F(BremitDllV2Test, OpeningWithIdZeroIdentifiesTheLogger)
+TEST_F(BremitLibraryTest, OpeningWithIdZeroIdentifiesTheLogger)
 {
     StartPeer();
     EXPECT_TRUE(Open(WriteFirmware(), 0));
@@ -386,18 +419,18 @@ const TFileCase kFileCases[] = {
     {"CapitalExtension", FG::CbinForm::Good, "FW.CBIN", BREMIT_ERROR_FILE},
 };
 
-class BremitDllV2FileTest : public BremitDllV2Test, public ::testing::WithParamInterface<TFileCase>
+class BremitLibraryFileTest : public BremitLibraryTest, public ::testing::WithParamInterface<TFileCase>
 {
 };
 
-TEST_P(BremitDllV2FileTest, OpenChecksTheFile)
+TEST_P(BremitLibraryFileTest, OpenChecksTheFile)
 {
     const TFileCase& row = GetParam();
     EXPECT_EQ(Open(WriteFirmware(row.form, QLatin1String(row.fileName))), row.error == BREMIT_ERROR_NONE);
     EXPECT_EQ(lib().GetError(), row.error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BremitDllV2FileTest, ::testing::ValuesIn(kFileCases),
+INSTANTIATE_TEST_SUITE_P(Files, BremitLibraryFileTest, ::testing::ValuesIn(kFileCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 struct TFaultCase
@@ -444,11 +477,11 @@ const TFaultCase kFaultCases[] = {
      {}},
 };
 
-class BremitDllV2FaultTest : public BremitDllV2Test, public ::testing::WithParamInterface<TFaultCase>
+class BremitLibraryFaultTest : public BremitLibraryTest, public ::testing::WithParamInterface<TFaultCase>
 {
 };
 
-TEST_P(BremitDllV2FaultTest, FailsAtTheFaultyStepAndNeverSucceeds)
+TEST_P(BremitLibraryFaultTest, FailsAtTheFaultyStepAndNeverSucceeds)
 {
     const TFaultCase& row = GetParam();
     StartPeer();
@@ -465,10 +498,10 @@ TEST_P(BremitDllV2FaultTest, FailsAtTheFaultyStepAndNeverSucceeds)
     EXPECT_NE(family->AppVersion(), kNewVersion);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, BremitDllV2FaultTest, ::testing::ValuesIn(kFaultCases),
+INSTANTIATE_TEST_SUITE_P(Faults, BremitLibraryFaultTest, ::testing::ValuesIn(kFaultCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(BremitDllV2Test, DeviceThatNeverReturnsToItsApplicationFailsTheVerification)
+TEST_F(BremitLibraryTest, DeviceThatNeverReturnsToItsApplicationFailsTheVerification)
 {
     StartPeer();
     ASSERT_TRUE(Open(WriteFirmware()));
@@ -483,4 +516,33 @@ TEST_F(BremitDllV2Test, DeviceThatNeverReturnsToItsApplicationFailsTheVerificati
     // ...but no identification ever showed the new version.
     EXPECT_FALSE(lib().VerifyFirmwareUpdate());
 }
+
+TEST_F(BremitLibraryTest, ReadsTheSerialNumberAndFailsAWriteThatIsNotAnswered)
+{
+    LoggerPeerSettings settings;
+    settings.serialNumber = 0x00ABCDEF;
+    StartPeer(settings);
+    ASSERT_TRUE(Open(WriteFirmware()));
+    const auto getSerialNumber =
+        reinterpret_cast<decltype(&BremitGetSerialNumber)>(lib().library.resolve("BremitGetSerialNumber"));
+    const auto setSerialNumber =
+        reinterpret_cast<decltype(&BremitSetSerialNumber)>(lib().library.resolve("BremitSetSerialNumber"));
+    ASSERT_NE(getSerialNumber, nullptr);
+    ASSERT_NE(setSerialNumber, nullptr);
+    EXPECT_EQ(getSerialNumber(), 0x00ABCDEFu);
+    peer->SetFault({BootFault::NoAnswer, 71, -1, -1, -1});
+    EXPECT_FALSE(setSerialNumber(0x00123456));
+}
+
+#if ORVALIS_BREMIT_GENERATION == 1
+TEST_F(BremitLibraryTest, StepTextsAreTheFirstGenerationsOwn)
+{
+    StartPeer();
+    ASSERT_TRUE(Open(WriteFirmware()));
+    EXPECT_STREQ(lib().GetUpdateStepDescription(), "Identifying the device...");
+    EXPECT_STREQ(Name(RunUpdate()), Name(Call::None));
+    EXPECT_EQ(lib().GetUpdateStepIndex(), BREMIT_STEP_VERIFY);
+    EXPECT_STREQ(lib().GetUpdateStepDescription(), "Verifying firmware update...");
+}
+#endif
 } // namespace
