@@ -1,0 +1,211 @@
+// The first generation's session without the shared library: the bootloader id an identification
+// stands for, file checks of HEX files, the verification of a USB device that cannot be found, the
+// serial number frames on a pseudo-terminal and the RS485 line of the one model that needs it.
+
+#include "firmware/gen1/TBremitGen1.h"
+
+#include <memory>
+#include <string>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "../PtyResponder.h"
+#include "FirmwareFileGenerator.h"
+#include "firmware/SerialPortRegistry.h"
+#include "firmware/THidSimulatedBackend.h"
+
+namespace FG = FirmwareFileGenerator;
+
+namespace {
+struct TIdentificationCase
+{
+    const char* name;
+    const char* productCode;
+    const char* revision;
+    const char* ownObject;
+    uint16_t bootloaderId;
+    bool oldModel;
+};
+
+const TIdentificationCase kIdentificationCases[] = {
+    {"Q7150", "Q7150 PLUS", "V1.00", "", 16, true},
+    {"Humvar", "0100", "V1.00", "", 352, false},
+    {"UsbSerial", "0099", "V1.00", "", 336, false},
+    {"Logger", "0080 LOGGER", "V1.10", "0544", 0x0080, false},
+    {"FourthNotADigit", "012A", "V1.00", "", 0x0120, false},
+    {"Q7120Old", "0013", "V4.00", "", 19, true},
+    {"Q7120New", "0013", "V4.01", "", 19, false},
+    {"Q385D", "0006", "V1.00", "", 6, true},
+    {"DovrakStick", "0021", "V1.00", "144", 64, false},
+    {"PirrowStick", "0021", "V1.00", "129", 33, false},
+    {"NotHexadecimal", "XYZ1", "V1.00", "", 0, false},
+};
+
+class TBremitGen1IdentificationTest : public ::testing::TestWithParam<TIdentificationCase>
+{
+};
+
+TEST_P(TBremitGen1IdentificationTest, TellsTheBootloaderIdOfTheProductCode)
+{
+    const TIdentificationCase& row = GetParam();
+    TIdentification identification;
+    identification.valid = true;
+    identification.texts = {"KARVO", row.productCode, row.revision, row.ownObject};
+    bool oldModel = !row.oldModel;
+    EXPECT_EQ(BremitGen1::BootloaderIdFromIdentification(identification, &oldModel), row.bootloaderId);
+    EXPECT_EQ(oldModel, row.oldModel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, TBremitGen1IdentificationTest, ::testing::ValuesIn(kIdentificationCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(TBremitGen1StepTest, StepTextsCarryTheTryCounter)
+{
+    EXPECT_EQ(BremitGen1::StepText(BREMIT_STEP_ERASE, 3), QByteArray("Erasing memory... 3/3"));
+    EXPECT_EQ(BremitGen1::StepText(BREMIT_STEP_VERIFY, 0), QByteArray("Verifying firmware update..."));
+    EXPECT_TRUE(BremitGen1::StepText(8, 0).isEmpty());
+}
+
+class TBremitGen1Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        m_timing.scale = 0.01;
+        m_backend = std::make_shared<THidSimulatedBackend>();
+        m_hid = std::make_unique<HardDrvHID>(m_backend, m_timing);
+        m_session = std::make_unique<BremitGen1::TBremit>(TDeviceContext{m_timing, m_backend}, &m_serial,
+                                                          m_hid.get());
+    }
+
+    void TearDown() override
+    {
+        m_session.reset();
+        qunsetenv(BREMIT_ENV_SERIAL_PORTS);
+        SerialPortRegistry::Reset();
+    }
+
+    /// A HEX file for a climate model (device id 176, bootloader id 272 by the table).
+    QString WriteHex(char marker, uint16_t bootloaderId)
+    {
+        FG::HexImage image;
+        image.image = FG::Payload(64, 3);
+        image.startAddress = 0x1C00;
+        image.signature = {marker,       kDeviceId, BREMIT_USB_VENDOR_ID, BREMIT_USB_BOOTLOADER_PRODUCT_ID,
+                           bootloaderId, 105};
+        const QString path = m_folder.filePath(QStringLiteral("fw.hex"));
+        EXPECT_TRUE(FG::WriteFile(path, FG::MakeHex(image)));
+        return path;
+    }
+
+    static constexpr uint16_t kDeviceId = 176;
+    QTemporaryDir m_folder;
+    TTiming m_timing;
+    std::shared_ptr<THidSimulatedBackend> m_backend;
+    std::unique_ptr<HardDrvHID> m_hid;
+    HardDrvSerial m_serial;
+    std::unique_ptr<BremitGen1::TBremit> m_session;
+};
+
+struct TFitCase
+{
+    const char* name;
+    char marker;
+    uint16_t bootloaderId;
+    bool valid;
+};
+
+const TFitCase kFitCases[] = {
+    {"TableBootloader", 'Z', 272, true},
+    {"OtherBootloader", 'Z', 273, false},
+    {"NoBootloaderId", 'Z', 0, false},
+    {"UncheckedSignature", 'N', 272, false},
+};
+
+class TBremitGen1FitTest : public TBremitGen1Test, public ::testing::WithParamInterface<TFitCase>
+{
+};
+
+TEST_P(TBremitGen1FitTest, AFileFitsOnlyTheBootloaderItNames)
+{
+    const TFitCase& row = GetParam();
+    const int error = m_session->Open(WriteHex(row.marker, row.bootloaderId), kDeviceId);
+    // A signature of another bootloader is refused at once; one naming none passes the file check.
+    if (row.bootloaderId == 273) {
+        EXPECT_EQ(error, BREMIT_ERROR_BOOTLOADER_ID);
+        return;
+    }
+    ASSERT_EQ(error, BREMIT_ERROR_NONE);
+    EXPECT_EQ(m_session->IsValidFirmwareFile(), row.valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TBremitGen1FitTest, ::testing::ValuesIn(kFitCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(TBremitGen1Test, UsbDeviceThatCannotBeFoundFailsTheVerification)
+{
+    // The only port exists but is no terminal: it is listed, and it never opens.
+    const QString port = m_folder.filePath(QStringLiteral("port1"));
+    QFile placeholder(port);
+    ASSERT_TRUE(placeholder.open(QIODevice::WriteOnly));
+    qputenv(BREMIT_ENV_SERIAL_PORTS, port.toLocal8Bit());
+    SerialPortRegistry::Reset();
+    m_serial.SetCommPort(1);
+    ASSERT_EQ(m_session->Open(WriteHex('Z', 272), kDeviceId), BREMIT_ERROR_NONE);
+    EXPECT_FALSE(m_session->VerifyFirmwareUpdate());
+    EXPECT_EQ(m_session->GetStepIndex(), BREMIT_STEP_VERIFY);
+    EXPECT_NE(m_session->GetError(), BREMIT_ERROR_NONE);
+}
+
+QByteArray Framed(const char* hex)
+{
+    QByteArray frame = QByteArray::fromHex(hex);
+    FrameCheck::AppendCrc(frame);
+    return frame;
+}
+
+TEST_F(TBremitGen1Test, SerialNumberIsWrittenInTwoAnsweredHalves)
+{
+    PtyResponder device([](const QByteArray& burst) { return burst; }); // echoes each write
+    ASSERT_TRUE(device.IsValid());
+    m_serial.SetCommPort(1);
+    EXPECT_TRUE(m_session->SetSerialNumber(0x00123456));
+    EXPECT_EQ(device.Received(), Framed("014700000012") + Framed("014700013456"));
+}
+
+TEST_F(TBremitGen1Test, SerialNumberWriteWithoutAnswerFails)
+{
+    PtyResponder device([](const QByteArray&) { return QByteArray(); });
+    ASSERT_TRUE(device.IsValid());
+    m_serial.SetCommPort(1);
+    EXPECT_FALSE(m_session->SetSerialNumber(0x00123456));
+    // Without a port nothing is written, so nothing succeeded either.
+    m_serial.SetCommPort(0);
+    EXPECT_FALSE(m_session->SetSerialNumber(0x00123456));
+}
+
+TEST_F(TBremitGen1Test, SerialNumberIsReadFromBothRegistersInOneRequest)
+{
+    PtyResponder device([](const QByteArray& burst) {
+        return burst == Framed("010300000002") ? Framed("01030400ABCDEF") : QByteArray();
+    });
+    ASSERT_TRUE(device.IsValid());
+    m_serial.SetCommPort(1);
+    EXPECT_EQ(m_session->GetSerialNumber(), 0x00ABCDEFu);
+}
+
+TEST_F(TBremitGen1Test, OnlyThePlexorDrivesTheRs485Lines)
+{
+    const QString path = m_folder.filePath(QStringLiteral("fw.cbin"));
+    ASSERT_TRUE(FG::WriteFile(path, FG::MakeCbin({FG::Payload(100, 1), 401, 100, FG::CbinForm::Good})));
+    EXPECT_EQ(m_session->Open(path, 769), BREMIT_ERROR_NONE);
+    EXPECT_TRUE(m_serial.GetRs485());
+    EXPECT_EQ(m_session->Open(path, 768), BREMIT_ERROR_BOOTLOADER_ID);
+    EXPECT_FALSE(m_serial.GetRs485());
+}
+} // namespace
