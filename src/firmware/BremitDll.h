@@ -158,7 +158,8 @@ BREMIT_EXPORT void BremitSetCommPort(int portNumber) BREMIT_NOEXCEPT;
 BREMIT_EXPORT uint8_t BremitOpen(const char* firmwarePath, uint8_t unused, int16_t deviceId,
                                  const char* frameLogFolder) BREMIT_NOEXCEPT;
 BREMIT_EXPORT bool BremitIsOpened(void) BREMIT_NOEXCEPT;
-/* The device's error code, or that of the last failed BremitOpen without a session. */
+/* The session's (second generation: the device's) error code, or that of the last failed BremitOpen
+ * without a session. */
 BREMIT_EXPORT uint8_t BremitGetError(void) BREMIT_NOEXCEPT;
 BREMIT_EXPORT int16_t BremitGetFirmwareVersion(void) BREMIT_NOEXCEPT;
 BREMIT_EXPORT int16_t BremitGetBootloaderIDFromFirmwareFile(void) BREMIT_NOEXCEPT;
