@@ -51,7 +51,9 @@ bool BremitLibrary::Load(const QString& path, QString* error, int libraryGenerat
     ok = Resolve(library, "BremitWriteProgramSize", WriteProgramSize, error) && ok;
     ok = Resolve(library, "BremitEnterAppMode", EnterAppMode, error) && ok;
     ok = Resolve(library, "BremitVerifyFirmwareUpdate", VerifyFirmwareUpdate, error) && ok;
-    ok = Resolve(library, "BremitWriteSecondMemory", WriteSecondMemory, error) && ok;
+    if (generation != 1) { // the first generation has no second image
+        ok = Resolve(library, "BremitWriteSecondMemory", WriteSecondMemory, error) && ok;
+    }
     ok = Resolve(library, "BremitGetUpdateStepIndex", GetUpdateStepIndex, error) && ok;
     ok = Resolve(library, "BremitGetUpdateStepDescription", GetUpdateStepDescription, error) && ok;
     ok = Resolve(library, "BremitGetWriteProgress", GetWriteProgress, error) && ok;

@@ -40,7 +40,7 @@ struct BremitLibrary
     decltype(&::BremitWriteProgramSize) WriteProgramSize = nullptr;
     decltype(&::BremitEnterAppMode) EnterAppMode = nullptr;
     decltype(&::BremitVerifyFirmwareUpdate) VerifyFirmwareUpdate = nullptr;
-    decltype(&::BremitWriteSecondMemory) WriteSecondMemory = nullptr;
+    decltype(&::BremitWriteSecondMemory) WriteSecondMemory = nullptr; // second generation only
     decltype(&::BremitGetUpdateStepIndex) GetUpdateStepIndex = nullptr;
     decltype(&::BremitGetUpdateStepDescription) GetUpdateStepDescription = nullptr;
     decltype(&::BremitGetWriteProgress) GetWriteProgress = nullptr;
