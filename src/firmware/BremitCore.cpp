@@ -6,18 +6,13 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include "firmware/BremitLibraryCommon.h"
 #include "firmware/DeviceTable.h"
 #include "firmware/HardDrvHID.h"
 #include "firmware/HardDrvSerial.h"
 #include "firmware/TBremit.h"
 #include "firmware/TDevice.h"
 #include "firmware/TfrmFrames.h"
-
-#ifndef BREMIT_VERSION_MAJOR
-#define BREMIT_VERSION_MAJOR 1
-#define BREMIT_VERSION_MINOR 0
-#define BREMIT_VERSION_PATCH 0
-#endif
 
 namespace BremitCore {
 namespace {
@@ -42,14 +37,7 @@ QByteArray s_stepText;
 
 TDeviceContext Context()
 {
-    TDeviceContext context;
-    if (s_hasTimingOverride) {
-        context.timing = s_timingOverride;
-    } else {
-        context.timing.scale = TimeScaleFromEnvironment();
-    }
-    context.hidBackend = s_hidBackend;
-    return context;
+    return BremitLibraryCommon::Context(s_hasTimingOverride ? &s_timingOverride : nullptr, s_hidBackend);
 }
 
 /// The device of the open session; null without one.
@@ -61,14 +49,6 @@ void FreeSession()
     s_session.reset();
 }
 
-void FreeFrameLog(bool save)
-{
-    TfrmFrames::SetCurrent(nullptr);
-    if (s_frames != nullptr && save) {
-        static_cast<void>(s_frames->SaveLog());
-    }
-    s_frames.reset();
-}
 } // namespace
 
 void SetHidBackendFactory(std::function<std::shared_ptr<THidBackend>()> factory)
@@ -97,18 +77,14 @@ bool Init()
 void Terminate()
 {
     FreeSession();
-    FreeFrameLog(true);
+    BremitLibraryCommon::ReplaceFrameLog(s_frames, true, nullptr);
     s_hid.reset();
     s_hidBackend.reset();
 }
 
 const char* GetDllVersion()
 {
-    s_versionText = QStringLiteral("%1.%2.%3")
-                        .arg(BREMIT_VERSION_MAJOR)
-                        .arg(BREMIT_VERSION_MINOR, 2, 10, QLatin1Char('0'))
-                        .arg(BREMIT_VERSION_PATCH, 2, 10, QLatin1Char('0'))
-                        .toLatin1();
+    s_versionText = BremitLibraryCommon::VersionText();
     return s_versionText.constData();
 }
 
@@ -148,24 +124,12 @@ bool WaitDeviceListChange()
 
 bool Read(uint8_t* buffer, int maxLength, int* count)
 {
-    if (s_hid == nullptr || buffer == nullptr || count == nullptr || maxLength <= 0) {
-        return false;
-    }
-    QByteArray data;
-    if (!s_hid->Read(&data, maxLength)) {
-        return false;
-    }
-    std::memcpy(buffer, data.constData(), static_cast<size_t>(data.size()));
-    *count = static_cast<int>(data.size());
-    return true;
+    return BremitLibraryCommon::ReadReport(s_hid.get(), buffer, maxLength, count);
 }
 
 bool Write(const uint8_t* buffer, int length)
 {
-    if (s_hid == nullptr || buffer == nullptr || length < 0) {
-        return false;
-    }
-    return s_hid->Write(QByteArray(reinterpret_cast<const char*>(buffer), length));
+    return BremitLibraryCommon::WriteReport(s_hid.get(), buffer, length);
 }
 
 int GetSerialPortList(SerialPortEntry* entries, uint8_t openTest)
@@ -227,11 +191,7 @@ uint8_t Open(const char* firmwarePath, uint8_t /*unused*/, int16_t deviceId, con
     if (s_hid == nullptr) {
         return 0;
     }
-    FreeFrameLog(false);
-    if (frameLogFolder != nullptr) {
-        s_frames = std::make_unique<TfrmFrames>(QString::fromUtf8(frameLogFolder));
-        TfrmFrames::SetCurrent(s_frames.get());
-    }
+    BremitLibraryCommon::ReplaceFrameLog(s_frames, false, frameLogFolder);
     if (s_session == nullptr) {
         s_session = std::make_unique<TBremit>(s_commPort, Context());
     }

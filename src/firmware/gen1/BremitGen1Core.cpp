@@ -6,18 +6,13 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include "firmware/BremitLibraryCommon.h"
 #include "firmware/HardDrvHID.h"
 #include "firmware/HardDrvSerial.h"
 #include "firmware/TProtocolModbus.h"
 #include "firmware/TfrmFrames.h"
 #include "firmware/gen1/DeviceTableGen1.h"
 #include "firmware/gen1/TBremitGen1.h"
-
-#ifndef BREMIT_VERSION_MAJOR
-#define BREMIT_VERSION_MAJOR 1
-#define BREMIT_VERSION_MINOR 0
-#define BREMIT_VERSION_PATCH 0
-#endif
 
 namespace BremitGen1Core {
 namespace {
@@ -41,23 +36,7 @@ QByteArray s_stepText;
 
 TDeviceContext Context()
 {
-    TDeviceContext context;
-    if (s_hasTimingOverride) {
-        context.timing = s_timingOverride;
-    } else {
-        context.timing.scale = TimeScaleFromEnvironment();
-    }
-    context.hidBackend = s_hidBackend;
-    return context;
-}
-
-void FreeFrameLog(bool save)
-{
-    TfrmFrames::SetCurrent(nullptr);
-    if (s_frames != nullptr && save) {
-        static_cast<void>(s_frames->SaveLog());
-    }
-    s_frames.reset();
+    return BremitLibraryCommon::Context(s_hasTimingOverride ? &s_timingOverride : nullptr, s_hidBackend);
 }
 
 uint16_t SessionVersion() { return s_session != nullptr ? s_session->GetFileVersion() : 0; }
@@ -93,7 +72,7 @@ bool Init()
 void Terminate()
 {
     s_session.reset();
-    FreeFrameLog(true);
+    BremitLibraryCommon::ReplaceFrameLog(s_frames, true, nullptr);
     s_serial.reset();
     s_hid.reset();
     s_hidBackend.reset();
@@ -101,11 +80,7 @@ void Terminate()
 
 const char* GetDllVersion()
 {
-    s_versionText = QStringLiteral("%1.%2.%3")
-                        .arg(BREMIT_VERSION_MAJOR)
-                        .arg(BREMIT_VERSION_MINOR, 2, 10, QLatin1Char('0'))
-                        .arg(BREMIT_VERSION_PATCH, 2, 10, QLatin1Char('0'))
-                        .toLatin1();
+    s_versionText = BremitLibraryCommon::VersionText();
     return s_versionText.constData();
 }
 
@@ -141,24 +116,12 @@ bool WaitDeviceListChange()
 
 bool Read(uint8_t* buffer, int maxLength, int* count)
 {
-    if (s_hid == nullptr || buffer == nullptr || count == nullptr || maxLength <= 0) {
-        return false;
-    }
-    QByteArray data;
-    if (!s_hid->Read(&data, maxLength)) {
-        return false;
-    }
-    std::memcpy(buffer, data.constData(), static_cast<size_t>(data.size()));
-    *count = static_cast<int>(data.size());
-    return true;
+    return BremitLibraryCommon::ReadReport(s_hid.get(), buffer, maxLength, count);
 }
 
 bool Write(const uint8_t* buffer, int length)
 {
-    if (s_hid == nullptr || buffer == nullptr || length < 0) {
-        return false;
-    }
-    return s_hid->Write(QByteArray(reinterpret_cast<const char*>(buffer), length));
+    return BremitLibraryCommon::WriteReport(s_hid.get(), buffer, length);
 }
 
 int GetSerialPortList(SerialPortEntry* entries, uint8_t openTest)
@@ -221,11 +184,7 @@ uint8_t Open(const char* firmwarePath, uint8_t /*unused*/, int16_t deviceId, con
     if (s_hid == nullptr || s_serial == nullptr) {
         return 0;
     }
-    FreeFrameLog(false);
-    if (frameLogFolder != nullptr) {
-        s_frames = std::make_unique<TfrmFrames>(QString::fromUtf8(frameLogFolder));
-        TfrmFrames::SetCurrent(s_frames.get());
-    }
+    BremitLibraryCommon::ReplaceFrameLog(s_frames, false, frameLogFolder);
     if (s_session == nullptr) {
         s_session = std::make_unique<BremitGen1::TBremit>(Context(), s_serial.get(), s_hid.get());
     }
