@@ -261,6 +261,7 @@ void TFormMain::ShowConfigurationScreen(bool applyAfterReadRule, bool offline, u
     screen->SetHardwareVariantText(variantText);
     screen->SetPageEventsEnabled(true);
     screen->SetOpenMode(mode);
+    ShowHomeLayout(false);
     HostFrame(screen);
     screen->ResizePages();
     screen->raise();

@@ -218,3 +218,18 @@ TEST_F(TFormMainDeviceTest, AConfigurationWithoutADeviceReadsNothing)
     EXPECT_FALSE(LogLines(form).contains(QStringLiteral("PA HardwareTypeValue not match")));
     EXPECT_FALSE(form.IsBusyOverlayShown());
 }
+
+TEST_F(TFormMainDeviceTest, AConfigurationOpenedFromHomeIsShown)
+{
+    TFormMain& form = Form();
+    ASSERT_EQ(form.ScreenState(), 0);
+    for (const auto& device : std::as_const(*CDescriptionsController::GetDeviceList())) {
+        if (device->GetAbout().GetProductName() == QLatin1String("KG100")) {
+            ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device), CConfigurationController::kConfigOk);
+        }
+    }
+    form.ShowConfigurationScreen(true, true, 0, QString());
+    ASSERT_NE(Configuration(form), nullptr);
+    EXPECT_EQ(form.ShownFrame(), Configuration(form));
+    EXPECT_EQ(form.PreviousScreenState(), 0);
+}
