@@ -57,11 +57,7 @@ QWidget* ConfigurationOf(const QString& productName, int page)
     return form;
 }
 
-void ForgetScreen()
-{
-    TScreenFrames::SetConfigurationFactory({});
-    TScreenFrames::SetFactory(4, {});
-}
+void ForgetScreen() { TScreenFrames::SetConfigurationFactory({}); }
 
 const bool s_registered = [] {
     for (const char* model : kModels) {

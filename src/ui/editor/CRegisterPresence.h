@@ -19,10 +19,6 @@
 #include "model/RegisterIdentification.h"
 #include "model/SharedList.h"
 
-/// A module description is found by its identifier and version as a pair: joining their decimal
-/// texts would make module 12 version 345 and module 123 version 45 the same key.
-using TModuleKey = std::pair<uint32_t, uint32_t>;
-
 class CRegisterPresence
 {
 public:

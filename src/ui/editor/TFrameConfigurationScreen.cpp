@@ -44,7 +44,6 @@ constexpr int kPageTabHeight = 105;
 
 SharedList<RegisterIdentification> s_displayableBasicRegisters = MakeSharedList<RegisterIdentification>();
 std::shared_ptr<InterfaceScreen> s_currentInterfaceScreen;
-TFrameConfigurationScreen::TModuleDescriptionLookup s_moduleLookup;
 
 // The text shown when an action of the screen comes with a later version of the program.
 void ShowNotYet(QWidget* parent, const QString& what)
@@ -94,14 +93,6 @@ void TFrameConfigurationScreen::RegisterFactory()
         [](TFormMain& owner, const QStringList& variantScreens, bool offline) -> TScreenFrame* {
             return new TFrameConfigurationScreen(&owner, variantScreens, offline);
         });
-    // The main window's own entry to the state (a configuration made without a device) takes the
-    // screen already built for the current device.
-    TScreenFrames::SetFactory(4, [](TFormMain& owner) -> TScreenFrame* {
-        auto* screen = new TFrameConfigurationScreen(&owner, QStringList(), true);
-        screen->LoadDevice();
-        screen->SetPageEventsEnabled(true);
-        return screen;
-    });
 }
 
 SharedList<RegisterIdentification> TFrameConfigurationScreen::DisplayableBasicRegisters()
@@ -122,16 +113,6 @@ void TFrameConfigurationScreen::SetCurrentInterfaceScreen(std::shared_ptr<Interf
 std::shared_ptr<InterfaceScreen> TFrameConfigurationScreen::CurrentInterfaceScreen()
 {
     return s_currentInterfaceScreen;
-}
-
-void TFrameConfigurationScreen::SetModuleDescriptionLookup(TModuleDescriptionLookup lookup)
-{
-    s_moduleLookup = std::move(lookup);
-}
-
-std::optional<Device> TFrameConfigurationScreen::LookUpModule(const TModuleKey& key)
-{
-    return s_moduleLookup ? s_moduleLookup(key) : std::nullopt;
 }
 
 void TFrameConfigurationScreen::BuildControls()

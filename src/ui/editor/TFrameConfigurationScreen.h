@@ -18,6 +18,7 @@
 #include "ui/editor/CTabStructure.h"
 #include "ui/main/TScreenFrame.h"
 #include "ui/pages/TConfigurationPagesHost.h"
+#include "ui/tools/CModuleMap.h"
 
 class QFrame;
 class QLabel;
@@ -53,8 +54,7 @@ public:
     TFrameConfigurationScreen(TFormMain* owner, const QStringList& variantScreens, bool offline);
     ~TFrameConfigurationScreen() override;
 
-    /// Registers this screen as the one the main window creates for the configuration state (through
-    /// CreateConfigurationScreen, and built offline for the current device through Create).
+    /// Registers this screen as the one the main window creates for the configuration state.
     static void RegisterFactory();
 
     /// The registers of the page filled or shown last.
@@ -105,13 +105,10 @@ public:
     void RestoreRegisterValues(const SharedList<RegisterIdentification>& list,
                                const std::vector<int64_t>& values);
     void btnSearchClick(int rowIndex);
-    /// Where the plugged modules' descriptions come from, by identifier and version.
-    using TModuleDescriptionLookup = std::function<std::optional<Device>(const TModuleKey& key)>;
-    static void SetModuleDescriptionLookup(TModuleDescriptionLookup lookup);
-    static std::optional<Device> LookUpModule(const TModuleKey& key);
-    /// The modules that start in a slot of the rack and whose description the lookup finds, each with
-    /// its slot counted from 1.
-    static QList<CRegisterPresence::TPluggedModule> PluggedModulesOf(const CSlots& rack);
+    /// The modules that start in a slot of the rack and whose description the map holds (by the
+    /// module key of identifier and version), each with its slot counted from 1.
+    static QList<CRegisterPresence::TPluggedModule> PluggedModulesOf(const CSlots& rack,
+                                                                     const TModuleMap& descriptions);
 
     // Filling list pages.
     void FillRegisterList(const SharedList<RegisterIdentification>& registers, bool favorite) override;

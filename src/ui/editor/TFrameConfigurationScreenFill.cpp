@@ -40,10 +40,11 @@ QList<CRegisterPresence::TPluggedModule> TFrameConfigurationScreen::PluggedModul
     }
     const CSlots& rack = mainForm->FormExternalModules()->Rack();
     const_cast<TFrameConfigurationScreen*>(this)->rackSlotCount = static_cast<int>(rack.GetSlotCount());
-    return PluggedModulesOf(rack);
+    return PluggedModulesOf(rack, mainForm->FormExternalModules()->moduleDescriptions);
 }
 
-QList<CRegisterPresence::TPluggedModule> TFrameConfigurationScreen::PluggedModulesOf(const CSlots& rack)
+QList<CRegisterPresence::TPluggedModule>
+TFrameConfigurationScreen::PluggedModulesOf(const CSlots& rack, const TModuleMap& descriptions)
 {
     QList<CRegisterPresence::TPluggedModule> modules;
     for (int j = 0; j < static_cast<int>(rack.GetSlotCount()); ++j) {
@@ -52,9 +53,9 @@ QList<CRegisterPresence::TPluggedModule> TFrameConfigurationScreen::PluggedModul
             continue;
         }
         const CModule module = slot.GetModule();
-        const std::optional<Device> description = LookUpModule({module.GetId(), module.GetVersion()});
-        if (description) {
-            modules.append({j + 1, *description});
+        const auto found = descriptions.find(CModuleMap::ModuleKey(module.GetId(), module.GetVersion()));
+        if (found != descriptions.end() && found->second) {
+            modules.append({j + 1, *found->second});
         }
     }
     return modules;

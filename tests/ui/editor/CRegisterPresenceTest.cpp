@@ -126,16 +126,11 @@ TEST_F(CRegisterPresenceTest, ModuleDescriptionIsFoundByIdentifierAndVersionApar
     CSlots rack;
     ASSERT_EQ(rack.SetSlotCount(8), CSlots::kSlotCountSet);
     ASSERT_EQ(rack.InsertModule(module, 2), CSlots::kModuleInserted);
-    const Device moduleDescription = m_module;
-    TFrameConfigurationScreen::SetModuleDescriptionLookup([moduleDescription](const TModuleKey& key) {
-        return key == TModuleKey{12, 345} ? std::optional<Device>(moduleDescription) : std::nullopt;
-    });
-    EXPECT_TRUE(TFrameConfigurationScreen::PluggedModulesOf(rack).isEmpty());
-    TFrameConfigurationScreen::SetModuleDescriptionLookup([moduleDescription](const TModuleKey& key) {
-        return key == TModuleKey{123, 45} ? std::optional<Device>(moduleDescription) : std::nullopt;
-    });
-    const auto plugged = TFrameConfigurationScreen::PluggedModulesOf(rack);
+    const auto description = std::make_shared<Device>(m_module);
+    const TModuleMap joinedTwin{{CModuleMap::ModuleKey(12, 345), description}};
+    EXPECT_TRUE(TFrameConfigurationScreen::PluggedModulesOf(rack, joinedTwin).isEmpty());
+    const TModuleMap own{{CModuleMap::ModuleKey(123, 45), description}};
+    const auto plugged = TFrameConfigurationScreen::PluggedModulesOf(rack, own);
     ASSERT_EQ(plugged.size(), 1);
     EXPECT_EQ(plugged.first().slot, 3);
-    TFrameConfigurationScreen::SetModuleDescriptionLookup({});
 }

@@ -1,0 +1,72 @@
+// The main window opens this screen for the current device: the registered screen is built, placed
+// and reachable through the window's configuration actions.
+#include <QtTest/QTest>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "ConfigurationFixture.h"
+#include "services/IniFile.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
+#include "ui/main/TFormMain.h"
+#include "ui/pages/TFrameListConfiguration.h"
+#include "ui/pages/TFrameResourcesConfiguration.h"
+
+using namespace ConfigurationTest;
+
+namespace {
+constexpr int kTimeoutMs = 60000;
+
+class ConfigurationInMainWindowTest : public ConfigurationFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConfigurationFixture::SetUp();
+        // No first-run notice.
+        QDir().mkpath(CConfigurationController::GetUserDataFolder());
+        IniFile ini(CConfigurationController::GetPreferencesFileName());
+        ini.WriteInteger(QStringLiteral("PREFERENCES"), QStringLiteral("MESSAGECLOUD"), 1);
+        ASSERT_TRUE(ini.UpdateFile());
+        // The window loads the shipped samples as the catalogue the screen reads.
+        (void)Catalogue();
+        CDeviceDescriptionController::SetDescriptorsFolder(ShippedFolder());
+        TFrameConfigurationScreen::RegisterFactory();
+    }
+
+    void TearDown() override
+    {
+        m_form.reset();
+        TScreenFrames::SetConfigurationFactory({});
+        CDeviceDescriptionController::SetDescriptorsFolder(QString());
+        ConfigurationFixture::TearDown();
+    }
+
+    std::unique_ptr<TFormMain> m_form;
+};
+} // namespace
+
+TEST_F(ConfigurationInMainWindowTest, OfflineConfigurationOpensTheScreenForTheCurrentDevice)
+{
+    m_form = std::make_unique<TFormMain>();
+    m_form->show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_form->IsDescriptionsLoaded(); }, kTimeoutMs));
+    ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
+    m_form->ShowConfigurationScreen(false, true, 0, QString());
+    auto* screen = dynamic_cast<TFrameConfigurationScreen*>(m_form->ConfigurationScreen());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->parentWidget() != nullptr, true);
+    EXPECT_TRUE(screen->IsOffline());
+    ASSERT_TRUE(QTest::qWaitFor([screen] { return screen->AreListPagesBuilt(); }, kTimeoutMs));
+    QTest::mouseClick(screen->ResourcesConfiguration, Qt::LeftButton);
+    ASSERT_NE(screen->CurrentListPage(), nullptr);
+    EXPECT_GT(screen->CurrentListPage()->RowCount(), 0);
+    EXPECT_TRUE(screen->tabPagerButtons->isVisibleTo(screen));
+    // Saving is not there yet: the screen says so.
+    m_form->btnSaveFileClick();
+    const auto boxes = screen->findChildren<QMessageBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first()->text().contains(QLatin1String("not available yet")));
+}
