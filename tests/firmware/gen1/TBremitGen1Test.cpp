@@ -95,7 +95,7 @@ protected:
     {
         FG::HexImage image;
         image.image = FG::Payload(64, 3);
-        image.startAddress = 0x1C00;
+        image.startAddress = 0x3800; // the model's first application word, 0x1C00, in bytes
         image.signature = {marker,       kDeviceId, BREMIT_USB_VENDOR_ID, BREMIT_USB_BOOTLOADER_PRODUCT_ID,
                            bootloaderId, 105};
         const QString path = m_folder.filePath(QStringLiteral("fw.hex"));
@@ -207,5 +207,43 @@ TEST_F(TBremitGen1Test, OnlyThePlexorDrivesTheRs485Lines)
     EXPECT_TRUE(m_serial.GetRs485());
     EXPECT_EQ(m_session->Open(path, 768), BREMIT_ERROR_BOOTLOADER_ID);
     EXPECT_FALSE(m_serial.GetRs485());
+}
+
+TEST_F(TBremitGen1Test, UpdatesAUsbBootloaderThroughItsReports)
+{
+    // A climate model already in its USB HID bootloader (no serial port to restart it through).
+    THidDeviceInfo info;
+    info.path = "climate";
+    info.vendorId = BREMIT_USB_VENDOR_ID;
+    info.productId = BREMIT_USB_BOOTLOADER_PRODUCT_ID;
+    info.releaseNumber = 272;
+    m_backend->AddDevice(info, [](const QByteArray& report) {
+        QList<QByteArray> answers;
+        if (!report.isEmpty() && report[0] == TProtocolKarvo::kQueryDevice) {
+            answers.append(QByteArray::fromHex("023002000000001c") + QByteArray(56, '\0'));
+        }
+        return answers;
+    });
+    ASSERT_EQ(m_session->Open(WriteHex('Z', 272), kDeviceId), BREMIT_ERROR_NONE);
+    EXPECT_TRUE(m_session->UsesHid());
+    ASSERT_TRUE(m_session->EnterBootloaderMode(0, 0));
+    ASSERT_TRUE(m_session->SelectDevice(BREMIT_USB_VENDOR_ID, BREMIT_USB_BOOTLOADER_PRODUCT_ID, 272));
+    ASSERT_TRUE(m_session->InitBootloaderMode(0));
+    ASSERT_TRUE(m_session->EraseMemory());
+    ASSERT_TRUE(m_session->WriteMemory());
+    EXPECT_EQ(m_session->GetStepIndex(), BREMIT_STEP_UPDATE_MEMORY);
+    ASSERT_TRUE(m_session->WriteProgramSize(0));
+    ASSERT_TRUE(m_session->EnterAppMode(0, 0));
+
+    // Query, erase, the program reports, their end, then the reset; each with report id 0.
+    QByteArray commands;
+    for (const QByteArray& written : m_backend->Written(info.path)) {
+        ASSERT_GE(written.size(), 2);
+        commands.append(written[1]);
+    }
+    ASSERT_GE(commands.size(), 5);
+    EXPECT_EQ(commands.left(2), QByteArray::fromHex("0204"));
+    EXPECT_EQ(commands.right(2), QByteArray::fromHex("0608"));
+    EXPECT_EQ(commands.mid(2, commands.size() - 4), QByteArray(commands.size() - 4, '\x05'));
 }
 } // namespace
