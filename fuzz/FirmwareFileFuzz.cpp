@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes to the firmware file readers, as a .cbin image and as the text of a HEX file:
-// they must never read outside the bytes, and an accepted image must split into blocks that carry
-// exactly its payload.
+// Feeds arbitrary bytes to the firmware file readers, as a .cbin image, as a controller's image, as a
+// gateway's file with its second image and as the text of a HEX file: they must never read outside the
+// bytes, an accepted image must split into blocks that carry exactly its payload, and a gateway's second
+// image must be exactly the bytes after its payload.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +43,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
             }
             CheckBlocks(data, header.payloadLength);
         }
+    }
+    FirmwareFile::TCbinHeader controller;
+    if (FirmwareFile::CheckControllerCbin(data, 0x0200, &controller) == BREMIT_ERROR_NONE) {
+        if (controller.payloadLength == 0 ||
+            controller.payloadLength > data.size() - FirmwareFile::kControllerHeaderBytes) {
+            std::abort();
+        }
+    }
+    FirmwareFile::TCbinHeader gateway;
+    QByteArray second;
+    if (FirmwareFile::CheckGatewayCbin(data, data.size(), 0x0065, &gateway, &second) == BREMIT_ERROR_NONE) {
+        if (second.size() != data.size() - FirmwareFile::kCbinHeaderBytes - gateway.payloadLength ||
+            !data.endsWith(second)) {
+            std::abort();
+        }
+    }
+    if (FirmwareFile::CheckGatewayCbin(data, data.size() + 1, 0x0065, nullptr, &second) == BREMIT_ERROR_NONE) {
+        std::abort(); // a file read only in part is never accepted
     }
     const QList<QByteArray> lines = FirmwareFile::SplitLines(data);
     FirmwareFile::THexImage image;

@@ -4,6 +4,7 @@
 #include "firmware/TIoModule.h"
 #include "firmware/TIoTDevice.h"
 #include "firmware/TLoggerModels.h"
+#include "firmware/TXmitter.h"
 
 TBremit::TBremit(uint8_t portNumber, TDeviceContext context)
     : m_context(std::move(context))
@@ -17,6 +18,14 @@ std::unique_ptr<TDevice> TBremit::CreateDevice(uint16_t deviceId, const TDeviceC
     case 96:
     case 97:
         return std::make_unique<TQ40M12>(context, deviceId);
+    case 128:
+        return std::make_unique<TPirrowUSB>(context);
+    case 129:
+        return std::make_unique<TPirrowStick>(context);
+    case 176:
+        return std::make_unique<THumvarClimate>(context);
+    case 179:
+        return std::make_unique<TQP392>(context);
     case 256:
         return std::make_unique<TWalvinIoT>(context);
     case 512:

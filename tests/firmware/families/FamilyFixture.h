@@ -122,9 +122,11 @@ protected:
         return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    void StartPeer(BootFamily& family)
+    /// `downTimeMs` (unscaled, as a real device) is how long a restarting device stays away.
+    void StartPeer(BootFamily& family, int downTimeMs = 5000)
     {
         BootPeerOptions options;
+        options.downTimeMs = downTimeMs;
         options.link = PortLink(1);
         options.otherLink = PortLink(2);
         options.timeScale = kTimeScale;
