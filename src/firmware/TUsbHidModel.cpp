@@ -10,6 +10,7 @@ constexpr uint32_t kAppEstimateExtraMs = 16000;
 constexpr uint32_t kEraseWaitMs = 3000;
 constexpr uint32_t kListChangeSettleMs = 1000;
 constexpr int kRecordTypeEnd = 1;
+constexpr uint32_t kFrameLeavesMs = 50;
 } // namespace
 
 TUsbHidModel::TUsbHidModel(TDeviceContext context, uint16_t deviceId, uint16_t bootloaderId)
@@ -86,20 +87,57 @@ bool TUsbHidModel::SelectDevice(uint16_t vendorId, uint16_t productId, uint16_t 
 bool TUsbHidModel::EnterBootloaderMode(uint32_t /*a*/, uint32_t /*b*/)
 {
     m_usesHid = false;
-    SetTry(1);
-    const bool sent = m_karvo->RestartIntoHidBootloader(TProtocolKarvo::kFunctionRestartHid);
+    // The device may show up as a HID bootloader before the preparation starts to wait for it: the count
+    // to compare with is taken before it is told to restart.
+    m_hid->Refresh();
+    m_devicesBefore = m_hid->GetEntryCount();
+    if (GetCommPort() == 0 || !m_karvo->Open()) {
+        // Taken to be in its bootloader already: the preparation does not wait for it to show up.
+        m_hid->SetWaitEnabled(false);
+        return true;
+    }
+    bool sent = false;
+    for (int attempt = 1; attempt <= 3 && !sent; ++attempt) {
+        SetTry(static_cast<uint8_t>(attempt));
+        sent = m_karvo->SendFrame(TProtocolKarvo::kFunctionRestartHid, QByteArray(3, '\0'));
+    }
     SetTry(0);
-    return sent;
+    TSystemClock::PumpEvents();
+    // Wire time, never shortened: closing the port discards what it has not sent yet.
+    m_context.timing.clock->Sleep(kFrameLeavesMs);
+    return m_karvo->Close() && sent;
 }
 
 bool TUsbHidModel::InitBootloaderMode(uint8_t /*flag*/)
 {
     m_usesHid = true;
-    if (!m_karvo->WaitDeviceListChange()) {
+    if (!WaitForHidDevice()) {
         return false;
     }
     StartTimedWait(kListChangeSettleMs, kListChangeSettleMs);
     return m_hasLines && FirmwareFile::CheckSignature(m_hex.signature, Expectation()) == BREMIT_ERROR_NONE;
+}
+
+bool TUsbHidModel::WaitForHidDevice()
+{
+    if (!m_hid->WaitEnabled()) {
+        return true; // taken to be in its bootloader already
+    }
+    if (m_devicesBefore < 0) {
+        return m_karvo->WaitDeviceListChange();
+    }
+    TClock& clock = *m_context.timing.clock;
+    const uint64_t end = clock.NowMs() + m_context.timing.Timeout(HardDrvHID::kListChangeWaitMs);
+    for (;;) {
+        m_hid->Refresh();
+        if (m_hid->GetEntryCount() != m_devicesBefore) {
+            return true;
+        }
+        if (clock.NowMs() >= end) {
+            return false;
+        }
+        clock.Sleep(HardDrvHID::kListPollMs);
+    }
 }
 
 bool TUsbHidModel::Command(uint8_t command)

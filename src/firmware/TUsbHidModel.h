@@ -41,6 +41,8 @@ protected:
 
 private:
     FirmwareFile::THexExpectation Expectation() const;
+    /// Waits up to 10 s for the HID device list to differ from its length before the restart.
+    bool WaitForHidDevice();
     bool Command(uint8_t command);
     /// The bootloader answers a device query: it is alive and has finished what it was told.
     bool BootloaderAnswers();
@@ -53,4 +55,5 @@ private:
     bool m_usesHid = false;
     bool m_completeBeforeErase = false;
     uint32_t m_settleAfterReturnMs = 0;
+    int m_devicesBefore = -1;
 };

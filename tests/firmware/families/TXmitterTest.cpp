@@ -15,6 +15,7 @@ namespace {
 namespace FG = FirmwareFileGenerator;
 
 constexpr uint16_t kNewVersion = 142;
+constexpr double kHidTimeScale = 0.1;
 
 struct THidModelCase
 {
@@ -42,8 +43,10 @@ protected:
     {
         FamilyFixture::SetUp();
         BremitCore::SetHidBackendFactory([this] { return backend; });
+        // Slower than the serial families' tests: the shortest waits for a HID device then last a second,
+        // room for a loaded machine.
         TTiming timing;
-        timing.scale = kTimeScale;
+        timing.scale = kHidTimeScale;
         BremitCore::SetTimingOverride(&timing);
         ASSERT_TRUE(BremitCore::Init());
     }
