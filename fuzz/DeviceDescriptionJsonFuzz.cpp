@@ -3,8 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "FuzzInputFile.h"
-#include "model/Device.h"
+#include "DescriptionFuzz.h"
 #include "model/readers/CDeviceDescriptionController.h"
 #include "model/readers/JsonDeviceDescriptionParser.h"
 
@@ -18,10 +17,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const FuzzInputFile input(QStringLiteral("device_KDD.json"));
-    input.Write(data, size);
-    Device device;
-    QString error;
-    QStringList warnings;
-    (void)CDeviceDescriptionController::ReadDeviceDescriptionFile(input.Path(), device, &error, &warnings);
+    DescriptionFuzz::ReadDeviceDescription(input, data, size);
     return 0;
 }

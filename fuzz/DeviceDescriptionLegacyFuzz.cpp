@@ -4,8 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "FuzzInputFile.h"
-#include "model/Device.h"
+#include "DescriptionFuzz.h"
 #include "model/legacy/LegacyDeviceReaders.h"
 #include "model/readers/CDeviceDescriptionController.h"
 
@@ -19,10 +18,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const FuzzInputFile input(QStringLiteral("legacy.kdd"));
-    input.Write(data, size);
-    Device device;
-    QString error;
-    QStringList warnings;
-    (void)CDeviceDescriptionController::ReadDeviceDescriptionFile(input.Path(), device, &error, &warnings);
+    DescriptionFuzz::ReadDeviceDescription(input, data, size);
     return 0;
 }

@@ -3,17 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "FuzzInputFile.h"
-#include "model/Device.h"
-#include "model/readers/CDeviceDescriptionController.h"
+#include "DescriptionFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const FuzzInputFile input(QStringLiteral("description.kdd"));
-    input.Write(data, size);
-    Device device;
-    QString error;
-    QStringList warnings;
-    (void)CDeviceDescriptionController::ReadDeviceDescriptionFile(input.Path(), device, &error, &warnings);
+    DescriptionFuzz::ReadDeviceDescription(input, data, size);
     return 0;
 }
