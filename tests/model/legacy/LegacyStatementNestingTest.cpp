@@ -16,34 +16,13 @@
 namespace {
 using StatementNesting::kMaxDepth;
 
-// If conditionals nested in each other's Then, the innermost Then holding an expression; version
-// carries the attribute every version-1 element needs (empty for versions 5 and 6).
-QString NestedXml(int levels, const QString& version)
-{
-    QString text;
-    text.reserve(levels * 200);
-    for (int level = 1; level < levels; ++level) {
-        text +=
-            QStringLiteral("<Conditional%1><If%1><Condition%1><Expression%1>HR_A=%2</Expression></Condition>"
-                           "<Then%1>")
-                .arg(version)
-                .arg(level);
-    }
-    text += QStringLiteral("<Expression%1>1</Expression>").arg(version);
-    for (int level = 1; level < levels; ++level) {
-        text += QStringLiteral("</Then><Else%1><Expression%1>0</Expression></Else></If></Conditional>")
-                    .arg(version);
-    }
-    return text;
-}
-
 QByteArray Version1(int levels)
 {
     const QString v = QStringLiteral(" version=\"1\"");
     return LegacyTest::Wrap1(LegacyTest::Register1(
         QStringLiteral("HR_A"),
         QStringLiteral("<Constraints%1><Access%1><Writable>%2</Writable></Access></Constraints>")
-            .arg(v, NestedXml(levels, v))));
+            .arg(v, ReaderTest::NestedStatementXml(levels, v))));
 }
 
 QByteArray Version56(int version, int levels)
@@ -52,7 +31,7 @@ QByteArray Version56(int version, int levels)
         version, LegacyTest::Physical56(QStringLiteral("HR_A"), QStringLiteral("<Address>1</Address>"),
                                         QStringLiteral("<Constraints><Access><Writable>%1</Writable></Access>"
                                                        "</Constraints>")
-                                            .arg(NestedXml(levels, QString()))));
+                                            .arg(ReaderTest::NestedStatementXml(levels))));
 }
 
 QByteArray Version5(int levels) { return Version56(5, levels); }
@@ -108,10 +87,7 @@ TEST_P(LegacyStatementNestingTest, TheDeepestAllowedTreeLoads)
     ASSERT_EQ(CDeviceDescriptionController::ReadDeviceDescriptionFile(path, device, &error),
               CDeviceDescriptionController::kReadOk)
         << error.toStdString();
-    const auto reg = LegacyTest::FindRegister(device, QStringLiteral("HR_A"));
-    ASSERT_TRUE(reg);
-    EXPECT_TRUE(reg->GetConstraints().GetAccess().GetWritable()->ToString().contains(
-        QStringLiteral("HR_A=%1").arg(kMaxDepth - 1)));
+    EXPECT_TRUE(ReaderTest::HoldsNestedWritable(device, kMaxDepth));
 }
 
 TEST_P(LegacyStatementNestingTest, OneLevelMoreRefusesTheFile)

@@ -90,6 +90,43 @@ inline QString Printed(const std::shared_ptr<Statement>& statement)
     return statement ? statement->ToString() : QStringLiteral("<null>");
 }
 
+/// A Writable statement of the given number of levels in the XML of every version: If conditionals
+/// nested in each other's Then, the condition of level n reading HR_A=n, the innermost Then holding an
+/// expression. attributes goes on each element (version 1 wants version="1" on all of them).
+inline QString NestedStatementXml(int levels, const QString& attributes = {})
+{
+    QString text;
+    text.reserve(levels * (120 + 8 * attributes.size()));
+    for (int level = 1; level < levels; ++level) {
+        text +=
+            QStringLiteral("<Conditional%1><If%1><Condition%1><Expression%1>HR_A=%2</Expression></Condition>"
+                           "<Then%1>")
+                .arg(attributes)
+                .arg(level);
+    }
+    text += QStringLiteral("<Expression%1>1</Expression>").arg(attributes);
+    for (int level = 1; level < levels; ++level) {
+        text += QStringLiteral("</Then><Else%1><Expression%1>0</Expression></Else></If></Conditional>")
+                    .arg(attributes);
+    }
+    return text;
+}
+
+/// Whether register HR_A of the device holds a nested statement of that many levels (NestedStatementXml
+/// or its JSON likeness) as its Writable, whole down to the innermost condition.
+inline ::testing::AssertionResult HoldsNestedWritable(const Device& device, int levels)
+{
+    const auto reg = FindRegister(device, QStringLiteral("HR_A"));
+    if (!reg) {
+        return ::testing::AssertionFailure() << "no register HR_A";
+    }
+    const QString printed = Printed(reg->GetConstraints().GetAccess().GetWritable());
+    if (!printed.contains(QStringLiteral("HR_A=%1").arg(levels - 1))) {
+        return ::testing::AssertionFailure() << "Writable is " << printed.toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 inline bool IsBare(const std::shared_ptr<Statement>& statement)
 {
     return statement && typeid(*statement) == typeid(Statement);

@@ -17,24 +17,7 @@
 namespace {
 using StatementNesting::kMaxDepth;
 
-// A statement of the given number of levels: If conditionals nested in each other's Then, the
-// innermost Then holding an expression.
-QString NestedXml(int levels)
-{
-    QString text;
-    text.reserve(levels * 120);
-    for (int level = 1; level < levels; ++level) {
-        text +=
-            QStringLiteral("<Conditional><If><Condition><Expression>HR_A=%1</Expression></Condition><Then>")
-                .arg(level);
-    }
-    text += QStringLiteral("<Expression>1</Expression>");
-    for (int level = 1; level < levels; ++level) {
-        text += QStringLiteral("</Then><Else><Expression>0</Expression></Else></If></Conditional>");
-    }
-    return text;
-}
-
+// The JSON likeness of ReaderTest::NestedStatementXml.
 QString NestedJson(int levels)
 {
     QString text;
@@ -56,7 +39,7 @@ QByteArray V7Description(int levels)
             .arg(ReaderTest::Physical(
                 QStringLiteral("HR_A"), QStringLiteral("<Address>1</Address>"),
                 QStringLiteral("<Constraints><Access><Writable>%1</Writable></Access></Constraints>")
-                    .arg(NestedXml(levels)))));
+                    .arg(ReaderTest::NestedStatementXml(levels)))));
 }
 
 QByteArray JsonDescription(int levels)
@@ -114,10 +97,7 @@ TEST_P(StatementNestingTest, TheDeepestAllowedTreeLoads)
     ASSERT_EQ(ReadBytes(GetParam(), GetParam().describe(kMaxDepth), device, &error),
               CDeviceDescriptionController::kReadOk)
         << error.toStdString();
-    const auto reg = ReaderTest::FindRegister(device, QStringLiteral("HR_A"));
-    ASSERT_TRUE(reg);
-    EXPECT_TRUE(reg->GetConstraints().GetAccess().GetWritable()->ToString().contains(
-        QStringLiteral("HR_A=%1").arg(kMaxDepth - 1)));
+    EXPECT_TRUE(ReaderTest::HoldsNestedWritable(device, kMaxDepth));
 }
 
 TEST_P(StatementNestingTest, OneLevelMoreRefusesTheFile)
