@@ -16,7 +16,7 @@
 #include "services/CTranslationController.h"
 #include "services/IniFile.h"
 #include "support/DialogAnswer.h"
-#include "ui/connections/CConnectionEditorSession.h"
+#include "ui/scan/CConnectionEditorSession.h"
 
 using namespace ConnectionsFixture;
 using TestSupport::AnswerNextDialog;

@@ -1,4 +1,4 @@
-#include "ui/connections/CConnectionEditorSession.h"
+#include "ui/scan/CConnectionEditorSession.h"
 
 #include "services/CConfigurationController.h"
 #include "services/CFilesController.h"
