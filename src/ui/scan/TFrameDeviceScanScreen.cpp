@@ -223,6 +223,13 @@ void TFrameDeviceScanScreen::SetActivePage(int page)
     tabPagerScanChanging(ActivePage(), page);
 }
 
+void TFrameDeviceScanScreen::OpenConnectionEditor(int medium)
+{
+    if (connectionEditorOpener) {
+        connectionEditorOpener(medium);
+    }
+}
+
 int TFrameDeviceScanScreen::TileScreenState() const
 {
     return mainForm ? mainForm->ScreenState() : kScanState;

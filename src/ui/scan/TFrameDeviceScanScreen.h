@@ -117,6 +117,10 @@ public:
     // Tile owner.
     int TileScreenState() const override;
     void HideGroupMenu() override {}
+    /// The plus tile of the TCP/IP or RS485 page: the network editor, once one is given.
+    void OpenConnectionEditor(int medium) override;
+    /// Opens the network editor of a medium (2 TCP/IP, 3 RS485) modally; set by whoever builds it.
+    std::function<void(int medium)> connectionEditorOpener;
 
     // The rounds (each the callback of its medium's worker).
     void UsbScanRound(TTimerThread& worker);
