@@ -184,7 +184,7 @@ QList<uint16_t> TController::ParseResendList(const QByteArray& answer, uint32_t 
     const int count = (static_cast<uint8_t>(answer[3]) << 8) | static_cast<uint8_t>(answer[4]);
     const int held = static_cast<int>((answer.size() - kResendHeaderBytes - 2) / 2);
     for (int i = 0; i < std::min(count, held); ++i) {
-        const auto at = static_cast<qsizetype>(kResendHeaderBytes + 2 * i);
+        const qsizetype at = kResendHeaderBytes + 2 * static_cast<qsizetype>(i);
         const auto block = static_cast<uint16_t>((static_cast<uint8_t>(answer[at]) << 8) |
                                                  static_cast<uint8_t>(answer[at + 1]));
         if (block < blockCount) {

@@ -106,9 +106,12 @@ QString TZelbrookAirPlus::AuxiliaryPath()
 QString TZelbrookAirPlus::FindFlasher()
 {
     const QString name = QLatin1String(kFlasherName);
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
-    if (QCoreApplication::instance() != nullptr && QFileInfo(beside).isExecutable()) {
-        return beside;
+    // Beside the program only where there is a program object to say where that is.
+    if (QCoreApplication::instance() != nullptr) {
+        QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+        if (QFileInfo(beside).isExecutable()) {
+            return beside;
+        }
     }
     return QStandardPaths::findExecutable(name);
 }
