@@ -1,5 +1,4 @@
 // The nesting bound of the statement readers of versions 1, 5 and 6 (see StatementNesting).
-#include <mutex>
 #include <ostream>
 
 #include <QtCore/QDir>
@@ -106,14 +105,9 @@ TEST_P(LegacyStatementNestingTest, ADeeplyNestedFileIsLeftOutAndLoadingGoesOn)
 {
     Write(QStringLiteral("a-deep.kdd"), GetParam().describe(50000));
     Write(QStringLiteral("b-good.kdd"), GetParam().describe(2));
-    std::mutex mutex;
     QStringList lines;
-    CDeviceDescriptionController::SetLogSink([&](const QString& line) {
-        const std::lock_guard lock(mutex);
-        lines.append(line);
-    });
 
-    const SharedList<Device> devices = CDeviceDescriptionController::LoadDeviceDescriptions(2, {});
+    const SharedList<Device> devices = ReaderTest::LoadDescriptionsLogging(lines);
 
     ASSERT_EQ(devices->size(), 1);
     const QString all = lines.join(QLatin1Char('\n'));

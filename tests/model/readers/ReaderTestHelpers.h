@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <typeinfo>
 
 #include <QtCore/QStringList>
@@ -130,6 +131,20 @@ inline ::testing::AssertionResult HoldsNestedWritable(const Device& device, int 
 inline bool IsBare(const std::shared_ptr<Statement>& statement)
 {
     return statement && typeid(*statement) == typeid(Statement);
+}
+
+/// Loads every description of the descriptors folder on two threads and gives back what the loader
+/// logged on the way (the log sink is the default again afterwards).
+inline SharedList<Device> LoadDescriptionsLogging(QStringList& lines)
+{
+    std::mutex mutex;
+    CDeviceDescriptionController::SetLogSink([&](const QString& line) {
+        const std::lock_guard lock(mutex);
+        lines.append(line);
+    });
+    SharedList<Device> devices = CDeviceDescriptionController::LoadDeviceDescriptions(2, {});
+    CDeviceDescriptionController::SetLogSink({});
+    return devices;
 }
 
 /// Reads one authored description of xml7/ before each test; Get finds a register that must be there.

@@ -1,6 +1,5 @@
 #include "model/readers/StatementNesting.h"
 
-#include <mutex>
 #include <ostream>
 
 #include <QtCore/QDir>
@@ -124,14 +123,9 @@ TEST_P(StatementNestingTest, ADeeplyNestedFileIsLeftOutAndLoadingGoesOn)
     good.write(V7Description(2));
     good.close();
     CDeviceDescriptionController::SetDescriptorsFolder(folder.path());
-    std::mutex mutex;
     QStringList lines;
-    CDeviceDescriptionController::SetLogSink([&](const QString& line) {
-        const std::lock_guard lock(mutex);
-        lines.append(line);
-    });
 
-    const SharedList<Device> devices = CDeviceDescriptionController::LoadDeviceDescriptions(2, {});
+    const SharedList<Device> devices = ReaderTest::LoadDescriptionsLogging(lines);
 
     ASSERT_EQ(devices->size(), 1);
     ASSERT_EQ(lines.size(), 1);
