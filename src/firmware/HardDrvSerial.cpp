@@ -101,7 +101,9 @@ bool HardDrvSerial::Close()
         return true;
     }
     if (m_port->isOpen()) {
-        m_port->clear(QSerialPort::AllDirections);
+        // Only what arrived is thrown away: output still queued is the last frame sent (a restart
+        // request, say), which must reach the device after the port is let go.
+        m_port->clear(QSerialPort::Input);
         m_port->close();
     }
     m_port.reset();
