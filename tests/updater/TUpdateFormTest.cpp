@@ -222,8 +222,12 @@ protected:
     void StartApplication(const QString& systemProgram, const QStringList& arguments)
     {
         Run(m_app, systemProgram, QStringLiteral("dummyapp"), arguments);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            ProcessTerminator::FindProcesses(ProgramPath(QStringLiteral("dummyapp"))).size(), 1, 10000);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return (ProcessTerminator::FindProcesses(ProgramPath(QStringLiteral("dummyapp"))).size()) ==
+                       (1);
+            },
+            10000));
     }
     QProcess m_app;
     QProcess m_second;
@@ -236,8 +240,11 @@ TEST_F(TUpdateFormRunningAppTest, EndsTheApplicationBeforeTheFirstDownload)
     Run(m_second, QStringLiteral("/bin/sleep"), QStringLiteral("dummyapp"), {QStringLiteral("600")});
     // Another program whose name differs only in case is not the application.
     Run(m_otherName, QStringLiteral("/bin/sleep"), QStringLiteral("DummyApp"), {QStringLiteral("600")});
-    QTRY_COMPARE_WITH_TIMEOUT(
-        ProcessTerminator::FindProcesses(ProgramPath(QStringLiteral("dummyapp"))).size(), 2, 10000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return (ProcessTerminator::FindProcesses(ProgramPath(QStringLiteral("dummyapp"))).size()) == (2);
+        },
+        10000));
     int runningAtDownload = -1;
     m_server.OnRequest = [&](const QString& path) {
         if (path.contains(QLatin1String("files/")) && runningAtDownload < 0) {
@@ -253,8 +260,8 @@ TEST_F(TUpdateFormRunningAppTest, EndsTheApplicationBeforeTheFirstDownload)
     ASSERT_EQ(form->update->Check(&error), TWebUpdate::CheckResult::NewVersion);
     ASSERT_TRUE(form->update->Update(&error)) << error.toStdString();
     EXPECT_EQ(runningAtDownload, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_app.state(), QProcess::NotRunning, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_second.state(), QProcess::NotRunning, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (m_app.state()) == (QProcess::NotRunning); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (m_second.state()) == (QProcess::NotRunning); }, 10000));
     EXPECT_EQ(m_otherName.state(), QProcess::Running);
     EXPECT_EQ(Snapshot().value(QStringLiteral("data.txt")), "new");
 }

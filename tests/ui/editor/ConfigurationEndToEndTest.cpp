@@ -168,7 +168,7 @@ TEST_P(ConfigurationEndToEndTest, EveryValueReadShowsInItsRowAndEditor)
     screen.SetPageEventsEnabled(true);
     screen.resize(1135, 600);
     screen.show();
-    QTRY_VERIFY_WITH_TIMEOUT(screen.AreListPagesBuilt(), kBuildTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.AreListPagesBuilt(); }, kBuildTimeoutMs));
     int rows = 0;
     for (const int configPage :
          {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {

@@ -139,8 +139,8 @@ TEST_P(ShippedScreenTest, PagesFollowTheInterfaceDescription)
     const auto categories = ui.GetCategories();
     ASSERT_EQ(screen->Tabs().size(), static_cast<size_t>(categories->size()));
     EXPECT_EQ(screen->BasicConfiguration->text(), screen->Tabs().at(0).caption);
-    QTRY_VERIFY_WITH_TIMEOUT(screen->AreListPagesBuilt(), kBuildTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(screen->IsRegisterPresenceReady(), kBuildTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->IsRegisterPresenceReady(); }, kBuildTimeoutMs));
     if (categories->size() > 2) {
         const int screens = static_cast<int>(categories->at(2)->GetScreens()->size());
         EXPECT_LE(screen->CyclesPage()->listPages.size(), screens);
@@ -167,7 +167,7 @@ TEST_P(ShippedScreenTest, CatalogueListsStayAsTheyWere)
     }
     {
         const auto screen = BuildScreen(true);
-        QTRY_VERIFY_WITH_TIMEOUT(screen->AreListPagesBuilt(), kBuildTimeoutMs);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
         screen->SelectConfigPage(TFrameConfigurationScreen::kResourcesPage);
         screen->SelectConfigPage(TFrameConfigurationScreen::kCyclesPage);
         screen->FrameExit();
@@ -192,7 +192,7 @@ TEST_F(TFrameConfigurationScreenTest, OfflineRefillGivesRegistersWithoutValueThe
 {
     ASSERT_TRUE(UseDevice(QStringLiteral("KC480"), false));
     const auto screen = BuildScreen(true);
-    QTRY_VERIFY_WITH_TIMEOUT(screen->AreListPagesBuilt(), kBuildTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
     screen->SelectConfigPage(TFrameConfigurationScreen::kResourcesPage);
     const auto shown = TFrameConfigurationScreen::DisplayableBasicRegisters();
     ASSERT_FALSE(shown->isEmpty());
@@ -211,7 +211,7 @@ TEST_F(TFrameConfigurationScreenTest, TabButtonsMirrorThePagerAndSwitchItsPage)
 {
     ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
     const auto screen = BuildScreen(true);
-    QTRY_VERIFY_WITH_TIMEOUT(screen->AreListPagesBuilt(), kBuildTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
     EXPECT_FALSE(screen->pnlTabButtons->isVisible());
     QTest::mouseClick(screen->ResourcesConfiguration, Qt::LeftButton);
     EXPECT_EQ(screen->CurrentConfigPage(), TFrameConfigurationScreen::kResourcesPage);
@@ -242,7 +242,7 @@ TEST_F(TFrameConfigurationScreenTest, ButtonsDoNothingBeforePageEventsAreEnabled
     ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
     auto screen = std::make_unique<TFrameConfigurationScreen>(nullptr, QStringList(), true);
     screen->LoadDevice();
-    QTRY_VERIFY_WITH_TIMEOUT(screen->AreListPagesBuilt(), kBuildTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
     screen->SelectConfigPage(TFrameConfigurationScreen::kResourcesPage);
     TFrameListConfiguration* before = screen->CurrentListPage();
     screen->tabButtonShow(1);
@@ -260,7 +260,7 @@ TEST_F(TFrameConfigurationScreenTest, HardwareVariantShowsOnlyItsScreensInOrder)
     const QString first = resources->at(0)->GetScreenInformation().GetUniqueIdentifier();
     const QString third = resources->at(2)->GetScreenInformation().GetUniqueIdentifier();
     const auto screen = BuildScreen(true, {first, third});
-    QTRY_VERIFY_WITH_TIMEOUT(screen->AreListPagesBuilt(), kBuildTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
     TFrameResourcesConfiguration* pager = screen->ResourcesPage();
     ASSERT_EQ(pager->listPages.size(), 2);
     EXPECT_EQ(pager->listPages.at(0)->interfaceScreen, resources->at(0));
@@ -274,7 +274,7 @@ TEST_F(TFrameConfigurationScreenTest, StopWorkersTwiceChangesNothing)
 {
     ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
     const auto screen = BuildScreen(true);
-    QTRY_VERIFY_WITH_TIMEOUT(screen->AreListPagesBuilt(), kBuildTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
     screen->StopWorkers();
     screen->StopWorkers();
     SUCCEED();
@@ -284,7 +284,7 @@ TEST_F(TFrameConfigurationScreenTest, SendAndSaveSayTheyAreNotAvailableYet)
 {
     ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
     const auto screen = BuildScreen(true);
-    QTRY_VERIFY_WITH_TIMEOUT(screen->AreListPagesBuilt(), kBuildTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
     screen->SendToDevice();
     screen->SaveConfiguration(false, false);
     const auto boxes = screen->findChildren<QMessageBox*>();
@@ -297,7 +297,7 @@ TEST_F(TFrameConfigurationScreenTest, PageOfADisplayRegisterAtZeroIsHidden)
 {
     ASSERT_TRUE(UseDevice(QStringLiteral("KG100")));
     const auto screen = BuildScreen(true);
-    QTRY_VERIFY_WITH_TIMEOUT(screen->AreListPagesBuilt(), kBuildTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
     TFrameResourcesConfiguration* pager = screen->ResourcesPage();
     int wifi = -1;
     for (int k = 0; k < pager->listPages.size(); ++k) {

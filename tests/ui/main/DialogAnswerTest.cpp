@@ -109,7 +109,7 @@ TEST(DialogAnswerTest, ADialogThatNeverAppearsFailsAfterTheTimeOut)
     EXPECT_NONFATAL_FAILURE(
         {
             const auto answer = TestSupport::AnswerNextDialog({TestSupport::Accept()}, 50);
-            QTRY_VERIFY_WITH_TIMEOUT(TestSupport::PendingDialogAnswers() == 0, 10000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return TestSupport::PendingDialogAnswers() == 0; }, 10000));
         },
         "no modal dialog appeared within 50 ms");
 }

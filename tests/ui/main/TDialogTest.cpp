@@ -153,7 +153,8 @@ TEST_P(TDialogPlugTest, WaitEndsOnlyWhenTheCountIsBackAfterOneFewer)
     dialog.show();
     dialog.timerUSB->start();
     // Long enough for the timer to have seen every count several times.
-    QTRY_VERIFY_WITH_TIMEOUT(calls > GetParam().counts.size() + 10 || !finished.isEmpty(), 30000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return calls > GetParam().counts.size() + 10 || !finished.isEmpty(); }, 30000));
     if (GetParam().closes) {
         ASSERT_EQ(finished.size(), 1);
         EXPECT_EQ(finished.at(0).at(0).toInt(), TDialog::kResultPositive);

@@ -175,6 +175,7 @@ TEST_F(TFormLogTest, LinesFromAnotherThreadAreAddedOnTheWindowsThread)
     });
     worker.join();
     EXPECT_TRUE(log.Lines().isEmpty()); // nothing touched the memo from the worker
-    QTRY_COMPARE_WITH_TIMEOUT(log.Lines(), QStringList{QStringLiteral("from worker 1")}, 10000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (log.Lines()) == (QStringList{QStringLiteral("from worker 1")}); }, 10000));
 }
 } // namespace

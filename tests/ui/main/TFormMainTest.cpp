@@ -66,7 +66,7 @@ TEST_F(TFormMainTest, WorkerThreadLinesArriveOnTheMainThread)
         CLogController::Log(QStringLiteral("from worker"));
     });
     worker.join();
-    QTRY_COMPARE_WITH_TIMEOUT(form.FormLog()->Lines().size(), before + 2, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (form.FormLog()->Lines().size()) == (before + 2); }, 10000));
     EXPECT_EQ(form.FormLog()->Lines().at(before), QStringLiteral("-----"));
     EXPECT_TRUE(form.FormLog()->Lines().at(before + 1).endsWith(QStringLiteral(" - from worker")));
 }
@@ -112,11 +112,11 @@ TEST_F(TFormMainTest, LoadsTheDescriptionsShowingThePercentage)
     TFormMain& form = Form(false);
     auto* label = form.findChild<QLabel*>(QStringLiteral("lblDescriptors"));
     ASSERT_NE(label, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(label->isVisible(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label->isVisible(); }, 10000));
     EXPECT_TRUE(label->text().endsWith(QStringLiteral("0%")));
     EXPECT_FALSE(form.IsDescriptionsLoaded());
     s_holdLoader = false;
-    QTRY_VERIFY_WITH_TIMEOUT(form.IsDescriptionsLoaded(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.IsDescriptionsLoaded(); }, 10000));
     EXPECT_FALSE(label->isVisible());
 }
 
@@ -140,7 +140,7 @@ TEST_F(TFormMainTest, FirstRunNoticeShowsOnceAndSwitchesFeedbackOn)
     WritePreference(QStringLiteral("FEEDBACK"), 0);
     auto answer = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
     TFormMain& form = Form();
-    QTRY_VERIFY_WITH_TIMEOUT(answer->Finished(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->Finished(); }, 10000));
     EXPECT_EQ(CConfigurationController::GetMessageCloud(), 1);
     EXPECT_EQ(CConfigurationController::GetFeedback(), 1);
     (void)form;
@@ -160,7 +160,7 @@ TEST_F(TFormMainTest, HandOverLogsThroughTheLogServiceAndOpensAfterLoading)
     // Matched against the whole catalogue: nothing opens before loading has ended.
     EXPECT_EQ(opened.count(), 0);
     s_holdLoader = false;
-    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (opened.count()) == (1); }, 10000));
     EXPECT_EQ(opened.at(0).at(0).toString(), path);
     EXPECT_EQ(opened.at(0).at(1).value<TFormMain::HandedOverFile>(),
               TFormMain::HandedOverFile::Configuration);
@@ -434,8 +434,11 @@ TEST_F(TFormMainTest, QueuedUsageRecordsAreUploadedOnceLoaded)
     ASSERT_EQ(CFilesController::QueueUsageRecord(QStringLiteral("9,1,"), 2152), CFilesController::kFilesOk);
 
     Form();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !IniFile(CFilesController::GetUsageQueueFileName()).SectionExists(QStringLiteral("1")), 30000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !IniFile(CFilesController::GetUsageQueueFileName()).SectionExists(QStringLiteral("1"));
+        },
+        30000));
     EXPECT_EQ(endpoint.Requests(), QStringList{QStringLiteral("api:v1/rpc/process")});
 }
 } // namespace
@@ -491,7 +494,7 @@ TEST_F(TFormMainTest, FirstRunNoticeIsNotShownAgainAfterClosing)
     WritePreference(QStringLiteral("MESSAGECLOUD"), 0);
     auto notice = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
     Form();
-    QTRY_VERIFY_WITH_TIMEOUT(notice->Finished(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice->Finished(); }, 10000));
     auto close = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
     EXPECT_TRUE(m_form->close());
     m_form.reset();

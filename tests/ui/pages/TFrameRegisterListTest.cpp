@@ -103,5 +103,5 @@ TEST(TFrameRegisterListTest, OptionListIgnoresTheKeyboardAndReturnsToTheAppliedO
     EXPECT_EQ(frame.cbbTeste->currentIndex(), 1);
     frame.cbbTeste->setCurrentIndex(2);
     EXPECT_EQ(frame.pnlCbb->text(), QStringLiteral("Auto"));
-    QTRY_COMPARE(frame.cbbTeste->currentIndex(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (frame.cbbTeste->currentIndex()) == (1); }, 5000));
 }
