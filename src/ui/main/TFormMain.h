@@ -28,6 +28,9 @@ class TFExternalModules;
 class TFadePanel;
 class TDialogAbout;
 class TFormLog;
+namespace CConfigurationFileReader {
+struct LoadedConfiguration;
+}
 class THomeBackground;
 
 class TFormMain : public QMainWindow
@@ -141,6 +144,15 @@ public:
     /// value not a number.
     int ReadExternalModules(const Device& device);
 
+    // Opening files.
+    /// Opens a configuration file in the configuration screen; false (after the message) when it is
+    /// refused, with nothing changed.
+    bool LoadConfigurationFile(const QString& path);
+    /// Imports an exported favourite into its model's favourites and shows it; the outcome is shown.
+    void LoadFavoriteFile(const QString& path);
+    /// Shows the maker link of the home layout again.
+    void ShowMakerLink();
+
     // Home actions and navigation.
     void btnReadDeviceClick();
     void btnCreateConfigurationClick();
@@ -242,6 +254,12 @@ private:
     void OpenFile(const QString& path, HandedOverFile kind);
     bool FormCloseQuery();
     void FormClose();
+
+    // Opening files.
+    void ShowFileMessage(int textNumber);
+    void OpenFileConfigurationScreen();
+    void PlaceFileModules(const CConfigurationFileReader::LoadedConfiguration& loaded);
+    void AddFileModuleRegisters(const Device& device);
 
     // Navigation helpers.
     bool AskRampSoakLeave();

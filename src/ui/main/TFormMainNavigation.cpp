@@ -126,18 +126,6 @@ void TFormMain::btnCreateConfigurationClick()
     ShowSelectDeviceScreen();
 }
 
-void TFormMain::btnOpenConfigurationClick()
-{
-    WriteLog(QStringLiteral("OPEN CONFIGURATION"));
-    if (!descriptionsLoaded) {
-        ShowWaitDialog();
-        return;
-    }
-    scanTarget = screenState;
-    // The open-file screen in the pop-up host.
-    ShowNotAvailable(QStringLiteral("Opening a configuration file"));
-}
-
 void TFormMain::btnDiagnosticClick()
 {
     WriteLog(QStringLiteral("DIAGNOSTIC"));

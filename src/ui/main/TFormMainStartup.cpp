@@ -239,10 +239,11 @@ void TFormMain::OpenFile(const QString& path, HandedOverFile kind)
         emit OpenFileRequested(path, kind);
         return;
     }
-    const QString what = kind == HandedOverFile::Favorite ? QStringLiteral("Opening favourite files")
-                                                          : QStringLiteral("Opening configuration files");
-    CLogController::Log(what + QStringLiteral(" is not available yet: ") + path);
-    ShowNotice(QStringLiteral("Orvalis"), what + QStringLiteral(" is not available yet:\n") + path);
+    if (kind == HandedOverFile::Favorite) {
+        LoadFavoriteFile(path);
+    } else if (kind == HandedOverFile::Configuration) {
+        (void)LoadConfigurationFile(path);
+    }
 }
 
 TFormMain::HandedOverFile TFormMain::ClassifyHandedOverPath(const QString& path)

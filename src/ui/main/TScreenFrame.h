@@ -69,6 +69,10 @@ public:
     virtual void ShowFirmwareUpdate() {}
     virtual void ShowChangeModel() {}
     virtual void ExportFavorite() {}
+    /// Shows the favourites page with its last favourite.
+    virtual void SelectLastFavorite() {}
+    /// Hands the value texts of the active favourite's registers, in order, to its tab.
+    virtual void ApplyFavoriteValues(const QStringList& values) { (void)values; }
     virtual void btnReportConfigClick() {}
     virtual void RebuildTabs() {}
     /// The page the configuration pager shows (1 Resources, 2 Cycles, 3 Favorites).

@@ -1,0 +1,72 @@
+// Reading a configuration file (".orvc") back: the layout check, the catalogued description that
+// matches the file's identity, and the register values it puts into the value cache. The main window
+// places the modules it names and shows the configuration screen. No state; main thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include "model/Device.h"
+#include "model/SharedList.h"
+
+class IniFile;
+
+namespace CConfigurationFileReader {
+inline constexpr int kReadOk = 0;
+inline constexpr int kReadLayoutRefused = 1; // DEVICE keys or register sections missing
+inline constexpr int kReadNoModel = 2;       // no catalogued description matches the identity
+
+/// The identity of the DEVICE section; a key that is missing or not a number reads as -1.
+struct FileIdentity
+{
+    int32_t id = -1;
+    int32_t firmware = -1;
+    int32_t hardware = -1;
+    int32_t version = -1;
+};
+
+/// A module a slot section names: identifier, firmware version divided by 10, slot from 1.
+struct FileModule
+{
+    uint32_t identifier = 0;
+    uint32_t version = 0;
+    int slotNumber = 0;
+};
+
+struct LoadedConfiguration
+{
+    Device device;                     ///< the matching description
+    std::optional<Device> moduleModel; ///< first description with the file's identifier, when it has a rack
+    std::vector<FileModule> modules;   ///< modules to place, in slot order
+};
+
+/// A number of the file as the reader takes it: a 32-bit integer, or nothing for a key that is
+/// missing, empty or not a number.
+std::optional<int32_t> ReadNumber(const IniFile& file, const QString& section, const QString& key);
+
+/// Whether the file has the DEVICE keys ID, FIRMWARE, HARDWARE and VERSION and register values in the
+/// older section REGISTERS or in at least one of REGISTERS_WRITABLE and REGISTERS_NOT_WRITABLE (a
+/// configuration whose registers are all writable, or none, has only one of them).
+bool IsReadableLayout(const IniFile& file);
+FileIdentity ReadIdentity(const IniFile& file);
+
+/// The first description of the list whose identifier and hardware version equal the given ones and
+/// whose firmware version divided by 10 equals firmware divided by 10 (all as 16-bit numbers).
+std::optional<Device> MatchDescription(const SharedList<Device>& catalogue, int32_t id, int32_t firmware,
+                                       int32_t hardware);
+/// The first description of the list with that identifier (16-bit), whatever its versions.
+std::optional<Device> FindByIdentifier(const SharedList<Device>& catalogue, int32_t id);
+
+/// Reads the file: checks its layout and finds its description (a refused file changes nothing), then
+/// empties the value cache and stores the file's values: REGISTERS and REGISTERS_WRITABLE as current
+/// and read values, REGISTERS_NOT_WRITABLE as current values, the slot sections "SM1"… of a rack
+/// model as current and read values, and HARDWARE TYPE as the value of HR_HTYP. A value that is not a
+/// number leaves its register without a value, with a line in logLines. The current device is not
+/// changed here.
+[[nodiscard]] int LoadConfiguration(const QString& path, const SharedList<Device>& catalogue,
+                                    LoadedConfiguration* loaded, QStringList* logLines);
+} // namespace CConfigurationFileReader

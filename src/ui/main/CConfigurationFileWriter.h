@@ -1,0 +1,36 @@
+// Writing a configuration file (".orvc"): the identity of the current device and the cached value of
+// every register of a list, by section. The configuration screen calls it when it saves; the file
+// dialog, the read of missing values and the confirmation belong to the screen. No state; main thread.
+#pragma once
+
+#include <cstdint>
+
+#include <QtCore/QString>
+
+#include "model/RegisterIdentification.h"
+#include "model/SharedList.h"
+
+class Device;
+
+namespace CConfigurationFileWriter {
+inline constexpr int kWriteOk = 0;
+inline constexpr int kWriteFailed = 1; // the file could not be written; the message says why
+
+/// The value written for a register: unchanged from -65536 to 65535, else 0 (no value included).
+int32_t RangeValue(int64_t value);
+/// HARDWARE TYPE: (HR_HW_SET_HI << 16) | HR_HW_SET_LO for a rack model, else HR_HTYP, from the cache.
+int32_t HardwareTypeNumber(bool hasRack);
+/// The section a register goes to: "SM" and the last character of a module register of a rack model,
+/// else REGISTERS_WRITABLE or REGISTERS_NOT_WRITABLE by the register's writability now.
+QString SectionFor(const QString& uniqueIdentifier, bool hasRack);
+/// The file of a save without a dialog: <work folder>/<product name>.orvc.
+QString AutomaticPath(const Device& device);
+
+/// Writes INFO, DEVICE and the register sections of the device's registers in the list (the password
+/// register left out) into path, keeping other sections of an existing file. The whole file is written
+/// at once; on failure nothing changes and error receives "Unable to write to <path>". Logs the save.
+[[nodiscard]] int WriteConfigurationFile(const QString& path, const Device& device,
+                                         const SharedList<RegisterIdentification>& registers,
+                                         const QString& hardwareVariantText, const QString& versionText,
+                                         QString* error);
+} // namespace CConfigurationFileWriter
