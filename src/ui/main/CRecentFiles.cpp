@@ -11,6 +11,15 @@ namespace {
 const QString kSection = QStringLiteral("FILES");
 
 QString Key(int index) { return QString::number(index); }
+
+// The ten keys in order, so that the list reads newest first.
+void WriteEmptyEntries(IniFile& file)
+{
+    file.EraseSection(kSection);
+    for (int index = 0; index < kEntryCount; ++index) {
+        file.WriteString(kSection, Key(index), QString());
+    }
+}
 } // namespace
 
 QString ListFileName()
@@ -38,9 +47,7 @@ bool Clean(const QString& listFile)
 {
     QDir().mkpath(QFileInfo(listFile).absolutePath());
     IniFile file(listFile);
-    for (int index = 0; index < kEntryCount; ++index) {
-        file.WriteString(kSection, Key(index), QString());
-    }
+    WriteEmptyEntries(file);
     return file.UpdateFile();
 }
 
@@ -48,6 +55,9 @@ bool Record(const QString& listFile, const QString& path)
 {
     QDir().mkpath(QFileInfo(listFile).absolutePath());
     IniFile file(listFile);
+    if (file.ReadSection(kSection).isEmpty()) {
+        WriteEmptyEntries(file);
+    }
     QStringList values;
     for (int index = 0; index < kEntryCount; ++index) {
         values << file.ReadString(kSection, Key(index), QString());
