@@ -186,15 +186,6 @@ TEST_F(TFormMainTest, HandOverCancelledInTheLeaveCheckChangesNothing)
     EXPECT_EQ(opened.count(), 1);
 }
 
-TEST_F(TFormMainTest, FileNobodyOpensYetIsReportedNotDropped)
-{
-    QTemporaryDir files;
-    const QString path = CreateFile(files, QStringLiteral("plant.orvc"));
-    TFormMain& form = Form();
-    form.HandOverReceived(QFile::encodeName(path));
-    EXPECT_TRUE(AnyLineContains(form.FormLog(), QStringLiteral("not available yet: ") + path));
-}
-
 struct TCommandLineCase
 {
     const char* name;

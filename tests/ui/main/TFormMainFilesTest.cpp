@@ -1,0 +1,144 @@
+// The main window opening files end to end: from the command line, handed over by a later start and
+// through the open-file screen, with the catalogue of the file tests.
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+#include "FileTestModels.h"
+#include "MainWindowFixture.h"
+#include "logic/CRegisterValueCache.h"
+#include "services/CFilesControllerFavorites.h"
+#include "services/CTranslationController.h"
+#include "support/TestSupport.h"
+#include "ui/main/CRecentFiles.h"
+#include "ui/main/TFormAux.h"
+#include "ui/main/TFrameOpenConfig.h"
+
+namespace {
+namespace CR = CRegistersLogicController;
+
+class TFormMainFilesTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        CR::ClearValues();
+        CDescriptionsController::SetDeviceLoader([] { return FileTestModels::Catalogue(); });
+        // A model is catalogued with an interface description of its own identity.
+        CDescriptionsController::SetInterfaceLoader([] {
+            auto list = MakeSharedList<InterfaceStructure>();
+            const SharedList<Device> devices = FileTestModels::Catalogue();
+            for (const std::shared_ptr<Device>& device : *devices) {
+                list->append(std::make_shared<InterfaceStructure>(
+                    MakeSharedList<Category>(), InterfaceIdentification(1, device->GetIdentification()),
+                    MakeSharedList<CategoryOrder>(), MonitoringScreen(), MakeSharedList<PAInformation>(),
+                    RASInformation(), RTSInformation(), DiagInfo(), ViewModeIdentification(),
+                    MakeSharedList<PAInformation>()));
+            }
+            return list;
+        });
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        CR::ClearValues();
+    }
+
+    /// A copy of a fixture in a scratch folder, under the given name.
+    QString CopyFixture(const char* fixture, const QString& name)
+    {
+        const QString path = m_files.filePath(name);
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(TestSupport::FixturePath(QStringLiteral("config/") + fixture), path));
+        return path;
+    }
+
+    static QString CurrentModel()
+    {
+        return CConfigurationController::GetCurrentDevice().GetAbout().GetProductName();
+    }
+
+    QTemporaryDir m_files;
+};
+
+TEST_F(TFormMainFilesTest, ConfigurationNamedOnTheCommandLineOpensInTheConfigurationScreen)
+{
+    const QString path = CopyFixture("current-layout.orvc", QStringLiteral("press.orvc"));
+    m_form = std::make_unique<TFormMain>();
+    m_form->SetCommandLineFile(path);
+    TFormMain& form = Form();
+    EXPECT_EQ(form.ScreenState(), 4);
+    ASSERT_NE(form.ConfigurationScreen(), nullptr);
+    EXPECT_EQ(form.ShownFrame(), form.ConfigurationScreen());
+    EXPECT_EQ(CurrentModel(), QStringLiteral("KX100"));
+    EXPECT_EQ(CR::GetValue(QStringLiteral("HR_SP")), 250);
+    EXPECT_EQ(CR::GetReadValue(QStringLiteral("HR_STATUS")), CR::NoValue);
+}
+
+TEST_F(TFormMainFilesTest, HandedOverConfigurationOfNoKnownModelIsRefusedWithTheMessage)
+{
+    const QString path = CopyFixture("unknown-firmware.orvc", QStringLiteral("other.orvc"));
+    TFormMain& form = Form();
+    CR::SetValue(QStringLiteral("HR_KEPT"), 3);
+    QString message;
+    auto answer = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&message](QWidget* dialog) {
+             if (auto* text = dialog->findChild<QWidget*>(QStringLiteral("LabelText"))) {
+                 message = text->property("plainText").toString();
+             }
+         }),
+         TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    form.HandOverReceived(QFile::encodeName(path));
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_EQ(message, CTranslationController::GetText(285));
+    EXPECT_EQ(form.ScreenState(), 0);
+    EXPECT_EQ(form.ConfigurationScreen(), nullptr);
+    EXPECT_EQ(CR::GetValue(QStringLiteral("HR_KEPT")), 3);
+}
+
+TEST_F(TFormMainFilesTest, HandedOverFavouriteIsImportedAndShown)
+{
+    const QString path = CopyFixture("favorite-setup.orvf", QStringLiteral("setup.orvf"));
+    TFormMain& form = Form();
+    auto answer = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    form.HandOverReceived(QFile::encodeName(path));
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_EQ(form.ScreenState(), 4);
+    EXPECT_EQ(CurrentModel(), QStringLiteral("KX100"));
+    EXPECT_EQ(CR::GetValue(QStringLiteral("HR_SP")), 275);
+    EXPECT_EQ(
+        CFilesController::ReadFavorites(CFilesController::GetFavoritesFolder() + QStringLiteral("KX100.orvf"))
+            .size(),
+        1U);
+}
+
+TEST_F(TFormMainFilesTest, OpenFileScreenOpensTheTypedFileAndRecordsIt)
+{
+    const QString path = CopyFixture("all-writable.orvc", QStringLiteral("w.orvc"));
+    TFormMain& form = Form();
+    auto answer = TestSupport::AnswerNextDialog({TestSupport::Inspect([path](QWidget* host) {
+        auto* screen = host->findChild<TFrameOpenConfig*>();
+        ASSERT_NE(screen, nullptr);
+        screen->edtFile->setText(path);
+        screen->btnOpen->click();
+    })});
+    form.btnOpenConfigurationClick();
+    EXPECT_TRUE(answer->Found());
+    EXPECT_EQ(form.ScreenState(), 4);
+    EXPECT_EQ(CR::GetReadValue(QStringLiteral("HR_SP")), 410);
+    EXPECT_EQ(CRecentFiles::ReadPaths(CRecentFiles::ListFileName()), QStringList{path});
+}
+
+TEST_F(TFormMainFilesTest, OpenFileScreenCancelLeavesTheHomeScreen)
+{
+    TFormMain& form = Form();
+    auto answer = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("btnCancel"))});
+    form.btnOpenConfigurationClick();
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_EQ(form.ScreenState(), 0);
+    EXPECT_EQ(FormAux, nullptr);
+}
+} // namespace
