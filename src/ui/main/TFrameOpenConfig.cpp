@@ -111,7 +111,7 @@ TFrameOpenConfig::TFrameOpenConfig(QWidget* owner, const QString& recentListFile
     for (const QString& path : std::as_const(recentPaths)) {
         lstRecentFiles->addItem(CRecentFiles::DisplayName(path));
     }
-    SetCleanFace(!keys.isEmpty());
+    SetCleanFace(!recentPaths.isEmpty());
     opening = false;
 
     m_chooser = [](QWidget* parent) {
