@@ -106,23 +106,20 @@ void TFormMain::LoadFavoriteFile(const QString& path)
 
 void TFormMain::OpenFileConfigurationScreen()
 {
-    // SEAM(readdevice): ShowConfigurationScreen(true, true, 0, QString()) once it is on main.
-    HostConfigurationScreen(TScreenFrames::Create(CToolBarLayout::kStateConfiguration, *this));
+    // As a configuration made without a device: the after-read rule runs over the file's values.
+    ShowConfigurationScreen(true, true, 0, QString());
 }
 
 void TFormMain::PlaceFileModules(const CConfigurationFileReader::LoadedConfiguration& loaded)
 {
-    // SEAM(readdevice): LoadCompatibleModules(*loaded.moduleModel) and InsertModule for each module.
+    if (!loaded.moduleModel) {
+        return;
+    }
+    (void)LoadCompatibleModules(*loaded.moduleModel);
     for (const CConfigurationFileReader::FileModule& module : loaded.modules) {
-        WriteLog(QStringLiteral("Module %1 (version %2) in slot %3 of the file is not placed yet.")
-                     .arg(module.identifier)
-                     .arg(module.version)
-                     .arg(module.slotNumber));
+        // A module that cannot be placed is logged by the rack; the opening goes on.
+        (void)InsertModule(module.identifier, module.version, module.slotNumber);
     }
 }
 
-void TFormMain::AddFileModuleRegisters(const Device& device)
-{
-    // SEAM(readdevice): CreateModuleRegisters(device).
-    (void)device;
-}
+void TFormMain::AddFileModuleRegisters(const Device& device) { (void)CreateModuleRegisters(device); }
