@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DeviceSimulator.h"
 #include "ModuleDescriptions.h"
 #include "ServedDevice.h"
 #include "logic/CRegisterValueCache.h"
@@ -129,3 +130,60 @@ TEST(ModelChangeTest, IsOfferedForAVariantModelOrANewerDescription)
     EXPECT_FALSE(newerAvailable);
 }
 } // namespace
+
+namespace {
+std::shared_ptr<PAInformation> Variant(const QString& identification, const QString& registerName,
+                                       const QString& value)
+{
+    auto screens = MakeSharedStringList();
+    screens->append(identification + QStringLiteral("_SCREEN"));
+    return std::make_shared<PAInformation>(identification, QStringLiteral("variant"), QString(), registerName,
+                                           value, MakeSharedList<RegisterIdentification>(), screens, 0);
+}
+
+InterfaceStructure WithVariants(std::initializer_list<std::shared_ptr<PAInformation>> variants)
+{
+    auto pas = MakeSharedList<PAInformation>();
+    for (const auto& variant : variants) {
+        pas->append(variant);
+    }
+    return InterfaceStructure(MakeSharedList<Category>(), InterfaceIdentification(),
+                              MakeSharedList<CategoryOrder>(), MonitoringScreen(), pas, RASInformation(),
+                              RTSInformation(), DiagInfo(), ViewModeIdentification(),
+                              MakeSharedList<PAInformation>());
+}
+} // namespace
+
+TEST(HardwareVariantSplitSetTest, BothHalvesOfTheHardwareSetAreReadAndJoined)
+{
+    const auto device = ModuleDescriptions::Description(
+        60, 100, QStringLiteral("SPLIT"), 0,
+        {{QStringLiteral("HR_INFO_HW_SET_HI"), 10, false, QStringLiteral("HI"), {}},
+         {QStringLiteral("HR_INFO_HW_SET_LO"), 11, false, QStringLiteral("LO"), {}}});
+    DeviceSimulator simulator(1);
+    RegisterMap registers;
+    registers.SetHolding(10, 0x0001);
+    registers.SetHolding(11, 0x0002);
+    simulator.SetRegisters(registers);
+    QString error;
+    const auto link = SimLink::Start(simulator, SimLink::Medium::ModbusTcp, 0, &error);
+    ASSERT_TRUE(link) << error.toStdString();
+    UseLine(*link, SimLink::Medium::ModbusTcp, 1);
+    ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device), CConfigurationController::kConfigOk);
+    RL::ClearValues();
+    const InterfaceStructure interface =
+        WithVariants({Variant(QStringLiteral("A"), QStringLiteral("HR_INFO_HW_SET_HI"), QStringLiteral("1")),
+                      Variant(QStringLiteral("B"), QStringLiteral("HR_OTHER"), QStringLiteral("65538")),
+                      Variant(QStringLiteral("C"), QStringLiteral("VR_HTYP"), QStringLiteral("0"))});
+    int hardwareSet = 0;
+    EXPECT_EQ(CHardwareVariant::ReadHardwareVariant(interface, hardwareSet, {}),
+              QStringLiteral("B - variant"));
+    EXPECT_EQ(hardwareSet, 65538);
+    // A variant on "VR_HTYP" matches whatever the device holds, once no earlier variant did.
+    const InterfaceStructure anyDevice =
+        WithVariants({Variant(QStringLiteral("A"), QStringLiteral("HR_INFO_HW_SET_HI"), QStringLiteral("1")),
+                      Variant(QStringLiteral("C"), QStringLiteral("VR_HTYP"), QStringLiteral("0"))});
+    EXPECT_EQ(CHardwareVariant::ReadHardwareVariant(anyDevice, hardwareSet, {}),
+              QStringLiteral("C - variant"));
+    CCommunicationController::CloseTcp();
+}

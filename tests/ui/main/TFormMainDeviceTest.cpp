@@ -225,11 +225,38 @@ TEST_F(TFormMainDeviceTest, AConfigurationOpenedFromHomeIsShown)
     ASSERT_EQ(form.ScreenState(), 0);
     for (const auto& device : std::as_const(*CDescriptionsController::GetDeviceList())) {
         if (device->GetAbout().GetProductName() == QLatin1String("KG100")) {
-            ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device), CConfigurationController::kConfigOk);
+            ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device),
+                      CConfigurationController::kConfigOk);
         }
     }
     form.ShowConfigurationScreen(true, true, 0, QString());
     ASSERT_NE(Configuration(form), nullptr);
     EXPECT_EQ(form.ShownFrame(), Configuration(form));
     EXPECT_EQ(form.PreviousScreenState(), 0);
+}
+
+TEST_F(TFormMainDeviceTest, APasswordBreakingTheRulesMustBeChangedEvenWhenStored)
+{
+    SetCountry(QStringLiteral("FR"));
+    TFormMain& form = OnScanScreen(QStringLiteral("KC480"));
+    ServedDevice served;
+    ASSERT_TRUE(
+        served.Start(Shipped(QStringLiteral("KC480.kdd")), SimLink::Medium::ModbusTcp, {}, 1234, false));
+    CConfigurationController::SetPassword(QStringLiteral("1234"));
+    QString hosted;
+    const auto change = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&hosted](QWidget* host) {
+             if (host->findChild<QWidget*>(QStringLiteral("TFPassChange")) != nullptr) {
+                 hosted = QStringLiteral("TFPassChange");
+             }
+         }),
+         TestSupport::Press(QStringLiteral("btnCancel"))});
+    form.ShowConfigurationScreen(true, false, 1, QString());
+
+    EXPECT_TRUE(change->Finished());
+    EXPECT_EQ(hosted, QStringLiteral("TFPassChange"));
+    EXPECT_FALSE(form.IsPasswordAccepted());
+    EXPECT_EQ(form.ScreenState(), 1);
+    EXPECT_EQ(form.ConfigurationScreen(), nullptr);
+    EXPECT_FALSE(form.IsBusyOverlayShown());
 }
