@@ -384,8 +384,8 @@ void TFormMain::ConnectHandlers()
             selectDeviceScreen->edtSearchChange(text);
         }
     });
-    connect(lnkKarvo, &QLabel::linkActivated, this,
-            [this] { ShowNotAvailable(QStringLiteral("maker link")); });
+    connect(lnkKarvo, &QLabel::linkActivated, this, &TFormMain::lnkKarvoLinkClick);
+    CreateHiddenActions();
     connect(TimerUpdate, &QTimer::timeout, this, &TFormMain::TimerUpdateTimer);
     connect(TimerGetDescriptorMessages, &QTimer::timeout, this, &TFormMain::TimerGetDescriptorMessagesTimer);
     connect(TimerDescriptor, &QTimer::timeout, this, &TFormMain::TimerDescriptorTimer);

@@ -4,6 +4,7 @@
 // from any thread.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -13,6 +14,7 @@
 
 #include "logic/TTimerThread.h"
 #include "model/Device.h"
+#include "ui/main/CUsageCounters.h"
 #include "ui/main/TScreenFrame.h"
 
 class QDialog;
@@ -190,6 +192,24 @@ public:
     void btnStatusClick();
     void btnManualClick();
     void btnSendKarvoClick();
+    void lnkKarvoLinkClick();
+
+    // Actions without a visible control.
+    void ActFirmwareUpdateExecute();
+    void ActShowLogExecute();
+    void ActDisableTelemetryExecute();
+    void actShowSpecialBuild();
+
+    // Usage counters.
+    /// Adds 1 to a usage entry (1 to 22); the scan screen counts the devices it opens.
+    void CountUsage(int entry);
+    const CUsageCounters::Counters& UsageCounters() const { return usageCounters; }
+    /// Queues the record of this run (entries 20 and 21 counted now).
+    void QueueSessionUsage();
+    void QueueProgramUsage();
+    /// Queues a device record: the configuration screen calls it after writing to a device.
+    void QueueDeviceUsage(int16_t deviceTypeCode,
+                          const std::array<int64_t, CUsageCounters::kRecordNumbers>& counters);
 
     // Overlay, captions and hover feedback.
     /// Freezes the client area behind the overlay caption (overlayText); dialogs stay usable.
@@ -240,6 +260,7 @@ private:
     QToolButton* AddHomeButton(const QString& name);
     ToolButton AddToolButton(const QString& panelName, const QString& buttonName);
     void ConnectHandlers();
+    void CreateHiddenActions();
 
     // Start-up, loading and closing.
     void FormShow();
@@ -364,6 +385,7 @@ private:
     std::unique_ptr<TTimerThread> usageThread;
     QString favoritesFolder;
     bool telemetryDisabled = false;
+    CUsageCounters::Counters usageCounters{};
     QString overlayText;
     bool rampSoakOpen = false;
     bool passwordAccepted = true;

@@ -31,6 +31,7 @@ void LogLines(const QStringList& lines)
 void TFormMain::btnOpenConfigurationClick()
 {
     WriteLog(QStringLiteral("OPEN CONFIGURATION"));
+    CountUsage(3);
     if (!descriptionsLoaded) {
         ShowWaitDialog();
         return;

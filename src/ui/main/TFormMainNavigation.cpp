@@ -103,6 +103,7 @@ bool TFormMain::AskRampSoakLeave()
 void TFormMain::btnReadDeviceClick()
 {
     WriteLog(QStringLiteral("READ DEVICE"));
+    CountUsage(1);
     if (!descriptionsLoaded) {
         ShowWaitDialog();
         return;
@@ -116,6 +117,7 @@ void TFormMain::btnReadDeviceClick()
 void TFormMain::btnCreateConfigurationClick()
 {
     WriteLog(QStringLiteral("CREATE CONFIGURATION"));
+    CountUsage(2);
     if (!descriptionsLoaded) {
         ShowWaitDialog();
         return;
@@ -129,6 +131,7 @@ void TFormMain::btnCreateConfigurationClick()
 void TFormMain::btnDiagnosticClick()
 {
     WriteLog(QStringLiteral("DIAGNOSTIC"));
+    CountUsage(4);
     if (!descriptionsLoaded) {
         ShowWaitDialog();
         return;
@@ -293,6 +296,7 @@ void TFormMain::CloseConfigurationScreen()
 void TFormMain::btnHomeClick()
 {
     WriteLog(QStringLiteral("HOME CLICK"));
+    CountUsage(15);
     if (!AskRampSoakLeave()) {
         return;
     }
@@ -327,6 +331,7 @@ void TFormMain::btnHomeClick()
 void TFormMain::btnBackClick()
 {
     WriteLog(QStringLiteral("BACK CLICK"));
+    CountUsage(16);
     bool rampSoakDiscarded = false;
     if (configurationScreen && screenState == CToolBarLayout::kStateRampSoak && rampSoakScreen &&
         !rampSoakScreen->IsApplied()) {

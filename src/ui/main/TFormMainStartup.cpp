@@ -83,6 +83,7 @@ void TFormMain::FormShow()
         return rack;
     });
     lbVersion->setText(QStringLiteral("Orvalis: ") + VersionText());
+    usageCounters = CUsageCounters::Fresh(VersionText());
     setWindowTitle(QStringLiteral("Orvalis"));
     ShowHomeLayout(true);
     UpdateToolBar();
@@ -301,6 +302,9 @@ bool TFormMain::FormCloseQuery() { return AskConfirmation(kTextClosingCaption, k
 void TFormMain::FormClose()
 {
     StopScanWorkers();
+    if (CConfigurationController::GetFeedback() == 1 && CConfigurationController::GetTelemetryDisabled() == 0) {
+        QueueSessionUsage();
+    }
     QString message;
     if (CConfigurationController::SavePreferences(&message) != CConfigurationController::kConfigOk) {
         CLogController::Log(message);

@@ -290,6 +290,3 @@ void TFormMain::btnStatusClick()
     // The status words have no screen of their own; the click is only counted.
 }
 
-void TFormMain::btnManualClick() { ShowNotAvailable(QStringLiteral("The manual")); }
-
-void TFormMain::btnSendKarvoClick() { ShowNotAvailable(QStringLiteral("The support page")); }

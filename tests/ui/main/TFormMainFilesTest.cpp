@@ -130,6 +130,18 @@ TEST_F(TFormMainFilesTest, OpenFileScreenOpensTheTypedFileAndRecordsIt)
     EXPECT_EQ(form.ScreenState(), 4);
     EXPECT_EQ(CR::GetReadValue(QStringLiteral("HR_SP")), 410);
     EXPECT_EQ(CRecentFiles::ReadPaths(CRecentFiles::ListFileName()), QStringList{path});
+    EXPECT_EQ(form.UsageCounters()[3], 1);
+}
+
+TEST_F(TFormMainFilesTest, HiddenTelemetrySwitchSetsThePreferenceEachTime)
+{
+    TFormMain& form = Form();
+    for (int time = 0; time < 2; ++time) {
+        auto answer = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+        form.ActDisableTelemetryExecute();
+        EXPECT_TRUE(answer->Finished());
+    }
+    EXPECT_EQ(CConfigurationController::GetTelemetryDisabled(), 1);
 }
 
 TEST_F(TFormMainFilesTest, OpenFileScreenCancelLeavesTheHomeScreen)
