@@ -63,6 +63,29 @@ TFrameDeviceScanScreen::TFrameDeviceScanScreen(QWidget* owner, TScanHost* host,
     tcpConnectionsPath = folder + QStringLiteral("TCP_IP_Connections.ini");
     groupsPath = folder + QStringLiteral("Groups.ini");
     descriptionList = descriptions ? std::move(descriptions) : CDescriptionsController::GetDeviceList();
+    ConnectEditorSession();
+}
+
+void TFrameDeviceScanScreen::ConnectEditorSession()
+{
+    m_editorSession = std::make_unique<CConnectionEditorSession>(
+        CConnectionEditorSession::TPaths{rs485ConnectionsPath, tcpConnectionsPath});
+    // The session has stored a scan-type network in its file; the scan takes the record as the active
+    // group's target and the saved list from the session.
+    m_editorSession->rs485Applied = [this](const DeviceRS485& record) {
+        (void)ApplyRs485Network(0, false, record);
+        savedRs485Networks = m_editorSession->savedRs485Networks;
+    };
+    m_editorSession->tcpApplied = [this](const DeviceTCP& record) {
+        (void)ApplyTcpNetwork(0, false, record);
+        savedTcpNetworks = m_editorSession->savedTcpNetworks;
+    };
+    m_editorSession->clearDeviceList = [this] {
+        SetNewConnectionFlag(m_editorSession->newConnectionFlag);
+        ClearDeviceList();
+    };
+    m_editorSession->startWorker = [this] { StartActivePageWorker(); };
+    m_editorSession->presentPorts = [this] { return CSerialPortEnumerator::PresentPortNames(*m_enumerator); };
 }
 
 TFrameDeviceScanScreen::~TFrameDeviceScanScreen()
@@ -225,8 +248,29 @@ void TFrameDeviceScanScreen::SetActivePage(int page)
 
 void TFrameDeviceScanScreen::OpenConnectionEditor(int medium)
 {
-    if (connectionEditorOpener) {
-        connectionEditorOpener(medium);
+    if (medium != kTcp && medium != kRs485) {
+        return;
+    }
+    m_editorSession->OpenConnectionEditor(this, medium, groupNames);
+}
+
+void TFrameDeviceScanScreen::StartActivePageWorker()
+{
+    switch (ActivePage()) {
+    case kUsb:
+        (void)StartUsbScan();
+        break;
+    case kBle:
+        (void)StartBleScan();
+        break;
+    case kTcp:
+        (void)StartTcpScan();
+        break;
+    case kRs485:
+        (void)StartRs485Scan();
+        break;
+    default:
+        break;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "logic/TTimerThreadOwner.h"
 #include "model/SharedList.h"
 #include "ui/main/TScreenFrame.h"
+#include "ui/scan/CConnectionEditorSession.h"
 #include "ui/scan/CDescriptionMatching.h"
 #include "ui/scan/CScanRecords.h"
 #include "ui/scan/CSerialPortEnumerator.h"
@@ -117,10 +118,11 @@ public:
     // Tile owner.
     int TileScreenState() const override;
     void HideGroupMenu() override {}
-    /// The plus tile of the TCP/IP or RS485 page: the network editor, once one is given.
+    /// The plus tile of the TCP/IP or RS485 page: the network editor of that medium, modally; returns
+    /// when it has closed (an applied network is then the page's scan target and its worker runs).
     void OpenConnectionEditor(int medium) override;
-    /// Opens the network editor of a medium (2 TCP/IP, 3 RS485) modally; set by whoever builds it.
-    std::function<void(int medium)> connectionEditorOpener;
+    /// The scan screen's side of the network editor (its hooks lead back to this screen).
+    CConnectionEditorSession& ConnectionEditorSession() { return *m_editorSession; }
 
     // The rounds (each the callback of its medium's worker).
     void UsbScanRound(TTimerThread& worker);
@@ -169,6 +171,9 @@ private:
     static void SetAbortFlags(bool abort);
     void WaitForScanIdle();
     void StopWorker(int medium, bool pauseAfter);
+    /// Starts the worker of the page in front.
+    void StartActivePageWorker();
+    void ConnectEditorSession();
     void PumpEventsFor(int ms);
     /// A restart the USB round asks for: queued to the main thread, served after the round returned.
     void RequestRestartFromWorker(TTimerThread& worker);
@@ -297,5 +302,7 @@ private:
     QString rs485ConnectionsPath;
     QString tcpConnectionsPath;
     QString groupsPath;
+    QStringList groupNames;
+    std::unique_ptr<CConnectionEditorSession> m_editorSession;
     QString statusText;
 };
