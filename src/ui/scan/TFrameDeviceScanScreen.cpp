@@ -21,6 +21,8 @@
 #include "comm/CModBusTCP.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CFilesController.h"
+#include "ui/connections/TGroupBar.h"
+#include "ui/connections/TGroupMenu.h"
 #include "ui/scan/TScanHost.h"
 
 Q_LOGGING_CATEGORY(lcScanScreen, "orvalis.ui.scan.TFrameDeviceScanScreen")
@@ -55,15 +57,16 @@ TFrameDeviceScanScreen::TFrameDeviceScanScreen(QWidget* owner, TScanHost* host,
     , m_enumerator(enumerator ? std::move(enumerator) : std::make_shared<QtSerialPortEnumerator>())
 {
     setObjectName(QStringLiteral("TFrameDeviceScanScreen"));
-    BuildControls();
     const QString folder = CFilesController::GetDevicesFolder();
     rs485DevicesPath = folder + QStringLiteral("RS485_Devices.ini");
     tcpDevicesPath = folder + QStringLiteral("TCP_IP_Devices.ini");
     rs485ConnectionsPath = folder + QStringLiteral("RS485_Connections.ini");
     tcpConnectionsPath = folder + QStringLiteral("TCP_IP_Connections.ini");
     groupsPath = folder + QStringLiteral("Groups.ini");
+    BuildControls();
     descriptionList = descriptions ? std::move(descriptions) : CDescriptionsController::GetDeviceList();
     ConnectEditorSession();
+    ConnectGroups();
 }
 
 void TFrameDeviceScanScreen::ConnectEditorSession()
@@ -151,20 +154,23 @@ void TFrameDeviceScanScreen::BuildControls()
     pnlSelectedScanPage->setGeometry(0, 1, 4, kTabHeight - 2);
     pagerLayout->addWidget(tabColumn);
 
-    pages = new QStackedWidget(tabPagerScan);
+    // The group bar stands over the pages and is shown with the TCP/IP and RS485 pages only.
+    auto* pageColumn = new QWidget(tabPagerScan);
+    auto* columnLayout = new QVBoxLayout(pageColumn);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    groupBar =
+        new TGroupBar(pageColumn, CDeviceGroups::TGroupFiles{groupsPath, rs485DevicesPath, tcpDevicesPath});
+    groupBar->hide();
+    pnlTabButtons = groupBar;
+    columnLayout->addWidget(groupBar);
+    pages = new QStackedWidget(pageColumn);
+    columnLayout->addWidget(pages, 1);
     for (int page = 0; page < kPageCount; ++page) {
         auto* pageWidget = new QWidget(pages);
         pageWidget->setObjectName(QString::fromLatin1(kPageNames[page]));
         auto* pageLayout = new QVBoxLayout(pageWidget);
         pageLayout->setContentsMargins(0, 0, 0, 0);
-        if (page == kTcp || page == kRs485) {
-            // The group bar's place; the device groups fill it.
-            if (pnlTabButtons == nullptr) {
-                pnlTabButtons = new QWidget(pageWidget);
-                pnlTabButtons->setObjectName(QStringLiteral("pnlTabButtons"));
-                pnlTabButtons->hide();
-            }
-        }
         if (page == kBle) {
             lblStatus_ble = new QLabel(pageWidget);
             lblStatus_ble->setObjectName(QStringLiteral("lblStatus_ble"));
@@ -187,7 +193,9 @@ void TFrameDeviceScanScreen::BuildControls()
         pageLayout->addWidget(scroll);
         pages->addWidget(pageWidget);
     }
-    pagerLayout->addWidget(pages, 1);
+    pagerLayout->addWidget(pageColumn, 1);
+    groupMenu = new TGroupMenu(this);
+    groupMenu->hide();
     layout->addWidget(tabPagerScan, 1);
 
     pnlStatus = new QWidget(this);
@@ -251,7 +259,7 @@ void TFrameDeviceScanScreen::OpenConnectionEditor(int medium)
     if (medium != kTcp && medium != kRs485) {
         return;
     }
-    m_editorSession->OpenConnectionEditor(this, medium, groupNames);
+    m_editorSession->OpenConnectionEditor(this, medium, groupBar->GroupNames());
 }
 
 void TFrameDeviceScanScreen::StartActivePageWorker()

@@ -27,6 +27,8 @@ class QScrollArea;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
+class TGroupBar;
+class TGroupMenu;
 class TScanHost;
 
 class TFrameDeviceScanScreen : public TScreenFrame, public TTimerThreadOwner, public ScanTiles::TTileOwner
@@ -58,8 +60,8 @@ public:
     void SetSendMode(bool sendMode) override { SetScanMode(sendMode ? 1 : 0); }
     void SetPagerReady(bool ready) { pagerReady = ready; }
     void SetRelayoutReady(bool ready) override { pagerReady = ready; }
-    /// The device groups fill the group bar of the TCP/IP and RS485 pages.
-    void LoadGroups() override {}
+    /// Reads the device groups into the group bar of the TCP/IP and RS485 pages and the tiles' menu.
+    void LoadGroups() override;
 
     // Workers.
     bool StartUsbScan() override;
@@ -117,7 +119,18 @@ public:
 
     // Tile owner.
     int TileScreenState() const override;
-    void HideGroupMenu() override {}
+    /// The group menu of a device tile (TCP/IP and RS485 pages).
+    void ShowGroupMenu(TFrameDeviceImage* tile) override;
+    void HideGroupMenu() override;
+    /// An item of the group menu was chosen: the device of the menu's tile joins (or leaves) that group.
+    void GroupMenuMenuItemClick(int index, const QString& caption);
+    /// A group tab was entered: the network applied last in that group is applied again.
+    void tabPagerGroupsChanging(int tab);
+    TGroupBar* GroupBar() const { return groupBar; }
+    TGroupMenu* GroupMenu() const { return groupMenu; }
+    int CurrentGroup() const { return currentGroup; }
+    const std::vector<DeviceTCP>& ShownTcpDevices() const { return shownTcpDevices; }
+    const std::vector<DeviceRS485>& ShownRs485Devices() const { return shownRs485Devices; }
     /// The plus tile of the TCP/IP or RS485 page: the network editor of that medium, modally; returns
     /// when it has closed (an applied network is then the page's scan target and its worker runs).
     void OpenConnectionEditor(int medium) override;
@@ -149,6 +162,8 @@ public:
     QWidget* pnlStatus = nullptr;
     QLabel* lblStatus = nullptr;
     QWidget* pnlTabButtons = nullptr;
+    TGroupBar* groupBar = nullptr;
+    TGroupMenu* groupMenu = nullptr;
     QTimer* timerFilter = nullptr;
 
 protected:
@@ -174,6 +189,9 @@ private:
     /// Starts the worker of the page in front.
     void StartActivePageWorker();
     void ConnectEditorSession();
+    void ConnectGroups();
+    /// Stops every worker; true once none runs.
+    bool StopScanForGroups();
     void PumpEventsFor(int ms);
     /// A restart the USB round asks for: queued to the main thread, served after the round returned.
     void RequestRestartFromWorker(TTimerThread& worker);
@@ -302,7 +320,6 @@ private:
     QString rs485ConnectionsPath;
     QString tcpConnectionsPath;
     QString groupsPath;
-    QStringList groupNames;
     std::unique_ptr<CConnectionEditorSession> m_editorSession;
     QString statusText;
 };

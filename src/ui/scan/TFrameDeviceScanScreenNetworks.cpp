@@ -3,8 +3,13 @@
 // tiles. Main thread only, while the page's worker is stopped.
 #include <stdexcept>
 
+#include <QtCore/QThread>
+
 #include "comm/CCommunicationController.h"
 #include "services/CFilesController.h"
+#include "ui/connections/CDeviceGroups.h"
+#include "ui/connections/TGroupBar.h"
+#include "ui/connections/TGroupMenu.h"
 #include "ui/scan/TFrameDeviceScanScreen.h"
 
 namespace {
@@ -221,4 +226,124 @@ void TFrameDeviceScanScreen::ClearTcpTiles()
         tcpSingleFound = false;
     }
     tcpTileRefresh = false;
+}
+
+// Device groups ---------------------------------------------------------------------------------------
+
+void TFrameDeviceScanScreen::ConnectGroups()
+{
+    groupBar->SetShownLists(&shownRs485Devices, &shownTcpDevices);
+    groupBar->SetGroupMenu(groupMenu);
+    TGroupBar::THooks hooks;
+    hooks.stopScan = [this] { return StopScanForGroups(); };
+    hooks.startWorker = [this] { StartActivePageWorker(); };
+    hooks.groupEntered = [this](int tab) { tabPagerGroupsChanging(tab); };
+    groupBar->SetHooks(std::move(hooks));
+    QObject::connect(groupMenu, &TGroupMenu::GroupMenuMenuItemClick, this,
+                     [this](int index, const QString& caption) { GroupMenuMenuItemClick(index, caption); });
+}
+
+bool TFrameDeviceScanScreen::StopScanForGroups()
+{
+    StopScan();
+    for (int medium = 0; medium < kPageCount; ++medium) {
+        if (IsWorkerRunning(medium)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TFrameDeviceScanScreen::LoadGroups() { groupBar->LoadGroups(); }
+
+void TFrameDeviceScanScreen::ShowGroupMenu(TFrameDeviceImage* tile)
+{
+    if (tile == nullptr) {
+        return;
+    }
+    const QPoint corner = tile->mapTo(this, QPoint(0, 0));
+    if (groupMenu->ShowGroupMenu(tile->Tag(), tile->Medium(), corner, tile->groupName)) {
+        groupMenu->raise();
+    }
+}
+
+void TFrameDeviceScanScreen::HideGroupMenu() { groupMenu->hide(); }
+
+void TFrameDeviceScanScreen::GroupMenuMenuItemClick(int index, const QString& caption)
+{
+    (void)index;
+    namespace DG = CDeviceGroups;
+    const DG::StopScan stop = [this] { return StopScanForGroups(); };
+    const int tile = groupMenu->groupMenuTile;
+    if (groupMenu->groupMenuMedium == kRs485) {
+        (void)DG::SetRs485DeviceGroup(
+            {&shownRs485Devices, &rememberedRs485Devices, &rs485ViewList, rs485DevicesPath}, tile, caption,
+            stop);
+    } else if (groupMenu->groupMenuMedium == kTcp) {
+        (void)DG::SetTcpDeviceGroup({&shownTcpDevices, &rememberedTcpDevices, &tcpViewList, tcpDevicesPath},
+                                    tile, caption, stop);
+    }
+    groupMenu->hide();
+    RelayoutTiles();
+}
+
+void TFrameDeviceScanScreen::tabPagerGroupsChanging(int tab)
+{
+    // The bar has stopped the workers.
+    currentGroup = tab;
+    if (ActivePage() == kRs485) {
+        const int kind = CDeviceGroups::GroupKind(rs485NetworkNames, tab);
+        ClearPage(kRs485);
+        shownRs485Devices.clear();
+        rs485ViewList.clear();
+        rs485AddressIndex = 0;
+        rs485DeviceIndex = 0;
+        rs485CurrentAddress = 0;
+        rs485ParameterError = false;
+        rs485TilesReset = false;
+        rs485SingleFound = false;
+        if (kind == 0 || kind == 1 || kind == 2) {
+            if (kind != 1) {
+                ClearRs485Tiles();
+            }
+            if (const auto it = rs485DeviceMap.find(tab); it != rs485DeviceMap.end()) {
+                currentRs485Network = it->second;
+            }
+            (void)ApplyRs485Network(0, false, currentRs485Network);
+            (void)StartRs485Scan();
+            rs485GroupSwitched = true;
+        } else {
+            rs485RangeMode = false;
+            rs485SingleMode = false;
+        }
+    } else if (ActivePage() == kTcp) {
+        const int kind = CDeviceGroups::GroupKind(tcpNetworkNames, tab);
+        ClearPage(kTcp);
+        shownTcpDevices.clear();
+        tcpViewList.clear();
+        tcpAddressIndex = 0;
+        tcpDeviceIndex = 0;
+        tcpCurrentAddress = 0;
+        tcpParameterError = false;
+        tcpTilesReset = false;
+        tcpSingleFound = false;
+        if (kind == 0 || kind == 1 || kind == 2) {
+            if (kind != 1) {
+                ClearTcpTiles();
+            }
+            if (const auto it = tcpDeviceMap.find(tab); it != tcpDeviceMap.end()) {
+                currentTcpNetwork = it->second;
+            }
+            (void)ApplyTcpNetwork(0, false, currentTcpNetwork);
+            (void)StartTcpScan();
+            tcpGroupSwitched = true;
+        } else {
+            tcpRangeMode = false;
+            tcpSingleMode = false;
+        }
+    }
+    QThread::msleep(10);
+    // The entered tab is shown: its tiles are laid out again (or only the switch flag is lowered when
+    // the change started the worker itself).
+    RelayoutTiles();
 }

@@ -1,12 +1,19 @@
 // The pieces the scan screen reaches from its pages, driven as a person does: the plus tile opens the
 // network editor, answered by the dialog helper, and the network applied there is scanned against
-// devsim.
+// devsim; the group bar switches the page between the networks of its groups and the group menu of a
+// tile puts the device into a group.
+
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabBar>
 
 #include <gtest/gtest.h>
 
 #include "ScanScreenFixture.h"
+#include "services/CFilesController.h"
 #include "services/IniFile.h"
 #include "support/DialogAnswer.h"
+#include "ui/connections/TGroupBar.h"
+#include "ui/connections/TGroupMenu.h"
 
 using TestSupport::AnswerNextDialog;
 using TestSupport::Press;
@@ -29,6 +36,41 @@ protected:
     {
         ASSERT_TRUE(WaitUntil([&] { return Tile(kTcp, 0) != nullptr && Tile(kTcp, 0)->IsPlusTile(); }));
         Tile(kTcp, 0)->btnImageMouseDown(Qt::LeftButton);
+    }
+};
+
+DeviceTCP TcpNetwork(uint16_t port, const QString& addresses)
+{
+    DeviceTCP network;
+    network.ConnectionName = QStringLiteral("Loopback");
+    network.Protocol = QStringLiteral("0");
+    network.IpUrl = QStringLiteral("127.0.0.1");
+    network.Port = QString::number(port);
+    network.ModbusAddress = addresses;
+    network.ConnectionType = QStringLiteral("1");
+    network.Timeout = QStringLiteral("300");
+    return network;
+}
+
+class ScanScreenGroupTest : public ScanScreenFixture
+{
+protected:
+    /// The screen with the named groups read into its bar.
+    void MakeScreenWithGroups(const QStringList& names)
+    {
+        MakeScreen();
+        for (const QString& name : names) {
+            ASSERT_EQ(
+                CFilesController::AddGroup(name, screen->TcpDevicesPath().section(QLatin1Char('/'), 0, -2) +
+                                                     QStringLiteral("/Groups.ini")),
+                0);
+        }
+        screen->LoadGroups();
+    }
+
+    QTabBar* GroupTabs() const
+    {
+        return screen->GroupBar()->findChild<QTabBar*>(QStringLiteral("tabPagerGroups"));
     }
 };
 } // namespace
@@ -73,4 +115,89 @@ TEST_F(ScanScreenEditorTest, CancelAppliesNothingAndTheWorkerRunsAgain)
     EXPECT_TRUE(screen->IsWorkerRunning(kTcp)) << "the tile stopped the scan; closing starts it again";
     EXPECT_TRUE(screen->GetTcpNetworks().empty());
     EXPECT_FALSE(QFileInfo::exists(screen->TcpConnectionsPath()));
+}
+
+TEST_F(ScanScreenGroupTest, BarShowsTheGroupsOnTheNetworkPagesOnly)
+{
+    MakeScreenWithGroups({QStringLiteral("Plant"), QStringLiteral("Lab")});
+    EXPECT_EQ(screen->GroupBar()->TabCaptions().mid(1), (QStringList{"Plant", "Lab"}));
+    EXPECT_EQ(screen->GroupMenu()->Items(), (QStringList{"Plant", "Lab"}));
+    screen->SetActivePage(kTcp);
+    EXPECT_TRUE(screen->GroupBar()->isVisible());
+    screen->SetActivePage(TFrameDeviceScanScreen::kUsb);
+    EXPECT_FALSE(screen->GroupBar()->isVisible());
+    screen->SetActivePage(TFrameDeviceScanScreen::kRs485);
+    EXPECT_TRUE(screen->GroupBar()->isVisible());
+}
+
+TEST_F(ScanScreenGroupTest, EachGroupTabScansTheNetworkAppliedInIt)
+{
+    SimLink& link = Serve(kc480, 2, SimLink::Medium::ModbusTcp);
+    MakeScreenWithGroups({QStringLiteral("Plant")});
+    screen->SetActivePage(kTcp);
+    screen->StopScan();
+    ASSERT_TRUE(screen->ApplyTcpNetwork(0, false, TcpNetwork(link.Port(), QStringLiteral("1-3"))));
+    ASSERT_TRUE(screen->StartTcpScan());
+    ASSERT_TRUE(
+        WaitUntil([&] { return !screen->IsWorkerRunning(kTcp) && screen->TcpViewList().size() == 1; }));
+
+    // The second tab has no network: its page holds only the plus tile and nothing is asked.
+    GroupTabs()->setCurrentIndex(1);
+    EXPECT_EQ(screen->CurrentGroup(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kTcp).size() == size_t{1}; }));
+    EXPECT_TRUE(Tile(kTcp, 0)->IsPlusTile());
+    EXPECT_TRUE(screen->TcpViewList().empty());
+    const int requestsInPlant = simulators.back()->RequestCount();
+
+    // Back on the first tab its network is applied again and walked again.
+    GroupTabs()->setCurrentIndex(0);
+    EXPECT_EQ(screen->CurrentGroup(), 0);
+    ASSERT_TRUE(
+        WaitUntil([&] { return !screen->IsWorkerRunning(kTcp) && screen->TcpViewList().size() == 1; }));
+    EXPECT_GT(simulators.back()->RequestCount(), requestsInPlant);
+    EXPECT_EQ(screen->TcpViewList().front().Parameters.Address, 2);
+}
+
+TEST_F(ScanScreenGroupTest, GroupMenuPutsTheDeviceIntoTheGroupAndItsFile)
+{
+    SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
+    MakeScreenWithGroups({QStringLiteral("Plant"), QStringLiteral("Lab")});
+    DeviceTCP remembered = TcpNetwork(link.Port(), QStringLiteral("1"));
+    remembered.ConnectionType.clear();
+    remembered.DeviceID = QStringLiteral("480");
+    remembered.ConnectionName = QStringLiteral("Bench");
+    remembered.DeviceName = QStringLiteral("KC480");
+    remembered.Device = kc480;
+    ASSERT_EQ(CFilesController::AddTCPDevice(remembered, screen->TcpDevicesPath()), 0);
+    screen->SetActivePage(kTcp);
+    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kTcp).size() == size_t{2}; }));
+
+    // The plus tile has no menu; the device's tile opens it with no item checked.
+    Tile(kTcp, 0)->btnImageMouseDown(Qt::RightButton);
+    EXPECT_FALSE(screen->GroupMenu()->isVisible());
+    Tile(kTcp, 1)->btnImageMouseDown(Qt::RightButton);
+    ASSERT_TRUE(screen->GroupMenu()->isVisible());
+    EXPECT_EQ(screen->GroupMenu()->CheckedItem(), -1);
+    QPushButton* lab = nullptr;
+    for (auto* button : screen->GroupMenu()->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Lab")) {
+            lab = button;
+        }
+    }
+    ASSERT_NE(lab, nullptr);
+    lab->click();
+
+    EXPECT_FALSE(screen->GroupMenu()->isVisible());
+    ASSERT_EQ(screen->ShownTcpDevices().size(), size_t{1});
+    EXPECT_EQ(screen->ShownTcpDevices().front().Group, QStringLiteral("Lab"));
+    const std::vector<DeviceTCP> stored =
+        CFilesController::ReadTCPDevices(screen->TcpDevicesPath(), descriptions);
+    ASSERT_EQ(stored.size(), size_t{1});
+    EXPECT_EQ(stored.front().Group, QStringLiteral("Lab"));
+    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kTcp).size() == size_t{2}; }));
+    EXPECT_EQ(Tile(kTcp, 1)->groupName, QStringLiteral("Lab"));
+
+    // Opened again, the menu checks the device's group.
+    Tile(kTcp, 1)->btnImageMouseDown(Qt::RightButton);
+    EXPECT_EQ(screen->GroupMenu()->CheckedItem(), 1);
 }
