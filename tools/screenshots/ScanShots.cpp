@@ -127,6 +127,9 @@ QWidget* ScanWindow(int page, const QString& search = {})
     remembered.Timeout = QStringLiteral("300");
     remembered.Device = kg100;
     (void)CFilesController::AddTCPDevice(remembered, folder + QStringLiteral("TCP_IP_Devices.ini"));
+    // Groups for the group bar over the TCP/IP and RS485 pages.
+    (void)CFilesController::AddGroup(QStringLiteral("Plant A"), folder + QStringLiteral("Groups.ini"));
+    (void)CFilesController::AddGroup(QStringLiteral("Lab"), folder + QStringLiteral("Groups.ini"));
 
     TScreenFrames::SetFactory(1, [descriptions, ports](TFormMain& owner) -> TScreenFrame* {
         auto* screen = new TFrameDeviceScanScreen(&owner, nullptr, descriptions, ports);
