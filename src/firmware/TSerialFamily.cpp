@@ -114,7 +114,9 @@ bool TSerialFamily::EnterBootloader(uint32_t a, uint32_t b, bool closeFirst, uin
     if (GetCommPort() != 0) {
         if (closeFirst) {
             m_modbus->Close();
-            m_context.timing.clock->Sleep(m_context.timing.Wait(settleMs));
+            if (settleMs > 0) {
+                m_context.timing.clock->Sleep(m_context.timing.Wait(settleMs));
+            }
         }
         if (!m_modbus->Open()) {
             m_error = BREMIT_ERROR_PORT;
@@ -289,8 +291,9 @@ bool TSerialFamily::SendBlocks(uint32_t answerTimeoutMs)
                 m_modbus->BootCommand(kSubBlock, data, m_context.timing.Timeout(answerTimeoutMs), 7, nullptr);
             // An answer for another sub-command right after a lost one: the block arrived, its answer
             // did not.
-            delivered = status == TProtocolModbus::kStatusOk ||
-                        (status == TProtocolModbus::kStatusOtherCommand && lastMissing);
+            delivered =
+                status == TProtocolModbus::kStatusOk ||
+                (m_lateBlockAnswerCounts && status == TProtocolModbus::kStatusOtherCommand && lastMissing);
             lastMissing = status == TProtocolModbus::kStatusFailed;
             if (!delivered) {
                 TSystemClock::PumpEvents();

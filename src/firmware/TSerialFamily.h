@@ -73,8 +73,8 @@ protected:
     QByteArray Revision() const;
     bool IsNewBootloader() const { return m_bootloaderVersion >= kNewBootloaderVersion; }
 
-    /// Step 1 up to the restart: opens the port (closing it first and settling `settleMs` when asked),
-    /// identifies, takes the device's bootloader id; a device already in its bootloader is accepted.
+    /// Step 1 up to the restart: opens the port (closing it first and settling `settleMs`, if any, when
+    /// asked), identifies, takes the device's bootloader id; a device already in its bootloader is accepted.
     /// Otherwise asks for the bootloader (function 101) when `request` is set and waits for it.
     bool EnterBootloader(uint32_t a, uint32_t b, bool closeFirst, uint32_t settleMs, bool request);
     /// Up to 3 tries of the family's restart command and the 100-second loop until the device answers
@@ -124,6 +124,8 @@ protected:
     uint16_t m_commandRegister = 0;
     uint16_t m_restartRegister = 0;
     bool m_searchClearsError = false;
+    /// An answer for another sub-command right after a lost block answer counts as the block's.
+    bool m_lateBlockAnswerCounts = true;
 };
 
 template <typename Start> bool TSerialFamily::EnterApplication(Start start)
