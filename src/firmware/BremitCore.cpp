@@ -16,14 +16,7 @@
 
 namespace BremitCore {
 namespace {
-constexpr uint16_t kHidReadTimeoutMs = 500;
-
-std::function<std::shared_ptr<THidBackend>()> s_hidBackendFactory;
-bool s_hasTimingOverride = false;
-TTiming s_timingOverride;
-
-std::shared_ptr<THidBackend> s_hidBackend;
-std::unique_ptr<HardDrvHID> s_hid;
+BremitLibraryCommon::TLibraryHid s_library;
 std::unique_ptr<TBremit> s_session;
 std::unique_ptr<TDevice> s_device;
 std::unique_ptr<TfrmFrames> s_frames;
@@ -35,10 +28,7 @@ QByteArray s_versionText;
 QByteArray s_deviceNameText;
 QByteArray s_stepText;
 
-TDeviceContext Context()
-{
-    return BremitLibraryCommon::Context(s_hasTimingOverride ? &s_timingOverride : nullptr, s_hidBackend);
-}
+TDeviceContext Context() { return s_library.Context(); }
 
 /// The device of the open session; null without one.
 TDevice* SessionDevice() { return s_session != nullptr ? s_device.get() : nullptr; }
@@ -53,33 +43,18 @@ void FreeSession()
 
 void SetHidBackendFactory(std::function<std::shared_ptr<THidBackend>()> factory)
 {
-    s_hidBackendFactory = std::move(factory);
+    s_library.SetBackendFactory(std::move(factory));
 }
 
-void SetTimingOverride(const TTiming* timing)
-{
-    s_hasTimingOverride = timing != nullptr;
-    s_timingOverride = timing != nullptr ? *timing : TTiming{};
-}
+void SetTimingOverride(const TTiming* timing) { s_library.SetTimingOverride(timing); }
 
-bool Init()
-{
-    s_hid.reset();
-    s_hidBackend = s_hidBackendFactory ? s_hidBackendFactory() : CreateHidapiBackend();
-    if (s_hidBackend == nullptr) {
-        return false;
-    }
-    s_hid = std::make_unique<HardDrvHID>(s_hidBackend, Context().timing);
-    s_hid->SetReadTimeoutMs(kHidReadTimeoutMs);
-    return true;
-}
+bool Init() { return s_library.Open(); }
 
 void Terminate()
 {
     FreeSession();
     BremitLibraryCommon::ReplaceFrameLog(s_frames, true, nullptr);
-    s_hid.reset();
-    s_hidBackend.reset();
+    s_library.Close();
 }
 
 const char* GetDllVersion()
@@ -90,11 +65,11 @@ const char* GetDllVersion()
 
 int GetDeviceList(HidDeviceEntry* entries)
 {
-    if (s_hid == nullptr || entries == nullptr) {
+    if (s_library.Hid() == nullptr || entries == nullptr) {
         return 0;
     }
-    s_hid->Refresh();
-    const QList<THidDeviceInfo>& devices = s_hid->GetDevices();
+    s_library.Hid()->Refresh();
+    const QList<THidDeviceInfo>& devices = s_library.Hid()->GetDevices();
     const int count = std::min<int>(static_cast<int>(devices.size()), BREMIT_MAX_LIST_ENTRIES);
     for (int i = 0; i < count; ++i) {
         const THidDeviceInfo& device = devices.at(i);
@@ -116,20 +91,20 @@ int GetDeviceList(HidDeviceEntry* entries)
 bool WaitDeviceListChange()
 {
     TDevice* device = SessionDevice();
-    if (s_hid == nullptr || device == nullptr || !device->UsesHid()) {
+    if (s_library.Hid() == nullptr || device == nullptr || !device->UsesHid()) {
         return false;
     }
-    return s_hid->WaitDeviceListChange();
+    return s_library.Hid()->WaitDeviceListChange();
 }
 
 bool Read(uint8_t* buffer, int maxLength, int* count)
 {
-    return BremitLibraryCommon::ReadReport(s_hid.get(), buffer, maxLength, count);
+    return BremitLibraryCommon::ReadReport(s_library.Hid(), buffer, maxLength, count);
 }
 
 bool Write(const uint8_t* buffer, int length)
 {
-    return BremitLibraryCommon::WriteReport(s_hid.get(), buffer, length);
+    return BremitLibraryCommon::WriteReport(s_library.Hid(), buffer, length);
 }
 
 int GetSerialPortList(SerialPortEntry* entries, uint8_t openTest)
@@ -188,7 +163,7 @@ void SetCommPort(int portNumber)
 
 uint8_t Open(const char* firmwarePath, uint8_t /*unused*/, int16_t deviceId, const char* frameLogFolder)
 {
-    if (s_hid == nullptr) {
+    if (s_library.Hid() == nullptr) {
         return 0;
     }
     BremitLibraryCommon::ReplaceFrameLog(s_frames, false, frameLogFolder);
@@ -257,8 +232,9 @@ bool SelectDevice(uint16_t vendorId, uint16_t productId, uint16_t bootloaderId)
     if (device == nullptr) {
         return false;
     }
-    if (s_hid != nullptr) {
-        s_hid->SetSelection(vendorId, productId, bootloaderId); // BremitRead and BremitWrite go there too
+    if (s_library.Hid() != nullptr) {
+        s_library.Hid()->SetSelection(vendorId, productId,
+                                      bootloaderId); // BremitRead and BremitWrite go there too
     }
     return device->SelectDevice(vendorId, productId, bootloaderId);
 }

@@ -13,6 +13,10 @@
 #define BREMIT_VERSION_PATCH 0
 #endif
 
+namespace {
+constexpr uint16_t kHidReadTimeoutMs = 500;
+} // namespace
+
 namespace BremitLibraryCommon {
 TDeviceContext Context(const TTiming* timing, std::shared_ptr<THidBackend> hidBackend)
 {
@@ -24,6 +28,44 @@ TDeviceContext Context(const TTiming* timing, std::shared_ptr<THidBackend> hidBa
     }
     context.hidBackend = std::move(hidBackend);
     return context;
+}
+
+TLibraryHid::TLibraryHid() = default;
+
+TLibraryHid::~TLibraryHid() = default;
+
+void TLibraryHid::SetBackendFactory(std::function<std::shared_ptr<THidBackend>()> factory)
+{
+    m_backendFactory = std::move(factory);
+}
+
+void TLibraryHid::SetTimingOverride(const TTiming* timing)
+{
+    m_hasTimingOverride = timing != nullptr;
+    m_timingOverride = timing != nullptr ? *timing : TTiming{};
+}
+
+TDeviceContext TLibraryHid::Context() const
+{
+    return BremitLibraryCommon::Context(m_hasTimingOverride ? &m_timingOverride : nullptr, m_backend);
+}
+
+bool TLibraryHid::Open()
+{
+    m_hid.reset();
+    m_backend = m_backendFactory ? m_backendFactory() : CreateHidapiBackend();
+    if (m_backend == nullptr) {
+        return false;
+    }
+    m_hid = std::make_unique<HardDrvHID>(m_backend, Context().timing);
+    m_hid->SetReadTimeoutMs(kHidReadTimeoutMs);
+    return true;
+}
+
+void TLibraryHid::Close()
+{
+    m_hid.reset();
+    m_backend.reset();
 }
 
 QByteArray VersionText()

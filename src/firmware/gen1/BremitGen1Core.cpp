@@ -16,14 +16,7 @@
 
 namespace BremitGen1Core {
 namespace {
-constexpr uint16_t kHidReadTimeoutMs = 500;
-
-std::function<std::shared_ptr<THidBackend>()> s_hidBackendFactory;
-bool s_hasTimingOverride = false;
-TTiming s_timingOverride;
-
-std::shared_ptr<THidBackend> s_hidBackend;
-std::unique_ptr<HardDrvHID> s_hid;
+BremitLibraryCommon::TLibraryHid s_library;
 std::unique_ptr<HardDrvSerial> s_serial;
 std::unique_ptr<BremitGen1::TBremit> s_session;
 std::unique_ptr<TfrmFrames> s_frames;
@@ -34,37 +27,26 @@ QByteArray s_versionText;
 QByteArray s_deviceNameText;
 QByteArray s_stepText;
 
-TDeviceContext Context()
-{
-    return BremitLibraryCommon::Context(s_hasTimingOverride ? &s_timingOverride : nullptr, s_hidBackend);
-}
+TDeviceContext Context() { return s_library.Context(); }
 
 uint16_t SessionVersion() { return s_session != nullptr ? s_session->GetFileVersion() : 0; }
 } // namespace
 
 void SetHidBackendFactory(std::function<std::shared_ptr<THidBackend>()> factory)
 {
-    s_hidBackendFactory = std::move(factory);
+    s_library.SetBackendFactory(std::move(factory));
 }
 
-void SetTimingOverride(const TTiming* timing)
-{
-    s_hasTimingOverride = timing != nullptr;
-    s_timingOverride = timing != nullptr ? *timing : TTiming{};
-}
+void SetTimingOverride(const TTiming* timing) { s_library.SetTimingOverride(timing); }
 
 bool Init()
 {
     s_session.reset();
     s_lastError = BREMIT_ERROR_NONE;
-    s_hid.reset();
     s_serial.reset();
-    s_hidBackend = s_hidBackendFactory ? s_hidBackendFactory() : CreateHidapiBackend();
-    if (s_hidBackend == nullptr) {
+    if (!s_library.Open()) {
         return false;
     }
-    s_hid = std::make_unique<HardDrvHID>(s_hidBackend, Context().timing);
-    s_hid->SetReadTimeoutMs(kHidReadTimeoutMs);
     s_serial = std::make_unique<HardDrvSerial>();
     return true;
 }
@@ -74,8 +56,7 @@ void Terminate()
     s_session.reset();
     BremitLibraryCommon::ReplaceFrameLog(s_frames, true, nullptr);
     s_serial.reset();
-    s_hid.reset();
-    s_hidBackend.reset();
+    s_library.Close();
 }
 
 const char* GetDllVersion()
@@ -86,11 +67,11 @@ const char* GetDllVersion()
 
 int GetDeviceList(HidDeviceEntry* entries)
 {
-    if (s_hid == nullptr || entries == nullptr) {
+    if (s_library.Hid() == nullptr || entries == nullptr) {
         return 0;
     }
-    s_hid->Refresh();
-    const QList<THidDeviceInfo>& devices = s_hid->GetDevices();
+    s_library.Hid()->Refresh();
+    const QList<THidDeviceInfo>& devices = s_library.Hid()->GetDevices();
     const int count = std::min<int>(static_cast<int>(devices.size()), BREMIT_MAX_LIST_ENTRIES);
     for (int i = 0; i < count; ++i) {
         const THidDeviceInfo& device = devices.at(i);
@@ -107,21 +88,21 @@ int GetDeviceList(HidDeviceEntry* entries)
 
 bool WaitDeviceListChange()
 {
-    if (s_hid == nullptr || s_session == nullptr || !s_session->UsesHid()) {
+    if (s_library.Hid() == nullptr || s_session == nullptr || !s_session->UsesHid()) {
         return false;
     }
-    s_hid->SetWaitEnabled(true);
-    return s_hid->WaitDeviceListChange();
+    s_library.Hid()->SetWaitEnabled(true);
+    return s_library.Hid()->WaitDeviceListChange();
 }
 
 bool Read(uint8_t* buffer, int maxLength, int* count)
 {
-    return BremitLibraryCommon::ReadReport(s_hid.get(), buffer, maxLength, count);
+    return BremitLibraryCommon::ReadReport(s_library.Hid(), buffer, maxLength, count);
 }
 
 bool Write(const uint8_t* buffer, int length)
 {
-    return BremitLibraryCommon::WriteReport(s_hid.get(), buffer, length);
+    return BremitLibraryCommon::WriteReport(s_library.Hid(), buffer, length);
 }
 
 int GetSerialPortList(SerialPortEntry* entries, uint8_t openTest)
@@ -181,12 +162,12 @@ void SetCommPort(int portNumber)
 
 uint8_t Open(const char* firmwarePath, uint8_t /*unused*/, int16_t deviceId, const char* frameLogFolder)
 {
-    if (s_hid == nullptr || s_serial == nullptr) {
+    if (s_library.Hid() == nullptr || s_serial == nullptr) {
         return 0;
     }
     BremitLibraryCommon::ReplaceFrameLog(s_frames, false, frameLogFolder);
     if (s_session == nullptr) {
-        s_session = std::make_unique<BremitGen1::TBremit>(Context(), s_serial.get(), s_hid.get());
+        s_session = std::make_unique<BremitGen1::TBremit>(Context(), s_serial.get(), s_library.Hid());
     }
     auto id = static_cast<uint16_t>(deviceId);
     if (id == 0) {
