@@ -457,17 +457,7 @@ void TFrameDeviceScanScreen::tabPagerScanChanging(int leaving, int showing)
         (void)StartUsbScan();
         break;
     case kBle:
-        bleMatched = false;
-        if (mainForm) {
-            (void)mainForm->SetBluetoothEnabled(false);
-        }
-        CC::ResetBluetoothDeviceIndex();
-        lblStatus_ble->hide();
-        ClearPage(kBle);
-        foundBleDevices.clear();
-        bleShownCount = 0;
-        PumpEventsFor(kBleStartPauseMs);
-        (void)StartBleScan();
+        RestartBleRound();
         break;
     case kTcp:
         tcpParameterError = false;
@@ -512,29 +502,11 @@ void TFrameDeviceScanScreen::btnRestartClick()
         (void)StartUsbScan();
         break;
     case kBle:
-        bleMatched = false;
-        if (mainForm) {
-            (void)mainForm->SetBluetoothEnabled(false);
-        }
-        CC::ResetBluetoothDeviceIndex();
-        lblStatus_ble->hide();
-        ClearPage(kBle);
-        foundBleDevices.clear();
-        bleShownCount = 0;
-        PumpEventsFor(kBleStartPauseMs);
-        (void)StartBleScan();
+        RestartBleRound();
         break;
     case kTcp:
         if (!tcpSingleMode) {
-            ClearPage(kTcp);
-            shownTcpDevices.clear();
-            tcpViewList.clear();
-            tcpAddressIndex = 0;
-            tcpDeviceIndex = 0;
-            tcpCurrentAddress = 0;
-            tcpParameterError = false;
-            tcpTilesReset = false;
-            tcpSingleFound = false;
+            ResetTcpRound();
             tcpTileRefresh = false;
         }
         if (tcpRangeMode || tcpSingleMode) {
@@ -545,15 +517,7 @@ void TFrameDeviceScanScreen::btnRestartClick()
         break;
     case kRs485:
         if (rs485RangeMode) {
-            ClearPage(kRs485);
-            shownRs485Devices.clear();
-            rs485ViewList.clear();
-            rs485AddressIndex = 0;
-            rs485DeviceIndex = 0;
-            rs485CurrentAddress = 0;
-            rs485ParameterError = false;
-            rs485TilesReset = false;
-            rs485SingleFound = false;
+            ResetRs485Round();
             rs485TileRefresh = false;
         }
         ClearRs485Tiles();
@@ -562,6 +526,47 @@ void TFrameDeviceScanScreen::btnRestartClick()
     default:
         break;
     }
+}
+
+void TFrameDeviceScanScreen::RestartBleRound()
+{
+    bleMatched = false;
+    if (mainForm) {
+        (void)mainForm->SetBluetoothEnabled(false);
+    }
+    CC::ResetBluetoothDeviceIndex();
+    lblStatus_ble->hide();
+    ClearPage(kBle);
+    foundBleDevices.clear();
+    bleShownCount = 0;
+    PumpEventsFor(kBleStartPauseMs);
+    (void)StartBleScan();
+}
+
+void TFrameDeviceScanScreen::ResetTcpRound()
+{
+    ClearPage(kTcp);
+    shownTcpDevices.clear();
+    tcpViewList.clear();
+    tcpAddressIndex = 0;
+    tcpDeviceIndex = 0;
+    tcpCurrentAddress = 0;
+    tcpParameterError = false;
+    tcpTilesReset = false;
+    tcpSingleFound = false;
+}
+
+void TFrameDeviceScanScreen::ResetRs485Round()
+{
+    ClearPage(kRs485);
+    shownRs485Devices.clear();
+    rs485ViewList.clear();
+    rs485AddressIndex = 0;
+    rs485DeviceIndex = 0;
+    rs485CurrentAddress = 0;
+    rs485ParameterError = false;
+    rs485TilesReset = false;
+    rs485SingleFound = false;
 }
 
 void TFrameDeviceScanScreen::RequestRestartFromWorker(TTimerThread& worker)

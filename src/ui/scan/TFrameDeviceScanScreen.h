@@ -200,6 +200,10 @@ private:
     QWidget* PageCanvas(int medium) const;
     void FitCanvas(int medium);
     void ClearPage(int medium);
+    // Back to the first candidate of a page: tiles, shown lists and the round's position cleared.
+    void RestartBleRound();
+    void ResetTcpRound();
+    void ResetRs485Round();
     QWidget* MakeRow(int medium, int index, const QString& name);
     void NewRowIfNeeded(int medium);
     void PlaceTile(int medium, TFrameDeviceImage* tile, int index, bool takesWidth);

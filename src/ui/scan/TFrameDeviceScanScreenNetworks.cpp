@@ -293,15 +293,7 @@ void TFrameDeviceScanScreen::tabPagerGroupsChanging(int tab)
     currentGroup = tab;
     if (ActivePage() == kRs485) {
         const int kind = CDeviceGroups::GroupKind(rs485NetworkNames, tab);
-        ClearPage(kRs485);
-        shownRs485Devices.clear();
-        rs485ViewList.clear();
-        rs485AddressIndex = 0;
-        rs485DeviceIndex = 0;
-        rs485CurrentAddress = 0;
-        rs485ParameterError = false;
-        rs485TilesReset = false;
-        rs485SingleFound = false;
+        ResetRs485Round();
         if (kind == 0 || kind == 1 || kind == 2) {
             if (kind != 1) {
                 ClearRs485Tiles();
@@ -318,15 +310,7 @@ void TFrameDeviceScanScreen::tabPagerGroupsChanging(int tab)
         }
     } else if (ActivePage() == kTcp) {
         const int kind = CDeviceGroups::GroupKind(tcpNetworkNames, tab);
-        ClearPage(kTcp);
-        shownTcpDevices.clear();
-        tcpViewList.clear();
-        tcpAddressIndex = 0;
-        tcpDeviceIndex = 0;
-        tcpCurrentAddress = 0;
-        tcpParameterError = false;
-        tcpTilesReset = false;
-        tcpSingleFound = false;
+        ResetTcpRound();
         if (kind == 0 || kind == 1 || kind == 2) {
             if (kind != 1) {
                 ClearTcpTiles();
