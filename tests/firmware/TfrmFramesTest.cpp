@@ -5,6 +5,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QToolButton>
 
@@ -16,16 +17,15 @@ namespace {
 class TfrmFramesTest : public ::testing::Test
 {
 protected:
+    // Each test gets a home of its own: ctest runs these tests as parallel processes, and the settings
+    // and log files live under the user's data folder.
     void SetUp() override
     {
-        QFile::remove(TfrmFrames::SettingsFileName());
-        QFile::remove(TfrmFrames::LogFileName(kFolder));
+        ASSERT_TRUE(m_home.isValid());
+        m_previousHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_home.path()));
     }
-    void TearDown() override
-    {
-        QFile::remove(TfrmFrames::SettingsFileName());
-        QFile::remove(TfrmFrames::LogFileName(kFolder));
-    }
+    void TearDown() override { qputenv("HOME", m_previousHome); }
     static void WriteSettings(int show, int save)
     {
         QDir().mkpath(QFileInfo(TfrmFrames::SettingsFileName()).absolutePath());
@@ -43,6 +43,8 @@ protected:
         return bytes;
     }
     inline static const QString kFolder = QStringLiteral("FramesTest");
+    QTemporaryDir m_home;
+    QByteArray m_previousHome;
 };
 
 TEST_F(TfrmFramesTest, TwentyBytesGiveHeaderAndTwoLines)
