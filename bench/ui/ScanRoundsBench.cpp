@@ -51,6 +51,8 @@ public:
     void SetOverlayText(const QString&) override {}
     void ShowBusyOverlay(bool) override {}
     bool SetBluetoothEnabled(bool) override { return true; }
+    std::shared_ptr<BleLink> BluetoothComponent() const override { return nullptr; }
+    void AddLogLine(const QString&) override {}
     QString SearchText() const override { return {}; }
     void SetClearFilterVisible(bool) override {}
     void CountUsage(int) override {}

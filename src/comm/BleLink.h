@@ -37,6 +37,8 @@ public:
 
     virtual ~BleLink() = default;
 
+    /// Whether an adapter is present whose stack can act as a GATT client (connect to devices).
+    [[nodiscard]] virtual bool SupportsGattClient() = 0;
     /// Switches the adapter on where it is off; false when there is no usable adapter.
     [[nodiscard]] virtual bool EnableBluetooth() = 0;
     /// Starts a discovery that runs on for timeoutMs; each advertisement seen reaches the

@@ -67,6 +67,12 @@ bool BleQtLink::EnsureLocalDevice()
     return m_localDevice->isValid();
 }
 
+bool BleQtLink::SupportsGattClient()
+{
+    // Qt's central role needs a local adapter; the stack behind it (BlueZ) provides the client.
+    return Call([this] { return EnsureLocalDevice(); });
+}
+
 bool BleQtLink::EnableBluetooth()
 {
     return Call([this] {

@@ -31,6 +31,7 @@ public:
     BleQtLink(const BleQtLink&) = delete;
     BleQtLink& operator=(const BleQtLink&) = delete;
 
+    [[nodiscard]] bool SupportsGattClient() override;
     [[nodiscard]] bool EnableBluetooth() override;
     [[nodiscard]] bool DiscoverDevices(int timeoutMs) override;
     [[nodiscard]] bool IsPaired(const QString& deviceId) override;

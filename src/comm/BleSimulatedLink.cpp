@@ -122,10 +122,22 @@ int BleSimulatedLink::ServiceDiscoveryCount() const
     return m_serviceDiscoveryCount;
 }
 
-bool BleSimulatedLink::EnableBluetooth()
+void BleSimulatedLink::SetCanSwitchOn(bool canSwitchOn)
+{
+    std::lock_guard lock(m_mutex);
+    m_canSwitchOn = canSwitchOn;
+}
+
+bool BleSimulatedLink::SupportsGattClient()
 {
     std::lock_guard lock(m_mutex);
     return m_adapterPresent;
+}
+
+bool BleSimulatedLink::EnableBluetooth()
+{
+    std::lock_guard lock(m_mutex);
+    return m_adapterPresent && m_canSwitchOn;
 }
 
 bool BleSimulatedLink::DiscoverDevices(int /*timeoutMs*/)

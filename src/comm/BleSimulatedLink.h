@@ -54,6 +54,8 @@ public:
     void SetPaired(const QString& deviceId, bool paired);
     /// Without an adapter, enabling and discovery fail at once.
     void SetAdapterPresent(bool present);
+    /// Whether switching Bluetooth on succeeds (with an adapter present).
+    void SetCanSwitchOn(bool canSwitchOn);
     /// Delivers one more advertisement, after whatever is queued.
     void Advertise(const BleAdvertisement& advertisement);
     /// Delivers one more notification from the device, after whatever is queued.
@@ -65,6 +67,7 @@ public:
     [[nodiscard]] int DiscoveryCount() const;
     [[nodiscard]] int ServiceDiscoveryCount() const;
 
+    [[nodiscard]] bool SupportsGattClient() override;
     [[nodiscard]] bool EnableBluetooth() override;
     [[nodiscard]] bool DiscoverDevices(int timeoutMs) override;
     [[nodiscard]] bool IsPaired(const QString& deviceId) override;
@@ -91,6 +94,7 @@ private:
 
     QList<BleSimulatedDevice> m_devices;
     bool m_adapterPresent = true;
+    bool m_canSwitchOn = true;
     QString m_connected;
     QSet<QBluetoothUuid> m_notifying;
     QList<QByteArray> m_written;

@@ -204,7 +204,21 @@ bool CModBusBLE::DiscoverServices()
     if (link == nullptr || device.isEmpty() || !link->IsPaired(device)) {
         return false;
     }
-    return link->DiscoverServices(device);
+    {
+        std::lock_guard lock(m_replyMutex);
+        m_servicesDevice.clear();
+    }
+    if (!link->DiscoverServices(device)) {
+        return false;
+    }
+    // Requests need the characteristic and its notifications: the connection is made only once the
+    // services handler has run for this device.
+    std::unique_lock lock(m_replyMutex);
+    if (!WaitFor(lock, kBleConnectWaitMs, [&] { return m_servicesDevice == device; })) {
+        qCDebug(lcModBusBLE) << "services of" << device << "not discovered in time";
+        return false;
+    }
+    return true;
 }
 
 QString CModBusBLE::GetDeviceName() const
@@ -248,6 +262,11 @@ void CModBusBLE::OnServicesDiscovered(const QString& deviceId, const QList<BleSe
             }
         }
     }
+    {
+        std::lock_guard lock(m_replyMutex);
+        m_servicesDevice = deviceId;
+    }
+    m_replyArrived.notify_all();
 }
 
 bool CModBusBLE::FindModbusCharacteristic(BleLink& link)
@@ -311,19 +330,25 @@ void CModBusBLE::OnCharacteristicRead(const QString& deviceId, const QByteArray&
 
 bool CModBusBLE::WaitForReply()
 {
+    std::unique_lock lock(m_replyMutex);
+    return WaitFor(lock, m_replyWaitMs, [this] { return m_replyReceived; }) && !m_error;
+}
+
+bool CModBusBLE::WaitFor(std::unique_lock<std::mutex>& lock, int milliseconds,
+                         const std::function<bool()>& done)
+{
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(m_replyWaitMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     const bool onMainThread = QCoreApplication::instance() != nullptr &&
                               QThread::currentThread() == QCoreApplication::instance()->thread();
-    std::unique_lock lock(m_replyMutex);
-    while (!m_replyReceived) {
+    while (!done()) {
         const auto now = Clock::now();
         if (now >= deadline) {
             return false;
         }
         if (onMainThread) {
             m_replyArrived.wait_until(lock, std::min(deadline, now + kMainThreadWaitSlice));
-            if (!m_replyReceived) {
+            if (!done()) {
                 // Keep the windows painted; user input waits, so that no second request can start.
                 lock.unlock();
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -333,7 +358,7 @@ bool CModBusBLE::WaitForReply()
             m_replyArrived.wait_until(lock, deadline);
         }
     }
-    return !m_error;
+    return true;
 }
 
 int CModBusBLE::Exchange(const TBleRequestInfo& info, int16_t* buffer, TRequestLog requestLog,

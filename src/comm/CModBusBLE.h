@@ -29,6 +29,8 @@ inline constexpr char kBleServiceUuid[] = "{0783B03E-8535-B5A0-7140-A304D2495CB7
 inline constexpr char kBleCharacteristicUuid[] = "{0783B03E-8535-B5A0-7140-A304D2495CBA}";
 inline constexpr int kBleDiscoveryMs = 6000;
 inline constexpr int kBleReplyWaitMs = 3000;
+/// How long the connection to a device may take: its services discovered, notifications on.
+inline constexpr int kBleConnectWaitMs = 10000;
 inline constexpr int kBleWritesPerRequest = 3;
 
 class CModBusBLE
@@ -56,6 +58,9 @@ public:
     [[nodiscard]] QStringList GetFoundEntries() const;
     /// Makes the found device at the selected index the current one; false when there is none.
     bool SelectDevice();
+    /// Connects to the current device and returns once its services are discovered and its
+    /// notifications are on; false when it is not paired, the discovery did not start, or the services
+    /// did not arrive within kBleConnectWaitMs.
     [[nodiscard]] bool DiscoverServices();
     /// The current device's name up to its first ";".
     [[nodiscard]] QString GetDeviceName() const;
@@ -94,6 +99,9 @@ private:
                  const std::function<QByteArray(uint8_t sequence)>& buildFrame);
     /// True when an accepted reply arrived within the reply wait.
     bool WaitForReply();
+    /// Waits on m_replyArrived (lock held on m_replyMutex) until done() or the time is up; the main
+    /// thread keeps its windows painted meanwhile. The result of done().
+    bool WaitFor(std::unique_lock<std::mutex>& lock, int milliseconds, const std::function<bool()>& done);
     bool FindModbusCharacteristic(BleLink& link);
 
     const int m_replyWaitMs;
@@ -120,6 +128,7 @@ private:
     mutable std::mutex m_replyMutex;
     std::condition_variable m_replyArrived;
     bool m_waiting = false;
+    QString m_servicesDevice; // the device whose services were discovered last
     TBleRequestInfo m_request;
     int16_t* m_replyBuffer = nullptr;
     bool m_replyReceived = false;

@@ -31,6 +31,20 @@ struct TTimerThread::TSyncState
     Stage stage = Stage::Queued;
 };
 
+/// The end handler, shared with the call queued when the loop ends: whichever runs first runs it.
+struct TTimerThread::TFinishState
+{
+    std::atomic<bool> done{false};
+    std::function<void()> handler;
+
+    void Run()
+    {
+        if (!done.exchange(true) && handler) {
+            handler();
+        }
+    }
+};
+
 TTimerThread::TTimerThread(bool createSuspended, TTimerThreadOwner* owner, int intervalMs)
     : m_owner(owner)
     , m_intervalMs(intervalMs)
@@ -71,6 +85,20 @@ void TTimerThread::SetCallback(TCallback callback)
 {
     QMutexLocker locker(&m_callbackMutex);
     m_callback = std::move(callback);
+}
+
+void TTimerThread::SetFinishedHandler(QObject* context, std::function<void()> handler)
+{
+    m_finishContext = context;
+    m_finish = std::make_shared<TFinishState>();
+    m_finish->handler = std::move(handler);
+}
+
+void TTimerThread::RunFinishedHandler()
+{
+    if (m_finish && !m_running) {
+        m_finish->Run();
+    }
 }
 
 void TTimerThread::Start()
@@ -191,6 +219,10 @@ void TTimerThread::run()
         WaitForEndRequest(QDeadlineTimer(kCycleRestMs));
     }
     m_running = false;
+    if (m_finish && m_finishContext) {
+        QMetaObject::invokeMethod(
+            m_finishContext, [finish = m_finish]() { finish->Run(); }, Qt::QueuedConnection);
+    }
 }
 
 void TTimerThread::SyncOwner(void (TTimerThreadOwner::*target)())

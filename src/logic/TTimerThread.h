@@ -12,6 +12,7 @@
 #include <QtCore/QWaitCondition>
 
 class QDeadlineTimer;
+class QObject;
 class TTimerThreadOwner;
 
 class TTimerThread final : public QThread
@@ -29,6 +30,12 @@ public:
     TTimerThread& operator=(const TTimerThread&) = delete;
 
     void SetCallback(TCallback callback);
+    /// The end handler: runs once on the main thread after the loop has ended, however it ended.
+    /// It is queued to `context` (which must outlive the worker) when the loop ends; an owner that
+    /// waited for the end runs it at once through RunFinishedHandler. Set before Start.
+    void SetFinishedHandler(QObject* context, std::function<void()> handler);
+    /// Runs the end handler now unless it has run. Main thread, once the worker is no longer running.
+    void RunFinishedHandler();
     /// Starts a worker created suspended; a worker runs at most once.
     void Start();
     /// A paused worker keeps cycling without calling back.
@@ -58,6 +65,7 @@ protected:
 
 private:
     struct TSyncState;
+    struct TFinishState;
 
     void SyncOwner(void (TTimerThreadOwner::*target)());
     void WaitInterval();
@@ -76,6 +84,9 @@ private:
 
     QMutex m_waitMutex;
     QWaitCondition m_wake;
+
+    QObject* m_finishContext = nullptr;
+    std::shared_ptr<TFinishState> m_finish;
 
     QMutex m_syncMutex;
     std::shared_ptr<TSyncState> m_pendingSync;

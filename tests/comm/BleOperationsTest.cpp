@@ -176,8 +176,8 @@ TEST_F(BleOperationsTest, ConnectsTheSelectedDeviceAndIdentifiesIt)
                })));
     Scan();
     CC::SetSelectedBluetoothDevice(1);
+    // Connected means ready: the first request needs no wait of its own.
     ASSERT_TRUE(CC::ConnectBluetoothDevice());
-    m_link->WaitUntilIdle();
     ASSERT_EQ(CC::GetModBusBLE().Request(1, 43, 1, 0, nullptr), kBleOk);
     EXPECT_EQ(CC::GetModBusBLE().GetIdentificationObject(0), "ACME");
     EXPECT_EQ(CC::GetModBusBLE().GetIdentificationObject(2), "215");

@@ -15,6 +15,7 @@ const QString kUnknownDevice = QStringLiteral("C0:FF:EE:00:00:01");
 TEST(BleQtLinkTest, WithoutAdapterEveryOperationFailsAtOnce)
 {
     BleQtLink link;
+    EXPECT_FALSE(link.SupportsGattClient());
     EXPECT_FALSE(link.EnableBluetooth());
     EXPECT_FALSE(link.DiscoverDevices(kBleDiscoveryMs));
     EXPECT_FALSE(link.IsPaired(kUnknownDevice));

@@ -311,4 +311,64 @@ TEST(TTimerThreadTest, ManyWorkersStartSyncAndStopCleanly)
     EXPECT_GT(owner.callCount, 0);
     EXPECT_FALSE(owner.offMainThread);
 }
+// The end handler: once, on the main thread, however the worker ended.
+struct TFinishCount
+{
+    int runs = 0;
+    bool offMainThread = false;
+};
+
+std::unique_ptr<TTimerThread> WorkerWithEndHandler(QObject* context, TFinishCount& count,
+                                                   TTimerThread::TCallback callback)
+{
+    auto worker = std::make_unique<TTimerThread>(true, nullptr, 0);
+    worker->SetCallback(std::move(callback));
+    worker->SetFinishedHandler(context, [&count]() {
+        ++count.runs;
+        count.offMainThread = count.offMainThread || QThread::currentThread() != qApp->thread();
+    });
+    worker->Start();
+    return worker;
+}
+
+TEST(TTimerThreadTest, WorkerThatEndsItselfRunsItsEndHandlerOnceOnTheMainThread)
+{
+    QObject context;
+    TFinishCount count;
+    auto worker = WorkerWithEndHandler(&context, count, [](TTimerThread& thread) { (void)thread.Stop(); });
+    ASSERT_TRUE(WaitUntil([&] { return count.runs > 0; }));
+    EXPECT_FALSE(worker->IsRunning());
+    worker->RunFinishedHandler(); // the owner's own call after the queued one changes nothing
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count.runs, 1);
+    EXPECT_FALSE(count.offMainThread);
+}
+
+TEST(TTimerThreadTest, OwnerThatWaitedRunsTheEndHandlerAtOnceAndTheQueuedCallIsVoid)
+{
+    QObject context;
+    TFinishCount count;
+    auto worker = WorkerWithEndHandler(&context, count, [](TTimerThread&) {});
+    (void)worker->Stop();
+    ASSERT_TRUE(worker->wait(20000));
+    worker->RunFinishedHandler();
+    EXPECT_EQ(count.runs, 1) << "run before anything else the owner does";
+    worker.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count.runs, 1);
+}
+
+TEST(TTimerThreadTest, EndHandlerIsDroppedWhenItsContextIsGone)
+{
+    TFinishCount count;
+    std::unique_ptr<TTimerThread> worker;
+    {
+        QObject context;
+        worker = WorkerWithEndHandler(&context, count, [](TTimerThread&) {});
+        (void)worker->Stop();
+        ASSERT_TRUE(worker->wait(20000));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count.runs, 0);
+}
 } // namespace

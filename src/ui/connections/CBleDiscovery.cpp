@@ -23,10 +23,16 @@ void CBleDiscovery::Fail(const TOps& ops, int textNumber, State next)
     m_state = next;
 }
 
+void CBleDiscovery::SetIdle(const TOps& ops, bool idle)
+{
+    m_idle = idle;
+    Call(ops.setIdle, idle);
+}
+
 void CBleDiscovery::Step(const TOps& ops)
 {
     Call(ops.showStatus, CTranslationController::GetText(kTextSearching));
-    m_idle = false;
+    SetIdle(ops, false);
     Run(ops);
 }
 
@@ -34,7 +40,7 @@ void CBleDiscovery::Run(const TOps& ops)
 {
     switch (m_state) {
     case EnableComponent:
-        m_idle = true;
+        SetIdle(ops, true);
         m_error = false;
         Call(ops.setBusyCursor, true);
         if (Ask(ops.enableComponent, false)) {
@@ -53,7 +59,7 @@ void CBleDiscovery::Run(const TOps& ops)
         }
         break;
     case StartDiscovery:
-        m_idle = true;
+        SetIdle(ops, true);
         Call(ops.setPagerEnabled, false);
         if (Ask(ops.startDiscovery, false)) {
             Call(ops.setPagerEnabled, true);
@@ -72,7 +78,7 @@ void CBleDiscovery::Run(const TOps& ops)
         }
         break;
     case WaitFirstDevice:
-        m_idle = true;
+        SetIdle(ops, true);
         for (int i = 0; i < kWaitChecks; ++i) {
             if (Ask(ops.stopRequested, false)) {
                 return;
@@ -91,12 +97,12 @@ void CBleDiscovery::Run(const TOps& ops)
         }
         break;
     case ConnectionParameters:
-        m_idle = true;
+        SetIdle(ops, true);
         Call(ops.setParameters);
         m_state = MatchDevice;
         break;
     case MatchDevice: {
-        m_idle = true;
+        SetIdle(ops, true);
         const QString name = Ask(ops.deviceName, QStringLiteral("0"));
         Call(ops.log,
              QStringLiteral("Dispositivos encontrados: ") + QString::number(Ask(ops.deviceCount, 0)));
@@ -123,7 +129,7 @@ void CBleDiscovery::Run(const TOps& ops)
         break;
     }
     case NextOrEnd:
-        m_idle = true;
+        SetIdle(ops, true);
         if (m_failedPasses < kMaxFailedPasses) {
             m_state = ConnectionParameters;
         } else {
@@ -132,7 +138,7 @@ void CBleDiscovery::Run(const TOps& ops)
         }
         break;
     case End:
-        m_idle = true;
+        SetIdle(ops, true);
         Call(ops.showStatus, CTranslationController::GetText(kTextFinished));
         Call(ops.endWorker);
         Call(ops.setBusyCursor, false);
@@ -142,7 +148,7 @@ void CBleDiscovery::Run(const TOps& ops)
         }
         break;
     case EndAfterFailedStart:
-        m_idle = true;
+        SetIdle(ops, true);
         m_failedPasses = 0;
         Call(ops.showStatus, QString());
         Call(ops.endWorker);

@@ -68,6 +68,8 @@ public:
         std::function<void()> endWorker;
         /// Whether the worker was asked to stop (the scan screen's stop).
         std::function<bool()> stopRequested;
+        /// Follows the sequence's idle flag (the scan screen's stop waits for it).
+        std::function<void(bool idle)> setIdle;
     };
 
     /// One call of the worker.
@@ -87,6 +89,7 @@ public:
 private:
     void Run(const TOps& ops);
     void Fail(const TOps& ops, int textNumber, State next);
+    void SetIdle(const TOps& ops, bool idle);
 
     State m_state = EnableComponent;
     int m_failedPasses = 0;

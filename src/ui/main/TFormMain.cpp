@@ -5,6 +5,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QEvent>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -20,6 +21,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "comm/BleOperations.h"
+#include "comm/BleQtLink.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
 #include "services/CFilesController.h"
@@ -38,6 +41,8 @@
 TFormMain* FormMain = nullptr;
 
 namespace {
+Q_LOGGING_CATEGORY(lcFormMain, "orvalis.ui.TFormMain")
+
 constexpr int kHomeButtonWidth = 180;
 constexpr int kHomeButtonHeight = 170;
 constexpr int kToolBarHeight = 50;
@@ -105,6 +110,12 @@ TFormMain::TFormMain(QWidget* parent)
             self->Log(line);
         }
     });
+    // The Bluetooth LE transport's lines go to the log window as they stand.
+    CCommunicationController::SetBluetoothLogWindow([self](const QString& line) {
+        if (self) {
+            self->Log(line);
+        }
+    });
     // The pop-up host freezes the client area while it is open.
     TFormAux::SetBusyOverlayHandler([self](bool on) {
         if (self) {
@@ -135,6 +146,7 @@ TFormMain::TFormMain(QWidget* parent)
 TFormMain::~TFormMain()
 {
     CLogController::SetLogSink({});
+    CCommunicationController::SetBluetoothLogWindow({});
     TFormAux::SetBusyOverlayHandler({});
     CFilesController::SetRackProvider({});
     // The workers end before the window they report to.
@@ -146,6 +158,31 @@ TFormMain::~TFormMain()
     if (FormMain == this) {
         FormMain = nullptr;
     }
+}
+
+bool TFormMain::SetBluetoothEnabled(bool enabled)
+{
+    bluetoothEnabled = false;
+    if (!enabled) {
+        return true;
+    }
+    try {
+        if (!bluetoothLE) {
+            bluetoothLE = std::make_shared<BleQtLink>();
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcFormMain) << "Bluetooth LE component not created:" << error.what();
+        return false;
+    }
+    bluetoothEnabled = true;
+    return true;
+}
+
+std::shared_ptr<BleLink> TFormMain::BluetoothLE() const { return bluetoothEnabled ? bluetoothLE : nullptr; }
+
+void TFormMain::SetBluetoothComponent(std::shared_ptr<BleLink> component)
+{
+    bluetoothLE = std::move(component);
 }
 
 QString TFormMain::VersionText() { return TDialogAbout::GetVersionText(); }

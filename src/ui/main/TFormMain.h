@@ -17,6 +17,7 @@
 #include "ui/main/CUsageCounters.h"
 #include "ui/main/TScreenFrame.h"
 
+class BleLink;
 class QDialog;
 class QFrame;
 class QLabel;
@@ -222,6 +223,15 @@ public:
     void ButtonMouseEnter(QWidget* button);
     void ButtonMouseLeave(QWidget* button);
 
+    // Bluetooth LE.
+    /// Switches the window's Bluetooth LE component on or off, creating it on first use; false when
+    /// it could not be created.
+    bool SetBluetoothEnabled(bool enabled);
+    /// The component while it is switched on; else null.
+    std::shared_ptr<BleLink> BluetoothLE() const;
+    /// Replaces the component (the program's own is the system's Bluetooth LE).
+    void SetBluetoothComponent(std::shared_ptr<BleLink> component);
+
     /// Shows the log window.
     void ShowLog();
     /// The log window, once the main window has been shown; else null.
@@ -365,6 +375,10 @@ private:
     QTimer* TimerUpdate = nullptr;
     QTimer* TimerGetDescriptorMessages = nullptr;
     QTimer* TimerDescriptor = nullptr;
+
+    // Bluetooth LE component.
+    std::shared_ptr<BleLink> bluetoothLE;
+    bool bluetoothEnabled = false;
 
     // Windows.
     TFormLog* logForm = nullptr;

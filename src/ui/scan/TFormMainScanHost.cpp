@@ -24,11 +24,11 @@ void TFormMainScanHost::SetOverlayText(const QString& text) { m_owner.SetOverlay
 
 void TFormMainScanHost::ShowBusyOverlay(bool on) { m_owner.ShowBusyOverlay(on); }
 
-bool TFormMainScanHost::SetBluetoothEnabled(bool enabled)
-{
-    (void)enabled;
-    return true; // the window's Bluetooth LE component is switched by the discovery sequence
-}
+bool TFormMainScanHost::SetBluetoothEnabled(bool enabled) { return m_owner.SetBluetoothEnabled(enabled); }
+
+std::shared_ptr<BleLink> TFormMainScanHost::BluetoothComponent() const { return m_owner.BluetoothLE(); }
+
+void TFormMainScanHost::AddLogLine(const QString& line) { m_owner.Log(line); }
 
 QString TFormMainScanHost::SearchText() const
 {

@@ -19,6 +19,8 @@ public:
     void SetOverlayText(const QString& text) override;
     void ShowBusyOverlay(bool on) override;
     bool SetBluetoothEnabled(bool enabled) override;
+    std::shared_ptr<BleLink> BluetoothComponent() const override;
+    void AddLogLine(const QString& line) override;
     QString SearchText() const override;
     void SetClearFilterVisible(bool visible) override;
     void CountUsage(int position) override;

@@ -174,6 +174,8 @@ void TFrameDeviceScanScreen::BuildControls()
         if (page == kBle) {
             lblStatus_ble = new QLabel(pageWidget);
             lblStatus_ble->setObjectName(QStringLiteral("lblStatus_ble"));
+            lblStatus_ble->setWordWrap(true);
+            lblStatus_ble->setContentsMargins(10, 10, 10, 10);
             lblStatus_ble->hide();
             pageLayout->addWidget(lblStatus_ble);
         }
@@ -309,7 +311,8 @@ bool TFrameDeviceScanScreen::IsWorkerRunning(int medium) const
     return worker && worker->IsRunning();
 }
 
-bool TFrameDeviceScanScreen::StartWorker(int medium, void (TFrameDeviceScanScreen::*round)(TTimerThread&))
+bool TFrameDeviceScanScreen::StartWorker(int medium, void (TFrameDeviceScanScreen::*round)(TTimerThread&),
+                                         void (TFrameDeviceScanScreen::*finished)())
 {
     std::unique_ptr<TTimerThread>& worker = Worker(medium);
     if (worker) {
@@ -317,11 +320,16 @@ bool TFrameDeviceScanScreen::StartWorker(int medium, void (TFrameDeviceScanScree
         if (worker->IsRunning()) {
             return true;
         }
+        // Its end handler runs before the new worker starts, never beside it.
+        worker->RunFinishedHandler();
         worker.reset();
     }
     try {
         worker = std::make_unique<TTimerThread>(true, this, 0);
         worker->SetCallback([this, round](TTimerThread& thread) { (this->*round)(thread); });
+        if (finished != nullptr) {
+            worker->SetFinishedHandler(this, [this, finished]() { (this->*finished)(); });
+        }
         worker->Start();
     } catch (const std::exception& error) {
         qCWarning(lcScanScreen) << "scan worker not created:" << error.what();
@@ -338,7 +346,7 @@ bool TFrameDeviceScanScreen::StartUsbScan()
 
 bool TFrameDeviceScanScreen::StartBleScan()
 {
-    return StartWorker(kBle, &TFrameDeviceScanScreen::BleScanRound);
+    return StartWorker(kBle, &TFrameDeviceScanScreen::BleScanRound, &TFrameDeviceScanScreen::BleScanFinished);
 }
 
 bool TFrameDeviceScanScreen::StartTcpScan()
@@ -396,6 +404,7 @@ void TFrameDeviceScanScreen::StopWorker(int medium, bool pauseAfter)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
         (void)worker->wait(2);
     }
+    worker->RunFinishedHandler();
     worker.reset();
     if (wasRunning && pauseAfter) {
         PumpEventsFor(kTabStopPauseMs);
@@ -530,7 +539,7 @@ void TFrameDeviceScanScreen::btnRestartClick()
 
 void TFrameDeviceScanScreen::RestartBleRound()
 {
-    bleMatched = false;
+    bleSequence.SetMatched(false);
     if (mainForm) {
         (void)mainForm->SetBluetoothEnabled(false);
     }

@@ -10,11 +10,13 @@
 #include <memory>
 #include <vector>
 
+#include <QtCore/QPointer>
 #include <QtCore/QStringList>
 
 #include "logic/TTimerThread.h"
 #include "logic/TTimerThreadOwner.h"
 #include "model/SharedList.h"
+#include "ui/connections/CBleDiscovery.h"
 #include "ui/main/TScreenFrame.h"
 #include "ui/scan/CConnectionEditorSession.h"
 #include "ui/scan/CDescriptionMatching.h"
@@ -22,6 +24,7 @@
 #include "ui/scan/CSerialPortEnumerator.h"
 #include "ui/scan/TFrameDeviceImage.h"
 
+class BleLink;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
@@ -142,9 +145,13 @@ public:
     void Rs485ScanRound(TTimerThread& worker);
     void TcpScanRound(TTimerThread& worker);
     void BleScanRound(TTimerThread& worker);
+    /// The Bluetooth LE worker's end handler (main thread).
+    void BleScanFinished();
 
     // What the rounds found (read by tests and the tiles).
     const std::vector<DevicesUSB>& FoundUsbDevices() const { return foundUsbDevices; }
+    const std::vector<DeviceBLE>& FoundBleDevices() const { return foundBleDevices; }
+    const CBleDiscovery& BleSequence() const { return bleSequence; }
     const std::vector<DeviceTCP>& TcpViewList() const { return tcpViewList; }
     const std::vector<DeviceRS485>& Rs485ViewList() const { return rs485ViewList; }
     QString Rs485DevicesPath() const { return rs485DevicesPath; }
@@ -181,7 +188,8 @@ private:
     void BuildControls();
     void UpdateTabIcons(int selected);
     std::unique_ptr<TTimerThread>& Worker(int medium);
-    bool StartWorker(int medium, void (TFrameDeviceScanScreen::*round)(TTimerThread&));
+    bool StartWorker(int medium, void (TFrameDeviceScanScreen::*round)(TTimerThread&),
+                     void (TFrameDeviceScanScreen::*finished)() = nullptr);
     /// Sets or clears the abort flag on the serial and the TCP transport alike.
     static void SetAbortFlags(bool abort);
     void WaitForScanIdle();
@@ -236,8 +244,17 @@ private:
     void ApplyRs485NetworkSteps(int index, bool save, DeviceRS485 record);
     void ApplyTcpNetworkSteps(int index, bool save, DeviceTCP record);
 
+    // Bluetooth LE.
+    /// What the discovery sequence does to the world, for one call of the worker.
+    CBleDiscovery::TOps BleOperations(TTimerThread* worker);
+    /// Matches the discovered device with the Bluetooth LE model; its record and tile on a match.
+    bool MatchBleDevice(const QString& deviceName, TTimerThread& worker);
+    void SetBleBusyCursor(bool busy);
+
     // Opening.
     void ShowFailureNotice(int textNumber);
+    /// The program's message with only the positive button.
+    void ShowMessage(int textNumber);
     template <class TEntry> void FillRememberedFromTile(TEntry& record, const TFrameDeviceImage* tile);
 
     TScanHost* mainForm = nullptr;
@@ -267,7 +284,10 @@ private:
     std::map<QString, QString> m_displayNames; // port path to the name the user sees
     // Bluetooth LE.
     std::vector<DeviceBLE> foundBleDevices;
-    bool bleMatched = false;
+    CBleDiscovery bleSequence;
+    std::shared_ptr<BleLink> bleComponent; // the host's component, kept by the sequence's first step
+    QPointer<TFrameDeviceImage> bleDeviceTile;
+    bool bleBusyCursor = false;
     int usbShownCount = 0;
     int bleShownCount = 0;
 

@@ -35,6 +35,11 @@ void TFrameDeviceScanScreen::ShowFailureNotice(int textNumber)
     }
     tabPagerScan->setEnabled(true);
     QCoreApplication::processEvents();
+    ShowMessage(textNumber);
+}
+
+void TFrameDeviceScanScreen::ShowMessage(int textNumber)
+{
     TDialog dialog(this, false, 3, 1);
     dialog.SetTexts(QStringLiteral("Orvalis"), CTranslationController::GetText(textNumber),
                     QStringLiteral("ok"));

@@ -456,10 +456,3 @@ void TFrameDeviceScanScreen::TcpScanRound(TTimerThread& worker)
     }
     SyncStatus(worker, QString());
 }
-
-void TFrameDeviceScanScreen::BleScanRound(TTimerThread& worker)
-{
-    // The Bluetooth LE discovery sequence belongs here; until it is built the page finds nothing.
-    (void)worker;
-    scanIdle = true;
-}

@@ -175,6 +175,7 @@ void TFrameDeviceScanScreen::ShowBleTiles()
         tile->show();
         ApplySearchFilter(kBle, i);
         PlaceTile(kBle, tile, i, false);
+        bleDeviceTile = tile;
         ++bleShownCount;
     }
     FinishPage(kBle);

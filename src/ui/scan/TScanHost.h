@@ -1,10 +1,13 @@
 // What the scan screen asks of the window that hosts it: its screen state and target, the busy
 // overlay, the search box, the usage counters and the screens a found device is handed to. The main
-// window implements it; tests give their own. Main thread only.
+// window implements it; tests give their own. Main thread only, unless a method says otherwise.
 #pragma once
+
+#include <memory>
 
 #include <QtCore/QString>
 
+class BleLink;
 class Device;
 
 class TScanHost
@@ -23,6 +26,10 @@ public:
     virtual void ShowBusyOverlay(bool on) = 0;
     /// Switches the window's Bluetooth LE component; false when that failed.
     virtual bool SetBluetoothEnabled(bool enabled) = 0;
+    /// The window's Bluetooth LE component while it is switched on; else null.
+    virtual std::shared_ptr<BleLink> BluetoothComponent() const = 0;
+    /// A line for the log window, as it stands. Any thread.
+    virtual void AddLogLine(const QString& line) = 0;
     /// The text of the search box and its clear mark.
     virtual QString SearchText() const = 0;
     virtual void SetClearFilterVisible(bool visible) = 0;

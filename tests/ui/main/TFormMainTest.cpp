@@ -18,6 +18,8 @@
 #include <QtWidgets/QToolButton>
 
 #include "MainWindowFixture.h"
+#include "comm/BleOperations.h"
+#include "comm/BleSimulatedLink.h"
 #include "services/CFilesControllerUsage.h"
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
@@ -69,6 +71,38 @@ TEST_F(TFormMainTest, WorkerThreadLinesArriveOnTheMainThread)
     ASSERT_TRUE(QTest::qWaitFor([&] { return (form.FormLog()->Lines().size()) == (before + 2); }, 10000));
     EXPECT_EQ(form.FormLog()->Lines().at(before), QStringLiteral("-----"));
     EXPECT_TRUE(form.FormLog()->Lines().at(before + 1).endsWith(QStringLiteral(" - from worker")));
+}
+
+TEST_F(TFormMainTest, BluetoothComponentIsHandedOutOnlyWhileSwitchedOn)
+{
+    TFormMain form;
+    EXPECT_EQ(form.BluetoothLE(), nullptr);
+    // The program's own component: created on first use; this machine has no adapter.
+    ASSERT_TRUE(form.SetBluetoothEnabled(true));
+    ASSERT_NE(form.BluetoothLE(), nullptr);
+    EXPECT_FALSE(form.BluetoothLE()->SupportsGattClient());
+    EXPECT_TRUE(form.SetBluetoothEnabled(false));
+    EXPECT_EQ(form.BluetoothLE(), nullptr);
+
+    const auto simulated = std::make_shared<BleSimulatedLink>();
+    form.SetBluetoothComponent(simulated);
+    ASSERT_TRUE(form.SetBluetoothEnabled(true));
+    EXPECT_EQ(form.BluetoothLE(), simulated);
+}
+
+TEST_F(TFormMainTest, BluetoothTransportLinesReachTheLogWindow)
+{
+    TFormMain& form = Form();
+    const auto link = std::make_shared<BleSimulatedLink>();
+    link->AddDevice(BleSimulatedLink::ModbusDevice(QStringLiteral("01"), QStringLiteral("Kiln"), {}));
+    link->AddDevice(BleSimulatedLink::ModbusDevice(QStringLiteral("02"), QStringLiteral("Dryer"), {}));
+    ASSERT_TRUE(CCommunicationController::EnableBluetooth(link, true));
+    ASSERT_TRUE(CCommunicationController::StartBluetoothScan());
+    link->WaitUntilIdle();
+    // Each device after the first of a search is logged as it is found.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return AnyLineContains(form.FormLog(), QStringLiteral("Dispositivo: Dryer")); }, 10000));
+    (void)CCommunicationController::EnableBluetooth(nullptr, false);
 }
 
 TEST_F(TFormMainTest, LogSinkIsRemovedWithTheWindow)

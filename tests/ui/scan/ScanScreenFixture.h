@@ -68,7 +68,25 @@ public:
     int TargetScreenState() const override { return targetState; }
     void SetOverlayText(const QString& text) override { overlayText = text; }
     void ShowBusyOverlay(bool on) override { overlayShown = on; }
-    bool SetBluetoothEnabled(bool) override { return true; }
+    bool SetBluetoothEnabled(bool enabled) override
+    {
+        bluetoothEnabled = enabled && bluetoothCanEnable;
+        return !enabled || bluetoothCanEnable;
+    }
+    std::shared_ptr<BleLink> BluetoothComponent() const override
+    {
+        return bluetoothEnabled ? bluetooth : nullptr;
+    }
+    void AddLogLine(const QString& line) override
+    {
+        QMutexLocker locker(&logMutex);
+        logLines.append(line);
+    }
+    QStringList LogLines() const
+    {
+        QMutexLocker locker(&logMutex);
+        return logLines;
+    }
     QString SearchText() const override { return searchText; }
     void SetClearFilterVisible(bool visible) override { clearFilterVisible = visible; }
     void CountUsage(int position) override { usage.push_back(position); }
@@ -84,6 +102,11 @@ public:
     void CheckFoundDeviceForSend() override { ++sendChecks; }
     void OpenMonitoringScreen() override { ++monitoringOpened; }
 
+    std::shared_ptr<BleLink> bluetooth;
+    bool bluetoothCanEnable = true;
+    bool bluetoothEnabled = false;
+    mutable QMutex logMutex;
+    QStringList logLines;
     int targetState = 4;
     QString overlayText;
     bool overlayShown = false;
