@@ -26,9 +26,12 @@ TDialog::PortCounter s_portCounter;
 QString Upper(const QString& text) { return QLocale().toUpper(text); }
 } // namespace
 
+// The dialog belongs to the owner's window: an owner inside a disabled area (a screen filling
+// itself, the client area under the busy overlay) would disable the dialog with it.
 TDialog::TDialog(QWidget* owner, bool hidePositive, int buttonMode, int editMode)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
+    : QDialog(owner != nullptr ? owner->window() : nullptr,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                  Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("TDialog"));
     resize(kFormWidth, kFormHeight);

@@ -19,8 +19,10 @@ void ShowBusyOverlay(bool on)
 }
 } // namespace
 
+// The host belongs to the owner's window, never to a widget of its client area: the busy overlay
+// disables that area, and a dialog inside a disabled widget is disabled with it.
 TFormAux::TFormAux(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
+    : QDialog(owner != nullptr ? owner->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("TFormAux"));
     setModal(true);
