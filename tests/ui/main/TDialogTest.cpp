@@ -105,6 +105,28 @@ TEST_F(TDialogTest, AnsweredThroughItsButtonsAndCloseBox)
     EXPECT_EQ(closed.exec(), TDialog::kResultNegative);
 }
 
+TEST_F(TDialogTest, AnOwnerInADisabledAreaLeavesTheDialogUsable)
+{
+    // A screen that disables itself while it fills and reports a failed read from there.
+    QWidget window;
+    auto* screen = new QWidget(&window);
+    window.show();
+    screen->setEnabled(false);
+    TDialog notice(screen, false, 3, 1);
+    EXPECT_EQ(notice.parentWidget(), &window);
+    bool enabled = false;
+    const auto answer = TestSupport::AnswerNextDialog({TestSupport::Inspect([&](QWidget* dialog) {
+        enabled = dialog->isEnabled();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("ButtonPositive")), Qt::LeftButton);
+        if (dialog->isVisible()) {
+            static_cast<QDialog*>(dialog)->done(0);
+        }
+    })});
+    EXPECT_EQ(notice.exec(), TDialog::kResultPositive);
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_TRUE(enabled);
+}
+
 TEST_F(TDialogTest, LiteralTextsAreTranslatedButLinesAreNot)
 {
     TDialog dialog(nullptr, false, 1, 0);

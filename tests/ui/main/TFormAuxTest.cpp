@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
 
 #include "DialogsFixture.h"
@@ -65,6 +66,37 @@ TEST_F(TFormAuxTest, ClosingWithoutTheFrameAskingStillFreesItAndEndsTheOverlay)
     EXPECT_EQ(overlay, (QList<bool>{true, false}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frame.isNull());
+}
+
+TEST_F(TFormAuxTest, AnOwnerInTheClientAreaTheOverlayDisablesLeavesTheHostUsable)
+{
+    // As the main window does: the overlay disables the client area, and the screen opening the host
+    // sits inside it.
+    QWidget window;
+    auto* clientArea = new QWidget(&window);
+    auto* screen = new QWidget(clientArea);
+    TFormAux::SetBusyOverlayHandler([clientArea](bool on) { clientArea->setEnabled(!on); });
+    window.show();
+    TFormAux host(screen);
+    FormAux = &host;
+    EXPECT_FALSE(screen->isEnabled());
+    EXPECT_EQ(host.parentWidget(), &window);
+    host.HostFrame(MakeFrame());
+    bool enabled = false;
+    const auto answer = TestSupport::AnswerNextDialog({TestSupport::Inspect([&](QWidget* dialog) {
+        enabled = dialog->isEnabled();
+        // A real click, which a disabled button drops; a host still open after it is closed here so
+        // that the test ends.
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnDone")), Qt::LeftButton);
+        if (dialog->isVisible()) {
+            TFormAux::CloseAuxForm();
+        }
+    })});
+    host.exec();
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(host.result(), QDialog::Rejected);
+    EXPECT_TRUE(clientArea->isEnabled());
 }
 
 TEST_F(TFormAuxTest, AHostDestroyedUnshownGivesTheWindowBack)
