@@ -1,6 +1,8 @@
 // The program's dialogs: the generic dialog in its modes, save-or-send, the manual chooser, the log
 // window, the preferences screen, the batch password prompt and the password change frame.
 
+#include <algorithm>
+
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLineEdit>
 
@@ -76,6 +78,13 @@ ORVALIS_SCREENSHOT(kDialogInput, "dialog-input", [] {
 ORVALIS_SCREENSHOT(kDialogNotice, "dialog-notice", [] {
     auto* dialog = new TDialog(nullptr, false, 3, 1);
     dialog->SetTextIds(1417, 2028, 0);
+    return dialog;
+});
+
+ORVALIS_SCREENSHOT(kDialogBleNothingFound, "dialog-bluetooth-nothing-found", [] {
+    auto* dialog = new TDialog(nullptr, false, 3, 1);
+    dialog->SetTexts(QStringLiteral("Orvalis"), CTranslationController::GetText(1961), QStringLiteral("ok"));
+    dialog->resize(dialog->width(), std::max(150, dialog->sizeHint().height()));
     return dialog;
 });
 

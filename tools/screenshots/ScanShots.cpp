@@ -1,6 +1,8 @@
 // The scan screen in the main window, with devices found on each page: two simulated devices on
 // pseudo-terminals presented as the maker's USB ports, a remembered RS485 device on a pseudo-terminal,
-// and over loopback TCP a remembered device and an address range that finds a device at address 2.
+// and over loopback TCP a remembered device and an address range that finds a device at address 2;
+// on the Bluetooth LE page two devices of the simulated link, or the machine's own Bluetooth (none
+// here), whose nothing-found message is answered by the tool.
 
 #include <memory>
 #include <vector>
@@ -8,6 +10,10 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QMutex>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
 #include "DescriptionDevice.h"
@@ -15,6 +21,7 @@
 #include "ScreenshotRegistry.h"
 #include "ScreenshotSupport.h"
 #include "SimLink.h"
+#include "comm/BleSimulatedLink.h"
 #include "comm/CCommunicationController.h"
 #include "services/CFilesController.h"
 #include "ui/main/TFormMain.h"
@@ -49,6 +56,8 @@ struct TShotDevices
     std::vector<Device> descriptions;
     std::vector<std::unique_ptr<DeviceSimulator>> simulators;
     std::vector<std::unique_ptr<SimLink>> links;
+    std::shared_ptr<BleSimulatedLink> bluetooth;
+    std::unique_ptr<QTimer> dialogAnswer;
 };
 
 std::unique_ptr<TShotDevices> s_devices;
@@ -77,16 +86,46 @@ SimLink* Serve(const Device& description, uint8_t address, SimLink::Medium mediu
     return s_devices->links.back().get();
 }
 
-/// The main window on its scan screen, scanning the simulated devices; `page` in front.
-QWidget* ScanWindow(int page, const QString& search = {})
+/// Two devices of the Bluetooth LE model on the simulated link, answered by devsim.
+std::shared_ptr<BleSimulatedLink> BluetoothDevices(const Device& model)
+{
+    auto link = std::make_shared<BleSimulatedLink>();
+    const QStringList names = {QStringLiteral("Boiler room"), QStringLiteral("Dryer 2")};
+    for (int i = 0; i < names.size(); ++i) {
+        DescriptionDevice::TOptions options;
+        DescriptionDevice::TServedDevice served;
+        QString error;
+        if (!DescriptionDevice::Build(model, options, &served, &error)) {
+            continue;
+        }
+        s_devices->simulators.push_back(std::make_unique<DeviceSimulator>(1));
+        DeviceSimulator* simulator = s_devices->simulators.back().get();
+        DescriptionDevice::Serve(*simulator, served);
+        link->AddDevice(
+            BleSimulatedLink::ModbusDevice(QStringLiteral("C0:FF:EE:00:00:0%1").arg(i + 1), names[i],
+                                           BleSimulatedLink::RtuSlave([simulator](const QByteArray& request) {
+                                               return simulator->HandleRtuFrame(request).bytes;
+                                           })));
+    }
+    return link;
+}
+
+/// The main window on its scan screen, scanning the simulated devices; `page` in front. On the
+/// Bluetooth LE page the simulated link stands in for the machine's Bluetooth unless `ownBluetooth`.
+QWidget* ScanWindow(int page, const QString& search = {}, bool ownBluetooth = false)
 {
     DescriptionDevice::InstallProgramReaders();
     s_devices = std::make_unique<TShotDevices>();
     const Device kc480 = Sample(QStringLiteral("KC480.kdd"));
     const Device kg100 = Sample(QStringLiteral("KG100.kdd"));
     const Device kr800 = Sample(QStringLiteral("KR800.kdd"));
+    // The Bluetooth LE model: only its identifier counts for the match.
+    Device bleModel = kc480;
+    const DeviceIdentification identity = kc480.GetIdentification();
+    bleModel.SetIdentification(96, identity.GetFirmwareVersion(), identity.GetHardwareVersion(),
+                               identity.GetVersion(), identity.GetUrlId());
     auto descriptions = MakeSharedList<Device>();
-    for (const Device& device : {kc480, kg100, kr800}) {
+    for (const Device& device : {kc480, kg100, kr800, bleModel}) {
         descriptions->append(std::make_shared<Device>(device));
     }
     auto ports = std::make_shared<ShotPorts>();
@@ -137,6 +176,10 @@ QWidget* ScanWindow(int page, const QString& search = {})
         return screen;
     });
     TFormMain* form = ScreenshotSupport::LoadedMainWindow();
+    if (!ownBluetooth) {
+        s_devices->bluetooth = BluetoothDevices(bleModel);
+        form->SetBluetoothComponent(s_devices->bluetooth);
+    }
     form->btnReadDeviceClick();
     auto* screen = form->findChild<TFrameDeviceScanScreen*>();
     if (screen == nullptr) {
@@ -164,6 +207,26 @@ QWidget* ScanWindow(int page, const QString& search = {})
         (void)screen->StartTcpScan();
         (void)ScreenshotRegistry::WaitFor(
             [screen] { return !screen->IsWorkerRunning(TFrameDeviceScanScreen::kTcp); }, 30000);
+        break;
+    }
+    case TFrameDeviceScanScreen::kBle: {
+        // The nothing-found message is answered as a person would.
+        s_devices->dialogAnswer = std::make_unique<QTimer>();
+        QObject::connect(s_devices->dialogAnswer.get(), &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                dialog->accept();
+            }
+        });
+        s_devices->dialogAnswer->start(200);
+        screen->SetActivePage(page);
+        (void)ScreenshotRegistry::WaitFor(
+            [screen] {
+                return screen->BleSequence().GetState() == CBleDiscovery::EnableComponent &&
+                       !screen->IsWorkerRunning(TFrameDeviceScanScreen::kBle) &&
+                       (screen->Tiles(TFrameDeviceScanScreen::kBle).size() == 2 ||
+                        screen->lblStatus_ble->isVisible());
+            },
+            30000);
         break;
     }
     default:
@@ -198,6 +261,9 @@ ORVALIS_SCREENSHOT(
     [] { return ScanWindow(TFrameDeviceScanScreen::kUsb, QStringLiteral("kg 1")); }, Release);
 ORVALIS_SCREENSHOT(
     kScanBle, "scan-1-bluetooth", [] { return ScanWindow(TFrameDeviceScanScreen::kBle); }, Release);
+ORVALIS_SCREENSHOT(
+    kScanBleUnavailable, "scan-1-bluetooth-no-adapter",
+    [] { return ScanWindow(TFrameDeviceScanScreen::kBle, {}, true); }, Release);
 ORVALIS_SCREENSHOT(
     kScanTcp, "scan-2-tcp", [] { return ScanWindow(TFrameDeviceScanScreen::kTcp); }, Release);
 ORVALIS_SCREENSHOT(
