@@ -1,153 +1,21 @@
-// The BlueZ reader against a simulated BlueZ (python-dbusmock's bluez5 template) on a private
-// D-Bus daemon that the test starts; and how the Qt link makes an advertisement of what it reads.
+// The BlueZ reader against a simulated BlueZ on a private D-Bus daemon; and how the Qt link makes an
+// advertisement of what it reads.
 
 #include "comm/BlueZDeviceReader.h"
 
-#include <memory>
 #include <optional>
-
-#include <QtCore/QDeadlineTimer>
-#include <QtCore/QProcess>
-#include <QtCore/QStandardPaths>
-#include <QtDBus/QDBusArgument>
-#include <QtDBus/QDBusConnection>
-#include <QtDBus/QDBusConnectionInterface>
-#include <QtDBus/QDBusMessage>
-#include <QtDBus/QDBusServiceWatcher>
-#include <QtDBus/QDBusVariant>
-#include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include "SimulatedBlueZ.h"
 #include "comm/BleQtLink.h"
 #include "comm/CModBusBLE.h"
 
 namespace {
-constexpr int kStartMs = 20000;
-const QString kBusName = QStringLiteral("orvalis-test-bluez");
-const QString kBlueZ = QStringLiteral("org.bluez");
+using CommTest::SimulatedBlueZ;
+
 const QString kMaker = QStringLiteral("AA:BB:CC:DD:EE:01");
 const QString kOther = QStringLiteral("AA:BB:CC:DD:EE:02");
-
-/// A private bus with a simulated BlueZ on it, holding adapter hci0. Ends both processes on leaving.
-class SimulatedBlueZ
-{
-public:
-    ~SimulatedBlueZ()
-    {
-        QDBusConnection::disconnectFromBus(kBusName);
-        for (QProcess* process : {&m_mock, &m_daemon}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(5000)) {
-                    process->kill();
-                    process->waitForFinished(5000);
-                }
-            }
-        }
-    }
-
-    /// Empty when everything runs, else why the bus or the simulation could not start.
-    QString Start()
-    {
-        m_daemon.start(
-            QStringLiteral("dbus-daemon"),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        if (!m_daemon.waitForStarted(kStartMs)) {
-            return QStringLiteral("dbus-daemon did not start: ") + m_daemon.errorString();
-        }
-        const QDeadlineTimer deadline(kStartMs);
-        while (!m_daemon.canReadLine() &&
-               m_daemon.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-        }
-        const QString address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        if (address.isEmpty()) {
-            return QStringLiteral("dbus-daemon gave no address");
-        }
-        m_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, kBusName));
-        if (!m_bus->isConnected()) {
-            return QStringLiteral("cannot connect to the private bus: ") + m_bus->lastError().message();
-        }
-        QDBusServiceWatcher watcher(kBlueZ, *m_bus, QDBusServiceWatcher::WatchForRegistration);
-        QSignalSpy registered(&watcher, &QDBusServiceWatcher::serviceRegistered);
-        // The distribution's interpreter: the mock library is a Debian package.
-        QString python =
-            QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-        if (python.isEmpty()) {
-            python = QStringLiteral("python3");
-        }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address);
-        m_mock.setProcessEnvironment(environment);
-        m_mock.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_mock.start(python, {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
-                              QStringLiteral("bluez5")});
-        if (!m_mock.waitForStarted(kStartMs)) {
-            return QStringLiteral("python3 did not start: ") + m_mock.errorString();
-        }
-        if (!m_bus->interface()->isServiceRegistered(kBlueZ) && !registered.wait(kStartMs)) {
-            return QStringLiteral("the simulated BlueZ did not appear on the bus");
-        }
-        return Call(QStringLiteral("/"), QStringLiteral("org.bluez.Mock"), QStringLiteral("AddAdapter"),
-                    {QStringLiteral("hci0"), QStringLiteral("host")});
-    }
-
-    /// A device as BlueZ shows it after seeing its advertisements; no advertising data when
-    /// `completeLocalName` is empty.
-    QString AddDevice(const QString& address, const QString& name, const QString& alias,
-                      const QByteArray& completeLocalName)
-    {
-        const QString added = Call(QStringLiteral("/"), QStringLiteral("org.bluez.Mock"),
-                                   QStringLiteral("AddDevice"), {QStringLiteral("hci0"), address, alias});
-        if (!added.isEmpty()) {
-            return added;
-        }
-        QDBusArgument advertising;
-        advertising.beginMap(QMetaType::fromType<uchar>(), QMetaType::fromType<QDBusVariant>());
-        if (!completeLocalName.isEmpty()) {
-            advertising.beginMapEntry();
-            advertising << static_cast<uchar>(0x01) << QDBusVariant(QByteArray(1, '\x06')); // flags
-            advertising.endMapEntry();
-            advertising.beginMapEntry();
-            advertising << static_cast<uchar>(BlueZDeviceReader::kCompleteLocalNameType)
-                        << QDBusVariant(completeLocalName);
-            advertising.endMapEntry();
-        }
-        advertising.endMap();
-        const QString path = QStringLiteral("/org/bluez/hci0/dev_") + QString(address).replace(':', '_');
-        const QList<std::pair<QString, QVariant>> properties = {
-            {QStringLiteral("Name"), name},
-            {QStringLiteral("Alias"), alias},
-            {QStringLiteral("AdvertisingData"), QVariant::fromValue(advertising)}};
-        for (const auto& [property, value] : properties) {
-            const QString failure = Call(
-                path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
-                {QStringLiteral("org.bluez.Device1"), property, QVariant::fromValue(QDBusVariant(value))});
-            if (!failure.isEmpty()) {
-                return failure;
-            }
-        }
-        return {};
-    }
-
-    const QDBusConnection& Bus() const { return *m_bus; }
-
-private:
-    QString Call(const QString& path, const QString& interface, const QString& method,
-                 const QVariantList& arguments)
-    {
-        QDBusMessage call = QDBusMessage::createMethodCall(kBlueZ, path, interface, method);
-        call.setArguments(arguments);
-        const QDBusMessage reply = m_bus->call(call, QDBus::Block, kStartMs);
-        return reply.type() == QDBusMessage::ErrorMessage
-                   ? method + QStringLiteral(": ") + reply.errorMessage()
-                   : QString();
-    }
-
-    QProcess m_daemon;
-    QProcess m_mock;
-    std::unique_ptr<QDBusConnection> m_bus;
-};
 
 class BlueZDeviceReaderTest : public ::testing::Test
 {
@@ -155,7 +23,7 @@ protected:
     void SetUp() override
     {
         const QString failure = m_bluez.Start();
-        if (failure.startsWith(QLatin1String("dbus-daemon"))) {
+        if (SimulatedBlueZ::IsUnavailable(failure)) {
             GTEST_SKIP() << failure.toStdString();
         }
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
