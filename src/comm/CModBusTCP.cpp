@@ -99,8 +99,11 @@ void CModBusTCP::ReleaseSocket()
 
 int CModBusTCP::Connect(const QByteArray& host, const QByteArray& port, const QByteArray& timeoutMs)
 {
+    // A connection to another host or port belongs to the device used before: keeping it would read
+    // that device's registers in place of the one asked for.
+    const QByteArray target = host.trimmed() + ':' + port.trimmed();
     if (m_connected && m_socket != nullptr && m_socket->thread() == QThread::currentThread() &&
-        m_socket->state() == QAbstractSocket::ConnectedState) {
+        m_socket->state() == QAbstractSocket::ConnectedState && target == m_target) {
         return kConnectOk;
     }
     // A connection made on another thread cannot be used here: connect again on this one.
@@ -131,6 +134,7 @@ int CModBusTCP::Connect(const QByteArray& host, const QByteArray& port, const QB
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     CLogController::Log(QStringLiteral("Success opening COM"));
     m_connected = true;
+    m_target = target;
     return kConnectOk;
 }
 

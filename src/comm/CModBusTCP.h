@@ -50,7 +50,8 @@ public:
     CModBusTCP& operator=(const CModBusTCP&) = delete;
 
     /// Host name or address, port and time-out in ms, all as decimal 8-bit texts. 0 when connected or
-    /// already connected on this thread (the old time-out is kept then).
+    /// already connected on this thread to the same host and port (the old time-out is kept then); a
+    /// connection to another host or port is closed and made again to the one asked for.
     [[nodiscard]] int Connect(const QByteArray& host, const QByteArray& port, const QByteArray& timeoutMs);
     /// 0 the reply was accepted; -1 every attempt failed, the function is not framed or the variant is
     /// unknown. `data` takes the values read and gives those of a multiple write.
@@ -84,6 +85,7 @@ private:
 
     std::unique_ptr<QTcpSocket> m_socket;
     bool m_connected = false;
+    QByteArray m_target; // "host:port" as asked for by the connection held
     uint16_t m_transaction = 0;
     int m_timeoutMs = kDefaultTimeoutMs;
     int m_status = ModbusFrame::kStatusOk;

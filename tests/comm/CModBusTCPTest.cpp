@@ -344,18 +344,43 @@ TEST(CModBusTCPConnectTest, RefusesBadTextsAndClosedPorts)
     EXPECT_EQ(tcp.Close(), -1);
 }
 
-TEST(CModBusTCPConnectTest, SecondConnectKeepsConnection)
+TEST(CModBusTCPConnectTest, SecondConnectToTheSameHostAndPortKeepsConnection)
 {
     SimulatedDevice sim(SimLink::Medium::ModbusTcp);
     ASSERT_TRUE(sim.link);
     CModBusTCP tcp;
-    ASSERT_EQ(tcp.Connect("localhost", QByteArray::number(sim.link->Port()), kTimeoutMs), 0);
-    ASSERT_EQ(tcp.Connect("127.0.0.1", "1", "abc"), 0);
+    const QByteArray port = QByteArray::number(sim.link->Port());
+    ASSERT_EQ(tcp.Connect("127.0.0.1", port, kTimeoutMs), 0);
+    // Kept as it is: the time-out text is not even looked at.
+    ASSERT_EQ(tcp.Connect("127.0.0.1", port, "abc"), 0);
     int16_t values[1] = {};
     EXPECT_EQ(tcp.Request(0, values, Tag(3, 100, 1)), 0);
     EXPECT_EQ(tcp.Close(), 0);
     EXPECT_FALSE(tcp.IsConnected());
 }
+
+TEST(CModBusTCPConnectTest, ConnectToAnotherPortTalksToTheDeviceThere)
+{
+    SimulatedDevice before(SimLink::Medium::ModbusTcp);
+    SimulatedDevice after(SimLink::Medium::ModbusTcp);
+    ASSERT_TRUE(before.link && after.link);
+    CModBusTCP tcp;
+    ASSERT_EQ(tcp.Connect("127.0.0.1", QByteArray::number(before.link->Port()), kTimeoutMs), 0);
+    int16_t values[1] = {};
+    ASSERT_EQ(tcp.Request(0, values, Tag(3, 100, 1)), 0);
+    const int beforeRequests = before.device.RequestCount();
+
+    ASSERT_EQ(tcp.Connect("127.0.0.1", QByteArray::number(after.link->Port()), kTimeoutMs), 0);
+    EXPECT_EQ(tcp.Request(0, values, Tag(3, 100, 1)), 0);
+    EXPECT_EQ(after.device.RequestCount(), 1);
+    EXPECT_EQ(before.device.RequestCount(), beforeRequests);
+    // Back to the first port with a time-out that is not a number: refused, not served by the
+    // connection held.
+    ASSERT_EQ(tcp.Connect("127.0.0.1", QByteArray::number(before.link->Port()), "abc"),
+              CModBusTCP::kConnectOther);
+    EXPECT_FALSE(tcp.IsConnected());
+}
+
 TEST(CModBusTCPConnectTest, ConnectionIsRemadeOnTheThreadThatUsesIt)
 {
     SimulatedDevice sim(SimLink::Medium::ModbusTcp);

@@ -15,6 +15,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "comm/CCommunicationController.h"
 #include "logic/CComposedRegisters.h"
 #include "logic/CConstraintChecks.h"
 #include "logic/CRegisterLookup.h"
@@ -543,6 +544,8 @@ void TFrameConfigurationScreen::FrameExit()
     // The leave check with saving and sending comes with editing; leaving stops the workers.
     StopWorkers();
     registerPresence.Clear();
+    // The device is left: the next one opened gets a connection of its own.
+    (void)CCommunicationController::CloseTcp();
 }
 
 void TFrameConfigurationScreen::SendToDevice()
