@@ -404,6 +404,9 @@ private:
     bool rampSoakOpen = false;
     bool passwordAccepted = true;
     bool changeModelAvailable = false;
+    // Whether the open device can be converted at all (IsModelChangeAvailable when it was opened): the
+    // convert-model button needs this as well as the hardware-variant rule in changeModelAvailable.
+    bool modelChangeOffered = true;
     bool newerFirmwareAvailable = false;
     int screenState = 0;
     int previousScreenState = 0;

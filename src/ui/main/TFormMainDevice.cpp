@@ -268,7 +268,9 @@ void TFormMain::ShowConfigurationScreen(bool applyAfterReadRule, bool offline, u
 
     const bool favorites = CFilesController::HasFavorites(
         favoritesFolder + device.GetAbout().GetProductName() + QStringLiteral(".orvf"));
-    changeModelAvailable = IsModelChangeAvailable();
+    // The screen set changeModelAvailable by the hardware-variant rule while it loaded; this decides
+    // whether the device may be converted at all, and both must hold for the button.
+    modelChangeOffered = IsModelChangeAvailable();
     UpdateToolBar();
     SetToolBarPanelVisible(QStringLiteral("pnlBtnExportFavorite"), favorites && !offline);
     overlayText.clear();

@@ -109,8 +109,8 @@ void TFormMain::UpdateToolBar()
     pnlSearch->hide();
     const int firmwareUpdateAllowed =
         configurationScreen ? configurationScreen->GetFirmwareUpdateAllowed() : 0;
-    const CToolBarLayout::Layout layout =
-        CToolBarLayout::LayoutFor(screenState, changeModelAvailable, firmwareUpdateAllowed);
+    const CToolBarLayout::Layout layout = CToolBarLayout::LayoutFor(
+        screenState, changeModelAvailable && modelChangeOffered, firmwareUpdateAllowed);
     if (screenState != CToolBarLayout::kStateUnused) {
         pnlButtons->setVisible(layout.buttonsShown);
     }

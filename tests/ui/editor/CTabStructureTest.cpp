@@ -99,3 +99,47 @@ TEST(CTabStructureTest, PageShownByItsDisplayRegister)
     EXPECT_TRUE(CTabStructure::IsPageShownByValue(1));
     EXPECT_TRUE(CTabStructure::IsPageShownByValue(CRegistersLogicController::NoValue));
 }
+
+namespace {
+struct TVariantRuleCase
+{
+    const char* name;
+    QStringList typeValues; // one variant on HR_HTYP per value; "-" stands for a null entry
+    int64_t held;           // what the cache holds for HR_HTYP
+    bool offered;
+};
+
+const TVariantRuleCase kVariantRuleCases[] = {
+    {"NoVariants", {}, 0, false},
+    {"OnlyTheDevicesVariant", {QStringLiteral("2")}, 2, false},
+    {"AnotherVariantThanTheDevices", {QStringLiteral("1"), QStringLiteral("2")}, 2, true},
+    {"LowSixteenBitsCompared", {QStringLiteral("2")}, 0x10002, false},
+    {"NullEntriesPassedOver", {QStringLiteral("-"), QStringLiteral("2")}, 2, false},
+    {"NothingHeldDiffersFromEveryVariant", {QStringLiteral("2")}, CRegistersLogicController::NoValue, true},
+};
+
+class ChangeModelRuleTest : public ::testing::TestWithParam<TVariantRuleCase>
+{
+protected:
+    void TearDown() override { CRegistersLogicController::ClearValues(); }
+};
+} // namespace
+
+TEST_P(ChangeModelRuleTest, OfferedWhenAVariantOtherThanTheDevicesIsDescribed)
+{
+    const QString typeRegister = QStringLiteral("HR_HTYP");
+    auto variants = MakeSharedList<PAInformation>();
+    for (const QString& value : GetParam().typeValues) {
+        variants->append(value == QLatin1String("-")
+                             ? nullptr
+                             : std::make_shared<PAInformation>(
+                                   QStringLiteral("V") + value, QString(), QString(), typeRegister, value,
+                                   MakeSharedList<RegisterIdentification>(), MakeSharedStringList(), 0));
+    }
+    CRegistersLogicController::ClearValues();
+    CRegistersLogicController::SetValue(typeRegister, GetParam().held);
+    EXPECT_EQ(CTabStructure::IsChangeModelAvailable(variants), GetParam().offered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, ChangeModelRuleTest, ::testing::ValuesIn(kVariantRuleCases),
+                         [](const auto& row) { return std::string(row.param.name); });
