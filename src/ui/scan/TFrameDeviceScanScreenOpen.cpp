@@ -131,6 +131,12 @@ void TFrameDeviceScanScreen::OpenFoundDevice(TFrameDeviceImage* tile, int medium
     if (tile == nullptr || mainForm == nullptr) {
         return;
     }
+    if (scanMode == 0) {
+        // A device opened for itself starts from an empty value cache: a register it does not read
+        // (or a read-block switch it reads later) must not show or act on the device opened before.
+        // A send check keeps the cache: it holds the configuration to be sent.
+        CRegistersLogicController::ClearValues();
+    }
     if (medium != kUsb) {
         mainForm->SetOverlayText(CTranslationController::GetText(kTextConnecting));
         mainForm->ShowBusyOverlay(true);

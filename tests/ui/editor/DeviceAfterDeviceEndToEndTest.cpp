@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -79,6 +80,15 @@ std::vector<TPairCase> Pairs()
         }
     }
     return pairs;
+}
+
+QSet<QString> Identifiers(const Device& description)
+{
+    QSet<QString> identifiers;
+    for (const auto& reg : std::as_const(*description.GetDeviceRegisters().GetRegisters())) {
+        identifiers.insert(reg->GetInformation()->GetUniqueIdentifier());
+    }
+    return identifiers;
 }
 
 QString CaseName(const TPairCase& row)
@@ -273,8 +283,9 @@ protected:
     {
         const QString id = row.registerId;
         SCOPED_TRACE(id.toStdString());
+        ASSERT_TRUE(Identifiers(served.description).contains(id))
+            << "a row for a register the open device does not have";
         const auto reg = RL::FindRegister(id);
-        ASSERT_TRUE(reg) << "a row for a register the open device does not have";
         const auto information = reg->GetInformation();
         if (information->IsPhysical() && id != personalization) {
             const std::optional<uint16_t> word = served.served.registers.Holding(information->GetAddress());
@@ -337,6 +348,13 @@ TEST_P(DeviceAfterDeviceEndToEndTest, TheSecondDeviceShowsItsOwnValues)
     ASSERT_NE(screen, nullptr);
     ExpectRowsShowTheDevice(*screen, second);
     EXPECT_EQ(ShownTexts(*screen), shownFresh);
+    // Nothing of the device opened before is left for a rule, a read-block switch or a file to find.
+    const QSet<QString> secondIds = Identifiers(second.description);
+    for (const QString& id : Identifiers(first.description)) {
+        if (!secondIds.contains(id)) {
+            EXPECT_EQ(RL::GetValue(id), RL::NoValue) << id.toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, DeviceAfterDeviceEndToEndTest, ::testing::ValuesIn(Pairs()),

@@ -6,6 +6,7 @@
 #include <QtTest/QSignalSpy>
 
 #include "ScanScreenFixture.h"
+#include "logic/CRegisterValueCache.h"
 #include "services/CFilesController.h"
 #include "support/DialogAnswer.h"
 
@@ -168,6 +169,53 @@ TEST_F(ScanScreenTcpTest, RememberedDeviceGetsATileAndOpensIntoTheConfiguration)
     EXPECT_EQ(simulators.back()->RequestCount(), 1); // identified when opened
     EXPECT_EQ(CConfigurationController::GetCommunicationParameters().TcpPort, link.Port());
 }
+
+struct TOpeningCacheCase
+{
+    const char* name;
+    int scanMode;
+    bool kept;
+};
+
+const TOpeningCacheCase kOpeningCacheCases[] = {
+    {"OpenedForItselfStartsEmpty", 0, false},
+    {"SendCheckKeepsTheConfigurationToSend", 1, true},
+};
+
+class ScanScreenOpeningCacheTest : public ScanScreenFixture,
+                                   public ::testing::WithParamInterface<TOpeningCacheCase>
+{
+protected:
+    void TearDown() override
+    {
+        ScanScreenFixture::TearDown();
+        CRegistersLogicController::ClearValues();
+    }
+};
+
+TEST_P(ScanScreenOpeningCacheTest, ValuesOfTheDeviceBeforeAreDroppedOnlyWhenADeviceIsOpenedForItself)
+{
+    SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
+    MakeScreen();
+    screen->SetScanMode(GetParam().scanMode);
+    DeviceTCP remembered = TcpNetwork(link.Port(), QStringLiteral("1"), QString());
+    remembered.DeviceID = QStringLiteral("480");
+    remembered.DeviceName = QStringLiteral("KC480");
+    remembered.Device = kc480;
+    ASSERT_EQ(CFilesController::AddTCPDevice(remembered, screen->TcpDevicesPath()), 0);
+    screen->SetActivePage(kTcp);
+    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kTcp).size() == size_t{2}; }));
+    const QString held = QStringLiteral("HR_VALUE_OF_THE_DEVICE_BEFORE");
+    CRegistersLogicController::SetValue(held, 7);
+
+    QTest::mousePress(Tile(kTcp, 1)->btnImage, Qt::LeftButton);
+    EXPECT_EQ(host.configurationOpened + host.sendChecks, 1);
+    EXPECT_EQ(CRegistersLogicController::GetValue(held),
+              GetParam().kept ? 7 : CRegistersLogicController::NoValue);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScanScreenOpeningCacheTest, ::testing::ValuesIn(kOpeningCacheCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ScanScreenTcpTest, RememberedDeviceThatDoesNotAnswerShowsTheNoticeAndOpensNothing)
 {
