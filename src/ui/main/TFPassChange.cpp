@@ -11,6 +11,7 @@
 #include "comm/CCommunicationOperations.h"
 #include "model/DeviceRegisters.h"
 #include "services/CTranslationController.h"
+#include "ui/main/CDevicePassword.h"
 #include "ui/main/PasswordRules.h"
 #include "ui/main/TFormAux.h"
 
@@ -193,12 +194,8 @@ void TFPassChange::btnApplyClick()
         ShowError(2007);
         return;
     }
-    TRegisterList registers = MakeSharedList<RegisterIdentification>();
-    registers->append(std::make_shared<RegisterIdentification>(
-        m_device.GetDeviceRegisters().GetProtectionRegisters().GetAutentication()));
-    const TValueList values{number->toLongLong()};
     // The device keeps its old password when the write fails: say so and let the user try again.
-    if (CCommunicationController::WriteRegistersWithSession(registers, values, false) !=
+    if (CDevicePassword::WriteNewPassword(m_device, m_devicePassword, number->toInt()) !=
         CCommunicationController::kResultOk) {
         ShowError(kTextWriteFailed);
         return;
