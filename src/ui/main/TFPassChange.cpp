@@ -113,12 +113,10 @@ TFPassChange::TFPassChange(QWidget* owner, bool currentKnown, const QString& kno
     titleLayout->addWidget(memoError);
 
     memoTips = MakeMemo(pnlTitle, "memoTips");
-    memoTips->setText(QStringList{CTranslationController::GetText(2015),
-                                  CTranslationController::GetText(2016)
-                                      .arg(protection.GetMinimumCharacters())
-                                      .arg(protection.GetMaximumCharacters()),
-                                  CTranslationController::GetText(2017),
-                                  CTranslationController::GetText(2018)}
+    memoTips->setText(QStringList{
+        CTranslationController::GetText(2015),
+        PasswordRules::LengthRuleText(protection.GetMinimumCharacters(), protection.GetMaximumCharacters()),
+        CTranslationController::GetText(2017), CTranslationController::GetText(2018)}
                           .join(QLatin1Char('\n')));
     memoTips->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     titleLayout->addWidget(memoTips, 1);
