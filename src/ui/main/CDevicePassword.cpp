@@ -102,9 +102,10 @@ int WriteNewPassword(const Device& device, const QString& currentPassword, int n
         result = write(passwordRegister, newPassword);
     }
     // The change stores the new password as soon as the device confirmed it, even when the register's
-    // own write after it failed: the device has the new password then.
-    const bool changed = PasswordRules::FormatPassword(CConfigurationController::GetPassword()) ==
-                         PasswordRules::FormatPassword(QString::number(newPassword));
+    // own write after it failed: the device has the new password then. Only its low 16 bits travel.
+    bool numeric = false;
+    const int storedNow = CConfigurationController::GetPassword().trimmed().toInt(&numeric, 10);
+    const bool changed = numeric && static_cast<uint16_t>(storedNow) == static_cast<uint16_t>(newPassword);
     if (withSession && sessionOpened) {
         (void)write(sessionRegister, changed ? newPassword : currentPassword.toLongLong());
     }

@@ -96,6 +96,15 @@ TEST_F(TFPassChangeTest, TheChangeAuthenticatesWithTheTypedPasswordNotTheStoredO
     EXPECT_EQ(CConfigurationController::GetPassword(), QStringLiteral("2580"));
 }
 
+TEST_F(TFPassChangeTest, ALongPasswordIsTheDevicesSixteenBitWordAndStaysAccepted)
+{
+    // 135792 travels as its low 16 bits, 4720, which the device then holds and the program stores.
+    const TOutcome outcome = Run(false, Entries("4711", "135792", "135792"));
+    EXPECT_EQ(outcome.accepted, true);
+    EXPECT_EQ(simulator.Password(), 4720);
+    EXPECT_EQ(CConfigurationController::GetPassword(), QStringLiteral("4720"));
+}
+
 TEST_F(TFPassChangeTest, AKnownCurrentPasswordNeedsNoTyping)
 {
     bool rowHidden = false;
