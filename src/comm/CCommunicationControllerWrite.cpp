@@ -1,8 +1,9 @@
 // The write of the configuration session, register by register or in blocks, and the device
-// password change that precedes a register-by-register write of the password register.
+// password change that precedes every write of a new device password.
 
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include <QtCore/QThread>
 
@@ -123,6 +124,33 @@ int WriteRegistersOneByOne(const TSessionWriter& writer, const Device& device, i
     return kResultOk;
 }
 
+/// A block write of the password register alone would give the register a new value while the device
+/// keeps authenticating with the old password, or be refused outside a session: a new password goes
+/// through the password change first, as it does register by register. A listed value equal to the
+/// stored password is no change (a page sent whole lists the register unchanged).
+int ChangePasswordBeforeBlocks(const TSessionWriter& writer, const Device& device,
+                               const TRegisterList& registerIds, const TValueList& values)
+{
+    const QString personalization = device.GetDeviceRegisters().GetProtectionRegisters().GetPersonalization();
+    if (personalization.isEmpty()) {
+        return kResultOk;
+    }
+    const CRegisterIndex index(device);
+    for (qsizetype i = 0; i < registerIds->size(); ++i) {
+        const CRegisterIndex::TEntry* entry = index.Find(registerIds->at(i)->GetUniqueIdentifier());
+        if (entry == nullptr || entry->information->GetUniqueIdentifier() != personalization) {
+            continue;
+        }
+        const auto newPassword = static_cast<int16_t>(values.value(i) & 0xFFFF);
+        const std::optional<int32_t> stored = OperationSupport::StoredPassword();
+        if (stored && static_cast<int16_t>(*stored & 0xFFFF) == newPassword) {
+            return kResultOk;
+        }
+        return writer.changePassword(newPassword);
+    }
+    return kResultOk;
+}
+
 /// Chooses the writer and its function and runs it; the block writer is given by the medium.
 int RunWriter(const TSessionWriter& writer, const Device& device, const TRegisterList& registerIds,
               const TValueList& values,
@@ -141,6 +169,10 @@ int RunWriter(const TSessionWriter& writer, const Device& device, const TRegiste
         }
     }
     if (AllowsMultipleWrite(device) && (writer.medium != TMedium::Tcp || registerIds->size() > 1)) {
+        const int changed = ChangePasswordBeforeBlocks(writer, device, registerIds, values);
+        if (changed != kResultOk) {
+            return changed;
+        }
         const int function = writer.medium == TMedium::Ble ? ModbusFrame::kMakerWriteMultiple
                                                            : GetMultipleWriteCommand(device);
         return writeBlocks(function, device.GetRegisterFields().GetFields());

@@ -17,8 +17,14 @@ public:
     /// kOk also when the secret could only be kept in memory.
     [[nodiscard]] int Save(const QString& key, const QString& secret) override;
     [[nodiscard]] int Remove(const QString& key) override;
+    /// True without a primary store and once the primary was found unavailable.
+    [[nodiscard]] bool KeepsSecretsForRunOnly() const override;
 
 private:
+    /// Notes an unavailable primary and hands its result on.
+    int Primary(int result);
+
     std::shared_ptr<PasswordStore> m_primary;
+    bool m_primaryUnavailable = false;
     MemoryPasswordStore m_memory;
 };

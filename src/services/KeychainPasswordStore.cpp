@@ -6,7 +6,8 @@
 #include <qt6keychain/keychain.h>
 
 namespace {
-Q_LOGGING_CATEGORY(lcKeychainPasswordStore, "orvalis.services.KeychainPasswordStore")
+// Developer tracing only: without a keyring every call fails, and the fallback store tells the user.
+Q_LOGGING_CATEGORY(lcKeychainPasswordStore, "orvalis.services.KeychainPasswordStore", QtInfoMsg)
 
 struct JobOutcome
 {

@@ -20,6 +20,8 @@ public:
     [[nodiscard]] virtual int Save(const QString& key, const QString& secret) = 0;
     /// Removing a key that holds nothing is kOk.
     [[nodiscard]] virtual int Remove(const QString& key) = 0;
+    /// Whether what is saved lasts only until the program ends (no keyring answered).
+    [[nodiscard]] virtual bool KeepsSecretsForRunOnly() const { return false; }
 };
 
 /// The system keyring under the given service name, falling back to memory for the run where no

@@ -144,6 +144,34 @@ TEST_P(WriteTest, WritingThePasswordRegisterChangesTheDevicePassword)
     ExpectNoSecretInLog();
 }
 
+TEST_P(WriteTest, AWriteInBlocksOfANewPasswordChangesTheDevicePasswordFirst)
+{
+    StartSample(); // multiple writes allowed
+    simulator.RequireSession(kSampleOpenSessionAddress);
+    OpenSession(kSamplePassword);
+    const int before = simulator.RequestCount();
+    ASSERT_EQ(CC::WriteRegistersWithSession(Ids({"HR_PASSWORD"}), {kNewPassword}, false), CC::kResultOk);
+    // One register over TCP goes register by register; elsewhere it is the block writer's single write.
+    const int ownWrite = IsBle() ? 72 : (IsTcp() ? 6 : 16);
+    const int sessionFunction = IsBle() ? 72 : 71;
+    EXPECT_EQ(Functions().mid(before), (QList<int>{sessionFunction, sessionFunction, ownWrite}));
+    EXPECT_EQ(simulator.Password(), kNewPassword);
+    EXPECT_EQ(CConfigurationController::GetPassword(), QString::number(kNewPassword));
+    ExpectNoSecretInLog();
+}
+
+TEST_P(WriteTest, ABlockSendListingTheUnchangedPasswordSendsNoPasswordChange)
+{
+    StartSample();
+    simulator.RequireSession(kSampleOpenSessionAddress);
+    OpenSession(kSamplePassword);
+    const int before = simulator.RequestCount();
+    ASSERT_EQ(CC::WriteRegistersWithSession(Ids({"HR_C1", "HR_PASSWORD"}), {5, kSamplePassword}, true),
+              CC::kResultOk);
+    EXPECT_EQ(simulator.RequestCount() - before, 2); // the two blocks only
+    EXPECT_EQ(simulator.Password(), kSamplePassword);
+}
+
 TEST_P(WriteTest, AStoredPasswordTheDeviceRefusesChangesNothing)
 {
     StartSample(true, false);

@@ -6,6 +6,7 @@
 
 #include "DeviceSimulator.h"
 #include "ServedDescription.h"
+#include "comm/ModbusFrame.h"
 #include "logic/CConstraintChecks.h"
 #include "logic/COptionLists.h"
 #include "logic/CRegisterValueCache.h"
@@ -401,3 +402,35 @@ TEST(DescriptionDeviceTest, BuildingLeavesTheProgramsCurrentDeviceAlone)
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_SP")), RL::NoValue);
 }
 } // namespace
+
+// The device's side of a password change, frame by frame: the maker's password write authenticates with
+// the password held, the next one sets the new password, and the register the description names as
+// holding the password shows it; a wrong password is refused.
+TEST(DescriptionDeviceTest, APasswordChangeSetsThePasswordAndTheRegisterThatHoldsIt)
+{
+    Device kc480;
+    QString error;
+    ASSERT_TRUE(DescriptionDevice::LoadDescription(Shipped(QStringLiteral("KC480.kdd")), kc480, &error));
+    DescriptionDevice::TOptions options;
+    options.password = 1234;
+    DescriptionDevice::TServedDevice served;
+    ASSERT_TRUE(DescriptionDevice::Build(kc480, options, &served, &error)) << error.toStdString();
+    DeviceSimulator simulator(1);
+    DescriptionDevice::Serve(simulator, served);
+    constexpr uint16_t kAuthentication = 8;   // HR_PASSWORD_AUTH
+    constexpr uint16_t kPasswordRegister = 9; // HR_PASSWORD
+    const auto present = [&simulator](int16_t password) {
+        const QByteArray request =
+            ModbusFrame::BuildRtuRequest(1, ModbusFrame::kMakerPasswordWrite, kAuthentication, 1, &password);
+        // An accepted single write is echoed; a refusal is a five-byte exception.
+        return simulator.HandleRtuFrame(request).bytes == request;
+    };
+    EXPECT_FALSE(present(1111));
+    EXPECT_TRUE(present(1234));
+    EXPECT_TRUE(present(2580));
+    EXPECT_EQ(simulator.Password(), 2580);
+    EXPECT_EQ(simulator.Registers().Holding(kAuthentication), 2580);
+    EXPECT_EQ(simulator.Registers().Holding(kPasswordRegister), 2580);
+    EXPECT_FALSE(present(1234));
+    EXPECT_TRUE(present(2580));
+}

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QUuid>
 
 #include <gmock/gmock.h>
@@ -53,6 +54,21 @@ TEST(FallbackPasswordStoreTest, UnavailableKeyringKeepsTheSecretInMemory)
     EXPECT_EQ(secret, QStringLiteral("1234"));
 }
 
+TEST(FallbackPasswordStoreTest, SaysItKeepsSecretsForTheRunOnlyOnceTheKeyringFailed)
+{
+    auto keyring = std::make_shared<MockPasswordStore>();
+    EXPECT_CALL(*keyring, Load(_, _))
+        .WillOnce(Return(PasswordStore::kNotFound))
+        .WillOnce(Return(PasswordStore::kUnavailable));
+    FallbackPasswordStore store(keyring);
+    QString secret;
+    (void)store.Load(QStringLiteral("PASSWORD"), &secret);
+    EXPECT_FALSE(store.KeepsSecretsForRunOnly());
+    (void)store.Load(QStringLiteral("PASSWORD"), &secret);
+    EXPECT_TRUE(store.KeepsSecretsForRunOnly());
+    EXPECT_TRUE(FallbackPasswordStore(nullptr).KeepsSecretsForRunOnly());
+}
+
 TEST(FallbackPasswordStoreTest, WorkingKeyringHoldsTheSecretAndMemoryStaysEmpty)
 {
     auto keyring = std::make_shared<MockPasswordStore>();
@@ -98,6 +114,30 @@ TEST(KeychainPasswordStoreTest, AnswersWithinTimeOutAndFallsBackToMemory)
     ASSERT_EQ(store.Save(QStringLiteral("PASSWORD"), QStringLiteral("9876")), PasswordStore::kOk);
     ASSERT_EQ(store.Load(QStringLiteral("PASSWORD"), &secret), PasswordStore::kOk);
     EXPECT_EQ(secret, QStringLiteral("9876"));
+    EXPECT_EQ(store.KeepsSecretsForRunOnly(), loaded == PasswordStore::kUnavailable);
     (void)store.Remove(QStringLiteral("PASSWORD")); // leave no test entry in a real keyring
+}
+
+// A machine without a keyring is the usual case: the stores trace nothing on the console for it unless
+// a developer turns their categories on.
+TEST(KeychainPasswordStoreTest, AMissingKeyringWritesNothingToTheConsole)
+{
+    static QStringList s_messages;
+    s_messages.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& message) {
+            if (context.category != nullptr && QByteArray(context.category).startsWith("orvalis.services")) {
+                s_messages << message;
+            }
+        });
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    const QString service =
+        QStringLiteral("orvalis-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    FallbackPasswordStore store(std::make_shared<KeychainPasswordStore>(service, 3000));
+    QString secret;
+    (void)store.Load(QStringLiteral("PASSWORD"), &secret);
+    ASSERT_EQ(store.Save(QStringLiteral("PASSWORD"), QStringLiteral("9876")), PasswordStore::kOk);
+    (void)store.Remove(QStringLiteral("PASSWORD"));
+    EXPECT_TRUE(s_messages.isEmpty()) << s_messages.join(QLatin1Char('|')).toStdString();
 }
 } // namespace

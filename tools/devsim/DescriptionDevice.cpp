@@ -512,6 +512,7 @@ bool Build(const Device& description, const TOptions& options, TServedDevice* se
         result.registers.SetIdentification(it.key(), it.value());
     }
     result.authenticationAddress = AddressOf(protection.GetAutentication());
+    result.passwordAddress = AddressOf(protection.GetPersonalization());
     result.openSessionAddress = AddressOf(workingRegisters.GetOpenSessionRegisters().GetUniqueIdentifier());
     *served = result;
     return true;
@@ -526,6 +527,9 @@ void Serve(DeviceSimulator& simulator, const TServedDevice& served)
     }
     if (served.authenticationAddress >= 0) {
         simulator.SetPassword(served.password, static_cast<uint16_t>(served.authenticationAddress));
+        if (served.passwordAddress >= 0) {
+            simulator.SetPasswordRegister(static_cast<uint16_t>(served.passwordAddress));
+        }
     }
     if (served.openSessionAddress >= 0) {
         simulator.RequireSession(static_cast<uint16_t>(served.openSessionAddress));

@@ -47,6 +47,7 @@ struct TServedDevice
     uint8_t slaveAddress = 1;
     uint16_t password = 0;
     int authenticationAddress = -1; // -1: the description names no authentication register
+    int passwordAddress = -1;       // the register holding the password; -1: none named
     int openSessionAddress = -1;    // -1: writes need no session
     int registerCount = 0;          // registers of the description (and of its plugged modules) held
 };

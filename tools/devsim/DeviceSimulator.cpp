@@ -105,6 +105,12 @@ void DeviceSimulator::SetPassword(uint16_t password, uint16_t authenticationAddr
     m_authenticated = false;
 }
 
+void DeviceSimulator::SetPasswordRegister(uint16_t address)
+{
+    QMutexLocker lock(&m_mutex);
+    m_passwordAddress = address;
+}
+
 uint16_t DeviceSimulator::Password() const
 {
     QMutexLocker lock(&m_mutex);
@@ -417,6 +423,9 @@ bool DeviceSimulator::PresentPassword(RegisterMap& registers, uint16_t address, 
         m_password = value;
         m_authenticated = false;
         registers.SetHolding(address, value);
+        if (m_passwordAddress >= 0 && registers.Holding(static_cast<uint16_t>(m_passwordAddress))) {
+            registers.SetHolding(static_cast<uint16_t>(m_passwordAddress), value);
+        }
     }
     return true;
 }

@@ -59,6 +59,9 @@ public:
     /// write with the password authenticates, the next one sets the new password and stores it in
     /// that register).
     void SetPassword(uint16_t password, uint16_t authenticationAddress);
+    /// The register whose value is the device password when it is not the authentication register;
+    /// a password change sets it too.
+    void SetPasswordRegister(uint16_t address);
     uint16_t Password() const;
     /// When set, writes other than to `openSessionAddress` are refused (exception 1) until that
     /// register was written with the device password; another value closes the session again.
@@ -109,6 +112,7 @@ private:
     QMap<Tunnel, RegisterMap> m_modules;
     uint16_t m_password = 0;
     int m_authenticationAddress = -1;
+    int m_passwordAddress = -1;
     bool m_authenticated = false;
     int m_openSessionAddress = -1;
     bool m_sessionOpen = false;

@@ -74,6 +74,48 @@ TCheck CheckDevice(const Device& device)
     return TCheck{};
 }
 
+int WriteNewPassword(const Device& device, const QString& currentPassword, int newPassword)
+{
+    // The personalization register holds the password, and only its write changes it on the device;
+    // writing the authentication register alone merely presents a session password.
+    const QString passwordRegister =
+        device.GetDeviceRegisters().GetProtectionRegisters().GetPersonalization();
+    if (passwordRegister.isEmpty()) {
+        return CCommunicationController::kWriteError;
+    }
+    const QString sessionRegister =
+        device.GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier();
+    const auto write = [](const QString& identifier, int64_t value) {
+        TRegisterList list = MakeSharedList<RegisterIdentification>();
+        list->append(std::make_shared<RegisterIdentification>(identifier));
+        return CCommunicationController::WriteRegistersWithSession(list, {value}, false);
+    };
+    // The change authenticates with the stored password; the user has just shown the device's own, which
+    // the stored one (another device's, or the default) need not be.
+    const QString stored = CConfigurationController::GetPassword();
+    CConfigurationController::SetPassword(currentPassword);
+    const bool withSession = !sessionRegister.isEmpty();
+    int result = withSession ? write(sessionRegister, currentPassword.toLongLong())
+                             : CCommunicationController::kResultOk;
+    const bool sessionOpened = result == CCommunicationController::kResultOk;
+    if (sessionOpened) {
+        result = write(passwordRegister, newPassword);
+    }
+    // The change stores the new password as soon as the device confirmed it, even when the register's
+    // own write after it failed: the device has the new password then. Only its low 16 bits travel.
+    bool numeric = false;
+    const int storedNow = CConfigurationController::GetPassword().trimmed().toInt(&numeric, 10);
+    const bool changed = numeric && static_cast<uint16_t>(storedNow) == static_cast<uint16_t>(newPassword);
+    if (withSession && sessionOpened) {
+        (void)write(sessionRegister, changed ? newPassword : currentPassword.toLongLong());
+    }
+    if (changed) {
+        return CCommunicationController::kResultOk;
+    }
+    CConfigurationController::SetPassword(stored);
+    return result == CCommunicationController::kResultOk ? CCommunicationController::kWriteError : result;
+}
+
 bool IsTypedPassword(const QString& typed, const QString& devicePassword)
 {
     const std::optional<QString> formatted = PasswordRules::FormatPassword(typed);

@@ -48,4 +48,11 @@ TCheck CheckDevice(const Device& device);
 TCheck Decide(int16_t devicePassword, const Device& device);
 /// Whether a typed entry is the device password ("%.04d" of it; an entry that is no number is not).
 bool IsTypedPassword(const QString& typed, const QString& devicePassword);
+
+/// Gives the connected device a new password: opens its configuration session with the password it
+/// holds now (when the description names a session register), writes the new password to its password
+/// register, which changes it on the device, and closes the session. 0 once the device has the new
+/// password (it is then the stored password); otherwise the write's result, and the stored password is
+/// what it was before.
+int WriteNewPassword(const Device& device, const QString& currentPassword, int newPassword);
 } // namespace CDevicePassword

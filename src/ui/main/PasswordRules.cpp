@@ -1,7 +1,12 @@
 #include "ui/main/PasswordRules.h"
 
+#include "services/CTranslationController.h"
+
 namespace PasswordRules {
 namespace {
+constexpr int kTextLengthRange = 2016;
+constexpr int kTextExactLength = 2085;
+
 bool IsBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
 } // namespace
 
@@ -46,5 +51,13 @@ int CheckPasswordRules(const QString& password)
         }
     }
     return kRulesMet;
+}
+
+QString LengthRuleText(int minimum, int maximum)
+{
+    if (minimum == maximum) {
+        return CTranslationController::GetText(kTextExactLength).arg(minimum);
+    }
+    return CTranslationController::GetText(kTextLengthRange).arg(minimum).arg(maximum);
 }
 } // namespace PasswordRules

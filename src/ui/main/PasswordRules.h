@@ -1,5 +1,5 @@
-// Device password texts: the four-digit form passwords are compared in, and the rules a new device
-// password must meet. Pure functions, any thread.
+// Device password texts: the four-digit form passwords are compared in, the rules a new device
+// password must meet and the tip that states its length. Pure functions, any thread.
 #pragma once
 
 #include <optional>
@@ -20,4 +20,8 @@ std::optional<QString> FormatPassword(const QString& entry);
 
 /// The first rule the password breaks, as a rule code; kRulesMet when it breaks none.
 int CheckPasswordRules(const QString& password);
+
+/// The tip on the password's length in the current language: "It has 4 to 6 digits.", or one number
+/// when both bounds are equal ("It has 4 digits.").
+QString LengthRuleText(int minimum, int maximum);
 } // namespace PasswordRules

@@ -11,6 +11,7 @@
 #include "comm/CCommunicationOperations.h"
 #include "model/DeviceRegisters.h"
 #include "services/CTranslationController.h"
+#include "ui/main/CDevicePassword.h"
 #include "ui/main/PasswordRules.h"
 #include "ui/main/TFormAux.h"
 
@@ -112,12 +113,10 @@ TFPassChange::TFPassChange(QWidget* owner, bool currentKnown, const QString& kno
     titleLayout->addWidget(memoError);
 
     memoTips = MakeMemo(pnlTitle, "memoTips");
-    memoTips->setText(QStringList{CTranslationController::GetText(2015),
-                                  CTranslationController::GetText(2016)
-                                      .arg(protection.GetMinimumCharacters())
-                                      .arg(protection.GetMaximumCharacters()),
-                                  CTranslationController::GetText(2017),
-                                  CTranslationController::GetText(2018)}
+    memoTips->setText(QStringList{
+        CTranslationController::GetText(2015),
+        PasswordRules::LengthRuleText(protection.GetMinimumCharacters(), protection.GetMaximumCharacters()),
+        CTranslationController::GetText(2017), CTranslationController::GetText(2018)}
                           .join(QLatin1Char('\n')));
     memoTips->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     titleLayout->addWidget(memoTips, 1);
@@ -193,12 +192,8 @@ void TFPassChange::btnApplyClick()
         ShowError(2007);
         return;
     }
-    TRegisterList registers = MakeSharedList<RegisterIdentification>();
-    registers->append(std::make_shared<RegisterIdentification>(
-        m_device.GetDeviceRegisters().GetProtectionRegisters().GetAutentication()));
-    const TValueList values{number->toLongLong()};
     // The device keeps its old password when the write fails: say so and let the user try again.
-    if (CCommunicationController::WriteRegistersWithSession(registers, values, false) !=
+    if (CDevicePassword::WriteNewPassword(m_device, m_devicePassword, number->toInt()) !=
         CCommunicationController::kResultOk) {
         ShowError(kTextWriteFailed);
         return;

@@ -29,6 +29,7 @@
 #include "services/CFilesControllerFavorites.h"
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
+#include "services/PasswordStore.h"
 #include "ui/main/CAppearance.h"
 #include "ui/main/CToolBarLayout.h"
 #include "ui/main/TCaptionButton.h"
@@ -47,6 +48,7 @@ constexpr int kHomeButtonWidth = 180;
 constexpr int kHomeButtonHeight = 170;
 constexpr int kToolBarHeight = 50;
 constexpr int kHomeIconSize = 80;
+constexpr int kTextPasswordKeptForRun = 2086;
 constexpr int kToolIconSize = 20;
 
 const QString kLogoPicture = QStringLiteral("logo_orvalis.svg");
@@ -138,6 +140,10 @@ TFormMain::TFormMain(QWidget* parent)
     telemetryDisabled = CConfigurationController::GetTelemetryDisabled() != 0;
     CTranslationController::LoadTranslations();
     TranslateCaptions();
+    // Without a keyring the device password lasts only for this run: said once, in the log.
+    if (CConfigurationController::GetPasswordStore()->KeepsSecretsForRunOnly()) {
+        m_startMessages << CTranslationController::GetText(kTextPasswordKeptForRun);
+    }
     overlayText.clear();
     rampSoakOpen = false;
     passwordAccepted = true;

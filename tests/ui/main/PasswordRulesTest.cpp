@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
+
 namespace {
 struct TRuleCase
 {
@@ -45,5 +48,42 @@ TEST(PasswordRulesFormatTest, PadsToFourDigitsAndRefusesWhatIsNoNumber)
     EXPECT_EQ(PasswordRules::FormatPassword(QStringLiteral("123456")), QStringLiteral("123456"));
     EXPECT_EQ(PasswordRules::FormatPassword(QString()), std::nullopt);
     EXPECT_EQ(PasswordRules::FormatPassword(QStringLiteral("12a")), std::nullopt);
+}
+
+/// The length tip in each shipped language.
+class PasswordRulesLengthTest : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        CConfigurationController::ResetState();
+        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+        CConfigurationController::SetLanguage(GetParam());
+    }
+    void TearDown() override { CConfigurationController::ResetState(); }
+};
+
+TEST_P(PasswordRulesLengthTest, EqualBoundsGiveOneNumberAndARangeGivesBoth)
+{
+    const QString exact = PasswordRules::LengthRuleText(4, 4);
+    const QString range = PasswordRules::LengthRuleText(4, 6);
+    EXPECT_EQ(exact.count(QLatin1Char('4')), 1) << exact.toStdString();
+    EXPECT_FALSE(exact.contains(QLatin1Char('%'))) << exact.toStdString();
+    EXPECT_FALSE(exact.startsWith(QLatin1Char('('))) << exact.toStdString(); // an unwritten text
+    EXPECT_TRUE(range.contains(QLatin1Char('4')) && range.contains(QLatin1Char('6'))) << range.toStdString();
+    EXPECT_NE(exact, range);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PasswordRulesLengthTest, ::testing::Range(0, 4),
+                         [](const auto& row) { return "Language" + std::to_string(row.param); });
+
+TEST(PasswordRulesLengthEnglishTest, SaysFourDigitsNotFourToFour)
+{
+    CConfigurationController::ResetState();
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(1);
+    EXPECT_EQ(PasswordRules::LengthRuleText(4, 4), QStringLiteral("It has 4 digits."));
+    EXPECT_EQ(PasswordRules::LengthRuleText(4, 8), QStringLiteral("It has 4 to 8 digits."));
+    CConfigurationController::ResetState();
 }
 } // namespace

@@ -1,5 +1,6 @@
 // The password change frame against the simulated device: the new password reaches the device's
-// password register through the configuration session, and a failed write is reported, not accepted.
+// password register through the configuration session, authenticated with the password the user
+// showed, and a failed write is reported, not accepted.
 
 #include "ui/main/TFPassChange.h"
 
@@ -86,6 +87,24 @@ TEST_F(TFPassChangeTest, WritesTheNewPasswordToTheDeviceAndReportsAcceptance)
     EXPECT_EQ(CConfigurationController::GetPassword(), QStringLiteral("2580"));
 }
 
+TEST_F(TFPassChangeTest, TheChangeAuthenticatesWithTheTypedPasswordNotTheStoredOne)
+{
+    CConfigurationController::SetPassword(QStringLiteral("1111"));
+    const TOutcome outcome = Run(false, Entries("4711", "2580", "2580"));
+    EXPECT_EQ(outcome.accepted, true);
+    EXPECT_EQ(simulator.Password(), 2580);
+    EXPECT_EQ(CConfigurationController::GetPassword(), QStringLiteral("2580"));
+}
+
+TEST_F(TFPassChangeTest, ALongPasswordIsTheDevicesSixteenBitWordAndStaysAccepted)
+{
+    // 135792 travels as its low 16 bits, 4720, which the device then holds and the program stores.
+    const TOutcome outcome = Run(false, Entries("4711", "135792", "135792"));
+    EXPECT_EQ(outcome.accepted, true);
+    EXPECT_EQ(simulator.Password(), 4720);
+    EXPECT_EQ(CConfigurationController::GetPassword(), QStringLiteral("4720"));
+}
+
 TEST_F(TFPassChangeTest, AKnownCurrentPasswordNeedsNoTyping)
 {
     bool rowHidden = false;
@@ -103,13 +122,15 @@ TEST_F(TFPassChangeTest, AKnownCurrentPasswordNeedsNoTyping)
 
 TEST_F(TFPassChangeTest, AFailedWriteIsReportedAndTheFrameStaysOpen)
 {
-    // The stored session password is not the device's: the device refuses the session.
+    // The device refuses every write; the stored password (another device's) stays as it was.
     CConfigurationController::SetPassword(QStringLiteral("1111"));
+    simulator.SetFault({SimFault::Exception, -1, 0, 4});
     const TOutcome outcome = Run(false, Entries("4711", "2580", "2580"));
     EXPECT_FALSE(outcome.hostClosed);
     EXPECT_EQ(outcome.accepted, std::nullopt);
     EXPECT_EQ(outcome.error, QStringLiteral("The new password could not be written to the device."));
     EXPECT_EQ(simulator.Password(), kSamplePassword);
+    EXPECT_EQ(CConfigurationController::GetPassword(), QStringLiteral("1111"));
 }
 
 TEST_F(TFPassChangeTest, CancelLeavesTheDeviceAndReportsRefusal)

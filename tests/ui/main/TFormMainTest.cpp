@@ -23,6 +23,7 @@
 #include "services/CFilesControllerUsage.h"
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
+#include "services/FallbackPasswordStore.h"
 #include "support/UpdateServer.h"
 #include "ui/main/TFormLog.h"
 #include "ui/main/TFormMainPanels.h"
@@ -57,6 +58,39 @@ TEST_F(TFormMainTest, LinesBeforeTheLogWindowExistsAreDropped)
     form.Log(QStringLiteral("late"));
     EXPECT_EQ(form.FormLog()->Lines().last(), QStringLiteral("late"));
     EXPECT_FALSE(AnyLineContains(form.FormLog(), QStringLiteral("early")));
+}
+
+/// A keyring that never answers, as on a machine without a desktop session.
+class TNoKeyring : public PasswordStore
+{
+public:
+    int Load(const QString&, QString*) override { return kUnavailable; }
+    int Save(const QString&, const QString&) override { return kUnavailable; }
+    int Remove(const QString&) override { return kUnavailable; }
+};
+
+TEST_F(TFormMainTest, WithoutAKeyringTheLogSaysOnceThatThePasswordLastsForThisRun)
+{
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetPasswordStore(
+        std::make_shared<FallbackPasswordStore>(std::make_shared<TNoKeyring>()));
+    TFormMain& form = Form(false);
+    CConfigurationController::SetPassword(QStringLiteral("2580"));
+    QString message;
+    ASSERT_EQ(CConfigurationController::SavePreferences(&message), CConfigurationController::kConfigOk);
+    const QString note = CTranslationController::GetText(2086);
+    ASSERT_FALSE(note.isEmpty());
+    EXPECT_FALSE(note.startsWith(QLatin1Char('('))) << note.toStdString(); // a written text, not "(2086)"
+    EXPECT_EQ(form.FormLog()->Lines().filter(note).size(), 1);
+}
+
+TEST_F(TFormMainTest, WithAKeyringTheLogSaysNothingAboutThePassword)
+{
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    TFormMain& form = Form(false);
+    const QString note = CTranslationController::GetText(2086);
+    ASSERT_FALSE(note.isEmpty());
+    EXPECT_TRUE(form.FormLog()->Lines().filter(note).isEmpty());
 }
 
 TEST_F(TFormMainTest, WorkerThreadLinesArriveOnTheMainThread)
