@@ -136,6 +136,12 @@ QString NormaliseMinus(const QString& text)
     return text.startsWith(QLatin1Char('-')) ? QLatin1Char('-') + result : result;
 }
 
+QString FitTypingLimit(const QString& inserted, qsizetype textLength, qsizetype selectedLength, int limit)
+{
+    const qsizetype room = static_cast<qsizetype>(limit) - (textLength - selectedLength);
+    return room > 0 ? inserted.left(room) : QString();
+}
+
 bool IsIpv4Address(const QString& text)
 {
     const QStringList parts = text.split(QLatin1Char('.'));

@@ -3,6 +3,8 @@
 // switch through the tab buttons, and the catalogue's lists stay as they were.
 #include "ui/editor/TFrameConfigurationScreen.h"
 
+#include <functional>
+
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -90,12 +92,33 @@ void ExpectRowShowsRegister(const TFrameRegisterList& row)
     EXPECT_EQ(row.imgPassword->isVisibleTo(&row), settings.hideText);
     EXPECT_EQ(row.edtValue->echoMode() == QLineEdit::Password, settings.hideText);
     EXPECT_EQ(row.btnSearch->isVisibleTo(&row), settings.file);
-    EXPECT_EQ(row.edtValue->maxLength(), settings.valueType == CRegisterRows::kValueIpv4
-                                             ? CRegisterRows::kIpv4MaxLength
-                                             : settings.maxLength);
+    EXPECT_EQ(row.TypingLimit(), settings.valueType == CRegisterRows::kValueIpv4 ? CRegisterRows::kIpv4MaxLength
+                                                                                 : settings.maxLength);
     if (!settings.file) {
-        EXPECT_EQ(row.edtValue->text(), text.left(row.edtValue->maxLength()));
+        EXPECT_EQ(row.edtValue->text(), text) << "the whole value, whatever the typing limit";
         EXPECT_EQ(row.edtValue->isReadOnly(), !RL::IsWritable(id));
+    }
+}
+
+/// Every row of the shown list pages of both pagers, each with its page selected while visited.
+void ForEachShownRow(TFrameConfigurationScreen& screen, const std::function<void(TFrameRegisterList&)>& visit)
+{
+    for (const int configPage :
+         {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
+        screen.SelectConfigPage(configPage);
+        TFrameScreenPager* pager = configPage == TFrameConfigurationScreen::kResourcesPage
+                                       ? static_cast<TFrameScreenPager*>(screen.ResourcesPage())
+                                       : static_cast<TFrameScreenPager*>(screen.CyclesPage());
+        for (int k = 0; k < pager->listPages.size(); ++k) {
+            if (!pager->Page(k).tabVisible) {
+                continue;
+            }
+            screen.tabPagerButtons->setCurrentIndex(k);
+            TFrameListConfiguration* page = pager->listPages.at(k);
+            for (int i = 0; i < page->RowCount(); ++i) {
+                visit(*page->Row(i));
+            }
+        }
     }
 }
 
@@ -205,6 +228,25 @@ TEST_F(TFrameConfigurationScreenTest, OfflineRefillGivesRegistersWithoutValueThe
             EXPECT_EQ(RL::GetValue(id), defaultValue) << id.toStdString();
         }
     }
+}
+
+TEST_F(TFrameConfigurationScreenTest, ValuesLongerThanTheTypingLimitShowWhole)
+{
+    ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
+    // The serial number's digits come from both registers: nine of them, in a row that takes four typed.
+    RL::SetValue(QStringLiteral("HR_SERIAL_HI"), 30541);
+    RL::SetValue(QStringLiteral("HR_SERIAL_LO"), 9896);
+    const auto screen = BuildScreen(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
+    int seen = 0;
+    ForEachShownRow(*screen, [&](TFrameRegisterList& row) {
+        if (row.registerId == QLatin1String("VR_SERIAL")) {
+            ++seen;
+            EXPECT_EQ(row.TypingLimit(), 4);
+            EXPECT_EQ(row.edtValue->text(), QStringLiteral("305419896"));
+        }
+    });
+    EXPECT_GT(seen, 0);
 }
 
 TEST_F(TFrameConfigurationScreenTest, TabButtonsMirrorThePagerAndSwitchItsPage)
