@@ -92,6 +92,8 @@ TFrameRegisterList::TFrameRegisterList(QWidget* ownerPage, bool hasOptions_, int
     pnlCbb = new QLabel(cbbTeste);
     pnlCbb->setObjectName(QStringLiteral("pnlCbb"));
     pnlCbb->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // It covers the combo's own text, which must not show through.
+    pnlCbb->setAutoFillBackground(true);
     btnSearch = new QPushButton(QStringLiteral("…"), pnlValue);
     btnSearch->setObjectName(QStringLiteral("btnSearch"));
     btnSearch->setProperty("tag", tag);

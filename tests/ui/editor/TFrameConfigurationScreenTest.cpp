@@ -204,6 +204,50 @@ TEST_P(ShippedScreenTest, CatalogueListsStayAsTheyWere)
     EXPECT_EQ(after, before);
 }
 
+TEST_P(ShippedScreenTest, EveryRegisterWithOptionsIsChosenFromTheirWholeTexts)
+{
+    ASSERT_TRUE(UseDevice(GetParam()));
+    // The description gives each enumeration for both directions: texts to choose, values to keep.
+    const Device device = CConfigurationController::GetCurrentDevice();
+    for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {
+        const QString id = reg->GetInformation()->GetUniqueIdentifier();
+        EXPECT_EQ(*RL::GetOptionList(id, true), *RL::GetOptionList(id, false)) << id.toStdString();
+    }
+
+    const auto screen = BuildScreen(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
+    int optionRows = 0;
+    ForEachShownRow(*screen, [&](TFrameRegisterList& row) {
+        const SharedStringList options = RL::GetOptionList(row.registerId, false);
+        if (options->isEmpty()) {
+            return;
+        }
+        SCOPED_TRACE(row.registerId.toStdString());
+        ++optionRows;
+        ASSERT_TRUE(row.cbbTeste->isVisible());
+        EXPECT_FALSE(row.edtValue->isVisibleTo(&row));
+        EXPECT_FALSE(row.cbbTeste->isEditable());
+        QStringList texts;
+        for (int i = 0; i < row.cbbTeste->count(); ++i) {
+            texts.append(row.cbbTeste->itemText(i));
+        }
+        QStringList expected;
+        for (const QString& option : std::as_const(*options)) {
+            expected.append(CTranslationController::Translate(option));
+        }
+        EXPECT_EQ(texts, expected);
+        EXPECT_EQ(row.pnlCbb->text(), row.cbbTeste->currentText());
+
+        const int before = row.cbbTeste->currentIndex();
+        row.cbbTeste->setFocus();
+        QTest::keyClicks(row.cbbTeste, QStringLiteral("Pt100"));
+        QTest::keyClick(row.cbbTeste, Qt::Key_Down);
+        EXPECT_EQ(row.cbbTeste->currentIndex(), before) << "the keyboard does not choose";
+        EXPECT_EQ(row.pnlCbb->text(), row.cbbTeste->currentText());
+    });
+    EXPECT_GT(optionRows, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, ShippedScreenTest, ::testing::ValuesIn(ShippedModels()),
                          [](const auto& row) { return row.param.toStdString(); });
 
