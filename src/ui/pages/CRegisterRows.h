@@ -41,7 +41,7 @@ TRowSettings ChooseRowSettings(const CRegister& reg, bool hasOptions);
 
 /// The slot digit after "_EXT_MOD_" in an identifier; -1 without that marker or without a digit.
 int SlotOfIdentifier(const QString& uniqueIdentifier);
-/// The character of a slot's badge in the row's symbol font (slot 1: code 117).
+/// The character of a slot's badge: a numbered slot mark (slot 1: a circled one).
 QChar SlotBadge(int slot);
 /// A favourite page's caption of a module register copy: the name followed by " (Slot n)".
 QString FavoriteCaption(const QString& translatedName, const QString& uniqueIdentifier);

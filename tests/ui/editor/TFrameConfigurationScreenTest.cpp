@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include <QtCore/QSet>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -246,6 +247,41 @@ TEST_P(ShippedScreenTest, EveryRegisterWithOptionsIsChosenFromTheirWholeTexts)
         EXPECT_EQ(row.pnlCbb->text(), row.cbbTeste->currentText());
     });
     EXPECT_GT(optionRows, 0);
+}
+
+TEST_P(ShippedScreenTest, NoTwoRowsOfAPageLookAlike)
+{
+    ASSERT_TRUE(UseDevice(GetParam()));
+    const auto screen = BuildScreen(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
+    for (const int configPage :
+         {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
+        screen->SelectConfigPage(configPage);
+        TFrameScreenPager* pager = configPage == TFrameConfigurationScreen::kResourcesPage
+                                       ? static_cast<TFrameScreenPager*>(screen->ResourcesPage())
+                                       : static_cast<TFrameScreenPager*>(screen->CyclesPage());
+        for (int k = 0; k < pager->listPages.size(); ++k) {
+            if (!pager->Page(k).tabVisible) {
+                continue;
+            }
+            screen->tabPagerButtons->setCurrentIndex(k);
+            TFrameListConfiguration* page = pager->listPages.at(k);
+            QSet<QString> seen;
+            for (int i = 0; i < page->RowCount(); ++i) {
+                const TFrameRegisterList& row = *page->Row(i);
+                if (!row.isVisibleTo(page)) {
+                    continue;
+                }
+                // What the user tells a row by: its mnemonic, its slot mark and its name.
+                const QString looks =
+                    (row.pnlMnemonic->isVisibleTo(&row) ? row.lblMnemonic->text() : QString()) + u'|' +
+                    (row.lblSlot->isVisibleTo(&row) ? row.lblSlot->text() : QString()) + u'|' + row.lblName->text();
+                EXPECT_FALSE(seen.contains(looks))
+                    << pager->Page(k).caption.toStdString() << ": " << looks.toStdString();
+                seen.insert(looks);
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, ShippedScreenTest, ::testing::ValuesIn(ShippedModels()),
