@@ -30,8 +30,12 @@
           <Registers><Register>HR_OUT1_FUNC</Register><Register>HR_OUT2_FUNC</Register><Register>HR_OUT3_FUNC</Register></Registers>
         </Screen>
         <Screen>
-          <ScreenInformation><Description>Functions and set points of the two alarms</Description><ExpandedName>Alarms</ExpandedName><UniqueIdentifier>SCR_ALARMS</UniqueIdentifier></ScreenInformation>
-          <Registers><Register>HR_ALM_FUNC_A1</Register><Register>HR_ALM_SP_A1</Register><Register>HR_ALM_HYST_A1</Register><Register>HR_ALM_BLOCK_A1</Register><Register>HR_ALM_FUNC_A2</Register><Register>HR_ALM_SP_A2</Register><Register>HR_ALM_HYST_A2</Register><Register>HR_ALM_BLOCK_A2</Register></Registers>
+          <ScreenInformation><Description>Function, set point, hysteresis and blocking of alarm 1</Description><ExpandedName>Alarm 1</ExpandedName><UniqueIdentifier>SCR_ALARM1</UniqueIdentifier></ScreenInformation>
+          <Registers><Register>HR_ALM_FUNC_A1</Register><Register>HR_ALM_SP_A1</Register><Register>HR_ALM_HYST_A1</Register><Register>HR_ALM_BLOCK_A1</Register></Registers>
+        </Screen>
+        <Screen>
+          <ScreenInformation><Description>Function, set point, hysteresis and blocking of alarm 2</Description><ExpandedName>Alarm 2</ExpandedName><UniqueIdentifier>SCR_ALARM2</UniqueIdentifier></ScreenInformation>
+          <Registers><Register>HR_ALM_FUNC_A2</Register><Register>HR_ALM_SP_A2</Register><Register>HR_ALM_HYST_A2</Register><Register>HR_ALM_BLOCK_A2</Register></Registers>
         </Screen>
         <Screen>
           <ScreenInformation><Description>RS485 settings</Description><ExpandedName>Communication</ExpandedName><UniqueIdentifier>SCR_COMM</UniqueIdentifier></ScreenInformation>
@@ -70,12 +74,12 @@
     <Variant>
       <Information><Identification>KC480-R</Identification><Description>Relay outputs</Description><Descriptionfull>Three relay outputs</Descriptionfull><HardwareTypeAddress>HR_HTYP</HardwareTypeAddress><HardwareTypeValue>0</HardwareTypeValue></Information>
       <HiddenRegisters></HiddenRegisters>
-      <Screens><Screen>SCR_BASIC</Screen><Screen>SCR_INPUT</Screen><Screen>SCR_CONTROL</Screen><Screen>SCR_OUTPUTS</Screen><Screen>SCR_ALARMS</Screen><Screen>SCR_COMM</Screen><Screen>SCR_PROGRAMS</Screen><Screen>SCR_CALIBRATION</Screen><Screen>SCR_INFO</Screen></Screens>
+      <Screens><Screen>SCR_BASIC</Screen><Screen>SCR_INPUT</Screen><Screen>SCR_CONTROL</Screen><Screen>SCR_OUTPUTS</Screen><Screen>SCR_ALARM1</Screen><Screen>SCR_ALARM2</Screen><Screen>SCR_COMM</Screen><Screen>SCR_PROGRAMS</Screen><Screen>SCR_CALIBRATION</Screen><Screen>SCR_INFO</Screen></Screens>
     </Variant>
     <Variant>
       <Information><Identification>KC480-RA</Identification><Description>Relay and analog output</Description><Descriptionfull>Two relay outputs and one 4-20 mA output</Descriptionfull><HardwareTypeAddress>HR_HTYP</HardwareTypeAddress><HardwareTypeValue>1</HardwareTypeValue></Information>
       <HiddenRegisters></HiddenRegisters>
-      <Screens><Screen>SCR_BASIC</Screen><Screen>SCR_INPUT</Screen><Screen>SCR_CONTROL</Screen><Screen>SCR_OUTPUTS</Screen><Screen>SCR_ALARMS</Screen><Screen>SCR_COMM</Screen><Screen>SCR_PROGRAMS</Screen><Screen>SCR_CALIBRATION</Screen><Screen>SCR_INFO</Screen></Screens>
+      <Screens><Screen>SCR_BASIC</Screen><Screen>SCR_INPUT</Screen><Screen>SCR_CONTROL</Screen><Screen>SCR_OUTPUTS</Screen><Screen>SCR_ALARM1</Screen><Screen>SCR_ALARM2</Screen><Screen>SCR_COMM</Screen><Screen>SCR_PROGRAMS</Screen><Screen>SCR_CALIBRATION</Screen><Screen>SCR_INFO</Screen></Screens>
     </Variant>
   </PAS>
   <RAS>

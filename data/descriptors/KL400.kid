@@ -18,8 +18,20 @@
       <CategoryInformation><Description>Channels, logging and communication</Description><ExpandedName>Resources</ExpandedName><UniqueIdentifier>CAT_RESOURCES</UniqueIdentifier></CategoryInformation>
       <Screens>
         <Screen>
-          <ScreenInformation><Description>Type, range, offset and alarms of each channel</Description><ExpandedName>Channels</ExpandedName><UniqueIdentifier>SCR_CHANNELS</UniqueIdentifier></ScreenInformation>
-          <Registers><Register>HR_AI_TYPE_CH1</Register><Register>HR_AI_LOW_CH1</Register><Register>HR_AI_HIGH_CH1</Register><Register>HR_AI_OFFSET_CH1</Register><Register>HR_AI_ALARM_LOW_CH1</Register><Register>HR_AI_ALARM_HIGH_CH1</Register><Register>HR_AI_LOGGED_CH1</Register><Register>HR_AI_TYPE_CH2</Register><Register>HR_AI_LOW_CH2</Register><Register>HR_AI_HIGH_CH2</Register><Register>HR_AI_OFFSET_CH2</Register><Register>HR_AI_ALARM_LOW_CH2</Register><Register>HR_AI_ALARM_HIGH_CH2</Register><Register>HR_AI_LOGGED_CH2</Register><Register>HR_AI_TYPE_CH3</Register><Register>HR_AI_LOW_CH3</Register><Register>HR_AI_HIGH_CH3</Register><Register>HR_AI_OFFSET_CH3</Register><Register>HR_AI_ALARM_LOW_CH3</Register><Register>HR_AI_ALARM_HIGH_CH3</Register><Register>HR_AI_LOGGED_CH3</Register><Register>HR_AI_TYPE_CH4</Register><Register>HR_AI_LOW_CH4</Register><Register>HR_AI_HIGH_CH4</Register><Register>HR_AI_OFFSET_CH4</Register><Register>HR_AI_ALARM_LOW_CH4</Register><Register>HR_AI_ALARM_HIGH_CH4</Register><Register>HR_AI_LOGGED_CH4</Register></Registers>
+          <ScreenInformation><Description>Type, range, offset and alarms of channel 1</Description><ExpandedName>Channel 1</ExpandedName><UniqueIdentifier>SCR_CHANNEL1</UniqueIdentifier></ScreenInformation>
+          <Registers><Register>HR_AI_TYPE_CH1</Register><Register>HR_AI_LOW_CH1</Register><Register>HR_AI_HIGH_CH1</Register><Register>HR_AI_OFFSET_CH1</Register><Register>HR_AI_ALARM_LOW_CH1</Register><Register>HR_AI_ALARM_HIGH_CH1</Register><Register>HR_AI_LOGGED_CH1</Register></Registers>
+        </Screen>
+        <Screen>
+          <ScreenInformation><Description>Type, range, offset and alarms of channel 2</Description><ExpandedName>Channel 2</ExpandedName><UniqueIdentifier>SCR_CHANNEL2</UniqueIdentifier></ScreenInformation>
+          <Registers><Register>HR_AI_TYPE_CH2</Register><Register>HR_AI_LOW_CH2</Register><Register>HR_AI_HIGH_CH2</Register><Register>HR_AI_OFFSET_CH2</Register><Register>HR_AI_ALARM_LOW_CH2</Register><Register>HR_AI_ALARM_HIGH_CH2</Register><Register>HR_AI_LOGGED_CH2</Register></Registers>
+        </Screen>
+        <Screen>
+          <ScreenInformation><Description>Type, range, offset and alarms of channel 3</Description><ExpandedName>Channel 3</ExpandedName><UniqueIdentifier>SCR_CHANNEL3</UniqueIdentifier></ScreenInformation>
+          <Registers><Register>HR_AI_TYPE_CH3</Register><Register>HR_AI_LOW_CH3</Register><Register>HR_AI_HIGH_CH3</Register><Register>HR_AI_OFFSET_CH3</Register><Register>HR_AI_ALARM_LOW_CH3</Register><Register>HR_AI_ALARM_HIGH_CH3</Register><Register>HR_AI_LOGGED_CH3</Register></Registers>
+        </Screen>
+        <Screen>
+          <ScreenInformation><Description>Type, range, offset and alarms of channel 4</Description><ExpandedName>Channel 4</ExpandedName><UniqueIdentifier>SCR_CHANNEL4</UniqueIdentifier></ScreenInformation>
+          <Registers><Register>HR_AI_TYPE_CH4</Register><Register>HR_AI_LOW_CH4</Register><Register>HR_AI_HIGH_CH4</Register><Register>HR_AI_OFFSET_CH4</Register><Register>HR_AI_ALARM_LOW_CH4</Register><Register>HR_AI_ALARM_HIGH_CH4</Register><Register>HR_AI_LOGGED_CH4</Register></Registers>
         </Screen>
         <Screen>
           <ScreenInformation><Description>Interval, start and memory</Description><ExpandedName>Logging</ExpandedName><UniqueIdentifier>SCR_LOGGING</UniqueIdentifier></ScreenInformation>

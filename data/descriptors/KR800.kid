@@ -31,7 +31,7 @@
       <CategoryInformation><Description>Rack and device data</Description><ExpandedName>Cycles</ExpandedName><UniqueIdentifier>CAT_CYCLES</UniqueIdentifier></CategoryInformation>
       <Screens>
         <Screen>
-          <ScreenInformation><HideMnemonic>true</HideMnemonic><Description>Modules reported in each slot</Description><ExpandedName>Rack</ExpandedName><UniqueIdentifier>SCR_RACK</UniqueIdentifier></ScreenInformation>
+          <ScreenInformation><Description>Modules reported in each slot</Description><ExpandedName>Rack</ExpandedName><UniqueIdentifier>SCR_RACK</UniqueIdentifier></ScreenInformation>
           <Registers><Register>HR_MODULE_COUNT</Register><Register>HR_ID_EXT_MOD_1</Register><Register>HR_FW_VERSION_EXT_MOD_1</Register><Register>HR_ID_EXT_MOD_2</Register><Register>HR_FW_VERSION_EXT_MOD_2</Register><Register>HR_ID_EXT_MOD_3</Register><Register>HR_FW_VERSION_EXT_MOD_3</Register><Register>HR_ID_EXT_MOD_4</Register><Register>HR_FW_VERSION_EXT_MOD_4</Register><Register>HR_ID_EXT_MOD_5</Register><Register>HR_FW_VERSION_EXT_MOD_5</Register><Register>HR_ID_EXT_MOD_6</Register><Register>HR_FW_VERSION_EXT_MOD_6</Register><Register>HR_ID_EXT_MOD_7</Register><Register>HR_FW_VERSION_EXT_MOD_7</Register><Register>HR_ID_EXT_MOD_8</Register><Register>HR_FW_VERSION_EXT_MOD_8</Register></Registers>
         </Screen>
         <Screen>

@@ -278,6 +278,7 @@ TEST_P(RackTest, SlotsNameThePluggedModulesAndTheirRegistersRead)
         EXPECT_EQ(RL::GetReadValue(QStringLiteral("HR_FW_VERSION_EXT_MOD_%1").arg(slot.slot)), slot.firmware)
             << slot.slot;
     }
+    EXPECT_EQ(RL::GetReadValue(QStringLiteral("HR_MODULE_COUNT")), 4) << "the head counts what is plugged";
 
     PlaceModules(rack, modules);
     ASSERT_EQ(CConfigurationController::SetCurrentDevice(rack), CConfigurationController::kConfigOk);

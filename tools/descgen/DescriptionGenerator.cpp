@@ -41,7 +41,8 @@ QString Parts(int i)
                    "<Constraints><Access><Writable><Conditional><If><Condition>%1</Condition><Then>%2"
                    "</Then><Else>%3</Else></If></Conditional></Writable></Access><Range><LowerLimit>%4"
                    "</LowerLimit><UpperLimit>%5</UpperLimit></Range></Constraints>"
-                   "<VisualFormatting><ComplexRepresentation>%6</ComplexRepresentation></VisualFormatting>")
+                   "<VisualFormatting><ComplexRepresentation>%6</ComplexRepresentation>"
+                   "<StringRepresentation>%6</StringRepresentation></VisualFormatting>")
             .arg(Expression(QStringLiteral("HR_P%1=1").arg(i > 0 ? i - 1 : 0)), Expression("true"),
                  Expression("false"), Expression("0"), Expression(QStringLiteral("%1").arg(100 + i)),
                  Enumeration(4));

@@ -384,6 +384,11 @@ bool Build(const Device& description, const TOptions& options, TServedDevice* se
     pinned[protection.GetPersonalization()] = options.password;
     pinned[protection.GetAutentication()] = options.password;
     pinned[workingRegisters.GetOpenSessionRegisters().GetUniqueIdentifier()] = 0;
+    // A rack head counts the modules plugged into it.
+    const QString countRegister = QLatin1String(kModuleCountRegister);
+    if (RL::FindRegister(countRegister)->GetInformation()->GetUniqueIdentifier() == countRegister) {
+        pinned[countRegister] = options.modules.size();
+    }
     for (const TPluggedModule& module : options.modules) {
         const DeviceIdentification moduleIdentity = module.description.GetIdentification();
         const IdentificationRegisters moduleIdentification =

@@ -23,6 +23,8 @@ namespace DescriptionDevice {
 inline constexpr int kSlotBaseAddress = 2600;
 inline constexpr int kSlotStride = 50;
 inline constexpr char kSlotSuffix[] = "_EXT_MOD_";
+// The register of a rack head that holds how many modules are plugged in, when its description has one.
+inline constexpr char kModuleCountRegister[] = "HR_MODULE_COUNT";
 
 /// One expansion module plugged into the rack: its first slot (1-based) and its description.
 struct TPluggedModule

@@ -119,11 +119,7 @@ QWidget* ScanWindow(int page, const QString& search = {}, bool ownBluetooth = fa
     const Device kc480 = Sample(QStringLiteral("KC480.kdd"));
     const Device kg100 = Sample(QStringLiteral("KG100.kdd"));
     const Device kr800 = Sample(QStringLiteral("KR800.kdd"));
-    // The Bluetooth LE model: only its identifier counts for the match.
-    Device bleModel = kc480;
-    const DeviceIdentification identity = kc480.GetIdentification();
-    bleModel.SetIdentification(96, identity.GetFirmwareVersion(), identity.GetHardwareVersion(),
-                               identity.GetVersion(), identity.GetUrlId());
+    const Device bleModel = Sample(QStringLiteral("Q40M12.kdd"));
     auto descriptions = MakeSharedList<Device>();
     for (const Device& device : {kc480, kg100, kr800, bleModel}) {
         descriptions->append(std::make_shared<Device>(device));

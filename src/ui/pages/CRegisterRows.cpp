@@ -7,7 +7,8 @@
 namespace CRegisterRows {
 namespace {
 const QString kModuleMarker = QStringLiteral("_EXT_MOD_");
-constexpr int kFirstSlotBadge = 116;
+// The numbered slot marks: circled digits one to nine (slot 0, the device's own, shows a plain 0).
+constexpr char16_t kCircledOne = 0x2460;
 } // namespace
 
 TRowSettings ChooseRowSettings(const CRegister& reg, bool hasOptions)
@@ -56,7 +57,10 @@ int SlotOfIdentifier(const QString& uniqueIdentifier)
     return uniqueIdentifier.at(digitAt).digitValue();
 }
 
-QChar SlotBadge(int slot) { return QChar(kFirstSlotBadge + slot); }
+QChar SlotBadge(int slot)
+{
+    return slot >= 1 && slot <= 9 ? QChar(static_cast<char16_t>(kCircledOne + slot - 1)) : QChar(u'0' + slot);
+}
 
 QString FavoriteCaption(const QString& translatedName, const QString& uniqueIdentifier)
 {
@@ -134,6 +138,12 @@ QString NormaliseMinus(const QString& text)
     QString result = text;
     result.remove(QLatin1Char('-'));
     return text.startsWith(QLatin1Char('-')) ? QLatin1Char('-') + result : result;
+}
+
+QString FitTypingLimit(const QString& inserted, qsizetype textLength, qsizetype selectedLength, int limit)
+{
+    const qsizetype room = static_cast<qsizetype>(limit) - (textLength - selectedLength);
+    return room > 0 ? inserted.left(room) : QString();
 }
 
 bool IsIpv4Address(const QString& text)

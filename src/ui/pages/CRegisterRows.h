@@ -18,7 +18,8 @@ inline constexpr int kValueHour = 3;
 inline constexpr int kValueUrl = 4;
 /// Option positions above this are out of the option list's range.
 inline constexpr int kLastOptionIndex = 30;
-/// A plain value edit takes this many characters; an address 15; a file register's path 50.
+/// A plain value edit takes this many typed characters; an address 15; a file register's path 50. The
+/// limits are for typing: a value the program shows is never cut to them.
 inline constexpr int kPlainMaxLength = 8;
 inline constexpr int kIpv4MaxLength = 15;
 inline constexpr int kFileMaxLength = 50;
@@ -40,7 +41,7 @@ TRowSettings ChooseRowSettings(const CRegister& reg, bool hasOptions);
 
 /// The slot digit after "_EXT_MOD_" in an identifier; -1 without that marker or without a digit.
 int SlotOfIdentifier(const QString& uniqueIdentifier);
-/// The character of a slot's badge in the row's symbol font (slot 1: code 117).
+/// The character of a slot's badge: a numbered slot mark (slot 1: a circled one).
 QChar SlotBadge(int slot);
 /// A favourite page's caption of a module register copy: the name followed by " (Slot n)".
 QString FavoriteCaption(const QString& translatedName, const QString& uniqueIdentifier);
@@ -69,6 +70,9 @@ QChar FilterValueKey(QChar key, const QString& text, bool textRegister, int valu
 QChar FilterTimeKey(QChar key);
 /// One minus at the front when the text began with one, none elsewhere.
 QString NormaliseMinus(const QString& text);
+/// The part of `inserted` that typing may add to a text of textLength characters with selectedLength of
+/// them selected (and so replaced) without passing the limit; empty when there is no room.
+QString FitTypingLimit(const QString& inserted, qsizetype textLength, qsizetype selectedLength, int limit);
 /// Four dot-separated decimal parts, each 0 to 255.
 bool IsIpv4Address(const QString& text);
 } // namespace CRegisterRows

@@ -3,11 +3,16 @@
 #include <QtCore/QEvent>
 #include <QtCore/QLocale>
 #include <QtCore/QTimer>
+#include <QtGui/QClipboard>
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
@@ -87,6 +92,8 @@ TFrameRegisterList::TFrameRegisterList(QWidget* ownerPage, bool hasOptions_, int
     pnlCbb = new QLabel(cbbTeste);
     pnlCbb->setObjectName(QStringLiteral("pnlCbb"));
     pnlCbb->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // It covers the combo's own text, which must not show through.
+    pnlCbb->setAutoFillBackground(true);
     btnSearch = new QPushButton(QStringLiteral("…"), pnlValue);
     btnSearch->setObjectName(QStringLiteral("btnSearch"));
     btnSearch->setProperty("tag", tag);
@@ -125,8 +132,10 @@ TFrameRegisterList::TFrameRegisterList(QWidget* ownerPage, bool hasOptions_, int
             edtValue->setEchoMode(QLineEdit::Password);
         }
     }
-    edtValue->setMaxLength(valueType == CRegisterRows::kValueIpv4 ? CRegisterRows::kIpv4MaxLength
-                                                                  : maxLength);
+    // Not QLineEdit's maximum length: that also cuts what the program puts in, and a value read from
+    // the device is shown whole.
+    m_typingLimit = valueType == CRegisterRows::kValueIpv4 ? CRegisterRows::kIpv4MaxLength : maxLength;
+    edtValue->setAcceptDrops(false);
 
     for (QWidget* watched :
          {static_cast<QWidget*>(edtValue), static_cast<QWidget*>(edtTime), static_cast<QWidget*>(cbbTeste),
@@ -261,11 +270,23 @@ bool TFrameRegisterList::eventFilter(QObject* watched, QEvent* event)
             // The option list changes only by choosing in its list.
             return true;
         }
+        if (watched == edtValue && keyEvent->matches(QKeySequence::Paste)) {
+            if (!edtValue->isReadOnly()) {
+                PasteWithinTypingLimit(QGuiApplication::clipboard()->text());
+            }
+            return true;
+        }
         const QString typed = keyEvent->text();
         if ((watched == edtValue || watched == edtTime) && typed.size() == 1 && typed.at(0).isPrint()) {
             QChar key = typed.at(0);
             if (watched == edtValue) {
                 edtValueKeyPress(key);
+                if (key != CRegisterRows::kRefusedKey &&
+                    CRegisterRows::FitTypingLimit(typed, edtValue->text().size(),
+                                                  edtValue->selectedText().size(), m_typingLimit)
+                        .isEmpty()) {
+                    key = CRegisterRows::kRefusedKey;
+                }
             } else {
                 edtTimeKeyPress(key);
             }
@@ -273,6 +294,33 @@ bool TFrameRegisterList::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
+    case QEvent::ContextMenu:
+        if (watched == edtValue) {
+            // The edit's own menu, with its paste held to the typing limit.
+            QMenu* menu = edtValue->createStandardContextMenu();
+            if (QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+                paste->disconnect();
+                connect(paste, &QAction::triggered, this,
+                        [this] { PasteWithinTypingLimit(QGuiApplication::clipboard()->text()); });
+            }
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (watched == edtValue && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) {
+            // The selection paste of X11, held to the typing limit as well.
+            if (!edtValue->isReadOnly() && QGuiApplication::clipboard()->supportsSelection()) {
+                PasteWithinTypingLimit(QGuiApplication::clipboard()->text(QClipboard::Selection));
+            }
+            return true;
+        }
+        if (watched == lblMnemonic || watched == lblSlot || watched == lblName || watched == pnlKey ||
+            watched == pnlMnemonic || watched == pnlValue) {
+            RowClick();
+        }
+        break;
     case QEvent::Enter:
         if (watched == pnlValue) {
             pnlValueMouseEnter();
@@ -281,12 +329,6 @@ bool TFrameRegisterList::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Leave:
         if (watched == pnlValue) {
             pnlValueMouseLeave();
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        if (watched == lblMnemonic || watched == lblSlot || watched == lblName || watched == pnlKey ||
-            watched == pnlMnemonic || watched == pnlValue) {
-            RowClick();
         }
         break;
     case QEvent::Resize:
@@ -298,6 +340,15 @@ bool TFrameRegisterList::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QFrame::eventFilter(watched, event);
+}
+
+void TFrameRegisterList::PasteWithinTypingLimit(const QString& text)
+{
+    const QString fitting = CRegisterRows::FitTypingLimit(text, edtValue->text().size(),
+                                                          edtValue->selectedText().size(), m_typingLimit);
+    if (!fitting.isEmpty()) {
+        edtValue->insert(fitting);
+    }
 }
 
 void TFrameRegisterList::LayOutValue()

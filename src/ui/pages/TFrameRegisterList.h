@@ -24,6 +24,8 @@ public:
 
     /// The row's index in its page.
     int Tag() const { return m_tag; }
+    /// How many characters the user may type into edtValue; what the program shows there is not cut.
+    int TypingLimit() const { return m_typingLimit; }
     QString registerId;
     int appliedIndex = -1;
     bool hasOptions = false;
@@ -70,7 +72,10 @@ protected:
 
 private:
     void LayOutValue();
+    /// Puts clipboard text into edtValue as far as the typing limit leaves room.
+    void PasteWithinTypingLimit(const QString& text);
 
     int m_tag = 0;
+    int m_typingLimit = 0;
     bool m_handlersAttached = false;
 };

@@ -120,7 +120,7 @@ void ExpectRowShowsReadValue(const TFrameRegisterList& row, const Device& device
     EXPECT_EQ(row.edtValue->echoMode() == QLineEdit::Password, settings.hideText);
     if (!settings.file) {
         EXPECT_FALSE(text.isEmpty());
-        EXPECT_EQ(row.edtValue->text(), text.left(row.edtValue->maxLength()));
+        EXPECT_EQ(row.edtValue->text(), text) << "the whole value, whatever the typing limit";
     }
 }
 

@@ -3,6 +3,9 @@
 // switch through the tab buttons, and the catalogue's lists stay as they were.
 #include "ui/editor/TFrameConfigurationScreen.h"
 
+#include <functional>
+
+#include <QtCore/QSet>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -90,12 +93,33 @@ void ExpectRowShowsRegister(const TFrameRegisterList& row)
     EXPECT_EQ(row.imgPassword->isVisibleTo(&row), settings.hideText);
     EXPECT_EQ(row.edtValue->echoMode() == QLineEdit::Password, settings.hideText);
     EXPECT_EQ(row.btnSearch->isVisibleTo(&row), settings.file);
-    EXPECT_EQ(row.edtValue->maxLength(), settings.valueType == CRegisterRows::kValueIpv4
-                                             ? CRegisterRows::kIpv4MaxLength
-                                             : settings.maxLength);
+    EXPECT_EQ(row.TypingLimit(), settings.valueType == CRegisterRows::kValueIpv4 ? CRegisterRows::kIpv4MaxLength
+                                                                                 : settings.maxLength);
     if (!settings.file) {
-        EXPECT_EQ(row.edtValue->text(), text.left(row.edtValue->maxLength()));
+        EXPECT_EQ(row.edtValue->text(), text) << "the whole value, whatever the typing limit";
         EXPECT_EQ(row.edtValue->isReadOnly(), !RL::IsWritable(id));
+    }
+}
+
+/// Every row of the shown list pages of both pagers, each with its page selected while visited.
+void ForEachShownRow(TFrameConfigurationScreen& screen, const std::function<void(TFrameRegisterList&)>& visit)
+{
+    for (const int configPage :
+         {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
+        screen.SelectConfigPage(configPage);
+        TFrameScreenPager* pager = configPage == TFrameConfigurationScreen::kResourcesPage
+                                       ? static_cast<TFrameScreenPager*>(screen.ResourcesPage())
+                                       : static_cast<TFrameScreenPager*>(screen.CyclesPage());
+        for (int k = 0; k < pager->listPages.size(); ++k) {
+            if (!pager->Page(k).tabVisible) {
+                continue;
+            }
+            screen.tabPagerButtons->setCurrentIndex(k);
+            TFrameListConfiguration* page = pager->listPages.at(k);
+            for (int i = 0; i < page->RowCount(); ++i) {
+                visit(*page->Row(i));
+            }
+        }
     }
 }
 
@@ -181,6 +205,85 @@ TEST_P(ShippedScreenTest, CatalogueListsStayAsTheyWere)
     EXPECT_EQ(after, before);
 }
 
+TEST_P(ShippedScreenTest, EveryRegisterWithOptionsIsChosenFromTheirWholeTexts)
+{
+    ASSERT_TRUE(UseDevice(GetParam()));
+    // The description gives each enumeration for both directions: texts to choose, values to keep.
+    const Device device = CConfigurationController::GetCurrentDevice();
+    for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {
+        const QString id = reg->GetInformation()->GetUniqueIdentifier();
+        EXPECT_EQ(*RL::GetOptionList(id, true), *RL::GetOptionList(id, false)) << id.toStdString();
+    }
+
+    const auto screen = BuildScreen(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
+    int optionRows = 0;
+    ForEachShownRow(*screen, [&](TFrameRegisterList& row) {
+        const SharedStringList options = RL::GetOptionList(row.registerId, false);
+        if (options->isEmpty()) {
+            return;
+        }
+        SCOPED_TRACE(row.registerId.toStdString());
+        ++optionRows;
+        ASSERT_TRUE(row.cbbTeste->isVisible());
+        EXPECT_FALSE(row.edtValue->isVisibleTo(&row));
+        EXPECT_FALSE(row.cbbTeste->isEditable());
+        QStringList texts;
+        for (int i = 0; i < row.cbbTeste->count(); ++i) {
+            texts.append(row.cbbTeste->itemText(i));
+        }
+        QStringList expected;
+        for (const QString& option : std::as_const(*options)) {
+            expected.append(CTranslationController::Translate(option));
+        }
+        EXPECT_EQ(texts, expected);
+        EXPECT_EQ(row.pnlCbb->text(), row.cbbTeste->currentText());
+
+        const int before = row.cbbTeste->currentIndex();
+        row.cbbTeste->setFocus();
+        QTest::keyClicks(row.cbbTeste, QStringLiteral("Pt100"));
+        QTest::keyClick(row.cbbTeste, Qt::Key_Down);
+        EXPECT_EQ(row.cbbTeste->currentIndex(), before) << "the keyboard does not choose";
+        EXPECT_EQ(row.pnlCbb->text(), row.cbbTeste->currentText());
+    });
+    EXPECT_GT(optionRows, 0);
+}
+
+TEST_P(ShippedScreenTest, NoTwoRowsOfAPageLookAlike)
+{
+    ASSERT_TRUE(UseDevice(GetParam()));
+    const auto screen = BuildScreen(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
+    for (const int configPage :
+         {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
+        screen->SelectConfigPage(configPage);
+        TFrameScreenPager* pager = configPage == TFrameConfigurationScreen::kResourcesPage
+                                       ? static_cast<TFrameScreenPager*>(screen->ResourcesPage())
+                                       : static_cast<TFrameScreenPager*>(screen->CyclesPage());
+        for (int k = 0; k < pager->listPages.size(); ++k) {
+            if (!pager->Page(k).tabVisible) {
+                continue;
+            }
+            screen->tabPagerButtons->setCurrentIndex(k);
+            TFrameListConfiguration* page = pager->listPages.at(k);
+            QSet<QString> seen;
+            for (int i = 0; i < page->RowCount(); ++i) {
+                const TFrameRegisterList& row = *page->Row(i);
+                if (!row.isVisibleTo(page)) {
+                    continue;
+                }
+                // What the user tells a row by: its mnemonic, its slot mark and its name.
+                const QString looks =
+                    (row.pnlMnemonic->isVisibleTo(&row) ? row.lblMnemonic->text() : QString()) + u'|' +
+                    (row.lblSlot->isVisibleTo(&row) ? row.lblSlot->text() : QString()) + u'|' + row.lblName->text();
+                EXPECT_FALSE(seen.contains(looks))
+                    << pager->Page(k).caption.toStdString() << ": " << looks.toStdString();
+                seen.insert(looks);
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, ShippedScreenTest, ::testing::ValuesIn(ShippedModels()),
                          [](const auto& row) { return row.param.toStdString(); });
 
@@ -205,6 +308,25 @@ TEST_F(TFrameConfigurationScreenTest, OfflineRefillGivesRegistersWithoutValueThe
             EXPECT_EQ(RL::GetValue(id), defaultValue) << id.toStdString();
         }
     }
+}
+
+TEST_F(TFrameConfigurationScreenTest, ValuesLongerThanTheTypingLimitShowWhole)
+{
+    ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
+    // The serial number's digits come from both registers: nine of them, in a row that takes four typed.
+    RL::SetValue(QStringLiteral("HR_SERIAL_HI"), 30541);
+    RL::SetValue(QStringLiteral("HR_SERIAL_LO"), 9896);
+    const auto screen = BuildScreen(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
+    int seen = 0;
+    ForEachShownRow(*screen, [&](TFrameRegisterList& row) {
+        if (row.registerId == QLatin1String("VR_SERIAL")) {
+            ++seen;
+            EXPECT_EQ(row.TypingLimit(), 4);
+            EXPECT_EQ(row.edtValue->text(), QStringLiteral("305419896"));
+        }
+    });
+    EXPECT_GT(seen, 0);
 }
 
 TEST_F(TFrameConfigurationScreenTest, TabButtonsMirrorThePagerAndSwitchItsPage)

@@ -87,8 +87,11 @@ INSTANTIATE_TEST_SUITE_P(Registers, RowSettingsTest, ::testing::ValuesIn(Setting
 TEST(CRegisterRowsTest, SlotBadgeFollowsTheDigitAfterTheModuleMarker)
 {
     EXPECT_EQ(CRegisterRows::SlotOfIdentifier(QStringLiteral("HR_SP_EXT_MOD_3")), 3);
-    EXPECT_EQ(CRegisterRows::SlotBadge(3), QChar(119));
-    EXPECT_EQ(CRegisterRows::SlotBadge(1), QChar(117));
+    // A mark the user reads as the slot's number, one per slot.
+    EXPECT_EQ(CRegisterRows::SlotBadge(1), QChar(0x2460));
+    EXPECT_EQ(CRegisterRows::SlotBadge(3), QChar(0x2462));
+    EXPECT_EQ(CRegisterRows::SlotBadge(9), QChar(0x2468));
+    EXPECT_EQ(CRegisterRows::SlotBadge(0), QChar(u'0'));
     EXPECT_EQ(CRegisterRows::SlotOfIdentifier(QStringLiteral("HR_SP")), -1);
     EXPECT_EQ(CRegisterRows::SlotOfIdentifier(QStringLiteral("HR_SP_EXT_MOD_")), -1);
     EXPECT_EQ(CRegisterRows::SlotOfIdentifier(QStringLiteral("HR_SP_EXT_MOD_x")), -1);

@@ -2,6 +2,8 @@
 // the option list closed to the keyboard and a choice that was not applied returning.
 #include "ui/pages/TFrameRegisterList.h"
 
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -45,7 +47,7 @@ TEST_P(RowEditorTest, ShowsExactlyOneEditor)
     EXPECT_EQ(frame.edtTime->isVisibleTo(&frame), row.time);
     EXPECT_EQ(frame.edtValue->isVisibleTo(&frame), row.edit);
     EXPECT_EQ(frame.imgPassword->isVisibleTo(&frame), row.hideText);
-    EXPECT_EQ(frame.edtValue->maxLength(), row.maxLength);
+    EXPECT_EQ(frame.TypingLimit(), row.maxLength);
     EXPECT_EQ(frame.appliedIndex, -1);
     EXPECT_EQ(frame.Tag(), 4);
     EXPECT_EQ(frame.edtValue->property("tag").toInt(), 4);
@@ -62,6 +64,34 @@ TEST(TFrameRegisterListTest, RefusedKeysDoNotReachTheEdit)
     QTest::keyClicks(frame.edtValue, QStringLiteral("5a-"));
     // The letter is refused; the minus typed after the digit is taken out by the change handler.
     EXPECT_EQ(frame.edtValue->text(), QStringLiteral("5"));
+}
+
+TEST(TFrameRegisterListTest, LimitStopsTypingButNotTheShownValue)
+{
+    TFrameRegisterList frame(nullptr, false, 0, false, 0, false, 8);
+    frame.show();
+    frame.AttachChangeHandlers();
+    frame.edtValue->setText(QStringLiteral("305419896"));
+    EXPECT_EQ(frame.edtValue->text(), QStringLiteral("305419896"));
+
+    frame.edtValue->setFocus();
+    frame.edtValue->end(false);
+    QTest::keyClicks(frame.edtValue, QStringLiteral("7"));
+    EXPECT_EQ(frame.edtValue->text(), QStringLiteral("305419896")) << "no room left to type";
+    QTest::keyClick(frame.edtValue, Qt::Key_Backspace);
+    QTest::keyClick(frame.edtValue, Qt::Key_Backspace);
+    QTest::keyClicks(frame.edtValue, QStringLiteral("12"));
+    EXPECT_EQ(frame.edtValue->text(), QStringLiteral("30541981"));
+
+    frame.edtValue->selectAll();
+    QTest::keyClicks(frame.edtValue, QStringLiteral("1234567890"));
+    EXPECT_EQ(frame.edtValue->text(), QStringLiteral("12345678"));
+
+    frame.edtValue->setText(QStringLiteral("12"));
+    frame.edtValue->end(false);
+    QGuiApplication::clipboard()->setText(QStringLiteral("3456789012"));
+    QTest::keyClick(frame.edtValue, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(frame.edtValue->text(), QStringLiteral("12345678")) << "a paste fills the room left";
 }
 
 TEST(TFrameRegisterListTest, EmptyEditsBecomeZeroOnLeaving)

@@ -1,15 +1,31 @@
-// The Bluetooth LE page against the simulated link: a device advertising on it is discovered, shown as
-// a tile and opened over the link, with devsim answering behind the device's channel; without an
+// The Bluetooth LE page against the simulated link: a device of the shipped Bluetooth LE model
+// advertising on it is discovered, shown as a tile and opened over the link onto a configuration that
+// shows what devsim, answering behind the device's channel, holds; without an
 // adapter, or when Bluetooth stays off, the page says so, the search ends and the nothing-found message
 // comes once per screen; a stop in the middle of the search neither hangs nor leaves the busy cursor.
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTabBar>
 
 #include <gtest/gtest.h>
 
 #include "ScanScreenFixture.h"
 #include "comm/BleOperations.h"
+#include "logic/COptionLists.h"
+#include "logic/CRegisterLookup.h"
+#include "logic/CRegisterValueCache.h"
+#include "logic/CComposedRegisters.h"
+#include "logic/CValueToText.h"
+#include "model/readers/CDescriptionsController.h"
+#include "model/readers/CDeviceDescriptionController.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
+#include "ui/pages/CRegisterRows.h"
+#include "ui/pages/TFrameListConfiguration.h"
+#include "ui/pages/TFrameRegisterList.h"
+#include "ui/pages/TFrameResourcesConfiguration.h"
 #include "comm/BleSimulatedLink.h"
 #include "comm/CModBusBLE.h"
 #include "services/CTranslationController.h"
@@ -35,6 +51,80 @@ QString DialogText(QWidget* dialog)
     return texts.join(QLatin1Char('\n'));
 }
 
+/// The program's catalogue of the shipped descriptions (devices with their interfaces), built once.
+std::shared_ptr<Device> ShippedCatalogueDevice(const QString& productName)
+{
+    static const SharedList<Device> s_catalogue = [] {
+        CDeviceDescriptionController::SetDescriptorsFolder(
+            QStringLiteral(ORVALIS_FIXTURES_DIR "/../../data/descriptors"));
+        CDescriptionsController::BuildCatalogue();
+        SharedList<Device> devices = CDescriptionsController::GetDeviceList();
+        CDeviceDescriptionController::SetDescriptorsFolder(QString());
+        return devices;
+    }();
+    for (const auto& device : std::as_const(*s_catalogue)) {
+        if (device->GetAbout().GetProductName() == productName) {
+            return device;
+        }
+    }
+    return nullptr;
+}
+
+/// Reads every register of the current device over the open connection and builds its configuration
+/// screen: each physical register holds the device's word, and each row of each page shows its value.
+void ExpectConfigurationShowsTheDevice(const Device& device, const RegisterMap& words)
+{
+    namespace RL = CRegistersLogicController;
+    RL::ClearValues();
+    TRegisterList all = MakeSharedList<RegisterIdentification>();
+    for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {
+        all->append(std::make_shared<RegisterIdentification>(reg->GetInformation()->GetUniqueIdentifier()));
+    }
+    ASSERT_EQ(CCommunicationController::ReadRegisterList(all, 0, 65535, false), CCommunicationController::kResultOk);
+    for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {
+        const auto physical = std::dynamic_pointer_cast<PhysicalInformation>(reg->GetInformation());
+        if (physical) {
+            const std::optional<uint16_t> word = words.Holding(physical->GetAddress());
+            ASSERT_TRUE(word.has_value()) << physical->GetUniqueIdentifier().toStdString();
+            EXPECT_EQ(static_cast<uint16_t>(RL::GetReadValue(physical->GetUniqueIdentifier())), *word)
+                << physical->GetUniqueIdentifier().toStdString();
+        }
+        RL::ComposeValue(reg->GetInformation()->GetUniqueIdentifier());
+    }
+
+    TFrameConfigurationScreen configuration(nullptr, {}, false);
+    configuration.LoadDevice();
+    configuration.SetPageEventsEnabled(true);
+    configuration.resize(1135, 600);
+    configuration.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return configuration.AreListPagesBuilt(); }, 60000));
+    int rows = 0;
+    configuration.SelectConfigPage(TFrameConfigurationScreen::kResourcesPage);
+    TFrameScreenPager* pager = configuration.ResourcesPage();
+    for (int k = 0; k < pager->listPages.size(); ++k) {
+        if (!pager->Page(k).tabVisible) {
+            continue;
+        }
+        configuration.tabPagerButtons->setCurrentIndex(k);
+        TFrameListConfiguration* page = pager->listPages.at(k);
+        for (int i = 0; i < page->RowCount(); ++i) {
+            const TFrameRegisterList& row = *page->Row(i);
+            SCOPED_TRACE(row.registerId.toStdString());
+            ++rows;
+            if (row.hasOptions) {
+                const int index = CRegisterRows::OptionIndexOfText(RL::GetDisplayText(row.registerId, false, true));
+                EXPECT_EQ(row.cbbTeste->currentIndex(), index);
+                EXPECT_EQ(row.pnlCbb->text(),
+                          CTranslationController::Translate(RL::GetOptionList(row.registerId, true)->at(index)));
+            } else {
+                EXPECT_EQ(row.edtValue->text(),
+                          CTranslationController::Translate(RL::GetDisplayText(row.registerId, false, false)));
+            }
+        }
+    }
+    EXPECT_GT(rows, 0);
+}
+
 class BleScanPageTest : public ScanScreenFixture
 {
 protected:
@@ -54,13 +144,13 @@ protected:
         QApplication::restoreOverrideCursor();
     }
 
-    /// A description of the Bluetooth LE model (its identifier is all the match looks at).
+    /// The shipped description of the Bluetooth LE model.
     Device BleModel() const
     {
-        Device model = kc480;
-        const DeviceIdentification identity = kc480.GetIdentification();
-        model.SetIdentification(kBleModelIdentifier, identity.GetFirmwareVersion(),
-                                identity.GetHardwareVersion(), identity.GetVersion(), identity.GetUrlId());
+        Device model;
+        QString error;
+        EXPECT_TRUE(DescriptionDevice::LoadDescription(SamplePath(QStringLiteral("Q40M12.kdd")), model, &error))
+            << error.toStdString();
         return model;
     }
 
@@ -115,6 +205,7 @@ TEST_F(BleScanPageTest, AdvertisedDeviceIsDiscoveredShownAsATileAndOpened)
     ASSERT_EQ(found.size(), size_t{1});
     EXPECT_EQ(found[0].DeviceName, QStringLiteral("Boiler room"));
     EXPECT_EQ(found[0].ProductName, QStringLiteral("Q40M12 "));
+    EXPECT_EQ(found[0].Description.GetAbout().GetProductName(), QStringLiteral("Q40M12"));
     EXPECT_EQ(found[0].Description.GetIdentification().GetDeviceIdentifier(), kBleModelIdentifier);
     EXPECT_EQ(found[0].Parameters.ProtocolType, CCommunicationController::kProtocolBle);
     ScanTiles::TFrameDeviceImage* tile = Tile(kBle, 0);
@@ -134,10 +225,16 @@ TEST_F(BleScanPageTest, AdvertisedDeviceIsDiscoveredShownAsATileAndOpened)
     EXPECT_FALSE(host.configurationOffline);
     EXPECT_GT(static_cast<int>(simulators.front()->Requests().size()), requestsBefore)
         << "the device was identified over the link";
-    EXPECT_EQ(CCommunicationController::GetModBusBLE().GetIdentificationObject(0), QByteArray("KC480"));
+    EXPECT_EQ(CCommunicationController::GetModBusBLE().GetIdentificationObject(0), QByteArray("Q40M12"));
     EXPECT_EQ(m_link->ServiceDiscoveryCount(), 1);
     EXPECT_EQ(CConfigurationController::GetCurrentDevice().GetIdentification().GetDeviceIdentifier(),
               kBleModelIdentifier);
+
+    // What the main window does next: read the device over the same link and show its configuration.
+    const std::shared_ptr<Device> catalogued = ShippedCatalogueDevice(QStringLiteral("Q40M12"));
+    ASSERT_TRUE(catalogued);
+    ASSERT_EQ(CConfigurationController::SetCurrentDevice(*catalogued), CConfigurationController::kConfigOk);
+    ExpectConfigurationShowsTheDevice(*catalogued, simulators.front()->Registers());
 }
 
 TEST_F(BleScanPageTest, ThreeDevicesGiveThreeTilesInTheOrderTheyWereFound)
