@@ -36,11 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         ModbusFrame::CheckRtuReplyEncapsulated(bytes[3 % size], function, count, reply, data);
         break;
     case 2:
-        ModbusFrame::CheckTcpReply(static_cast<uint16_t>(bytes[1] << 8), function, count, false, reply, data,
+        ModbusFrame::CheckTcpReply(static_cast<uint16_t>(bytes[1] << 8), bytes[2 % size], function, count, false, reply, data,
                                    &objects);
         break;
     case 3:
-        ModbusFrame::CheckTcpReply(0, function, count, true, reply, data, &objects);
+        ModbusFrame::CheckTcpReply(0, bytes[2 % size], function, count, true, reply, data, &objects);
         break;
     default:
         ModbusFrame::RtuReplyLength(reply, function, (bytes[1] & 1) != 0);

@@ -45,7 +45,9 @@ int ReadEncapsulatedBlocks(const TEncapsulatedRead& read, const TRegisterList& r
         BlockReader::FindWindow(registerIds, index, firstAddress, lastAddress,
                                 read.medium == TMedium::Ble ? kBleInitialLow : 0xFFFF, {});
     if (table.IsEmpty()) {
-        return kResultOk;
+        // Registers were asked for, but none of them is in this device's description (or in the
+        // block): nothing was read, so the caller must not take the old values for the module's.
+        return IsEmpty(registerIds) ? kResultOk : kMultipleReadError;
     }
     int blockSize = kSerialBlockSize;
     if (read.medium == TMedium::Tcp) {

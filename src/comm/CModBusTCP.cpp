@@ -245,7 +245,7 @@ int CModBusTCP::ReceiveTcp(uint16_t transaction, const T_tag& tag, int16_t* data
             return ModbusFrame::kStatusBadLength;
         }
         TDeviceIdentificationList objects;
-        const int status = ModbusFrame::CheckTcpReply(transaction, tag.Function, tag.Count, encapsulated,
+        const int status = ModbusFrame::CheckTcpReply(transaction, static_cast<uint8_t>(tag.UnitId), tag.Function, tag.Count, encapsulated,
                                                       reply, data, &objects);
         if (status == ModbusFrame::kStatusWrongTransaction) {
             continue; // the late reply to an earlier request: this one may still follow

@@ -436,7 +436,7 @@ int CheckRtuReplyEncapsulated(uint8_t slave, int function, uint16_t count, const
     return kStatusUnexpectedFunction;
 }
 
-int CheckTcpReply(uint16_t transaction, int function, uint16_t count, bool encapsulated,
+int CheckTcpReply(uint16_t transaction, uint8_t unitId, int function, uint16_t count, bool encapsulated,
                   const QByteArray& reply, int16_t* data, TDeviceIdentificationList* objects)
 {
     if (reply.size() < kMbapHeaderSize) {
@@ -450,6 +450,9 @@ int CheckTcpReply(uint16_t transaction, int function, uint16_t count, bool encap
         return kStatusWrongTransaction;
     }
     const QByteArray body = reply.mid(kMbapHeaderSize);
+    if (Byte(body, 0) != unitId) {
+        return kStatusWrongAddress;
+    }
     const int functionIndex = encapsulated ? 4 : 1;
     if (body.size() <= functionIndex) {
         return kStatusBadLength;

@@ -106,7 +106,8 @@ int CheckRtuReply(uint8_t slave, int function, uint16_t count, const QByteArray&
 int CheckRtuReplyEncapsulated(uint8_t slave, int function, uint16_t count, const QByteArray& reply,
                               int16_t* data);
 
-/// Checks a whole Modbus TCP reply (MBAP header and body).
-int CheckTcpReply(uint16_t transaction, int function, uint16_t count, bool encapsulated,
+/// Checks a whole Modbus TCP reply (MBAP header and body). A reply from another unit than the one
+/// asked is refused: a gateway's other devices share the connection.
+int CheckTcpReply(uint16_t transaction, uint8_t unitId, int function, uint16_t count, bool encapsulated,
                   const QByteArray& reply, int16_t* data, TDeviceIdentificationList* objects);
 } // namespace ModbusFrame

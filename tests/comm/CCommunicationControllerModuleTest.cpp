@@ -94,6 +94,28 @@ TEST_P(ModuleTest, AnEmptySlotFailsTheReadAndStoresNothing)
     EXPECT_EQ(Cached(ModuleId(2001)), CRegistersLogicController::NoValue);
 }
 
+// A module whose registers are not in the loaded description was not read at all: reporting success
+// would let the caller show whatever the cache held before.
+TEST_P(ModuleTest, AListOfRegistersTheDeviceDoesNotHoldFailsWithoutARequest)
+{
+    StartModule();
+    CRegistersLogicController::SetReadValue(QStringLiteral("HR_M2000_EXT_MOD_7"), 5);
+    EXPECT_EQ(CC::ReadRegisterBlockEncapsulated(Ids({QStringLiteral("HR_M2000_EXT_MOD_7")}), 2000, 2005,
+                                                kTunnel[0], kTunnel[1], kTunnel[2], kFunctionRead),
+              IsTcp() ? CC::kSingleReadError : CC::kMultipleReadError);
+    EXPECT_EQ(simulator.RequestCount(), 0);
+    EXPECT_EQ(Cached(QStringLiteral("HR_M2000_EXT_MOD_7")), 5);
+}
+
+TEST_P(ModuleTest, AnEmptyListIsStillNothingToRead)
+{
+    StartModule();
+    EXPECT_EQ(CC::ReadRegisterBlockEncapsulated(Ids({}), 2000, 2005, kTunnel[0], kTunnel[1], kTunnel[2],
+                                                kFunctionRead),
+              CC::kResultOk);
+    EXPECT_EQ(simulator.RequestCount(), 0);
+}
+
 TEST_P(ModuleTest, WritesAChangedModuleRegisterAndKeepsItsNeighbours)
 {
     StartModule();

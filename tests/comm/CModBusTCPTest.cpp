@@ -256,6 +256,7 @@ const TTcpFaultCase kTcpFaultCases[] = {
     {"TcpMbapLengthTooLong", kVariants[0], {SimFault::BadMbapLength}, ModbusFrame::kStatusBadLength},
     {"TcpShortFrame", kVariants[0], {SimFault::ShortFrame}, ModbusFrame::kStatusBadLength},
     {"TcpLate", kVariants[0], {SimFault::LateReply, -1, 1000}, ModbusFrame::kStatusNoReply},
+    {"TcpOtherSlave", kVariants[0], {SimFault::OtherSlave}, ModbusFrame::kStatusWrongAddress},
     {"RtuNoReply", kVariants[1], {SimFault::NoReply}, ModbusFrame::kStatusNoReply},
     {"RtuException", kVariants[1], {SimFault::Exception, -1, 0, 2}, ModbusFrame::kStatusException},
     {"RtuBadCrc", kVariants[1], {SimFault::BadCrc}, ModbusFrame::kStatusCrcError},

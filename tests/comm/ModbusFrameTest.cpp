@@ -244,6 +244,9 @@ const TTcpCase kTcpCases[] = {
     {"EncapsulatedTunnelLengthTooSmall", 3, 1, true, "000700000008012b01030302002a",
      kStatusUnexpectedFunction},
     {"EncapsulatedException", 3, 1, true, "000700000006012b03038302", kStatusException},
+    {"OtherUnit", 3, 1, false, "000700000005020302002a", kStatusWrongAddress},
+    {"OtherUnitException", 3, 1, false, "000700000003028302", kStatusWrongAddress},
+    {"EncapsulatedOtherUnit", 3, 1, true, "000700000008022b05030302002a", kStatusWrongAddress},
 };
 
 class ModbusFrameTcpReplyTest : public ::testing::TestWithParam<TTcpCase>
@@ -255,7 +258,7 @@ TEST_P(ModbusFrameTcpReplyTest, ChecksReply)
     const TTcpCase& row = GetParam();
     int16_t data[4] = {};
     TDeviceIdentificationList objects;
-    EXPECT_EQ(CheckTcpReply(7, row.function, row.count, row.encapsulated, QByteArray::fromHex(row.hex), data,
+    EXPECT_EQ(CheckTcpReply(7, 1, row.function, row.count, row.encapsulated, QByteArray::fromHex(row.hex), data,
                             &objects),
               row.expected);
 }
