@@ -148,6 +148,7 @@ QStringList TFormLog::Lines() const
 void TFormLog::SetTitle(const QString& title)
 {
     lblTitle->setText(title);
+    setWindowTitle(title);
     // The window outlives a change of language: its captions follow whenever it is shown.
     btnClearMemo->setText(CTranslationController::GetText(kTextClearLog));
     btnSaveLog->setText(CTranslationController::GetText(kTextSaveLog));
