@@ -14,6 +14,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcModBusTcp, "orvalis.comm.modbustcp", QtInfoMsg)
 
 constexpr int kTextHostNotFound = 254;
+constexpr int kTextConnectionOpened = 2041;
 constexpr int kMaxMbapLength = 254; // unit id and the largest PDU
 } // namespace
 
@@ -132,7 +133,9 @@ int CModBusTCP::Connect(const QByteArray& host, const QByteArray& port, const QB
         return kConnectRefused;
     }
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    CLogController::Log(QStringLiteral("Success opening COM"));
+    CLogController::Log(CTranslationController::GetText(kTextConnectionOpened)
+                            .arg(QString::fromLocal8Bit(host.trimmed()))
+                            .arg(portNumber));
     m_connected = true;
     m_target = target;
     return kConnectOk;

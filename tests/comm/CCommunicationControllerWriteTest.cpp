@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "OperationsFixture.h"
+#include "services/CTranslationController.h"
 
 namespace CC = CCommunicationController;
 using namespace CommTest;
 
 namespace {
 constexpr int kNewPassword = 4242;
+constexpr int kEnglish = 1;
 
 class WriteTest : public MediumTest
 {
@@ -226,11 +228,16 @@ TEST_F(WriteWireTest, OneRegisterOverSerialGoesThroughTheMultipleWrite)
 TEST_F(WriteWireTest, OneRegisterOverTcpGoesRegisterByRegisterAndKeepsTheConnection)
 {
     Start(TMedium::ModbusTcp, SampleRegisters(), SampleDevice());
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(kEnglish);
     ASSERT_EQ(CC::WriteRegistersWithSession(Ids({"HR_C7"}), {77}, false), CC::kResultOk);
     ASSERT_EQ(CC::WriteRegistersWithSession(Ids({"HR_C8"}), {88}, false), CC::kResultOk);
     EXPECT_EQ(Functions(), (QList<int>{6, 6}));
     EXPECT_EQ(Cached("HR_C7"), 77);
-    EXPECT_EQ(Lines().count(QStringLiteral("Success opening COM")), 1);
+    // One connection, logged with what was opened.
+    EXPECT_EQ(Lines().count(QStringLiteral("TCP/IP connection opened: 127.0.0.1, port %1").arg(link->Port())),
+              1)
+        << Lines().join(u'\n').toStdString();
 }
 
 TEST_F(WriteWireTest, UnknownProtocolTypeAnswersFourAndEmptyListsSucceed)

@@ -101,10 +101,26 @@ ORVALIS_SCREENSHOT(kManual, "dialog-manual", [] { return new TFManual(nullptr); 
 ORVALIS_SCREENSHOT(kLog, "log-window", [] {
     auto* log = new TFormLog(nullptr);
     log->SetTitle(CTranslationController::GetText(57));
-    log->AddLine(QStringLiteral("16/12/2024 15:22:01 - Loading descriptions: 100%"));
-    log->AddLine(QStringLiteral("-----"));
-    log->AddLine(QStringLiteral("-----"));
-    log->AddLine(QStringLiteral("16/12/2024 15:22:07 - Message received: /home/user/plant.orvc"));
+    // A start, a read and a write over TCP/IP, as the program words them.
+    const auto text = [](int number) { return CTranslationController::GetText(number); };
+    const QString at = QStringLiteral("16/12/2024 15:22:0%1 - ");
+    const QStringList lines{
+        at.arg(1) + text(1418) + QStringLiteral("100%"),
+        QStringLiteral("-----"),
+        at.arg(4) + text(2041).arg(QStringLiteral("192.168.0.20")).arg(502),
+        at.arg(4) + text(222),
+        at.arg(4) + QStringLiteral("Reading block: 0 - 47"),
+        at.arg(5) + text(224),
+        at.arg(5) + text(225),
+        QStringLiteral("-----"),
+        at.arg(9) + text(226),
+        at.arg(9) + text(233) + QStringLiteral("SP1") + text(234) + QStringLiteral("250"),
+        at.arg(9) + text(235) + QStringLiteral("250. ") + text(236) + text(1410),
+        at.arg(9) + text(229),
+    };
+    for (const QString& line : lines) {
+        log->AddLine(line);
+    }
     return log;
 });
 

@@ -38,6 +38,9 @@ namespace {
 Q_LOGGING_CATEGORY(lcConfigurationScreen, "orvalis.editor.TFrameConfigurationScreen")
 
 constexpr int kTextFavorites = 67;
+constexpr int kTextNotAvailableYet = 2034;
+constexpr int kTextSendingConfiguration = 2035;
+constexpr int kTextSavingConfiguration = 2036;
 constexpr int kDesignWidth = 1135;
 constexpr int kDesignHeight = 482;
 constexpr int kPageTabWidth = 100;
@@ -47,9 +50,10 @@ SharedList<RegisterIdentification> s_displayableBasicRegisters = MakeSharedList<
 std::shared_ptr<InterfaceScreen> s_currentInterfaceScreen;
 
 // The text shown when an action of the screen comes with a later version of the program.
-void ShowNotYet(QWidget* parent, const QString& what)
+void ShowNotYet(QWidget* parent, int whatText)
 {
-    const QString text = what + QStringLiteral(" is not available yet.");
+    const QString text =
+        CTranslationController::GetText(kTextNotAvailableYet).arg(CTranslationController::GetText(whatText));
     CLogController::Log(text);
     auto* box =
         new QMessageBox(QMessageBox::Information, QStringLiteral("Orvalis"), text, QMessageBox::Ok, parent);
@@ -548,16 +552,13 @@ void TFrameConfigurationScreen::FrameExit()
     (void)CCommunicationController::CloseTcp();
 }
 
-void TFrameConfigurationScreen::SendToDevice()
-{
-    ShowNotYet(this, QStringLiteral("Sending the configuration"));
-}
+void TFrameConfigurationScreen::SendToDevice() { ShowNotYet(this, kTextSendingConfiguration); }
 
 void TFrameConfigurationScreen::SaveConfiguration(bool automatic, bool toApplicationData)
 {
     (void)toApplicationData;
     if (!automatic) {
-        ShowNotYet(this, QStringLiteral("Saving the configuration"));
+        ShowNotYet(this, kTextSavingConfiguration);
     }
 }
 

@@ -4,11 +4,13 @@
 #include "logic/CConstraintChecks.h"
 #include "logic/CRegisterValueCache.h"
 #include "logic/CStatementEvaluation.h"
+#include "services/CTranslationController.h"
 
 namespace CDeviceRead {
 namespace {
 namespace CC = CCommunicationController;
 namespace RL = CRegistersLogicController;
+constexpr int kTextDefaultNotANumber = 2045;
 
 const QString kFileFormat = QStringLiteral("file");
 constexpr int kFirstSlotTunnel = 3;
@@ -204,7 +206,7 @@ QString DescribeFailures(const TReadOutcome& outcome)
 {
     QStringList lines;
     if (!outcome.badDefault.isEmpty()) {
-        lines.append(QStringLiteral("The default value of %1 is not a number.").arg(outcome.badDefault));
+        lines.append(CTranslationController::GetText(kTextDefaultNotANumber).arg(outcome.badDefault));
     }
     for (const TReadFailure& failure : outcome.failures) {
         const QString window = QStringLiteral("block %1 (%2 -> %3)")

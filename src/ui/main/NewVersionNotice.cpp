@@ -17,9 +17,10 @@ constexpr int kTextCaption = 84;
 constexpr int kTextNewVersion = 268;
 constexpr int kTextNoConnection = 269;
 constexpr int kTextNoNewVersion = 270;
+constexpr int kTextSetupNotOpened = 2043;
 constexpr int kMessageHeight = 150;
 constexpr int kMaxNoticeGrowth = 300;
-constexpr int kTextMargin = 8; // the message area's frame and document margins
+constexpr int kMessageMargin = 8; // the message area's frame and document margins
 
 UrlOpener s_opener;
 
@@ -83,10 +84,11 @@ std::unique_ptr<TDialog> BuildNotice(QWidget* owner, const QStringList& lines)
     auto* text = notice->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));
     if (text != nullptr) {
         const QFontMetrics metrics(text->font());
-        const QRect needed = metrics.boundingRect(QRect(0, 0, text->width() - 2 * kTextMargin, 10000),
+        const QRect needed = metrics.boundingRect(QRect(0, 0, text->width() - 2 * kMessageMargin, 10000),
                                                   Qt::TextWordWrap, shown.join(QLatin1Char('\n')));
-        const int extra = std::clamp(
-            needed.height() + 2 * kTextMargin + metrics.lineSpacing() - text->height(), 0, kMaxNoticeGrowth);
+        const int extra =
+            std::clamp(needed.height() + 2 * kMessageMargin + metrics.lineSpacing() - text->height(), 0,
+                       kMaxNoticeGrowth);
         if (extra > 0) {
             notice->setFixedHeight(notice->height() + extra);
             text->resize(text->width(), text->height() + extra);
@@ -107,8 +109,7 @@ void OpenSetupDownload(QWidget* owner, const CUpdateCheck::Settings& settings)
     if (!opened) {
         TDialog dialog(owner, false, 3, 1);
         dialog.SetTexts(QStringLiteral("Orvalis"),
-                        QStringLiteral("The setup program could not be opened: %1").arg(url.toString()),
-                        QString());
+                        CTranslationController::GetText(kTextSetupNotOpened).arg(url.toString()), QString());
         dialog.exec();
     }
 }

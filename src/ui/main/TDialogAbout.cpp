@@ -31,6 +31,7 @@ constexpr int kUpdaterStartWaitMs = 1000;
 constexpr int kNoticeHeight = 100;
 constexpr int kTextSupportedDevices = 36;
 constexpr int kTextUpdaterStarted = 1409;
+constexpr int kTextUpdaterNotStarted = 2042;
 const QString kUpdaterFile = QStringLiteral("karvo-updater");
 
 TDialogAbout::Starter s_starter;
@@ -197,7 +198,7 @@ void TDialogAbout::btnSearchForUpdatesClick()
     if (!started) {
         TDialog dialog(this, false, 3, 1);
         dialog.SetTexts(QStringLiteral("Orvalis"),
-                        QStringLiteral("The updater could not be started: %1").arg(program), QString());
+                        CTranslationController::GetText(kTextUpdaterNotStarted).arg(program), QString());
         dialog.exec();
         return;
     }

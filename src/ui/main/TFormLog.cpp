@@ -17,10 +17,13 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
 #include "ui/main/TDialog.h"
 
 namespace {
 constexpr int kInitialFontPoints = 10; // about 13 pixels on a 96 dpi screen
+constexpr int kTextClearLog = 2039;
+constexpr int kTextSaveLog = 2040;
 } // namespace
 
 TFormLog::TFormLog(QWidget* parent)
@@ -78,11 +81,11 @@ TFormLog::TFormLog(QWidget* parent)
     btnReloadDescriptors->setObjectName(QStringLiteral("btnReloadDescriptors"));
     btnReloadDescriptors->setMinimumSize(120, 35);
     btnReloadDescriptors->hide();
-    btnClearMemo = new QPushButton(QStringLiteral("Clear Log"), pnlBottom);
+    btnClearMemo = new QPushButton(CTranslationController::GetText(kTextClearLog), pnlBottom);
     btnClearMemo->setObjectName(QStringLiteral("btnClearMemo"));
     btnClearMemo->setProperty("negative", true);
     btnClearMemo->setMinimumSize(150, 35);
-    btnSaveLog = new QPushButton(QStringLiteral("Save Log"), pnlBottom);
+    btnSaveLog = new QPushButton(CTranslationController::GetText(kTextSaveLog), pnlBottom);
     btnSaveLog->setObjectName(QStringLiteral("btnSaveLog"));
     btnSaveLog->setMinimumSize(150, 35);
     bottomLayout->addWidget(btnReloadDescriptors);
@@ -142,7 +145,14 @@ QStringList TFormLog::Lines() const
     return MemoLog->toPlainText().split(QLatin1Char('\n'));
 }
 
-void TFormLog::SetTitle(const QString& title) { lblTitle->setText(title); }
+void TFormLog::SetTitle(const QString& title)
+{
+    lblTitle->setText(title);
+    setWindowTitle(title);
+    // The window outlives a change of language: its captions follow whenever it is shown.
+    btnClearMemo->setText(CTranslationController::GetText(kTextClearLog));
+    btnSaveLog->setText(CTranslationController::GetText(kTextSaveLog));
+}
 
 int TFormLog::FontPoints() const { return MemoLog->font().pointSize(); }
 

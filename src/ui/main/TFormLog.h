@@ -35,7 +35,8 @@ public:
     /// The lines as shown, first to last.
     QStringList Lines() const;
 
-    /// The caption of the title panel (the main window's log action sets it).
+    /// The caption of the title panel (the main window's log action sets it); the buttons' captions are
+    /// taken again in the current language.
     void SetTitle(const QString& title);
 
     /// The memo's font size in points.

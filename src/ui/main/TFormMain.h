@@ -318,7 +318,7 @@ private:
     void ShowFeedbackNotice();
     /// A notice that does not stop the window (files that cannot be opened, actions to come).
     void ShowNotice(const QString& caption, const QString& message);
-    void ShowNotAvailable(const QString& what);
+    void ShowNotAvailable(int whatText);
     /// The read-failure message (text 197) with what failed below it.
     void ShowReadFailure(const QString& details);
     /// Back to the screen the failed opening started from, overlay off.

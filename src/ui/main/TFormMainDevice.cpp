@@ -30,6 +30,8 @@ constexpr int kTextPasswordCaption = 2022;
 constexpr int kTextPasswordQuestion = 2023;
 constexpr int kTextPasswordWrong = 2024;
 constexpr int kTextPasswordLabel = 40;
+constexpr int kTextPasswordNotRead = 2044;
+constexpr int kTextDefaultNotANumber = 2045;
 const QString kCaption = QStringLiteral("Orvalis");
 
 TModuleMap EmptyModuleMap() { return {}; }
@@ -111,7 +113,7 @@ bool TFormMain::CheckDevicePassword(Device device)
     switch (check.step) {
     case CDevicePassword::TStep::ReadFailed:
         WriteLog(QStringLiteral("ERROR reading the device password"));
-        ShowReadFailure(QStringLiteral("The device password could not be read."));
+        ShowReadFailure(CTranslationController::GetText(kTextPasswordNotRead));
         break;
     case CDevicePassword::TStep::ChangeRequired: {
         TFormAux host(this);
@@ -248,7 +250,7 @@ void TFormMain::ShowConfigurationScreen(bool applyAfterReadRule, bool offline, u
         const QString badDefault = CDeviceRead::RepairRanges(device);
         if (!badDefault.isEmpty()) {
             WriteLog(QStringLiteral("ERROR the default value of %1 is not a number").arg(badDefault));
-            ShowReadFailure(QStringLiteral("The default value of %1 is not a number.").arg(badDefault));
+            ShowReadFailure(CTranslationController::GetText(kTextDefaultNotANumber).arg(badDefault));
             ReturnFromFailedOpening();
             return;
         }

@@ -18,6 +18,7 @@
 namespace {
 constexpr int kTextWait = 267;
 constexpr int kTextFeedbackNotice = 274;
+constexpr int kTextNotAvailableYet = 2034;
 constexpr int kWaitDialogHeight = 100;
 constexpr int kNoticeTaller = 55;
 constexpr int kNoticeTextTaller = 65;
@@ -96,10 +97,12 @@ void TFormMain::ShowNotice(const QString& caption, const QString& message)
     box->show();
 }
 
-void TFormMain::ShowNotAvailable(const QString& what)
+void TFormMain::ShowNotAvailable(int whatText)
 {
-    CLogController::Log(what + QStringLiteral(" is not available yet."));
-    ShowNotice(QStringLiteral("Orvalis"), what + QStringLiteral(" is not available yet."));
+    const QString text =
+        CTranslationController::GetText(kTextNotAvailableYet).arg(CTranslationController::GetText(whatText));
+    CLogController::Log(text);
+    ShowNotice(QStringLiteral("Orvalis"), text);
 }
 
 void TFormMain::CloseAuxForm() { TFormAux::CloseAuxForm(); }

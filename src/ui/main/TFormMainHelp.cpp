@@ -20,6 +20,7 @@
 
 namespace {
 constexpr int kTextLogTitle = 57;
+constexpr int kTextFirmwareWithoutDevice = 2038;
 } // namespace
 
 void TFormMain::CountUsage(int entry) { CUsageCounters::Count(usageCounters, entry); }
@@ -89,7 +90,7 @@ void TFormMain::ActFirmwareUpdateExecute()
         ShowWaitDialog();
         return;
     }
-    ShowNotAvailable(QStringLiteral("Updating firmware without a device"));
+    ShowNotAvailable(kTextFirmwareWithoutDevice);
 }
 
 void TFormMain::ActShowLogExecute()

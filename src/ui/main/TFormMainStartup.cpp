@@ -35,6 +35,7 @@ namespace {
 constexpr int kTextLoading = 1418;
 constexpr int kTextClosingCaption = 1431;
 constexpr int kTextClosingQuestion = 1439;
+constexpr int kTextNotAFileToOpen = 2047;
 } // namespace
 
 void TFormMain::Log(const QString& text)
@@ -166,12 +167,9 @@ void TFormMain::DescriptionsLoaded()
         if (kind != HandedOverFile::None) {
             OpenFile(m_commandLineFile, kind);
         } else {
-            CLogController::Log(
-                QStringLiteral("Not opened, not an existing configuration or favourite file: ") +
-                m_commandLineFile);
-            ShowNotice(QStringLiteral("Orvalis"),
-                       QStringLiteral("Not opened, not an existing configuration or favourite file:\n") +
-                           m_commandLineFile);
+            const QString text = CTranslationController::GetText(kTextNotAFileToOpen).arg(m_commandLineFile);
+            CLogController::Log(text);
+            ShowNotice(QStringLiteral("Orvalis"), text);
         }
     }
     // Files handed over while loading are opened now, against the full catalogue.

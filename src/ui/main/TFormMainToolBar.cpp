@@ -21,6 +21,7 @@ constexpr int kTextResetRASCaption = 1429;
 constexpr int kTextResetRASMessage = 1430;
 constexpr int kTextRASModelCaption = 1426;
 constexpr int kTextRASModelMessage = 1427;
+constexpr int kTextOpeningConverted = 2037;
 const QString kConvertToLatestFirmware =
     QStringLiteral("Este modelo será convertido para a última versão de firmware. Confirma?");
 } // namespace
@@ -214,7 +215,7 @@ void TFormMain::btnChangeModelClick()
     RunAuxHost([this] { configurationScreen->ShowChangeModel(); });
     if (!conversionTarget.isEmpty()) {
         // Opening the converted configuration belongs to the conversion and configuration screens.
-        ShowNotAvailable(QStringLiteral("Opening the converted configuration"));
+        ShowNotAvailable(kTextOpeningConverted);
     }
 }
 

@@ -27,6 +27,8 @@ namespace CC = CConfigurationController;
 
 namespace {
 constexpr int kPasswordMaxLength = 8;
+constexpr int kTextLeaveChoices[] = {31, 32, 33};
+constexpr int kTextFolderNotCreated = 2046;
 
 QString Upper(const QString& text) { return QLocale().toUpper(text); }
 QString Text(int number) { return CTranslationController::GetText(number); }
@@ -72,7 +74,7 @@ TFramePreferences::TFramePreferences(QWidget* owner)
     auto* configurationLayout = new QVBoxLayout(pnlConfiguration);
     grpConfiguration = new QButtonGroup(pnlConfiguration);
     for (int item = 0; item < 3; ++item) {
-        auto* radio = new QRadioButton(Text(31 + item), pnlConfiguration);
+        auto* radio = new QRadioButton(Text(kTextLeaveChoices[item]), pnlConfiguration);
         radio->setObjectName(QStringLiteral("grpConfiguration%1").arg(item));
         grpConfiguration->addButton(radio, item);
         configurationLayout->addWidget(radio);
@@ -194,7 +196,7 @@ TFramePreferences::TFramePreferences(QWidget* owner)
         if (QFileInfo(folder).isDir() || QDir().mkdir(folder)) {
             CC::SetDirectory(folder);
         } else {
-            m_folderError = QStringLiteral("Cannot create ") + folder + QStringLiteral(" directory.");
+            m_folderError = CTranslationController::GetText(kTextFolderNotCreated).arg(folder);
         }
     }
     edtDirectory->setText(CC::GetDirectory());

@@ -389,7 +389,7 @@ void TFrameDeviceScanScreen::TcpScanRound(TTimerThread& worker)
         (void)SetTcpScanParameters(true);
         DM::DescriptionMap map = DM::BuildDescriptionMap(descriptionList);
         SyncStatus(worker, Text(kTextSearching) + QStringLiteral(" - ") + Text(kTextNetwork) +
-                               Text(kTextAddress) + QStringLiteral(": ") +
+                               QStringLiteral(", ") + Text(kTextAddress) + QStringLiteral(": ") +
                                QString::number(tcpCurrentAddress));
         TInfoIndentification info;
         const DM::TIdentifyOutcome outcome =
@@ -409,7 +409,7 @@ void TFrameDeviceScanScreen::TcpScanRound(TTimerThread& worker)
             if (!tcpParameterError && !tcpSingleFound) {
                 ++tcpAddressIndex;
                 SyncStatus(worker, Text(kTextNoAnswer) + QStringLiteral(" - ") + Text(kTextNetwork) +
-                                       Text(kTextAddress) + QStringLiteral(": ") +
+                                       QStringLiteral(", ") + Text(kTextAddress) + QStringLiteral(": ") +
                                        QString::number(tcpCurrentAddress));
             }
             scanIdle = true;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ConfigurationFixture.h"
+#include "services/CTranslationController.h"
 #include "services/IniFile.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
@@ -64,9 +65,13 @@ TEST_F(ConfigurationInMainWindowTest, OfflineConfigurationOpensTheScreenForTheCu
     ASSERT_NE(screen->CurrentListPage(), nullptr);
     EXPECT_GT(screen->CurrentListPage()->RowCount(), 0);
     EXPECT_TRUE(screen->tabPagerButtons->isVisibleTo(screen));
-    // Saving is not there yet: the screen says so.
+    // Saving is not there yet: the screen says so, in the user's language.
+    constexpr int kEnglish = 1;
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(kEnglish);
     m_form->btnSaveFileClick();
     const auto boxes = screen->findChildren<QMessageBox*>();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes.first()->text().contains(QLatin1String("not available yet")));
+    EXPECT_EQ(boxes.first()->text(), QStringLiteral("Saving the configuration is not available yet."));
+    CTranslationController::ClearTranslations();
 }

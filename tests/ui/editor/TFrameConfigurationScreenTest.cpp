@@ -404,15 +404,19 @@ TEST_F(TFrameConfigurationScreenTest, StopWorkersTwiceChangesNothing)
 
 TEST_F(TFrameConfigurationScreenTest, SendAndSaveSayTheyAreNotAvailableYet)
 {
+    constexpr int kPortuguese = 0;
     ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
     const auto screen = BuildScreen(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(kPortuguese);
     screen->SendToDevice();
     screen->SaveConfiguration(false, false);
     const auto boxes = screen->findChildren<QMessageBox*>();
     ASSERT_EQ(boxes.size(), 2);
-    EXPECT_TRUE(boxes.at(0)->text().contains(QLatin1String("not available yet")));
-    EXPECT_TRUE(boxes.at(1)->text().contains(QLatin1String("not available yet")));
+    EXPECT_EQ(boxes.at(0)->text(), QStringLiteral("O envio da configuração ainda não está disponível."));
+    EXPECT_EQ(boxes.at(1)->text(), QStringLiteral("O salvamento da configuração ainda não está disponível."));
+    CTranslationController::ClearTranslations();
 }
 
 TEST_F(TFrameConfigurationScreenTest, PageOfADisplayRegisterAtZeroIsHidden)

@@ -178,4 +178,22 @@ TEST_F(TFormLogTest, LinesFromAnotherThreadAreAddedOnTheWindowsThread)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return (log.Lines()) == (QStringList{QStringLiteral("from worker 1")}); }, 10000));
 }
+
+// The window lives as long as the program: shown again after a change of language, it speaks the new one.
+TEST_F(TFormLogTest, CaptionsFollowTheLanguageWhenShownAgain)
+{
+    constexpr int kFrench = 3;
+    TFormLog log;
+    const auto caption = [&log](const char* button) {
+        return log.findChild<QPushButton*>(QString::fromLatin1(button))->text();
+    };
+    log.SetTitle(QStringLiteral("Event log"));
+    EXPECT_EQ(caption("btnClearMemo"), QStringLiteral("Clear log"));
+    EXPECT_EQ(caption("btnSaveLog"), QStringLiteral("Save log"));
+    CConfigurationController::SetLanguage(kFrench);
+    log.SetTitle(QStringLiteral("Journal des événements"));
+    EXPECT_EQ(log.windowTitle(), QStringLiteral("Journal des événements"));
+    EXPECT_EQ(caption("btnClearMemo"), QStringLiteral("Effacer le journal"));
+    EXPECT_EQ(caption("btnSaveLog"), QStringLiteral("Enregistrer le journal"));
+}
 } // namespace

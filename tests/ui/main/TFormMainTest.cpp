@@ -14,6 +14,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
@@ -188,6 +189,24 @@ TEST_F(TFormMainTest, LoadsTheDescriptionsShowingThePercentage)
     EXPECT_FALSE(label->isVisible());
 }
 
+// A function that a later version brings is announced in the user's language, in the notice and the log.
+TEST_F(TFormMainTest, NotAvailableNoticeIsInTheCurrentLanguage)
+{
+    constexpr int kSpanish = 2;
+    TFormMain& form = Form();
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(kSpanish);
+    form.ActFirmwareUpdateExecute();
+    auto* notice = form.findChild<QMessageBox*>();
+    ASSERT_NE(notice, nullptr);
+    const QString expected =
+        QStringLiteral("La actualización de firmware sin dispositivo aún no está disponible.");
+    EXPECT_EQ(notice->text(), expected);
+    EXPECT_TRUE(AnyLineContains(form.FormLog(), expected));
+    notice->close();
+    CTranslationController::ClearTranslations();
+}
+
 TEST_F(TFormMainTest, HomeActionBeforeLoadingWaitsAndIsNotCarriedOut)
 {
     s_holdLoader = true;
@@ -283,13 +302,17 @@ TEST_P(TFormMainCommandLineTest, FileOfTheFirstStartOpensAfterLoadingOrIsReporte
     if (*GetParam().fileName != '\0') {
         path = CreateFile(files, QString::fromLatin1(GetParam().fileName));
     }
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
     m_form = std::make_unique<TFormMain>();
     QSignalSpy opened(m_form.get(), &TFormMain::OpenFileRequested);
     m_form->SetCommandLineFile(path);
     TFormMain& form = Form();
     if (GetParam().kind == TFormMain::HandedOverFile::None) {
+        constexpr int kTextNotAFileToOpen = 2047;
         EXPECT_EQ(opened.count(), 0);
-        EXPECT_TRUE(AnyLineContains(form.FormLog(), QStringLiteral("Not opened")));
+        ASSERT_FALSE(CTranslationController::GetText(kTextNotAFileToOpen).isEmpty());
+        EXPECT_TRUE(
+            AnyLineContains(form.FormLog(), CTranslationController::GetText(kTextNotAFileToOpen).arg(path)));
     } else {
         ASSERT_EQ(opened.count(), 1);
         EXPECT_EQ(opened.at(0).at(1).value<TFormMain::HandedOverFile>(), GetParam().kind);

@@ -160,7 +160,7 @@ TEST_F(TFramePreferencesTest, AFolderThatCannotBeCreatedIsReported)
     CC::SetDocumentsRoot(ScratchPath(QStringLiteral("documents/absent/deeper")));
     TFramePreferences frame(nullptr);
     EXPECT_EQ(frame.FolderError(),
-              QStringLiteral("Cannot create ") + CC::GetDefaultWorkFolder() + QStringLiteral(" directory."));
+              QStringLiteral("The folder %1 could not be created.").arg(CC::GetDefaultWorkFolder()));
 }
 
 TEST_F(TFramePreferencesTest, WebUpdateLanguagesByIndex)

@@ -8,6 +8,7 @@
 #include "ScanScreenFixture.h"
 #include "logic/CRegisterValueCache.h"
 #include "services/CFilesController.h"
+#include "services/CTranslationController.h"
 #include "support/DialogAnswer.h"
 
 namespace {
@@ -281,6 +282,27 @@ TEST_P(ScanScreenBadDeviceTest, SingleAddressLeavesNoFoundTileAndStopsPromptly)
 
 INSTANTIATE_TEST_SUITE_P(Faults, ScanScreenBadDeviceTest, ::testing::ValuesIn(kBadDeviceCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// The status line names the network and then the address, as two parts of one sentence.
+TEST_F(ScanScreenTcpTest, SingleAddressStatusSeparatesTheNetworkFromTheAddress)
+{
+    constexpr int kEnglish = 1;
+    SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
+    simulators.back()->SetFault({SimFault::NoReply, -1, 0, 4});
+    MakeScreen();
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(kEnglish);
+    screen->SetActivePage(kTcp);
+    screen->StopScan();
+    ASSERT_TRUE(screen->ApplyTcpNetwork(0, false, TcpNetwork(link.Port(), QStringLiteral("1"), "0")));
+    ASSERT_TRUE(screen->StartTcpScan());
+    // Asked ("DEVICE SELECTION - …") or given up ("No answer - …"): the same network and address part.
+    ASSERT_TRUE(WaitUntil([&] { return screen->StatusText().contains(QStringLiteral("Modbus address")); }));
+    screen->StopScan();
+    EXPECT_TRUE(screen->StatusText().endsWith(QStringLiteral(" - Saved networks, Modbus address: 1")))
+        << screen->StatusText().toStdString();
+    CTranslationController::ClearTranslations();
+}
 
 using ScanScreenRs485Test = ScanScreenFixture;
 
