@@ -355,7 +355,7 @@ TEST_F(ShippedTranslationsTest, CollectorFindsEachFormOfTextNumber)
         {100, "literal passed to a forwarder"},
         {1417, "literal of SetTextIds in the screenshot tool"},
         {20, "list constant"},
-        {2016, "literal passed to the lookup"},
+        {2025, "literal passed to the lookup"},
     };
     for (const auto& form : kForms) {
         EXPECT_EQ(s_uses->count(form.number), 1U) << form.form << ": text " << form.number;

@@ -4,7 +4,7 @@
 
 namespace PasswordRules {
 namespace {
-constexpr int kTextLengthRange = 2016;
+constexpr int kTextDigitRange = 2016;
 constexpr int kTextExactLength = 2085;
 
 bool IsBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
@@ -58,6 +58,6 @@ QString LengthRuleText(int minimum, int maximum)
     if (minimum == maximum) {
         return CTranslationController::GetText(kTextExactLength).arg(minimum);
     }
-    return CTranslationController::GetText(kTextLengthRange).arg(minimum).arg(maximum);
+    return CTranslationController::GetText(kTextDigitRange).arg(minimum).arg(maximum);
 }
 } // namespace PasswordRules
