@@ -1,14 +1,15 @@
-// The configuration screen of each shipped sample model, offline with its default values, on its
-// Resources and Cycles pages.
+// The configuration screen of each shipped sample model, opened offline as a person opens it: the model's
+// tile chosen on the model selection and the selection's proceed button pressed (a rack model is asked
+// whether it has modules: no), then its Resources and Cycles pages.
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QToolButton>
 
 #include "ScreenshotRegistry.h"
 #include "ScreenshotSupport.h"
 #include "logic/CRegisterLookup.h"
 #include "logic/CRegisterValueCache.h"
-#include "model/legacy/LegacyDeviceReaders.h"
-#include "model/readers/CDescriptionsController.h"
-#include "model/readers/JsonDeviceDescriptionParser.h"
-#include "services/CConfigurationController.h"
+#include "ui/connections/TFrameSelectDevice.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
 
@@ -16,12 +17,11 @@ namespace {
 const char* const kModels[] = {"KC480", "KG100", "KL400", "KR800", "KT210",
                                "KM2AO", "KM4AI", "KM4RO", "KM8DI"};
 
-std::shared_ptr<Device> ShippedDevice(const QString& productName)
+TFrameDeviceImage* ModelTile(TFrameSelectDevice& selection, const QString& productName)
 {
-    const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
-    for (const auto& device : std::as_const(*devices)) {
-        if (device->GetAbout().GetProductName() == productName) {
-            return device;
+    for (TFrameDeviceImage* tile : selection.ModelTiles()) {
+        if (tile->description.GetAbout().GetProductName() == productName) {
+            return tile;
         }
     }
     return nullptr;
@@ -29,27 +29,22 @@ std::shared_ptr<Device> ShippedDevice(const QString& productName)
 
 QWidget* ConfigurationOf(const QString& productName, int page)
 {
-    JsonDeviceDescriptionParser::RegisterJsonDeviceReader();
-    LegacyDeviceReaders::RegisterLegacyDeviceReaders();
     Device::SetRegisterLookup(&CRegistersLogicController::FindRegister);
-    CDescriptionsController::SetDeviceLoader({});
-    CDescriptionsController::SetInterfaceLoader({});
+    // As in a program just started: no values of the model shot before.
+    CRegistersLogicController::ClearValues();
     TFrameConfigurationScreen::RegisterFactory();
-    auto* form = new TFormMain;
-    form->show();
-    (void)ScreenshotRegistry::WaitFor([form] { return form->IsDescriptionsLoaded(); });
-    const auto device = ShippedDevice(productName);
-    if (!device ||
-        CConfigurationController::SetCurrentDevice(*device) != CConfigurationController::kConfigOk) {
+    TFormMain* form = ScreenshotSupport::ModelSelectionWindow();
+    auto* selection = dynamic_cast<TFrameSelectDevice*>(form->SelectDeviceScreen());
+    TFrameDeviceImage* tile = selection != nullptr ? ModelTile(*selection, productName) : nullptr;
+    if (tile == nullptr) {
         return form;
     }
-    CRegistersLogicController::ClearValues();
-    TScreenFrame* screen = TScreenFrames::CreateConfigurationScreen(*form, {}, true);
-    screen->LoadDevice();
-    form->HostConfigurationScreen(screen);
-    screen->SetPageEventsEnabled(true);
-    screen->ResizePages();
-    if (auto* configuration = dynamic_cast<TFrameConfigurationScreen*>(screen)) {
+    ScreenshotSupport::Click(tile->btnImage);
+    {
+        const std::unique_ptr<QTimer> answer = ScreenshotSupport::AnswerDialogs(QStringLiteral("ButtonNegative"));
+        form->btnSelectNewDeviceClick();
+    }
+    if (auto* configuration = dynamic_cast<TFrameConfigurationScreen*>(form->ConfigurationScreen())) {
         (void)ScreenshotRegistry::WaitFor([configuration] { return configuration->AreListPagesBuilt(); });
         configuration->SelectConfigPage(page);
     }
@@ -57,7 +52,11 @@ QWidget* ConfigurationOf(const QString& productName, int page)
     return form;
 }
 
-void ForgetScreen() { TScreenFrames::SetConfigurationFactory({}); }
+void ForgetScreens()
+{
+    TScreenFrames::SetConfigurationFactory({});
+    TScreenFrames::SetFactory(2, {});
+}
 
 const bool s_registered = [] {
     for (const char* model : kModels) {
@@ -65,10 +64,10 @@ const bool s_registered = [] {
         ScreenshotRegistry::Register(
             QStringLiteral("configuration-%1-resources").arg(name.toLower()),
             [name] { return ConfigurationOf(name, TFrameConfigurationScreen::kResourcesPage); },
-            ForgetScreen);
+            ForgetScreens);
         ScreenshotRegistry::Register(
             QStringLiteral("configuration-%1-cycles").arg(name.toLower()),
-            [name] { return ConfigurationOf(name, TFrameConfigurationScreen::kCyclesPage); }, ForgetScreen);
+            [name] { return ConfigurationOf(name, TFrameConfigurationScreen::kCyclesPage); }, ForgetScreens);
     }
     return true;
 }();

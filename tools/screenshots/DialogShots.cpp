@@ -89,8 +89,11 @@ ORVALIS_SCREENSHOT(kDialogBleNothingFound, "dialog-bluetooth-nothing-found", [] 
 });
 
 ORVALIS_SCREENSHOT(kDialogWait, "dialog-wait", [] {
-    auto* dialog = new TDialog(nullptr, true, 1, 1);
-    dialog->SetTextIds(1417, 2025, 0);
+    // The dialog without a button that waits to be closed from outside, as the about dialog shows it once
+    // the updater has started (the updater ends the program).
+    auto* dialog = new TDialog(nullptr, true, 3, 1);
+    dialog->SetTexts(QStringLiteral("Orvalis"), CTranslationController::GetText(1409), QString());
+    dialog->setFixedHeight(100);
     return dialog;
 });
 

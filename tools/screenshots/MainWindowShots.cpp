@@ -1,4 +1,5 @@
-// The main window in each screen state, with the empty frames of the screens not built yet.
+// The main window in each screen state, with the empty frames of the screens not built yet; the model
+// selection is the program's own over the shipped descriptions.
 
 #include <atomic>
 
@@ -9,6 +10,7 @@
 #include "ScreenshotSupport.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CTranslationController.h"
+#include "ui/connections/TFrameSelectDevice.h"
 #include "ui/main/TDialog.h"
 #include "ui/main/TFormMain.h"
 #include "ui/main/TScreenFrame.h"
@@ -22,9 +24,6 @@ TFormMain* InState(int state)
     switch (state) {
     case 1:
         form->btnReadDeviceClick();
-        break;
-    case 2:
-        form->btnCreateConfigurationClick();
         break;
     case 4:
         form->SetChangeModelAvailable(true);
@@ -81,7 +80,22 @@ ORVALIS_SCREENSHOT(
     },
     [] { s_releaseLoader = true; });
 ORVALIS_SCREENSHOT(kScan, "main-1-scan", [] { return InState(1); });
-ORVALIS_SCREENSHOT(kSelect, "main-2-select-device", [] { return InState(2); });
+// The model selection with a model of several hardware variants clicked.
+ORVALIS_SCREENSHOT(
+    kSelect, "main-2-select-device",
+    [] {
+        TFormMain* form = ScreenshotSupport::ModelSelectionWindow();
+        if (auto* selection = dynamic_cast<TFrameSelectDevice*>(form->SelectDeviceScreen())) {
+            for (TFrameDeviceImage* tile : selection->ModelTiles()) {
+                if (tile->description.GetAbout().GetProductName() == QStringLiteral("KC480")) {
+                    ScreenshotSupport::Click(tile->btnImage);
+                }
+            }
+        }
+        ScreenshotSupport::Settle();
+        return form;
+    },
+    [] { TScreenFrames::SetFactory(2, {}); });
 ORVALIS_SCREENSHOT(kConfiguration, "main-4-configuration", [] { return InState(4); });
 // The most buttons the configuration state shows: conversion and firmware update allowed.
 struct TFirmwareConfiguration : TScreenFrame
