@@ -1,10 +1,12 @@
-// The configuration screen of each shipped sample model, opened offline as a person opens it: the model's
-// tile chosen on the model selection and the selection's proceed button pressed (a rack model is asked
-// whether it has modules: no), then its Resources and Cycles pages.
+// The configuration screen of each shipped sample model on its Resources and Cycles pages, opened as a
+// person opens it: a model of the model selection offline (its tile chosen and the selection's proceed
+// button pressed; a rack model is asked whether it has modules: no); an expansion module, which the model
+// selection does not offer, read from a simulated device.
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QToolButton>
 
+#include "ReadDeviceShots.h"
 #include "ScreenshotRegistry.h"
 #include "ScreenshotSupport.h"
 #include "logic/CRegisterLookup.h"
@@ -14,8 +16,8 @@
 #include "ui/main/TFormMain.h"
 
 namespace {
-const char* const kModels[] = {"KC480", "KG100", "KL400", "KR800", "KT210",
-                               "KM2AO", "KM4AI", "KM4RO", "KM8DI"};
+const char* const kModels[] = {"KC480", "KG100", "KL400", "KR800", "KT210"};
+const char* const kModules[] = {"KM2AO", "KM4AI", "KM4RO", "KM8DI"};
 
 TFrameDeviceImage* ModelTile(TFrameSelectDevice& selection, const QString& productName)
 {
@@ -68,6 +70,17 @@ const bool s_registered = [] {
         ScreenshotRegistry::Register(
             QStringLiteral("configuration-%1-cycles").arg(name.toLower()),
             [name] { return ConfigurationOf(name, TFrameConfigurationScreen::kCyclesPage); }, ForgetScreens);
+    }
+    for (const char* module : kModules) {
+        const QString name = QString::fromLatin1(module);
+        for (const int page : {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
+            ScreenshotRegistry::Register(
+                QStringLiteral("configuration-%1-%2")
+                    .arg(name.toLower(), page == TFrameConfigurationScreen::kResourcesPage
+                                             ? QStringLiteral("resources")
+                                             : QStringLiteral("cycles")),
+                [name, page] { return ReadDeviceWindow(name, {}, page); }, ForgetDevice);
+        }
     }
     return true;
 }();
