@@ -3,6 +3,8 @@
 // button pressed; a rack model is asked whether it has modules: no); an expansion module, which the model
 // selection does not offer, read from a simulated device.
 
+#include "ConfigurationShots.h"
+
 #include <QtCore/QTimer>
 #include <QtWidgets/QToolButton>
 
@@ -28,8 +30,9 @@ TFrameDeviceImage* ModelTile(TFrameSelectDevice& selection, const QString& produ
     }
     return nullptr;
 }
+} // namespace
 
-QWidget* ConfigurationOf(const QString& productName, int page)
+QWidget* OfflineConfigurationWindow(const QString& productName, int page)
 {
     Device::SetRegisterLookup(&CRegistersLogicController::FindRegister);
     // As in a program just started: no values of the model shot before.
@@ -54,22 +57,24 @@ QWidget* ConfigurationOf(const QString& productName, int page)
     return form;
 }
 
-void ForgetScreens()
+void ForgetOfflineConfiguration()
 {
     TScreenFrames::SetConfigurationFactory({});
     TScreenFrames::SetFactory(2, {});
 }
+
+namespace {
 
 const bool s_registered = [] {
     for (const char* model : kModels) {
         const QString name = QString::fromLatin1(model);
         ScreenshotRegistry::Register(
             QStringLiteral("configuration-%1-resources").arg(name.toLower()),
-            [name] { return ConfigurationOf(name, TFrameConfigurationScreen::kResourcesPage); },
-            ForgetScreens);
+            [name] { return OfflineConfigurationWindow(name, TFrameConfigurationScreen::kResourcesPage); },
+            ForgetOfflineConfiguration);
         ScreenshotRegistry::Register(
             QStringLiteral("configuration-%1-cycles").arg(name.toLower()),
-            [name] { return ConfigurationOf(name, TFrameConfigurationScreen::kCyclesPage); }, ForgetScreens);
+            [name] { return OfflineConfigurationWindow(name, TFrameConfigurationScreen::kCyclesPage); }, ForgetOfflineConfiguration);
     }
     for (const char* module : kModules) {
         const QString name = QString::fromLatin1(module);
