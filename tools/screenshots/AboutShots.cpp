@@ -1,59 +1,30 @@
-// The about dialog (with a catalogue of two devices, and with the search button under the mouse) and the
-// new-version notice.
-
-#include <QtWidgets/QToolButton>
+// The about dialog over the shipped descriptions (and with the search button under the mouse), and the
+// new-version notice with a what's-new text in the shot's language.
 
 #include "ScreenshotRegistry.h"
+#include "model/legacy/LegacyDeviceReaders.h"
 #include "model/readers/CDescriptionsController.h"
+#include "model/readers/JsonDeviceDescriptionParser.h"
+#include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
 #include "ui/main/NewVersionNotice.h"
 #include "ui/main/TDialog.h"
 #include "ui/main/TDialogAbout.h"
 
 namespace {
-std::shared_ptr<Device> ShotDevice(uint16_t identifier, const QString& name, uint16_t firmware)
+/// The catalogue the program builds at start from the descriptions beside it.
+void ShippedCatalogue()
 {
-    const DeviceIdentification identity(identifier, 1, 20, firmware, 0, QStringLiteral("LiquidCrystalKarvo"),
-                                        {}, {}, {}, {}, {});
-    return std::make_shared<Device>(
-        identity, About(name, name, {}, {}, {}, {}, {}, false, {}), QString(), QString(), DeviceRegisters(),
-        Communication(), AfterReadRule(), RackDimensions(), LocalModulesList(), RegisterBlockArrays(),
-        CompatibleModules(), ModuleChannels(), RegisterFields(), SharedStringList());
-}
-
-void ShotCatalogue()
-{
-    const QList<std::shared_ptr<Device>> devices{ShotDevice(10, QStringLiteral("KC480"), 40),
-                                                 ShotDevice(20, QStringLiteral("KR800"), 12),
-                                                 ShotDevice(30, QStringLiteral("KT220"), 7)};
-    CDescriptionsController::SetDeviceLoader([devices] {
-        auto list = MakeSharedList<Device>();
-        list->append(devices);
-        return list;
-    });
-    CDescriptionsController::SetInterfaceLoader([devices] {
-        auto list = MakeSharedList<InterfaceStructure>();
-        for (const auto& device : devices) {
-            const DeviceIdentification id = device->GetIdentification();
-            list->append(std::make_shared<InterfaceStructure>(
-                MakeSharedList<Category>(), InterfaceIdentification(1, id), MakeSharedList<CategoryOrder>(),
-                MonitoringScreen(), MakeSharedList<PAInformation>(), RASInformation(), RTSInformation(),
-                DiagInfo(), ViewModeIdentification(), MakeSharedList<PAInformation>()));
-        }
-        return list;
-    });
-    CDescriptionsController::BuildCatalogue();
-}
-
-void ForgetCatalogue()
-{
+    JsonDeviceDescriptionParser::RegisterJsonDeviceReader();
+    LegacyDeviceReaders::RegisterLegacyDeviceReaders();
     CDescriptionsController::SetDeviceLoader({});
     CDescriptionsController::SetInterfaceLoader({});
+    CDescriptionsController::BuildCatalogue();
 }
 
 TDialogAbout* About(bool hover)
 {
-    ShotCatalogue();
+    ShippedCatalogue();
     auto* dialog = new TDialogAbout(nullptr);
     if (hover) {
         dialog->SetButtonHover(dialog->btnSearchForUpdates, true);
@@ -61,14 +32,31 @@ TDialogAbout* About(bool hover)
     return dialog;
 }
 
-ORVALIS_SCREENSHOT(
-    kAbout, "about", [] { return About(false); }, ForgetCatalogue);
-ORVALIS_SCREENSHOT(
-    kAboutHover, "about-hover", [] { return About(true); }, ForgetCatalogue);
+/// The what's-new text the update server publishes for each language (0 pt, 1 en, 2 es, 3 fr).
+QStringList WhatsNew(int language)
+{
+    switch (language) {
+    case 0:
+        return {QStringLiteral("- Carregamento mais rápido dos descritores."),
+                QStringLiteral("- Descritor do transmissor KT210 atualizado.")};
+    case 2:
+        return {QStringLiteral("- Carga más rápida de las descripciones de los dispositivos."),
+                QStringLiteral("- Descripción del transmisor KT210 actualizada.")};
+    case 3:
+        return {QStringLiteral("- Chargement plus rapide des descriptions des appareils."),
+                QStringLiteral("- Description du transmetteur KT210 mise à jour.")};
+    default:
+        return {QStringLiteral("- Faster loading of the device descriptions."),
+                QStringLiteral("- Updated description of the KT210 transmitter.")};
+    }
+}
+
+ORVALIS_SCREENSHOT(kAbout, "about", [] { return About(false); });
+ORVALIS_SCREENSHOT(kAboutHover, "about-hover", [] { return About(true); });
 ORVALIS_SCREENSHOT(kNewVersionNotice, "new-version-notice", [] {
-    const QStringList lines{CTranslationController::GetText(268), QStringLiteral("\n"),
-                            QStringLiteral("- Faster loading of the device descriptions."),
-                            QStringLiteral("- New transmitter model KT220.")};
+    // As the update check builds them: the sentence, the blank line, the language's what's-new lines.
+    QStringList lines{CTranslationController::GetText(268), QStringLiteral("\n")};
+    lines << WhatsNew(CConfigurationController::GetLanguage());
     return NewVersionNotice::BuildNotice(nullptr, lines).release();
 });
 } // namespace

@@ -1,5 +1,5 @@
 // The serial-port settings frame with a stored connection: two present ports, one shown by its
-// /dev/serial/by-id name.
+// /dev/serial/by-id name (a shipped model on the maker's USB adapter).
 
 #include "ScreenshotRegistry.h"
 #include "services/CConfigurationController.h"
@@ -19,7 +19,7 @@ public:
     QString ByIdName(const QString& path) const override
     {
         return path == QStringLiteral("/dev/ttyUSB0")
-                   ? QStringLiteral("/dev/serial/by-id/usb-Orvalis_RT40-if00")
+                   ? QStringLiteral("/dev/serial/by-id/usb-Karvo_KC480-if00")
                    : QString();
     }
 };

@@ -1,55 +1,55 @@
-// The configuration screen of each shipped sample model, offline with its default values, on its
-// Resources and Cycles pages.
+// The configuration screen of each shipped sample model on its Resources and Cycles pages, opened as a
+// person opens it: a model of the model selection offline (its tile chosen and the selection's proceed
+// button pressed; a rack model is asked whether it has modules: no); an expansion module, which the model
+// selection does not offer, read from a simulated device.
 
+#include "ConfigurationShots.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QToolButton>
+
+#include "ReadDeviceShots.h"
 #include "ScreenshotRegistry.h"
 #include "ScreenshotSupport.h"
 #include "logic/CRegisterLookup.h"
 #include "logic/CRegisterValueCache.h"
-#include "model/legacy/LegacyDeviceReaders.h"
-#include "model/readers/CDescriptionsController.h"
-#include "model/readers/JsonDeviceDescriptionParser.h"
-#include "services/CConfigurationController.h"
+#include "ui/connections/TFrameSelectDevice.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
 
 namespace {
-const char* const kModels[] = {"KC480", "KG100", "KL400", "KR800", "KT210",
-                               "KM2AO", "KM4AI", "KM4RO", "KM8DI"};
+const char* const kModels[] = {"KC480", "KG100", "KL400", "KR800", "KT210"};
+const char* const kModules[] = {"KM2AO", "KM4AI", "KM4RO", "KM8DI"};
 
-std::shared_ptr<Device> ShippedDevice(const QString& productName)
+TFrameDeviceImage* ModelTile(TFrameSelectDevice& selection, const QString& productName)
 {
-    const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
-    for (const auto& device : std::as_const(*devices)) {
-        if (device->GetAbout().GetProductName() == productName) {
-            return device;
+    for (TFrameDeviceImage* tile : selection.ModelTiles()) {
+        if (tile->description.GetAbout().GetProductName() == productName) {
+            return tile;
         }
     }
     return nullptr;
 }
+} // namespace
 
-QWidget* ConfigurationOf(const QString& productName, int page)
+QWidget* OfflineConfigurationWindow(const QString& productName, int page)
 {
-    JsonDeviceDescriptionParser::RegisterJsonDeviceReader();
-    LegacyDeviceReaders::RegisterLegacyDeviceReaders();
     Device::SetRegisterLookup(&CRegistersLogicController::FindRegister);
-    CDescriptionsController::SetDeviceLoader({});
-    CDescriptionsController::SetInterfaceLoader({});
+    // As in a program just started: no values of the model shot before.
+    CRegistersLogicController::ClearValues();
     TFrameConfigurationScreen::RegisterFactory();
-    auto* form = new TFormMain;
-    form->show();
-    (void)ScreenshotRegistry::WaitFor([form] { return form->IsDescriptionsLoaded(); });
-    const auto device = ShippedDevice(productName);
-    if (!device ||
-        CConfigurationController::SetCurrentDevice(*device) != CConfigurationController::kConfigOk) {
+    TFormMain* form = ScreenshotSupport::ModelSelectionWindow();
+    auto* selection = dynamic_cast<TFrameSelectDevice*>(form->SelectDeviceScreen());
+    TFrameDeviceImage* tile = selection != nullptr ? ModelTile(*selection, productName) : nullptr;
+    if (tile == nullptr) {
         return form;
     }
-    CRegistersLogicController::ClearValues();
-    TScreenFrame* screen = TScreenFrames::CreateConfigurationScreen(*form, {}, true);
-    screen->LoadDevice();
-    form->HostConfigurationScreen(screen);
-    screen->SetPageEventsEnabled(true);
-    screen->ResizePages();
-    if (auto* configuration = dynamic_cast<TFrameConfigurationScreen*>(screen)) {
+    ScreenshotSupport::Click(tile->btnImage);
+    {
+        const std::unique_ptr<QTimer> answer = ScreenshotSupport::AnswerDialogs(QStringLiteral("ButtonNegative"));
+        form->btnSelectNewDeviceClick();
+    }
+    if (auto* configuration = dynamic_cast<TFrameConfigurationScreen*>(form->ConfigurationScreen())) {
         (void)ScreenshotRegistry::WaitFor([configuration] { return configuration->AreListPagesBuilt(); });
         configuration->SelectConfigPage(page);
     }
@@ -57,18 +57,35 @@ QWidget* ConfigurationOf(const QString& productName, int page)
     return form;
 }
 
-void ForgetScreen() { TScreenFrames::SetConfigurationFactory({}); }
+void ForgetOfflineConfiguration()
+{
+    TScreenFrames::SetConfigurationFactory({});
+    TScreenFrames::SetFactory(2, {});
+}
+
+namespace {
 
 const bool s_registered = [] {
     for (const char* model : kModels) {
         const QString name = QString::fromLatin1(model);
         ScreenshotRegistry::Register(
             QStringLiteral("configuration-%1-resources").arg(name.toLower()),
-            [name] { return ConfigurationOf(name, TFrameConfigurationScreen::kResourcesPage); },
-            ForgetScreen);
+            [name] { return OfflineConfigurationWindow(name, TFrameConfigurationScreen::kResourcesPage); },
+            ForgetOfflineConfiguration);
         ScreenshotRegistry::Register(
             QStringLiteral("configuration-%1-cycles").arg(name.toLower()),
-            [name] { return ConfigurationOf(name, TFrameConfigurationScreen::kCyclesPage); }, ForgetScreen);
+            [name] { return OfflineConfigurationWindow(name, TFrameConfigurationScreen::kCyclesPage); }, ForgetOfflineConfiguration);
+    }
+    for (const char* module : kModules) {
+        const QString name = QString::fromLatin1(module);
+        for (const int page : {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
+            ScreenshotRegistry::Register(
+                QStringLiteral("configuration-%1-%2")
+                    .arg(name.toLower(), page == TFrameConfigurationScreen::kResourcesPage
+                                             ? QStringLiteral("resources")
+                                             : QStringLiteral("cycles")),
+                [name, page] { return ReadDeviceWindow(name, {}, page); }, ForgetDevice);
+        }
     }
     return true;
 }();

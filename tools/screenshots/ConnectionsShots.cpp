@@ -1,22 +1,14 @@
-// The connection screens: the network editor for both media and its single-address form, the model
-// selection with the shipped descriptions, and the group menu of a device tile.
+// The connection screens: the network editor for both media and its single-address form, and the model
+// selection with the shipped descriptions (the group menu of a device tile is shot on the scan screen).
 
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QRadioButton>
-#include <QtWidgets/QVBoxLayout>
 
 #include "ScreenshotRegistry.h"
 #include "ScreenshotSupport.h"
-#include "model/legacy/LegacyDeviceReaders.h"
-#include "model/readers/CDescriptionsController.h"
-#include "model/readers/JsonDeviceDescriptionParser.h"
 #include "services/CFilesController.h"
 #include "services/CTranslationController.h"
 #include "ui/connections/TFrameNewConnection.h"
-#include "ui/connections/TFrameSelectDevice.h"
-#include "ui/connections/TGroupBar.h"
-#include "ui/connections/TGroupMenu.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
 
@@ -68,30 +60,13 @@ ORVALIS_SCREENSHOT(kEditorSingle, "connections-network-editor-single", [] {
     return editor;
 });
 
-TFormMain* SelectionWindow()
-{
-    // The shipped descriptions beside the tool, in every format the program reads.
-    JsonDeviceDescriptionParser::RegisterJsonDeviceReader();
-    LegacyDeviceReaders::RegisterLegacyDeviceReaders();
-    CDescriptionsController::SetDeviceLoader({});
-    CDescriptionsController::SetInterfaceLoader({});
-    TFrameSelectDevice::RegisterScreen();
-    auto* form = new TFormMain;
-    form->show();
-    (void)ScreenshotRegistry::WaitFor([form] { return form->IsDescriptionsLoaded(); });
-    form->btnCreateConfigurationClick();
-    ScreenshotSupport::Settle();
-    if (auto* screen = dynamic_cast<TFrameSelectDevice*>(form->SelectDeviceScreen())) {
-        screen->BuildTiles();
-    }
-    return form;
-}
+using ScreenshotSupport::ModelSelectionWindow;
 
 ORVALIS_SCREENSHOT(
     kOffline, "connections-offline-configuration",
     [] {
         TFrameConfigurationScreen::RegisterFactory();
-        TFormMain* form = SelectionWindow();
+        TFormMain* form = ModelSelectionWindow();
         form->btnSelectNewDeviceClick();
         ScreenshotSupport::Settle();
         return form;
@@ -102,31 +77,7 @@ ORVALIS_SCREENSHOT(
     });
 
 ORVALIS_SCREENSHOT(
-    kModelSelection, "connections-model-selection", [] { return SelectionWindow(); },
+    kModelSelection, "connections-model-selection", [] { return ModelSelectionWindow(); },
     [] { TScreenFrames::SetFactory(2, {}); });
 
-ORVALIS_SCREENSHOT(kGroupMenu, "connections-groups", [] {
-    // The scratch user data of the run: the same three groups for every language.
-    const QString groups = CDeviceGroups::DefaultFiles().groups;
-    if (CFilesController::CountGroups(groups) == 0) {
-        for (const char* name : {"Plant A", "Boiler room", "Dryers"}) {
-            (void)CFilesController::AddGroup(QString::fromLatin1(name), groups);
-        }
-    }
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("groupMenuPage"));
-    page->setStyleSheet(QStringLiteral("#groupMenuPage { background: #FFFFFF; }"));
-    page->resize(900, 330);
-    auto* bar = new TGroupBar(page);
-    bar->setGeometry(0, 0, 900, 44);
-    auto* menu = new TGroupMenu(page);
-    bar->SetGroupMenu(menu);
-    bar->LoadGroups();
-    auto* tile = new QLabel(QStringLiteral("K10\n[device tile]"), page);
-    tile->setGeometry(20, 60, 200, 200);
-    tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("border: 1px solid #D5E3EE; border-radius: 14px;"));
-    menu->ShowGroupMenu(1, 3, QPoint(20, 60), QStringLiteral("Boiler room"));
-    return page;
-});
 } // namespace

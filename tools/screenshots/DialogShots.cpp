@@ -10,6 +10,8 @@
 #include "model/Device.h"
 #include "model/DeviceRegisters.h"
 #include "services/CTranslationController.h"
+#include "ui/connections/CDeviceGroups.h"
+#include "ui/connections/TFrameSelectDevice.h"
 #include "ui/main/TDialog.h"
 #include "ui/main/TFManual.h"
 #include "ui/main/TFPassChange.h"
@@ -63,21 +65,26 @@ TFPassChange* PassChange(bool currentKnown)
 } // namespace
 
 ORVALIS_SCREENSHOT(kDialogQuestion, "dialog-question", [] {
+    // The question of the model selection when a rack model is chosen.
     auto* dialog = new TDialog(nullptr, false, 0, 1);
-    dialog->SetTextIds(1417, 1416, 0);
+    dialog->SetTexts(CTranslationController::GetText(TFrameSelectDevice::kTextRackCaption),
+                     CTranslationController::GetText(TFrameSelectDevice::kTextRackQuestion), QString());
     return dialog;
 });
 
 ORVALIS_SCREENSHOT(kDialogInput, "dialog-input", [] {
+    // The device password prompt of opening a protected device, with a password typed.
     auto* dialog = new TDialog(nullptr, false, 1, 0);
-    dialog->SetTextIds(2022, 2026, 40);
+    dialog->SetTextIds(2022, 2023, 40);
     dialog->SetInputText(QStringLiteral("1234"));
     return dialog;
 });
 
 ORVALIS_SCREENSHOT(kDialogNotice, "dialog-notice", [] {
+    // The notice of the group bar when a new group's name is taken.
     auto* dialog = new TDialog(nullptr, false, 3, 1);
-    dialog->SetTextIds(1417, 2028, 0);
+    dialog->SetTexts(QStringLiteral("Orvalis"), CTranslationController::GetText(CDeviceGroups::kTextDuplicateName),
+                     QStringLiteral("ok"));
     return dialog;
 });
 
@@ -89,8 +96,11 @@ ORVALIS_SCREENSHOT(kDialogBleNothingFound, "dialog-bluetooth-nothing-found", [] 
 });
 
 ORVALIS_SCREENSHOT(kDialogWait, "dialog-wait", [] {
-    auto* dialog = new TDialog(nullptr, true, 1, 1);
-    dialog->SetTextIds(1417, 2025, 0);
+    // The dialog without a button that waits to be closed from outside, as the about dialog shows it once
+    // the updater has started (the updater ends the program).
+    auto* dialog = new TDialog(nullptr, true, 3, 1);
+    dialog->SetTexts(QStringLiteral("Orvalis"), CTranslationController::GetText(1409), QString());
+    dialog->setFixedHeight(100);
     return dialog;
 });
 

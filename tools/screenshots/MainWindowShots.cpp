@@ -1,17 +1,22 @@
-// The main window in each screen state, with the empty frames of the screens not built yet.
+// The main window in each screen state: the program's scan screen, model selection and configuration
+// screen, and the empty frames of the screens not built yet (ramp/soak, monitoring).
 
 #include <atomic>
 
 #include <QtCore/QThread>
 #include <QtWidgets/QToolButton>
 
+#include "ConfigurationShots.h"
 #include "ScreenshotRegistry.h"
 #include "ScreenshotSupport.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CTranslationController.h"
+#include "ui/connections/TFrameSelectDevice.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TDialog.h"
 #include "ui/main/TFormMain.h"
 #include "ui/main/TScreenFrame.h"
+#include "ui/scan/TFormMainScanHost.h"
 
 namespace {
 using ScreenshotSupport::LoadedMainWindow;
@@ -20,16 +25,6 @@ TFormMain* InState(int state)
 {
     TFormMain* form = LoadedMainWindow();
     switch (state) {
-    case 1:
-        form->btnReadDeviceClick();
-        break;
-    case 2:
-        form->btnCreateConfigurationClick();
-        break;
-    case 4:
-        form->SetChangeModelAvailable(true);
-        form->HostConfigurationScreen(new TScreenFrame(QStringLiteral("TFrameConfigurationScreen")));
-        break;
     case 5:
         form->HostConfigurationScreen(new TScreenFrame(QStringLiteral("TFrameConfigurationScreen")));
         form->btnRASClick();
@@ -42,6 +37,12 @@ TFormMain* InState(int state)
         break;
     }
     return form;
+}
+
+/// The main window on the KC480's configuration, opened offline from the model selection.
+TFormMain* ConfigurationWindow(int page)
+{
+    return static_cast<TFormMain*>(OfflineConfigurationWindow(QStringLiteral("KC480"), page));
 }
 
 void Hover(TFormMain* form, const char* buttonName)
@@ -80,45 +81,76 @@ ORVALIS_SCREENSHOT(
         return form;
     },
     [] { s_releaseLoader = true; });
-ORVALIS_SCREENSHOT(kScan, "main-1-scan", [] { return InState(1); });
-ORVALIS_SCREENSHOT(kSelect, "main-2-select-device", [] { return InState(2); });
-ORVALIS_SCREENSHOT(kConfiguration, "main-4-configuration", [] { return InState(4); });
-// The most buttons the configuration state shows: conversion and firmware update allowed.
-struct TFirmwareConfiguration : TScreenFrame
-{
-    TFirmwareConfiguration()
-        : TScreenFrame(QStringLiteral("TFrameConfigurationScreen"))
-    {
-    }
-    int GetFirmwareUpdateAllowed() const override { return 1; }
-};
-
-ORVALIS_SCREENSHOT(kConfigurationAll, "main-4-configuration-all-buttons", [] {
-    TFormMain* form = LoadedMainWindow();
-    form->SetChangeModelAvailable(true);
-    form->HostConfigurationScreen(new TFirmwareConfiguration);
-    form->SetToolBarPanelVisible(QStringLiteral("pnlBtnExportFavorite"), true);
-    form->SetToolBarPanelVisible(QStringLiteral("pnlBtnEditModules"), true);
-    form->SetToolBarPanelVisible(QStringLiteral("pnlBtnRAS"), true);
-    return form;
-});
-ORVALIS_SCREENSHOT(kConfigurationHover, "main-4-configuration-hover", [] {
-    TFormMain* form = InState(4);
-    Hover(form, "btnSaveFile");
-    return form;
-});
+// The scan screen just opened, on this machine's own serial ports.
+ORVALIS_SCREENSHOT(
+    kScan, "main-1-scan",
+    [] {
+        TScanScreenRegistration::Register();
+        TFormMain* form = LoadedMainWindow();
+        form->btnReadDeviceClick();
+        return form;
+    },
+    [] {
+        if (auto* screen = FormMain != nullptr ? FormMain->DeviceScanScreen() : nullptr) {
+            screen->StopScan();
+        }
+        TScreenFrames::SetFactory(1, {});
+    });
+// The model selection with a model of several hardware variants clicked.
+ORVALIS_SCREENSHOT(
+    kSelect, "main-2-select-device",
+    [] {
+        TFormMain* form = ScreenshotSupport::ModelSelectionWindow();
+        if (auto* selection = dynamic_cast<TFrameSelectDevice*>(form->SelectDeviceScreen())) {
+            for (TFrameDeviceImage* tile : selection->ModelTiles()) {
+                if (tile->description.GetAbout().GetProductName() == QStringLiteral("KC480")) {
+                    ScreenshotSupport::Click(tile->btnImage);
+                }
+            }
+        }
+        ScreenshotSupport::Settle();
+        return form;
+    },
+    [] { TScreenFrames::SetFactory(2, {}); });
+ORVALIS_SCREENSHOT(
+    kConfiguration, "main-4-configuration",
+    [] { return ConfigurationWindow(TFrameConfigurationScreen::kResourcesPage); },
+    ForgetOfflineConfiguration);
+// The most buttons of the configuration state: on the Cycles page (the ramp/soak button), with the
+// favourite export and the module editor, which other devices show, shown as well.
+ORVALIS_SCREENSHOT(
+    kConfigurationAll, "main-4-configuration-all-buttons",
+    [] {
+        TFormMain* form = ConfigurationWindow(TFrameConfigurationScreen::kCyclesPage);
+        form->SetToolBarPanelVisible(QStringLiteral("pnlBtnExportFavorite"), true);
+        form->SetToolBarPanelVisible(QStringLiteral("pnlBtnEditModules"), true);
+        return form;
+    },
+    ForgetOfflineConfiguration);
+ORVALIS_SCREENSHOT(
+    kConfigurationHover, "main-4-configuration-hover",
+    [] {
+        TFormMain* form = ConfigurationWindow(TFrameConfigurationScreen::kResourcesPage);
+        Hover(form, "btnSaveFile");
+        return form;
+    },
+    ForgetOfflineConfiguration);
 ORVALIS_SCREENSHOT(kRampSoak, "main-5-ramp-soak", [] {
     TFormMain* form = InState(5);
     Hover(form, "btnApplyRAS");
     return form;
 });
 ORVALIS_SCREENSHOT(kMonitoring, "main-6-monitoring", [] { return InState(6); });
-ORVALIS_SCREENSHOT(kOverlay, "main-busy-overlay", [] {
-    TFormMain* form = InState(4);
-    form->SetOverlayText(CTranslationController::GetText(273));
-    form->ShowBusyOverlay(true);
-    return form;
-});
+// Saving the KC480's configuration: the busy overlay over the configuration screen.
+ORVALIS_SCREENSHOT(
+    kOverlay, "main-busy-overlay",
+    [] {
+        TFormMain* form = ConfigurationWindow(TFrameConfigurationScreen::kResourcesPage);
+        form->SetOverlayText(CTranslationController::GetText(273));
+        form->ShowBusyOverlay(true);
+        return form;
+    },
+    ForgetOfflineConfiguration);
 } // namespace
 
 // The dialogs the main window opens itself.

@@ -1,6 +1,8 @@
 // The configuration screen of a device read from the simulated device over TCP: a controller, and the
 // rack head with four expansion modules placed from what the device reports.
 
+#include "ReadDeviceShots.h"
+
 #include <memory>
 
 #include <QtCore/QCoreApplication>
@@ -37,8 +39,9 @@ std::shared_ptr<Device> Catalogued(const QString& productName)
     return nullptr;
 }
 
-/// The main window with the model read from the simulated device and shown on its Resources page.
-QWidget* ReadDeviceWindow(const QString& productName, const QStringList& modules)
+} // namespace
+
+QWidget* ReadDeviceWindow(const QString& productName, const QStringList& modules, int page)
 {
     DescriptionDevice::InstallProgramReaders();
     CDescriptionsController::SetDeviceLoader({});
@@ -93,7 +96,7 @@ QWidget* ReadDeviceWindow(const QString& productName, const QStringList& modules
     form->ShowConfigurationScreen(true, false, 0, QString());
     if (auto* configuration = dynamic_cast<TFrameConfigurationScreen*>(form->ConfigurationScreen())) {
         (void)ScreenshotRegistry::WaitFor([configuration] { return configuration->AreListPagesBuilt(); });
-        configuration->SelectConfigPage(TFrameConfigurationScreen::kResourcesPage);
+        configuration->SelectConfigPage(page);
     }
     ScreenshotSupport::Settle();
     return form;
@@ -111,16 +114,19 @@ void ForgetDevice()
     s_device.reset();
 }
 
+namespace {
 const bool s_registered = [] {
     ScreenshotRegistry::Register(
-        QStringLiteral("read-device-kc480"), [] { return ReadDeviceWindow(QStringLiteral("KC480"), {}); },
+        QStringLiteral("read-device-kc480"),
+        [] { return ReadDeviceWindow(QStringLiteral("KC480"), {}, TFrameConfigurationScreen::kResourcesPage); },
         ForgetDevice);
     ScreenshotRegistry::Register(
         QStringLiteral("read-device-kr800-modules"),
         [] {
             return ReadDeviceWindow(QStringLiteral("KR800"),
                                     {QStringLiteral("KM4AI"), QStringLiteral("KM8DI"),
-                                     QStringLiteral("KM2AO"), QStringLiteral("KM4RO")});
+                                     QStringLiteral("KM2AO"), QStringLiteral("KM4RO")},
+                                    TFrameConfigurationScreen::kResourcesPage);
         },
         ForgetDevice);
     return true;

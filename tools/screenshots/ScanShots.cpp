@@ -2,7 +2,7 @@
 // pseudo-terminals presented as the maker's USB ports, a remembered RS485 device on a pseudo-terminal,
 // and over loopback TCP a remembered device and an address range that finds a device at address 2;
 // on the Bluetooth LE page two devices of the simulated link, or the machine's own Bluetooth (none
-// here), whose nothing-found message is answered by the tool.
+// here), whose nothing-found message is answered by the tool; and the group menu of a remembered tile.
 
 #include <memory>
 #include <vector>
@@ -15,6 +15,7 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolButton>
 
 #include "DescriptionDevice.h"
 #include "DeviceSimulator.h"
@@ -264,4 +265,27 @@ ORVALIS_SCREENSHOT(
     kScanTcp, "scan-2-tcp", [] { return ScanWindow(TFrameDeviceScanScreen::kTcp); }, Release);
 ORVALIS_SCREENSHOT(
     kScanRs485, "scan-3-rs485", [] { return ScanWindow(TFrameDeviceScanScreen::kRs485); }, Release);
+
+// The group menu of a remembered device on the TCP/IP page, opened by a right click on its tile.
+ORVALIS_SCREENSHOT(
+    kGroupMenu, "connections-groups",
+    [] {
+        QWidget* window = ScanWindow(TFrameDeviceScanScreen::kUsb);
+        auto* screen = window->findChild<TFrameDeviceScanScreen*>();
+        if (screen == nullptr) {
+            return window;
+        }
+        screen->SetActivePage(TFrameDeviceScanScreen::kTcp);
+        (void)ScreenshotRegistry::WaitFor(
+            [screen] { return screen->Tiles(TFrameDeviceScanScreen::kTcp).size() == 2; }, 30000);
+        for (ScanTiles::TFrameDeviceImage* tile : screen->Tiles(TFrameDeviceScanScreen::kTcp)) {
+            if (tile->Tag() != 0) {
+                ScreenshotSupport::Click(tile->btnImage, Qt::RightButton);
+                break;
+            }
+        }
+        ScreenshotSupport::Settle();
+        return window;
+    },
+    Release);
 } // namespace

@@ -3,11 +3,19 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 
 #include "ScreenshotRegistry.h"
+#include "model/legacy/LegacyDeviceReaders.h"
 #include "model/readers/CDescriptionsController.h"
+#include "model/readers/JsonDeviceDescriptionParser.h"
 #include "services/CConfigurationController.h"
 #include "services/IniFile.h"
+#include "ui/connections/TFrameSelectDevice.h"
 #include "ui/main/TFormMain.h"
 
 namespace ScreenshotSupport {
@@ -44,5 +52,51 @@ TFormMain* LoadedMainWindow()
     form->show();
     (void)ScreenshotRegistry::WaitFor([form] { return form->IsDescriptionsLoaded(); });
     return form;
+}
+
+TFormMain* ModelSelectionWindow()
+{
+    JsonDeviceDescriptionParser::RegisterJsonDeviceReader();
+    LegacyDeviceReaders::RegisterLegacyDeviceReaders();
+    CDescriptionsController::SetDeviceLoader({});
+    CDescriptionsController::SetInterfaceLoader({});
+    TFrameSelectDevice::RegisterScreen();
+    auto* form = new TFormMain;
+    form->show();
+    (void)ScreenshotRegistry::WaitFor([form] { return form->IsDescriptionsLoaded(); });
+    form->btnCreateConfigurationClick();
+    // The screen lays its tiles out for the width it gets once shown.
+    (void)ScreenshotRegistry::WaitFor([form] {
+        auto* screen = dynamic_cast<TFrameSelectDevice*>(form->SelectDeviceScreen());
+        return screen != nullptr && !screen->ModelTiles().empty();
+    });
+    Settle();
+    return form;
+}
+
+void Click(QWidget* target, Qt::MouseButton button)
+{
+    const QPointF local = QRectF(target->rect()).center();
+    const QPointF global = target->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+std::unique_ptr<QTimer> AnswerDialogs(const QString& buttonName)
+{
+    auto timer = std::make_unique<QTimer>();
+    QObject::connect(timer.get(), &QTimer::timeout, [buttonName] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        if (auto* button = dialog->findChild<QAbstractButton*>(buttonName)) {
+            button->click();
+        }
+    });
+    timer->start(50);
+    return timer;
 }
 } // namespace ScreenshotSupport

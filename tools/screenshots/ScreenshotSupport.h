@@ -1,9 +1,13 @@
 // Helpers of the screenshot tool's screens: the scratch user data of a language, settling a window,
-// and a main window on the state a shot needs.
+// a main window on the state a shot needs, and what a person does (clicks, answers to dialogs).
 #pragma once
+
+#include <memory>
 
 #include <QtCore/QString>
 
+class QTimer;
+class QWidget;
 class TFormMain;
 
 namespace ScreenshotSupport {
@@ -15,4 +19,12 @@ void PrepareUserData(int language);
 void Settle();
 /// A main window shown with its descriptions loaded (from no files: the shots need no catalogue).
 TFormMain* LoadedMainWindow();
+/// The main window on its model selection (state 2) over the shipped descriptions beside the tool, read
+/// by the program's readers; the first model is selected, as the screen selects it.
+TFormMain* ModelSelectionWindow();
+/// Presses and releases the mouse button at the middle of the widget.
+void Click(QWidget* target, Qt::MouseButton button = Qt::LeftButton);
+/// Answers every modal dialog that opens with the named button, as a person would, until the returned
+/// timer is deleted.
+std::unique_ptr<QTimer> AnswerDialogs(const QString& buttonName);
 } // namespace ScreenshotSupport

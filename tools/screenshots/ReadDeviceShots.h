@@ -1,0 +1,12 @@
+// The main window on the configuration screen of a device read from the simulated device over TCP.
+#pragma once
+
+#include <QtCore/QStringList>
+
+class QWidget;
+
+/// The main window with the model (and the expansion modules, placed in odd slots) read from a simulated
+/// device and shown on the given page of its configuration screen.
+QWidget* ReadDeviceWindow(const QString& productName, const QStringList& modules, int page);
+/// Releases what ReadDeviceWindow set up; runs after the shot.
+void ForgetDevice();
