@@ -31,7 +31,8 @@ public:
         std::function<bool(const QUrl&)> openUrl;
         /// Shows the wizard modally; returns true when the user chose the restart.
         std::function<bool(TWebUpdateWizard&)> runWizard;
-        int downloadTimeoutMs = 15000;
+        int downloadTimeoutMs = 15000;  // longest time without data
+        int downloadDeadlineMs = 60000; // longest download of the update information
         int processWaitMs = 10000;
     };
     static Environment DefaultEnvironment();

@@ -304,6 +304,21 @@ TEST_F(TUpdateFormTest, NewApplicationExecutableSendsTheUserToTheWebPage)
     EXPECT_EQ(Snapshot(), before);
 }
 
+TEST_F(TUpdateFormTest, NewApplicationExecutableWithoutDownloadPageSaysSo)
+{
+    ConfigureUpdater();
+    WriteInstalled(QStringLiteral("app"), "old program");
+    Publish(QStringLiteral("app"), {{QStringLiteral("app"), "new program"}});
+    const auto form = Start({QStringLiteral("app"), QStringLiteral("en"), QStringLiteral("force")});
+    ASSERT_TRUE(form->isVisible());
+    QString error;
+    ASSERT_EQ(form->update->Check(&error), TWebUpdate::CheckResult::NewVersion);
+    EXPECT_FALSE(form->update->Update(&error));
+    EXPECT_TRUE(form->Ended());
+    EXPECT_TRUE(m_opened.isEmpty());
+    EXPECT_TRUE(MessageTexts().contains(QLatin1String("No download page is set"))) << MessageTexts().toStdString();
+}
+
 TEST_F(TUpdateFormTest, FileNamedLikeApplicationIsAnOrdinaryFile)
 {
     ConfigureUpdater();
