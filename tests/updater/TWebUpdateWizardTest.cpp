@@ -168,6 +168,7 @@ TEST_F(TWebUpdateWizardInstallTest, ClosingDuringTheDownloadCancelsItAndInstalls
     EXPECT_FALSE(backEnabled);
     EXPECT_TRUE(cancelEnabled);
     EXPECT_FALSE(m_wizard->Installed());
+    EXPECT_TRUE(m_update.Cancelled());
     EXPECT_EQ(Snapshot(), before);
     // The download really stopped: the update is not completed behind the user's back.
     QTest::qWait(500);
