@@ -11,11 +11,11 @@
 
 #include "ApplicationSetup.h"
 #include "services/CSingleInstance.h"
-#include "updater/UpdateInstaller.h"
 #include "ui/connections/TFrameSelectDevice.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
 #include "ui/scan/TFormMainScanHost.h"
+#include "updater/UpdateInstaller.h"
 
 namespace {
 // The name of the running instance's marker and socket; never shown to the user.

@@ -58,8 +58,7 @@ Result CheckForNewVersion(const Settings& settings, const QString& installedVers
         return Result::NotConnected;
     }
     const QUrl url(settings.server + QStringLiteral("003/HasUpdate.INF"));
-    const UpdateDownload::Result information =
-        Fetch(settings, url, UpdateInformation::kMaxInformationBytes);
+    const UpdateDownload::Result information = Fetch(settings, url, UpdateInformation::kMaxInformationBytes);
     if (!information.ok) {
         SetReason(reason, information.error);
         return Result::NotConnected;
@@ -97,8 +96,7 @@ QStringList LoadWhatsNew(const Settings& settings, int language)
     if (settings.server.isEmpty() || path.isEmpty()) {
         return lines;
     }
-    const UpdateDownload::Result download =
-        Fetch(settings, QUrl(settings.server + path), kMaxWhatsNewBytes);
+    const UpdateDownload::Result download = Fetch(settings, QUrl(settings.server + path), kMaxWhatsNewBytes);
     if (!download.ok) {
         return lines;
     }

@@ -14,7 +14,7 @@ class QUrl;
 namespace UpdateDownload {
 
 inline constexpr int kDefaultTimeoutMs = 15000;
-inline constexpr int kDefaultDeadlineMs = 60000;
+inline constexpr int kDefaultDeadlineMs = 30000;
 // A download of a large file may last longer than the deadline as long as it keeps this rate.
 inline constexpr qint64 kMinimumBytesPerSecond = 16 * 1024;
 

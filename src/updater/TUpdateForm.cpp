@@ -379,7 +379,8 @@ bool TUpdateForm::UpdateOnGetFileList(const QStringList& files)
                 QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok) {
         const QString page = Setting(_iniPath, QStringLiteral("DOWNLOADPAGE"));
         if (page.isEmpty()) {
-            Message(_texts.Text(QStringLiteral("no_download_page")), _texts.Text(QStringLiteral("window_title")));
+            Message(_texts.Text(QStringLiteral("no_download_page")),
+                    _texts.Text(QStringLiteral("window_title")));
         } else {
             m_env.openUrl(QUrl(page));
         }

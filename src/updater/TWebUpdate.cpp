@@ -1,7 +1,10 @@
 #include "updater/TWebUpdate.h"
 
+#include <algorithm>
+
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
@@ -88,12 +91,18 @@ TWebUpdate::CheckResult TWebUpdate::Check(QString* error)
         return CheckResult::Failed;
     }
     Status(QStringLiteral("Fetching %1").arg(URL.toString()));
-    const UpdateDownload::Result information = Fetch(URL, UpdateInformation::kMaxInformationBytes, DeadlineMs);
+    // One deadline for the information and its signature: the updater's window waits for both.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const UpdateDownload::Result information =
+        Fetch(URL, UpdateInformation::kMaxInformationBytes, DeadlineMs);
     if (!information.ok) {
         Fail(error, information.error);
         return CheckResult::Unreachable;
     }
-    const UpdateDownload::Result signature = Fetch(QUrl(URL.toString() + QStringLiteral(".sig")), 1024, DeadlineMs);
+    const UpdateDownload::Result signature =
+        Fetch(QUrl(URL.toString() + QStringLiteral(".sig")), 1024,
+              static_cast<int>(std::max<qint64>(DeadlineMs - elapsed.elapsed(), 1)));
     if (!signature.ok) {
         Fail(error, QStringLiteral("The update information has no signature (%1).").arg(signature.error));
         return CheckResult::Failed;
@@ -182,9 +191,9 @@ bool TWebUpdate::Update(QString* error)
             return false;
         }
         Status(QStringLiteral("Downloading %1").arg(entry.name));
-        const UpdateDownload::Result download =
-            Fetch(FileUrl(entry.name), entry.size, UpdateDownload::DeadlineFor(entry.size, DeadlineMs),
-                  [&](qint64 received, qint64) { return !OnProgress || OnProgress(i, received, entry.size); });
+        const UpdateDownload::Result download = Fetch(
+            FileUrl(entry.name), entry.size, UpdateDownload::DeadlineFor(entry.size, DeadlineMs),
+            [&](qint64 received, qint64) { return !OnProgress || OnProgress(i, received, entry.size); });
         if (!download.ok) {
             return Fail(error, download.error);
         }

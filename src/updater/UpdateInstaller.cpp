@@ -9,9 +9,9 @@
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 
+#include <fcntl.h>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,11 +137,14 @@ void Step()
 struct Journal
 {
     QString state;
-    QStringList folders; // relative, in creation order
+    QStringList folders;                   // relative, in creation order
     QList<std::pair<bool, QString>> files; // (had an old file, relative target)
 };
 
-QString JournalPath(const QString& root) { return root + QLatin1Char('/') + QLatin1String(UpdateInstaller::kJournalName); }
+QString JournalPath(const QString& root)
+{
+    return root + QLatin1Char('/') + QLatin1String(UpdateInstaller::kJournalName);
+}
 
 bool WriteJournal(const QString& root, const Journal& journal)
 {
@@ -172,7 +175,8 @@ bool ReadJournal(const QString& root, Journal* journal, QString* error)
         }
         if (line.startsWith(QLatin1String("STATE "))) {
             journal->state = line.mid(6);
-        } else if (line.startsWith(QLatin1String("DIR ")) && UpdateInformation::IsSafeRelativePath(line.mid(4))) {
+        } else if (line.startsWith(QLatin1String("DIR ")) &&
+                   UpdateInformation::IsSafeRelativePath(line.mid(4))) {
             journal->folders.append(line.mid(4));
         } else if ((line.startsWith(QLatin1String("FILE 0 ")) || line.startsWith(QLatin1String("FILE 1 "))) &&
                    UpdateInformation::IsSafeRelativePath(line.mid(7))) {
@@ -233,8 +237,9 @@ bool Settle(const QString& root, const Journal& journal, QString* error)
 
 void RemoveStagingFolders(const QString& root)
 {
-    const QStringList folders = QDir(root).entryList({QLatin1String(UpdateInstaller::kStagingPrefix) + QLatin1Char('*')},
-                                                     QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList folders =
+        QDir(root).entryList({QLatin1String(UpdateInstaller::kStagingPrefix) + QLatin1Char('*')},
+                             QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString& folder : folders) {
         QDir(root + QLatin1Char('/') + folder).removeRecursively();
     }
@@ -243,7 +248,8 @@ void RemoveStagingFolders(const QString& root)
 bool IsReservedName(const QString& relative)
 {
     const QString first = relative.section(QLatin1Char('/'), 0, 0);
-    return first.startsWith(QLatin1String(".karvo-")) || relative.endsWith(QLatin1String(UpdateInstaller::kNewSuffix)) ||
+    return first.startsWith(QLatin1String(".karvo-")) ||
+           relative.endsWith(QLatin1String(UpdateInstaller::kNewSuffix)) ||
            relative.endsWith(QLatin1String(UpdateInstaller::kOldSuffix));
 }
 } // namespace

@@ -1,6 +1,6 @@
 // A small HTTP server on loopback for the update tests: serves files from memory, and can truncate a
-// body, stay silent, trickle a body byte by byte, stall after the headers or answer 404. Lives on the test thread and answers while the client's local event
-// loop runs.
+// body, stay silent, trickle a body byte by byte, stall after the headers or answer 404. Lives on the test
+// thread and answers while the client's local event loop runs.
 #pragma once
 
 #include <functional>

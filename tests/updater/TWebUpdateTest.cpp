@@ -268,8 +268,8 @@ TEST_F(TWebUpdateTest, RefusesAnOlderReleaseNamingBothVersions)
 struct TTwiceCase
 {
     const char* name;
-    bool fileToo;                                // a FILE entry for data/b.txt beside the archive
-    QList<std::pair<QString, QByteArray>> zip;   // the archive, installed below "data"
+    bool fileToo;                              // a FILE entry for data/b.txt beside the archive
+    QList<std::pair<QString, QByteArray>> zip; // the archive, installed below "data"
 };
 
 void PrintTo(const TTwiceCase& row, std::ostream* out) { *out << row.name; }
@@ -303,7 +303,9 @@ const TTwiceCase kTwiceCases[] = {
     {"FileAndArchiveEntry", true, {{QStringLiteral("b.txt"), "from the archive"}}},
     {"TwiceInTheArchive",
      false,
-     {{QStringLiteral("b.txt"), "first"}, {QStringLiteral("x.txt"), "x"}, {QStringLiteral("b.txt"), "second"}}},
+     {{QStringLiteral("b.txt"), "first"},
+      {QStringLiteral("x.txt"), "x"},
+      {QStringLiteral("b.txt"), "second"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Targets, TWebUpdateTwiceTest, ::testing::ValuesIn(kTwiceCases),

@@ -131,8 +131,9 @@ protected:
         m_update.ProgramFolder = m_program;
         m_update.AppName = QStringLiteral("app");
         m_update.RecordFile = IniPath();
-        m_wizard = std::make_unique<TWebUpdateWizard>(&m_update, WizardTexts::ForLanguage(QStringLiteral("EN")),
-                                                      QStringLiteral("app"), QStringLiteral("KARVO Updater"));
+        m_wizard =
+            std::make_unique<TWebUpdateWizard>(&m_update, WizardTexts::ForLanguage(QStringLiteral("EN")),
+                                               QStringLiteral("app"), QStringLiteral("KARVO Updater"));
         m_wizard->show();
         m_wizard->next();
         ASSERT_EQ(m_wizard->currentId(), TWebUpdateWizard::WhatsNewPage);

@@ -83,9 +83,11 @@ protected:
     {
         const Files files = Snapshot();
         *isNew = files == kNewFiles;
-        EXPECT_TRUE(*isNew || files == kOldFiles) << where << ": " << QStringList(files.keys()).join(' ').toStdString();
+        EXPECT_TRUE(*isNew || files == kOldFiles)
+            << where << ": " << QStringList(files.keys()).join(' ').toStdString();
         const QStringList expectedFolders =
-            *isNew ? QStringList{QStringLiteral("data"), QStringLiteral("data/new"), QStringLiteral("data/new/deep")}
+            *isNew ? QStringList{QStringLiteral("data"), QStringLiteral("data/new"),
+                                 QStringLiteral("data/new/deep")}
                    : QStringList{QStringLiteral("data")};
         EXPECT_EQ(Folders(), expectedFolders) << where;
     }
@@ -125,7 +127,8 @@ TEST_F(UpdateInstallerTest, UpdaterStartCompletesOrUndoesAKilledInstall)
     for (const Case& row : {Case{1, false}, Case{12, true}}) {
         const auto staged = PrepareFolder(QStringLiteral("start-%1").arg(row.step));
         ASSERT_TRUE(QFile::copy(updater, ProgramPath(QStringLiteral("karvo-updater"))));
-        QFile::setPermissions(ProgramPath(QStringLiteral("karvo-updater")), QFile::ReadOwner | QFile::ExeOwner);
+        QFile::setPermissions(ProgramPath(QStringLiteral("karvo-updater")),
+                              QFile::ReadOwner | QFile::ExeOwner);
         ASSERT_TRUE(InstallKilledAfter(row.step, staged));
         ASSERT_TRUE(QFile::exists(ProgramPath(QLatin1String(UpdateInstaller::kJournalName))));
         QProcess process;

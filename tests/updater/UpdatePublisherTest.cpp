@@ -78,8 +78,8 @@ TEST_F(UpdatePublisherTest, PublishesFromARelativeFolder)
     const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
     QString error;
     ASSERT_TRUE(UpdatePublisher::PublishFolder(QStringLiteral("new"), QStringLiteral("server"),
-                                               QStringLiteral("orvalis"), QStringLiteral("9.1.0.3"), m_secretKey,
-                                               &error))
+                                               QStringLiteral("orvalis"), QStringLiteral("9.1.0.3"),
+                                               m_secretKey, &error))
         << error.toStdString();
     QFile information(m_temp.filePath(QStringLiteral("server/orvalis/orvalis.INF")));
     ASSERT_TRUE(information.open(QIODevice::ReadOnly));

@@ -119,8 +119,8 @@ TEST_F(NewVersionNoticeTest, CheckOnAWorkerLeavesTheWindowAnsweringAndShowsTheNo
     bool answered = false;
     QTimer::singleShot(0, owner.get(), [&] { answered = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_server.Requests().contains(QStringLiteral("003/HasUpdate.INF")); },
-                                10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return m_server.Requests().contains(QStringLiteral("003/HasUpdate.INF")); }, 10000));
     EXPECT_FALSE(finished);
     owner.reset(); // closing the window stops the check; nothing is shown afterwards
     QTest::qWait(100);
