@@ -19,7 +19,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcWebUpdate, "orvalis.updater.webupdate", QtInfoMsg)
 
 constexpr char kInstalledSection[] = "INSTALLED";
-// Beside the archives' digests; no archive is named so, as names are paths below "files/".
+// Beside the archives' digests, which are keyed by their names on the server; the publishing tool puts
+// every file below "files/", so no archive takes this key.
 constexpr char kInstalledVersionKey[] = "VERSION";
 
 bool Fail(QString* error, const QString& text)

@@ -320,7 +320,7 @@ bool ExtractArchive(const QString& archive, const QString& targetFolder, const Q
         return Fail(error, QStringLiteral("%1 is not a readable archive").arg(QFileInfo(archive).fileName()));
     }
     // Check every name before anything is unpacked: one bad entry refuses the archive.
-    QStringList names;
+    QSet<QString> names;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         const QString name = zip.getCurrentFileName();
         if (name.endsWith(QLatin1Char('/'))) {
@@ -336,7 +336,7 @@ bool ExtractArchive(const QString& archive, const QString& targetFolder, const Q
         if (names.contains(name)) {
             return Fail(error, QStringLiteral("the archive holds %1 twice").arg(name));
         }
-        names.append(name);
+        names.insert(name);
     }
     int index = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
