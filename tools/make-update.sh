@@ -13,12 +13,14 @@ if [ $# -lt 3 ]; then
     sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 fi
-cd "$(dirname "$0")/.."
-from="$1"
-root="$2"
+# Folders given relative to where the script is called from, before it moves to the repository.
+from="$(realpath -m -- "$1")"
+root="$(realpath -m -- "$2")"
 version="$3"
-program="${4:-build/bin}"
+program="${4:+$(realpath -m -- "$4")}"
 server="${5:-http://127.0.0.1:8081/}"
+cd "$(dirname "$0")/.."
+program="${program:-build/bin}"
 tool="$program/karvo-update-publish"
 keys="${KARVO_UPDATE_KEYS:-$(dirname "$root")/update-keys}"
 [ -x "$tool" ] || { echo "build first: $tool is missing" >&2; exit 1; }

@@ -15,6 +15,7 @@
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
 #include "ui/scan/TFormMainScanHost.h"
+#include "updater/UpdateInstaller.h"
 
 namespace {
 // The name of the running instance's marker and socket; never shown to the user.
@@ -43,6 +44,9 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    // An update killed half-way is completed or undone before any of the program's files is read; what
+    // cannot be restored is left to the updater, which reports it.
+    (void)UpdateInstaller::Recover(QCoreApplication::applicationDirPath(), nullptr);
     ApplicationSetup::SetUp(app);
     // The screens of the main window's states that are built so far.
     TFrameSelectDevice::RegisterScreen();

@@ -12,6 +12,15 @@ namespace CUpdateCheck {
 namespace {
 constexpr qint64 kMaxWhatsNewBytes = 1024 * 1024;
 
+UpdateDownload::Result Fetch(const Settings& settings, const QUrl& url, qint64 maxBytes)
+{
+    UpdateDownload::Limits limits;
+    limits.timeoutMs = settings.timeoutMs;
+    limits.deadlineMs = settings.deadlineMs;
+    limits.cancelRequested = settings.cancelRequested;
+    return UpdateDownload::Fetch(url, maxBytes, limits);
+}
+
 void SetReason(QString* reason, const QString& text)
 {
     if (reason != nullptr) {
@@ -49,14 +58,13 @@ Result CheckForNewVersion(const Settings& settings, const QString& installedVers
         return Result::NotConnected;
     }
     const QUrl url(settings.server + QStringLiteral("003/HasUpdate.INF"));
-    const UpdateDownload::Result information =
-        UpdateDownload::Fetch(url, UpdateInformation::kMaxInformationBytes, settings.timeoutMs);
+    const UpdateDownload::Result information = Fetch(settings, url, UpdateInformation::kMaxInformationBytes);
     if (!information.ok) {
         SetReason(reason, information.error);
         return Result::NotConnected;
     }
     const UpdateDownload::Result signature =
-        UpdateDownload::Fetch(QUrl(url.toString() + QStringLiteral(".sig")), 1024, settings.timeoutMs);
+        Fetch(settings, QUrl(url.toString() + QStringLiteral(".sig")), 1024);
     if (!signature.ok ||
         !UpdateInformation::VerifySignature(information.data, signature.data, settings.publicKey)) {
         SetReason(reason, QStringLiteral("the update information is not signed by the trusted key"));
@@ -88,8 +96,7 @@ QStringList LoadWhatsNew(const Settings& settings, int language)
     if (settings.server.isEmpty() || path.isEmpty()) {
         return lines;
     }
-    const UpdateDownload::Result download =
-        UpdateDownload::Fetch(QUrl(settings.server + path), kMaxWhatsNewBytes, settings.timeoutMs);
+    const UpdateDownload::Result download = Fetch(settings, QUrl(settings.server + path), kMaxWhatsNewBytes);
     if (!download.ok) {
         return lines;
     }

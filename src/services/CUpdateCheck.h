@@ -1,8 +1,10 @@
 // The program's own update check: whether the update server publishes a newer version (the signed
 // update information in "003/HasUpdate.INF"), the what's-new text of a language and the address of the
-// setup program. The server and the trusted key are settings beside the program. Main thread: the
-// downloads run a local event loop that keeps the window painting but ignores the user's input.
+// setup program. The server and the trusted key are settings beside the program. Any thread with an
+// event dispatcher: the downloads run a local event loop; the program runs the check on a worker.
 #pragma once
+
+#include <functional>
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -13,9 +15,12 @@ namespace CUpdateCheck {
 
 struct Settings
 {
-    QString server;       // base address ending in "/"; empty: no server, no connection
-    QByteArray publicKey; // trusted key (32 bytes); empty: nothing can be trusted
-    int timeoutMs = 15000;
+    QString server;         // base address ending in "/"; empty: no server, no connection
+    QByteArray publicKey;   // trusted key (32 bytes); empty: nothing can be trusted
+    int timeoutMs = 15000;  // longest time without data
+    int deadlineMs = 30000; // longest download
+    /// Polled during the downloads; true stops them (the check then finds no connection).
+    std::function<bool()> cancelRequested;
 };
 
 /// Section UPDATE of "orvalis-settings.ini" beside the program: SERVER and PUBLICKEY (64 hex digits).

@@ -1,14 +1,34 @@
 #include "services/UpdateDownload.h"
 
+#include <algorithm>
+
 #include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
 namespace UpdateDownload {
+namespace {
+constexpr int kCancelPollMs = 50;
+} // namespace
+
+int DeadlineFor(qint64 bytes, int baseMs)
+{
+    const qint64 needed = std::max<qint64>(bytes, 0) * 1000 / kMinimumBytesPerSecond;
+    return static_cast<int>(std::min<qint64>(std::max<qint64>(baseMs, needed), 24LL * 3600 * 1000));
+}
 
 Result Fetch(const QUrl& url, qint64 maxBytes, int timeoutMs, const Progress& progress)
+{
+    Limits limits;
+    limits.timeoutMs = timeoutMs;
+    limits.progress = progress;
+    return Fetch(url, maxBytes, limits);
+}
+
+Result Fetch(const QUrl& url, qint64 maxBytes, const Limits& limits)
 {
     Result result;
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
@@ -18,38 +38,88 @@ Result Fetch(const QUrl& url, qint64 maxBytes, int timeoutMs, const Progress& pr
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("TWebUpdate"));
-    request.setTransferTimeout(timeoutMs);
     // A redirect could move the download to another host; the server layout has none.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = manager.get(request);
     reply->setParent(&manager);
 
-    bool tooLarge = false;
-    bool cancelled = false;
+    enum class Stop
+    {
+        None,
+        TooLarge,
+        Cancelled,
+        Idle,
+        Deadline
+    };
+    Stop stop = Stop::None;
+    auto abort = [&](Stop why) {
+        if (stop == Stop::None) {
+            stop = why;
+        }
+        reply->abort();
+    };
     QEventLoop loop;
+    // Own timers rather than the reply's transfer time-out, which would report a stall as a cancel.
+    QTimer idle;
+    idle.setSingleShot(true);
+    QObject::connect(&idle, &QTimer::timeout, &loop, [&] { abort(Stop::Idle); });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] { abort(Stop::Deadline); });
+    QTimer poll;
+    if (limits.cancelRequested) {
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (limits.cancelRequested()) {
+                abort(Stop::Cancelled);
+            }
+        });
+    }
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] { idle.start(); });
     QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+        idle.start();
         if (received > maxBytes || total > maxBytes) {
-            tooLarge = true;
-            reply->abort();
+            abort(Stop::TooLarge);
             return;
         }
-        if (progress && !progress(received, total)) {
-            cancelled = true;
-            reply->abort();
+        if (limits.progress && !limits.progress(received, total)) {
+            abort(Stop::Cancelled);
         }
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) {
-        // Without a progress callback nobody can cancel: keep the user's clicks out of the loop.
-        loop.exec(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        idle.start(std::max(limits.timeoutMs, 1));
+        deadline.start(std::max(limits.deadlineMs, 1));
+        if (limits.cancelRequested) {
+            poll.start(kCancelPollMs);
+        }
+        // Without a way to cancel, the user's clicks stay out of the loop.
+        const bool cancellable = limits.progress || limits.cancelRequested;
+        loop.exec(cancellable ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }
 
     result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (tooLarge) {
+    switch (stop) {
+    case Stop::TooLarge:
         result.error = QStringLiteral("%1 is larger than expected").arg(url.toString());
-    } else if (cancelled) {
+        return result;
+    case Stop::Cancelled:
+        result.cancelled = true;
         result.error = QStringLiteral("cancelled");
-    } else if (reply->error() != QNetworkReply::NoError) {
+        return result;
+    case Stop::Idle:
+        result.error = QStringLiteral("%1: the server sent nothing for %2 s")
+                           .arg(url.toString())
+                           .arg((limits.timeoutMs + 999) / 1000);
+        return result;
+    case Stop::Deadline:
+        result.error = QStringLiteral("%1: the download did not end within %2 s")
+                           .arg(url.toString())
+                           .arg((limits.deadlineMs + 999) / 1000);
+        return result;
+    case Stop::None:
+        break;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
         result.error = QStringLiteral("%1: %2").arg(url.toString(), reply->errorString());
     } else if (result.httpStatus != 200) {
         result.error = QStringLiteral("%1: HTTP status %2").arg(url.toString()).arg(result.httpStatus);

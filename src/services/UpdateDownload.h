@@ -1,6 +1,7 @@
-// HTTP downloads of the update check and the updater: one GET into memory, with a size cap and an
-// inactivity time-out. Runs a local event loop on the calling thread until the transfer ends, so the
-// caller's window keeps painting; the caller's thread must have no other QNetworkAccessManager user.
+// HTTP downloads of the update check and the updater: one GET into memory, with a size cap, an
+// inactivity time-out and an overall deadline. Runs a local event loop on the calling thread until the
+// transfer ends, so the caller's window keeps painting; the caller's thread must have no other
+// QNetworkAccessManager user. Any thread with an event dispatcher.
 #pragma once
 
 #include <functional>
@@ -13,11 +14,15 @@ class QUrl;
 namespace UpdateDownload {
 
 inline constexpr int kDefaultTimeoutMs = 15000;
+inline constexpr int kDefaultDeadlineMs = 30000;
+// A download of a large file may last longer than the deadline as long as it keeps this rate.
+inline constexpr qint64 kMinimumBytesPerSecond = 16 * 1024;
 
 struct Result
 {
     bool ok = false;
-    int httpStatus = 0; // 0 when no reply came
+    bool cancelled = false; // stopped by the caller, not by the server or a limit
+    int httpStatus = 0;     // 0 when no reply came
     QByteArray data;
     QString error; // for the user; empty when ok
 };
@@ -25,9 +30,23 @@ struct Result
 /// (bytes received, bytes expected or -1); returning false cancels the transfer.
 using Progress = std::function<bool(qint64, qint64)>;
 
+struct Limits
+{
+    int timeoutMs = kDefaultTimeoutMs;   // longest time without data
+    int deadlineMs = kDefaultDeadlineMs; // longest time for the whole transfer
+    Progress progress;                   // given: user input is handled during the transfer
+    /// Polled while the transfer runs, also when no data comes; true cancels it.
+    std::function<bool()> cancelRequested;
+};
+
+/// The deadline for a body of the given size: baseMs, longer for files that need it at the minimum rate.
+int DeadlineFor(qint64 bytes, int baseMs);
+
 /// GETs url. Fails on a network error, an HTTP status other than 200, more than maxBytes of body,
-/// timeoutMs without data, or a cancel from progress. User input is handled during the transfer only
-/// when progress is given (the caller can then cancel).
+/// limits.timeoutMs without data, limits.deadlineMs in all, or a cancel.
+Result Fetch(const QUrl& url, qint64 maxBytes, const Limits& limits);
+
+/// The same with the default deadline.
 Result Fetch(const QUrl& url, qint64 maxBytes, int timeoutMs = kDefaultTimeoutMs,
              const Progress& progress = {});
 

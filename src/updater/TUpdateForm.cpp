@@ -23,6 +23,7 @@
 #include "updater/ProcessTerminator.h"
 #include "updater/TWebUpdate.h"
 #include "updater/TWebUpdateWizard.h"
+#include "updater/UpdateInstaller.h"
 #include "updater/UpdaterCommandLine.h"
 
 namespace {
@@ -122,6 +123,12 @@ TUpdateForm::TUpdateForm(const QStringList& arguments, Environment environment, 
     for (const char* leftover : {"wusetup.exe", "updater.CAB", "core.CAB"}) {
         QFile::remove(m_env.programFolder + QLatin1Char('/') + QLatin1String(leftover));
     }
+    // An install that was killed half-way is completed or undone before anything else.
+    QString recoverError;
+    if (!UpdateInstaller::Recover(m_env.programFolder, &recoverError)) {
+        Message(QStringLiteral("An interrupted update could not be completed: %1").arg(recoverError),
+                kFixedCaption);
+    }
     if (parsed.status == UpdaterArguments::Status::Miscount) {
         Message(MiscountMessage(), kFixedCaption);
         _CloseUpdater(0);
@@ -160,6 +167,7 @@ void TUpdateForm::_SetFolders()
     update->AppName = _appName;
     update->RecordFile = _iniPath;
     update->TimeoutMs = m_env.downloadTimeoutMs;
+    update->DeadlineMs = m_env.downloadDeadlineMs;
 }
 
 void TUpdateForm::_SetLanguage()
@@ -365,12 +373,15 @@ bool TUpdateForm::UpdateOnGetFileList(const QStringList& files)
         return true;
     }
     if (m_wizard != nullptr) {
-        m_wizard->reject();
+        m_wizard->Close();
     }
     if (Message(_texts.Text(QStringLiteral("new_exe_available")), _texts.Text(QStringLiteral("window_title")),
                 QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok) {
         const QString page = Setting(_iniPath, QStringLiteral("DOWNLOADPAGE"));
-        if (!page.isEmpty()) {
+        if (page.isEmpty()) {
+            Message(_texts.Text(QStringLiteral("no_download_page")),
+                    _texts.Text(QStringLiteral("window_title")));
+        } else {
             m_env.openUrl(QUrl(page));
         }
     }

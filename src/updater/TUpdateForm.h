@@ -9,6 +9,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
 
+#include "services/UpdateDownload.h"
 #include "updater/UpdaterTexts.h"
 
 class QCheckBox;
@@ -31,7 +32,8 @@ public:
         std::function<bool(const QUrl&)> openUrl;
         /// Shows the wizard modally; returns true when the user chose the restart.
         std::function<bool(TWebUpdateWizard&)> runWizard;
-        int downloadTimeoutMs = 15000;
+        int downloadTimeoutMs = 15000;                               // longest time without data
+        int downloadDeadlineMs = UpdateDownload::kDefaultDeadlineMs; // longest check; larger files get more
         int processWaitMs = 10000;
     };
     static Environment DefaultEnvironment();

@@ -1,13 +1,16 @@
 #include "updater/TWebUpdate.h"
 
+#include <algorithm>
+
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
-#include <QtCore/QTemporaryDir>
 
 #include "services/IniFile.h"
 #include "updater/UpdateInstaller.h"
@@ -16,6 +19,9 @@ namespace {
 Q_LOGGING_CATEGORY(lcWebUpdate, "orvalis.updater.webupdate", QtInfoMsg)
 
 constexpr char kInstalledSection[] = "INSTALLED";
+// Beside the archives' digests, which are keyed by their names on the server; the publishing tool puts
+// every file below "files/", so no archive takes this key.
+constexpr char kInstalledVersionKey[] = "VERSION";
 
 bool Fail(QString* error, const QString& text)
 {
@@ -59,10 +65,24 @@ QUrl TWebUpdate::FileUrl(const QString& name) const
     return URL.resolved(QUrl(parts.join(QLatin1Char('/')), QUrl::StrictMode));
 }
 
+UpdateDownload::Result TWebUpdate::Fetch(const QUrl& url, qint64 maxBytes, int deadlineMs,
+                                         const UpdateDownload::Progress& progress)
+{
+    UpdateDownload::Limits limits;
+    limits.timeoutMs = TimeoutMs;
+    limits.deadlineMs = deadlineMs;
+    limits.progress = progress;
+    limits.cancelRequested = CancelRequested;
+    UpdateDownload::Result result = UpdateDownload::Fetch(url, maxBytes, limits);
+    m_cancelled = result.cancelled;
+    return result;
+}
+
 TWebUpdate::CheckResult TWebUpdate::Check(QString* error)
 {
     m_info = {};
     m_pending.clear();
+    m_cancelled = false;
     if (!URL.isValid() || URL.isEmpty()) {
         Fail(error, QStringLiteral("The update server address is not set."));
         return CheckResult::Failed;
@@ -72,14 +92,18 @@ TWebUpdate::CheckResult TWebUpdate::Check(QString* error)
         return CheckResult::Failed;
     }
     Status(QStringLiteral("Fetching %1").arg(URL.toString()));
+    // One deadline for the information and its signature: the updater's window waits for both.
+    QElapsedTimer elapsed;
+    elapsed.start();
     const UpdateDownload::Result information =
-        UpdateDownload::Fetch(URL, UpdateInformation::kMaxInformationBytes, TimeoutMs);
+        Fetch(URL, UpdateInformation::kMaxInformationBytes, DeadlineMs);
     if (!information.ok) {
         Fail(error, information.error);
         return CheckResult::Unreachable;
     }
     const UpdateDownload::Result signature =
-        UpdateDownload::Fetch(QUrl(URL.toString() + QStringLiteral(".sig")), 1024, TimeoutMs);
+        Fetch(QUrl(URL.toString() + QStringLiteral(".sig")), 1024,
+              static_cast<int>(std::max<qint64>(DeadlineMs - elapsed.elapsed(), 1)));
     if (!signature.ok) {
         Fail(error, QStringLiteral("The update information has no signature (%1).").arg(signature.error));
         return CheckResult::Failed;
@@ -118,6 +142,16 @@ TWebUpdate::CheckResult TWebUpdate::Check(QString* error)
             m_pending.append(entry);
         }
     }
+    // A validly signed older release (a replayed one, with whatever faults it had) is not installed.
+    const QString installedVersion =
+        record.ReadString(QLatin1String(kInstalledSection), QLatin1String(kInstalledVersionKey), {});
+    if (!m_pending.isEmpty() && !installedVersion.isEmpty() &&
+        UpdateInformation::CompareVersions(info.version, installedVersion) < 0) {
+        m_pending.clear();
+        Fail(error, QStringLiteral("The update offers version %1, older than the installed version %2.")
+                        .arg(info.version, installedVersion));
+        return CheckResult::Failed;
+    }
     m_info = info;
     return m_pending.isEmpty() ? CheckResult::NoNewVersion : CheckResult::NewVersion;
 }
@@ -127,6 +161,7 @@ bool TWebUpdate::Update(QString* error)
     if (error != nullptr) {
         error->clear();
     }
+    m_cancelled = false;
     QStringList targets;
     for (const UpdateInformation::FileEntry& entry : m_pending) {
         targets.append(entry.target);
@@ -137,10 +172,19 @@ bool TWebUpdate::Update(QString* error)
     if (OnGetFileList && !OnGetFileList(targets)) {
         return false;
     }
-    QTemporaryDir staging;
-    if (!staging.isValid()) {
-        return Fail(error, QStringLiteral("Cannot create a temporary folder: %1").arg(staging.errorString()));
+    // An earlier install that was killed is finished or undone before this one starts.
+    if (!UpdateInstaller::Recover(ProgramFolder, error)) {
+        return false;
     }
+    const UpdateInstaller::InstallLock lock(ProgramFolder);
+    if (!lock.Locked()) {
+        return Fail(error, QStringLiteral("Another update is being installed in %1.").arg(ProgramFolder));
+    }
+    const QString staging = UpdateInstaller::CreateStagingFolder(ProgramFolder, error);
+    if (staging.isEmpty()) {
+        return false;
+    }
+    const auto removeStaging = qScopeGuard([&] { QDir(staging).removeRecursively(); });
     QList<UpdateInstaller::StagedFile> staged;
     for (int i = 0; i < m_pending.size(); ++i) {
         const UpdateInformation::FileEntry& entry = m_pending[i];
@@ -148,10 +192,9 @@ bool TWebUpdate::Update(QString* error)
             return false;
         }
         Status(QStringLiteral("Downloading %1").arg(entry.name));
-        const UpdateDownload::Result download =
-            UpdateDownload::Fetch(FileUrl(entry.name), entry.size, TimeoutMs, [&](qint64 received, qint64) {
-                return !OnProgress || OnProgress(i, received, entry.size);
-            });
+        const UpdateDownload::Result download = Fetch(
+            FileUrl(entry.name), entry.size, UpdateDownload::DeadlineFor(entry.size, DeadlineMs),
+            [&](qint64 received, qint64) { return !OnProgress || OnProgress(i, received, entry.size); });
         if (!download.ok) {
             return Fail(error, download.error);
         }
@@ -164,7 +207,7 @@ bool TWebUpdate::Update(QString* error)
         if (QCryptographicHash::hash(download.data, QCryptographicHash::Sha256) != entry.sha256) {
             return Fail(error, QStringLiteral("%1 does not match its SHA-256 digest.").arg(entry.name));
         }
-        const QString fileName = staging.filePath(QStringLiteral("file-%1").arg(i));
+        const QString fileName = staging + QStringLiteral("/file-%1").arg(i);
         QFile file(fileName);
         if (!file.open(QIODevice::WriteOnly) || file.write(download.data) != download.data.size() ||
             !file.flush()) {
@@ -172,7 +215,7 @@ bool TWebUpdate::Update(QString* error)
         }
         file.close();
         if (entry.archive) {
-            const QString folder = staging.filePath(QStringLiteral("archive-%1").arg(i));
+            const QString folder = staging + QStringLiteral("/archive-%1").arg(i);
             if (!QDir().mkdir(folder) ||
                 !UpdateInstaller::ExtractArchive(fileName, entry.target, folder, &staged, error)) {
                 return false;
@@ -181,11 +224,14 @@ bool TWebUpdate::Update(QString* error)
             staged.append({fileName, entry.target});
         }
     }
+    m_replacing = true;
+    const auto replaced = qScopeGuard([this] { m_replacing = false; });
     Status(QStringLiteral("Installing"));
     if (!UpdateInstaller::Install(ProgramFolder, staged, error)) {
         return false;
     }
     IniFile record(RecordFile);
+    record.WriteString(QLatin1String(kInstalledSection), QLatin1String(kInstalledVersionKey), m_info.version);
     for (const UpdateInformation::FileEntry& entry : m_pending) {
         if (entry.archive) {
             record.WriteString(QLatin1String(kInstalledSection), entry.name,

@@ -34,8 +34,11 @@ public:
     QByteArray PublicKey;  // the trusted key (32 bytes); empty: nothing is trusted
     QString ProgramFolder; // where the files are installed
     QString AppName;       // the application's executable, relative to ProgramFolder
-    QString RecordFile;    // INI file that remembers the digests of the archives installed
-    int TimeoutMs = UpdateDownload::kDefaultTimeoutMs;
+    QString RecordFile;    // INI file that remembers the installed version and archives
+    int TimeoutMs = UpdateDownload::kDefaultTimeoutMs;   // longest time without data
+    int DeadlineMs = UpdateDownload::kDefaultDeadlineMs; // longest download (larger files get more)
+    /// Polled during every download; true stops it (the check or update then fails as cancelled).
+    std::function<bool()> CancelRequested;
 
     /// The targets of the files to be installed; false stops the update before any download.
     std::function<bool(const QStringList&)> OnGetFileList;
@@ -55,14 +58,22 @@ public:
     /// Installs the pending files of the last check. False with the reason when anything fails; the
     /// installed files are then unchanged. A stop by OnGetFileList also returns false, error empty.
     [[nodiscard]] bool Update(QString* error);
+    /// True while Update replaces files: from then on it cannot be cancelled.
+    bool Replacing() const { return m_replacing; }
+    /// True when the last Check or Update stopped because CancelRequested said so.
+    bool Cancelled() const { return m_cancelled; }
 
     /// Starts the application again from the program folder.
     [[nodiscard]] bool Restart() const;
 
 private:
     QUrl FileUrl(const QString& name) const;
+    UpdateDownload::Result Fetch(const QUrl& url, qint64 maxBytes, int deadlineMs,
+                                 const UpdateDownload::Progress& progress = {});
     void Status(const QString& text) const;
 
     UpdateInformation::Information m_info;
     QList<UpdateInformation::FileEntry> m_pending;
+    bool m_replacing = false;
+    bool m_cancelled = false;
 };

@@ -105,8 +105,18 @@ bool TWebUpdateWizard::validateCurrentPage()
     lblCheckStatus->setText(m_texts.checking);
     button(QWizard::NextButton)->setEnabled(false);
     QString error;
+    m_checking = true;
+    m_cancelRequested = false;
+    m_closeRequested = false;
+    m_update->CancelRequested = [this] { return m_cancelRequested; };
     const TWebUpdate::CheckResult result = m_update->Check(&error);
+    m_update->CancelRequested = nullptr;
+    m_checking = false;
     button(QWizard::NextButton)->setEnabled(true);
+    if (m_closeRequested) {
+        QWizard::reject();
+        return false;
+    }
     switch (result) {
     case TWebUpdate::CheckResult::NewVersion:
         lblCheckStatus->clear();
@@ -147,7 +157,11 @@ void TWebUpdateWizard::RunInstall()
         return;
     }
     m_installing = true;
-    button(QWizard::CancelButton)->setEnabled(false);
+    m_cancelRequested = false;
+    m_closeRequested = false;
+    // Cancel stays usable during the downloads; going back during the install is not.
+    button(QWizard::BackButton)->setEnabled(false);
+    m_update->CancelRequested = [this] { return m_cancelRequested; };
     const int count = static_cast<int>(m_update->PendingFiles().size());
     m_update->OnProgress = [this, count](int index, qint64 received, qint64 size) {
         if (index < count) {
@@ -160,11 +174,15 @@ void TWebUpdateWizard::RunInstall()
     QString error;
     const bool ok = m_update->Update(&error);
     m_update->OnProgress = nullptr;
+    m_update->CancelRequested = nullptr;
     m_installing = false;
     if (!isVisible()) {
         return; // closed by the owner while it ran (a new application executable)
     }
-    button(QWizard::CancelButton)->setEnabled(true);
+    if (m_closeRequested && !ok) {
+        QWizard::reject();
+        return;
+    }
     if (ok) {
         m_installed = true;
         pbDownload->setValue(100);
@@ -173,9 +191,23 @@ void TWebUpdateWizard::RunInstall()
         // The old files are gone: going back could only offer the same update again.
         button(QWizard::BackButton)->setEnabled(false);
     } else {
+        button(QWizard::BackButton)->setEnabled(true);
         m_lastMessage = error.isEmpty() ? QString() : m_texts.installFailed.arg(error);
         lblInstallStatus->setText(m_lastMessage);
     }
+}
+
+void TWebUpdateWizard::reject()
+{
+    if (m_installing && m_update->Replacing()) {
+        return; // half-replaced files cannot be left; the replacement is short
+    }
+    if (m_checking || m_installing) {
+        m_cancelRequested = true;
+        m_closeRequested = true;
+        return;
+    }
+    QWizard::reject();
 }
 
 void TWebUpdateWizard::accept()

@@ -34,6 +34,11 @@ public:
     bool validateCurrentPage() override;
     void initializePage(int id) override;
     void accept() override;
+    /// Cancel, Escape and closing: while the check or the downloads run they cancel them and the wizard
+    /// closes once they have stopped (nothing installed); while files are replaced they are refused.
+    void reject() override;
+    /// Closes the wizard whatever runs (the owner ends the update).
+    void Close() { QWizard::reject(); }
 
 private:
     void RunInstall();
@@ -52,5 +57,8 @@ private:
     bool m_restart = false;
     bool m_installed = false;
     bool m_installing = false;
+    bool m_checking = false;
+    bool m_cancelRequested = false; // polled by the downloads
+    bool m_closeRequested = false;  // close once the running operation has stopped
     QString m_lastMessage;
 };

@@ -6,16 +6,25 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
 
+#include <fcntl.h>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "services/UpdateInformation.h"
 
 namespace {
-constexpr char kNewSuffix[] = ".karvo-new";
-constexpr char kOldSuffix[] = ".karvo-old";
+constexpr char kJournalHeader[] = "KARVO-INSTALL 1";
+constexpr char kStatePrepare[] = "PREPARE";   // new and old copies being made: roll back
+constexpr char kStateCommit[] = "COMMIT";     // every new copy is complete: roll forward
+constexpr char kStateRollBack[] = "ROLLBACK"; // a replacement failed: put the old files back
+
+std::function<void(int)> s_stepHook;
+int s_step = 0;
 
 bool Fail(QString* error, const QString& text)
 {
@@ -30,27 +39,254 @@ bool IsInside(const QString& canonicalRoot, const QString& canonicalPath)
     return canonicalPath == canonicalRoot || canonicalPath.startsWith(canonicalRoot + QLatin1Char('/'));
 }
 
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
 bool Rename(const QString& from, const QString& to)
 {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    return std::rename(Native(from).constData(), Native(to).constData()) == 0;
 }
 
-// One file being replaced: where its new content waits and where the old one was kept.
-struct Replacement
+bool Exists(const QString& path)
 {
-    QString target;
-    QString newFile;
-    QString oldFile; // empty when the target did not exist
-    bool replaced = false;
+    struct stat info = {};
+    return ::lstat(Native(path).constData(), &info) == 0;
+}
+
+void Remove(const QString& path) { ::unlink(Native(path).constData()); }
+
+void SyncPath(const QString& path)
+{
+    const int fd = ::open(Native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Writes data durably: a kill or power loss leaves the file complete or the old one in place.
+bool WriteDurably(const QString& fileName, const QByteArray& data)
+{
+    const QString temporary = fileName + QStringLiteral(".tmp");
+    const int fd = ::open(Native(temporary).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + written, static_cast<size_t>(data.size() - written));
+        if (n <= 0) {
+            ::close(fd);
+            Remove(temporary);
+            return false;
+        }
+        written += n;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!synced || !Rename(temporary, fileName)) {
+        Remove(temporary);
+        return false;
+    }
+    SyncPath(QFileInfo(fileName).absolutePath());
+    return true;
+}
+
+// Copies source to destination and syncs it; a partial destination is removed.
+bool CopyDurably(const QString& source, const QString& destination)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const int fd = ::open(Native(destination).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = true;
+    char buffer[65536];
+    qint64 read = 0;
+    while (ok && (read = in.read(buffer, sizeof(buffer))) > 0) {
+        qint64 written = 0;
+        while (written < read) {
+            const ssize_t n = ::write(fd, buffer + written, static_cast<size_t>(read - written));
+            if (n <= 0) {
+                ok = false;
+                break;
+            }
+            written += n;
+        }
+    }
+    ok = ok && read == 0 && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok) {
+        Remove(destination);
+    }
+    return ok;
+}
+
+void Step()
+{
+    if (s_stepHook) {
+        s_stepHook(s_step);
+    }
+    ++s_step;
+}
+
+// What the journal holds: the install's state, the folders it creates and each target with whether it
+// existed before.
+struct Journal
+{
+    QString state;
+    QStringList folders;                   // relative, in creation order
+    QList<std::pair<bool, QString>> files; // (had an old file, relative target)
 };
+
+QString JournalPath(const QString& root)
+{
+    return root + QLatin1Char('/') + QLatin1String(UpdateInstaller::kJournalName);
+}
+
+bool WriteJournal(const QString& root, const Journal& journal)
+{
+    QByteArray text = QByteArray(kJournalHeader) + '\n' + "STATE " + journal.state.toUtf8() + '\n';
+    for (const QString& folder : journal.folders) {
+        text += "DIR " + folder.toUtf8() + '\n';
+    }
+    for (const auto& [hadOld, target] : journal.files) {
+        text += QByteArray("FILE ") + (hadOld ? '1' : '0') + ' ' + target.toUtf8() + '\n';
+    }
+    return WriteDurably(JournalPath(root), text);
+}
+
+bool ReadJournal(const QString& root, Journal* journal, QString* error)
+{
+    QFile file(JournalPath(root));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return Fail(error, QStringLiteral("cannot read %1").arg(file.fileName()));
+    }
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.isEmpty() || lines.first() != kJournalHeader) {
+        return Fail(error, QStringLiteral("%1 is not an install journal").arg(file.fileName()));
+    }
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString line = QString::fromUtf8(lines[i]);
+        if (line.isEmpty()) {
+            continue;
+        }
+        if (line.startsWith(QLatin1String("STATE "))) {
+            journal->state = line.mid(6);
+        } else if (line.startsWith(QLatin1String("DIR ")) &&
+                   UpdateInformation::IsSafeRelativePath(line.mid(4))) {
+            journal->folders.append(line.mid(4));
+        } else if ((line.startsWith(QLatin1String("FILE 0 ")) || line.startsWith(QLatin1String("FILE 1 "))) &&
+                   UpdateInformation::IsSafeRelativePath(line.mid(7))) {
+            journal->files.append({line.at(5) == QLatin1Char('1'), line.mid(7)});
+        } else {
+            return Fail(error, QStringLiteral("%1 has a damaged line: %2").arg(file.fileName(), line));
+        }
+    }
+    if (journal->state != QLatin1String(kStatePrepare) && journal->state != QLatin1String(kStateCommit) &&
+        journal->state != QLatin1String(kStateRollBack)) {
+        return Fail(error, QStringLiteral("%1 has no known state").arg(file.fileName()));
+    }
+    return true;
+}
+
+// Brings every file of the journal to its end state; false when a file could not be restored.
+bool Settle(const QString& root, const Journal& journal, QString* error)
+{
+    const QString prefix = root + QLatin1Char('/');
+    bool ok = true;
+    for (auto it = journal.files.rbegin(); it != journal.files.rend(); ++it) {
+        const QString target = prefix + it->second;
+        const QString newFile = target + QLatin1String(UpdateInstaller::kNewSuffix);
+        const QString oldFile = target + QLatin1String(UpdateInstaller::kOldSuffix);
+        if (journal.state == QLatin1String(kStateCommit)) {
+            // Every new copy was complete: finish the replacements still missing.
+            if (Exists(newFile) && !Rename(newFile, target)) {
+                ok = Fail(error, QStringLiteral("cannot replace %1").arg(target));
+                continue;
+            }
+            Remove(oldFile);
+        } else if (journal.state == QLatin1String(kStatePrepare)) {
+            // Nothing was replaced yet: the copies go, the targets are untouched.
+            Remove(newFile);
+            Remove(oldFile);
+        } else {
+            if (it->first) {
+                if (Exists(oldFile) && !Rename(oldFile, target)) {
+                    ok = Fail(error, QStringLiteral("cannot restore %1").arg(target));
+                    continue;
+                }
+                Remove(oldFile); // a link to the same file stays after the rename
+                Remove(newFile);
+            } else if (Exists(newFile)) {
+                Remove(newFile);
+            } else {
+                Remove(target);
+            }
+        }
+    }
+    if (ok && journal.state != QLatin1String(kStateCommit)) {
+        for (auto it = journal.folders.rbegin(); it != journal.folders.rend(); ++it) {
+            QDir().rmdir(prefix + *it);
+        }
+    }
+    return ok;
+}
+
+void RemoveStagingFolders(const QString& root)
+{
+    const QStringList folders =
+        QDir(root).entryList({QLatin1String(UpdateInstaller::kStagingPrefix) + QLatin1Char('*')},
+                             QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& folder : folders) {
+        QDir(root + QLatin1Char('/') + folder).removeRecursively();
+    }
+}
+
+bool IsReservedName(const QString& relative)
+{
+    const QString first = relative.section(QLatin1Char('/'), 0, 0);
+    return first.startsWith(QLatin1String(".karvo-")) ||
+           relative.endsWith(QLatin1String(UpdateInstaller::kNewSuffix)) ||
+           relative.endsWith(QLatin1String(UpdateInstaller::kOldSuffix));
+}
 } // namespace
 
 namespace UpdateInstaller {
+
+InstallLock::InstallLock(const QString& root)
+    : m_lock(root + QLatin1Char('/') + QLatin1String(kLockName))
+{
+    m_lock.setStaleLockTime(0); // held for as long as an install runs; only a dead owner frees it
+    m_locked = m_lock.tryLock(0);
+}
+
+void SetStepHook(std::function<void(int)> hook)
+{
+    s_stepHook = std::move(hook);
+    s_step = 0;
+}
+
+QString CreateStagingFolder(const QString& root, QString* error)
+{
+    QTemporaryDir folder(root + QLatin1Char('/') + QLatin1String(kStagingPrefix) + QStringLiteral("XXXXXX"));
+    if (!folder.isValid()) {
+        Fail(error, QStringLiteral("Cannot create a temporary folder: %1").arg(folder.errorString()));
+        return {};
+    }
+    folder.setAutoRemove(false);
+    return folder.path();
+}
 
 bool ResolveTarget(const QString& root, const QString& relative, QString* absolute, QString* error)
 {
     if (!UpdateInformation::IsSafeRelativePath(relative)) {
         return Fail(error, QStringLiteral("%1 leaves the program folder").arg(relative));
+    }
+    if (IsReservedName(relative)) {
+        return Fail(error, QStringLiteral("%1 is a name the updater uses for itself").arg(relative));
     }
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
     if (canonicalRoot.isEmpty()) {
@@ -84,7 +320,7 @@ bool ExtractArchive(const QString& archive, const QString& targetFolder, const Q
         return Fail(error, QStringLiteral("%1 is not a readable archive").arg(QFileInfo(archive).fileName()));
     }
     // Check every name before anything is unpacked: one bad entry refuses the archive.
-    QStringList names;
+    QSet<QString> names;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         const QString name = zip.getCurrentFileName();
         if (name.endsWith(QLatin1Char('/'))) {
@@ -97,7 +333,10 @@ bool ExtractArchive(const QString& archive, const QString& targetFolder, const Q
         if (!UpdateInformation::IsSafeRelativePath(name)) {
             return Fail(error, QStringLiteral("the archive entry %1 leaves the program folder").arg(name));
         }
-        names.append(name);
+        if (names.contains(name)) {
+            return Fail(error, QStringLiteral("the archive holds %1 twice").arg(name));
+        }
+        names.insert(name);
     }
     int index = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
@@ -132,93 +371,130 @@ bool ExtractArchive(const QString& archive, const QString& targetFolder, const Q
 
 bool Install(const QString& root, const QList<StagedFile>& files, QString* error)
 {
-    QList<Replacement> replacements;
-    QStringList createdFolders;
-    bool done = false;
-    auto rollBack = qScopeGuard([&] {
-        if (done) {
-            return;
-        }
-        for (auto it = replacements.rbegin(); it != replacements.rend(); ++it) {
-            if (it->replaced) {
-                if (it->oldFile.isEmpty()) {
-                    QFile::remove(it->target);
-                } else {
-                    Rename(it->oldFile, it->target);
-                }
-            } else if (!it->oldFile.isEmpty()) {
-                QFile::remove(it->oldFile);
-            }
-            QFile::remove(it->newFile);
-        }
-        for (auto it = createdFolders.rbegin(); it != createdFolders.rend(); ++it) {
-            QDir().rmdir(*it);
-        }
-    });
-
-    // Resolve everything first: one target outside the folder refuses the update before any write.
+    // Resolve everything first: one target outside the folder, or one named twice, refuses the update
+    // before any write.
     QStringList targets;
+    QSet<QString> seen;
+    Journal journal;
+    journal.state = QLatin1String(kStatePrepare);
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
     for (const StagedFile& file : files) {
         QString target;
         if (!ResolveTarget(root, file.target, &target, error)) {
             return false;
         }
+        if (seen.contains(target)) {
+            return Fail(error, QStringLiteral("the update names %1 twice").arg(file.target));
+        }
+        seen.insert(target);
         targets.append(target);
+        journal.files.append({Exists(target), target.mid(canonicalRoot.size() + 1)});
+        QStringList toCreate;
+        for (QString missing = QFileInfo(target).absolutePath(); !QFileInfo::exists(missing);
+             missing = QFileInfo(missing).absolutePath()) {
+            toCreate.prepend(missing.mid(canonicalRoot.size() + 1));
+        }
+        for (const QString& folder : toCreate) {
+            if (!journal.folders.contains(folder)) {
+                journal.folders.append(folder);
+            }
+        }
     }
+    if (!WriteJournal(canonicalRoot, journal)) {
+        return Fail(error, QStringLiteral("cannot write %1").arg(JournalPath(canonicalRoot)));
+    }
+    Step();
+    bool settled = false;
+    auto rollBack = qScopeGuard([&] {
+        if (!settled && Settle(canonicalRoot, journal, nullptr)) {
+            Remove(JournalPath(canonicalRoot));
+        }
+    });
 
-    // Write each new file beside its target, on the same file system, so that the rename is atomic.
+    for (const QString& folder : journal.folders) {
+        if (!QDir().mkdir(canonicalRoot + QLatin1Char('/') + folder)) {
+            return Fail(error, QStringLiteral("cannot create the folder %1").arg(folder));
+        }
+        Step();
+    }
+    // Write each new file beside its target, on the same file system, so that the rename is atomic; keep
+    // the old content under a second name until every file is in place.
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString& target = targets[i];
-        const QString folder = QFileInfo(target).absolutePath();
-        QString missing = folder;
-        QStringList toCreate;
-        while (!QFileInfo::exists(missing)) {
-            toCreate.prepend(missing);
-            missing = QFileInfo(missing).absolutePath();
-        }
-        for (const QString& path : toCreate) {
-            if (!QDir().mkdir(path)) {
-                return Fail(error, QStringLiteral("cannot create the folder %1").arg(path));
-            }
-            createdFolders.append(path);
-        }
-        Replacement replacement;
-        replacement.target = target;
-        replacement.newFile = target + QLatin1String(kNewSuffix);
-        QFile::remove(replacement.newFile);
-        replacements.append(replacement);
-        if (!QFile::copy(files[i].source, replacement.newFile)) {
-            return Fail(error, QStringLiteral("cannot write %1").arg(replacement.newFile));
+        const QString newFile = target + QLatin1String(kNewSuffix);
+        if (!CopyDurably(files[i].source, newFile)) {
+            return Fail(error, QStringLiteral("cannot write %1").arg(newFile));
         }
         const QFileInfo old(target);
-        QFile::setPermissions(replacement.newFile, old.exists() ? old.permissions()
-                                                                : QFile::ReadOwner | QFile::WriteOwner |
-                                                                      QFile::ReadGroup | QFile::ReadOther);
-        if (old.exists()) {
-            // Keep the old content under a second name until every file is in place.
-            replacements.last().oldFile = target + QLatin1String(kOldSuffix);
-            QFile::remove(replacements.last().oldFile);
-            if (::link(QFile::encodeName(target).constData(),
-                       QFile::encodeName(replacements.last().oldFile).constData()) != 0 &&
-                !QFile::copy(target, replacements.last().oldFile)) {
-                replacements.last().oldFile.clear();
+        QFile::setPermissions(newFile, journal.files[i].first ? old.permissions()
+                                                              : QFile::ReadOwner | QFile::WriteOwner |
+                                                                    QFile::ReadGroup | QFile::ReadOther);
+        Step();
+        if (journal.files[i].first) {
+            const QString oldFile = target + QLatin1String(kOldSuffix);
+            Remove(oldFile);
+            if (::link(Native(target).constData(), Native(oldFile).constData()) != 0 &&
+                !CopyDurably(target, oldFile)) {
                 return Fail(error, QStringLiteral("cannot keep a copy of %1").arg(target));
             }
+            Step();
         }
+    }
+    for (const QString& folder : journal.folders) {
+        SyncPath(canonicalRoot + QLatin1Char('/') + folder);
+    }
+    for (const QString& target : targets) {
+        SyncPath(QFileInfo(target).absolutePath());
     }
 
-    for (Replacement& replacement : replacements) {
-        if (!Rename(replacement.newFile, replacement.target)) {
-            return Fail(error, QStringLiteral("cannot replace %1").arg(replacement.target));
-        }
-        replacement.replaced = true;
+    journal.state = QLatin1String(kStateCommit);
+    if (!WriteJournal(canonicalRoot, journal)) {
+        journal.state = QLatin1String(kStatePrepare);
+        return Fail(error, QStringLiteral("cannot write %1").arg(JournalPath(canonicalRoot)));
     }
-    done = true;
-    for (const Replacement& replacement : replacements) {
-        if (!replacement.oldFile.isEmpty()) {
-            QFile::remove(replacement.oldFile);
+    Step();
+    for (const QString& target : targets) {
+        if (!Rename(target + QLatin1String(kNewSuffix), target)) {
+            // Back to the old files; the journal says so first, in case this is interrupted too.
+            journal.state = QLatin1String(kStateRollBack);
+            WriteJournal(canonicalRoot, journal);
+            return Fail(error, QStringLiteral("cannot replace %1").arg(target));
         }
+        Step();
     }
+    for (const QString& target : targets) {
+        SyncPath(QFileInfo(target).absolutePath());
+    }
+    // From here the new files are in place; the old copies and the journal only need to go.
+    settled = true;
+    (void)Settle(canonicalRoot, journal, nullptr);
+    Step();
+    Remove(JournalPath(canonicalRoot));
+    SyncPath(canonicalRoot);
+    Step();
+    return true;
+}
+
+bool Recover(const QString& root, QString* error)
+{
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    if (canonicalRoot.isEmpty()) {
+        return true;
+    }
+    const InstallLock lock(canonicalRoot);
+    if (!lock.Locked()) {
+        return true; // another process installs now
+    }
+    Remove(JournalPath(canonicalRoot) + QStringLiteral(".tmp"));
+    if (Exists(JournalPath(canonicalRoot))) {
+        Journal journal;
+        if (!ReadJournal(canonicalRoot, &journal, error) || !Settle(canonicalRoot, journal, error)) {
+            return false;
+        }
+        Remove(JournalPath(canonicalRoot));
+        SyncPath(canonicalRoot);
+    }
+    RemoveStagingFolders(canonicalRoot);
     return true;
 }
 

@@ -1,13 +1,23 @@
 // Puts verified files into the program folder: every target is resolved inside the folder (no link
 // followed out of it), archives are unpacked into a staging folder first, and the files are replaced
-// each by a rename over the old one; when any step fails, every file already replaced is put back, so
-// the installed program stays exactly as it was. GUI thread or any one thread.
+// each by a rename over the old one. A journal in the program folder records the install, so that a
+// failure, or a kill or power loss at any step, ends with the folder wholly old or wholly new: on
+// failure at once, after a kill at the next Recover. GUI thread or any one thread.
 #pragma once
 
+#include <functional>
+
 #include <QtCore/QList>
+#include <QtCore/QLockFile>
 #include <QtCore/QString>
 
 namespace UpdateInstaller {
+
+inline constexpr char kJournalName[] = ".karvo-install";
+inline constexpr char kLockName[] = ".karvo-install.lock";
+inline constexpr char kStagingPrefix[] = ".karvo-staging-";
+inline constexpr char kNewSuffix[] = ".karvo-new";
+inline constexpr char kOldSuffix[] = ".karvo-old";
 
 struct StagedFile
 {
@@ -15,17 +25,46 @@ struct StagedFile
     QString target; // path relative to the program folder
 };
 
+/// Held while a process stages or installs into a program folder; a lock left by a killed process is
+/// taken over.
+class InstallLock
+{
+public:
+    explicit InstallLock(const QString& root);
+    bool Locked() const { return m_locked; }
+
+private:
+    QLockFile m_lock;
+    bool m_locked = false;
+};
+
 /// The absolute path of relative inside root, when it stays there: a safe relative path whose existing
-/// folders resolve inside root and whose final file, when present, is not a link.
+/// folders resolve inside root and whose final file, when present, is not a link, and that is none of
+/// the installer's own names.
 [[nodiscard]] bool ResolveTarget(const QString& root, const QString& relative, QString* absolute,
                                  QString* error);
 
+/// A new empty staging folder inside root, for the files of one update; Recover removes those a killed
+/// process left.
+QString CreateStagingFolder(const QString& root, QString* error);
+
 /// Unpacks every file of the zip archive into stagingFolder and lists it with its target below
-/// targetFolder. An entry whose name is not a safe relative path refuses the whole archive.
+/// targetFolder. An entry whose name is not a safe relative path, or a name held twice, refuses the
+/// whole archive.
 [[nodiscard]] bool ExtractArchive(const QString& archive, const QString& targetFolder,
                                   const QString& stagingFolder, QList<StagedFile>* files, QString* error);
 
-/// Installs files into root; on failure root is left as it was and error says why.
+/// Installs files into root; on failure root is left as it was and error says why. A target named twice
+/// refuses the install before anything is written. The caller holds the InstallLock.
 [[nodiscard]] bool Install(const QString& root, const QList<StagedFile>& files, QString* error);
+
+/// Completes or rolls back an install that a killed process left (as its journal says) and removes
+/// the leftovers: the journal, new and old copies, staging folders. Does nothing while another process
+/// holds the lock. False with the reason when a file could not be restored (the journal is then kept
+/// for the next try).
+[[nodiscard]] bool Recover(const QString& root, QString* error);
+
+/// Tests: called with the number of each step of an install (0, 1, …) once the step is done.
+void SetStepHook(std::function<void(int)> hook);
 
 } // namespace UpdateInstaller

@@ -24,6 +24,9 @@ QList<std::pair<QString, QString>> UpdaterTexts::BuiltInTexts()
              "New update available. Do you wish to be taken to the updater? Your modifications will "
              "be lost. You can deactivate the automatic updates from there and from the menu item "
              "\"about\" in the main application.")},
+        {QStringLiteral("no_download_page"),
+         QStringLiteral("No download page is set, so the updater cannot open it. Please install the new "
+                        "version with the application's installer.")},
         {QStringLiteral("remove_readonly_error1"),
          QStringLiteral(
              "There is an invalid file in the installation folders. It is recommended to perform the "

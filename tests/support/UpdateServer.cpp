@@ -1,5 +1,6 @@
 #include "support/UpdateServer.h"
 
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtNetwork/QTcpSocket>
 
@@ -50,6 +51,25 @@ void UpdateServer::Answer(QTcpSocket* socket, const QString& path)
     socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n"
                   "Content-Length: " +
                   QByteArray::number(body.size()) + "\r\n\r\n");
+    if (mode == Mode::Stall) {
+        return;
+    }
+    if (mode == Mode::Trickle) {
+        auto* timer = new QTimer(socket);
+        timer->setProperty("sent", 0);
+        connect(timer, &QTimer::timeout, socket, [socket, timer, body] {
+            const int sent = timer->property("sent").toInt();
+            if (sent >= body.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(body.mid(sent, 1));
+            timer->setProperty("sent", sent + 1);
+        });
+        timer->start(m_trickleIntervalMs);
+        return;
+    }
     socket->write(mode == Mode::Truncate ? body.left(body.size() / 2) : body);
     socket->disconnectFromHost();
 }

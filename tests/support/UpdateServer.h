@@ -1,6 +1,6 @@
 // A small HTTP server on loopback for the update tests: serves files from memory, and can truncate a
-// body, stay silent or answer 404. Lives on the test thread and answers while the client's local event
-// loop runs.
+// body, stay silent, trickle a body byte by byte, stall after the headers or answer 404. Lives on the test
+// thread and answers while the client's local event loop runs.
 #pragma once
 
 #include <functional>
@@ -17,7 +17,9 @@ public:
     {
         Normal,
         Truncate, // announces the whole length, sends half, closes
-        Silent    // accepts and never answers
+        Silent,   // accepts and never answers
+        Trickle,  // sends the headers, then one byte of the body every trickle interval
+        Stall     // sends the headers, then nothing
     };
 
     UpdateServer();
@@ -27,6 +29,7 @@ public:
     void Remove(const QString& path) { m_files.remove(path); }
     void SetMode(const QString& path, Mode mode) { m_modes.insert(path, mode); }
     void SetSilent(bool silent) { m_silent = silent; }
+    void SetTrickleIntervalMs(int intervalMs) { m_trickleIntervalMs = intervalMs; }
     QStringList Requests() const { return m_requests; }
     /// Called with the path of each request before it is answered.
     std::function<void(const QString&)> OnRequest;
@@ -39,4 +42,5 @@ private:
     QHash<QString, Mode> m_modes;
     QStringList m_requests;
     bool m_silent = false;
+    int m_trickleIntervalMs = 200;
 };

@@ -1,5 +1,6 @@
 #include "updater/TUpdateForm.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
@@ -304,6 +305,22 @@ TEST_F(TUpdateFormTest, NewApplicationExecutableSendsTheUserToTheWebPage)
     EXPECT_EQ(Snapshot(), before);
 }
 
+TEST_F(TUpdateFormTest, NewApplicationExecutableWithoutDownloadPageSaysSo)
+{
+    ConfigureUpdater();
+    WriteInstalled(QStringLiteral("app"), "old program");
+    Publish(QStringLiteral("app"), {{QStringLiteral("app"), "new program"}});
+    const auto form = Start({QStringLiteral("app"), QStringLiteral("en"), QStringLiteral("force")});
+    ASSERT_TRUE(form->isVisible());
+    QString error;
+    ASSERT_EQ(form->update->Check(&error), TWebUpdate::CheckResult::NewVersion);
+    EXPECT_FALSE(form->update->Update(&error));
+    EXPECT_TRUE(form->Ended());
+    EXPECT_TRUE(m_opened.isEmpty());
+    EXPECT_TRUE(MessageTexts().contains(QLatin1String("No download page is set")))
+        << MessageTexts().toStdString();
+}
+
 TEST_F(TUpdateFormTest, FileNamedLikeApplicationIsAnOrdinaryFile)
 {
     ConfigureUpdater();
@@ -371,4 +388,24 @@ TEST_F(TUpdateFormTest, BeginMakesReadOnlyFilesWritableAndStoresTheBox)
     EXPECT_TRUE(QFile::permissions(ProgramPath(QStringLiteral("sub/deeper/locked.txt"))) & QFile::WriteOwner);
     EXPECT_EQ(ReadSetting(QStringLiteral("CHECKUPDATE")), QStringLiteral("0"));
     EXPECT_TRUE(m_messages.isEmpty()) << MessageTexts().toStdString();
+}
+
+TEST_F(TUpdateFormTest, TricklingServerDelaysTheStartOnlyUntilTheDeadline)
+{
+    ConfigureUpdater();
+    WriteInstalled(QStringLiteral("a.txt"), "old");
+    Publish(QStringLiteral("app"), {{QStringLiteral("a.txt"), "new"}});
+    m_server.SetTrickleIntervalMs(200); // the information file would take minutes
+    m_server.SetMode(QStringLiteral("app/app.INF"), UpdateServer::Mode::Trickle);
+    TUpdateForm::Environment environment = Environment();
+    environment.downloadDeadlineMs = 500;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const TUpdateForm form({QStringLiteral("karvo-updater"), QStringLiteral("app"), QStringLiteral("en")},
+                           environment);
+    EXPECT_LT(elapsed.elapsed(), 30000);
+    // An unreachable server is no new version: the updater ends without a window.
+    EXPECT_TRUE(form.Ended());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(ReadSetting(QStringLiteral("HASNEWUPDATE")), QStringLiteral("0"));
 }

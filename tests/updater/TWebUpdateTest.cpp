@@ -238,3 +238,103 @@ TEST_F(TWebUpdateTest, FailureAfterSomeFilesWereWrittenRemovesThem)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(Snapshot(), before);
 }
+
+TEST_F(TWebUpdateTest, RefusesAnOlderReleaseNamingBothVersions)
+{
+    Publish(QStringLiteral("app"), {{QStringLiteral("a.txt"), "2.2 a"}}, QStringLiteral("2.2.0.01"));
+    QString error;
+    ASSERT_EQ(m_update.Check(&error), TWebUpdate::CheckResult::NewVersion) << error.toStdString();
+    ASSERT_TRUE(m_update.Update(&error)) << error.toStdString();
+
+    // A validly signed older release, replayed.
+    Publish(QStringLiteral("app"), {{QStringLiteral("a.txt"), "2.1 a"}}, QStringLiteral("2.1.0.01"));
+    const QMap<QString, QByteArray> before = Snapshot();
+    EXPECT_EQ(m_update.Check(&error), TWebUpdate::CheckResult::Failed);
+    EXPECT_TRUE(error.contains(QLatin1String("2.1.0.01")) && error.contains(QLatin1String("2.2.0.01")))
+        << error.toStdString();
+    EXPECT_TRUE(m_update.PendingFiles().isEmpty());
+    EXPECT_FALSE(m_update.Update(&error));
+    EXPECT_EQ(Snapshot(), before);
+
+    // The same version again repairs a changed file.
+    Publish(QStringLiteral("app"), {{QStringLiteral("a.txt"), "2.2 a"}}, QStringLiteral("2.2.0.01"));
+    WriteInstalled(QStringLiteral("a.txt"), "damaged");
+    ASSERT_EQ(m_update.Check(&error), TWebUpdate::CheckResult::NewVersion) << error.toStdString();
+    ASSERT_TRUE(m_update.Update(&error)) << error.toStdString();
+    EXPECT_EQ(Snapshot().value(QStringLiteral("a.txt")), "2.2 a");
+}
+
+// An update that names one target twice is refused before anything is staged, whatever the two are.
+struct TTwiceCase
+{
+    const char* name;
+    bool fileToo;                              // a FILE entry for data/b.txt beside the archive
+    QList<std::pair<QString, QByteArray>> zip; // the archive, installed below "data"
+};
+
+void PrintTo(const TTwiceCase& row, std::ostream* out) { *out << row.name; }
+
+class TWebUpdateTwiceTest : public TWebUpdateTest, public ::testing::WithParamInterface<TTwiceCase>
+{
+};
+
+TEST_P(TWebUpdateTwiceTest, RefusesTheUpdateAndChangesNothing)
+{
+    UpdateInformation::Information info;
+    info.version = QStringLiteral("3");
+    if (GetParam().fileToo) {
+        info.files.append(Entry(QStringLiteral("data/b.txt"), "from the file"));
+        m_server.Put(QStringLiteral("app/") + info.files.last().name, "from the file");
+    }
+    const QByteArray archive = Zip(GetParam().zip);
+    info.files.append(Entry(QStringLiteral("data"), archive, true));
+    m_server.Put(QStringLiteral("app/") + info.files.last().name, archive);
+    PublishInformation(QStringLiteral("app"), info);
+    const QMap<QString, QByteArray> before = Snapshot();
+
+    QString error;
+    ASSERT_EQ(m_update.Check(&error), TWebUpdate::CheckResult::NewVersion) << error.toStdString();
+    EXPECT_FALSE(m_update.Update(&error));
+    EXPECT_TRUE(error.contains(QLatin1String("twice"))) << error.toStdString();
+    EXPECT_EQ(Snapshot(), before); // no staging folder, journal or copy left either
+}
+
+const TTwiceCase kTwiceCases[] = {
+    {"FileAndArchiveEntry", true, {{QStringLiteral("b.txt"), "from the archive"}}},
+    {"TwiceInTheArchive",
+     false,
+     {{QStringLiteral("b.txt"), "first"},
+      {QStringLiteral("x.txt"), "x"},
+      {QStringLiteral("b.txt"), "second"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Targets, TWebUpdateTwiceTest, ::testing::ValuesIn(kTwiceCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(TWebUpdateTest, TricklingServerIsBoundedAndCancelWorks)
+{
+    Publish(QStringLiteral("app"), {{QStringLiteral("a.txt"), QByteArray(200, 'n')}});
+    m_server.SetTrickleIntervalMs(100); // the whole file would take 20 s
+    m_server.SetMode(QStringLiteral("app/files/a.txt"), UpdateServer::Mode::Trickle);
+    QString error;
+    ASSERT_EQ(m_update.Check(&error), TWebUpdate::CheckResult::NewVersion) << error.toStdString();
+    const QMap<QString, QByteArray> before = Snapshot();
+
+    // The deadline ends it, with a message that does not blame the user.
+    m_update.DeadlineMs = 500;
+    m_update.TimeoutMs = 5000;
+    EXPECT_FALSE(m_update.Update(&error));
+    EXPECT_TRUE(error.contains(QLatin1String("did not end within"))) << error.toStdString();
+    EXPECT_FALSE(m_update.Cancelled());
+    EXPECT_EQ(Snapshot(), before);
+
+    // A cancel ends it long before the deadline.
+    m_update.DeadlineMs = 60000;
+    int progressCalls = 0;
+    m_update.OnProgress = [&](int, qint64, qint64) { return ++progressCalls > 0; };
+    m_update.CancelRequested = [&] { return progressCalls >= 2; };
+    EXPECT_FALSE(m_update.Update(&error));
+    EXPECT_TRUE(m_update.Cancelled());
+    EXPECT_LT(progressCalls, 100);
+    EXPECT_EQ(Snapshot(), before);
+}

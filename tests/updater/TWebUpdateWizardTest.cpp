@@ -1,6 +1,7 @@
 #include "updater/TWebUpdateWizard.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QCheckBox>
@@ -114,4 +115,80 @@ TEST_F(TWebUpdateWizardTest, StaysOnTheFirstPageWhenThereIsNothingNew)
         return false;
     });
     EXPECT_FALSE(form->Ended());
+}
+
+// The wizard on its own, over a server that trickles the files.
+class TWebUpdateWizardInstallTest : public UpdaterFixture
+{
+protected:
+    void SetUp() override
+    {
+        UpdaterFixture::SetUp();
+        WriteInstalled(QStringLiteral("data/a.txt"), "old a");
+        Publish(QStringLiteral("app"), {{QStringLiteral("data/a.txt"), QByteArray(300, 'n')}});
+        m_update.URL = QUrl(m_server.BaseUrl() + QStringLiteral("app/app.INF"));
+        m_update.PublicKey = m_publicKey;
+        m_update.ProgramFolder = m_program;
+        m_update.AppName = QStringLiteral("app");
+        m_update.RecordFile = IniPath();
+        m_wizard =
+            std::make_unique<TWebUpdateWizard>(&m_update, WizardTexts::ForLanguage(QStringLiteral("EN")),
+                                               QStringLiteral("app"), QStringLiteral("KARVO Updater"));
+        m_wizard->show();
+        m_wizard->next();
+        ASSERT_EQ(m_wizard->currentId(), TWebUpdateWizard::WhatsNewPage);
+    }
+
+    TWebUpdate m_update;
+    std::unique_ptr<TWebUpdateWizard> m_wizard;
+};
+
+TEST_F(TWebUpdateWizardInstallTest, ClosingDuringTheDownloadCancelsItAndInstallsNothing)
+{
+    m_server.SetTrickleIntervalMs(100); // 30 s for the whole file
+    m_server.SetMode(QStringLiteral("app/files/data/a.txt"), UpdateServer::Mode::Trickle);
+    const QMap<QString, QByteArray> before = Snapshot();
+    bool backEnabled = true;
+    bool cancelEnabled = false;
+    bool escapeSent = false;
+    m_update.OnStatus = [&](const QString& text) {
+        if (text.startsWith(QLatin1String("Downloading")) && !escapeSent) {
+            escapeSent = true;
+            // The wizard's own state while the download runs, then Escape as the user presses it.
+            QTimer::singleShot(300, m_wizard.get(), [&] {
+                backEnabled = m_wizard->button(QWizard::BackButton)->isEnabled();
+                cancelEnabled = m_wizard->button(QWizard::CancelButton)->isEnabled();
+                QTest::keyClick(m_wizard.get(), Qt::Key_Escape);
+            });
+        }
+    };
+    m_wizard->next();
+    ASSERT_EQ(m_wizard->currentId(), TWebUpdateWizard::InstallPage);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_wizard->isVisible(); }, 20000));
+    EXPECT_TRUE(escapeSent);
+    EXPECT_FALSE(backEnabled);
+    EXPECT_TRUE(cancelEnabled);
+    EXPECT_FALSE(m_wizard->Installed());
+    EXPECT_TRUE(m_update.Cancelled());
+    EXPECT_EQ(Snapshot(), before);
+    // The download really stopped: the update is not completed behind the user's back.
+    QTest::qWait(500);
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(TWebUpdateWizardInstallTest, ClosingWhileFilesAreReplacedIsRefused)
+{
+    bool visibleAfterClose = false;
+    m_update.OnStatus = [&](const QString& text) {
+        if (text == QLatin1String("Installing")) {
+            m_wizard->reject();
+            visibleAfterClose = m_wizard->isVisible();
+        }
+    };
+    m_wizard->next();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_wizard->Installed(); }, 20000));
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_TRUE(m_wizard->isVisible());
+    EXPECT_EQ(Snapshot().value(QStringLiteral("data/a.txt")), QByteArray(300, 'n'));
+    EXPECT_FALSE(m_wizard->button(QWizard::BackButton)->isEnabled());
 }

@@ -2,6 +2,8 @@
 // the updater, with its verification.
 #include "UpdatePublisher.h"
 
+#include <QtCore/QScopeGuard>
+
 #include "services/CUpdateCheck.h"
 #include "updater/TWebUpdate.h"
 #include "updater/UpdaterFixture.h"
@@ -62,4 +64,28 @@ TEST_F(UpdatePublisherTest, PublishedFolderIsFoundAndInstalled)
     UpdatePublisher::GenerateKeyPair(&otherPublic, &otherSecret);
     update.PublicKey = otherPublic;
     EXPECT_EQ(update.Check(&error), TWebUpdate::CheckResult::Failed);
+}
+
+TEST_F(UpdatePublisherTest, PublishesFromARelativeFolder)
+{
+    QDir().mkpath(m_temp.filePath(QStringLiteral("new/data")));
+    QFile file(m_temp.filePath(QStringLiteral("new/data/demo.ksl")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("texts");
+    file.close();
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_temp.path()));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+    QString error;
+    ASSERT_TRUE(UpdatePublisher::PublishFolder(QStringLiteral("new"), QStringLiteral("server"),
+                                               QStringLiteral("orvalis"), QStringLiteral("9.1.0.3"),
+                                               m_secretKey, &error))
+        << error.toStdString();
+    QFile information(m_temp.filePath(QStringLiteral("server/orvalis/orvalis.INF")));
+    ASSERT_TRUE(information.open(QIODevice::ReadOnly));
+    UpdateInformation::Information info;
+    ASSERT_TRUE(UpdateInformation::Parse(information.readAll(), &info, &error)) << error.toStdString();
+    ASSERT_EQ(info.files.size(), 1);
+    EXPECT_EQ(info.files[0].target, QStringLiteral("data/demo.ksl"));
+    EXPECT_TRUE(QFile::exists(m_temp.filePath(QStringLiteral("server/orvalis/files/data/demo.ksl"))));
 }

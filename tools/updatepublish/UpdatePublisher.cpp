@@ -47,14 +47,15 @@ QByteArray Sign(const QByteArray& data, const QByteArray& secretKey)
 bool PublishFolder(const QString& fromFolder, const QString& serverRoot, const QString& app,
                    const QString& version, const QByteArray& secretKey, QString* error)
 {
-    const QDir from(fromFolder);
+    // Absolute, so that the listing's paths and the relative paths below agree for "new" as for "/tmp/new".
+    const QDir from(QFileInfo(fromFolder).absoluteFilePath());
     if (!from.exists()) {
         *error = QStringLiteral("%1 does not exist").arg(fromFolder);
         return false;
     }
     UpdateInformation::Information info;
     info.version = version;
-    QDirIterator it(fromFolder, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    QDirIterator it(from.absolutePath(), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
     QStringList relatives;
     while (it.hasNext()) {
         relatives.append(from.relativeFilePath(it.next()));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QtCore/QThread>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QFontMetrics>
@@ -24,6 +25,68 @@ constexpr int kMessageMargin = 8; // the message area's frame and document margi
 
 UrlOpener s_opener;
 
+// What the check found, gathered off the window's thread.
+struct Outcome
+{
+    CUpdateCheck::Result result = CUpdateCheck::Result::NotConnected;
+    QString reason;
+    QStringList lines; // the what's-new lines when a new version exists
+};
+
+Outcome RunCheck(const CUpdateCheck::Settings& settings, const QString& installedVersion, int language)
+{
+    Outcome outcome;
+    outcome.result = CUpdateCheck::CheckForNewVersion(settings, installedVersion, &outcome.reason);
+    if (outcome.result == CUpdateCheck::Result::NewVersion) {
+        outcome.lines = CUpdateCheck::LoadWhatsNew(settings, language);
+    }
+    return outcome;
+}
+
+// The check's worker: owned by the window; its destructor stops the downloads and waits for them.
+class CheckThread : public QThread
+{
+public:
+    CheckThread(QObject* parent, CUpdateCheck::Settings settings, QString installedVersion, int language,
+                std::function<void(const Outcome&)> done)
+        : QThread(parent)
+        , m_settings(std::move(settings))
+        , m_installedVersion(std::move(installedVersion))
+        , m_language(language)
+        , m_done(std::move(done))
+    {
+    }
+    ~CheckThread() override
+    {
+        requestInterruption();
+        wait();
+    }
+
+protected:
+    void run() override
+    {
+        CUpdateCheck::Settings settings = m_settings;
+        settings.cancelRequested = [this] { return isInterruptionRequested(); };
+        const Outcome outcome = RunCheck(settings, m_installedVersion, m_language);
+        if (isInterruptionRequested()) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, outcome] {
+                m_done(outcome);
+                deleteLater();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    const CUpdateCheck::Settings m_settings;
+    const QString m_installedVersion;
+    const int m_language;
+    const std::function<void(const Outcome&)> m_done;
+};
+
 void ShowMessage(QWidget* owner, int textNumber)
 {
     TDialog dialog(owner, false, 3, 1);
@@ -36,23 +99,20 @@ void ShowMessage(QWidget* owner, int textNumber)
 
 void SetUrlOpener(UrlOpener opener) { s_opener = std::move(opener); }
 
-CUpdateCheck::Result CheckForNewVersion(QWidget* owner, bool reportNoUpdate,
-                                        const CUpdateCheck::Settings& settings,
-                                        const QString& installedVersion, int language,
-                                        QStringList* whatsNewLines,
-                                        const std::function<void(const QString&)>& log)
+namespace {
+void ShowOutcome(QWidget* owner, bool reportNoUpdate, const CUpdateCheck::Settings& settings,
+                 const Outcome& outcome, QStringList* whatsNewLines,
+                 const std::function<void(const QString&)>& log)
 {
-    QString reason;
-    const CUpdateCheck::Result result = CUpdateCheck::CheckForNewVersion(settings, installedVersion, &reason);
-    switch (result) {
+    switch (outcome.result) {
     case CUpdateCheck::Result::NotConnected:
         if (log) {
-            log(QStringLiteral("Update check: ") + reason);
+            log(QStringLiteral("Update check: ") + outcome.reason);
         }
         ShowMessage(owner, kTextNoConnection);
         break;
     case CUpdateCheck::Result::NewVersion: {
-        QStringList lines = CUpdateCheck::LoadWhatsNew(settings, language);
+        QStringList lines = outcome.lines;
         lines.prepend(CTranslationController::GetText(kTextNewVersion));
         if (whatsNewLines != nullptr) {
             *whatsNewLines = lines;
@@ -69,7 +129,32 @@ CUpdateCheck::Result CheckForNewVersion(QWidget* owner, bool reportNoUpdate,
         }
         break;
     }
-    return result;
+}
+} // namespace
+
+CUpdateCheck::Result CheckForNewVersion(QWidget* owner, bool reportNoUpdate,
+                                        const CUpdateCheck::Settings& settings,
+                                        const QString& installedVersion, int language,
+                                        QStringList* whatsNewLines,
+                                        const std::function<void(const QString&)>& log)
+{
+    const Outcome outcome = RunCheck(settings, installedVersion, language);
+    ShowOutcome(owner, reportNoUpdate, settings, outcome, whatsNewLines, log);
+    return outcome.result;
+}
+
+void StartCheckForNewVersion(QWidget* owner, bool reportNoUpdate, const CUpdateCheck::Settings& settings,
+                             const QString& installedVersion, int language, QStringList* whatsNewLines,
+                             const std::function<void(const QString&)>& log,
+                             const std::function<void(CUpdateCheck::Result)>& finished)
+{
+    auto* worker = new CheckThread(owner, settings, installedVersion, language, [=](const Outcome& outcome) {
+        ShowOutcome(owner, reportNoUpdate, settings, outcome, whatsNewLines, log);
+        if (finished) {
+            finished(outcome.result);
+        }
+    });
+    worker->start();
 }
 
 std::unique_ptr<TDialog> BuildNotice(QWidget* owner, const QStringList& lines)

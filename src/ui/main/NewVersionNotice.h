@@ -1,6 +1,7 @@
 // What the main window's update check shows: no connection, the new-version notice with the
 // what's-new text (its positive answer opens the setup program's address), or that nothing is new.
-// Main thread; the dialogs are modal and owned by the given window.
+// Main thread; the dialogs are modal and owned by the given window. The downloads of the check at
+// start-up run on a worker, so that the window answers whatever the server does.
 #pragma once
 
 #include <functional>
@@ -29,6 +30,14 @@ CUpdateCheck::Result CheckForNewVersion(QWidget* owner, bool reportNoUpdate,
                                         const QString& installedVersion, int language,
                                         QStringList* whatsNewLines,
                                         const std::function<void(const QString&)>& log = {});
+
+/// Runs the same check and the what's-new download on a worker, a child of owner that stops with it,
+/// and shows the outcome on owner's thread once they end; whatsNewLines (owner's) is set then.
+/// finished, when given, is called after the outcome was shown.
+void StartCheckForNewVersion(QWidget* owner, bool reportNoUpdate, const CUpdateCheck::Settings& settings,
+                             const QString& installedVersion, int language, QStringList* whatsNewLines,
+                             const std::function<void(const QString&)>& log = {},
+                             const std::function<void(CUpdateCheck::Result)>& finished = {});
 
 /// The notice for the given lines (the sentence first), not yet shown.
 std::unique_ptr<TDialog> BuildNotice(QWidget* owner, const QStringList& lines);

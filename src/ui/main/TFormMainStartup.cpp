@@ -25,6 +25,7 @@
 #include "services/CTranslationController.h"
 #include "services/ConfigsInfo.h"
 #include "ui/main/CToolBarLayout.h"
+#include "ui/main/NewVersionNotice.h"
 #include "ui/main/TDialogAbout.h"
 #include "ui/main/TFormLog.h"
 #include "ui/main/TFormMain.h"
@@ -101,7 +102,10 @@ void TFormMain::TimerUpdateTimer()
 {
     TimerUpdate->stop();
     if (CConfigurationController::GetUpdate() != 0) {
-        CheckForNewVersion(false);
+        // On a worker: a slow or silent server must not keep the window from answering.
+        NewVersionNotice::StartCheckForNewVersion(this, false, CUpdateCheck::LoadSettings(), VersionText(),
+                                                  CConfigurationController::GetLanguage(), &whatsNewLines,
+                                                  [](const QString& line) { CLogController::Log(line); });
     }
     StartDescriptionLoader();
     if (CConfigurationController::GetMessageCloud() == 0) {

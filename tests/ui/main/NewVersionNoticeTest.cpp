@@ -1,6 +1,8 @@
 #include "ui/main/NewVersionNotice.h"
 
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
+#include <QtTest/QTest>
 #include <QtWidgets/QPlainTextEdit>
 
 #include "UpdatePublisher.h"
@@ -102,4 +104,42 @@ TEST_F(NewVersionNoticeTest, NoConnectionIsAlwaysShownNothingNewOnlyWhenAsked)
                                          nullptr);
     EXPECT_TRUE(answer->Finished());
     EXPECT_EQ(m_shown, CTranslationController::GetText(270));
+}
+
+TEST_F(NewVersionNoticeTest, CheckOnAWorkerLeavesTheWindowAnsweringAndShowsTheNoticeLater)
+{
+    // A server that stalls after its headers: the window keeps answering meanwhile.
+    m_server.SetMode(QStringLiteral("003/HasUpdate.INF"), UpdateServer::Mode::Stall);
+    m_settings.timeoutMs = 60000;
+    m_settings.deadlineMs = 60000;
+    auto owner = std::make_unique<QWidget>();
+    bool finished = false;
+    NewVersionNotice::StartCheckForNewVersion(owner.get(), false, m_settings, QStringLiteral("1.0"), kEnglish,
+                                              nullptr, {}, [&](CUpdateCheck::Result) { finished = true; });
+    bool answered = false;
+    QTimer::singleShot(0, owner.get(), [&] { answered = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return m_server.Requests().contains(QStringLiteral("003/HasUpdate.INF")); }, 10000));
+    EXPECT_FALSE(finished);
+    owner.reset(); // closing the window stops the check; nothing is shown afterwards
+    QTest::qWait(100);
+    EXPECT_FALSE(finished);
+
+    // With a server that answers, the notice comes once the worker is done.
+    m_server.SetMode(QStringLiteral("003/HasUpdate.INF"), UpdateServer::Mode::Normal);
+    owner = std::make_unique<QWidget>();
+    const auto answer = Answer(QStringLiteral("ButtonPositive"));
+    QStringList lines;
+    CUpdateCheck::Result result = CUpdateCheck::Result::NotConnected;
+    NewVersionNotice::StartCheckForNewVersion(owner.get(), false, m_settings, QStringLiteral("1.0"), kEnglish,
+                                              &lines, {}, [&](CUpdateCheck::Result outcome) {
+                                                  result = outcome;
+                                                  finished = true;
+                                              });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000));
+    EXPECT_EQ(result, CUpdateCheck::Result::NewVersion);
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_EQ(lines.value(0), CTranslationController::GetText(268));
+    ASSERT_EQ(m_opened.size(), 1);
 }

@@ -1,0 +1,170 @@
+// The installer against a kill at every step (a real SIGKILL of a process doing the install), a target
+// named twice and the recovery at the next start.
+#include "updater/UpdateInstaller.h"
+
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+
+#include "updater/UpdaterFixture.h"
+
+namespace {
+using Files = QMap<QString, QByteArray>;
+
+const Files kOldFiles{{QStringLiteral("a.txt"), "old a"},
+                      {QStringLiteral("data/b.txt"), "old b"},
+                      {QStringLiteral("keep.txt"), "not in the update"}};
+const Files kNewFiles{{QStringLiteral("a.txt"), "new a"},
+                      {QStringLiteral("data/b.txt"), "new b"},
+                      {QStringLiteral("data/new/deep/c.txt"), "new c"},
+                      {QStringLiteral("keep.txt"), "not in the update"}};
+} // namespace
+
+class UpdateInstallerTest : public UpdaterFixture
+{
+protected:
+    /// A fresh program folder holding the old files, and a staging folder in it with the new ones.
+    QList<UpdateInstaller::StagedFile> PrepareFolder(const QString& name)
+    {
+        m_program = m_temp.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(m_program));
+        for (auto it = kOldFiles.begin(); it != kOldFiles.end(); ++it) {
+            WriteInstalled(it.key(), it.value());
+        }
+        QString error;
+        const QString staging = UpdateInstaller::CreateStagingFolder(m_program, &error);
+        EXPECT_FALSE(staging.isEmpty()) << error.toStdString();
+        QList<UpdateInstaller::StagedFile> staged;
+        int index = 0;
+        for (auto it = kNewFiles.begin(); it != kNewFiles.end(); ++it) {
+            if (kOldFiles.value(it.key()) == it.value()) {
+                continue;
+            }
+            const QString source = staging + QStringLiteral("/file-%1").arg(index++);
+            QFile file(source);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(it.value());
+            staged.append({source, it.key()});
+        }
+        return staged;
+    }
+
+    /// Every folder below the program folder.
+    QStringList Folders() const
+    {
+        QStringList folders;
+        QDirIterator it(m_program, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            folders.append(QDir(m_program).relativeFilePath(it.next()));
+        }
+        folders.sort();
+        return folders;
+    }
+
+    /// Runs the install in a child process killed after step; true when the kill came before its end.
+    bool InstallKilledAfter(int step, const QList<UpdateInstaller::StagedFile>& staged)
+    {
+        QStringList arguments{m_program, QString::number(step)};
+        for (const UpdateInstaller::StagedFile& file : staged) {
+            arguments << file.source << file.target;
+        }
+        QProcess process;
+        process.start(QStringLiteral(INSTALL_STEP_KILLER), arguments);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        if (process.exitStatus() == QProcess::CrashExit) {
+            return true;
+        }
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return false;
+    }
+
+    /// The folder holds exactly the old or exactly the new files, with no folder or file left over.
+    void ExpectWhollyOldOrNew(const std::string& where, bool* isNew)
+    {
+        const Files files = Snapshot();
+        *isNew = files == kNewFiles;
+        EXPECT_TRUE(*isNew || files == kOldFiles)
+            << where << ": " << QStringList(files.keys()).join(' ').toStdString();
+        const QStringList expectedFolders =
+            *isNew ? QStringList{QStringLiteral("data"), QStringLiteral("data/new"),
+                                 QStringLiteral("data/new/deep")}
+                   : QStringList{QStringLiteral("data")};
+        EXPECT_EQ(Folders(), expectedFolders) << where;
+    }
+};
+
+TEST_F(UpdateInstallerTest, KillAtEveryStepEndsWhollyOldOrWhollyNewAfterRecovery)
+{
+    int oldOutcomes = 0;
+    int newOutcomes = 0;
+    bool finished = false;
+    for (int step = 0; step < 100 && !finished; ++step) {
+        const auto staged = PrepareFolder(QStringLiteral("step-%1").arg(step));
+        finished = !InstallKilledAfter(step, staged);
+        QString error;
+        ASSERT_TRUE(UpdateInstaller::Recover(m_program, &error)) << error.toStdString();
+        bool isNew = false;
+        ExpectWhollyOldOrNew("kill after step " + std::to_string(step), &isNew);
+        // Once the new files are committed, every later kill keeps them.
+        EXPECT_FALSE(newOutcomes > 0 && !isNew) << "step " << step;
+        (isNew ? newOutcomes : oldOutcomes) += 1;
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GT(oldOutcomes, 3); // the journal, three new files, two old copies, a folder
+    EXPECT_GT(newOutcomes, 3); // the commit, three renames, the clean-up
+}
+
+TEST_F(UpdateInstallerTest, UpdaterStartCompletesOrUndoesAKilledInstall)
+{
+    const QString updater = m_temp.filePath(QStringLiteral("karvo-updater"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVALIS_BIN_DIR "/karvo-updater"), updater));
+    // The first step (journal written) rolls back; the step after the last rename rolls forward.
+    struct Case
+    {
+        int step;
+        bool expectNew;
+    };
+    for (const Case& row : {Case{1, false}, Case{12, true}}) {
+        const auto staged = PrepareFolder(QStringLiteral("start-%1").arg(row.step));
+        ASSERT_TRUE(QFile::copy(updater, ProgramPath(QStringLiteral("karvo-updater"))));
+        QFile::setPermissions(ProgramPath(QStringLiteral("karvo-updater")),
+                              QFile::ReadOwner | QFile::ExeOwner);
+        ASSERT_TRUE(InstallKilledAfter(row.step, staged));
+        ASSERT_TRUE(QFile::exists(ProgramPath(QLatin1String(UpdateInstaller::kJournalName))));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("KARVO_UPDATER_ANSWER"), QStringLiteral("ok"));
+        process.setProcessEnvironment(environment);
+        process.start(ProgramPath(QStringLiteral("karvo-updater")), {QStringLiteral("app")}); // a miscount
+        ASSERT_TRUE(process.waitForFinished(60000));
+        QFile::remove(ProgramPath(QStringLiteral("karvo-updater")));
+        bool isNew = false;
+        ExpectWhollyOldOrNew("updater started after step " + std::to_string(row.step), &isNew);
+        EXPECT_EQ(isNew, row.expectNew);
+    }
+}
+
+TEST_F(UpdateInstallerTest, TargetNamedTwiceIsRefusedBeforeAnythingIsWritten)
+{
+    auto staged = PrepareFolder(QStringLiteral("twice"));
+    staged.append({staged.first().source, staged.last().target});
+    QString error;
+    EXPECT_FALSE(UpdateInstaller::Install(m_program, staged, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("twice"))) << error.toStdString();
+    ASSERT_TRUE(UpdateInstaller::Recover(m_program, &error)); // removes the staging folder
+    bool isNew = true;
+    ExpectWhollyOldOrNew("twice", &isNew);
+    EXPECT_FALSE(isNew);
+}
+
+TEST_F(UpdateInstallerTest, RecoveryLeavesAFolderToAnInstallThatRuns)
+{
+    PrepareFolder(QStringLiteral("busy"));
+    const UpdateInstaller::InstallLock lock(m_program);
+    ASSERT_TRUE(lock.Locked());
+    QString error;
+    EXPECT_TRUE(UpdateInstaller::Recover(m_program, &error));
+    // The running install's staging folder is still there.
+    EXPECT_EQ(Folders().filter(QLatin1String(UpdateInstaller::kStagingPrefix)).size(), 1);
+}
