@@ -534,6 +534,39 @@ TEST_F(BremitLibraryTest, ReadsTheSerialNumberAndFailsAWriteThatIsNotAnswered)
     EXPECT_FALSE(setSerialNumber(0x00123456));
 }
 
+struct TNameCase
+{
+    const char* name;
+    const char* text;
+    int16_t deviceId;
+};
+
+void PrintTo(const TNameCase& row, std::ostream* os) { *os << row.name; }
+
+// One rule in both generations: the exact name, else the longest name the text holds, else the first row.
+const TNameCase kNameCases[] = {
+    {"NameFollowedByWords", "Q6220X2 with extras", 86},
+    {"NoRowName", "Thermometer", 0},
+    {"LongerNameOverEarlierShorterRow", "Q7120HC", 18},
+    {"ShorterNameAlone", "Q7120", 1},
+    {"ExactNameHoldingAShorterOne", "Q7310-NTS", 85},
+    {"EqualLengthsTakeTheEarlierRow", "Q7310 Q6220", 69},
+    // The second generation's own row; the first has none and finds the shorter name inside.
+    {"LongerNameOfARowOnlyOneHas", "OstaveBox-LTE", kGeneration == 1 ? 560 : 609},
+};
+
+class BremitLibraryNameTest : public BremitLibraryTest, public ::testing::WithParamInterface<TNameCase>
+{
+};
+
+TEST_P(BremitLibraryNameTest, FindsTheDeviceIdOfAName)
+{
+    EXPECT_EQ(lib().GetKarvoIDFromName(GetParam().text), GetParam().deviceId);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, BremitLibraryNameTest, ::testing::ValuesIn(kNameCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 #if ORVALIS_BREMIT_GENERATION == 1
 TEST_F(BremitLibraryTest, StepTextsAreTheFirstGenerationsOwn)
 {
