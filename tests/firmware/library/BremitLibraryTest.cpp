@@ -534,6 +534,62 @@ TEST_F(BremitLibraryTest, ReadsTheSerialNumberAndFailsAWriteThatIsNotAnswered)
     EXPECT_FALSE(setSerialNumber(0x00123456));
 }
 
+constexpr int16_t kHidDeviceId = 176; // a climate model: HEX files, bootloader id 272
+constexpr uint16_t kHidBootloaderId = 272;
+
+/// A HEX file as the maker signs it for the climate model, written by the firmware file generator.
+QString WriteHexFirmware(const QString& path, FG::HexForm form = FG::HexForm::Good,
+                         uint16_t productId = 0x0810)
+{
+    FG::HexImage hex;
+    hex.image = FG::Payload(200, 5);
+    hex.startAddress = 0x3800;
+    hex.signature.deviceType = kHidDeviceId;
+    hex.signature.productId = productId;
+    hex.signature.bootloaderId = kHidBootloaderId;
+    hex.signature.version = kNewVersion;
+    hex.form = form;
+    EXPECT_TRUE(FG::WriteFile(path, FG::MakeHex(hex)));
+    return path;
+}
+
+struct THexOpenCase
+{
+    const char* name;
+    FG::HexForm form;
+    uint16_t productId;
+    int error; // this generation's
+};
+
+void PrintTo(const THexOpenCase& row, std::ostream* os) { *os << row.name; }
+
+// The bootloaders' product id is the one the firmware screen passes to BremitSelectDevice and looks for.
+constexpr uint16_t kBootloaderProductId = 0x0810;
+
+const THexOpenCase kHexOpenCases[] = {
+    {"MakersFile", FG::HexForm::Good, kBootloaderProductId, BREMIT_ERROR_NONE},
+    {"OtherProductId", FG::HexForm::Good, 0x0B01, BREMIT_ERROR_PRODUCT_ID},
+};
+
+class BremitLibraryHexOpenTest : public BremitLibraryTest, public ::testing::WithParamInterface<THexOpenCase>
+{
+};
+
+TEST_P(BremitLibraryHexOpenTest, OpenChecksTheHexFile)
+{
+    const THexOpenCase& row = GetParam();
+    const QString path =
+        WriteHexFirmware(QDir(s_folder->path()).filePath(QStringLiteral("fw.hex")), row.form, row.productId);
+    EXPECT_EQ(Open(path, kHidDeviceId), row.error == BREMIT_ERROR_NONE);
+    EXPECT_EQ(lib().GetError(), row.error);
+    if (row.error == BREMIT_ERROR_NONE) {
+        EXPECT_EQ(lib().GetFirmwareVersion(), kNewVersion);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HexFiles, BremitLibraryHexOpenTest, ::testing::ValuesIn(kHexOpenCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 struct TNameCase
 {
     const char* name;
