@@ -25,7 +25,8 @@ uint16_t Crc16(const QByteArray& data);
 
 /// Reads at most `limit` bytes of the file into `bytes`. The name must end exactly in `suffix` (case as
 /// written; an empty suffix accepts any name). 0, or error 1 for a wrong suffix, a file that does not
-/// open or an empty file.
+/// open, anything but a regular file (a FIFO, a device, a folder: refused without waiting) or an empty
+/// file.
 [[nodiscard]] int ReadFile(const QString& path, const char* suffix, qint64 limit, QByteArray* bytes);
 
 /// The 12-byte header of a .cbin image, numbers big-endian.

@@ -3,10 +3,12 @@
 #include <functional>
 #include <string>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "FirmwareFileGenerator.h"
 #include "FirmwareFixtures.h"
@@ -172,6 +174,25 @@ TEST_F(FirmwareFileReadTest, ReadsUpToTheLimit)
     EXPECT_EQ(FirmwareFile::ReadFile(Write("big.cbin", QByteArray(100, 'x')), ".cbin", 64, &bytes),
               BREMIT_ERROR_NONE);
     EXPECT_EQ(bytes.size(), 64);
+}
+
+TEST_F(FirmwareFileReadTest, ReadsOnlyRegularFilesAndRefusesTheRestWithoutWaiting)
+{
+    QByteArray bytes;
+    // Nobody ever writes into the FIFO: an open that waited for a writer would never return.
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo.cbin"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(FirmwareFile::ReadFile(fifo, ".cbin", 10, &bytes), BREMIT_ERROR_FILE);
+    const QString folder = m_dir.filePath(QStringLiteral("folder.hex"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(FirmwareFile::ReadFile(folder, ".hex", 10, &bytes), BREMIT_ERROR_FILE);
+    EXPECT_EQ(FirmwareFile::ReadFile(QStringLiteral("/dev/zero"), nullptr, 10, &bytes), BREMIT_ERROR_FILE);
+    EXPECT_TRUE(bytes.isEmpty());
+    // A link to a regular file is that file.
+    const QString link = m_dir.filePath(QStringLiteral("link.cbin"));
+    ASSERT_TRUE(QFile::link(Write("target.cbin", "abc"), link));
+    EXPECT_EQ(FirmwareFile::ReadFile(link, ".cbin", 10, &bytes), BREMIT_ERROR_NONE);
+    EXPECT_EQ(bytes, "abc");
 }
 
 struct THexRecordCase

@@ -16,6 +16,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "BootPeer.h"
 #include "FirmwareFileGenerator.h"
@@ -588,6 +589,47 @@ TEST_P(BremitLibraryHexOpenTest, OpenChecksTheHexFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(HexFiles, BremitLibraryHexOpenTest, ::testing::ValuesIn(kHexOpenCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct TNotAFileCase
+{
+    const char* name;
+    int16_t deviceId;
+    const char* fileName;
+    bool fifo; // else a folder
+};
+
+void PrintTo(const TNotAFileCase& row, std::ostream* os) { *os << row.name; }
+
+const TNotAFileCase kNotAFileCases[] = {
+    {"CbinFifo", kDeviceId, "pipe.cbin", true},
+    {"HexFifo", kHidDeviceId, "pipe.hex", true},
+    {"CbinFolder", kDeviceId, "folder.cbin", false},
+};
+
+class BremitLibraryNotAFileTest : public BremitLibraryTest,
+                                  public ::testing::WithParamInterface<TNotAFileCase>
+{
+};
+
+TEST_P(BremitLibraryNotAFileTest, OpenRefusesAnythingButARegularFileAtOnce)
+{
+    const TNotAFileCase& row = GetParam();
+    const QString path = QDir(s_folder->path()).filePath(QLatin1String(row.fileName));
+    QFile::remove(path);
+    QDir().rmdir(path);
+    if (row.fifo) {
+        // No writer ever comes: an open that waits for one never returns.
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        ASSERT_TRUE(QDir().mkpath(path));
+    }
+    lib().SetCommPort(1);
+    EXPECT_EQ(lib().Open(path.toLocal8Bit().constData(), 100, row.deviceId, nullptr), 0);
+    EXPECT_EQ(lib().GetError(), BREMIT_ERROR_FILE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, BremitLibraryNotAFileTest, ::testing::ValuesIn(kNotAFileCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 struct TNameCase
