@@ -300,7 +300,8 @@ int CheckSignature(const THexSignature& signature, const THexExpectation& expect
     return BREMIT_ERROR_NONE;
 }
 
-int CheckHexLines(const QList<QByteArray>& lines, const THexExpectation& expected, THexImage* image)
+int CheckHexLines(const QList<QByteArray>& lines, const THexExpectation& expected, THexImage* image,
+                  HexDataLength dataLength)
 {
     THexImage result;
     if (lines.isEmpty()) {
@@ -322,7 +323,8 @@ int CheckHexLines(const QList<QByteArray>& lines, const THexExpectation& expecte
             upper = BigEndian16(record.data, 0);
         } else if (record.type == kRecordTypeData) {
             ++result.dataRecords;
-            if (record.data.size() != 16 && record.data.size() != 32) {
+            if (dataLength == HexDataLength::SixteenOrThirtyTwo && record.data.size() != 16 &&
+                record.data.size() != 32) {
                 error = BREMIT_ERROR_HEX_RECORD;
                 break;
             }

@@ -418,4 +418,22 @@ TEST_P(FirmwareFileGeneratedHexTest, ChecksGeneratedFile)
 
 INSTANTIATE_TEST_SUITE_P(Generated, FirmwareFileGeneratedHexTest, ::testing::ValuesIn(kGeneratedHexCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+TEST(FirmwareFileHexLengthTest, RecordsOfAnyLengthPassWhereTheRuleAllowsThem)
+{
+    FirmwareFileGenerator::HexImage image;
+    image.image = FirmwareFileGenerator::Payload(200, 5);
+    image.startAddress = 0x1C00;
+    image.signature = {'Z', 128, BREMIT_USB_VENDOR_ID, BREMIT_USB_BOOTLOADER_PRODUCT_ID, 7, 104};
+    image.form = HexForm::EightByteRecord;
+    const QList<QByteArray> lines = FirmwareFile::SplitLines(FirmwareFileGenerator::MakeHex(image));
+    FirmwareFile::THexImage strict;
+    EXPECT_EQ(FirmwareFile::CheckHexLines(lines, kExpected, &strict), BREMIT_ERROR_HEX_RECORD);
+    FirmwareFile::THexImage any;
+    EXPECT_EQ(FirmwareFile::CheckHexLines(lines, kExpected, &any, FirmwareFile::HexDataLength::Any),
+              BREMIT_ERROR_NONE);
+    // Every data record counts, the short one and the signature included.
+    EXPECT_EQ(any.dataRecords, 200u / 16 + 1 + 1);
+    EXPECT_TRUE(any.hasSignature);
+}
 } // namespace

@@ -240,7 +240,7 @@ bool TBremit::OpenHex(const QString& path)
     }
     const QList<QByteArray> lines = FirmwareFile::SplitLines(text);
     // The second generation's signature check is replaced by this generation's own below.
-    const int read = FirmwareFile::CheckHexLines(lines, {}, &m_hex);
+    const int read = FirmwareFile::CheckHexLines(lines, {}, &m_hex, FirmwareFile::HexDataLength::Any);
     if (read == BREMIT_ERROR_FILE || read == BREMIT_ERROR_HEX_RECORD) {
         m_error = static_cast<uint8_t>(read);
     } else if (!m_hex.hasSignature) {

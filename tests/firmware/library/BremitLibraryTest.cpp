@@ -570,6 +570,9 @@ constexpr uint16_t kBootloaderProductId = 0x0810;
 const THexOpenCase kHexOpenCases[] = {
     {"MakersFile", FG::HexForm::Good, kBootloaderProductId, BREMIT_ERROR_NONE},
     {"OtherProductId", FG::HexForm::Good, 0x0B01, BREMIT_ERROR_PRODUCT_ID},
+    // Records of other lengths than 16 and 32 bytes are the second generation's refusal alone.
+    {"EightByteRecord", FG::HexForm::EightByteRecord, kBootloaderProductId,
+     kGeneration == 1 ? BREMIT_ERROR_NONE : BREMIT_ERROR_HEX_RECORD},
 };
 
 class BremitLibraryHexOpenTest : public BremitLibraryTest, public ::testing::WithParamInterface<THexOpenCase>
