@@ -669,6 +669,39 @@ INSTANTIATE_TEST_SUITE_P(Names, BremitLibraryNameTest, ::testing::ValuesIn(kName
                          [](const auto& row) { return std::string(row.param.name); });
 
 #if ORVALIS_BREMIT_GENERATION == 1
+TEST_F(BremitLibraryTest, ASecondOpenChecksItsFileAgainstNothingTheFirstDeviceReported)
+{
+    StartPeer();
+    ASSERT_TRUE(Open(WriteFirmware()));
+    // The logger answers with its bootloader id, 0x0080.
+    ASSERT_TRUE(lib().IsValidFirmwareFile(kDeviceId));
+    const QString hex = WriteHexFirmware(QDir(s_folder->path()).filePath(QStringLiteral("climate.hex")));
+    EXPECT_TRUE(Open(hex, kHidDeviceId));
+    EXPECT_EQ(lib().GetError(), BREMIT_ERROR_NONE);
+}
+
+TEST_F(BremitLibraryTest, ALoggerFoundInItsBootloaderIsEnteredOnce)
+{
+    LoggerPeerSettings settings;
+    settings.deviceId = 512; // a model whose entry repeats after a restart out of its application
+    settings.bootloaderId = 0x0050;
+    settings.startInBootloader = true;
+    StartPeer(settings);
+    sessionDeviceId = 512;
+    fileBootloaderId = 0x0050;
+    ASSERT_TRUE(Open(WriteFirmware()));
+    ASSERT_TRUE(lib().EnterBootloaderMode(0, 0));
+    int identifications = 0;
+    for (const QByteArray& request : peer->Requests()) {
+        identifications += request.size() > 2 && static_cast<uint8_t>(request[1]) == 0x2B &&
+                           static_cast<uint8_t>(request[2]) == 0x0E;
+    }
+    EXPECT_EQ(identifications, 1);
+    EXPECT_EQ(peer->Restarts(), 0);
+    EXPECT_STREQ(Name(RunUpdate()), Name(Call::None));
+    EXPECT_EQ(family->ReceivedPayload(), payload);
+}
+
 TEST_F(BremitLibraryTest, StepTextsAreTheFirstGenerationsOwn)
 {
     StartPeer();
