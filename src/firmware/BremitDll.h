@@ -52,7 +52,7 @@ extern "C" {
 /* The maker's USB vendor id and the USB product id of its HID bootloaders (BremitSelectDevice, the
  * signature of HEX firmware files). */
 #define BREMIT_USB_VENDOR_ID 0x3E2A
-#define BREMIT_USB_BOOTLOADER_PRODUCT_ID 0x0B01
+#define BREMIT_USB_BOOTLOADER_PRODUCT_ID 0x0810
 
 /* Error codes (BremitGetError). */
 #define BREMIT_ERROR_NONE 0

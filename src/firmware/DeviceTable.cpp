@@ -91,11 +91,16 @@ bool Contains(const QByteArray& text, const QByteArray& part)
     return text.contains(part);
 }
 
-uint16_t FindIdByName(const QByteArray& text)
+uint16_t FindIdByNameIn(std::span<const DeviceTableRow> rows, const QByteArray& text)
 {
+    for (const DeviceTableRow& row : rows) {
+        if (!text.isEmpty() && text == row.name) {
+            return row.deviceId;
+        }
+    }
     const DeviceTableRow* best = nullptr;
     size_t bestLength = 0;
-    for (const DeviceTableRow& row : kRows) {
+    for (const DeviceTableRow& row : rows) {
         const size_t length = std::strlen(row.name);
         if (length > bestLength && Contains(text, QByteArray(row.name))) {
             best = &row;
@@ -104,6 +109,8 @@ uint16_t FindIdByName(const QByteArray& text)
     }
     return best != nullptr ? best->deviceId : 0;
 }
+
+uint16_t FindIdByName(const QByteArray& text) { return FindIdByNameIn(kRows, text); }
 
 uint16_t FindIdByBootloaderId(uint16_t bootloaderId, const QByteArray& nameHint)
 {

@@ -27,8 +27,12 @@ std::span<const DeviceTableRow> Rows();
 /// contains nothing.
 bool Contains(const QByteArray& text, const QByteArray& part);
 
-/// Device id of the row whose name the text contains; among several, the longest name (so a text
-/// holding "Q7120HC" finds "Q7120HC", not "Q7120"), on equal length the first row. 0 when none.
+/// The name rule of both generations over their rows: the row named exactly as the text; else, of the
+/// rows whose name the text contains, the longest name (so a text holding "Q7120HC" finds "Q7120HC", not
+/// "Q7120"); on equal length the first row. 0 when none.
+uint16_t FindIdByNameIn(std::span<const DeviceTableRow> rows, const QByteArray& text);
+
+/// FindIdByNameIn over the second generation's rows.
 uint16_t FindIdByName(const QByteArray& text);
 
 /// Device id for a bootloader id: the fixed pairs of older bootloaders first, then the rows with that

@@ -2,6 +2,10 @@
 
 #include <QtCore/QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "firmware/BremitDll.h"
 
 namespace FirmwareFile {
@@ -67,8 +71,29 @@ int ReadFile(const QString& path, const char* suffix, qint64 limit, QByteArray* 
     if (suffix != nullptr && *suffix != '\0' && !path.endsWith(QLatin1String(suffix), Qt::CaseSensitive)) {
         return BREMIT_ERROR_FILE;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file is read: opening a FIFO blocks until a writer comes, and a device node may
+    // never end. The non-blocking open cannot wait, and the check on the open descriptor holds even if
+    // the name was swapped after a check by name.
+    const QByteArray nativePath = QFile::encodeName(path);
+    if (nativePath.isEmpty()) {
+        return BREMIT_ERROR_FILE;
+    }
+    struct stat byName = {};
+    if (::stat(nativePath.constData(), &byName) != 0 || !S_ISREG(byName.st_mode)) {
+        return BREMIT_ERROR_FILE;
+    }
+    const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return BREMIT_ERROR_FILE;
+    }
+    struct stat opened = {};
+    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(descriptor);
+        return BREMIT_ERROR_FILE;
+    }
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
         return BREMIT_ERROR_FILE;
     }
     *bytes = file.read(limit);
@@ -275,7 +300,8 @@ int CheckSignature(const THexSignature& signature, const THexExpectation& expect
     return BREMIT_ERROR_NONE;
 }
 
-int CheckHexLines(const QList<QByteArray>& lines, const THexExpectation& expected, THexImage* image)
+int CheckHexLines(const QList<QByteArray>& lines, const THexExpectation& expected, THexImage* image,
+                  HexDataLength dataLength)
 {
     THexImage result;
     if (lines.isEmpty()) {
@@ -297,7 +323,8 @@ int CheckHexLines(const QList<QByteArray>& lines, const THexExpectation& expecte
             upper = BigEndian16(record.data, 0);
         } else if (record.type == kRecordTypeData) {
             ++result.dataRecords;
-            if (record.data.size() != 16 && record.data.size() != 32) {
+            if (dataLength == HexDataLength::SixteenOrThirtyTwo && record.data.size() != 16 &&
+                record.data.size() != 32) {
                 error = BREMIT_ERROR_HEX_RECORD;
                 break;
             }

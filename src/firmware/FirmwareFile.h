@@ -25,7 +25,8 @@ uint16_t Crc16(const QByteArray& data);
 
 /// Reads at most `limit` bytes of the file into `bytes`. The name must end exactly in `suffix` (case as
 /// written; an empty suffix accepts any name). 0, or error 1 for a wrong suffix, a file that does not
-/// open or an empty file.
+/// open, anything but a regular file (a FIFO, a device, a folder: refused without waiting) or an empty
+/// file.
 [[nodiscard]] int ReadFile(const QString& path, const char* suffix, qint64 limit, QByteArray* bytes);
 
 /// The 12-byte header of a .cbin image, numbers big-endian.
@@ -123,9 +124,18 @@ struct THexImage
     THexSignature signature;
 };
 
-/// Second-generation check of a HEX file's lines: error 1 without lines; 2 for a bad record or a data
+/// Which data records a HEX file may carry: the second generation's bootloaders take only 16 or 32 bytes
+/// a record; the first generation takes any length up to the record's limit of 32.
+enum class HexDataLength
+{
+    SixteenOrThirtyTwo,
+    Any,
+};
+
+/// Check of a HEX file's lines: error 1 without lines; 2 for a bad record or, by `dataLength`, a data
 /// record of neither 16 nor 32 bytes; 7 without a signature record before the end-of-file record;
-/// else the signature check's result. `image` (may be null) receives what was read.
+/// else the second generation's signature check's result. `image` (may be null) receives what was read.
 [[nodiscard]] int CheckHexLines(const QList<QByteArray>& lines, const THexExpectation& expected,
-                                THexImage* image);
+                                THexImage* image,
+                                HexDataLength dataLength = HexDataLength::SixteenOrThirtyTwo);
 } // namespace FirmwareFile

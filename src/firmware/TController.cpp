@@ -181,7 +181,8 @@ QList<uint16_t> TController::ParseResendList(const QByteArray& answer, uint32_t 
     if (answer.size() < kResendHeaderBytes + 2) {
         return blocks;
     }
-    const int count = (static_cast<uint8_t>(answer[3]) << 8) | static_cast<uint8_t>(answer[4]);
+    // The count field has two bytes, but the bootloader's count is its low byte alone.
+    const int count = static_cast<uint8_t>(answer[4]);
     const int held = static_cast<int>((answer.size() - kResendHeaderBytes - 2) / 2);
     for (int i = 0; i < std::min(count, held); ++i) {
         const qsizetype at = kResendHeaderBytes + 2 * static_cast<qsizetype>(i);

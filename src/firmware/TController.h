@@ -45,8 +45,8 @@ public:
     int OpenFirmwareFile(const QString& path) override;
 
     uint16_t GetImageCrc() const { return m_imageCrc; }
-    /// The block numbers of a resend-list answer: the count (16 bits) limited to the numbers the answer
-    /// holds, and only those inside an image of `blockCount` blocks.
+    /// The block numbers of a resend-list answer: the count (the low byte of its 2-byte field) limited to
+    /// the numbers the answer holds, and only those inside an image of `blockCount` blocks.
     static QList<uint16_t> ParseResendList(const QByteArray& answer, uint32_t blockCount);
 
 protected:

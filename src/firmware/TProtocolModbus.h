@@ -44,6 +44,7 @@ public:
     bool Identify();
     const TIdentification& Identification() const { return m_identification; }
     bool HasIdentification() const { return m_identification.valid; }
+    void ForgetIdentification() { m_identification = {}; }
 
     /// One register; up to 3 tries of 5 s. Needs the port open.
     bool ReadRegister(uint8_t function, uint16_t reg, uint16_t* value);

@@ -18,6 +18,8 @@ void PrintTo(const TNameCase& row, std::ostream* os) { *os << row.name; }
 const TNameCase kNameCases[] = {
     {"ExactName", "Quendal-BLE", 512},
     {"LongerNameNotMappedOntoShorter", "Q7120HC", 18},
+    {"LongerNameOfALaterRow", "OstaveBox-LTE", 609},
+    {"EqualLengthsTakeTheEarlierRow", "Q7310 Q6220", 69},
     {"ShorterNameStillFound", "Q7120", 1},
     {"NameFollowedByWords", "Q6220X2 Rev B panel", 86},
     {"NameInsideText", "Device Q6220T (COM3)", 72},

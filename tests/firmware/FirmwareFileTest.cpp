@@ -3,10 +3,12 @@
 #include <functional>
 #include <string>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "FirmwareFileGenerator.h"
 #include "FirmwareFixtures.h"
@@ -172,6 +174,25 @@ TEST_F(FirmwareFileReadTest, ReadsUpToTheLimit)
     EXPECT_EQ(FirmwareFile::ReadFile(Write("big.cbin", QByteArray(100, 'x')), ".cbin", 64, &bytes),
               BREMIT_ERROR_NONE);
     EXPECT_EQ(bytes.size(), 64);
+}
+
+TEST_F(FirmwareFileReadTest, ReadsOnlyRegularFilesAndRefusesTheRestWithoutWaiting)
+{
+    QByteArray bytes;
+    // Nobody ever writes into the FIFO: an open that waited for a writer would never return.
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo.cbin"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(FirmwareFile::ReadFile(fifo, ".cbin", 10, &bytes), BREMIT_ERROR_FILE);
+    const QString folder = m_dir.filePath(QStringLiteral("folder.hex"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(FirmwareFile::ReadFile(folder, ".hex", 10, &bytes), BREMIT_ERROR_FILE);
+    EXPECT_EQ(FirmwareFile::ReadFile(QStringLiteral("/dev/zero"), nullptr, 10, &bytes), BREMIT_ERROR_FILE);
+    EXPECT_TRUE(bytes.isEmpty());
+    // A link to a regular file is that file.
+    const QString link = m_dir.filePath(QStringLiteral("link.cbin"));
+    ASSERT_TRUE(QFile::link(Write("target.cbin", "abc"), link));
+    EXPECT_EQ(FirmwareFile::ReadFile(link, ".cbin", 10, &bytes), BREMIT_ERROR_NONE);
+    EXPECT_EQ(bytes, "abc");
 }
 
 struct THexRecordCase
@@ -397,4 +418,22 @@ TEST_P(FirmwareFileGeneratedHexTest, ChecksGeneratedFile)
 
 INSTANTIATE_TEST_SUITE_P(Generated, FirmwareFileGeneratedHexTest, ::testing::ValuesIn(kGeneratedHexCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+TEST(FirmwareFileHexLengthTest, RecordsOfAnyLengthPassWhereTheRuleAllowsThem)
+{
+    FirmwareFileGenerator::HexImage image;
+    image.image = FirmwareFileGenerator::Payload(200, 5);
+    image.startAddress = 0x1C00;
+    image.signature = {'Z', 128, BREMIT_USB_VENDOR_ID, BREMIT_USB_BOOTLOADER_PRODUCT_ID, 7, 104};
+    image.form = HexForm::EightByteRecord;
+    const QList<QByteArray> lines = FirmwareFile::SplitLines(FirmwareFileGenerator::MakeHex(image));
+    FirmwareFile::THexImage strict;
+    EXPECT_EQ(FirmwareFile::CheckHexLines(lines, kExpected, &strict), BREMIT_ERROR_HEX_RECORD);
+    FirmwareFile::THexImage any;
+    EXPECT_EQ(FirmwareFile::CheckHexLines(lines, kExpected, &any, FirmwareFile::HexDataLength::Any),
+              BREMIT_ERROR_NONE);
+    // Every data record counts, the short one and the signature included.
+    EXPECT_EQ(any.dataRecords, 200u / 16 + 1 + 1);
+    EXPECT_TRUE(any.hasSignature);
+}
 } // namespace

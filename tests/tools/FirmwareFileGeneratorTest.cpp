@@ -101,7 +101,7 @@ FG::HexImage SampleHex(FG::HexForm form)
     FG::HexImage hex;
     hex.image = FG::Payload(100, 3); // crosses no 64 KiB boundary, last record short
     hex.startAddress = 0x1C00;
-    hex.signature = {'Z', 0x0180, 0x3E2A, 0x0B01, 0x0190, 123};
+    hex.signature = {'Z', 0x0180, 0x3E2A, 0x0810, 0x0190, 123};
     hex.form = form;
     return hex;
 }
@@ -128,7 +128,7 @@ TEST(FirmwareFileGeneratorTest, GoodHexReadsBackAsTheImagePaddedWithErasedBytes)
     ASSERT_GE(signature, 0);
     EXPECT_LT(signature, IndexOf(records, 1));
     EXPECT_EQ(IndexOf(records, 1), records.size() - 1);
-    EXPECT_EQ(records.at(signature).data.toHex().toStdString(), "5a802a3e010b90017b00000000000000");
+    EXPECT_EQ(records.at(signature).data.toHex().toStdString(), "5a802a3e100890017b00000000000000");
 }
 
 TEST(FirmwareFileGeneratorTest, CrossesA64KiBBoundaryWithAnExtendedAddressRecord)
@@ -146,8 +146,16 @@ TEST(FirmwareFileGeneratorTest, CrossesA64KiBBoundaryWithAnExtendedAddressRecord
 
 TEST(FirmwareFileGeneratorTest, SignatureLayoutOfOtherMarkersMovesUpOneByte)
 {
-    const QByteArray bytes = FG::SignatureBytes({'[', 0x0203, 0x3E2A, 0x0B01, 0x0190, 0x0102});
-    EXPECT_EQ(bytes.toHex().toStdString(), "5b03022a3e010b900102010000000000");
+    const QByteArray bytes = FG::SignatureBytes({'[', 0x0203, 0x3E2A, 0x0810, 0x0190, 0x0102});
+    EXPECT_EQ(bytes.toHex().toStdString(), "5b03022a3e1008900102010000000000");
+}
+
+TEST(FirmwareFileGeneratorTest, SignsForTheMakersBootloadersUnlessToldOtherwise)
+{
+    FG::HexSignature signature;
+    signature.deviceType = 0x80;
+    signature.bootloaderId = 0x0190;
+    EXPECT_EQ(FG::SignatureBytes(signature).toHex().toStdString(), "5a802a3e100890010000000000000000");
 }
 
 struct THexFormCase

@@ -8,6 +8,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include "firmware/BremitDll.h"
+
 namespace FirmwareFileGenerator {
 inline constexpr int kCbinHeaderSize = 12;
 /// Linear address of the signature record.
@@ -53,8 +55,9 @@ struct HexSignature
     char marker = 'Z';
     /// With marker "Z" only the low 8 bits are written; other markers carry 16 bits.
     uint16_t deviceType = 0;
-    uint16_t vendorId = 0;
-    uint16_t productId = 0;
+    /// The maker's files carry the ids the libraries compare with.
+    uint16_t vendorId = BREMIT_USB_VENDOR_ID;
+    uint16_t productId = BREMIT_USB_BOOTLOADER_PRODUCT_ID;
     uint16_t bootloaderId = 0;
     uint16_t version = 0;
 };

@@ -1,6 +1,7 @@
 // fwgen: writes one firmware file of every form, good and broken, into a folder.
 //   fwgen <folder> [--bootloader-id hex] [--version n] [--device-type n] [--vendor-id hex]
 //         [--product-id hex] [--size n]
+// HEX signatures carry the maker's vendor id and the bootloaders' product id unless told otherwise.
 
 #include <cstdio>
 #include <utility>

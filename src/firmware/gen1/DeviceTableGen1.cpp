@@ -78,12 +78,7 @@ uint16_t FindIdByName(const QByteArray& text, uint16_t firmwareVersion)
             return kQ6110NewId;
         }
     }
-    for (const DeviceTableRow& row : Table()) {
-        if (DeviceTable::Contains(text, QByteArray(row.name))) {
-            return row.deviceId;
-        }
-    }
-    return 0;
+    return DeviceTable::FindIdByNameIn(Table(), text);
 }
 
 uint16_t FindIdByBootloaderId(uint16_t bootloaderId)

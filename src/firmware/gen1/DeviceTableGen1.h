@@ -16,8 +16,8 @@ inline constexpr uint32_t kNewUsbStartAddress = 0x8000;
 /// The 47 rows, in their fixed order.
 std::span<const DeviceTableRow> Rows();
 
-/// "Q6110-HLX" and "Q6110 " from version 200 on give the ids 77 and 78; otherwise the first row (in
-/// table order) whose name the text contains. 0 when none.
+/// "Q6110-HLX" and "Q6110 " from version 200 on give the ids 77 and 78; otherwise the name rule of
+/// DeviceTable::FindIdByNameIn over these rows. 0 when none.
 uint16_t FindIdByName(const QByteArray& text, uint16_t firmwareVersion);
 /// Fixed pairs of older bootloaders first, then the first row with that bootloader id; 0 when none.
 uint16_t FindIdByBootloaderId(uint16_t bootloaderId);

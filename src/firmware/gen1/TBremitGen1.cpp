@@ -191,6 +191,13 @@ int TBremit::Open(const QString& path, uint16_t deviceId)
     m_blockCount = 0;
     m_bootloaderVersion = 0;
     m_inBootloader = false;
+    // What the previous device reported belongs to it: a kept bootloader id would check this file
+    // against it, a kept old-model flag would pick the restart frame, a kept identification would spare
+    // the retries of a device not yet heard.
+    m_reportedBootloaderId = 0;
+    m_oldModel = false;
+    m_appVersion = 0;
+    m_modbus->ForgetIdentification();
     const uint8_t address = DeviceTableGen1::GetModbusAddress(deviceId);
     m_modbus->SetAddress(address != 0 ? address : 1);
     m_karvo->SetAddress(address != 0 ? address : 1);
@@ -240,7 +247,7 @@ bool TBremit::OpenHex(const QString& path)
     }
     const QList<QByteArray> lines = FirmwareFile::SplitLines(text);
     // The second generation's signature check is replaced by this generation's own below.
-    const int read = FirmwareFile::CheckHexLines(lines, {}, &m_hex);
+    const int read = FirmwareFile::CheckHexLines(lines, {}, &m_hex, FirmwareFile::HexDataLength::Any);
     if (read == BREMIT_ERROR_FILE || read == BREMIT_ERROR_HEX_RECORD) {
         m_error = static_cast<uint8_t>(read);
     } else if (!m_hex.hasSignature) {
@@ -359,7 +366,9 @@ bool TBremit::EnterBootloaderMode(uint32_t a, uint32_t b)
     if (!EnterBootloaderSerial(a, b)) {
         return false;
     }
-    if (!EntersTwice(m_deviceId)) {
+    // Only a device that was restarted out of its application enters a second time; one found in its
+    // bootloader is there already.
+    if (!EntersTwice(m_deviceId) || m_foundInBootloader) {
         return true;
     }
     Wait(kRepeatEntryWaitMs);
@@ -380,6 +389,7 @@ bool TBremit::EnterBootloaderSerial(uint32_t a, uint32_t b)
         return false;
     }
     const QByteArray revision = m_modbus->Identification().texts[2];
+    m_foundInBootloader = m_inBootloader;
     if (m_inBootloader) {
         m_bootloaderVersion = DigitsToNumber(revision);
         return true;

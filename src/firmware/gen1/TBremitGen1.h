@@ -108,6 +108,8 @@ private:
     TIdConstants m_constants;
     bool m_serialSession = false;
     bool m_oldModel = false;
+    /// The last entry into the bootloader found the device there, with no restart.
+    bool m_foundInBootloader = false;
     uint16_t m_reportedBootloaderId = 0;
     uint16_t m_fileBootloaderId = 0;
     FirmwareFile::THexImage m_hex;

@@ -189,7 +189,8 @@ const TResendCase kResendCases[] = {
     {"Empty", ResendAnswer(0, {}), {}},
     {"CountBeyondTheNumbersHeld", ResendAnswer(200, {2, 3}), {2, 3}},
     {"NumberBeyondTheImage", ResendAnswer(3, {1, 10, 9}), {1, 9}},
-    {"CountAboveOneByte", ResendAnswer(0x0102, QList<int>(3, 5)), {5, 5, 5}},
+    {"HighByteOfTheCountIgnored", ResendAnswer(0x0102, QList<int>(3, 5)), {5, 5}},
+    {"CountOfAWholeHighByte", ResendAnswer(0x0100, {5}), {}},
     {"TooShort", QByteArray::fromHex("012B04"), {}},
 };
 

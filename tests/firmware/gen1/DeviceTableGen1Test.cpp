@@ -30,7 +30,8 @@ struct TNameCase
 const TNameCase kNameCases[] = {
     {"FurtherWordsAfterAName", "Q6220X2 with extras", 0, 86},
     {"NoName", "Nothing known", 0, 0},
-    {"EarlierRowWins", "Q7120HC", 0, 1},
+    {"LongerNameOverEarlierShorterRow", "Q7120HC", 0, 18},
+    {"EqualLengthsTakeTheEarlierRow", "Q7310 Q6220", 0, 69},
     {"HlxFromVersion200", "Q6110-HLX", 200, 77},
     {"HlxBeforeVersion200", "Q6110-HLX", 199, 74},
     {"Q6110FromVersion200", "Q6110 ", 200, 78},

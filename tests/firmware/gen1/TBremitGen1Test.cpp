@@ -1,10 +1,12 @@
 // The first generation's session without the shared library: the bootloader id an identification
 // stands for, file checks of HEX files, the verification of a USB device that cannot be found, the
-// serial number frames on a pseudo-terminal and the RS485 line of the one model that needs it.
+// serial number frames on a pseudo-terminal, the RS485 line of the one model that needs it, and a
+// second open that starts from nothing the first device reported.
 
 #include "firmware/gen1/TBremitGen1.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <QtCore/QDir>
@@ -207,6 +209,62 @@ TEST_F(TBremitGen1Test, OnlyThePlexorDrivesTheRs485Lines)
     EXPECT_TRUE(m_serial.GetRs485());
     EXPECT_EQ(m_session->Open(path, 768), BREMIT_ERROR_BOOTLOADER_ID);
     EXPECT_FALSE(m_serial.GetRs485());
+}
+
+QByteArray IdentificationReply(const QList<QByteArray>& objects)
+{
+    QByteArray frame = QByteArray::fromHex("012b0e010100") + '\0' + static_cast<char>(objects.size());
+    for (int i = 0; i < objects.size(); ++i) {
+        frame.append(static_cast<char>(i)).append(static_cast<char>(objects[i].size())).append(objects[i]);
+    }
+    FrameCheck::AppendCrc(frame);
+    return frame;
+}
+
+TEST_F(TBremitGen1Test, ASecondOpenForgetsWhatTheFirstDeviceReported)
+{
+    // An older Q7120 (bootloader id 19, restarted with the older frame), then a device that is silent.
+    std::mutex mutex;
+    bool answers = true;
+    QList<uint8_t> restartFunctions;
+    PtyResponder device([&](const QByteArray& burst) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (burst == Framed("012b0e0100")) {
+            return answers ? IdentificationReply({"Maker", "0013", "V4.00"}) : QByteArray();
+        }
+        if (burst.size() == 7 && burst.mid(2, 3) == QByteArray(3, '\0')) {
+            restartFunctions.append(static_cast<uint8_t>(burst[1]));
+        }
+        return QByteArray();
+    });
+    ASSERT_TRUE(device.IsValid());
+    m_serial.SetCommPort(1);
+    FG::HexImage q7120;
+    q7120.image = FG::Payload(64, 3);
+    q7120.startAddress = 0x3800;
+    q7120.signature.deviceType = 1;
+    q7120.signature.bootloaderId = 19;
+    q7120.signature.version = 105;
+    const QString q7120Path = m_folder.filePath(QStringLiteral("q7120.hex"));
+    ASSERT_TRUE(FG::WriteFile(q7120Path, FG::MakeHex(q7120)));
+    ASSERT_EQ(m_session->Open(q7120Path, 1), BREMIT_ERROR_NONE);
+    ASSERT_TRUE(m_session->EnterBootloaderMode(0, 0));
+    EXPECT_EQ(m_session->GetBootloaderIdFromDevice(), 19);
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_FALSE(restartFunctions.isEmpty());
+        EXPECT_EQ(restartFunctions.last(), TProtocolKarvo::kFunctionRestartHidOld);
+        answers = false;
+        restartFunctions.clear();
+    }
+
+    // The climate model's file names its own bootloader, not the Q7120's; nothing told it is an old model.
+    EXPECT_EQ(m_session->Open(WriteHex('Z', 272), kDeviceId), BREMIT_ERROR_NONE);
+    EXPECT_EQ(m_session->GetBootloaderIdFromDevice(), 0);
+    EXPECT_TRUE(m_session->EnterBootloaderMode(0, 0));
+    const std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_FALSE(restartFunctions.isEmpty());
+    EXPECT_EQ(restartFunctions.last(), TProtocolKarvo::kFunctionRestartHid);
 }
 
 TEST_F(TBremitGen1Test, UpdatesAUsbBootloaderThroughItsReports)

@@ -16,6 +16,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "BootPeer.h"
 #include "FirmwareFileGenerator.h"
@@ -534,7 +535,173 @@ TEST_F(BremitLibraryTest, ReadsTheSerialNumberAndFailsAWriteThatIsNotAnswered)
     EXPECT_FALSE(setSerialNumber(0x00123456));
 }
 
+constexpr int16_t kHidDeviceId = 176; // a climate model: HEX files, bootloader id 272
+constexpr uint16_t kHidBootloaderId = 272;
+
+/// A HEX file as the maker signs it for the climate model, written by the firmware file generator.
+QString WriteHexFirmware(const QString& path, FG::HexForm form = FG::HexForm::Good,
+                         uint16_t productId = 0x0810)
+{
+    FG::HexImage hex;
+    hex.image = FG::Payload(200, 5);
+    hex.startAddress = 0x3800;
+    hex.signature.deviceType = kHidDeviceId;
+    hex.signature.productId = productId;
+    hex.signature.bootloaderId = kHidBootloaderId;
+    hex.signature.version = kNewVersion;
+    hex.form = form;
+    EXPECT_TRUE(FG::WriteFile(path, FG::MakeHex(hex)));
+    return path;
+}
+
+struct THexOpenCase
+{
+    const char* name;
+    FG::HexForm form;
+    uint16_t productId;
+    int error; // this generation's
+};
+
+void PrintTo(const THexOpenCase& row, std::ostream* os) { *os << row.name; }
+
+// The bootloaders' product id is the one the firmware screen passes to BremitSelectDevice and looks for.
+constexpr uint16_t kBootloaderProductId = 0x0810;
+
+const THexOpenCase kHexOpenCases[] = {
+    {"MakersFile", FG::HexForm::Good, kBootloaderProductId, BREMIT_ERROR_NONE},
+    {"OtherProductId", FG::HexForm::Good, 0x0B01, BREMIT_ERROR_PRODUCT_ID},
+    // Records of other lengths than 16 and 32 bytes are the second generation's refusal alone.
+    {"EightByteRecord", FG::HexForm::EightByteRecord, kBootloaderProductId,
+     kGeneration == 1 ? BREMIT_ERROR_NONE : BREMIT_ERROR_HEX_RECORD},
+};
+
+class BremitLibraryHexOpenTest : public BremitLibraryTest, public ::testing::WithParamInterface<THexOpenCase>
+{
+};
+
+TEST_P(BremitLibraryHexOpenTest, OpenChecksTheHexFile)
+{
+    const THexOpenCase& row = GetParam();
+    const QString path =
+        WriteHexFirmware(QDir(s_folder->path()).filePath(QStringLiteral("fw.hex")), row.form, row.productId);
+    EXPECT_EQ(Open(path, kHidDeviceId), row.error == BREMIT_ERROR_NONE);
+    EXPECT_EQ(lib().GetError(), row.error);
+    if (row.error == BREMIT_ERROR_NONE) {
+        EXPECT_EQ(lib().GetFirmwareVersion(), kNewVersion);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HexFiles, BremitLibraryHexOpenTest, ::testing::ValuesIn(kHexOpenCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct TNotAFileCase
+{
+    const char* name;
+    int16_t deviceId;
+    const char* fileName;
+    bool fifo; // else a folder
+};
+
+void PrintTo(const TNotAFileCase& row, std::ostream* os) { *os << row.name; }
+
+const TNotAFileCase kNotAFileCases[] = {
+    {"CbinFifo", kDeviceId, "pipe.cbin", true},
+    {"HexFifo", kHidDeviceId, "pipe.hex", true},
+    {"CbinFolder", kDeviceId, "folder.cbin", false},
+};
+
+class BremitLibraryNotAFileTest : public BremitLibraryTest,
+                                  public ::testing::WithParamInterface<TNotAFileCase>
+{
+};
+
+TEST_P(BremitLibraryNotAFileTest, OpenRefusesAnythingButARegularFileAtOnce)
+{
+    const TNotAFileCase& row = GetParam();
+    const QString path = QDir(s_folder->path()).filePath(QLatin1String(row.fileName));
+    QFile::remove(path);
+    QDir().rmdir(path);
+    if (row.fifo) {
+        // No writer ever comes: an open that waits for one never returns.
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        ASSERT_TRUE(QDir().mkpath(path));
+    }
+    lib().SetCommPort(1);
+    EXPECT_EQ(lib().Open(path.toLocal8Bit().constData(), 100, row.deviceId, nullptr), 0);
+    EXPECT_EQ(lib().GetError(), BREMIT_ERROR_FILE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, BremitLibraryNotAFileTest, ::testing::ValuesIn(kNotAFileCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct TNameCase
+{
+    const char* name;
+    const char* text;
+    int16_t deviceId;
+};
+
+void PrintTo(const TNameCase& row, std::ostream* os) { *os << row.name; }
+
+// One rule in both generations: the exact name, else the longest name the text holds, else the first row.
+const TNameCase kNameCases[] = {
+    {"NameFollowedByWords", "Q6220X2 with extras", 86},
+    {"NoRowName", "Thermometer", 0},
+    {"LongerNameOverEarlierShorterRow", "Q7120HC", 18},
+    {"ShorterNameAlone", "Q7120", 1},
+    {"ExactNameHoldingAShorterOne", "Q7310-NTS", 85},
+    {"EqualLengthsTakeTheEarlierRow", "Q7310 Q6220", 69},
+    // The second generation's own row; the first has none and finds the shorter name inside.
+    {"LongerNameOfARowOnlyOneHas", "OstaveBox-LTE", kGeneration == 1 ? 560 : 609},
+};
+
+class BremitLibraryNameTest : public BremitLibraryTest, public ::testing::WithParamInterface<TNameCase>
+{
+};
+
+TEST_P(BremitLibraryNameTest, FindsTheDeviceIdOfAName)
+{
+    EXPECT_EQ(lib().GetKarvoIDFromName(GetParam().text), GetParam().deviceId);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, BremitLibraryNameTest, ::testing::ValuesIn(kNameCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 #if ORVALIS_BREMIT_GENERATION == 1
+TEST_F(BremitLibraryTest, ASecondOpenChecksItsFileAgainstNothingTheFirstDeviceReported)
+{
+    StartPeer();
+    ASSERT_TRUE(Open(WriteFirmware()));
+    // The logger answers with its bootloader id, 0x0080.
+    ASSERT_TRUE(lib().IsValidFirmwareFile(kDeviceId));
+    const QString hex = WriteHexFirmware(QDir(s_folder->path()).filePath(QStringLiteral("climate.hex")));
+    EXPECT_TRUE(Open(hex, kHidDeviceId));
+    EXPECT_EQ(lib().GetError(), BREMIT_ERROR_NONE);
+}
+
+TEST_F(BremitLibraryTest, ALoggerFoundInItsBootloaderIsEnteredOnce)
+{
+    LoggerPeerSettings settings;
+    settings.deviceId = 512; // a model whose entry repeats after a restart out of its application
+    settings.bootloaderId = 0x0050;
+    settings.startInBootloader = true;
+    StartPeer(settings);
+    sessionDeviceId = 512;
+    fileBootloaderId = 0x0050;
+    ASSERT_TRUE(Open(WriteFirmware()));
+    ASSERT_TRUE(lib().EnterBootloaderMode(0, 0));
+    int identifications = 0;
+    for (const QByteArray& request : peer->Requests()) {
+        identifications += request.size() > 2 && static_cast<uint8_t>(request[1]) == 0x2B &&
+                           static_cast<uint8_t>(request[2]) == 0x0E;
+    }
+    EXPECT_EQ(identifications, 1);
+    EXPECT_EQ(peer->Restarts(), 0);
+    EXPECT_STREQ(Name(RunUpdate()), Name(Call::None));
+    EXPECT_EQ(family->ReceivedPayload(), payload);
+}
+
 TEST_F(BremitLibraryTest, StepTextsAreTheFirstGenerationsOwn)
 {
     StartPeer();
