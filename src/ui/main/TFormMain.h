@@ -260,6 +260,9 @@ private:
         QToolButton* button = nullptr;
     };
 
+    /// Opens a manual or web link; a link that cannot be opened is explained in a dialog.
+    void OpenLink(const QString& link);
+
     // Building the window.
     void BuildHomeLayout(QWidget* page);
     void BuildScreenLayout(QWidget* page);
