@@ -88,6 +88,14 @@ void TFormMain::FitToolBar()
     }
 }
 
+bool TFormMain::SetToolBarEnabled(bool enabled)
+{
+    // The bar's own state, not the inherited one: the busy overlay disables the area around it.
+    const bool wasEnabled = !pnlButtons->testAttribute(Qt::WA_ForceDisabled);
+    pnlButtons->setEnabled(enabled);
+    return wasEnabled;
+}
+
 QStringList TFormMain::VisibleToolBarPanels() const
 {
     QStringList shown;
