@@ -147,8 +147,9 @@ bool TFManual::OpenManual(const QString& link, QString* failure)
         if (inside.isEmpty()) {
             CLogController::Log(CTranslationController::GetText(kTextLinkRefused) + trimmed);
             if (failure != nullptr) {
-                *failure = trimmed.isEmpty() ? CTranslationController::GetText(kTextNoManualListed)
-                                             : CTranslationController::GetText(kTextLinkNotOpened).arg(trimmed);
+                *failure = trimmed.isEmpty()
+                               ? CTranslationController::GetText(kTextNoManualListed)
+                               : CTranslationController::GetText(kTextLinkNotOpened).arg(trimmed);
             }
             return false;
         }

@@ -86,8 +86,8 @@ void TFormMain::btnSendKarvoClick()
 
 void TFormMain::lnkKarvoLinkClick()
 {
-    OpenLink(CMakerLinks::WebAddress(CMakerLinks::MakerLink(
-        CMakerLinks::LoadSettings().linkTarget, CConfigurationController::GetLanguage())));
+    OpenLink(CMakerLinks::WebAddress(CMakerLinks::MakerLink(CMakerLinks::LoadSettings().linkTarget,
+                                                            CConfigurationController::GetLanguage())));
 }
 
 void TFormMain::ActFirmwareUpdateExecute()

@@ -115,7 +115,8 @@ TEST_F(ConfigurationInMainWindowTest, ToolBarIsDisabledWhileAPageSwitchOrATabBut
     // Another button of the strip.
     int other = -1;
     for (int index = 0; index < screen->tabPagerButtons->count(); ++index) {
-        if (screen->tabPagerButtons->isTabVisible(index) && index != screen->tabPagerButtons->currentIndex()) {
+        if (screen->tabPagerButtons->isTabVisible(index) &&
+            index != screen->tabPagerButtons->currentIndex()) {
             other = index;
             break;
         }

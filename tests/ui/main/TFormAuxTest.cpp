@@ -125,7 +125,8 @@ TEST_F(TFormAuxTest, HostIsPlacedByTheProgramCentredOnItsOwnerAndOnTheScreen)
     };
     for (const TPlacementCase& row :
          {TPlacementCase{"centred", available.adjusted(20, 30, -20, -10)},
-          TPlacementCase{"kept on the screen", QRect(available.topLeft() + QPoint(-300, -200), QSize(400, 300))}}) {
+          TPlacementCase{"kept on the screen",
+                         QRect(available.topLeft() + QPoint(-300, -200), QSize(400, 300))}}) {
         SCOPED_TRACE(row.name);
         owner.setGeometry(row.ownerGeometry);
         owner.show();
@@ -135,7 +136,8 @@ TEST_F(TFormAuxTest, HostIsPlacedByTheProgramCentredOnItsOwnerAndOnTheScreen)
         bool placedByProgram = false;
         auto answer = TestSupport::AnswerNextDialog({TestSupport::Inspect([&](QWidget* dialog) {
                                                          placed = dialog->pos();
-                                                         placedByProgram = dialog->testAttribute(Qt::WA_Moved);
+                                                         placedByProgram =
+                                                             dialog->testAttribute(Qt::WA_Moved);
                                                      }),
                                                      TestSupport::Reject()});
         host.exec();

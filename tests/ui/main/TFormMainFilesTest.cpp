@@ -124,8 +124,8 @@ TEST_F(TFormMainFilesTest, FavouriteThatCannotBeAddedSaysWhy)
         bool listFull; // else the model's favourites file cannot be written (a folder stands there)
         int message;
     };
-    for (const TFailureCase& row : {TFailureCase{"seven favourites", true, 264},
-                                    TFailureCase{"file not writable", false, 2105}}) {
+    for (const TFailureCase& row :
+         {TFailureCase{"seven favourites", true, 264}, TFailureCase{"file not writable", false, 2105}}) {
         SCOPED_TRACE(row.name);
         const QString favorites = CFilesController::GetFavoritesFolder() + QStringLiteral("KX100.orvf");
         QFile::remove(favorites);

@@ -62,7 +62,8 @@ TEST_F(TFormMainHelpTest, SupportAndMakerLinkOpenOrSayThatNoBrowserCouldBeStarte
         const char* address;
     } kLinks[] = {
         {"support", &TFormMain::btnSendKarvoClick, "https://international.karvo.example/en/support"},
-        {"maker link", &TFormMain::lnkKarvoLinkClick, "https://www.karvo.example/site/setidioma.asp?Idioma=1"},
+        {"maker link", &TFormMain::lnkKarvoLinkClick,
+         "https://www.karvo.example/site/setidioma.asp?Idioma=1"},
     };
     for (const auto& link : kLinks) {
         SCOPED_TRACE(link.name);
@@ -76,8 +77,9 @@ TEST_F(TFormMainHelpTest, SupportAndMakerLinkOpenOrSayThatNoBrowserCouldBeStarte
         auto answer = ReadMessage(&message);
         (form.*link.handler)();
         EXPECT_TRUE(answer->Finished());
-        EXPECT_EQ(message, CTranslationController::GetText(kTextNoProgramStarted)
-                               .arg(QString::fromLatin1(link.address)));
+        EXPECT_EQ(
+            message,
+            CTranslationController::GetText(kTextNoProgramStarted).arg(QString::fromLatin1(link.address)));
         EXPECT_FALSE(message.contains(QStringLiteral("(2107)")));
     }
 }

@@ -341,9 +341,10 @@ TEST_F(TFormMainTest, BusyOverlayCaptionShowsItsWholeTextAtAnyWidth)
         int windowWidth;
         bool wraps;
     };
-    for (const TCaptionCase& row : {TCaptionCase{QStringLiteral("Saving the configuration..."), 1280, false},
-                                    TCaptionCase{QStringLiteral("Saving the configuration..."), 1600, false},
-                                    TCaptionCase{longText, 1000, true}, TCaptionCase{longText, 1600, false}}) {
+    for (const TCaptionCase& row :
+         {TCaptionCase{QStringLiteral("Saving the configuration..."), 1280, false},
+          TCaptionCase{QStringLiteral("Saving the configuration..."), 1600, false},
+          TCaptionCase{longText, 1000, true}, TCaptionCase{longText, 1600, false}}) {
         form.resize(row.windowWidth, form.height());
         form.SetOverlayText(row.text);
         form.ShowBusyOverlay(true);

@@ -1,12 +1,13 @@
 // The main window as the scan screen's host: the devices the scan screen opens are counted in the
 // window's own usage counters and reach the usage record queued for the run.
 
+#include "ui/scan/TFormMainScanHost.h"
+
 #include <QtCore/QStringList>
 
 #include "services/CFilesControllerUsage.h"
 #include "services/IniFile.h"
 #include "ui/main/MainWindowFixture.h"
-#include "ui/scan/TFormMainScanHost.h"
 
 namespace {
 class TFormMainScanHostTest : public MainWindowFixture
@@ -33,10 +34,9 @@ TEST_F(TFormMainScanHostTest, OpenedDevicesAreCountedInTheWindowAndReachTheQueue
     }
 
     form.QueueSessionUsage();
-    const QStringList data =
-        IniFile(CFilesController::GetUsageQueueFileName()).ReadString(QStringLiteral("1"), QStringLiteral("DATA"),
-                                                                      QString())
-            .split(QLatin1Char(','));
+    const QStringList data = IniFile(CFilesController::GetUsageQueueFileName())
+                                 .ReadString(QStringLiteral("1"), QStringLiteral("DATA"), QString())
+                                 .split(QLatin1Char(','));
     ASSERT_GE(data.size(), CUsageCounters::kEntryCount);
     for (const auto& opening : kOpenings) {
         EXPECT_EQ(data.at(opening.entry), QString::number(opening.opened)) << opening.entry;
