@@ -22,6 +22,32 @@ const char* const kPagePictures[] = {"icon_basica", "icon_recursos", "icon_ciclo
 // Padding and border of a tab of the strip (the style sheet's 4 px each side and the frame).
 constexpr int kTabFrameWidth = 12;
 
+// The main window's tool bar stays disabled while a page switch or a tab button's handler runs, so
+// that no tool-bar action starts in the middle of one.
+class TToolBarHold
+{
+public:
+    explicit TToolBarHold(TFormMain* mainForm)
+        : m_mainForm(mainForm)
+    {
+        if (m_mainForm != nullptr) {
+            m_wasEnabled = m_mainForm->SetToolBarEnabled(false);
+        }
+    }
+    ~TToolBarHold()
+    {
+        if (m_mainForm != nullptr) {
+            (void)m_mainForm->SetToolBarEnabled(m_wasEnabled);
+        }
+    }
+    TToolBarHold(const TToolBarHold&) = delete;
+    TToolBarHold& operator=(const TToolBarHold&) = delete;
+
+private:
+    TFormMain* m_mainForm;
+    bool m_wasEnabled = true;
+};
+
 QString PagePicture(int page, bool orange)
 {
     return QString::fromLatin1(kPagePictures[page]) +
@@ -86,6 +112,7 @@ void TFrameConfigurationScreen::tabPagerConfigChanging(int page)
             worker->SetPaused(true);
         }
     }
+    const TToolBarHold toolBarHold(mainForm);
     changingPage = true;
     UpdatePageTabPictures();
     const bool showExport = page == kFavoritesPage;
@@ -189,6 +216,7 @@ void TFrameConfigurationScreen::tabButtonShow(int buttonIndex)
         }
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TToolBarHold toolBarHold(mainForm);
     if (!changingPage) {
         const int tag = tabPagerButtons->tabData(buttonIndex).toInt();
         if (activeConfigPage == kResourcesPage && resourcesPage != nullptr) {

@@ -18,6 +18,9 @@
 
 namespace {
 constexpr int kTextLinkRefused = 2029;
+constexpr int kTextLinkNotOpened = 2106;
+constexpr int kTextNoProgramStarted = 2107;
+constexpr int kTextNoManualListed = 2108;
 
 QString s_manualFolder;
 TFManual::UrlOpener s_urlOpener;
@@ -124,25 +127,43 @@ QString TFManual::ManualFolder()
 
 void TFManual::SetUrlOpener(UrlOpener opener) { s_urlOpener = std::move(opener); }
 
-bool TFManual::OpenManual(const QString& link)
+bool TFManual::OpenManual(const QString& link, QString* failure)
 {
     const QString trimmed = link.trimmed();
     const QUrl url(trimmed, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
+    QUrl accepted;
     if ((scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) && url.isValid() &&
         !url.host().isEmpty()) {
-        return Open(url);
+        accepted = url;
+    } else {
+        QString path;
+        if (scheme == QStringLiteral("file")) {
+            path = url.toLocalFile();
+        } else if (scheme.isEmpty() && !trimmed.isEmpty()) {
+            path = QDir::isAbsolutePath(trimmed) ? trimmed : QDir(ManualFolder()).filePath(trimmed);
+        }
+        const QString inside = path.isEmpty() ? QString() : FileInside(path, ManualFolder());
+        if (inside.isEmpty()) {
+            CLogController::Log(CTranslationController::GetText(kTextLinkRefused) + trimmed);
+            if (failure != nullptr) {
+                *failure = trimmed.isEmpty()
+                               ? CTranslationController::GetText(kTextNoManualListed)
+                               : CTranslationController::GetText(kTextLinkNotOpened).arg(trimmed);
+            }
+            return false;
+        }
+        accepted = QUrl::fromLocalFile(inside);
     }
-    QString path;
-    if (scheme == QStringLiteral("file")) {
-        path = url.toLocalFile();
-    } else if (scheme.isEmpty() && !trimmed.isEmpty()) {
-        path = QDir::isAbsolutePath(trimmed) ? trimmed : QDir(ManualFolder()).filePath(trimmed);
+    if (Open(accepted)) {
+        return true;
     }
-    const QString inside = path.isEmpty() ? QString() : FileInside(path, ManualFolder());
-    if (inside.isEmpty()) {
-        CLogController::Log(CTranslationController::GetText(kTextLinkRefused) + trimmed);
-        return false;
+    // Without a desktop handler (no browser or viewer installed) nothing would show at all.
+    const QString shown = accepted.isLocalFile() ? accepted.toLocalFile() : accepted.toString();
+    const QString text = CTranslationController::GetText(kTextNoProgramStarted).arg(shown);
+    CLogController::Log(text);
+    if (failure != nullptr) {
+        *failure = text;
     }
-    return Open(QUrl::fromLocalFile(inside));
+    return false;
 }

@@ -23,8 +23,9 @@ public:
 
     /// Opens a manual link: a web address (http, https) or a file inside the manual folder beside the
     /// program (a relative name is taken inside it). Anything else is refused with a log line. Returns
-    /// whether the link was handed to the system.
-    static bool OpenManual(const QString& link);
+    /// whether the link was handed to the system; when it was not, failure (if given) receives the
+    /// reason in the user's language: a refused link, or no program that could be started for it.
+    static bool OpenManual(const QString& link, QString* failure = nullptr);
     /// The folder the manual files must lie in; tests point it elsewhere (empty: beside the program).
     static void SetManualFolder(const QString& folder);
     static QString ManualFolder();

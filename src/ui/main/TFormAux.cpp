@@ -1,5 +1,8 @@
 #include "ui/main/TFormAux.h"
 
+#include <algorithm>
+
+#include <QtGui/QScreen>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QVBoxLayout>
 
@@ -74,6 +77,27 @@ void TFormAux::CloseAuxForm()
     if (host != nullptr) {
         host->done(QDialog::Rejected);
     }
+}
+
+void TFormAux::setVisible(bool visible)
+{
+    // Left to place a window without a frame, a window manager need not tell the program where it
+    // put it: the host then believes it sits at the screen's corner, and its drop-down lists, file
+    // dialogs and messages open there. Placed by the program (centred on its owner, on the screen),
+    // the window stays where the program knows it is.
+    if (visible && !isVisible() && !testAttribute(Qt::WA_Moved) && parentWidget() != nullptr) {
+        const QRect owner = parentWidget()->window()->geometry();
+        QPoint topLeft = owner.center() - rect().center();
+        if (const QScreen* screen = parentWidget()->window()->screen()) {
+            const QRect available = screen->availableGeometry();
+            topLeft.setX(std::clamp(topLeft.x(), available.left(),
+                                    std::max(available.left(), available.right() + 1 - width())));
+            topLeft.setY(std::clamp(topLeft.y(), available.top(),
+                                    std::max(available.top(), available.bottom() + 1 - height())));
+        }
+        move(topLeft);
+    }
+    QDialog::setVisible(visible);
 }
 
 void TFormAux::SetBusyOverlayHandler(BusyOverlayHandler handler) { s_busyOverlay = std::move(handler); }

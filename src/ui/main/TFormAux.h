@@ -32,6 +32,8 @@ public:
 
     QFrame* pnlScreen = nullptr;
 
+    void setVisible(bool visible) override;
+
 protected:
     void done(int result) override;
 

@@ -1,7 +1,7 @@
 #include "ui/main/TFormLog.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QLocale>
+#include <QtCore/QFileInfo>
 #include <QtCore/QMetaObject>
 #include <QtCore/QSaveFile>
 #include <QtCore/QThread>
@@ -158,12 +158,20 @@ int TFormLog::FontPoints() const { return MemoLog->font().pointSize(); }
 
 QString TFormLog::AutomaticFileName(const QDateTime& when)
 {
-    const QLocale locale;
-    QString name = locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                   locale.toString(when.time(), QLocale::LongFormat) + QStringLiteral(".log");
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    name.replace(QLatin1Char(':'), QLatin1Char('_'));
-    return name;
+    // One form for every locale: sortable, no blanks, nothing a file system refuses.
+    return when.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + QStringLiteral(".log");
+}
+
+QString TFormLog::FreeAutomaticPath(const QDateTime& when)
+{
+    // A clear and the closing within one second would otherwise replace the first file.
+    const QString name = AutomaticFileName(when);
+    const QDir folder(LogFolder());
+    QString path = folder.filePath(name);
+    for (int copy = 2; QFileInfo::exists(path); ++copy) {
+        path = folder.filePath(name.chopped(4) + QStringLiteral("_%1.log").arg(copy));
+    }
+    return path;
 }
 
 QString TFormLog::LogFolder()
@@ -177,7 +185,7 @@ bool TFormLog::SaveLog(const QString& fileName, QString* error)
     if (path.isEmpty()) {
         // The folder is made at start-up; made again here so a log is not lost when it was removed.
         QDir().mkpath(LogFolder());
-        path = LogFolder() + QLatin1Char('/') + AutomaticFileName(QDateTime::currentDateTime());
+        path = FreeAutomaticPath(QDateTime::currentDateTime());
     }
     QSaveFile file(path);
     QString text = Lines().join(QStringLiteral("\r\n"));

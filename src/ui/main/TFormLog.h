@@ -42,8 +42,10 @@ public:
     /// The memo's font size in points.
     int FontPoints() const;
 
-    /// "<short date> <long time>.log" under the user's locale, with "/" and ":" replaced by "_".
+    /// "yyyy-MM-dd_HH-mm-ss.log" of the given local time, whatever the locale.
     static QString AutomaticFileName(const QDateTime& when);
+    /// The automatic name in the log folder; a name already taken gets "_2", "_3"… before ".log".
+    static QString FreeAutomaticPath(const QDateTime& when);
     /// The log folder: <user data folder>/Log.
     static QString LogFolder();
 

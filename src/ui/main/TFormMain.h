@@ -218,6 +218,9 @@ public:
     bool IsBusyOverlayShown() const;
     void SetOverlayText(const QString& text) { overlayText = text; }
     QProgressBar* ProgressBar() const { return prbProgresso; }
+    /// Enables or disables the tool bar (pnlButtons) itself; returns whether it was enabled before,
+    /// so that a handler that disabled it puts back what it found.
+    bool SetToolBarEnabled(bool enabled);
     void TranslateCaptions();
     /// The hover feedback of a button of the window (its picture and colours).
     void ButtonMouseEnter(QWidget* button);
@@ -259,6 +262,9 @@ private:
         QFrame* panel = nullptr;
         QToolButton* button = nullptr;
     };
+
+    /// Opens a manual or web link; a link that cannot be opened is explained in a dialog.
+    void OpenLink(const QString& link);
 
     // Building the window.
     void BuildHomeLayout(QWidget* page);

@@ -109,6 +109,7 @@ void TFormMain::CloseAuxForm() { TFormAux::CloseAuxForm(); }
 
 void TFormMain::btnOptionsClick()
 {
+    CountUsage(6);
     StopScanWorkers();
     TFormAux host(this);
     FormAux = &host;

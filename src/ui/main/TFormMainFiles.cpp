@@ -19,6 +19,7 @@ namespace {
 constexpr int kTextFavoriteListFull = 264;
 constexpr int kTextFavoriteImported = 265;
 constexpr int kTextNotAConfiguration = 285;
+constexpr int kTextFavoriteNotWritten = 2105;
 
 void LogLines(const QStringList& lines)
 {
@@ -91,8 +92,11 @@ void TFormMain::LoadFavoriteFile(const QString& path)
     case CFavoriteFileReader::kFavoriteNoModel:
         ShowFileMessage(kTextNotAConfiguration);
         return;
-    default:
+    case CFavoriteFileReader::kFavoriteListFull:
         ShowFileMessage(kTextFavoriteListFull);
+        return;
+    default:
+        ShowFileMessage(kTextFavoriteNotWritten);
         return;
     }
     currentDevice = imported.device;

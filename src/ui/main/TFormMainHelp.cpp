@@ -44,6 +44,14 @@ void TFormMain::CreateHiddenActions()
         &TFormMain::actShowSpecialBuild);
 }
 
+void TFormMain::OpenLink(const QString& link)
+{
+    QString failure;
+    if (!TFManual::OpenManual(link, &failure)) {
+        (void)ShowGenericDialog(false, 3, 1, QStringLiteral("Orvalis"), failure, QStringLiteral("ok"));
+    }
+}
+
 void TFormMain::btnManualClick()
 {
     const IniFile index(CMakerLinks::ManualIndexFile());
@@ -55,33 +63,32 @@ void TFormMain::btnManualClick()
     const QString programManual = CMakerLinks::ProgramManual(index, language);
     // The index is outside input: only web addresses and files of the manual folder are opened.
     if (deviceManual.isEmpty()) {
-        (void)TFManual::OpenManual(programManual);
+        OpenLink(programManual);
         return;
     }
     CountUsage(12);
     TFManual chooser(this);
     chooser.exec();
     if (chooser.programManual) {
-        (void)TFManual::OpenManual(programManual);
+        OpenLink(programManual);
     }
     if (chooser.deviceManual) {
         // The home page is a setting without a scheme; the index's addresses stand as written.
         const QString homePage = CMakerLinks::HomePage(settings);
-        (void)TFManual::OpenManual(deviceManual == homePage ? CMakerLinks::WebAddress(homePage)
-                                                            : deviceManual);
+        OpenLink(deviceManual == homePage ? CMakerLinks::WebAddress(homePage) : deviceManual);
     }
 }
 
 void TFormMain::btnSendKarvoClick()
 {
-    (void)TFManual::OpenManual(CMakerLinks::WebAddress(
+    OpenLink(CMakerLinks::WebAddress(
         CMakerLinks::SupportPage(CConfigurationController::GetLanguage(), CMakerLinks::LoadSettings())));
 }
 
 void TFormMain::lnkKarvoLinkClick()
 {
-    (void)TFManual::OpenManual(CMakerLinks::WebAddress(CMakerLinks::MakerLink(
-        CMakerLinks::LoadSettings().linkTarget, CConfigurationController::GetLanguage())));
+    OpenLink(CMakerLinks::WebAddress(CMakerLinks::MakerLink(CMakerLinks::LoadSettings().linkTarget,
+                                                            CConfigurationController::GetLanguage())));
 }
 
 void TFormMain::ActFirmwareUpdateExecute()

@@ -244,8 +244,7 @@ void TFormMain::ShowBusyOverlay(bool on)
         // Only the client area is frozen: dialogs opened from the window stay usable.
         pnlFade->SetSnapshot(pnlMain->grab());
         prbProgresso->hide();
-        pnlFade->caption->setText(overlayText);
-        pnlFade->caption->setVisible(!overlayText.isEmpty());
+        pnlFade->SetCaption(overlayText);
         pnlFade->show();
         pnlFade->raise();
         pnlMain->setEnabled(false);

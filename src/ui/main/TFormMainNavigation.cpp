@@ -191,6 +191,7 @@ void TFormMain::OpenRampSoakScreen()
     if (screenState == CToolBarLayout::kStateRampSoak) {
         return;
     }
+    CountUsage(5);
     previousScreenState = screenState;
     screenState = CToolBarLayout::kStateRampSoak;
     FreeFrame(rampSoakScreen);
@@ -296,7 +297,6 @@ void TFormMain::CloseConfigurationScreen()
 void TFormMain::btnHomeClick()
 {
     WriteLog(QStringLiteral("HOME CLICK"));
-    CountUsage(15);
     if (!AskRampSoakLeave()) {
         return;
     }
@@ -319,6 +319,8 @@ void TFormMain::btnHomeClick()
         configurationScreen->SetExitCancelled(false);
         return;
     }
+    // Counted only once the user really leaves: a cancelled question is no use of Home.
+    CountUsage(15);
     StopScanWorkers();
     ShowHomeLayout(true);
     pnlIniButtons->show();
@@ -331,7 +333,6 @@ void TFormMain::btnHomeClick()
 void TFormMain::btnBackClick()
 {
     WriteLog(QStringLiteral("BACK CLICK"));
-    CountUsage(16);
     bool rampSoakDiscarded = false;
     if (configurationScreen && screenState == CToolBarLayout::kStateRampSoak && rampSoakScreen &&
         !rampSoakScreen->IsApplied()) {
@@ -359,6 +360,7 @@ void TFormMain::btnBackClick()
         DetachFrame(monitoringFrame);
         // Back from monitoring is a fresh diagnostic scan.
         WriteLog(QStringLiteral("DIAGNOSTIC"));
+        CountUsage(4);
         scanTarget = CToolBarLayout::kStateMonitoring;
         OpenScanScreen(false);
         previousScreenState = 0;
@@ -369,6 +371,7 @@ void TFormMain::btnBackClick()
         return;
     }
     StopScanWorkers();
+    CountUsage(16);
     switch (screenState) {
     case CToolBarLayout::kStateScan:
         if (previousScreenState == CToolBarLayout::kStateConfiguration) {

@@ -1,5 +1,7 @@
 #include "ui/main/TFormMainPanels.h"
 
+#include <algorithm>
+
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
@@ -11,6 +13,7 @@ namespace {
 constexpr int kProgressWidth = 500;
 constexpr int kProgressHeight = 25;
 constexpr int kVeilAlpha = 140;
+constexpr int kCaptionSideRoom = 40; // least room between the caption and each side of the panel
 } // namespace
 
 THomeBackground::THomeBackground(QWidget* parent)
@@ -48,7 +51,6 @@ TFadePanel::TFadePanel(QWidget* parent)
     caption = new QLabel(this);
     caption->setObjectName(QStringLiteral("lblFadeCaption"));
     caption->setAlignment(Qt::AlignCenter);
-    caption->setWordWrap(true);
     layout->addWidget(caption, 0, Qt::AlignHCenter);
     layout->addSpacing(20);
     progress = new QProgressBar(this);
@@ -72,4 +74,35 @@ void TFadePanel::paintEvent(QPaintEvent* /*event*/)
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_snapshot);
     painter.fillRect(rect(), QColor(255, 255, 255, kVeilAlpha));
+}
+
+void TFadePanel::SetCaption(const QString& text)
+{
+    caption->setText(text);
+    caption->setVisible(!text.isEmpty());
+    FitCaption();
+}
+
+void TFadePanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FitCaption();
+}
+
+void TFadePanel::FitCaption()
+{
+    // A word-wrapped label centred in a layout is given a width and a height taken from different
+    // guesses, which cut the padded text to a band; the size is set here from the text itself.
+    caption->ensurePolished();
+    caption->setMinimumSize(0, 0);
+    caption->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    caption->setWordWrap(false);
+    const QSize oneLine = caption->sizeHint();
+    const int available = std::max(width() - 2 * kCaptionSideRoom, 1);
+    if (oneLine.width() <= available) {
+        caption->setFixedSize(oneLine);
+        return;
+    }
+    caption->setWordWrap(true);
+    caption->setFixedSize(available, caption->heightForWidth(available));
 }

@@ -34,13 +34,18 @@ public:
     explicit TFadePanel(QWidget* parent);
 
     void SetSnapshot(const QPixmap& snapshot);
+    /// The overlay text; empty hides the caption. The caption is sized to show the whole text.
+    void SetCaption(const QString& text);
 
     QLabel* caption = nullptr;
     QProgressBar* progress = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void FitCaption();
+
     QPixmap m_snapshot;
 };

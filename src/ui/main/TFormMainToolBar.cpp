@@ -89,6 +89,14 @@ void TFormMain::FitToolBar()
     }
 }
 
+bool TFormMain::SetToolBarEnabled(bool enabled)
+{
+    // The bar's own state, not the inherited one: the busy overlay disables the area around it.
+    const bool wasEnabled = !pnlButtons->testAttribute(Qt::WA_ForceDisabled);
+    pnlButtons->setEnabled(enabled);
+    return wasEnabled;
+}
+
 QStringList TFormMain::VisibleToolBarPanels() const
 {
     QStringList shown;
@@ -185,13 +193,20 @@ void TFormMain::RunAuxHost(const std::function<void()>& fill)
 
 void TFormMain::btnSendBatchClick()
 {
-    if (configurationScreen) {
-        RunAuxHost([this] { configurationScreen->ShowBatchConfiguration(); });
+    CountUsage(18);
+    if (!configurationScreen) {
+        return;
+    }
+    bool offered = true;
+    RunAuxHost([this, &offered] { offered = configurationScreen->ShowBatchConfiguration(); });
+    if (!offered) {
+        ShowNotAvailable(QStringLiteral("Sending in batch"));
     }
 }
 
 void TFormMain::btnFirmwareUpdateClick()
 {
+    CountUsage(7);
     if (!configurationScreen || configurationScreen->GetFirmwareUpdateAllowed() == 0) {
         return;
     }
@@ -201,6 +216,7 @@ void TFormMain::btnFirmwareUpdateClick()
 
 void TFormMain::btnChangeModelClick()
 {
+    CountUsage(19);
     if (!configurationScreen) {
         return;
     }
@@ -212,7 +228,12 @@ void TFormMain::btnChangeModelClick()
         return;
     }
     conversionTarget.clear();
-    RunAuxHost([this] { configurationScreen->ShowChangeModel(); });
+    bool offered = true;
+    RunAuxHost([this, &offered] { offered = configurationScreen->ShowChangeModel(); });
+    if (!offered) {
+        ShowNotAvailable(QStringLiteral("Converting the model"));
+        return;
+    }
     if (!conversionTarget.isEmpty()) {
         // Opening the converted configuration belongs to the conversion and configuration screens.
         ShowNotAvailable(kTextOpeningConverted);
@@ -228,8 +249,9 @@ void TFormMain::btnExportFavoriteClick()
 
 void TFormMain::btnConfigReportClick()
 {
-    if (configurationScreen) {
-        configurationScreen->btnReportConfigClick();
+    CountUsage(17);
+    if (configurationScreen && !configurationScreen->btnReportConfigClick()) {
+        ShowNotAvailable(QStringLiteral("The configuration report"));
     }
 }
 
@@ -284,10 +306,15 @@ void TFormMain::btnRASModelClick()
     }
 }
 
-void TFormMain::btnLogClick() { ShowLog(); }
+void TFormMain::btnLogClick()
+{
+    CountUsage(14);
+    ShowLog();
+}
 
 void TFormMain::btnStatusClick()
 {
     // The status words have no screen of their own; the click is only counted.
+    CountUsage(13);
 }
 

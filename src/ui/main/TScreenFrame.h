@@ -65,15 +65,18 @@ public:
         (void)automatic;
         (void)toApplicationData;
     }
-    virtual void ShowBatchConfiguration() {}
+    /// The batch frame into the pop-up host; false when this screen has no batch sending (yet).
+    virtual bool ShowBatchConfiguration() { return false; }
     virtual void ShowFirmwareUpdate() {}
-    virtual void ShowChangeModel() {}
+    /// The model-conversion frame into the pop-up host; false when this screen has no conversion (yet).
+    virtual bool ShowChangeModel() { return false; }
     virtual void ExportFavorite() {}
     /// Shows the favourites page with its last favourite.
     virtual void SelectLastFavorite() {}
     /// Hands the value texts of the active favourite's registers, in order, to its tab.
     virtual void ApplyFavoriteValues(const QStringList& values) { (void)values; }
-    virtual void btnReportConfigClick() {}
+    /// The configuration report; false when this screen has no report (yet).
+    virtual bool btnReportConfigClick() { return false; }
     virtual void RebuildTabs() {}
     /// The page the configuration pager shows (1 Resources, 2 Cycles, 3 Favorites).
     virtual int CurrentConfigPage() const { return 0; }

@@ -43,12 +43,7 @@ void TFormMainScanHost::SetClearFilterVisible(bool visible)
     }
 }
 
-void TFormMainScanHost::CountUsage(int position)
-{
-    if (position >= 0 && position < static_cast<int>(m_usage.size())) {
-        ++m_usage[static_cast<size_t>(position)];
-    }
-}
+void TFormMainScanHost::CountUsage(int position) { m_owner.CountUsage(position); }
 
 void TFormMainScanHost::SetCurrentDeviceCopy(const Device& device) { m_owner.SetCurrentDeviceCopy(device); }
 

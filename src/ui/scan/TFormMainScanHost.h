@@ -2,9 +2,6 @@
 // screen of the main window's scan state. Main thread only.
 #pragma once
 
-#include <array>
-#include <cstdint>
-
 #include "ui/scan/TScanHost.h"
 
 class TFormMain;
@@ -32,11 +29,8 @@ public:
     void CheckFoundDeviceForSend() override;
     void OpenMonitoringScreen() override;
 
-    uint16_t UsageCount(int position) const { return m_usage.at(static_cast<size_t>(position)); }
-
 private:
     TFormMain& m_owner;
-    std::array<uint16_t, 32> m_usage{};
 };
 
 namespace TScanScreenRegistration {

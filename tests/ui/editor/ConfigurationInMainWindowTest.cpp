@@ -75,3 +75,68 @@ TEST_F(ConfigurationInMainWindowTest, OfflineConfigurationOpensTheScreenForTheCu
     EXPECT_EQ(boxes.first()->text(), QStringLiteral("Saving the configuration is not available yet."));
     CTranslationController::ClearTranslations();
 }
+
+namespace {
+/// Records the enabled state of a widget at each change of it.
+class TEnabledRecorder : public QObject
+{
+public:
+    explicit TEnabledRecorder(QWidget* watched)
+        : m_watched(watched)
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_watched && event->type() == QEvent::EnabledChange) {
+            states << m_watched->isEnabled();
+        }
+        return false;
+    }
+    QList<bool> states;
+
+private:
+    QWidget* m_watched;
+};
+} // namespace
+
+TEST_F(ConfigurationInMainWindowTest, ToolBarIsDisabledWhileAPageSwitchOrATabButtonRuns)
+{
+    m_form = std::make_unique<TFormMain>();
+    m_form->show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_form->IsDescriptionsLoaded(); }, kTimeoutMs));
+    ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
+    m_form->ShowConfigurationScreen(false, true, 0, QString());
+    auto* screen = dynamic_cast<TFrameConfigurationScreen*>(m_form->ConfigurationScreen());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([screen] { return screen->AreListPagesBuilt(); }, kTimeoutMs));
+    auto* toolBar = m_form->findChild<QWidget*>(QStringLiteral("pnlButtons"));
+    ASSERT_NE(toolBar, nullptr);
+    TEnabledRecorder recorder(toolBar);
+
+    QTest::mouseClick(screen->ResourcesConfiguration, Qt::LeftButton);
+    EXPECT_EQ(recorder.states, (QList<bool>{false, true}));
+
+    // Another button of the strip.
+    int other = -1;
+    for (int index = 0; index < screen->tabPagerButtons->count(); ++index) {
+        if (screen->tabPagerButtons->isTabVisible(index) &&
+            index != screen->tabPagerButtons->currentIndex()) {
+            other = index;
+            break;
+        }
+    }
+    ASSERT_GE(other, 0);
+    recorder.states.clear();
+    screen->tabPagerButtons->setCurrentIndex(other);
+    EXPECT_EQ(recorder.states, (QList<bool>{false, true}));
+    EXPECT_TRUE(toolBar->isEnabled());
+
+    // A bar disabled by someone else stays disabled after the switch.
+    toolBar->setEnabled(false);
+    recorder.states.clear();
+    QTest::mouseClick(screen->CyclesConfiguration, Qt::LeftButton);
+    EXPECT_TRUE(recorder.states.isEmpty());
+    EXPECT_FALSE(toolBar->isEnabled());
+    toolBar->setEnabled(true);
+}

@@ -7,6 +7,7 @@
 
 #include "DialogsFixture.h"
 #include "services/CLogController.h"
+#include "services/CTranslationController.h"
 
 namespace {
 class TFManualTest : public DialogsFixture
@@ -106,15 +107,40 @@ TEST_P(TFManualLinkTest, OpensOnlyWebAddressesAndFilesOfTheManualFolder)
     QString link = QString::fromUtf8(GetParam().link);
     link.replace(QStringLiteral("<manual>"), manualFolder);
     link.replace(QStringLiteral("<scratch>"), m_dir.path());
-    EXPECT_EQ(TFManual::OpenManual(link), GetParam().opens);
+    QString failure;
+    EXPECT_EQ(TFManual::OpenManual(link, &failure), GetParam().opens);
     EXPECT_EQ(opened.size(), GetParam().opens ? 1 : 0);
     EXPECT_EQ(logged.size(), GetParam().opens ? 0 : 1);
     if (!GetParam().opens) {
         EXPECT_TRUE(logged.value(0).contains(QStringLiteral("Manual link refused: ")))
             << logged.value(0).toStdString();
-    } else if (!link.startsWith(QStringLiteral("http"))) {
-        EXPECT_TRUE(opened.at(0).isLocalFile());
+        // The user is told why, with the link itself, or that the index lists no manual.
+        EXPECT_EQ(failure, link.isEmpty() ? CTranslationController::GetText(2108)
+                                          : CTranslationController::GetText(2106).arg(link));
+    } else {
+        EXPECT_TRUE(failure.isEmpty());
+        if (!link.startsWith(QStringLiteral("http"))) {
+            EXPECT_TRUE(opened.at(0).isLocalFile());
+        }
     }
+}
+
+TEST_F(TFManualTest, LinkThatNoProgramCouldOpenIsExplainedWithTheLink)
+{
+    TFManual::SetUrlOpener([this](const QUrl& url) {
+        opened.append(url);
+        return false; // as QDesktopServices without a browser or viewer
+    });
+    const QString web = QStringLiteral("https://example.org/en/support");
+    const QString file = manualFolder + QStringLiteral("/program-en.pdf");
+    for (const QString& link : {web, file}) {
+        QString failure;
+        EXPECT_FALSE(TFManual::OpenManual(link, &failure));
+        EXPECT_EQ(failure, CTranslationController::GetText(2107).arg(link));
+        EXPECT_FALSE(failure.contains(QStringLiteral("(2107)")));
+        EXPECT_TRUE(logged.value(logged.size() - 1).endsWith(failure));
+    }
+    EXPECT_EQ(opened.size(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, TFManualLinkTest, ::testing::ValuesIn(kLinkCases),

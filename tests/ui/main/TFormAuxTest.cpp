@@ -110,3 +110,43 @@ TEST_F(TFormAuxTest, AHostDestroyedUnshownGivesTheWindowBack)
     TFormAux::CloseAuxForm(); // none open: nothing happens
 }
 } // namespace
+
+namespace {
+TEST_F(TFormAuxTest, HostIsPlacedByTheProgramCentredOnItsOwnerAndOnTheScreen)
+{
+    // A window manager that places a frameless window itself need not report where; placed by the
+    // program, the host's idea of its position is the real one, so its pop-ups open at their controls.
+    QWidget owner;
+    const QRect available = owner.screen()->availableGeometry();
+    struct TPlacementCase
+    {
+        const char* name;
+        QRect ownerGeometry;
+    };
+    for (const TPlacementCase& row :
+         {TPlacementCase{"centred", available.adjusted(20, 30, -20, -10)},
+          TPlacementCase{"kept on the screen",
+                         QRect(available.topLeft() + QPoint(-300, -200), QSize(400, 300))}}) {
+        SCOPED_TRACE(row.name);
+        owner.setGeometry(row.ownerGeometry);
+        owner.show();
+        TFormAux host(&owner);
+        host.HostFrame(MakeFrame());
+        QPoint placed;
+        bool placedByProgram = false;
+        auto answer = TestSupport::AnswerNextDialog({TestSupport::Inspect([&](QWidget* dialog) {
+                                                         placed = dialog->pos();
+                                                         placedByProgram =
+                                                             dialog->testAttribute(Qt::WA_Moved);
+                                                     }),
+                                                     TestSupport::Reject()});
+        host.exec();
+        EXPECT_TRUE(answer->Finished());
+        EXPECT_TRUE(placedByProgram);
+        QPoint expected = owner.geometry().center() - QRect(QPoint(), host.size()).center();
+        expected.setX(std::max(expected.x(), available.left()));
+        expected.setY(std::max(expected.y(), available.top()));
+        EXPECT_EQ(placed, expected);
+    }
+}
+} // namespace

@@ -70,15 +70,36 @@ protected:
     }
 };
 
-TEST_F(TFormLogTest, AutomaticNameIsTheLocalesDateAndTimeWithoutSlashesOrColons)
+TEST_F(TFormLogTest, AutomaticNameIsTheSameLocaleFreeFormInEveryLocale)
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    const QDateTime when(QDate(2024, 12, 16), QTime(15, 22, 1), QTimeZone::utc());
-    const QString name = TFormLog::AutomaticFileName(when);
-    EXPECT_TRUE(name.startsWith(QStringLiteral("16_12_2024 15_22_01"))) << name.toStdString();
-    EXPECT_TRUE(name.endsWith(QStringLiteral(".log")));
-    EXPECT_FALSE(name.contains(QLatin1Char('/')) || name.contains(QLatin1Char(':')));
+    const QDateTime when(QDate(2026, 12, 18), QTime(3, 45, 41), QTimeZone::utc());
+    // Locales whose own date and time texts carry blanks, slashes, dots, other digits or month names.
+    for (const QLocale& locale :
+         {QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale(QLocale::English, QLocale::UnitedStates),
+          QLocale(QLocale::Portuguese, QLocale::Brazil), QLocale(QLocale::French, QLocale::France),
+          QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Arabic, QLocale::Egypt),
+          QLocale(QLocale::Chinese, QLocale::China)}) {
+        QLocale::setDefault(locale);
+        EXPECT_EQ(TFormLog::AutomaticFileName(when), QStringLiteral("2026-12-18_03-45-41.log"))
+            << locale.name().toStdString();
+    }
     EXPECT_TRUE(TFormLog::LogFolder().startsWith(CConfigurationController::GetUserDataFolder()));
+}
+
+TEST_F(TFormLogTest, AutomaticFileOfAnAlreadyUsedSecondGetsTheNextFreeName)
+{
+    const QDateTime when(QDate(2026, 12, 18), QTime(3, 45, 41));
+    ASSERT_TRUE(QDir().mkpath(TFormLog::LogFolder()));
+    QStringList paths;
+    for (int file = 0; file < 3; ++file) {
+        paths << TFormLog::FreeAutomaticPath(when);
+        QFile taken(paths.constLast());
+        ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    }
+    const QDir folder(TFormLog::LogFolder());
+    EXPECT_EQ(paths, (QStringList{folder.filePath(QStringLiteral("2026-12-18_03-45-41.log")),
+                                  folder.filePath(QStringLiteral("2026-12-18_03-45-41_2.log")),
+                                  folder.filePath(QStringLiteral("2026-12-18_03-45-41_3.log"))}));
 }
 
 TEST_F(TFormLogTest, SavesTheLinesWithCrLfAndTheClearKeepsTheRepeatState)

@@ -1,6 +1,7 @@
 // The main window opening files end to end: from the command line, handed over by a later start and
 // through the open-file screen, with the catalogue of the file tests.
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QLineEdit>
@@ -113,6 +114,50 @@ TEST_F(TFormMainFilesTest, HandedOverFavouriteIsImportedAndShown)
         CFilesController::ReadFavorites(CFilesController::GetFavoritesFolder() + QStringLiteral("KX100.orvf"))
             .size(),
         1U);
+}
+
+TEST_F(TFormMainFilesTest, FavouriteThatCannotBeAddedSaysWhy)
+{
+    struct TFailureCase
+    {
+        const char* name;
+        bool listFull; // else the model's favourites file cannot be written (a folder stands there)
+        int message;
+    };
+    for (const TFailureCase& row :
+         {TFailureCase{"seven favourites", true, 264}, TFailureCase{"file not writable", false, 2105}}) {
+        SCOPED_TRACE(row.name);
+        const QString favorites = CFilesController::GetFavoritesFolder() + QStringLiteral("KX100.orvf");
+        QFile::remove(favorites);
+        QDir(favorites).removeRecursively();
+        if (row.listFull) {
+            for (int index = 1; index <= CFilesController::kMaxFavorites; ++index) {
+                ASSERT_EQ(CFilesController::AddFavorite(favorites, QStringLiteral("F%1").arg(index), {}),
+                          CFilesController::kFilesOk);
+            }
+        } else {
+            ASSERT_TRUE(QDir().mkpath(favorites));
+        }
+        const QString path = CopyFixture("favorite-setup.orvf", QStringLiteral("setup.orvf"));
+        TFormMain& form = Form();
+        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+        CConfigurationController::SetLanguage(1);
+        ASSERT_FALSE(CTranslationController::GetText(row.message).isEmpty());
+        QString message;
+        auto answer = TestSupport::AnswerNextDialog(
+            {TestSupport::Inspect([&message](QWidget* dialog) {
+                 if (auto* text = dialog->findChild<QWidget*>(QStringLiteral("LabelText"))) {
+                     message = text->property("plainText").toString();
+                 }
+             }),
+             TestSupport::Press(QStringLiteral("ButtonPositive"))});
+        form.HandOverReceived(QFile::encodeName(path));
+        EXPECT_TRUE(answer->Finished());
+        EXPECT_EQ(message, CTranslationController::GetText(row.message));
+        EXPECT_FALSE(message.startsWith(QLatin1Char('(')));
+        EXPECT_EQ(form.ScreenState(), 0);
+        EXPECT_EQ(form.ConfigurationScreen(), nullptr);
+    }
 }
 
 TEST_F(TFormMainFilesTest, OpenFileScreenOpensTheTypedFileAndRecordsIt)

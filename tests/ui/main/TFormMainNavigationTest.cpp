@@ -1,10 +1,13 @@
 // Screen states of the main window: the transitions of the home actions, Home and Back, and what each
 // state shows.
 
+#include <QtCore/QScopeGuard>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QToolButton>
 
 #include "MainWindowFixture.h"
+#include "services/CLogController.h"
 #include "ui/main/CToolBarLayout.h"
 #include "ui/main/TFormAux.h"
 #include "ui/tools/TFExternalModules.h"
@@ -317,12 +320,13 @@ namespace {
 struct THostingFrame : TRecordingFrame
 {
     using TRecordingFrame::TRecordingFrame;
-    void ShowBatchConfiguration() override
+    bool ShowBatchConfiguration() override
     {
         if (hostsFrame && FormAux != nullptr) {
             FormAux->HostFrame(new QWidget);
         }
         ++batches;
+        return true;
     }
     bool hostsFrame = true;
     int batches = 0;
@@ -349,5 +353,143 @@ TEST_F(TFormMainScreensTest, ToolsOpenInThePopUpHostAndItClosesWhenEmpty)
     EXPECT_EQ(configuration->batches, 2);
     EXPECT_FALSE(form.IsBusyOverlayShown());
     EXPECT_EQ(FormAux, nullptr);
+}
+} // namespace
+
+namespace {
+using Counters = CUsageCounters::Counters;
+
+/// The entries that differ between two readings, as "entry:+n".
+QStringList CountedEntries(const Counters& before, const Counters& after)
+{
+    QStringList counted;
+    for (size_t entry = 1; entry < after.size(); ++entry) {
+        if (after[entry] != before[entry]) {
+            counted << QStringLiteral("%1:+%2").arg(entry).arg(after[entry] - before[entry]);
+        }
+    }
+    return counted;
+}
+
+TEST_F(TFormMainScreensTest, HomeAndBackCountOnlyWhenTheUserReallyLeaves)
+{
+    TFormMain& form = Form();
+    form.btnReadDeviceClick();
+    auto* configuration = new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen"));
+    configuration->cancelOnExit = true;
+    form.HostConfigurationScreen(configuration);
+    Counters before = form.UsageCounters();
+    form.btnHomeClick();
+    form.btnBackClick();
+    EXPECT_EQ(form.ScreenState(), 4);
+    EXPECT_EQ(CountedEntries(before, form.UsageCounters()), QStringList());
+
+    // An unapplied ramp/soak program kept by answering "stay".
+    configuration->cancelOnExit = false;
+    form.btnRASClick();
+    Recording(form.RampSoakScreen())->applied = false;
+    before = form.UsageCounters();
+    auto stay = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonNegative"))});
+    form.btnHomeClick();
+    EXPECT_TRUE(stay->Finished());
+    auto stayAgain = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonNegative"))});
+    form.btnBackClick();
+    EXPECT_TRUE(stayAgain->Finished());
+    EXPECT_EQ(form.ScreenState(), 5);
+    EXPECT_EQ(CountedEntries(before, form.UsageCounters()), QStringList());
+
+    // Left for real: each counts once.
+    Recording(form.RampSoakScreen())->applied = true;
+    form.btnBackClick();
+    EXPECT_EQ(form.ScreenState(), 4);
+    form.btnHomeClick();
+    EXPECT_EQ(form.ScreenState(), 0);
+    EXPECT_EQ(CountedEntries(before, form.UsageCounters()),
+              (QStringList{QStringLiteral("15:+1"), QStringLiteral("16:+1")}));
+}
+
+TEST_F(TFormMainScreensTest, BackFromMonitoringCountsAsADiagnosticNotAsBack)
+{
+    TFormMain& form = Form();
+    form.btnDiagnosticClick();
+    form.HostMonitoringScreen(new TRecordingFrame(QStringLiteral("TFrameMonitoring")));
+    const Counters before = form.UsageCounters();
+    form.btnBackClick();
+    EXPECT_EQ(form.ScreenState(), 1);
+    EXPECT_EQ(CountedEntries(before, form.UsageCounters()), QStringList{QStringLiteral("4:+1")});
+}
+
+struct TCountedAction
+{
+    const char* name;
+    void (TFormMain::*handler)();
+    int entry;
+    bool opensDialog;
+};
+
+const TCountedAction kCountedActions[] = {
+    {"RampSoak", &TFormMain::btnRASClick, 5, false},
+    {"Preferences", &TFormMain::btnOptionsClick, 6, true},
+    {"FirmwareUpdate", &TFormMain::btnFirmwareUpdateClick, 7, false},
+    {"Status", &TFormMain::btnStatusClick, 13, false},
+    {"Log", &TFormMain::btnLogClick, 14, false},
+    {"ConfigurationReport", &TFormMain::btnConfigReportClick, 17, false},
+    {"SendBatch", &TFormMain::btnSendBatchClick, 18, false},
+    {"ConvertModel", &TFormMain::btnChangeModelClick, 19, false},
+};
+
+class TFormMainCountedActionTest : public MainWindowFixture,
+                                   public ::testing::WithParamInterface<TCountedAction>
+{
+};
+
+TEST_P(TFormMainCountedActionTest, ToolBarActionCountsItsEntryOnce)
+{
+    TFormMain& form = Form();
+    form.HostConfigurationScreen(new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen")));
+    const Counters before = form.UsageCounters();
+    std::shared_ptr<const TestSupport::DialogAnswer> answer;
+    if (GetParam().opensDialog) {
+        answer = TestSupport::AnswerNextDialog({TestSupport::Reject()});
+    }
+    (form.*GetParam().handler)();
+    if (answer) {
+        EXPECT_TRUE(answer->Finished());
+    }
+    EXPECT_EQ(CountedEntries(before, form.UsageCounters()),
+              QStringList{QStringLiteral("%1:+1").arg(GetParam().entry)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, TFormMainCountedActionTest, ::testing::ValuesIn(kCountedActions),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(TFormMainScreensTest, ActionsAConfigurationScreenDoesNotOfferSayTheyAreNotAvailableYet)
+{
+    TFormMain& form = Form();
+    QStringList logged;
+    CLogController::SetLogSink([&logged](const QString& line) { logged << line; });
+    const auto restore = qScopeGuard([] { CLogController::SetLogSink({}); });
+    form.HostConfigurationScreen(new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen")));
+    for (void (TFormMain::*handler)() :
+         {&TFormMain::btnSendBatchClick, &TFormMain::btnChangeModelClick, &TFormMain::btnConfigReportClick}) {
+        const qsizetype boxes = form.findChildren<QMessageBox*>().size();
+        const qsizetype lines = logged.size();
+        (form.*handler)();
+        const QList<QMessageBox*> shown = form.findChildren<QMessageBox*>();
+        ASSERT_EQ(shown.size(), boxes + 1);
+        EXPECT_TRUE(shown.constLast()->isVisible());
+        EXPECT_FALSE(shown.constLast()->text().isEmpty());
+        EXPECT_EQ(logged.size(), lines + 1); // and a line in the log
+        EXPECT_EQ(FormAux, nullptr);
+        EXPECT_FALSE(form.IsBusyOverlayShown());
+    }
+
+    // A screen that offers the action shows its frame and no notice.
+    form.HostConfigurationScreen(new THostingFrame(QStringLiteral("TFrameConfigurationScreen")));
+    const qsizetype boxes = form.findChildren<QMessageBox*>().size();
+    auto answer = TestSupport::AnswerNextDialog({TestSupport::Reject()});
+    form.btnSendBatchClick();
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_EQ(form.findChildren<QMessageBox*>().size(), boxes);
 }
 } // namespace

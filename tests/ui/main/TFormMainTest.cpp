@@ -382,6 +382,47 @@ TEST_F(TFormMainTest, BusyOverlayFreezesOnlyTheClientArea)
     EXPECT_TRUE(background->Picture().isEmpty());
 }
 
+TEST_F(TFormMainTest, BusyOverlayCaptionShowsItsWholeTextAtAnyWidth)
+{
+    // The caption's font and padding come from the program's style sheet.
+    QFile styleSheet(QStringLiteral(ORVALIS_BIN_DIR "/orvalis.qss"));
+    ASSERT_TRUE(styleSheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+    const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    TFormMain& form = Form();
+    const QString longText = QStringLiteral("Enregistrement de la configuration dans le fichier choisi, "
+                                            "puis lecture de contrôle de chaque registre écrit...");
+    struct TCaptionCase
+    {
+        QString text;
+        int windowWidth;
+        bool wraps;
+    };
+    for (const TCaptionCase& row :
+         {TCaptionCase{QStringLiteral("Saving the configuration..."), 1280, false},
+          TCaptionCase{QStringLiteral("Saving the configuration..."), 1600, false},
+          TCaptionCase{longText, 1000, true}, TCaptionCase{longText, 1600, false}}) {
+        form.resize(row.windowWidth, form.height());
+        form.SetOverlayText(row.text);
+        form.ShowBusyOverlay(true);
+        const auto* panel = form.findChild<QWidget*>(QStringLiteral("pnlFade"));
+        const auto* caption = form.findChild<QLabel*>(QStringLiteral("lblFadeCaption"));
+        ASSERT_TRUE(panel != nullptr && caption != nullptr);
+        // The text, wrapped at the caption's inner width, fits in its inner height, and the caption
+        // in the panel.
+        const QRect inner = caption->contentsRect();
+        const QRect needed = QFontMetrics(caption->font())
+                                 .boundingRect(QRect(0, 0, inner.width(), 10000),
+                                               Qt::AlignCenter | Qt::TextWordWrap, row.text);
+        EXPECT_LE(needed.height(), inner.height()) << row.text.toStdString() << " at " << row.windowWidth;
+        EXPECT_LE(needed.width(), inner.width()) << row.text.toStdString() << " at " << row.windowWidth;
+        EXPECT_EQ(needed.height() > QFontMetrics(caption->font()).height() * 3 / 2, row.wraps)
+            << row.text.toStdString() << " at " << row.windowWidth;
+        EXPECT_TRUE(panel->rect().contains(caption->geometry()));
+        form.ShowBusyOverlay(false);
+    }
+}
+
 TEST_F(TFormMainTest, CaptionsComeFromTheTextNumbers)
 {
     QTemporaryDir strings;
