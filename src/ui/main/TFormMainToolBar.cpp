@@ -22,6 +22,9 @@ constexpr int kTextResetRASMessage = 1430;
 constexpr int kTextRASModelCaption = 1426;
 constexpr int kTextRASModelMessage = 1427;
 constexpr int kTextOpeningConverted = 2037;
+constexpr int kTextSendingInBatch = 2051;
+constexpr int kTextConvertingModel = 2052;
+constexpr int kTextConfigurationReport = 2053;
 const QString kConvertToLatestFirmware =
     QStringLiteral("Este modelo será convertido para a última versão de firmware. Confirma?");
 } // namespace
@@ -200,7 +203,7 @@ void TFormMain::btnSendBatchClick()
     bool offered = true;
     RunAuxHost([this, &offered] { offered = configurationScreen->ShowBatchConfiguration(); });
     if (!offered) {
-        ShowNotAvailable(QStringLiteral("Sending in batch"));
+        ShowNotAvailable(kTextSendingInBatch);
     }
 }
 
@@ -231,7 +234,7 @@ void TFormMain::btnChangeModelClick()
     bool offered = true;
     RunAuxHost([this, &offered] { offered = configurationScreen->ShowChangeModel(); });
     if (!offered) {
-        ShowNotAvailable(QStringLiteral("Converting the model"));
+        ShowNotAvailable(kTextConvertingModel);
         return;
     }
     if (!conversionTarget.isEmpty()) {
@@ -251,7 +254,7 @@ void TFormMain::btnConfigReportClick()
 {
     CountUsage(17);
     if (configurationScreen && !configurationScreen->btnReportConfigClick()) {
-        ShowNotAvailable(QStringLiteral("The configuration report"));
+        ShowNotAvailable(kTextConfigurationReport);
     }
 }
 
