@@ -75,7 +75,8 @@ protected:
         TFormMain& form = Form();
         form.btnReadDeviceClick();
         EXPECT_EQ(form.ScreenState(), 1);
-        for (const auto& device : std::as_const(*CDescriptionsController::GetDeviceList())) {
+        const SharedList<Device> devices = CDescriptionsController::GetDeviceList(); // a new list each call
+        for (const auto& device : std::as_const(*devices)) {
             if (device->GetAbout().GetProductName() == productName) {
                 EXPECT_EQ(CConfigurationController::SetCurrentDevice(*device),
                           CConfigurationController::kConfigOk);
@@ -223,7 +224,8 @@ TEST_F(TFormMainDeviceTest, AConfigurationOpenedFromHomeIsShown)
 {
     TFormMain& form = Form();
     ASSERT_EQ(form.ScreenState(), 0);
-    for (const auto& device : std::as_const(*CDescriptionsController::GetDeviceList())) {
+    const SharedList<Device> devices = CDescriptionsController::GetDeviceList(); // a new list each call
+    for (const auto& device : std::as_const(*devices)) {
         if (device->GetAbout().GetProductName() == QLatin1String("KG100")) {
             ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device),
                       CConfigurationController::kConfigOk);
