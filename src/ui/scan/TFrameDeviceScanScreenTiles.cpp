@@ -6,6 +6,7 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedWidget>
 
+#include "ui/connections/TGroupMenu.h"
 #include "ui/scan/TFrameDeviceScanScreen.h"
 #include "ui/scan/TScanHost.h"
 
@@ -26,6 +27,9 @@ auto TFrameDeviceScanScreen::Tiles(int medium) const -> const std::vector<TFrame
 
 void TFrameDeviceScanScreen::ClearPage(int medium)
 {
+    if (groupMenu->groupMenuMedium == medium) {
+        groupMenu->hide(); // it names a tile of the page by its place
+    }
     TPage& page = m_pages[medium];
     // The tiles the filter kept out of a row first: deleting a row frees its tiles, after which the
     // list holds dangling pointers.
