@@ -241,6 +241,7 @@ private:
     void SyncStatus(TTimerThread& worker, const QString& text);
     QString EntryStatus(const QString& connectionName, const QString& modbusAddress) const;
     QString AddressStatus(int address) const;
+    QString NoAnswerStatus(int address) const;
     CScanRecords::TRoundState<DeviceRS485> Rs485State() const;
     CScanRecords::TRoundState<DeviceTCP> TcpState() const;
     bool SetRs485ScanParameters(bool fromNetwork);

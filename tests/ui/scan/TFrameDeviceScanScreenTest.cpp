@@ -6,7 +6,9 @@
 #include <QtTest/QSignalSpy>
 
 #include "ScanScreenFixture.h"
+#include "comm/CModBusTCP.h"
 #include "services/CFilesController.h"
+#include "services/CTranslationController.h"
 #include "support/DialogAnswer.h"
 
 namespace {
@@ -210,25 +212,29 @@ class ScanScreenBadDeviceTest : public ScanScreenFixture, public ::testing::With
 {
 };
 
-TEST_P(ScanScreenBadDeviceTest, SingleAddressLeavesNoFoundTileAndStopsPromptly)
+TEST_P(ScanScreenBadDeviceTest, SingleAddressGetsNoTileAndIsGivenUpAfterOneIdentification)
 {
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(1);
     SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
     simulators.back()->SetFault(GetParam().fault);
     MakeScreen();
     screen->SetActivePage(kTcp);
     screen->StopScan();
     ASSERT_TRUE(screen->ApplyTcpNetwork(0, false, TcpNetwork(link.Port(), QStringLiteral("1"), "0")));
+    EXPECT_EQ(screen->Tiles(kTcp).size(), size_t{1}) << "no device tile before a device answered";
     ASSERT_TRUE(screen->StartTcpScan());
 
-    // Asked again and again, each pass ending on its own.
-    ASSERT_TRUE(WaitUntil([&] { return simulators.back()->RequestCount() >= 2; }));
-    screen->StopScan();
-    EXPECT_FALSE(screen->IsWorkerRunning(kTcp));
+    // The connection's tries of one identification, each bounded by the time-out, then the round ends
+    // on its own and says why.
+    ASSERT_TRUE(WaitUntil([&] { return !screen->IsWorkerRunning(kTcp); }));
+    EXPECT_GE(simulators.back()->RequestCount(), 1);
+    EXPECT_LE(simulators.back()->RequestCount(), CModBusTCP::kAttempts);
+    EXPECT_EQ(screen->StatusText(), QStringLiteral("No answer - Modbus address: 1"));
     ASSERT_EQ(screen->TcpViewList().size(), size_t{1});
     EXPECT_FALSE(screen->TcpViewList().front().Found);
-    EXPECT_EQ(screen->TcpViewList().front().DeviceName, QStringLiteral("New"));
-    ASSERT_EQ(screen->Tiles(kTcp).size(), size_t{2});
-    EXPECT_FALSE(Tile(kTcp, 1)->ShowsColourPicture());
+    ASSERT_EQ(screen->Tiles(kTcp).size(), size_t{1});
+    EXPECT_TRUE(Tile(kTcp, 0)->IsPlusTile());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ScanScreenBadDeviceTest, ::testing::ValuesIn(kBadDeviceCases),
@@ -317,6 +323,47 @@ TEST_F(ScanScreenRs485Test, SingleAddressWhoseVariantRegisterNeverReadsIsGivenUp
     const int asked = simulators.back()->RequestCount();
     EXPECT_GE(asked, 2 * TFrameDeviceScanScreen::kVariantReadAttempts);
     EXPECT_FALSE(screen->Rs485ViewList().front().Found);
+}
+
+TEST_F(ScanScreenTcpTest, SingleAddressGetsItsTileOnceTheDeviceAnswered)
+{
+    SimLink& link = Serve(kc480, 4, SimLink::Medium::ModbusTcp);
+    MakeScreen();
+    screen->SetActivePage(kTcp);
+    screen->StopScan();
+    ASSERT_TRUE(screen->ApplyTcpNetwork(0, false, TcpNetwork(link.Port(), QStringLiteral("4"), "0")));
+    EXPECT_EQ(screen->Tiles(kTcp).size(), size_t{1});
+    ASSERT_TRUE(screen->StartTcpScan());
+    ASSERT_TRUE(WaitUntil([&] { return !screen->IsWorkerRunning(kTcp); }));
+    ASSERT_EQ(screen->Tiles(kTcp).size(), size_t{2});
+    EXPECT_EQ(Tile(kTcp, 1)->Title(), QStringLiteral("KC480"));
+    EXPECT_TRUE(Tile(kTcp, 1)->ShowsColourPicture());
+    EXPECT_EQ(Tile(kTcp, 1)->ButtonText(), QStringLiteral("4"));
+}
+
+TEST_F(ScanScreenRs485Test, SingleAddressThatDoesNotAnswerIsGivenUpWithoutATile)
+{
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(1);
+    SimLink& line = Serve(kc480, 1, SimLink::Medium::Pty); // a device, but at another address
+    MakeScreen();
+    screen->SetActivePage(kRs485);
+    screen->StopScan();
+    DeviceRS485 network;
+    network.COM = line.PtyPath();
+    network.ModbusAddress = QStringLiteral("5");
+    network.Baudrate = QStringLiteral("7");
+    network.Parity = QStringLiteral("2");
+    network.StopBits = QStringLiteral("0");
+    network.Timeout = QString::number(kReplyTimeoutMs);
+    network.ConnectionType = QStringLiteral("0");
+    ASSERT_TRUE(screen->ApplyRs485Network(0, false, network));
+    EXPECT_EQ(screen->Tiles(kRs485).size(), size_t{1}) << "no device tile before a device answered";
+    ASSERT_TRUE(screen->StartRs485Scan());
+
+    ASSERT_TRUE(WaitUntil([&] { return !screen->IsWorkerRunning(kRs485); }));
+    EXPECT_EQ(screen->StatusText(), QStringLiteral("No answer - Modbus address: 5"));
+    EXPECT_EQ(screen->Tiles(kRs485).size(), size_t{1});
 }
 
 TEST_F(ScanScreenRs485Test, BadNetworkNumbersAreRefusedWithoutThrowing)
