@@ -7,6 +7,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabBar>
 
@@ -125,6 +126,46 @@ TEST_F(ScanScreenEditorTest, NetworkAppliedFromThePlusTileIsSavedAndScanned)
     EXPECT_EQ(screen->TcpViewList().front().DeviceName, QStringLiteral("KC480"));
     EXPECT_EQ(screen->TcpViewList().front().Parameters.Address, 2);
     EXPECT_EQ(Tile(kTcp, 1)->BottomText(), QStringLiteral("Loopback"));
+}
+
+TEST_F(ScanScreenEditorTest, SingleAddressAppliedAfterBackFromADeviceIsScannedAndShown)
+{
+    SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
+    MakeScreen();
+    DeviceTCP remembered = TcpNetwork(link.Port(), QStringLiteral("1"));
+    remembered.ConnectionType.clear();
+    remembered.DeviceID = QStringLiteral("480");
+    remembered.ConnectionName = QStringLiteral("Bench");
+    remembered.DeviceName = QStringLiteral("KC480");
+    remembered.Device = kc480;
+    ASSERT_EQ(CFilesController::AddTCPDevice(remembered, screen->TcpDevicesPath()), 0);
+    screen->SetActivePage(kTcp);
+    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kTcp).size() == size_t{2}; }));
+    // The remembered device is opened, then Back restarts the page (as the main window does).
+    QTest::mousePress(Tile(kTcp, 1)->btnImage, Qt::LeftButton);
+    ASSERT_EQ(host.configurationOpened, 1);
+    screen->StopScan();
+    screen->btnRestartClick();
+    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kTcp).size() == size_t{2}; }));
+
+    const auto editor = AnswerNextDialog(
+        {TestSupport::Inspect([](QWidget* dialog) {
+             dialog->findChild<QRadioButton*>(QStringLiteral("radioEndereco"))->click();
+         }),
+         Type(QStringLiteral("1"), QStringLiteral("edtEndereco")),
+         Type(QStringLiteral("127.0.0.1"), QStringLiteral("edtEnderecoIP")),
+         Type(QString::number(link.Port()), QStringLiteral("edtPorta")),
+         Type(QStringLiteral("300"), QStringLiteral("edtTimeoutEthernet")), Press(QStringLiteral("btnApply"))});
+    const int asked = simulators.back()->RequestCount();
+    ClickTcpPlusTile();
+    ASSERT_TRUE(editor->Finished()) << editor->Errors().join(QLatin1Char('\n')).toStdString();
+
+    // Asked at once, found, and shown beside the plus tile.
+    ASSERT_TRUE(WaitUntil([&] { return !screen->IsWorkerRunning(kTcp); }));
+    EXPECT_GT(simulators.back()->RequestCount(), asked);
+    ASSERT_EQ(screen->Tiles(kTcp).size(), size_t{2});
+    EXPECT_EQ(Tile(kTcp, 1)->Title(), QStringLiteral("KC480"));
+    EXPECT_TRUE(Tile(kTcp, 1)->ShowsColourPicture());
 }
 
 TEST_F(ScanScreenEditorTest, CancelAppliesNothingAndTheWorkerRunsAgain)
