@@ -7,6 +7,7 @@
 #include "MainWindowFixture.h"
 #include "ServedDevice.h"
 #include "logic/CRegisterValueCache.h"
+#include "services/CTranslationController.h"
 #include "model/readers/CDeviceDescriptionController.h"
 #include "ui/main/CDevicePassword.h"
 #include "ui/main/TFormLog.h"
@@ -181,6 +182,7 @@ TEST_F(TFormMainDeviceTest, OutsideThePasswordRuleCountriesNoPasswordIsAsked)
 
 TEST_F(TFormMainDeviceTest, AReadFailureReturnsToTheScanScreenWithTheMessage)
 {
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
     TFormMain& form = OnScanScreen(QStringLiteral("KC480"));
     ServedDevice served;
     ASSERT_TRUE(served.Start(Shipped(QStringLiteral("KC480.kdd")), SimLink::Medium::ModbusTcp, {},
@@ -199,7 +201,11 @@ TEST_F(TFormMainDeviceTest, AReadFailureReturnsToTheScanScreenWithTheMessage)
     form.ShowConfigurationScreen(true, false, 1, QString());
 
     EXPECT_TRUE(failure->Finished());
-    EXPECT_TRUE(message.contains(QStringLiteral("block 0 (0 -> 65535)"))) << message.toStdString();
+    // Said in words, not as the read's block.
+    const QString nothingRead = CTranslationController::GetText(2096);
+    EXPECT_FALSE(nothingRead.isEmpty());
+    EXPECT_TRUE(message.contains(nothingRead)) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("block"))) << message.toStdString();
     EXPECT_EQ(form.ScreenState(), 1);
     EXPECT_EQ(form.ConfigurationScreen(), nullptr);
     EXPECT_EQ(form.ShownFrame(), form.DeviceScanScreen());
