@@ -450,8 +450,8 @@ void TFrameDeviceScanScreen::StopWorker(int medium, bool pauseAfter)
 
 void TFrameDeviceScanScreen::StopScan()
 {
-    if (m_stopping) {
-        return;
+    if (m_stopping || m_opening) {
+        return; // an opening runs with every worker stopped
     }
     m_stopping = true;
     // No user action reaches the screen while the workers wind down.

@@ -281,6 +281,9 @@ private:
     bool pagerReady = false;
     uint8_t scanMode = 0;
     bool m_stopping = false;
+    /// A device is being opened: the window's event processing during it (the busy overlay) may deliver
+    /// another click on a tile, which must neither open a second device nor stop or rebuild anything.
+    bool m_opening = false;
 
     SharedList<Device> descriptionList;
     CDescriptionMatching::DescriptionMap descriptionMap;

@@ -318,6 +318,9 @@ void TFrameDeviceScanScreen::ShowTcpTiles()
 
 void TFrameDeviceScanScreen::RelayoutTiles()
 {
+    if (m_opening) {
+        return; // the tile being opened stays; nothing is restarted under the opening
+    }
     if (ActivePage() == kRs485 && rs485GroupSwitched) {
         rs485GroupSwitched = false;
         return;

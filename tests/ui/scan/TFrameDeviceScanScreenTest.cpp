@@ -171,6 +171,35 @@ TEST_F(ScanScreenTcpTest, RememberedDeviceGetsATileAndOpensIntoTheConfiguration)
     EXPECT_EQ(CConfigurationController::GetCommunicationParameters().TcpPort, link.Port());
 }
 
+TEST_F(ScanScreenTcpTest, AClickDeliveredWhileADeviceOpensOpensNothingMore)
+{
+    SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
+    MakeScreen();
+    DeviceTCP remembered = TcpNetwork(link.Port(), QStringLiteral("1"), QString());
+    remembered.DeviceID = QStringLiteral("480");
+    remembered.DeviceName = QStringLiteral("KC480");
+    remembered.Device = kc480;
+    ASSERT_EQ(CFilesController::AddTCPDevice(remembered, screen->TcpDevicesPath()), 0);
+    screen->SetActivePage(kTcp);
+    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kTcp).size() == size_t{2}; }));
+
+    // A second click, queued while the first one stopped the scan, reaches the tile when the overlay
+    // lets events run.
+    ScanTiles::TFrameDeviceImage* tile = Tile(kTcp, 1);
+    int secondClicks = 0;
+    host.onOverlay = [&](bool on) {
+        if (on && secondClicks++ == 0) {
+            QTest::mousePress(tile->btnImage, Qt::LeftButton);
+        }
+    };
+    QTest::mousePress(tile->btnImage, Qt::LeftButton);
+    host.onOverlay = nullptr;
+    EXPECT_EQ(secondClicks, 1);
+    EXPECT_EQ(host.configurationOpened, 1);
+    EXPECT_EQ(host.usage, std::vector<int>{9});
+    EXPECT_EQ(simulators.back()->RequestCount(), 1); // identified once
+}
+
 TEST_F(ScanScreenTcpTest, RememberedDeviceThatDoesNotAnswerShowsTheNoticeAndOpensNothing)
 {
     SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
