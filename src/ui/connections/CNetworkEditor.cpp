@@ -16,9 +16,9 @@ bool IsAddress(int value)
 
 bool IsTimeout(int value) { return value >= kMinimumTimeoutMs && value <= kMaximumTimeoutMs; }
 
-TApplyCheck Fail(TField field) { return {field, false, {}}; }
+TApplyCheck Fail(TField field) { return {field, false, false, {}}; }
 
-TApplyCheck NotANumber(TField field, const QString& text) { return {field, true, text}; }
+TApplyCheck NotANumber(TField field, const QString& text) { return {field, true, false, text}; }
 
 QString GroupOf(const TNetworkFields& fields)
 {
@@ -89,6 +89,20 @@ void LoadRange(TNetworkFields& fields, const QString& modbusAddress)
 }
 } // namespace
 
+bool IsDevicePath(const QString& text)
+{
+    static const QString kDeviceFolder = QStringLiteral("/dev/");
+    if (!text.startsWith(kDeviceFolder) || text.size() == kDeviceFolder.size() || text.endsWith(QLatin1Char('/'))) {
+        return false;
+    }
+    for (const QChar c : text) {
+        if (c.isSpace() || !c.isPrint()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 TApplyCheck CheckApply(const TNetworkFields& f)
 {
     if (f.scanType) {
@@ -129,6 +143,9 @@ TApplyCheck CheckApply(const TNetworkFields& f)
         }
     }
     if (f.medium == kMediumRs485) {
+        if (!IsDevicePath(f.port)) {
+            return {TField::Port, false, true, f.port};
+        }
         const std::optional<int> timeout = Number(f.timeout);
         if (!timeout) {
             return NotANumber(TField::Timeout, f.timeout);
@@ -235,7 +252,7 @@ TLoadResult LoadRs485Network(TNetworkFields& fields, const std::vector<DeviceRS4
     fields.connectionName =
         k < fields.connectionEntries.size() ? fields.connectionEntries.at(k) : record.ConnectionName;
     LoadGroup(fields, record.Group);
-    if (portEntries.contains(record.COM)) {
+    if (portEntries.contains(record.COM) || IsDevicePath(record.COM)) {
         fields.port = record.COM;
     }
     if (!LoadType(fields, record.ConnectionType, result) ||

@@ -69,6 +69,7 @@ enum class TField
     Address,
     ScanMin,
     ScanMax,
+    Port,
     Timeout,
     IpUrl,
     TcpTimeout,
@@ -82,8 +83,14 @@ struct TApplyCheck
     /// The field's text is not a decimal whole number (the empty text included): the user is told so;
     /// otherwise a failed check only moves the focus.
     bool notANumber = false;
-    QString text; // the text that is not a number
+    /// The port's text is not a serial device path: the user is told so.
+    bool notADevicePath = false;
+    QString text; // the text that is not a number or not a device path
 };
+
+/// Whether a typed port names a serial device by its path ("/dev/ttyUSB0", "/dev/pts/3",
+/// "/dev/serial/by-id/..."): under /dev/, with no blank or control character.
+bool IsDevicePath(const QString& text);
 
 /// The checks of Apply, in their order; the first that fails decides.
 TApplyCheck CheckApply(const TNetworkFields& fields);
@@ -104,7 +111,8 @@ struct TLoadResult
 };
 
 /// Fills the fields from saved network k (1-based) of the list (cbConnectionChange). k = 0 only
-/// unlocks the type buttons; an index past the list changes nothing.
+/// unlocks the type buttons; an index past the list changes nothing. A saved port that is a device
+/// path is taken even when it is not in the list (the port box takes typed paths).
 TLoadResult LoadRs485Network(TNetworkFields& fields, const std::vector<DeviceRS485>& networks, int k,
                              const QStringList& portEntries);
 TLoadResult LoadTcpNetwork(TNetworkFields& fields, const std::vector<DeviceTCP>& networks, int k);

@@ -48,6 +48,7 @@ constexpr int kTextRemoveQuestion = 271;
 constexpr int kTextParityItems[] = {20, 21, 22};
 constexpr int kTextNotANumber = 2030;
 constexpr int kTextNotSaved = 2031;
+constexpr int kTextNotADevicePath = 2095;
 constexpr int kDefaultBaudIndex = 4; // 19200
 
 QString Text(int number) { return CTranslationController::GetText(number); }
@@ -149,6 +150,11 @@ TFrameNewConnection::TFrameNewConnection(QWidget* owner, int mediumIndex, const 
     cbPorta = Combo(pnlRS485Connection, "cbPorta");
     cbPorta->setMaxVisibleItems(30);
     cbPorta->addItems(portEntries);
+    // Ports are device paths: one the enumeration does not list (a pseudo-terminal, a by-id path) is
+    // typed in; Apply checks it.
+    cbPorta->setEditable(true);
+    cbPorta->setInsertPolicy(QComboBox::NoInsert);
+    cbPorta->setCompleter(nullptr); // completing "/dev/ttyUSB1" to a listed "/dev/ttyUSB12" would pick the wrong port
     cbBaud = Combo(pnlRS485Connection, "cbBaud");
     cbBaud->addItems({"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"});
     cbBaud->setCurrentIndex(kDefaultBaudIndex);
@@ -357,6 +363,8 @@ void TFrameNewConnection::ShowFields(const NE::TNetworkFields& f)
     const int port = static_cast<int>(portEntries.indexOf(f.port));
     if (port >= 0) {
         cbPorta->setCurrentIndex(port);
+    } else if (!f.port.isEmpty()) {
+        cbPorta->setEditText(f.port);
     }
     cbBaud->setCurrentIndex(f.baudRateIndex);
     edtTimeout->setText(f.timeout);
@@ -379,6 +387,8 @@ QWidget* TFrameNewConnection::FieldWidget(NE::TField field) const
         return edtScanMin;
     case NE::TField::ScanMax:
         return edtScanMax;
+    case NE::TField::Port:
+        return cbPorta;
     case NE::TField::Timeout:
         return edtTimeout;
     case NE::TField::IpUrl:
@@ -401,6 +411,8 @@ void TFrameNewConnection::btnApplyClick()
         QWidget* target = FieldWidget(check.field);
         if (check.notANumber) {
             CConnectionNotices::ShowNotice(this, Text(kTextNotANumber).arg(check.text));
+        } else if (check.notADevicePath) {
+            CConnectionNotices::ShowNotice(this, Text(kTextNotADevicePath).arg(check.text));
         }
         target->setFocus(Qt::OtherFocusReason);
         return;

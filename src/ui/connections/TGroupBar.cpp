@@ -103,6 +103,17 @@ void TGroupBar::LoadGroups()
     }
 }
 
+void TGroupBar::TranslateCaptions()
+{
+    const QString caption = CTranslationController::GetText(CFilesController::kTextNoGroup);
+    if (groupNames.isEmpty()) {
+        groupNames << caption;
+    } else {
+        groupNames[0] = caption;
+    }
+    tabPagerGroups->setTabText(0, caption);
+}
+
 QStringList TGroupBar::TabCaptions() const
 {
     QStringList captions;

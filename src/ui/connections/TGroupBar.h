@@ -49,6 +49,8 @@ public:
 
     /// Reads Groups.ini and rebuilds the tabs and the group menu.
     void LoadGroups();
+    /// The no-group tab's caption in the language now chosen (the named groups are the user's).
+    void TranslateCaptions();
     QStringList GroupNames() const { return groupNames; }
     int CurrentGroup() const { return currentGroup; }
     /// The captions of the tabs shown, in order.

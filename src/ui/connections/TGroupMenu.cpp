@@ -61,7 +61,8 @@ QStringList TGroupMenu::Items() const
 
 bool TGroupMenu::ShowGroupMenu(int tileTag, int medium, const QPoint& at, const QString& deviceGroup)
 {
-    if (tileTag == 0) {
+    if (tileTag == 0 || m_layout->count() == 0) {
+        hide();
         return false;
     }
     groupMenuTile = tileTag - 1;

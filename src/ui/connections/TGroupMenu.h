@@ -24,7 +24,8 @@ public:
     /// Rebuilds the items from the group names (entry 0, the no-group tab, is no item).
     void SetGroups(const QStringList& groupNames);
     QStringList Items() const;
-    /// Opens the menu for a tile: `tileTag` 0 (the add-network tile) opens nothing. The item equal to
+    /// Opens the menu for a tile: `tileTag` 0 (the add-network tile) opens nothing, and nor does a menu
+    /// without groups (it would be an empty frame). The item equal to
     /// the device's group gets the check picture. `at` is the tile's corner in the parent.
     bool ShowGroupMenu(int tileTag, int medium, const QPoint& at, const QString& deviceGroup);
     /// The item that carries the check picture; -1 when none does.

@@ -12,6 +12,11 @@ namespace CC = CCommunicationController;
 namespace RL = CRegistersLogicController;
 constexpr int kTextDefaultNotANumber = 2045;
 
+constexpr int kTextNothingRead = 2096;
+constexpr int kTextAddressesNotRead = 2097;
+constexpr int kTextModuleNotRead = 2098;
+constexpr int kLastAddress = 65535;
+
 const QString kFileFormat = QStringLiteral("file");
 constexpr int kFirstSlotTunnel = 3;
 constexpr int kSecondSlotTunnel = 7;
@@ -208,14 +213,17 @@ QString DescribeFailures(const TReadOutcome& outcome)
     if (!outcome.badDefault.isEmpty()) {
         lines.append(CTranslationController::GetText(kTextDefaultNotANumber).arg(outcome.badDefault));
     }
+    // What the user reads names the settings, not the read's blocks; the log keeps the blocks.
     for (const TReadFailure& failure : outcome.failures) {
-        const QString window = QStringLiteral("block %1 (%2 -> %3)")
-                                   .arg(failure.block)
-                                   .arg(static_cast<uint32_t>(failure.firstAddress))
-                                   .arg(static_cast<uint32_t>(failure.lastAddress));
-        lines.append(failure.slotNumber == 0
-                         ? window
-                         : QStringLiteral("module in slot %1, %2").arg(failure.slotNumber).arg(window));
+        if (failure.slotNumber != 0) {
+            lines.append(CTranslationController::GetText(kTextModuleNotRead).arg(failure.slotNumber));
+        } else if (failure.firstAddress <= 0 && failure.lastAddress >= kLastAddress) {
+            lines.append(CTranslationController::GetText(kTextNothingRead));
+        } else {
+            lines.append(CTranslationController::GetText(kTextAddressesNotRead)
+                             .arg(static_cast<uint32_t>(failure.firstAddress))
+                             .arg(static_cast<uint32_t>(failure.lastAddress)));
+        }
     }
     return lines.join(u'\n');
 }

@@ -234,6 +234,11 @@ void TFormMain::TranslateCaptions()
     if (screenState != CToolBarLayout::kStateSelectDevice) {
         lbSelectDevice->setText(CTranslationController::GetText(kTextDeviceSelection));
     }
+    // The scan screen outlives a language change: its own captions follow.
+    if (deviceScanScreen) {
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(deviceScanScreen, &change);
+    }
     FitToolBar();
 }
 

@@ -192,12 +192,15 @@ void TFrameDeviceScanScreen::BuildControls()
         canvas->resize(800, 0);
         scroll->setWidget(canvas);
         scrollBoxes[page] = scroll;
+        scroll->installEventFilter(this);
+        scroll->viewport()->installEventFilter(this);
         pageLayout->addWidget(scroll);
         pages->addWidget(pageWidget);
     }
     pagerLayout->addWidget(pageColumn, 1);
     groupMenu = new TGroupMenu(this);
     groupMenu->hide();
+    groupMenu->installEventFilter(this);
     layout->addWidget(tabPagerScan, 1);
 
     pnlStatus = new QWidget(this);
@@ -244,6 +247,39 @@ void TFrameDeviceScanScreen::resizeEvent(QResizeEvent* event)
 {
     TScreenFrame::resizeEvent(event);
     ResizeScrollBoxes();
+}
+
+void TFrameDeviceScanScreen::changeEvent(QEvent* event)
+{
+    TScreenFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        TranslateCaptions();
+    }
+}
+
+void TFrameDeviceScanScreen::TranslateCaptions() { groupBar->TranslateCaptions(); }
+
+bool TFrameDeviceScanScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (groupMenu != nullptr && groupMenu->isVisible()) {
+        if (event->type() == QEvent::MouseButtonPress && watched != groupMenu) {
+            // Presses on rows and on the canvas reach the viewport; those on a tile's picture are
+            // consumed by the tile.
+            HideGroupMenu();
+        } else if (event->type() == QEvent::Leave) {
+            HideGroupMenuUnlessHovered();
+        }
+    }
+    return TScreenFrame::eventFilter(watched, event);
+}
+
+void TFrameDeviceScanScreen::HideGroupMenuUnlessHovered()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (!groupMenu->underMouse() && !scrollBoxes[ActivePage()]->underMouse()) {
+            HideGroupMenu();
+        }
+    });
 }
 
 int TFrameDeviceScanScreen::ActivePage() const { return pages->currentIndex(); }
@@ -414,8 +450,8 @@ void TFrameDeviceScanScreen::StopWorker(int medium, bool pauseAfter)
 
 void TFrameDeviceScanScreen::StopScan()
 {
-    if (m_stopping) {
-        return;
+    if (m_stopping || m_opening) {
+        return; // an opening runs with every worker stopped
     }
     m_stopping = true;
     // No user action reaches the screen while the workers wind down.
@@ -492,6 +528,7 @@ void TFrameDeviceScanScreen::tabPagerScanChanging(int leaving, int showing)
     default:
         break;
     }
+    groupMenu->hide();
     QThread::msleep(kPageChangePauseMs);
     pagerReady = true;
 }

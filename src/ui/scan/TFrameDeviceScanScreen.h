@@ -173,8 +173,15 @@ public:
     TGroupMenu* groupMenu = nullptr;
     QTimer* timerFilter = nullptr;
 
+    /// The captions that follow the language (the group bar's no-group tab).
+    void TranslateCaptions();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    /// A click on a page's tile area beside the tiles, or the mouse leaving the area, closes the group
+    /// menu.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct TPage
@@ -201,6 +208,9 @@ private:
     /// Stops every worker; true once none runs.
     bool StopScanForGroups();
     void PumpEventsFor(int ms);
+    /// Hides the group menu unless the mouse is over it or over the tiles of the page in front (checked
+    /// once the enter events of the move have been delivered).
+    void HideGroupMenuUnlessHovered();
     /// A restart the USB round asks for: queued to the main thread, served after the round returned.
     void RequestRestartFromWorker(TTimerThread& worker);
 
@@ -231,6 +241,7 @@ private:
     void SyncStatus(TTimerThread& worker, const QString& text);
     QString EntryStatus(const QString& connectionName, const QString& modbusAddress) const;
     QString AddressStatus(int address) const;
+    QString NoAnswerStatus(int address) const;
     CScanRecords::TRoundState<DeviceRS485> Rs485State() const;
     CScanRecords::TRoundState<DeviceTCP> TcpState() const;
     bool SetRs485ScanParameters(bool fromNetwork);
@@ -270,6 +281,9 @@ private:
     bool pagerReady = false;
     uint8_t scanMode = 0;
     bool m_stopping = false;
+    /// A device is being opened: the window's event processing during it (the busy overlay) may deliver
+    /// another click on a tile, which must neither open a second device nor stop or rebuild anything.
+    bool m_opening = false;
 
     SharedList<Device> descriptionList;
     CDescriptionMatching::DescriptionMap descriptionMap;

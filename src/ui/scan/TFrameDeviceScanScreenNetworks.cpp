@@ -134,6 +134,9 @@ void TFrameDeviceScanScreen::ApplyTcpNetworkSteps(int index, bool save, DeviceTC
     tcpNetworkNames.append(QString::number(currentGroup) + QLatin1Char('=') + QString::number(type));
     ReplaceInGroupMap(tcpDeviceMap, currentGroup, record);
     (void)CCommunicationController::CloseTcp();
+    // The tiles of remembered devices a round drew before (after a Back, a restart) are gone with the
+    // page: the network's own tiles are drawn from now on.
+    foundTilesMode = false;
     if (type == 0) {
         tcpRangeMode = false;
         tcpSingleMode = true;

@@ -2,6 +2,7 @@
 // connection, the device is identified (a saved network's unidentified device first re-identified),
 // its plugged modules are read, and it is handed to the main window. Main thread only, with every
 // scan worker stopped by the tile's click.
+#include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 #include <QtWidgets/QApplication>
 
@@ -128,7 +129,7 @@ void TFrameDeviceScanScreen::FillRememberedFromTile(TEntry& record, const TFrame
 
 void TFrameDeviceScanScreen::OpenFoundDevice(TFrameDeviceImage* tile, int medium)
 {
-    if (tile == nullptr || mainForm == nullptr) {
+    if (tile == nullptr || mainForm == nullptr || m_opening) {
         return;
     }
     if (scanMode == 0) {
@@ -137,6 +138,8 @@ void TFrameDeviceScanScreen::OpenFoundDevice(TFrameDeviceImage* tile, int medium
         // A send check keeps the cache: it holds the configuration to be sent.
         CRegistersLogicController::ClearValues();
     }
+    m_opening = true;
+    const auto openingDone = qScopeGuard([this] { m_opening = false; });
     if (medium != kUsb) {
         mainForm->SetOverlayText(CTranslationController::GetText(kTextConnecting));
         mainForm->ShowBusyOverlay(true);

@@ -38,6 +38,12 @@ QString TFrameDeviceScanScreen::EntryStatus(const QString& connectionName, const
            connectionName + QStringLiteral(", ") + Text(kTextAddress) + QStringLiteral(": ") + modbusAddress;
 }
 
+QString TFrameDeviceScanScreen::NoAnswerStatus(int address) const
+{
+    return Text(kTextNoAnswer) + QStringLiteral(" - ") + Text(kTextAddress) + QStringLiteral(": ") +
+           QString::number(address);
+}
+
 QString TFrameDeviceScanScreen::AddressStatus(int address) const
 {
     return Text(kTextSearching) + QStringLiteral(" - ") + Text(kTextAddress) + QStringLiteral(": ") +
@@ -295,6 +301,15 @@ void TFrameDeviceScanScreen::Rs485ScanRound(TTimerThread& worker)
         DM::IdentifyAtCurrentParameters(map, info, kind == Kind::Network, DM::TWalk::All, scanIdle);
     switch (outcome) {
     case DM::TIdentifyOutcome::NoAnswer:
+        if (rs485SingleMode && kind != Kind::Remembered && !rs485SingleFound) {
+            // The one address asked did not answer within the line's tries: the round gives up and
+            // says so, until the next restart asks again.
+            ++rs485AddressIndex;
+            scanIdle = true;
+            SyncStatus(worker, NoAnswerStatus(rs485CurrentAddress));
+            (void)worker.Stop();
+            return;
+        }
         if (kind == Kind::Remembered) {
             ++rs485DeviceIndex;
         } else if (kind == Kind::Range ||
@@ -406,13 +421,16 @@ void TFrameDeviceScanScreen::TcpScanRound(TTimerThread& worker)
             return;
         }
         if (outcome == DM::TIdentifyOutcome::NoAnswer) {
+            // The one address asked did not answer within the connection's tries: the round gives up
+            // and says so, until the next restart asks again.
             if (!tcpParameterError && !tcpSingleFound) {
                 ++tcpAddressIndex;
-                SyncStatus(worker, Text(kTextNoAnswer) + QStringLiteral(" - ") + Text(kTextNetwork) +
-                                       QStringLiteral(", ") + Text(kTextAddress) + QStringLiteral(": ") +
-                                       QString::number(tcpCurrentAddress));
             }
             scanIdle = true;
+            SyncStatus(worker, Text(kTextNoAnswer) + QStringLiteral(" - ") + Text(kTextNetwork) +
+                                   QStringLiteral(", ") + Text(kTextAddress) + QStringLiteral(": ") +
+                                   QString::number(tcpCurrentAddress));
+            (void)worker.Stop();
             return;
         }
         tcpVariantFailures = 0;

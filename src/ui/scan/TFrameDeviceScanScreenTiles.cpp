@@ -6,6 +6,7 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedWidget>
 
+#include "ui/connections/TGroupMenu.h"
 #include "ui/scan/TFrameDeviceScanScreen.h"
 #include "ui/scan/TScanHost.h"
 
@@ -26,14 +27,19 @@ auto TFrameDeviceScanScreen::Tiles(int medium) const -> const std::vector<TFrame
 
 void TFrameDeviceScanScreen::ClearPage(int medium)
 {
-    TPage& page = m_pages[medium];
-    for (QWidget* row : page.rows) {
-        delete row; // its tiles with it
+    if (groupMenu->groupMenuMedium == medium) {
+        groupMenu->hide(); // it names a tile of the page by its place
     }
+    TPage& page = m_pages[medium];
+    // The tiles the filter kept out of a row first: deleting a row frees its tiles, after which the
+    // list holds dangling pointers.
     for (TFrameDeviceImage* tile : page.tiles) {
         if (tile->parentWidget() == PageCanvas(medium)) {
-            delete tile; // a tile the filter kept out of its row
+            delete tile;
         }
+    }
+    for (QWidget* row : page.rows) {
+        delete row; // its tiles with it
     }
     page.rows.clear();
     page.tiles.clear();
@@ -255,16 +261,18 @@ void TFrameDeviceScanScreen::ShowRs485Tiles()
             }
         }
     } else if (rs485SingleMode) {
-        if (rs485TileRefresh && page.tiles.size() > 1 && rs485ViewList.size() > 1) {
-            // The record the round has just recorded for the single address, whatever came before it.
-            const DeviceRS485& found = rs485ViewList.back();
+        // The single address gets a tile once a device there has answered; its "New" record (the
+        // address as applied) draws nothing.
+        const auto found = std::find_if(rs485ViewList.rbegin(), rs485ViewList.rend(),
+                                        [](const DeviceRS485& record) { return record.Found; });
+        if (found != rs485ViewList.rend() && page.tiles.size() == 1) {
+            AddRs485Tile(*found, true);
+        } else if (found != rs485ViewList.rend()) {
             TFrameDeviceImage* tile = page.tiles[1];
-            tile->SetTitle(found.DeviceName);
-            tile->SetPicture(found.Device.GetAbout().GetImgColor(), true);
-            tile->description = found.Device;
-            tile->parameters = found.Parameters;
-        } else if (!rs485TileRefresh && page.tiles.size() == 1 && !rs485ViewList.empty()) {
-            AddRs485Tile(rs485ViewList.front(), true);
+            tile->SetTitle(found->DeviceName);
+            tile->SetPicture(found->Device.GetAbout().GetImgColor(), true);
+            tile->description = found->Device;
+            tile->parameters = found->Parameters;
         }
     }
     FinishPage(kRs485);
@@ -291,16 +299,18 @@ void TFrameDeviceScanScreen::ShowTcpTiles()
             }
         }
     } else if (tcpSingleMode) {
-        if (tcpTileRefresh && page.tiles.size() > 1 && tcpViewList.size() > 1) {
-            // The record the round has just recorded for the single address, whatever came before it.
-            const DeviceTCP& found = tcpViewList.back();
+        // The single address gets a tile once a device there has answered; its "New" record (the
+        // address as applied) draws nothing.
+        const auto found = std::find_if(tcpViewList.rbegin(), tcpViewList.rend(),
+                                        [](const DeviceTCP& record) { return record.Found; });
+        if (found != tcpViewList.rend() && page.tiles.size() == 1) {
+            AddTcpTile(*found, true);
+        } else if (found != tcpViewList.rend()) {
             TFrameDeviceImage* tile = page.tiles[1];
-            tile->SetTitle(found.DeviceName);
-            tile->SetPicture(found.Device.GetAbout().GetImgColor(), true);
-            tile->description = found.Device;
-            tile->parameters = found.Parameters;
-        } else if (!tcpTileRefresh && page.tiles.size() == 1 && !tcpViewList.empty()) {
-            AddTcpTile(tcpViewList.front(), true);
+            tile->SetTitle(found->DeviceName);
+            tile->SetPicture(found->Device.GetAbout().GetImgColor(), true);
+            tile->description = found->Device;
+            tile->parameters = found->Parameters;
         }
     }
     FinishPage(kTcp);
@@ -308,6 +318,9 @@ void TFrameDeviceScanScreen::ShowTcpTiles()
 
 void TFrameDeviceScanScreen::RelayoutTiles()
 {
+    if (m_opening) {
+        return; // the tile being opened stays; nothing is restarted under the opening
+    }
     if (ActivePage() == kRs485 && rs485GroupSwitched) {
         rs485GroupSwitched = false;
         return;

@@ -34,6 +34,7 @@ struct TCheckCase
     std::function<NE::TNetworkFields()> fields;
     NE::TField expected;
     bool notANumber = false;
+    bool notADevicePath = false;
 };
 
 NE::TNetworkFields With(NE::TNetworkFields f, const std::function<void(NE::TNetworkFields&)>& change)
@@ -135,6 +136,27 @@ const TCheckCase kCheckCases[] = {
      NE::TField::TcpPort},
     {"TcpIgnoresSerialTimeout",
      [] { return With(TcpFields(), [](auto& f) { f.timeout = QStringLiteral("5"); }); }, NE::TField::None},
+    // Ports are typed device paths.
+    {"PseudoTerminalPort", [] { return With(Rs485Fields(), [](auto& f) { f.port = "/dev/pts/7"; }); },
+     NE::TField::None},
+    {"ByIdPort",
+     [] { return With(Rs485Fields(), [](auto& f) { f.port = "/dev/serial/by-id/usb-Maker_RS485-if00"; }); },
+     NE::TField::None},
+    {"WindowsPortName", [] { return With(Rs485Fields(), [](auto& f) { f.port = "COM3"; }); },
+     NE::TField::Port, false, true},
+    {"EmptyPort", [] { return With(Rs485Fields(), [](auto& f) { f.port.clear(); }); }, NE::TField::Port,
+     false, true},
+    {"DeviceFolderOnly", [] { return With(Rs485Fields(), [](auto& f) { f.port = "/dev/"; }); },
+     NE::TField::Port, false, true},
+    {"PortWithBlank", [] { return With(Rs485Fields(), [](auto& f) { f.port = "/dev/tty USB0"; }); },
+     NE::TField::Port, false, true},
+    {"RelativePath", [] { return With(Rs485Fields(), [](auto& f) { f.port = "ttyUSB0"; }); },
+     NE::TField::Port, false, true},
+    {"PortCheckedBeforeTimeout",
+     [] { return With(Rs485Fields(), [](auto& f) { f.port = "x"; f.timeout = "5"; }); }, NE::TField::Port,
+     false, true},
+    {"TcpIgnoresSerialPort", [] { return With(TcpFields(), [](auto& f) { f.port.clear(); }); },
+     NE::TField::None},
     {"NameCheckedBeforeRange",
      [] { return With(RangeFields("10", "5"), [](auto& f) { f.connectionName.clear(); }); },
      NE::TField::ConnectionName},
@@ -150,6 +172,10 @@ TEST_P(CNetworkEditorCheckTest, StopsAtTheFirstFailingField)
     const NE::TApplyCheck check = NE::CheckApply(GetParam().fields());
     EXPECT_EQ(check.field, GetParam().expected);
     EXPECT_EQ(check.notANumber, GetParam().notANumber);
+    EXPECT_EQ(check.notADevicePath, GetParam().notADevicePath);
+    if (check.notADevicePath) {
+        EXPECT_EQ(check.text, GetParam().fields().port);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, CNetworkEditorCheckTest, ::testing::ValuesIn(kCheckCases),
@@ -284,7 +310,7 @@ TEST(CNetworkEditorTest, LoadingASavedNetworkFillsTheFieldsAndLocksTheType)
 TEST(CNetworkEditorTest, UnknownPortOrGroupKeepsTheSelection)
 {
     DeviceRS485 saved;
-    saved.COM = QStringLiteral("/dev/ttyGONE");
+    saved.COM = QStringLiteral("7"); // a port number of another system's file, no device path
     saved.Group = QStringLiteral("Nobody");
     saved.ConnectionType = QStringLiteral("1");
     saved.Baudrate = saved.Parity = saved.StopBits = QStringLiteral("0");
@@ -294,6 +320,19 @@ TEST(CNetworkEditorTest, UnknownPortOrGroupKeepsTheSelection)
     (void)NE::LoadRs485Network(f, {saved}, 1, {QStringLiteral("/dev/ttyUSB0")});
     EXPECT_EQ(f.port, QStringLiteral("/dev/ttyUSB0"));
     EXPECT_EQ(f.groupIndex, 1);
+}
+
+TEST(CNetworkEditorTest, ASavedDevicePathIsLoadedEvenWhenNotListed)
+{
+    // A network saved with a typed path (a pseudo-terminal) keeps its port when picked again.
+    DeviceRS485 saved;
+    saved.COM = QStringLiteral("/dev/pts/4");
+    saved.ConnectionType = QStringLiteral("1");
+    saved.Baudrate = saved.Parity = saved.StopBits = QStringLiteral("0");
+    NE::TNetworkFields f = Rs485Fields();
+    (void)NE::LoadRs485Network(f, {saved}, 1, {QStringLiteral("/dev/ttyS0")});
+    EXPECT_EQ(f.port, QStringLiteral("/dev/pts/4"));
+    EXPECT_EQ(NE::BuildRs485Record(f).COM, QStringLiteral("/dev/pts/4"));
 }
 
 TEST(CNetworkEditorTest, ANumberFieldThatIsNoNumberStopsTheLoad)

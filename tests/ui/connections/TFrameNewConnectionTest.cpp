@@ -3,8 +3,10 @@
 
 #include "ui/connections/TFrameNewConnection.h"
 
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QRadioButton>
 
@@ -253,4 +255,46 @@ TEST_F(TFrameNewConnectionTest, ASingleTcpAddressIsNotSavedAndKeepsTheConnection
     EXPECT_FALSE(QFileInfo::exists(m_tcp));
     EXPECT_EQ(CConfigurationController::GetCommunicationParameters().IpUrl, before.IpUrl);
     EXPECT_FALSE(m_session.newConnectionFlag);
+}
+
+TEST_F(TFrameNewConnectionTest, APortPathIsTypedAndCheckedBeforeTheNetworkIsSaved)
+{
+    // The port a simulated device or a by-id link offers is not in the enumerated list: it is typed.
+    const auto typePort = [](const QString& text) {
+        return Inspect([text](QWidget* dialog) {
+            auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("cbPorta"));
+            ASSERT_NE(combo, nullptr);
+            ASSERT_NE(combo->lineEdit(), nullptr) << "the port box takes no typing";
+            QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+            QTest::keyClick(combo->lineEdit(), Qt::Key_A, Qt::ControlModifier); // over the listed port
+            QTest::keyClicks(combo->lineEdit(), text);
+        });
+    };
+    QString focused;
+    const auto editor = AnswerNextDialog(
+        {Type(QStringLiteral("Bench"), QStringLiteral("edtConnectionName")), typePort(QStringLiteral("COM3")),
+         Press(QStringLiteral("btnApply")), Inspect([&focused](QWidget* dialog) {
+             auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("cbPorta"));
+             const QWidget* widget = dialog->window()->focusWidget();
+             focused = widget != nullptr && (widget == combo || combo->isAncestorOf(widget))
+                           ? QStringLiteral("cbPorta")
+                           : (widget != nullptr ? widget->objectName() : QString());
+         }),
+         typePort(QStringLiteral("/dev/pts/7")), Press(QStringLiteral("btnApply"))});
+    QString message;
+    const auto notice = AnswerNextDialog({Inspect([&message](QWidget* dialog) {
+                                              for (const auto* text : dialog->findChildren<QPlainTextEdit*>()) {
+                                                  message += text->toPlainText();
+                                              }
+                                          }),
+                                          Press(QStringLiteral("ButtonPositive"))});
+    Open();
+    EXPECT_TRUE(editor->Finished()) << editor->Errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(notice->Finished());
+    EXPECT_TRUE(message.contains(QStringLiteral("\"COM3\" is not the path of a serial port")))
+        << message.toStdString();
+    EXPECT_EQ(focused, QStringLiteral("cbPorta"));
+    EXPECT_EQ(m_applied, QStringList{"Bench"});
+    EXPECT_EQ(Value(m_rs485, QStringLiteral("Bench"), QStringLiteral("COM")), QStringLiteral("/dev/pts/7"));
+    EXPECT_EQ(CConfigurationController::GetCommunicationParameters().Port, QByteArray("/dev/pts/7"));
 }

@@ -37,3 +37,14 @@ TEST(TGroupMenuTest, TheAddNetworkTileOpensNoMenu)
     ASSERT_TRUE(menu.ShowGroupMenu(1, 3, QPoint(), QStringLiteral("plant")));
     EXPECT_EQ(menu.CheckedItem(), -1) << "names compare exactly";
 }
+
+TEST(TGroupMenuTest, WithoutGroupsNoEmptyMenuOpens)
+{
+    QWidget page;
+    page.resize(600, 400);
+    TGroupMenu menu(&page);
+    menu.SetGroups({"All"}); // the no-group entry only
+    EXPECT_TRUE(menu.Items().isEmpty());
+    EXPECT_FALSE(menu.ShowGroupMenu(2, 2, QPoint(10, 20), QString()));
+    EXPECT_TRUE(menu.isHidden());
+}

@@ -7,6 +7,8 @@
 
 #include "ServedDevice.h"
 #include "logic/CRegisterValueCache.h"
+#include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
 #include "support/TestSupport.h"
 #include "ui/main/CModuleRack.h"
 
@@ -14,6 +16,12 @@ namespace RL = CRegistersLogicController;
 using namespace ServedDescription;
 
 namespace {
+void UseEnglishTexts()
+{
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(1);
+}
+
 struct TLogLines
 {
     QStringList lines;
@@ -233,7 +241,9 @@ TEST_F(BlockRackTest, AFailedBlockStopsTheReadingAndIsReported)
     EXPECT_EQ(outcome.failures.first().block, 0);
     EXPECT_EQ(log.lines.last(), QStringLiteral("ERROR Trying to read block 0: 0 -> 9"));
     EXPECT_FALSE(log.lines.contains(QStringLiteral("Trying to read block 2: 20 -> 29")));
-    EXPECT_EQ(CDeviceRead::DescribeFailures(outcome), QStringLiteral("block 0 (0 -> 9)"));
+    UseEnglishTexts();
+    EXPECT_EQ(CDeviceRead::DescribeFailures(outcome),
+              QStringLiteral("The settings at addresses 0 to 9 could not be read."));
 }
 
 TEST_F(BlockRackTest, ModulesBehindTheirTunnelAreReadForTheirSlots)
@@ -264,7 +274,18 @@ TEST_F(BlockRackTest, AFailedModuleIsReportedEvenWhenALaterModuleIsRead)
     EXPECT_FALSE(outcome.Ok()) << log.lines.join(u'\n').toStdString();
     ASSERT_EQ(outcome.failures.size(), 1);
     EXPECT_EQ(outcome.failures.first().slotNumber, 2);
-    EXPECT_EQ(CDeviceRead::DescribeFailures(outcome),
-              QStringLiteral("module in slot 2, block 0 (6000 -> 6003)"));
+    UseEnglishTexts();
+    EXPECT_EQ(CDeviceRead::DescribeFailures(outcome), QStringLiteral("The module in slot 2 could not be read."));
     EXPECT_EQ(RL::GetReadValue(QStringLiteral("HR_GAIN_EXT_MOD_6")), 100); // the later module was still read
+}
+
+TEST(CDeviceReadTextTest, ADeviceThatAnswersNothingIsToldInWords)
+{
+    UseEnglishTexts();
+    CDeviceRead::TReadOutcome outcome;
+    CDeviceRead::TReadFailure failure;
+    failure.firstAddress = 0;
+    failure.lastAddress = 65535;
+    outcome.failures.append(failure);
+    EXPECT_EQ(CDeviceRead::DescribeFailures(outcome), QStringLiteral("None of the device's settings could be read."));
 }

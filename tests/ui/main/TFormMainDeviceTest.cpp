@@ -7,6 +7,7 @@
 #include "MainWindowFixture.h"
 #include "ServedDevice.h"
 #include "logic/CRegisterValueCache.h"
+#include "services/CTranslationController.h"
 #include "model/readers/CDeviceDescriptionController.h"
 #include "ui/main/CDevicePassword.h"
 #include "ui/main/TFormLog.h"
@@ -75,7 +76,8 @@ protected:
         TFormMain& form = Form();
         form.btnReadDeviceClick();
         EXPECT_EQ(form.ScreenState(), 1);
-        for (const auto& device : std::as_const(*CDescriptionsController::GetDeviceList())) {
+        const SharedList<Device> devices = CDescriptionsController::GetDeviceList(); // a new list each call
+        for (const auto& device : std::as_const(*devices)) {
             if (device->GetAbout().GetProductName() == productName) {
                 EXPECT_EQ(CConfigurationController::SetCurrentDevice(*device),
                           CConfigurationController::kConfigOk);
@@ -180,6 +182,7 @@ TEST_F(TFormMainDeviceTest, OutsideThePasswordRuleCountriesNoPasswordIsAsked)
 
 TEST_F(TFormMainDeviceTest, AReadFailureReturnsToTheScanScreenWithTheMessage)
 {
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
     TFormMain& form = OnScanScreen(QStringLiteral("KC480"));
     ServedDevice served;
     ASSERT_TRUE(served.Start(Shipped(QStringLiteral("KC480.kdd")), SimLink::Medium::ModbusTcp, {},
@@ -198,7 +201,11 @@ TEST_F(TFormMainDeviceTest, AReadFailureReturnsToTheScanScreenWithTheMessage)
     form.ShowConfigurationScreen(true, false, 1, QString());
 
     EXPECT_TRUE(failure->Finished());
-    EXPECT_TRUE(message.contains(QStringLiteral("block 0 (0 -> 65535)"))) << message.toStdString();
+    // Said in words, not as the read's block.
+    const QString nothingRead = CTranslationController::GetText(2096);
+    EXPECT_FALSE(nothingRead.isEmpty());
+    EXPECT_TRUE(message.contains(nothingRead)) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("block"))) << message.toStdString();
     EXPECT_EQ(form.ScreenState(), 1);
     EXPECT_EQ(form.ConfigurationScreen(), nullptr);
     EXPECT_EQ(form.ShownFrame(), form.DeviceScanScreen());
@@ -223,7 +230,8 @@ TEST_F(TFormMainDeviceTest, AConfigurationOpenedFromHomeIsShown)
 {
     TFormMain& form = Form();
     ASSERT_EQ(form.ScreenState(), 0);
-    for (const auto& device : std::as_const(*CDescriptionsController::GetDeviceList())) {
+    const SharedList<Device> devices = CDescriptionsController::GetDeviceList(); // a new list each call
+    for (const auto& device : std::as_const(*devices)) {
         if (device->GetAbout().GetProductName() == QLatin1String("KG100")) {
             ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device),
                       CConfigurationController::kConfigOk);

@@ -7,7 +7,9 @@
 #include <QtWidgets/QToolButton>
 
 #include "MainWindowFixture.h"
+#include "services/CConfigurationController.h"
 #include "services/CLogController.h"
+#include "services/CTranslationController.h"
 #include "ui/main/CToolBarLayout.h"
 #include "ui/main/TFormAux.h"
 #include "ui/tools/TFExternalModules.h"
@@ -468,17 +470,32 @@ TEST_F(TFormMainScreensTest, ActionsAConfigurationScreenDoesNotOfferSayTheyAreNo
     TFormMain& form = Form();
     QStringList logged;
     CLogController::SetLogSink([&logged](const QString& line) { logged << line; });
-    const auto restore = qScopeGuard([] { CLogController::SetLogSink({}); });
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    const int language = CConfigurationController::GetLanguage();
+    CConfigurationController::SetLanguage(1);
+    const auto restore = qScopeGuard([language] {
+        CLogController::SetLogSink({});
+        CConfigurationController::SetLanguage(language);
+        CTranslationController::ClearTranslations();
+    });
     form.HostConfigurationScreen(new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen")));
-    for (void (TFormMain::*handler)() :
-         {&TFormMain::btnSendBatchClick, &TFormMain::btnChangeModelClick, &TFormMain::btnConfigReportClick}) {
+    const struct
+    {
+        void (TFormMain::*handler)();
+        const char* notice;
+    } kActions[] = {
+        {&TFormMain::btnSendBatchClick, "Sending in batch is not available yet."},
+        {&TFormMain::btnChangeModelClick, "Converting the model is not available yet."},
+        {&TFormMain::btnConfigReportClick, "The configuration report is not available yet."},
+    };
+    for (const auto& action : kActions) {
         const qsizetype boxes = form.findChildren<QMessageBox*>().size();
         const qsizetype lines = logged.size();
-        (form.*handler)();
+        (form.*action.handler)();
         const QList<QMessageBox*> shown = form.findChildren<QMessageBox*>();
         ASSERT_EQ(shown.size(), boxes + 1);
         EXPECT_TRUE(shown.constLast()->isVisible());
-        EXPECT_FALSE(shown.constLast()->text().isEmpty());
+        EXPECT_EQ(shown.constLast()->text(), QString::fromUtf8(action.notice));
         EXPECT_EQ(logged.size(), lines + 1); // and a line in the log
         EXPECT_EQ(FormAux, nullptr);
         EXPECT_FALSE(form.IsBusyOverlayShown());

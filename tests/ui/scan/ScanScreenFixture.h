@@ -67,7 +67,14 @@ public:
     int ScreenState() const override { return 1; }
     int TargetScreenState() const override { return targetState; }
     void SetOverlayText(const QString& text) override { overlayText = text; }
-    void ShowBusyOverlay(bool on) override { overlayShown = on; }
+    void ShowBusyOverlay(bool on) override
+    {
+        overlayShown = on;
+        // The window lets pending events run while it shows the overlay.
+        if (onOverlay) {
+            onOverlay(on);
+        }
+    }
     bool SetBluetoothEnabled(bool enabled) override
     {
         bluetoothEnabled = enabled && bluetoothCanEnable;
@@ -102,6 +109,7 @@ public:
     void CheckFoundDeviceForSend() override { ++sendChecks; }
     void OpenMonitoringScreen() override { ++monitoringOpened; }
 
+    std::function<void(bool)> onOverlay;
     std::shared_ptr<BleLink> bluetooth;
     bool bluetoothCanEnable = true;
     bool bluetoothEnabled = false;

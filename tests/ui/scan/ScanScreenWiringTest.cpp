@@ -3,7 +3,12 @@
 // devsim; the group bar switches the page between the networks of its groups and the group menu of a
 // tile puts the device into a group.
 
+#include <functional>
+
+#include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabBar>
 
 #include <gtest/gtest.h>
@@ -11,6 +16,7 @@
 #include "ScanScreenFixture.h"
 #include "services/CFilesController.h"
 #include "services/IniFile.h"
+#include "services/CTranslationController.h"
 #include "support/DialogAnswer.h"
 #include "ui/connections/TGroupBar.h"
 #include "ui/connections/TGroupMenu.h"
@@ -72,6 +78,23 @@ protected:
     {
         return screen->GroupBar()->findChild<QTabBar*>(QStringLiteral("tabPagerGroups"));
     }
+
+    /// The TCP/IP page with one remembered device's tile (served at address 1) and its group menu open.
+    void OpenMenuOnRememberedTile(const QStringList& groups)
+    {
+        SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
+        MakeScreenWithGroups(groups);
+        DeviceTCP remembered = TcpNetwork(link.Port(), QStringLiteral("1"));
+        remembered.ConnectionType.clear();
+        remembered.DeviceID = QStringLiteral("480");
+        remembered.ConnectionName = QStringLiteral("Bench");
+        remembered.DeviceName = QStringLiteral("KC480");
+        remembered.Device = kc480;
+        ASSERT_EQ(CFilesController::AddTCPDevice(remembered, screen->TcpDevicesPath()), 0);
+        screen->SetActivePage(kTcp);
+        ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kTcp).size() == size_t{2}; }));
+        Tile(kTcp, 1)->btnImageMouseDown(Qt::RightButton);
+    }
 };
 } // namespace
 
@@ -103,6 +126,46 @@ TEST_F(ScanScreenEditorTest, NetworkAppliedFromThePlusTileIsSavedAndScanned)
     EXPECT_EQ(screen->TcpViewList().front().DeviceName, QStringLiteral("KC480"));
     EXPECT_EQ(screen->TcpViewList().front().Parameters.Address, 2);
     EXPECT_EQ(Tile(kTcp, 1)->BottomText(), QStringLiteral("Loopback"));
+}
+
+TEST_F(ScanScreenEditorTest, SingleAddressAppliedAfterBackFromADeviceIsScannedAndShown)
+{
+    SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
+    MakeScreen();
+    DeviceTCP remembered = TcpNetwork(link.Port(), QStringLiteral("1"));
+    remembered.ConnectionType.clear();
+    remembered.DeviceID = QStringLiteral("480");
+    remembered.ConnectionName = QStringLiteral("Bench");
+    remembered.DeviceName = QStringLiteral("KC480");
+    remembered.Device = kc480;
+    ASSERT_EQ(CFilesController::AddTCPDevice(remembered, screen->TcpDevicesPath()), 0);
+    screen->SetActivePage(kTcp);
+    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kTcp).size() == size_t{2}; }));
+    // The remembered device is opened, then Back restarts the page (as the main window does).
+    QTest::mousePress(Tile(kTcp, 1)->btnImage, Qt::LeftButton);
+    ASSERT_EQ(host.configurationOpened, 1);
+    screen->StopScan();
+    screen->btnRestartClick();
+    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kTcp).size() == size_t{2}; }));
+
+    const auto editor = AnswerNextDialog(
+        {TestSupport::Inspect([](QWidget* dialog) {
+             dialog->findChild<QRadioButton*>(QStringLiteral("radioEndereco"))->click();
+         }),
+         Type(QStringLiteral("1"), QStringLiteral("edtEndereco")),
+         Type(QStringLiteral("127.0.0.1"), QStringLiteral("edtEnderecoIP")),
+         Type(QString::number(link.Port()), QStringLiteral("edtPorta")),
+         Type(QStringLiteral("300"), QStringLiteral("edtTimeoutEthernet")), Press(QStringLiteral("btnApply"))});
+    const int asked = simulators.back()->RequestCount();
+    ClickTcpPlusTile();
+    ASSERT_TRUE(editor->Finished()) << editor->Errors().join(QLatin1Char('\n')).toStdString();
+
+    // Asked at once, found, and shown beside the plus tile.
+    ASSERT_TRUE(WaitUntil([&] { return !screen->IsWorkerRunning(kTcp); }));
+    EXPECT_GT(simulators.back()->RequestCount(), asked);
+    ASSERT_EQ(screen->Tiles(kTcp).size(), size_t{2});
+    EXPECT_EQ(Tile(kTcp, 1)->Title(), QStringLiteral("KC480"));
+    EXPECT_TRUE(Tile(kTcp, 1)->ShowsColourPicture());
 }
 
 TEST_F(ScanScreenEditorTest, CancelAppliesNothingAndTheWorkerRunsAgain)
@@ -200,4 +263,81 @@ TEST_F(ScanScreenGroupTest, GroupMenuPutsTheDeviceIntoTheGroupAndItsFile)
     // Opened again, the menu checks the device's group.
     Tile(kTcp, 1)->btnImageMouseDown(Qt::RightButton);
     EXPECT_EQ(screen->GroupMenu()->CheckedItem(), 1);
+}
+
+struct TMenuCloseCase
+{
+    const char* name;
+    std::function<void(TFrameDeviceScanScreen&)> act;
+};
+
+const TMenuCloseCase kMenuCloseCases[] = {
+    {"PageChange", [](TFrameDeviceScanScreen& s) { s.SetActivePage(TFrameDeviceScanScreen::kRs485); }},
+    {"ClickOnTheTilesArea",
+     [](TFrameDeviceScanScreen& s) {
+         QWidget* canvas = s.scrollBoxes[kTcp]->widget();
+         QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(canvas->width() - 5, canvas->height() - 5));
+     }},
+    {"ClickOnARow",
+     [](TFrameDeviceScanScreen& s) {
+         auto* row = s.scrollBoxes[kTcp]->widget()->findChild<QWidget*>(QStringLiteral("Panel_TCP_Device_0"));
+         ASSERT_NE(row, nullptr);
+         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 5, 5));
+     }},
+    {"MouseLeavesTheTilesArea",
+     [](TFrameDeviceScanScreen& s) {
+         QEvent leave(QEvent::Leave);
+         QCoreApplication::sendEvent(s.scrollBoxes[kTcp], &leave);
+         QTest::qWait(20);
+     }},
+    {"Restart", [](TFrameDeviceScanScreen& s) { s.btnRestartClick(); }},
+};
+
+void PrintTo(const TMenuCloseCase& row, std::ostream* out) { *out << row.name; }
+
+class ScanScreenGroupMenuTest : public ScanScreenGroupTest, public ::testing::WithParamInterface<TMenuCloseCase>
+{
+};
+
+TEST_P(ScanScreenGroupMenuTest, Closes)
+{
+    OpenMenuOnRememberedTile({QStringLiteral("Plant")});
+    ASSERT_TRUE(screen->GroupMenu()->isVisible());
+    GetParam().act(*screen);
+    EXPECT_FALSE(screen->GroupMenu()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Closing, ScanScreenGroupMenuTest, ::testing::ValuesIn(kMenuCloseCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(ScanScreenGroupTest, MenuStaysOpenWhileTheMouseMovesOntoIt)
+{
+    OpenMenuOnRememberedTile({QStringLiteral("Plant")});
+    ASSERT_TRUE(screen->GroupMenu()->isVisible());
+    // Leaving the tiles' area for the menu itself: the menu is under the mouse once the move is done.
+    screen->GroupMenu()->setAttribute(Qt::WA_UnderMouse, true);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(screen->scrollBoxes[kTcp], &leave);
+    QTest::qWait(20);
+    EXPECT_TRUE(screen->GroupMenu()->isVisible());
+}
+
+TEST_F(ScanScreenGroupTest, WithoutGroupsATileOpensNoMenu)
+{
+    OpenMenuOnRememberedTile({});
+    EXPECT_FALSE(screen->GroupMenu()->isVisible());
+}
+
+TEST_F(ScanScreenGroupTest, TheNoGroupTabFollowsTheLanguage)
+{
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(1);
+    MakeScreenWithGroups({QStringLiteral("Plant")});
+    const QString english = screen->GroupBar()->TabCaptions().front();
+    CConfigurationController::SetLanguage(2);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(screen.get(), &change);
+    EXPECT_EQ(screen->GroupBar()->TabCaptions(),
+              (QStringList{CTranslationController::GetTextInLanguage(CFilesController::kTextNoGroup, 2), "Plant"}));
+    EXPECT_NE(screen->GroupBar()->TabCaptions().front(), english);
 }

@@ -6,6 +6,7 @@
 #include <QtTest/QSignalSpy>
 
 #include "ScanScreenFixture.h"
+#include "comm/CModBusTCP.h"
 #include "logic/CRegisterValueCache.h"
 #include "services/CFilesController.h"
 #include "services/CTranslationController.h"
@@ -218,6 +219,35 @@ TEST_P(ScanScreenOpeningCacheTest, ValuesOfTheDeviceBeforeAreDroppedOnlyWhenADev
 INSTANTIATE_TEST_SUITE_P(Modes, ScanScreenOpeningCacheTest, ::testing::ValuesIn(kOpeningCacheCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+TEST_F(ScanScreenTcpTest, AClickDeliveredWhileADeviceOpensOpensNothingMore)
+{
+    SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
+    MakeScreen();
+    DeviceTCP remembered = TcpNetwork(link.Port(), QStringLiteral("1"), QString());
+    remembered.DeviceID = QStringLiteral("480");
+    remembered.DeviceName = QStringLiteral("KC480");
+    remembered.Device = kc480;
+    ASSERT_EQ(CFilesController::AddTCPDevice(remembered, screen->TcpDevicesPath()), 0);
+    screen->SetActivePage(kTcp);
+    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kTcp).size() == size_t{2}; }));
+
+    // A second click, queued while the first one stopped the scan, reaches the tile when the overlay
+    // lets events run.
+    ScanTiles::TFrameDeviceImage* tile = Tile(kTcp, 1);
+    int secondClicks = 0;
+    host.onOverlay = [&](bool on) {
+        if (on && secondClicks++ == 0) {
+            QTest::mousePress(tile->btnImage, Qt::LeftButton);
+        }
+    };
+    QTest::mousePress(tile->btnImage, Qt::LeftButton);
+    host.onOverlay = nullptr;
+    EXPECT_EQ(secondClicks, 1);
+    EXPECT_EQ(host.configurationOpened, 1);
+    EXPECT_EQ(host.usage, std::vector<int>{9});
+    EXPECT_EQ(simulators.back()->RequestCount(), 1); // identified once
+}
+
 TEST_F(ScanScreenTcpTest, RememberedDeviceThatDoesNotAnswerShowsTheNoticeAndOpensNothing)
 {
     SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
@@ -259,25 +289,29 @@ class ScanScreenBadDeviceTest : public ScanScreenFixture, public ::testing::With
 {
 };
 
-TEST_P(ScanScreenBadDeviceTest, SingleAddressLeavesNoFoundTileAndStopsPromptly)
+TEST_P(ScanScreenBadDeviceTest, SingleAddressGetsNoTileAndIsGivenUpAfterOneIdentification)
 {
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(1);
     SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
     simulators.back()->SetFault(GetParam().fault);
     MakeScreen();
     screen->SetActivePage(kTcp);
     screen->StopScan();
     ASSERT_TRUE(screen->ApplyTcpNetwork(0, false, TcpNetwork(link.Port(), QStringLiteral("1"), "0")));
+    EXPECT_EQ(screen->Tiles(kTcp).size(), size_t{1}) << "no device tile before a device answered";
     ASSERT_TRUE(screen->StartTcpScan());
 
-    // Asked again and again, each pass ending on its own.
-    ASSERT_TRUE(WaitUntil([&] { return simulators.back()->RequestCount() >= 2; }));
-    screen->StopScan();
-    EXPECT_FALSE(screen->IsWorkerRunning(kTcp));
+    // The connection's tries of one identification, each bounded by the time-out, then the round ends
+    // on its own and says why.
+    ASSERT_TRUE(WaitUntil([&] { return !screen->IsWorkerRunning(kTcp); }));
+    EXPECT_GE(simulators.back()->RequestCount(), 1);
+    EXPECT_LE(simulators.back()->RequestCount(), CModBusTCP::kAttempts);
+    EXPECT_EQ(screen->StatusText(), QStringLiteral("No answer - Saved networks, Modbus address: 1"));
     ASSERT_EQ(screen->TcpViewList().size(), size_t{1});
     EXPECT_FALSE(screen->TcpViewList().front().Found);
-    EXPECT_EQ(screen->TcpViewList().front().DeviceName, QStringLiteral("New"));
-    ASSERT_EQ(screen->Tiles(kTcp).size(), size_t{2});
-    EXPECT_FALSE(Tile(kTcp, 1)->ShowsColourPicture());
+    ASSERT_EQ(screen->Tiles(kTcp).size(), size_t{1});
+    EXPECT_TRUE(Tile(kTcp, 0)->IsPlusTile());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ScanScreenBadDeviceTest, ::testing::ValuesIn(kBadDeviceCases),
@@ -387,6 +421,47 @@ TEST_F(ScanScreenRs485Test, SingleAddressWhoseVariantRegisterNeverReadsIsGivenUp
     const int asked = simulators.back()->RequestCount();
     EXPECT_GE(asked, 2 * TFrameDeviceScanScreen::kVariantReadAttempts);
     EXPECT_FALSE(screen->Rs485ViewList().front().Found);
+}
+
+TEST_F(ScanScreenTcpTest, SingleAddressGetsItsTileOnceTheDeviceAnswered)
+{
+    SimLink& link = Serve(kc480, 4, SimLink::Medium::ModbusTcp);
+    MakeScreen();
+    screen->SetActivePage(kTcp);
+    screen->StopScan();
+    ASSERT_TRUE(screen->ApplyTcpNetwork(0, false, TcpNetwork(link.Port(), QStringLiteral("4"), "0")));
+    EXPECT_EQ(screen->Tiles(kTcp).size(), size_t{1});
+    ASSERT_TRUE(screen->StartTcpScan());
+    ASSERT_TRUE(WaitUntil([&] { return !screen->IsWorkerRunning(kTcp); }));
+    ASSERT_EQ(screen->Tiles(kTcp).size(), size_t{2});
+    EXPECT_EQ(Tile(kTcp, 1)->Title(), QStringLiteral("KC480"));
+    EXPECT_TRUE(Tile(kTcp, 1)->ShowsColourPicture());
+    EXPECT_EQ(Tile(kTcp, 1)->ButtonText(), QStringLiteral("4"));
+}
+
+TEST_F(ScanScreenRs485Test, SingleAddressThatDoesNotAnswerIsGivenUpWithoutATile)
+{
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(1);
+    SimLink& line = Serve(kc480, 1, SimLink::Medium::Pty); // a device, but at another address
+    MakeScreen();
+    screen->SetActivePage(kRs485);
+    screen->StopScan();
+    DeviceRS485 network;
+    network.COM = line.PtyPath();
+    network.ModbusAddress = QStringLiteral("5");
+    network.Baudrate = QStringLiteral("7");
+    network.Parity = QStringLiteral("2");
+    network.StopBits = QStringLiteral("0");
+    network.Timeout = QString::number(kReplyTimeoutMs);
+    network.ConnectionType = QStringLiteral("0");
+    ASSERT_TRUE(screen->ApplyRs485Network(0, false, network));
+    EXPECT_EQ(screen->Tiles(kRs485).size(), size_t{1}) << "no device tile before a device answered";
+    ASSERT_TRUE(screen->StartRs485Scan());
+
+    ASSERT_TRUE(WaitUntil([&] { return !screen->IsWorkerRunning(kRs485); }));
+    EXPECT_EQ(screen->StatusText(), QStringLiteral("No answer - Modbus address: 5"));
+    EXPECT_EQ(screen->Tiles(kRs485).size(), size_t{1});
 }
 
 TEST_F(ScanScreenRs485Test, BadNetworkNumbersAreRefusedWithoutThrowing)
