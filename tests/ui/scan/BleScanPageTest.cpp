@@ -8,6 +8,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTabBar>
 
 #include <gtest/gtest.h>
@@ -41,12 +42,15 @@ constexpr uint16_t kBleModelIdentifier = 96;
 
 QString Text(int number) { return CTranslationController::GetText(number); }
 
-/// Every message box's text, joined.
+/// Every text a message shows (its labels and its message box), joined.
 QString DialogText(QWidget* dialog)
 {
     QStringList texts;
     for (const QLabel* label : dialog->findChildren<QLabel*>()) {
         texts << label->text();
+    }
+    for (const QPlainTextEdit* box : dialog->findChildren<QPlainTextEdit*>()) {
+        texts << box->toPlainText();
     }
     return texts.join(QLatin1Char('\n'));
 }
@@ -131,6 +135,8 @@ protected:
     void SetUp() override
     {
         ScanScreenFixture::SetUp();
+        // With the shipped texts, a check of a shown text cannot pass on an empty text.
+        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
         CCommunicationController::ResetBluetoothDeviceIndex();
         CCommunicationController::ResetBluetoothState();
         host.bluetooth = m_link;
@@ -139,6 +145,7 @@ protected:
     void TearDown() override
     {
         ScanScreenFixture::TearDown();
+        CTranslationController::ClearTranslations();
         TestSupport::CancelDialogAnswers();
         (void)CCommunicationController::EnableBluetooth(nullptr, false);
         QApplication::restoreOverrideCursor();

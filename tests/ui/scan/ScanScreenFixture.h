@@ -19,6 +19,7 @@
 #include "SimLink.h"
 #include "comm/CCommunicationController.h"
 #include "services/CConfigurationController.h"
+#include "services/CFilesController.h"
 #include "services/MemoryPasswordStore.h"
 #include "ui/scan/CSerialPortEnumerator.h"
 #include "ui/scan/TFrameDeviceScanScreen.h"
@@ -212,6 +213,25 @@ protected:
         screen->resize(1000, 600);
         screen->show();
         screen->SetPagerReady(true);
+    }
+
+    /// The KC480 served on `link` at address 1 as a remembered TCP/IP device, and the TCP/IP page
+    /// showing its tile beside the plus tile.
+    void ShowRememberedKc480(const SimLink& link, const QString& connectionName = QStringLiteral("Loopback"))
+    {
+        DeviceTCP remembered;
+        remembered.ConnectionName = connectionName;
+        remembered.Protocol = QStringLiteral("0");
+        remembered.IpUrl = QStringLiteral("127.0.0.1");
+        remembered.Port = QString::number(link.Port());
+        remembered.ModbusAddress = QStringLiteral("1");
+        remembered.Timeout = QStringLiteral("300");
+        remembered.DeviceID = QStringLiteral("480");
+        remembered.DeviceName = QStringLiteral("KC480");
+        remembered.Device = kc480;
+        ASSERT_EQ(CFilesController::AddTCPDevice(remembered, screen->TcpDevicesPath()), 0);
+        screen->SetActivePage(TFrameDeviceScanScreen::kTcp);
+        ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(TFrameDeviceScanScreen::kTcp).size() == size_t{2}; }));
     }
 
     ScanTiles::TFrameDeviceImage* Tile(int medium, int index) const

@@ -84,15 +84,8 @@ protected:
     {
         SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
         MakeScreenWithGroups(groups);
-        DeviceTCP remembered = TcpNetwork(link.Port(), QStringLiteral("1"));
-        remembered.ConnectionType.clear();
-        remembered.DeviceID = QStringLiteral("480");
-        remembered.ConnectionName = QStringLiteral("Bench");
-        remembered.DeviceName = QStringLiteral("KC480");
-        remembered.Device = kc480;
-        ASSERT_EQ(CFilesController::AddTCPDevice(remembered, screen->TcpDevicesPath()), 0);
-        screen->SetActivePage(kTcp);
-        ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kTcp).size() == size_t{2}; }));
+        ShowRememberedKc480(link, QStringLiteral("Bench"));
+        ASSERT_FALSE(HasFatalFailure());
         Tile(kTcp, 1)->btnImageMouseDown(Qt::RightButton);
     }
 };
@@ -132,15 +125,7 @@ TEST_F(ScanScreenEditorTest, SingleAddressAppliedAfterBackFromADeviceIsScannedAn
 {
     SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
     MakeScreen();
-    DeviceTCP remembered = TcpNetwork(link.Port(), QStringLiteral("1"));
-    remembered.ConnectionType.clear();
-    remembered.DeviceID = QStringLiteral("480");
-    remembered.ConnectionName = QStringLiteral("Bench");
-    remembered.DeviceName = QStringLiteral("KC480");
-    remembered.Device = kc480;
-    ASSERT_EQ(CFilesController::AddTCPDevice(remembered, screen->TcpDevicesPath()), 0);
-    screen->SetActivePage(kTcp);
-    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kTcp).size() == size_t{2}; }));
+    ShowRememberedKc480(link, QStringLiteral("Bench"));
     // The remembered device is opened, then Back restarts the page (as the main window does).
     QTest::mousePress(Tile(kTcp, 1)->btnImage, Qt::LeftButton);
     ASSERT_EQ(host.configurationOpened, 1);
@@ -225,15 +210,7 @@ TEST_F(ScanScreenGroupTest, GroupMenuPutsTheDeviceIntoTheGroupAndItsFile)
 {
     SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
     MakeScreenWithGroups({QStringLiteral("Plant"), QStringLiteral("Lab")});
-    DeviceTCP remembered = TcpNetwork(link.Port(), QStringLiteral("1"));
-    remembered.ConnectionType.clear();
-    remembered.DeviceID = QStringLiteral("480");
-    remembered.ConnectionName = QStringLiteral("Bench");
-    remembered.DeviceName = QStringLiteral("KC480");
-    remembered.Device = kc480;
-    ASSERT_EQ(CFilesController::AddTCPDevice(remembered, screen->TcpDevicesPath()), 0);
-    screen->SetActivePage(kTcp);
-    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kTcp).size() == size_t{2}; }));
+    ShowRememberedKc480(link, QStringLiteral("Bench"));
 
     // The plus tile has no menu; the device's tile opens it with no item checked.
     Tile(kTcp, 0)->btnImageMouseDown(Qt::RightButton);

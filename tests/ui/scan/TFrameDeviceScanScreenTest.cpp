@@ -148,15 +148,7 @@ TEST_F(ScanScreenTcpTest, RememberedDeviceGetsATileAndOpensIntoTheConfiguration)
 {
     SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
     MakeScreen();
-    DeviceTCP remembered = TcpNetwork(link.Port(), QStringLiteral("1"), QString());
-    remembered.DeviceID = QStringLiteral("480");
-    remembered.ConnectionName = QStringLiteral("Bench");
-    remembered.DeviceName = QStringLiteral("KC480");
-    remembered.Device = kc480;
-    ASSERT_EQ(CFilesController::AddTCPDevice(remembered, screen->TcpDevicesPath()), 0);
-    screen->SetActivePage(kTcp);
-
-    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kTcp).size() == size_t{2}; }));
+    ShowRememberedKc480(link, QStringLiteral("Bench"));
     ScanTiles::TFrameDeviceImage* tile = Tile(kTcp, 1);
     EXPECT_EQ(tile->Title(), QStringLiteral("KC480"));
     EXPECT_EQ(tile->BottomText(), QStringLiteral("Bench"));
@@ -200,13 +192,7 @@ TEST_P(ScanScreenOpeningCacheTest, ValuesOfTheDeviceBeforeAreDroppedOnlyWhenADev
     SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
     MakeScreen();
     screen->SetScanMode(GetParam().scanMode);
-    DeviceTCP remembered = TcpNetwork(link.Port(), QStringLiteral("1"), QString());
-    remembered.DeviceID = QStringLiteral("480");
-    remembered.DeviceName = QStringLiteral("KC480");
-    remembered.Device = kc480;
-    ASSERT_EQ(CFilesController::AddTCPDevice(remembered, screen->TcpDevicesPath()), 0);
-    screen->SetActivePage(kTcp);
-    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kTcp).size() == size_t{2}; }));
+    ShowRememberedKc480(link);
     const QString held = QStringLiteral("HR_VALUE_OF_THE_DEVICE_BEFORE");
     CRegistersLogicController::SetValue(held, 7);
 
@@ -223,13 +209,7 @@ TEST_F(ScanScreenTcpTest, AClickDeliveredWhileADeviceOpensOpensNothingMore)
 {
     SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
     MakeScreen();
-    DeviceTCP remembered = TcpNetwork(link.Port(), QStringLiteral("1"), QString());
-    remembered.DeviceID = QStringLiteral("480");
-    remembered.DeviceName = QStringLiteral("KC480");
-    remembered.Device = kc480;
-    ASSERT_EQ(CFilesController::AddTCPDevice(remembered, screen->TcpDevicesPath()), 0);
-    screen->SetActivePage(kTcp);
-    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kTcp).size() == size_t{2}; }));
+    ShowRememberedKc480(link);
 
     // A second click, queued while the first one stopped the scan, reaches the tile when the overlay
     // lets events run.
@@ -253,13 +233,7 @@ TEST_F(ScanScreenTcpTest, RememberedDeviceThatDoesNotAnswerShowsTheNoticeAndOpen
     SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
     simulators.back()->SetFault({SimFault::NoReply, -1, 0, 0});
     MakeScreen();
-    DeviceTCP remembered = TcpNetwork(link.Port(), QStringLiteral("1"), QString());
-    remembered.DeviceID = QStringLiteral("480");
-    remembered.DeviceName = QStringLiteral("KC480");
-    remembered.Device = kc480;
-    ASSERT_EQ(CFilesController::AddTCPDevice(remembered, screen->TcpDevicesPath()), 0);
-    screen->SetActivePage(kTcp);
-    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kTcp).size() == size_t{2}; }));
+    ShowRememberedKc480(link);
 
     const auto notice = TestSupport::AnswerNextDialog({TestSupport::Accept()});
     QTest::mousePress(Tile(kTcp, 1)->btnImage, Qt::LeftButton);
