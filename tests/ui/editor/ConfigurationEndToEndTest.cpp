@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "ConfigurationFixture.h"
+#include "ShownRows.h"
 #include "DescriptionDevice.h"
 #include "DeviceSimulator.h"
 #include "SimLink.h"
@@ -170,25 +171,10 @@ TEST_P(ConfigurationEndToEndTest, EveryValueReadShowsInItsRowAndEditor)
     screen.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen.AreListPagesBuilt(); }, kBuildTimeoutMs));
     int rows = 0;
-    for (const int configPage :
-         {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
-        screen.SelectConfigPage(configPage);
-        TFrameScreenPager* pager = configPage == TFrameConfigurationScreen::kResourcesPage
-                                       ? static_cast<TFrameScreenPager*>(screen.ResourcesPage())
-                                       : static_cast<TFrameScreenPager*>(screen.CyclesPage());
-        for (int k = 0; k < pager->listPages.size(); ++k) {
-            if (!pager->Page(k).tabVisible) {
-                continue;
-            }
-            screen.tabPagerButtons->setCurrentIndex(k);
-            TFrameListConfiguration* page = screen.CurrentListPage();
-            ASSERT_EQ(page, pager->listPages.at(k));
-            for (int i = 0; i < page->RowCount(); ++i) {
-                ExpectRowShowsReadValue(*page->Row(i), *device);
-                ++rows;
-            }
-        }
-    }
+    ForEachShownRow(screen, [&](const TFrameRegisterList& row) {
+        ExpectRowShowsReadValue(row, *device);
+        ++rows;
+    });
     EXPECT_GT(rows, 0);
 }
 

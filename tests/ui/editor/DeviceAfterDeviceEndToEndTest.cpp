@@ -17,6 +17,7 @@
 
 #include "DescriptionDevice.h"
 #include "DeviceSimulator.h"
+#include "ShownRows.h"
 #include "SimLink.h"
 #include "comm/CCommunicationController.h"
 #include "comm/CModBusTCP.h"
@@ -222,33 +223,6 @@ protected:
             return nullptr;
         }
         return screen;
-    }
-
-    /// Calls `visit` for every row of every list page the screen shows, page by page.
-    static void ForEachShownRow(TFrameConfigurationScreen& screen,
-                                const std::function<void(const TFrameRegisterList&)>& visit)
-    {
-        for (const int configPage :
-             {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
-            screen.SelectConfigPage(configPage);
-            TFrameScreenPager* pager = configPage == TFrameConfigurationScreen::kResourcesPage
-                                           ? static_cast<TFrameScreenPager*>(screen.ResourcesPage())
-                                           : static_cast<TFrameScreenPager*>(screen.CyclesPage());
-            for (int k = 0; k < pager->listPages.size(); ++k) {
-                if (!pager->Page(k).tabVisible) {
-                    continue;
-                }
-                screen.tabPagerButtons->setCurrentIndex(k);
-                TFrameListConfiguration* page = screen.CurrentListPage();
-                if (page == nullptr) {
-                    ADD_FAILURE() << "list page " << k << " not shown";
-                    continue;
-                }
-                for (int i = 0; i < page->RowCount(); ++i) {
-                    visit(*page->Row(i));
-                }
-            }
-        }
     }
 
     /// What each shown row shows, in page order: its register and its text or chosen option.

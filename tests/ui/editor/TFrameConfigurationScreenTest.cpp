@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "ConfigurationFixture.h"
+#include "ShownRows.h"
 #include "logic/CConstraintChecks.h"
 #include "logic/COptionLists.h"
 #include "logic/CRegisterLookup.h"
@@ -98,28 +99,6 @@ void ExpectRowShowsRegister(const TFrameRegisterList& row)
     if (!settings.file) {
         EXPECT_EQ(row.edtValue->text(), text) << "the whole value, whatever the typing limit";
         EXPECT_EQ(row.edtValue->isReadOnly(), !RL::IsWritable(id));
-    }
-}
-
-/// Every row of the shown list pages of both pagers, each with its page selected while visited.
-void ForEachShownRow(TFrameConfigurationScreen& screen, const std::function<void(TFrameRegisterList&)>& visit)
-{
-    for (const int configPage :
-         {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
-        screen.SelectConfigPage(configPage);
-        TFrameScreenPager* pager = configPage == TFrameConfigurationScreen::kResourcesPage
-                                       ? static_cast<TFrameScreenPager*>(screen.ResourcesPage())
-                                       : static_cast<TFrameScreenPager*>(screen.CyclesPage());
-        for (int k = 0; k < pager->listPages.size(); ++k) {
-            if (!pager->Page(k).tabVisible) {
-                continue;
-            }
-            screen.tabPagerButtons->setCurrentIndex(k);
-            TFrameListConfiguration* page = pager->listPages.at(k);
-            for (int i = 0; i < page->RowCount(); ++i) {
-                visit(*page->Row(i));
-            }
-        }
     }
 }
 

@@ -1,0 +1,42 @@
+// Walking the rows a configuration screen shows, page by page, as a user would see them.
+#pragma once
+
+#include <functional>
+
+#include <QtWidgets/QTabBar>
+
+#include <gtest/gtest.h>
+
+#include "ui/editor/TFrameConfigurationScreen.h"
+#include "ui/pages/TFrameCyclesConfiguration.h"
+#include "ui/pages/TFrameListConfiguration.h"
+#include "ui/pages/TFrameRegisterList.h"
+#include "ui/pages/TFrameResourcesConfiguration.h"
+#include "ui/pages/TFrameScreenPager.h"
+
+/// Calls `visit` for every row of every visible list page of both pagers, each page selected (and so
+/// shown) while its rows are visited.
+inline void ForEachShownRow(TFrameConfigurationScreen& screen, const std::function<void(TFrameRegisterList&)>& visit)
+{
+    for (const int configPage :
+         {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
+        screen.SelectConfigPage(configPage);
+        TFrameScreenPager* pager = configPage == TFrameConfigurationScreen::kResourcesPage
+                                       ? static_cast<TFrameScreenPager*>(screen.ResourcesPage())
+                                       : static_cast<TFrameScreenPager*>(screen.CyclesPage());
+        for (int k = 0; k < pager->listPages.size(); ++k) {
+            if (!pager->Page(k).tabVisible) {
+                continue;
+            }
+            screen.tabPagerButtons->setCurrentIndex(k);
+            TFrameListConfiguration* page = screen.CurrentListPage();
+            if (page != pager->listPages.at(k)) {
+                ADD_FAILURE() << "list page " << k << " not shown";
+                continue;
+            }
+            for (int i = 0; i < page->RowCount(); ++i) {
+                visit(*page->Row(i));
+            }
+        }
+    }
+}
