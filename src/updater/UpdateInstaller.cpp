@@ -163,6 +163,16 @@ bool Install(const QString& root, const QList<StagedFile>& files, QString* error
         if (!ResolveTarget(root, file.target, &target, error)) {
             return false;
         }
+        // A target named twice would share one kept copy, which the rollback removes before it could
+        // put the file back; a target named like the kept copy or the new file of another would be
+        // overwritten by it, or removed once everything is in place.
+        if (targets.contains(target)) {
+            return Fail(error, QStringLiteral("the update names %1 twice").arg(file.target));
+        }
+        if (target.endsWith(QLatin1String(kNewSuffix)) || target.endsWith(QLatin1String(kOldSuffix))) {
+            return Fail(error,
+                        QStringLiteral("%1 has the name of a file the installer writes").arg(file.target));
+        }
         targets.append(target);
     }
 
