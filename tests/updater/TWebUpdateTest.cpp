@@ -2,30 +2,7 @@
 
 #include <functional>
 
-#include <QtCore/QBuffer>
-
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-
 #include "updater/UpdaterFixture.h"
-
-namespace {
-QByteArray Zip(const QList<std::pair<QString, QByteArray>>& entries)
-{
-    QByteArray data;
-    QBuffer buffer(&data);
-    QuaZip zip(&buffer);
-    zip.open(QuaZip::mdCreate);
-    for (const auto& [name, content] : entries) {
-        QuaZipFile file(&zip);
-        file.open(QIODevice::WriteOnly, QuaZipNewInfo(name));
-        file.write(content);
-        file.close();
-    }
-    zip.close();
-    return data;
-}
-} // namespace
 
 class TWebUpdateTest : public UpdaterFixture
 {

@@ -87,12 +87,10 @@ QString DisplayName(const QString& path)
     if (first < 0 || first == last) {
         return path;
     }
-    const QString middle = path.mid(first + 1, last - first - 1);
-    if (middle.isEmpty()) {
+    if (last - first <= 1) {
         return path;
     }
-    QString shown = path;
-    shown.replace(middle, QStringLiteral("..."));
-    return shown;
+    // Only the folders go: the same text elsewhere in the path (the file's own name) stays.
+    return path.left(first + 1) + QStringLiteral("...") + path.mid(last);
 }
 } // namespace CRecentFiles

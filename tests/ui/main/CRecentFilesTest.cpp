@@ -107,14 +107,36 @@ TEST(CRecentFilesTest, CleanWritesTenEmptyKeysInOrder)
     EXPECT_TRUE(CRecentFiles::ReadPaths(listFile).isEmpty());
 }
 
-TEST(CRecentFilesTest, DisplayNameHidesTheFoldersBetweenTheFirstAndLastSeparator)
+struct TDisplayCase
 {
-    EXPECT_EQ(CRecentFiles::DisplayName(QStringLiteral("C:\\Work\\Line 2\\press.orvc")),
-              QStringLiteral("C:\\...\\press.orvc"));
-    EXPECT_EQ(CRecentFiles::DisplayName(QStringLiteral("/home/ana/plant/press.orvc")),
-              QStringLiteral("/.../press.orvc"));
-    EXPECT_EQ(CRecentFiles::DisplayName(QStringLiteral("work/press.orvc")),
-              QStringLiteral("work/press.orvc"));
-    EXPECT_EQ(CRecentFiles::DisplayName(QStringLiteral("press.orvc")), QStringLiteral("press.orvc"));
+    const char* name;
+    const char* path;
+    const char* shown;
+};
+
+void PrintTo(const TDisplayCase& row, std::ostream* out) { *out << row.name; }
+
+const TDisplayCase kDisplayCases[] = {
+    {"Backslashes", "C:\\Work\\Line 2\\press.orvc", "C:\\...\\press.orvc"},
+    {"Slashes", "/home/ana/plant/press.orvc", "/.../press.orvc"},
+    {"OneSeparator", "work/press.orvc", "work/press.orvc"},
+    {"NoSeparator", "press.orvc", "press.orvc"},
+    {"NothingBetweenTheSeparators", "C:\\\\press.orvc", "C:\\\\press.orvc"},
+    // The folder's name in the file's name stays there.
+    {"FolderNameInTheFileName", "D:\\press\\press-line2.orvc", "D:\\...\\press-line2.orvc"},
+    {"FolderNameInTheFirstPart", "/0/f0.orvc", "/.../f0.orvc"},
+};
+
+class CRecentFilesDisplayTest : public ::testing::TestWithParam<TDisplayCase>
+{
+};
+
+TEST_P(CRecentFilesDisplayTest, HidesOnlyTheFoldersBetweenTheFirstAndLastSeparator)
+{
+    EXPECT_EQ(CRecentFiles::DisplayName(QString::fromUtf8(GetParam().path)),
+              QString::fromUtf8(GetParam().shown));
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, CRecentFilesDisplayTest, ::testing::ValuesIn(kDisplayCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 } // namespace
