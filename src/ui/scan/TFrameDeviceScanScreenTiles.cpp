@@ -27,13 +27,15 @@ auto TFrameDeviceScanScreen::Tiles(int medium) const -> const std::vector<TFrame
 void TFrameDeviceScanScreen::ClearPage(int medium)
 {
     TPage& page = m_pages[medium];
-    for (QWidget* row : page.rows) {
-        delete row; // its tiles with it
-    }
+    // The loose tiles first: deleting a row deletes its tiles, which must not be asked for their parent
+    // afterwards.
     for (TFrameDeviceImage* tile : page.tiles) {
         if (tile->parentWidget() == PageCanvas(medium)) {
             delete tile; // a tile the filter kept out of its row
         }
+    }
+    for (QWidget* row : page.rows) {
+        delete row; // its tiles with it
     }
     page.rows.clear();
     page.tiles.clear();
