@@ -145,9 +145,16 @@ TFrameListConfiguration::TFrameListConfiguration(QWidget* owner, int deviceFamil
     layout->addWidget(pnlRight);
 }
 
+TFrameListConfiguration::~TFrameListConfiguration()
+{
+    // The scroll area outlives this part of the page while Qt deletes the children: its scrolling and
+    // its viewport's events must no longer reach the page.
+    pnlFrames->viewport()->removeEventFilter(this);
+    pnlFrames->verticalScrollBar()->disconnect(this);
+}
+
 void TFrameListConfiguration::Setup()
 {
-    const CRegistersLogicController::CRegisterIndexScope index;
     rowFrames.clear();
     rowPanels.clear();
     if (interfaceScreen) {
@@ -197,8 +204,12 @@ void TFrameListConfiguration::BuildRows(const SharedList<RegisterIdentification>
     ClearRows();
     m_rowsFavorite = favorite;
     m_rowIds.reserve(registers->size());
+    const CRegistersLogicController::CRegisterIndexScope index;
     for (const auto& entry : std::as_const(*registers)) {
         m_rowIds.append(entry->GetUniqueIdentifier());
+        // What filling a row does to the value cache and the log happens for every row now, as if
+        // all were made at once; making a row later only shows it.
+        PrepareRowValue(m_rowIds.constLast(), favorite);
     }
     UpdateUnmadeHeight();
     MakeRowsInView();
@@ -376,21 +387,56 @@ void TFrameListConfiguration::RefreshRegisterRow(int index)
     FillRowValue(*row, false, false);
 }
 
+QString TFrameListConfiguration::CertificateNameRegister(const QString& id)
+{
+    const auto reg = CRegistersLogicController::FindRegister(id);
+    const auto virtualInformation = std::dynamic_pointer_cast<VirtualInformation>(reg->GetInformation());
+    QString nameRegister = virtualInformation ? virtualInformation->GetCertNameRegister() : QString();
+    const qsizetype moduleAt = id.indexOf(QLatin1String("_EXT_MOD_"));
+    if (moduleAt >= 0) {
+        nameRegister += id.mid(moduleAt);
+    }
+    return nameRegister;
+}
+
+int TFrameListConfiguration::CheckedOptionIndex(const QString& id)
+{
+    const QString indexText = CRegistersLogicController::GetDisplayText(id, false, true);
+    int index = CRegisterRows::OptionIndexOfText(indexText);
+    if (!CRegisterRows::IsOptionIndexInRange(index)) {
+        if (m_log) {
+            m_log(CRegisterRows::OptionIndexErrorLine(id, indexText));
+        }
+        const auto information = CRegistersLogicController::FindRegister(id)->GetInformation();
+        index = information->GetDefaultValue().toInt();
+        CRegistersLogicController::SetValue(id, index);
+    }
+    return index;
+}
+
+void TFrameListConfiguration::PrepareRowValue(const QString& id, bool favorite)
+{
+    CRegistersLogicController::ComposeValue(id);
+    const SharedStringList options = CRegistersLogicController::GetOptionList(id, true);
+    const bool hasOptions = options && !options->isEmpty();
+    if (hasOptions) {
+        (void)CheckedOptionIndex(id);
+        return;
+    }
+    const CRegisterRows::TRowSettings settings =
+        CRegisterRows::ChooseRowSettings(*CRegistersLogicController::FindRegister(id), false);
+    const bool hourEditor = settings.valueType == CRegisterRows::kValueHour && !favorite;
+    if (settings.file && !favorite && !hourEditor) {
+        CRegistersLogicController::ComposeValue(CertificateNameRegister(id));
+    }
+}
+
 void TFrameListConfiguration::FillRowValue(TFrameRegisterList& row, bool favorite, bool newRow)
 {
     const QString& id = row.registerId;
     CRegistersLogicController::ComposeValue(id);
     if (row.hasOptions) {
-        const QString indexText = CRegistersLogicController::GetDisplayText(id, false, true);
-        int index = CRegisterRows::OptionIndexOfText(indexText);
-        if (!CRegisterRows::IsOptionIndexInRange(index)) {
-            if (m_log) {
-                m_log(CRegisterRows::OptionIndexErrorLine(id, indexText));
-            }
-            const auto information = CRegistersLogicController::FindRegister(id)->GetInformation();
-            index = information->GetDefaultValue().toInt();
-            CRegistersLogicController::SetValue(id, index);
-        }
+        const int index = CheckedOptionIndex(id);
         const QSignalBlocker blocker(row.cbbTeste);
         row.cbbTeste->setCurrentIndex(index);
         row.appliedIndex = index;
@@ -407,14 +453,7 @@ void TFrameListConfiguration::FillRowValue(TFrameRegisterList& row, bool favorit
         row.edtTime->setText(text);
     } else if (file && !favorite) {
         if (row.edtValue->text().isEmpty() || row.edtValue->text() == QLatin1String("0,0")) {
-            const auto reg = CRegistersLogicController::FindRegister(id);
-            const auto virtualInformation =
-                std::dynamic_pointer_cast<VirtualInformation>(reg->GetInformation());
-            QString nameRegister = virtualInformation ? virtualInformation->GetCertNameRegister() : QString();
-            const qsizetype moduleAt = id.indexOf(QLatin1String("_EXT_MOD_"));
-            if (moduleAt >= 0) {
-                nameRegister += id.mid(moduleAt);
-            }
+            const QString nameRegister = CertificateNameRegister(id);
             CRegistersLogicController::ComposeValue(nameRegister);
             row.edtValue->setText(CRegistersLogicController::GetDisplayText(nameRegister, false, false));
         }

@@ -33,6 +33,7 @@ public:
     using TLogSink = std::function<void(const QString&)>;
 
     TFrameListConfiguration(QWidget* owner, int deviceFamily);
+    ~TFrameListConfiguration() override;
 
     /// Takes the page's registers: the screen's list through the filter (when the page does not keep
     /// its list whole) and a copy of the screen's custom properties. Touches no control.
@@ -107,6 +108,13 @@ private:
     /// slot badge, time editor or certificate name is shown.
     TFrameRegisterList* AddRegisterRow(int index, const QString& uniqueIdentifier, bool favorite);
     void FillRowValue(TFrameRegisterList& row, bool favorite, bool newRow);
+    /// The cache side of filling a row without the row: values composed, an option position out of
+    /// range logged and replaced by the default.
+    void PrepareRowValue(const QString& uniqueIdentifier, bool favorite);
+    /// The option position of the register's value; out of range: logged, and the default stored.
+    int CheckedOptionIndex(const QString& uniqueIdentifier);
+    /// The certificate-name register a file register shows (with the module part of its identifier).
+    static QString CertificateNameRegister(const QString& uniqueIdentifier);
     /// Makes the rows up to and including row last.
     void MakeRowsThrough(int last);
     /// Makes the rows in view and a view's height below it.
