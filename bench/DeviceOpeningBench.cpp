@@ -46,12 +46,16 @@ void EnsureProgram()
     static char* argv[] = {name, nullptr};
     if (QCoreApplication::instance() == nullptr) {
         static QCoreApplication application(argc, argv);
-        DescriptionDevice::InstallProgramReaders();
-        CDeviceDescriptionController::SetDescriptorsFolder(QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS));
-        CDescriptionsController::BuildCatalogue();
-        CConfigurationController::SetPasswordStore(std::make_shared<MemoryPasswordStore>());
-        CDevicePassword::SetCountryProvider([] { return QStringLiteral("PT"); });
     }
+    // Every time: the benchmarks run before this one (in whichever order the filter picks them) may
+    // have made the application and pointed the catalogue at descriptions of their own.
+    DescriptionDevice::InstallProgramReaders();
+    CDeviceDescriptionController::SetDescriptorsFolder(QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS));
+    CDescriptionsController::SetDeviceLoader({});
+    CDescriptionsController::SetInterfaceLoader({});
+    CDescriptionsController::BuildCatalogue();
+    CConfigurationController::SetPasswordStore(std::make_shared<MemoryPasswordStore>());
+    CDevicePassword::SetCountryProvider([] { return QStringLiteral("PT"); });
 }
 
 std::shared_ptr<Device> Catalogued(const QString& productName)

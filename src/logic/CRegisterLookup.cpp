@@ -15,11 +15,58 @@ SharedList<CRegister> CurrentRegisters()
 {
     return CConfigurationController::GetCurrentDevice().GetDeviceRegisters().GetRegisters();
 }
+
+struct TRegisterIndex
+{
+    SharedList<CRegister> registers;
+    qsizetype count = 0;
+    QHash<QString, std::shared_ptr<CRegister>> byIdentifier;
+};
+
+// Per thread: a worker's filter and the main thread's fill never share an index.
+thread_local TRegisterIndex* t_index = nullptr;
 } // namespace
+
+CRegisterIndexScope::CRegisterIndexScope()
+{
+    if (t_index != nullptr) {
+        return;
+    }
+    auto* index = new TRegisterIndex;
+    index->registers = CurrentRegisters();
+    if (index->registers) {
+        index->count = index->registers->size();
+        index->byIdentifier.reserve(index->count);
+        for (const std::shared_ptr<CRegister>& candidate : std::as_const(*index->registers)) {
+            const std::shared_ptr<RegisterInformation> information =
+                candidate ? candidate->GetInformation() : nullptr;
+            // The first of equal identifiers wins, as in the search.
+            if (information && !index->byIdentifier.contains(information->GetUniqueIdentifier())) {
+                index->byIdentifier.insert(information->GetUniqueIdentifier(), candidate);
+            }
+        }
+    }
+    t_index = index;
+    m_owner = true;
+}
+
+CRegisterIndexScope::~CRegisterIndexScope()
+{
+    if (m_owner) {
+        delete t_index;
+        t_index = nullptr;
+    }
+}
 
 std::shared_ptr<CRegister> FindRegister(const QString& uniqueIdentifier)
 {
     const SharedList<CRegister> registers = CurrentRegisters();
+    // A device changed or a list grown since the index was built is searched as before.
+    if (t_index != nullptr && registers && registers == t_index->registers &&
+        registers->size() == t_index->count) {
+        const auto found = t_index->byIdentifier.constFind(uniqueIdentifier);
+        return found != t_index->byIdentifier.constEnd() ? found.value() : DefaultRegister();
+    }
     if (registers) {
         for (const std::shared_ptr<CRegister>& candidate : std::as_const(*registers)) {
             const std::shared_ptr<RegisterInformation> information =

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include <QtCore/QHash>
 #include <QtCore/QString>
 
 #include "model/Register.h"
@@ -12,6 +13,22 @@
 #include "model/SharedList.h"
 
 namespace CRegistersLogicController {
+/// While one lives, FindRegister on the thread that made it answers from an index of the current
+/// device's registers built once, instead of searching the whole list each time: fills look up every
+/// register of a page. The index is used only while the current device still holds the very register
+/// list it was built from; nested scopes share the outermost one's index.
+class CRegisterIndexScope
+{
+public:
+    CRegisterIndexScope();
+    ~CRegisterIndexScope();
+    CRegisterIndexScope(const CRegisterIndexScope&) = delete;
+    CRegisterIndexScope& operator=(const CRegisterIndexScope&) = delete;
+
+private:
+    bool m_owner = false;
+};
+
 /// The first register of the current device with exactly this identifier (letter case counts); when
 /// none has it, one shared bare register with default parts. Never null.
 std::shared_ptr<CRegister> FindRegister(const QString& uniqueIdentifier);

@@ -108,6 +108,38 @@ TEST_F(CRegisterLookupTest, EmptyDeviceGivesTheDefaultRegister)
     EXPECT_EQ(found, Logic::FindRegister(QString()));
 }
 
+TEST_F(CRegisterLookupTest, IndexScopeAnswersAsTheSearchDoes)
+{
+    const auto first = Physical(QStringLiteral("HR_A"), 10);
+    const auto second = Physical(QStringLiteral("HR_A"), 11);
+    const auto other = Physical(QStringLiteral("HR_B"), 12);
+    UseDevice({other, first, second});
+    const auto fallback = Logic::FindRegister(QStringLiteral("HR_NONE"));
+    const Logic::CRegisterIndexScope outer;
+    {
+        const Logic::CRegisterIndexScope inner;
+        EXPECT_EQ(Logic::FindRegister(QStringLiteral("HR_A")), first);
+    }
+    // The inner scope's end leaves the outer one's index in use.
+    EXPECT_EQ(Logic::FindRegister(QStringLiteral("HR_A")), first);
+    EXPECT_EQ(Logic::FindRegister(QStringLiteral("HR_B")), other);
+    EXPECT_EQ(Logic::FindRegister(QStringLiteral("hr_a")), fallback);
+    EXPECT_EQ(Logic::FindRegister(QStringLiteral("HR_NONE")), fallback);
+    EXPECT_EQ(Logic::FindRegister(QString()), fallback);
+}
+
+TEST_F(CRegisterLookupTest, IndexScopeFollowsADeviceChangedOrGrownWhileItLives)
+{
+    UseDevice({Physical(QStringLiteral("HR_A"), 10)});
+    const Logic::CRegisterIndexScope index;
+    const auto added = Physical(QStringLiteral("HR_ADDED"), 11);
+    CConfigurationController::GetCurrentDevice().GetDeviceRegisters().GetRegisters()->append(added);
+    EXPECT_EQ(Logic::FindRegister(QStringLiteral("HR_ADDED")), added);
+    const auto replacing = Physical(QStringLiteral("HR_A"), 20);
+    UseDevice({replacing});
+    EXPECT_EQ(Logic::FindRegister(QStringLiteral("HR_A")), replacing);
+}
+
 TEST_F(CRegisterLookupTest, FindsByAddressOnlyPhysicalRegisters)
 {
     const auto physical = Physical(QStringLiteral("HR_P"), 0xFFFF);

@@ -2,6 +2,9 @@
 
 #include <map>
 
+#include <QtCore/QScopeGuard>
+#include <QtCore/QThreadPool>
+
 #include "model/readers/CDeviceDescriptionController.h"
 #include "model/readers/CInterfaceDescriptionController.h"
 
@@ -14,6 +17,14 @@ InterfaceLoader s_interfaceLoader;
 // interfaces of equal version rely on.
 std::multimap<int32_t, std::shared_ptr<Device>> s_deviceCatalogue;
 std::multimap<DeviceIdentification, std::shared_ptr<InterfaceStructure>> s_interfaceCatalogue;
+
+struct TReleased
+{
+    std::multimap<int32_t, std::shared_ptr<Device>> deviceCatalogue;
+    std::multimap<DeviceIdentification, std::shared_ptr<InterfaceStructure>> interfaceCatalogue;
+    SharedList<Device> devices;
+    SharedList<InterfaceStructure> interfaces;
+};
 
 bool SameDevice(const DeviceIdentification& a, const DeviceIdentification& b)
 {
@@ -29,13 +40,21 @@ void SetInterfaceLoader(InterfaceLoader loader) { s_interfaceLoader = std::move(
 
 void BuildCatalogue()
 {
-    s_deviceCatalogue.clear();
-    s_interfaceCatalogue.clear();
-    const SharedList<Device> devices =
+    // What the new catalogue does not keep (the previous catalogue, descriptions without an
+    // interface) is freed register by register, which for many large descriptions takes as long as
+    // reading them: a pool thread does it, off the way to the loaded program.
+    auto released = std::make_shared<TReleased>();
+    released->deviceCatalogue.swap(s_deviceCatalogue);
+    released->interfaceCatalogue.swap(s_interfaceCatalogue);
+    released->devices =
         s_deviceLoader ? s_deviceLoader() : CDeviceDescriptionController::LoadDeviceDescriptions();
-    const SharedList<InterfaceStructure> interfaces =
-        s_interfaceLoader ? s_interfaceLoader()
-                          : CInterfaceDescriptionController::LoadInterfaceDescriptions();
+    released->interfaces = s_interfaceLoader ? s_interfaceLoader()
+                                             : CInterfaceDescriptionController::LoadInterfaceDescriptions();
+    const SharedList<Device>& devices = released->devices;
+    const SharedList<InterfaceStructure>& interfaces = released->interfaces;
+    const auto release = qScopeGuard([&released] {
+        QThreadPool::globalInstance()->start([held = std::move(released)]() mutable { held.reset(); });
+    });
     if (!devices || !interfaces) {
         return;
     }

@@ -10,6 +10,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QLoggingCategory>
@@ -169,6 +173,35 @@ TFileResult LoadOne(const QString& path)
         return result;
     }
 }
+
+// Each reading thread gets a malloc arena whose heap glibc makes writable one page at a time as it
+// grows, one mprotect call per page: for a few hundred thousand registers tens of thousands of calls,
+// each holding the address-space lock that every page fault of the other threads waits for. While
+// the threads read, new heaps start with a large writable part instead; afterwards the usual padding
+// returns, so freed memory goes back as before.
+class TReadingHeaps
+{
+public:
+    TReadingHeaps()
+    {
+#if defined(__GLIBC__)
+        (void)mallopt(M_TOP_PAD, kReadingPad);
+#endif
+    }
+    ~TReadingHeaps()
+    {
+#if defined(__GLIBC__)
+        (void)mallopt(M_TOP_PAD, kDefaultPad);
+#endif
+    }
+    TReadingHeaps(const TReadingHeaps&) = delete;
+    TReadingHeaps& operator=(const TReadingHeaps&) = delete;
+
+private:
+    static constexpr int kReadingPad = 16 * 1024 * 1024;
+    // glibc's own default (DEFAULT_TOP_PAD).
+    static constexpr int kDefaultPad = 128 * 1024;
+};
 } // namespace
 
 void SetLegacyXmlReader(int version, XmlDeviceReader reader)
@@ -306,6 +339,7 @@ SharedList<Device> LoadDeviceDescriptions(int threadCount, const ProgressObserve
     if (threadCount == 1) {
         worker();
     } else {
+        const TReadingHeaps heaps;
         std::vector<std::thread> threads;
         threads.reserve(static_cast<size_t>(threadCount));
         for (int i = 0; i < threadCount; ++i) {

@@ -185,6 +185,7 @@ void TFrameConfigurationScreen::btnSearchClick(int rowIndex)
 void TFrameConfigurationScreen::FillRegisterList(const SharedList<RegisterIdentification>& registers,
                                                  bool favorite)
 {
+    const CRegistersLogicController::CRegisterIndexScope index;
     setEnabled(false);
     SharedList<RegisterIdentification> list =
         favorite && currentListPage != nullptr ? currentListPage->pageRegisters : registers;
@@ -232,12 +233,14 @@ void TFrameConfigurationScreen::RefreshRows(TFrameListConfiguration& page,
         for (int i = 0; i < page.RowCount(); ++i) {
             const QString id = list->at(i)->GetUniqueIdentifier();
             CRegistersLogicController::ComposeValue(id);
-            TFrameRegisterList* row = page.Row(i);
-            identifiersChanged = identifiersChanged || row->registerId != id;
-            const QString caption = CTranslationController::Translate(
-                CRegistersLogicController::FindRegister(id)->GetInformation()->GetExpandedName());
-            captionsChanged = captionsChanged || row->lblName->text() != caption;
-            row->registerId = id;
+            identifiersChanged = identifiersChanged || page.RowRegisterId(i) != id;
+            // A row not made yet takes its caption when it is made.
+            if (const TFrameRegisterList* row = page.MadeRow(i)) {
+                const QString caption = CTranslationController::Translate(
+                    CRegistersLogicController::FindRegister(id)->GetInformation()->GetExpandedName());
+                captionsChanged = captionsChanged || row->lblName->text() != caption;
+            }
+            page.SetRowRegisterId(i, id);
         }
     }
     if (identifiersChanged || captionsChanged) {

@@ -1,11 +1,15 @@
 #include "ui/pages/TFrameListConfiguration.h"
 
+#include <QtCore/QEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QVBoxLayout>
 
 #include "logic/CComposedRegisters.h"
@@ -100,8 +104,12 @@ TFrameListConfiguration::TFrameListConfiguration(QWidget* owner, int deviceFamil
     m_rowLayout = new QVBoxLayout(m_rowArea);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
     m_rowLayout->setSpacing(0);
+    m_unmadeRows = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_rowLayout->addItem(m_unmadeRows);
     m_rowLayout->addStretch(1);
     pnlFrames->setWidget(m_rowArea);
+    pnlFrames->viewport()->installEventFilter(this);
+    connect(pnlFrames->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { MakeRowsInView(); });
 
     tableLayout->addWidget(pnlTableTitles);
     tableLayout->addWidget(pnlMQTTChannels);
@@ -135,6 +143,14 @@ TFrameListConfiguration::TFrameListConfiguration(QWidget* owner, int deviceFamil
 
     layout->addWidget(table, 1);
     layout->addWidget(pnlRight);
+}
+
+TFrameListConfiguration::~TFrameListConfiguration()
+{
+    // The scroll area outlives this part of the page while Qt deletes the children: its scrolling and
+    // its viewport's events must no longer reach the page.
+    pnlFrames->viewport()->removeEventFilter(this);
+    pnlFrames->verticalScrollBar()->disconnect(this);
 }
 
 void TFrameListConfiguration::Setup()
@@ -179,23 +195,110 @@ void TFrameListConfiguration::ClearRows()
     }
     rowFrames.clear();
     rowPanels.clear();
+    m_rowIds.clear();
+    UpdateUnmadeHeight();
 }
 
 void TFrameListConfiguration::BuildRows(const SharedList<RegisterIdentification>& registers, bool favorite)
 {
-    // Rows added to a hidden area are laid out once when it is shown again, not once per row.
-    const bool shown = m_rowArea->isVisibleTo(pnlFrames);
-    m_rowArea->hide();
     ClearRows();
-    for (int i = 0; i < registers->size(); ++i) {
-        AddRegisterRow(i, registers->at(i)->GetUniqueIdentifier(), favorite);
+    m_rowsFavorite = favorite;
+    m_rowIds.reserve(registers->size());
+    const CRegistersLogicController::CRegisterIndexScope index;
+    for (const auto& entry : std::as_const(*registers)) {
+        m_rowIds.append(entry->GetUniqueIdentifier());
+        // What filling a row does to the value cache and the log happens for every row now, as if
+        // all were made at once; making a row later only shows it.
+        PrepareRowValue(m_rowIds.constLast(), favorite);
     }
-    m_rowArea->setVisible(shown);
+    UpdateUnmadeHeight();
+    MakeRowsInView();
 }
 
 TFrameRegisterList* TFrameListConfiguration::Row(int index) const
 {
+    if (index < 0 || index >= RowCount()) {
+        return nullptr;
+    }
+    // Making a row changes nothing the page's user sees through it: the row is what it would have been.
+    const_cast<TFrameListConfiguration*>(this)->MakeRowsThrough(index);
+    return rowFrames.at(index);
+}
+
+TFrameRegisterList* TFrameListConfiguration::MadeRow(int index) const
+{
     return index >= 0 && index < rowFrames.size() ? rowFrames.at(index) : nullptr;
+}
+
+QString TFrameListConfiguration::RowRegisterId(int index) const
+{
+    return index >= 0 && index < m_rowIds.size() ? m_rowIds.at(index) : QString();
+}
+
+void TFrameListConfiguration::SetRowRegisterId(int index, const QString& uniqueIdentifier)
+{
+    if (index < 0 || index >= m_rowIds.size()) {
+        return;
+    }
+    m_rowIds[index] = uniqueIdentifier;
+    if (TFrameRegisterList* row = MadeRow(index)) {
+        row->registerId = uniqueIdentifier;
+    }
+}
+
+void TFrameListConfiguration::MakeRowsThrough(int last)
+{
+    last = std::min(last, RowCount() - 1);
+    if (last < rowFrames.size()) {
+        return;
+    }
+    if (m_making) {
+        return;
+    }
+    m_making = true;
+    const CRegistersLogicController::CRegisterIndexScope index;
+    // Rows added to a hidden area are laid out once when it is shown again, not once per row; but
+    // hiding the area would take the focus out of a row.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool hideWhileMaking = m_rowArea->isVisibleTo(pnlFrames) && last > rowFrames.size() &&
+                                 (focus == nullptr || !m_rowArea->isAncestorOf(focus));
+    if (hideWhileMaking) {
+        m_rowArea->hide();
+    }
+    while (rowFrames.size() <= last) {
+        const int i = static_cast<int>(rowFrames.size());
+        AddRegisterRow(i, m_rowIds.at(i), m_rowsFavorite);
+    }
+    UpdateUnmadeHeight();
+    if (hideWhileMaking) {
+        m_rowArea->show();
+    }
+    m_making = false;
+}
+
+void TFrameListConfiguration::MakeRowsInView()
+{
+    if (m_making || rowFrames.size() >= RowCount() || !pnlFrames->viewport()->isVisible()) {
+        return;
+    }
+    const int view = pnlFrames->viewport()->height();
+    const int bottom = pnlFrames->verticalScrollBar()->value() + 2 * view;
+    MakeRowsThrough(bottom / TFrameRegisterList::kHeight + 1);
+}
+
+void TFrameListConfiguration::UpdateUnmadeHeight()
+{
+    const int unmade = static_cast<int>(m_rowIds.size() - rowFrames.size());
+    m_unmadeRows->changeSize(0, unmade * TFrameRegisterList::kHeight, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_rowLayout->invalidate();
+}
+
+bool TFrameListConfiguration::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == pnlFrames->viewport() && (event->type() == QEvent::Show || event->type() == QEvent::Resize)) {
+        MakeRowsInView();
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 TFrameRegisterList* TFrameListConfiguration::AddRegisterRow(int index, const QString& id, bool favorite)
@@ -257,6 +360,11 @@ TFrameRegisterList* TFrameListConfiguration::AddRegisterRow(int index, const QSt
     }
     FillRowValue(*row, favorite, true);
     panelLayout->addWidget(row);
+    if (m_rowArea->isVisible()) {
+        // In a shown area the layout would show them only on the next turn of the event loop.
+        row->show();
+        panel->show();
+    }
     // Only now: filling the row never counts as an edit.
     row->AttachChangeHandlers();
     return row;
@@ -264,7 +372,7 @@ TFrameRegisterList* TFrameListConfiguration::AddRegisterRow(int index, const QSt
 
 void TFrameListConfiguration::RefreshRegisterRow(int index)
 {
-    TFrameRegisterList* row = Row(index);
+    TFrameRegisterList* row = MadeRow(index);
     if (row == nullptr) {
         return;
     }
@@ -279,21 +387,56 @@ void TFrameListConfiguration::RefreshRegisterRow(int index)
     FillRowValue(*row, false, false);
 }
 
+QString TFrameListConfiguration::CertificateNameRegister(const QString& id)
+{
+    const auto reg = CRegistersLogicController::FindRegister(id);
+    const auto virtualInformation = std::dynamic_pointer_cast<VirtualInformation>(reg->GetInformation());
+    QString nameRegister = virtualInformation ? virtualInformation->GetCertNameRegister() : QString();
+    const qsizetype moduleAt = id.indexOf(QLatin1String("_EXT_MOD_"));
+    if (moduleAt >= 0) {
+        nameRegister += id.mid(moduleAt);
+    }
+    return nameRegister;
+}
+
+int TFrameListConfiguration::CheckedOptionIndex(const QString& id)
+{
+    const QString indexText = CRegistersLogicController::GetDisplayText(id, false, true);
+    int index = CRegisterRows::OptionIndexOfText(indexText);
+    if (!CRegisterRows::IsOptionIndexInRange(index)) {
+        if (m_log) {
+            m_log(CRegisterRows::OptionIndexErrorLine(id, indexText));
+        }
+        const auto information = CRegistersLogicController::FindRegister(id)->GetInformation();
+        index = information->GetDefaultValue().toInt();
+        CRegistersLogicController::SetValue(id, index);
+    }
+    return index;
+}
+
+void TFrameListConfiguration::PrepareRowValue(const QString& id, bool favorite)
+{
+    CRegistersLogicController::ComposeValue(id);
+    const SharedStringList options = CRegistersLogicController::GetOptionList(id, true);
+    const bool hasOptions = options && !options->isEmpty();
+    if (hasOptions) {
+        (void)CheckedOptionIndex(id);
+        return;
+    }
+    const CRegisterRows::TRowSettings settings =
+        CRegisterRows::ChooseRowSettings(*CRegistersLogicController::FindRegister(id), false);
+    const bool hourEditor = settings.valueType == CRegisterRows::kValueHour && !favorite;
+    if (settings.file && !favorite && !hourEditor) {
+        CRegistersLogicController::ComposeValue(CertificateNameRegister(id));
+    }
+}
+
 void TFrameListConfiguration::FillRowValue(TFrameRegisterList& row, bool favorite, bool newRow)
 {
     const QString& id = row.registerId;
     CRegistersLogicController::ComposeValue(id);
     if (row.hasOptions) {
-        const QString indexText = CRegistersLogicController::GetDisplayText(id, false, true);
-        int index = CRegisterRows::OptionIndexOfText(indexText);
-        if (!CRegisterRows::IsOptionIndexInRange(index)) {
-            if (m_log) {
-                m_log(CRegisterRows::OptionIndexErrorLine(id, indexText));
-            }
-            const auto information = CRegistersLogicController::FindRegister(id)->GetInformation();
-            index = information->GetDefaultValue().toInt();
-            CRegistersLogicController::SetValue(id, index);
-        }
+        const int index = CheckedOptionIndex(id);
         const QSignalBlocker blocker(row.cbbTeste);
         row.cbbTeste->setCurrentIndex(index);
         row.appliedIndex = index;
@@ -310,14 +453,7 @@ void TFrameListConfiguration::FillRowValue(TFrameRegisterList& row, bool favorit
         row.edtTime->setText(text);
     } else if (file && !favorite) {
         if (row.edtValue->text().isEmpty() || row.edtValue->text() == QLatin1String("0,0")) {
-            const auto reg = CRegistersLogicController::FindRegister(id);
-            const auto virtualInformation =
-                std::dynamic_pointer_cast<VirtualInformation>(reg->GetInformation());
-            QString nameRegister = virtualInformation ? virtualInformation->GetCertNameRegister() : QString();
-            const qsizetype moduleAt = id.indexOf(QLatin1String("_EXT_MOD_"));
-            if (moduleAt >= 0) {
-                nameRegister += id.mid(moduleAt);
-            }
+            const QString nameRegister = CertificateNameRegister(id);
             CRegistersLogicController::ComposeValue(nameRegister);
             row.edtValue->setText(CRegistersLogicController::GetDisplayText(nameRegister, false, false));
         }

@@ -1,13 +1,16 @@
 // The list page: the registers of one interface screen as a table of rows (mnemonic, name, value),
 // with the custom information column beside it. Setup may run on a worker thread (it touches no
 // control); the constructor, BuildPage and the row fills run on the main thread. Owns its rows
-// through their panels.
+// through their panels. A row is made when it first comes near the visible part of the list (or is
+// asked for): rows below it are made first, so rows always exist from the top down and keep their
+// order on screen and in the focus chain; the rows not made yet are stood in for by their height.
 #pragma once
 
 #include <functional>
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtWidgets/QFrame>
 
 #include "model/CustomProperties.h"
@@ -16,6 +19,7 @@
 
 class QLabel;
 class QScrollArea;
+class QSpacerItem;
 class QVBoxLayout;
 class TFrameRegisterList;
 
@@ -29,6 +33,7 @@ public:
     using TLogSink = std::function<void(const QString&)>;
 
     TFrameListConfiguration(QWidget* owner, int deviceFamily);
+    ~TFrameListConfiguration() override;
 
     /// Takes the page's registers: the screen's list through the filter (when the page does not keep
     /// its list whole) and a copy of the screen's custom properties. Touches no control.
@@ -42,16 +47,21 @@ public:
     /// Hides the rows shown, releases them once control returns to the event loop, and starts new,
     /// empty row lists.
     void ClearRows();
-    /// Creates row i for the register on its panel, fills it from the value cache and only then
-    /// attaches its change handlers. favorite: the caption of a module copy names its slot, and no
-    /// slot badge, time editor or certificate name is shown.
-    TFrameRegisterList* AddRegisterRow(int index, const QString& uniqueIdentifier, bool favorite);
-    /// Replaces the rows by one row per register of the list, built out of sight and shown at once.
+    /// Replaces the rows by one row per register of the list; the rows in view are made at once, the
+    /// others as they scroll into view.
     void BuildRows(const SharedList<RegisterIdentification>& registers, bool favorite);
-    /// Shows the cache's value of row i again (the register of row i is unchanged).
+    /// Shows the cache's value of row i again (the register of row i is unchanged); a row not made
+    /// yet takes the value when it is made.
     void RefreshRegisterRow(int index);
-    int RowCount() const { return static_cast<int>(rowFrames.size()); }
+    int RowCount() const { return static_cast<int>(m_rowIds.size()); }
+    /// Row i, made now (with the rows above it) when it was not yet.
     TFrameRegisterList* Row(int index) const;
+    /// Row i when it has been made, else null; makes nothing.
+    TFrameRegisterList* MadeRow(int index) const;
+    /// The register of row i, made or not.
+    QString RowRegisterId(int index) const;
+    /// Points row i at another register without remaking it; the caller refreshes the row.
+    void SetRowRegisterId(int index, const QString& uniqueIdentifier);
 
     /// The configuration screen's services: the register filter, the font of the mnemonics, the log.
     void SetRegisterFilter(TRegisterFilter filter) { m_filter = std::move(filter); }
@@ -63,6 +73,7 @@ public:
     std::shared_ptr<InterfaceScreen> interfaceScreen;
     SharedList<RegisterIdentification> pageRegisters;
     CustomProperties customProperties;
+    /// The rows made so far: rows 0 to rowFrames.size() - 1.
     QList<TFrameRegisterList*> rowFrames;
     QList<QFrame*> rowPanels;
     int moduleNumber = 0;
@@ -88,11 +99,35 @@ public:
     QLabel* lblCustomInfo2 = nullptr;
     QLabel* lblLink = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    /// Creates row i for the register on its panel, fills it from the value cache and only then
+    /// attaches its change handlers. favorite: the caption of a module copy names its slot, and no
+    /// slot badge, time editor or certificate name is shown.
+    TFrameRegisterList* AddRegisterRow(int index, const QString& uniqueIdentifier, bool favorite);
     void FillRowValue(TFrameRegisterList& row, bool favorite, bool newRow);
+    /// The cache side of filling a row without the row: values composed, an option position out of
+    /// range logged and replaced by the default.
+    void PrepareRowValue(const QString& uniqueIdentifier, bool favorite);
+    /// The option position of the register's value; out of range: logged, and the default stored.
+    int CheckedOptionIndex(const QString& uniqueIdentifier);
+    /// The certificate-name register a file register shows (with the module part of its identifier).
+    static QString CertificateNameRegister(const QString& uniqueIdentifier);
+    /// Makes the rows up to and including row last.
+    void MakeRowsThrough(int last);
+    /// Makes the rows in view and a view's height below it.
+    void MakeRowsInView();
+    /// The stand-in's height: the rows not made yet.
+    void UpdateUnmadeHeight();
 
     QWidget* m_rowArea = nullptr;
     QVBoxLayout* m_rowLayout = nullptr;
+    QSpacerItem* m_unmadeRows = nullptr;
+    QStringList m_rowIds;
+    bool m_rowsFavorite = false;
+    bool m_making = false;
     TRegisterFilter m_filter;
     TLogSink m_log;
     std::function<void(int)> m_search;

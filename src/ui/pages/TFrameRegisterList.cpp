@@ -19,7 +19,6 @@
 #include "ui/pages/CRegisterRows.h"
 
 namespace {
-constexpr int kRowHeight = 60;
 constexpr int kChangeIndexDelayMs = 10;
 // Option texts shorter than this are centred on the value panel.
 constexpr int kCentredOptionLength = 20;
@@ -34,7 +33,7 @@ TFrameRegisterList::TFrameRegisterList(QWidget* ownerPage, bool hasOptions_, int
     , m_tag(tag)
 {
     setObjectName(QStringLiteral("TFrameRegisterList"));
-    setFixedHeight(kRowHeight);
+    setFixedHeight(kHeight);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(0);

@@ -18,6 +18,9 @@ class TFrameRegisterList : public QFrame
     Q_OBJECT
 
 public:
+    /// A row's fixed height.
+    static constexpr int kHeight = 60;
+
     /// ownerPage owns the row until the page hands it to its panel.
     TFrameRegisterList(QWidget* ownerPage, bool hasOptions, int tag, bool textRegister, int valueType,
                        bool hideText, int maxLength);
