@@ -60,7 +60,9 @@ void EnsureProgram()
 
 std::shared_ptr<Device> Catalogued(const QString& productName)
 {
-    for (const std::shared_ptr<Device>& device : std::as_const(*CDescriptionsController::GetDeviceList())) {
+    // The list is built for the call: it must outlive the loop.
+    const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
+    for (const std::shared_ptr<Device>& device : std::as_const(*devices)) {
         if (device->GetAbout().GetProductName() == productName) {
             return device;
         }

@@ -51,3 +51,11 @@ function(orvalis_test target)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endfunction()
+
+# Link flag of the shared libraries that must resolve every symbol at build time. A sanitizer build
+# leaves it out: the sanitizer runtime lives in the program that loads the library, not in the library.
+if(ORVALIS_SANITIZE)
+    set(ORVALIS_NO_UNDEFINED "")
+else()
+    set(ORVALIS_NO_UNDEFINED -Wl,--no-undefined)
+endif()

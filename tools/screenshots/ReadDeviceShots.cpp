@@ -31,7 +31,9 @@ std::unique_ptr<TReadDevice> s_device;
 
 std::shared_ptr<Device> Catalogued(const QString& productName)
 {
-    for (const auto& device : std::as_const(*CDescriptionsController::GetDeviceList())) {
+    // The list is built for the call: it must outlive the loop.
+    const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
+    for (const auto& device : std::as_const(*devices)) {
         if (device->GetAbout().GetProductName() == productName) {
             return device;
         }

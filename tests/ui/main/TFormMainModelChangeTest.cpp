@@ -76,7 +76,9 @@ TEST_P(TFormMainModelChangeTest, ConvertModelButtonNeedsTheVariantRuleAndAConver
     TFormMain& form = Form();
     form.btnReadDeviceClick();
     bool found = false;
-    for (const auto& device : std::as_const(*CDescriptionsController::GetDeviceList())) {
+    // The list is built for the call: it must outlive the loop.
+    const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
+    for (const auto& device : std::as_const(*devices)) {
         if (device->GetAbout().GetProductName() == QLatin1String(GetParam().product)) {
             ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device),
                       CConfigurationController::kConfigOk);
