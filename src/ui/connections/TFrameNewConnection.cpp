@@ -333,7 +333,8 @@ NE::TNetworkFields TFrameNewConnection::Fields() const
         f.connectionEntries << cbConnection->itemText(i);
     }
     f.selectedConnection = cbConnection->currentIndex();
-    f.connectionName = edtConnectionName->text();
+    // The field opens holding a blank the user did not type; blanks around a name are never part of it.
+    f.connectionName = edtConnectionName->text().trimmed();
     f.address = edtEndereco->text();
     f.scanMin = edtScanMin->text();
     f.scanMax = edtScanMax->text();

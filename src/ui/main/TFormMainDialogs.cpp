@@ -9,6 +9,7 @@
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
 #include "services/CUpdateCheck.h"
+#include "ui/main/CToolBarLayout.h"
 #include "ui/main/NewVersionNotice.h"
 #include "ui/main/TDialog.h"
 #include "ui/main/TFormAux.h"
@@ -130,6 +131,11 @@ void TFormMain::btnOptionsClick()
     connect(preferences, &TFramePreferences::SaveFailed, this,
             [](const QString& error) { CLogController::Log(error); });
     host.exec();
+    // The workers were stopped only while the preferences were open: the scan screen is in front
+    // again, so it scans again, as it does when it is shown again.
+    if (deviceScanScreen && screenState == CToolBarLayout::kStateScan) {
+        deviceScanScreen->btnRestartClick();
+    }
 }
 
 void TFormMain::CheckForNewVersion(bool reportNoUpdate)

@@ -17,7 +17,7 @@ namespace {
 namespace DM = CDescriptionMatching;
 
 constexpr int kTextIdentifyingPort = 260;
-constexpr int kTextSearching = 79;
+constexpr int kTextDeviceSelection = 79;
 constexpr int kTextNetwork = 69;
 constexpr int kTextAddress = 1371;
 constexpr int kTextRangeEnd = 2000;
@@ -34,7 +34,7 @@ void TFrameDeviceScanScreen::SyncStatus(TTimerThread& worker, const QString& tex
 
 QString TFrameDeviceScanScreen::EntryStatus(const QString& connectionName, const QString& modbusAddress) const
 {
-    return Text(kTextSearching) + QStringLiteral(" - ") + Text(kTextNetwork) + QLatin1Char(' ') +
+    return Text(kTextDeviceSelection) + QStringLiteral(" - ") + Text(kTextNetwork) + QLatin1Char(' ') +
            connectionName + QStringLiteral(", ") + Text(kTextAddress) + QStringLiteral(": ") + modbusAddress;
 }
 
@@ -46,7 +46,7 @@ QString TFrameDeviceScanScreen::NoAnswerStatus(int address) const
 
 QString TFrameDeviceScanScreen::AddressStatus(int address) const
 {
-    return Text(kTextSearching) + QStringLiteral(" - ") + Text(kTextAddress) + QStringLiteral(": ") +
+    return Text(kTextDeviceSelection) + QStringLiteral(" - ") + Text(kTextAddress) + QStringLiteral(": ") +
            QString::number(address);
 }
 
@@ -385,7 +385,7 @@ void TFrameDeviceScanScreen::TcpScanRound(TTimerThread& worker)
         }
         const bool parametersSet = SetTcpScanParameters(false);
         DeviceTCP entry = rememberedTcpDevices[static_cast<size_t>(tcpDeviceIndex)];
-        SyncStatus(worker, Text(kTextSearching) + QStringLiteral(" - ") + Text(kTextAddress) +
+        SyncStatus(worker, Text(kTextDeviceSelection) + QStringLiteral(" - ") + Text(kTextAddress) +
                                QStringLiteral(": ") + entry.ModbusAddress);
         if (parametersSet) {
             entry.Parameters = CConfigurationController::GetCommunicationParameters();
@@ -403,7 +403,7 @@ void TFrameDeviceScanScreen::TcpScanRound(TTimerThread& worker)
         foundTilesMode = false;
         (void)SetTcpScanParameters(true);
         DM::DescriptionMap map = DM::BuildDescriptionMap(descriptionList);
-        SyncStatus(worker, Text(kTextSearching) + QStringLiteral(" - ") + Text(kTextNetwork) +
+        SyncStatus(worker, Text(kTextDeviceSelection) + QStringLiteral(" - ") + Text(kTextNetwork) +
                                QStringLiteral(", ") + Text(kTextAddress) + QStringLiteral(": ") +
                                QString::number(tcpCurrentAddress));
         TInfoIndentification info;
@@ -453,7 +453,7 @@ void TFrameDeviceScanScreen::TcpScanRound(TTimerThread& worker)
         ++tcpCurrentAddress;
         (void)SetTcpScanParameters(true);
         DM::DescriptionMap map = DM::BuildDescriptionMap(descriptionList);
-        SyncStatus(worker, Text(kTextSearching) + QStringLiteral(" - ") + Text(kTextNetwork) +
+        SyncStatus(worker, Text(kTextDeviceSelection) + QStringLiteral(" - ") + Text(kTextNetwork) +
                                QLatin1Char(' ') + currentTcpNetwork.ConnectionName + QStringLiteral(", ") +
                                Text(kTextAddress) + QStringLiteral(": ") +
                                QString::number(tcpCurrentAddress));

@@ -204,6 +204,60 @@ TEST_F(TFrameNewConnectionTest, RemoveAnsweredNoChangesNothing)
     EXPECT_EQ(IniFile(m_tcp).ReadSections(), QStringList{"Plant net"});
 }
 
+TEST_F(TFrameNewConnectionTest, BlanksAroundATypedNameAreNotPartOfIt)
+{
+    // The name field opens holding a blank; a click puts the cursor behind it, so what the user
+    // types follows it. Keys are typed into the field as it is, not into a cleared one.
+    const struct
+    {
+        const char* keys;
+        const char* stored; // nullptr: refused, nothing saved
+    } kCases[] = {
+        {"Bench", "Bench"},
+        {"Bench  ", "Bench"},
+        {"  ", nullptr},
+    };
+    for (const auto& row : kCases) {
+        SCOPED_TRACE(row.keys);
+        QFile::remove(m_rs485);
+        m_applied.clear();
+        QString focused;
+        QString shown;
+        const auto answer = AnswerNextDialog(
+            {Inspect([&row, &shown](QWidget* dialog) {
+                 auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("edtConnectionName"));
+                 ASSERT_NE(field, nullptr);
+                 shown = field->text();
+                 field->setFocus();
+                 field->end(false);
+                 QTest::keyClicks(field, QString::fromLatin1(row.keys));
+             }),
+             Type(QStringLiteral("5"), QStringLiteral("edtScanMin")),
+             Type(QStringLiteral("6"), QStringLiteral("edtScanMax")), Pick("cbPorta", 1),
+             Press(QStringLiteral("btnApply")), Inspect([&focused](QWidget*) {
+                 if (QWidget* widget = QApplication::focusWidget()) {
+                     focused = widget->objectName();
+                 }
+             }),
+             Press(QStringLiteral("btnCancel"))});
+        Open();
+        EXPECT_EQ(shown, QStringLiteral(" "));
+        if (row.stored != nullptr) {
+            // Applied, the editor closed: the last two steps found no dialog.
+            EXPECT_EQ(IniFile(m_rs485).ReadSections(), QStringList{QString::fromLatin1(row.stored)});
+            EXPECT_EQ(Value(m_rs485, QString::fromLatin1(row.stored), QStringLiteral("ConnectionName")),
+                      QString::fromLatin1(row.stored));
+            EXPECT_EQ(m_applied, QStringList{QString::fromLatin1(row.stored)});
+        } else {
+            EXPECT_TRUE(answer->Finished());
+            EXPECT_EQ(focused, QStringLiteral("edtConnectionName"));
+            EXPECT_FALSE(QFileInfo::exists(m_rs485));
+            EXPECT_TRUE(m_applied.isEmpty());
+        }
+        TestSupport::CancelDialogAnswers();
+    }
+}
+
 TEST_F(TFrameNewConnectionTest, AFailedCheckOnlyMovesTheFocus)
 {
     QString focused;
@@ -226,7 +280,8 @@ TEST_F(TFrameNewConnectionTest, ATimeOutThatIsNoNumberIsReported)
 {
     QString message;
     const auto editor =
-        AnswerNextDialog({Type(QString(), QStringLiteral("edtTimeout")), Press(QStringLiteral("btnApply")),
+        AnswerNextDialog({Type(QStringLiteral("Line A"), QStringLiteral("edtConnectionName")),
+                          Type(QString(), QStringLiteral("edtTimeout")), Press(QStringLiteral("btnApply")),
                           Press(QStringLiteral("btnCancel"))});
     const auto notice =
         AnswerNextDialog({Inspect([&message](QWidget* dialog) { message = dialog->windowTitle(); }),

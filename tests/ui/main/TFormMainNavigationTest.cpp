@@ -203,6 +203,34 @@ TEST_F(TFormMainScreensTest, ScanScreenIsReusedAndRestarted)
     EXPECT_EQ(form.ScanTarget(), 6);
 }
 
+TEST_F(TFormMainScreensTest, ScanScreenScansAgainOnceThePreferencesClose)
+{
+    TFormMain& form = Form();
+    form.btnReadDeviceClick();
+    TRecordingFrame* scan = Recording(form.DeviceScanScreen());
+    ASSERT_NE(scan, nullptr);
+    int stopsWhileOpen = -1;
+    int restartsWhileOpen = -1;
+    auto answer = TestSupport::AnswerNextDialog({TestSupport::Inspect([&](QWidget*) {
+                                                     stopsWhileOpen = scan->stops;
+                                                     restartsWhileOpen = scan->restarts;
+                                                 }),
+                                                 TestSupport::Press(QStringLiteral("btnCancel"))});
+    form.btnOptionsClick();
+    ASSERT_TRUE(answer->Finished());
+    EXPECT_GE(stopsWhileOpen, 1); // nothing scans while the preferences are open
+    EXPECT_EQ(restartsWhileOpen, 0);
+    EXPECT_EQ(scan->restarts, 1); // and the scan is not left stopped for good
+    EXPECT_EQ(form.ScreenState(), CToolBarLayout::kStateScan);
+
+    // Behind another screen the scan screen stays stopped: it is restarted when shown again.
+    form.HostConfigurationScreen(new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen")));
+    answer = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("btnCancel"))});
+    form.btnOptionsClick();
+    ASSERT_TRUE(answer->Finished());
+    EXPECT_EQ(scan->restarts, 1);
+}
+
 TEST_F(TFormMainScreensTest, ModelSelectionIsNewEachTimeWithAnEmptyRack)
 {
     TFormMain& form = Form();
