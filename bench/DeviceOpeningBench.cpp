@@ -16,7 +16,7 @@
 #include "SimLink.h"
 #include "comm/CCommunicationController.h"
 #include "comm/CModBus.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "model/readers/CDeviceDescriptionController.h"
 #include "services/CConfigurationController.h"

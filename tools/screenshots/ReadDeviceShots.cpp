@@ -13,7 +13,7 @@
 #include "ScreenshotSupport.h"
 #include "SimLink.h"
 #include "comm/CCommunicationController.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
 #include "ui/editor/TFrameConfigurationScreen.h"

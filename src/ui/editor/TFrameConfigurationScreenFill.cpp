@@ -11,7 +11,7 @@
 #include "logic/CComposedRegisters.h"
 #include "logic/CConstraintChecks.h"
 #include "logic/CRegisterLookup.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"

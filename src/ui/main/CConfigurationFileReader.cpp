@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "services/IniFile.h"
 
 namespace CConfigurationFileReader {

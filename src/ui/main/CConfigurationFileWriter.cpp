@@ -3,7 +3,7 @@
 #include <QtCore/QDir>
 
 #include "logic/CConstraintChecks.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "model/Device.h"
 #include "services/CConfigurationController.h"
 #include "services/CLogController.h"

@@ -2,8 +2,8 @@
 
 #include "comm/CCommunicationOperations.h"
 #include "logic/CConstraintChecks.h"
-#include "logic/CRegisterValueCache.h"
 #include "logic/CStatementEvaluation.h"
+#include "model/CRegisterValueCache.h"
 #include "services/CTranslationController.h"
 
 namespace CDeviceRead {

@@ -2,7 +2,7 @@
 
 #include <QtCore/QDir>
 
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
 #include "services/CFilesControllerFavorites.h"
 #include "services/IniFile.h"

@@ -1,7 +1,7 @@
 #include "ui/main/CHardwareVariant.h"
 
 #include "comm/CCommunicationOperations.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 
 namespace CHardwareVariant {
 namespace {

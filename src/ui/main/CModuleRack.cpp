@@ -2,7 +2,7 @@
 
 #include "comm/CCommunicationOperations.h"
 #include "logic/CConstraintChecks.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 
 namespace CModuleRack {
 namespace {

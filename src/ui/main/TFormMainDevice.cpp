@@ -6,7 +6,7 @@
 
 #include "comm/CCommunicationController.h"
 #include "logic/CAfterRules.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
 #include "services/CFilesControllerFavorites.h"

@@ -14,8 +14,8 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 
-#include "logic/CRegisterValueCache.h"
 #include "logic/TTimerThread.h"
+#include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
 #include "services/CFilesController.h"

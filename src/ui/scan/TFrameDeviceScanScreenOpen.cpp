@@ -8,7 +8,7 @@
 
 #include "comm/BleOperations.h"
 #include "comm/CCommunicationController.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
 #include "services/CFilesController.h"
 #include "services/CTranslationController.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FileTestModels.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
 #include "support/TestSupport.h"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "FileTestModels.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "model/RegisterIdentification.h"
 #include "services/CConfigurationController.h"
 #include "services/IniFile.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ServedDevice.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
 #include "support/TestSupport.h"

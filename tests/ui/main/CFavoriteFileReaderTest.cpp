@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FileTestModels.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
 #include "services/CFilesControllerFavorites.h"
 #include "services/MemoryPasswordStore.h"

@@ -8,7 +8,7 @@
 #include "DeviceSimulator.h"
 #include "ModuleDescriptions.h"
 #include "ServedDevice.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 
 namespace RL = CRegistersLogicController;

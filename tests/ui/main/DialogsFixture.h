@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
 #include "services/MemoryPasswordStore.h"

@@ -6,9 +6,9 @@
 
 #include "MainWindowFixture.h"
 #include "ServedDevice.h"
-#include "logic/CRegisterValueCache.h"
-#include "services/CTranslationController.h"
+#include "model/CRegisterValueCache.h"
 #include "model/readers/CDeviceDescriptionController.h"
+#include "services/CTranslationController.h"
 #include "ui/main/CDevicePassword.h"
 #include "ui/main/TFormLog.h"
 

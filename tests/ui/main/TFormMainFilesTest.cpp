@@ -9,7 +9,7 @@
 
 #include "FileTestModels.h"
 #include "MainWindowFixture.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "services/CFilesControllerFavorites.h"
 #include "services/CTranslationController.h"
 #include "support/TestSupport.h"

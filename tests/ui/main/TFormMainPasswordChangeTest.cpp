@@ -10,7 +10,7 @@
 #include "ServedDevice.h"
 #include "comm/CCommunicationOperations.h"
 #include "logic/CCommandSelection.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "model/readers/CDeviceDescriptionController.h"
 #include "ui/main/CDevicePassword.h"
 

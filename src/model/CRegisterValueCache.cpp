@@ -1,4 +1,4 @@
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 
 #include <map>
 
