@@ -21,10 +21,10 @@
 #include "model/readers/CDeviceDescriptionController.h"
 #include "services/CConfigurationController.h"
 #include "services/MemoryPasswordStore.h"
-#include "ui/main/CDevicePassword.h"
-#include "ui/main/CDeviceRead.h"
-#include "ui/main/CHardwareVariant.h"
-#include "ui/main/CModuleRack.h"
+#include "session/CDevicePassword.h"
+#include "session/CDeviceRead.h"
+#include "session/CHardwareVariant.h"
+#include "session/CModuleRack.h"
 
 namespace CC = CCommunicationController;
 

@@ -8,7 +8,7 @@
 
 #include "ScreenshotRegistry.h"
 #include "services/CTranslationController.h"
-#include "ui/main/CRecentFiles.h"
+#include "session/CRecentFiles.h"
 #include "ui/main/TDialog.h"
 #include "ui/main/TFormAux.h"
 #include "ui/main/TFrameOpenConfig.h"

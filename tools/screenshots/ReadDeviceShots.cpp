@@ -16,8 +16,8 @@
 #include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
+#include "session/CDevicePassword.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
-#include "ui/main/CDevicePassword.h"
 #include "ui/main/TFormMain.h"
 
 namespace {

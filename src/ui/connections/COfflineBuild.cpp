@@ -7,7 +7,7 @@
 #include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
-#include "ui/main/CModuleRack.h"
+#include "session/CModuleRack.h"
 
 namespace COfflineBuild {
 namespace {

@@ -26,12 +26,12 @@
 #include "services/CFilesControllerUsage.h"
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
+#include "session/CSlots.h"
 #include "ui/main/CAppearance.h"
 #include "ui/main/TFormMain.h"
 #include "ui/pages/TFrameCyclesConfiguration.h"
 #include "ui/pages/TFrameListConfiguration.h"
 #include "ui/pages/TFrameResourcesConfiguration.h"
-#include "ui/tools/CSlots.h"
 #include "ui/tools/TFExternalModules.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "services/CConfigurationController.h"
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
+#include "session/CSlots.h"
 #include "ui/editor/CResultMessages.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TDialog.h"
@@ -23,7 +24,6 @@
 #include "ui/pages/TFrameListConfiguration.h"
 #include "ui/pages/TFrameRegisterList.h"
 #include "ui/pages/TFrameResourcesConfiguration.h"
-#include "ui/tools/CSlots.h"
 #include "ui/tools/TFExternalModules.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "comm/CCommunicationOperations.h"
 #include "model/DeviceRegisters.h"
 #include "services/CTranslationController.h"
-#include "ui/main/CDevicePassword.h"
-#include "ui/main/PasswordRules.h"
+#include "session/CDevicePassword.h"
+#include "session/PasswordRules.h"
 #include "ui/main/TFormAux.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
 #include "services/IniFile.h"
-#include "ui/main/CMakerLinks.h"
+#include "session/CMakerLinks.h"
 #include "ui/main/TFManual.h"
 #include "ui/main/TFormLog.h"
 #include "ui/main/TFormMain.h"

@@ -24,7 +24,7 @@
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
 #include "services/ConfigsInfo.h"
-#include "ui/main/CToolBarLayout.h"
+#include "session/CToolBarLayout.h"
 #include "ui/main/NewVersionNotice.h"
 #include "ui/main/TDialogAbout.h"
 #include "ui/main/TFormLog.h"

@@ -9,7 +9,7 @@
 #include <QtWidgets/QToolButton>
 
 #include "services/CTranslationController.h"
-#include "ui/main/CToolBarLayout.h"
+#include "session/CToolBarLayout.h"
 #include "ui/main/TCaptionButton.h"
 #include "ui/main/TFormAux.h"
 #include "ui/main/TFormMain.h"

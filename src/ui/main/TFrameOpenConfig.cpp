@@ -15,7 +15,7 @@
 
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
-#include "ui/main/CRecentFiles.h"
+#include "session/CRecentFiles.h"
 #include "ui/main/TFormAux.h"
 #include "ui/main/TFormMain.h"
 

@@ -10,7 +10,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "services/CTranslationController.h"
-#include "ui/main/PasswordRules.h"
+#include "session/PasswordRules.h"
 
 namespace {
 constexpr int kTextEmptyEntry = 2027;

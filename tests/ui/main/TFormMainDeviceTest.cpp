@@ -5,11 +5,11 @@
 #include <QtWidgets/QPlainTextEdit>
 
 #include "MainWindowFixture.h"
-#include "ServedDevice.h"
 #include "model/CRegisterValueCache.h"
 #include "model/readers/CDeviceDescriptionController.h"
 #include "services/CTranslationController.h"
-#include "ui/main/CDevicePassword.h"
+#include "session/CDevicePassword.h"
+#include "session/ServedDevice.h"
 #include "ui/main/TFormLog.h"
 
 using namespace ServedDescription;

@@ -7,13 +7,13 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
-#include "FileTestModels.h"
 #include "MainWindowFixture.h"
 #include "model/CRegisterValueCache.h"
 #include "services/CFilesControllerFavorites.h"
 #include "services/CTranslationController.h"
+#include "session/CRecentFiles.h"
+#include "session/FileTestModels.h"
 #include "support/TestSupport.h"
-#include "ui/main/CRecentFiles.h"
 #include "ui/main/TFormAux.h"
 #include "ui/main/TFrameOpenConfig.h"
 

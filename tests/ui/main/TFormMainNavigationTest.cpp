@@ -10,7 +10,7 @@
 #include "services/CConfigurationController.h"
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
-#include "ui/main/CToolBarLayout.h"
+#include "session/CToolBarLayout.h"
 #include "ui/main/TFormAux.h"
 #include "ui/tools/TFExternalModules.h"
 
