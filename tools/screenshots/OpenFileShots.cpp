@@ -9,8 +9,8 @@
 #include "ScreenshotRegistry.h"
 #include "services/CTranslationController.h"
 #include "session/CRecentFiles.h"
-#include "ui/main/TDialog.h"
-#include "ui/main/TFormAux.h"
+#include "ui/dialogs/TDialog.h"
+#include "ui/dialogs/TFormAux.h"
 #include "ui/main/TFrameOpenConfig.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
 #include "session/CSlots.h"
-#include "ui/main/CAppearance.h"
+#include "ui/dialogs/CAppearance.h"
 #include "ui/main/TFormMain.h"
 #include "ui/pages/TFrameCyclesConfiguration.h"
 #include "ui/pages/TFrameListConfiguration.h"

@@ -10,7 +10,7 @@
 #include "session/CConfigurationFileReader.h"
 #include "session/CFavoriteFileReader.h"
 #include "session/CToolBarLayout.h"
-#include "ui/main/TFormAux.h"
+#include "ui/dialogs/TFormAux.h"
 #include "ui/main/TFormMain.h"
 #include "ui/main/TFrameOpenConfig.h"
 #include "ui/main/TScreenFrame.h"

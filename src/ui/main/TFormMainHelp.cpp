@@ -14,8 +14,8 @@
 #include "services/CTranslationController.h"
 #include "services/IniFile.h"
 #include "session/CMakerLinks.h"
-#include "ui/main/TFManual.h"
-#include "ui/main/TFormLog.h"
+#include "ui/dialogs/TFManual.h"
+#include "ui/dialogs/TFormLog.h"
 #include "ui/main/TFormMain.h"
 
 namespace {

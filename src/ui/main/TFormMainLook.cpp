@@ -13,7 +13,7 @@
 
 #include "services/CTranslationController.h"
 #include "session/CToolBarLayout.h"
-#include "ui/main/CAppearance.h"
+#include "ui/dialogs/CAppearance.h"
 #include "ui/main/TFormMain.h"
 #include "ui/main/TFormMainPanels.h"
 

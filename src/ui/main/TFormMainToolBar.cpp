@@ -10,8 +10,8 @@
 
 #include "services/CTranslationController.h"
 #include "session/CToolBarLayout.h"
+#include "ui/dialogs/TFormAux.h"
 #include "ui/main/TCaptionButton.h"
-#include "ui/main/TFormAux.h"
 #include "ui/main/TFormMain.h"
 #include "ui/main/TScreenFrame.h"
 

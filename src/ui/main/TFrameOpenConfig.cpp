@@ -16,7 +16,7 @@
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
 #include "session/CRecentFiles.h"
-#include "ui/main/TFormAux.h"
+#include "ui/dialogs/TFormAux.h"
 #include "ui/main/TFormMain.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "services/CConfigurationController.h"
 #include "services/CFilesController.h"
 #include "services/CTranslationController.h"
-#include "ui/main/TDialog.h"
+#include "ui/dialogs/TDialog.h"
 #include "ui/scan/TFrameDeviceScanScreen.h"
 #include "ui/scan/TScanHost.h"
 

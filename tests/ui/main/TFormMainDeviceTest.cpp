@@ -10,7 +10,7 @@
 #include "services/CTranslationController.h"
 #include "session/CDevicePassword.h"
 #include "session/ServedDevice.h"
-#include "ui/main/TFormLog.h"
+#include "ui/dialogs/TFormLog.h"
 
 using namespace ServedDescription;
 

@@ -14,7 +14,7 @@
 #include "session/CRecentFiles.h"
 #include "session/FileTestModels.h"
 #include "support/TestSupport.h"
-#include "ui/main/TFormAux.h"
+#include "ui/dialogs/TFormAux.h"
 #include "ui/main/TFrameOpenConfig.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
 #include "session/CToolBarLayout.h"
-#include "ui/main/TFormAux.h"
+#include "ui/dialogs/TFormAux.h"
 #include "ui/tools/TFExternalModules.h"
 
 namespace {

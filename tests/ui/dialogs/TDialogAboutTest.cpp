@@ -1,4 +1,4 @@
-#include "ui/main/TDialogAbout.h"
+#include "ui/dialogs/TDialogAbout.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QGroupBox>
@@ -6,8 +6,8 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QToolButton>
 
+#include "DialogsFixture.h"
 #include "model/readers/CDescriptionsController.h"
-#include "ui/main/DialogsFixture.h"
 
 namespace {
 std::shared_ptr<Device> MakeDevice(uint16_t identifier, const QString& name, uint16_t firmware,

@@ -1,4 +1,4 @@
-#include "ui/main/TFManual.h"
+#include "ui/dialogs/TFManual.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/main/TPasswordBatch.h"
+#include "ui/dialogs/TPasswordBatch.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>

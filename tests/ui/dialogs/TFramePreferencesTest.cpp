@@ -1,4 +1,4 @@
-#include "ui/main/TFramePreferences.h"
+#include "ui/dialogs/TFramePreferences.h"
 
 #include <QtCore/QFile>
 #include <QtTest/QSignalSpy>
@@ -7,7 +7,7 @@
 #include <QtWidgets/QLineEdit>
 
 #include "DialogsFixture.h"
-#include "ui/main/TFormAux.h"
+#include "ui/dialogs/TFormAux.h"
 
 namespace CC = CConfigurationController;
 

@@ -2,7 +2,7 @@
 // password register through the configuration session, authenticated with the password the user
 // showed, and a failed write is reported, not accepted.
 
-#include "ui/main/TFPassChange.h"
+#include "ui/dialogs/TFPassChange.h"
 
 #include <optional>
 
@@ -12,7 +12,7 @@
 
 #include "DialogsFixture.h"
 #include "comm/OperationsFixture.h"
-#include "ui/main/TFormAux.h"
+#include "ui/dialogs/TFormAux.h"
 
 namespace {
 using CommTest::kSamplePassword;

@@ -1,4 +1,4 @@
-#include "ui/main/TFormLog.h"
+#include "ui/dialogs/TFormLog.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -18,7 +18,7 @@
 
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
-#include "ui/main/TDialog.h"
+#include "ui/dialogs/TDialog.h"
 
 namespace {
 constexpr int kInitialFontPoints = 10; // about 13 pixels on a 96 dpi screen

@@ -1,4 +1,4 @@
-#include "ui/main/TFormAux.h"
+#include "ui/dialogs/TFormAux.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>

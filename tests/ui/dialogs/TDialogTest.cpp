@@ -1,4 +1,4 @@
-#include "ui/main/TDialog.h"
+#include "ui/dialogs/TDialog.h"
 
 #include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>

@@ -1,4 +1,4 @@
-#include "ui/main/TDialogAbout.h"
+#include "ui/dialogs/TDialogAbout.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -19,9 +19,8 @@
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
 #include "services/UpdaterLanguages.h"
-#include "ui/main/CAppearance.h"
-#include "ui/main/TDialog.h"
-#include "ui/main/TFormMain.h"
+#include "ui/dialogs/CAppearance.h"
+#include "ui/dialogs/TDialog.h"
 
 namespace {
 constexpr int kClientWidth = 525;
@@ -182,8 +181,8 @@ void TDialogAbout::closeEvent(QCloseEvent* event)
     // The dialog lives for the whole run: closing only hides it.
     event->ignore();
     hide();
-    if (auto* main = qobject_cast<TFormMain*>(parentWidget())) {
-        main->ShowBusyOverlay(false);
+    if (onHidden) {
+        onHidden();
     }
 }
 
@@ -216,8 +215,8 @@ void TDialogAbout::btnSearchForUpdatesClick()
 
 void TDialogAbout::btnSendKarvoClick()
 {
-    if (auto* main = qobject_cast<TFormMain*>(parentWidget())) {
-        main->btnSendKarvoClick();
+    if (onSendKarvo) {
+        onSendKarvo();
     }
 }
 

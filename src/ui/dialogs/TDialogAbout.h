@@ -32,6 +32,11 @@ public:
     using Starter = std::function<bool(const QString&, const QStringList&, const QString&)>;
     static void SetUpdaterStarter(Starter starter);
 
+    /// What the owning window does when the dialog is closed (lift its busy overlay) and when the
+    /// support button is pressed; the dialog knows no window class.
+    std::function<void()> onHidden;
+    std::function<void()> onSendKarvo;
+
     void FormShow();
     void btnSearchForUpdatesClick();
     void btnSendKarvoClick();

@@ -1,4 +1,4 @@
-#include "ui/main/TFPassChange.h"
+#include "ui/dialogs/TFPassChange.h"
 
 #include <QtCore/QLocale>
 #include <QtWidgets/QFormLayout>
@@ -13,7 +13,7 @@
 #include "services/CTranslationController.h"
 #include "session/CDevicePassword.h"
 #include "session/PasswordRules.h"
-#include "ui/main/TFormAux.h"
+#include "ui/dialogs/TFormAux.h"
 
 namespace {
 QString Upper(const QString& text) { return QLocale().toUpper(text); }

@@ -1,4 +1,4 @@
-#include "ui/main/TFSaveOrSend.h"
+#include "ui/dialogs/TFSaveOrSend.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "ui/main/TFramePreferences.h"
+#include "ui/dialogs/TFramePreferences.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -21,7 +21,7 @@
 
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
-#include "ui/main/TFormAux.h"
+#include "ui/dialogs/TFormAux.h"
 
 namespace CC = CConfigurationController;
 

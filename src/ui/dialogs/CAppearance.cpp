@@ -1,4 +1,4 @@
-#include "ui/main/CAppearance.h"
+#include "ui/dialogs/CAppearance.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>

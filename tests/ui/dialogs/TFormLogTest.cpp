@@ -1,4 +1,4 @@
-#include "ui/main/TFormLog.h"
+#include "ui/dialogs/TFormLog.h"
 
 #include <thread>
 
