@@ -16,15 +16,15 @@
 #include "SimLink.h"
 #include "comm/CCommunicationController.h"
 #include "comm/CModBus.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "model/readers/CDeviceDescriptionController.h"
 #include "services/CConfigurationController.h"
 #include "services/MemoryPasswordStore.h"
-#include "ui/main/CDevicePassword.h"
-#include "ui/main/CDeviceRead.h"
-#include "ui/main/CHardwareVariant.h"
-#include "ui/main/CModuleRack.h"
+#include "session/CDevicePassword.h"
+#include "session/CDeviceRead.h"
+#include "session/CHardwareVariant.h"
+#include "session/CModuleRack.h"
 
 namespace CC = CCommunicationController;
 

@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "logic/CRegisterValueCache.h"
 #include "logic/CStatementEvaluation.h"
+#include "model/CRegisterValueCache.h"
 #include "model/Device.h"
 #include "services/CConfigurationController.h"
 #include "services/MemoryPasswordStore.h"

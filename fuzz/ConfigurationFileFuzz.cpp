@@ -7,8 +7,8 @@
 
 #include "FileTestModels.h"
 #include "FuzzInputFile.h"
-#include "logic/CRegisterValueCache.h"
-#include "ui/main/CConfigurationFileReader.h"
+#include "model/CRegisterValueCache.h"
+#include "session/CConfigurationFileReader.h"
 
 namespace {
 const QString kLeftOver = QStringLiteral("HR_LEFT_OVER");

@@ -12,11 +12,11 @@
 
 #include "FileTestModels.h"
 #include "FuzzInputFile.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
 #include "services/CFilesControllerFavorites.h"
 #include "services/MemoryPasswordStore.h"
-#include "ui/main/CFavoriteFileReader.h"
+#include "session/CFavoriteFileReader.h"
 
 namespace {
 QString CurrentModel() { return CConfigurationController::GetCurrentDevice().GetAbout().GetProductName(); }

@@ -8,7 +8,7 @@
 
 #include "FuzzInputFile.h"
 #include "services/IniFile.h"
-#include "ui/main/CRecentFiles.h"
+#include "session/CRecentFiles.h"
 
 namespace {
 QStringList Entries(const QString& listFile)

@@ -11,7 +11,7 @@
 
 #include "DescriptionDevice.h"
 #include "DescriptionGenerator.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "model/readers/CDeviceDescriptionController.h"
 #include "services/CConfigurationController.h"

@@ -9,7 +9,7 @@
 #include "model/readers/JsonDeviceDescriptionParser.h"
 #include "services/CConfigurationController.h"
 #include "services/CLogController.h"
-#include "ui/main/CAppearance.h"
+#include "ui/dialogs/CAppearance.h"
 
 namespace ApplicationSetup {
 void SetUp(QApplication& application)

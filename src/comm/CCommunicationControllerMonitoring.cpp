@@ -11,7 +11,7 @@
 #include "comm/CModBusBLE.h"
 #include "comm/CModBusTCP.h"
 #include "comm/OperationSupport.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
 #include "services/CLogController.h"
 

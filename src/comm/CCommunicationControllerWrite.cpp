@@ -15,7 +15,7 @@
 #include "comm/CRegisterIndex.h"
 #include "comm/OperationSupport.h"
 #include "logic/CCommandSelection.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "model/Device.h"
 #include "model/RegisterFields.h"
 #include "services/CConfigurationController.h"

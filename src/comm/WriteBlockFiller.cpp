@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "comm/CRegisterIndex.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 
 namespace WriteBlockFiller {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "logic/CEvaluationError.h"
 #include "logic/CLimitValues.h"
-#include "logic/CRegisterValueCache.h"
 #include "logic/CStatementEvaluation.h"
+#include "model/CRegisterValueCache.h"
 #include "services/CLogController.h"
 
 namespace CRegistersLogicController {

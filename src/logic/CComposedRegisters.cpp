@@ -11,7 +11,7 @@
 #include "logic/CEvaluationError.h"
 #include "logic/CNumberText.h"
 #include "logic/CRegisterLookup.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 
 namespace CRegistersLogicController {
 namespace {

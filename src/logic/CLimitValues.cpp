@@ -3,9 +3,9 @@
 #include "logic/CAfterRules.h"
 #include "logic/CEvaluationError.h"
 #include "logic/CRegisterLookup.h"
-#include "logic/CRegisterValueCache.h"
 #include "logic/CStatementEvaluation.h"
 #include "logic/CTextExpressionEvaluator.h"
+#include "model/CRegisterValueCache.h"
 
 namespace CRegistersLogicController {
 namespace {

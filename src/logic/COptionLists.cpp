@@ -6,8 +6,8 @@
 #include "logic/CEvaluationError.h"
 #include "logic/CNumberText.h"
 #include "logic/CRegisterLookup.h"
-#include "logic/CRegisterValueCache.h"
 #include "logic/CStatementEvaluation.h"
+#include "model/CRegisterValueCache.h"
 
 Q_LOGGING_CATEGORY(lcOptionLists, "orvalis.logic.COptionLists")
 

@@ -10,7 +10,7 @@
 #include "logic/CEvaluationError.h"
 #include "logic/CExpressionParser.h"
 #include "logic/CRegisterLookup.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "model/Device.h"
 #include "services/CConfigurationController.h"
 #include "services/CLogController.h"

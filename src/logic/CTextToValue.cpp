@@ -12,8 +12,8 @@
 #include "logic/CNumberText.h"
 #include "logic/COptionLists.h"
 #include "logic/CRegisterLookup.h"
-#include "logic/CRegisterValueCache.h"
 #include "logic/CStatementEvaluation.h"
+#include "model/CRegisterValueCache.h"
 
 namespace CRegistersLogicController {
 namespace {

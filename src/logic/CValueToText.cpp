@@ -11,8 +11,8 @@
 #include "logic/CNumberText.h"
 #include "logic/COptionLists.h"
 #include "logic/CRegisterLookup.h"
-#include "logic/CRegisterValueCache.h"
 #include "logic/CStatementEvaluation.h"
+#include "model/CRegisterValueCache.h"
 
 Q_LOGGING_CATEGORY(lcValueToText, "orvalis.logic.CValueToText")
 

@@ -10,7 +10,7 @@
 #include <QtCore/QMutexLocker>
 #include <QtCore/QStandardPaths>
 
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "model/Device.h"
 #include "services/IniFile.h"
 #include "services/PasswordStore.h"

@@ -9,9 +9,9 @@
 #include "comm/ModbusFrame.h"
 #include "logic/CConstraintChecks.h"
 #include "logic/COptionLists.h"
-#include "logic/CRegisterValueCache.h"
 #include "logic/CStatementEvaluation.h"
 #include "logic/CValueToText.h"
+#include "model/CRegisterValueCache.h"
 #include "support/TestSupport.h"
 #include "ui/scan/CDescriptionMatching.h"
 

@@ -19,7 +19,7 @@
 #include "comm/BleSimulatedLink.h"
 #include "comm/CCommunicationOperations.h"
 #include "comm/CModBusBLE.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
 #include "services/CLogController.h"
 #include "services/MemoryPasswordStore.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LogicTestDevice.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 
 using namespace LogicTest; // NOLINT(google-build-using-namespace): test helpers only
 namespace Logic = CRegistersLogicController;

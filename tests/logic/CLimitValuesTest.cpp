@@ -5,7 +5,7 @@
 #include "LogicTestDevice.h"
 #include "logic/CConstraintChecks.h"
 #include "logic/CEvaluationError.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 
 using namespace LogicTest; // NOLINT(google-build-using-namespace): test helpers only
 namespace Logic = CRegistersLogicController;

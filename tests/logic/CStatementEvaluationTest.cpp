@@ -6,7 +6,7 @@
 
 #include "LogicTestDevice.h"
 #include "logic/CEvaluationError.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 
 using namespace LogicTest; // NOLINT(google-build-using-namespace): test helpers only
 namespace Logic = CRegistersLogicController;

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "model/Device.h"
 #include "model/Register.h"
 #include "services/CConfigurationController.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "model/Device.h"
 #include "services/IniFile.h"
 #include "services/MemoryPasswordStore.h"

@@ -7,9 +7,9 @@
 #include "model/readers/JsonDeviceDescriptionParser.h"
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
+#include "ui/dialogs/TDialog.h"
+#include "ui/dialogs/TDialogAbout.h"
 #include "ui/main/NewVersionNotice.h"
-#include "ui/main/TDialog.h"
-#include "ui/main/TDialogAbout.h"
 
 namespace {
 /// The catalogue the program builds at start from the descriptions beside it.

@@ -12,7 +12,7 @@
 #include "ScreenshotRegistry.h"
 #include "ScreenshotSupport.h"
 #include "logic/CRegisterLookup.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "ui/connections/TFrameSelectDevice.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"

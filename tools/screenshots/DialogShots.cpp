@@ -12,14 +12,14 @@
 #include "services/CTranslationController.h"
 #include "ui/connections/CDeviceGroups.h"
 #include "ui/connections/TFrameSelectDevice.h"
-#include "ui/main/TDialog.h"
-#include "ui/main/TFManual.h"
-#include "ui/main/TFPassChange.h"
-#include "ui/main/TFSaveOrSend.h"
-#include "ui/main/TFormAux.h"
-#include "ui/main/TFormLog.h"
-#include "ui/main/TFramePreferences.h"
-#include "ui/main/TPasswordBatch.h"
+#include "ui/dialogs/TDialog.h"
+#include "ui/dialogs/TFManual.h"
+#include "ui/dialogs/TFPassChange.h"
+#include "ui/dialogs/TFSaveOrSend.h"
+#include "ui/dialogs/TFormAux.h"
+#include "ui/dialogs/TFormLog.h"
+#include "ui/dialogs/TFramePreferences.h"
+#include "ui/dialogs/TPasswordBatch.h"
 
 namespace {
 void Click(QWidget* window, const char* button)

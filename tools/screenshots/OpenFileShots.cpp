@@ -8,9 +8,9 @@
 
 #include "ScreenshotRegistry.h"
 #include "services/CTranslationController.h"
-#include "ui/main/CRecentFiles.h"
-#include "ui/main/TDialog.h"
-#include "ui/main/TFormAux.h"
+#include "session/CRecentFiles.h"
+#include "ui/dialogs/TDialog.h"
+#include "ui/dialogs/TFormAux.h"
 #include "ui/main/TFrameOpenConfig.h"
 
 namespace {

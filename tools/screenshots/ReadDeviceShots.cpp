@@ -13,11 +13,11 @@
 #include "ScreenshotSupport.h"
 #include "SimLink.h"
 #include "comm/CCommunicationController.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
+#include "session/CDevicePassword.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
-#include "ui/main/CDevicePassword.h"
 #include "ui/main/TFormMain.h"
 
 namespace {

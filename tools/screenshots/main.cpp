@@ -15,7 +15,7 @@
 #include "ScreenshotSupport.h"
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
-#include "ui/main/CAppearance.h"
+#include "ui/dialogs/CAppearance.h"
 
 int main(int argc, char** argv)
 {

@@ -2,7 +2,7 @@
 
 #include <QtWidgets/QPushButton>
 
-#include "ui/main/TDialog.h"
+#include "ui/dialogs/TDialog.h"
 
 namespace CConnectionNotices {
 void ShowNotice(QWidget* owner, const QString& message)

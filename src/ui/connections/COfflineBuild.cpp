@@ -4,10 +4,10 @@
 
 #include "logic/CConstraintChecks.h"
 #include "logic/CNumberText.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
-#include "ui/main/CModuleRack.h"
+#include "session/CModuleRack.h"
 
 namespace COfflineBuild {
 namespace {

@@ -17,8 +17,8 @@
 
 #include "model/Device.h"
 #include "model/InterfaceStructure.h"
-#include "ui/tools/CModuleMap.h"
-#include "ui/tools/CSlots.h"
+#include "session/CModuleMap.h"
+#include "session/CSlots.h"
 #include "ui/tools/STModuleInfo.h"
 
 namespace COfflineBuild {

@@ -6,7 +6,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
-#include "ui/main/CAppearance.h"
+#include "ui/dialogs/CAppearance.h"
 
 namespace {
 constexpr int kPictureSize = 110;

@@ -5,7 +5,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "ui/connections/CDeviceGroups.h"
-#include "ui/main/CAppearance.h"
+#include "ui/dialogs/CAppearance.h"
 
 TGroupMenu::TGroupMenu(QWidget* parent)
     : QFrame(parent)

@@ -1,7 +1,7 @@
 #include "ui/editor/CTabStructure.h"
 
-#include "logic/CRegisterValueCache.h"
 #include "logic/CStatementEvaluation.h"
+#include "model/CRegisterValueCache.h"
 #include "services/CTranslationController.h"
 
 namespace CTabStructure {

@@ -14,11 +14,11 @@
 #include "logic/TTimerThread.h"
 #include "logic/TTimerThreadOwner.h"
 #include "model/InterfaceStructure.h"
+#include "session/CModuleMap.h"
 #include "ui/editor/CRegisterPresence.h"
 #include "ui/editor/CTabStructure.h"
 #include "ui/main/TScreenFrame.h"
 #include "ui/pages/TConfigurationPagesHost.h"
-#include "ui/tools/CModuleMap.h"
 
 class QFrame;
 class QLabel;

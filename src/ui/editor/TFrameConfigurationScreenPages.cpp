@@ -9,9 +9,9 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 
+#include "ui/dialogs/CAppearance.h"
 #include "ui/editor/CTabButtons.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
-#include "ui/main/CAppearance.h"
 #include "ui/main/TFormMain.h"
 #include "ui/pages/TFrameCyclesConfiguration.h"
 #include "ui/pages/TFrameListConfiguration.h"

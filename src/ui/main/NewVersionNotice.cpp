@@ -10,7 +10,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "services/CTranslationController.h"
-#include "ui/main/TDialog.h"
+#include "ui/dialogs/TDialog.h"
 
 namespace NewVersionNotice {
 namespace {

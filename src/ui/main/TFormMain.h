@@ -14,7 +14,7 @@
 
 #include "logic/TTimerThread.h"
 #include "model/Device.h"
-#include "ui/main/CUsageCounters.h"
+#include "session/CUsageCounters.h"
 #include "ui/main/TScreenFrame.h"
 
 class BleLink;

@@ -9,12 +9,12 @@
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
 #include "services/CUpdateCheck.h"
-#include "ui/main/CToolBarLayout.h"
+#include "session/CToolBarLayout.h"
+#include "ui/dialogs/TDialog.h"
+#include "ui/dialogs/TFormAux.h"
+#include "ui/dialogs/TFramePreferences.h"
 #include "ui/main/NewVersionNotice.h"
-#include "ui/main/TDialog.h"
-#include "ui/main/TFormAux.h"
 #include "ui/main/TFormMain.h"
-#include "ui/main/TFramePreferences.h"
 
 namespace {
 constexpr int kTextWait = 267;

@@ -13,9 +13,9 @@
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
 #include "services/IniFile.h"
-#include "ui/main/CMakerLinks.h"
-#include "ui/main/TFManual.h"
-#include "ui/main/TFormLog.h"
+#include "session/CMakerLinks.h"
+#include "ui/dialogs/TFManual.h"
+#include "ui/dialogs/TFormLog.h"
 #include "ui/main/TFormMain.h"
 
 namespace {

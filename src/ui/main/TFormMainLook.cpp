@@ -12,8 +12,8 @@
 #include <QtWidgets/QToolButton>
 
 #include "services/CTranslationController.h"
-#include "ui/main/CAppearance.h"
-#include "ui/main/CToolBarLayout.h"
+#include "session/CToolBarLayout.h"
+#include "ui/dialogs/CAppearance.h"
 #include "ui/main/TFormMain.h"
 #include "ui/main/TFormMainPanels.h"
 

@@ -10,7 +10,7 @@
 #include "logic/CAfterRules.h"
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
-#include "ui/main/CToolBarLayout.h"
+#include "session/CToolBarLayout.h"
 #include "ui/main/TFormMain.h"
 #include "ui/main/TScreenFrame.h"
 #include "ui/tools/TFExternalModules.h"

@@ -7,7 +7,7 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QVBoxLayout>
 
-#include "ui/main/CAppearance.h"
+#include "ui/dialogs/CAppearance.h"
 
 namespace {
 constexpr int kProgressWidth = 500;

@@ -14,8 +14,8 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 
-#include "logic/CRegisterValueCache.h"
 #include "logic/TTimerThread.h"
+#include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
 #include "services/CFilesController.h"
@@ -24,10 +24,10 @@
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
 #include "services/ConfigsInfo.h"
-#include "ui/main/CToolBarLayout.h"
+#include "session/CToolBarLayout.h"
+#include "ui/dialogs/TDialogAbout.h"
+#include "ui/dialogs/TFormLog.h"
 #include "ui/main/NewVersionNotice.h"
-#include "ui/main/TDialogAbout.h"
-#include "ui/main/TFormLog.h"
 #include "ui/main/TFormMain.h"
 #include "ui/main/TScreenFrame.h"
 #include "ui/tools/TFExternalModules.h"
@@ -73,6 +73,8 @@ void TFormMain::FormShow()
     logForm->setWindowTitle(QStringLiteral("Log"));
     externalModules = new TFExternalModules(this);
     aboutDialog = new TDialogAbout(this);
+    aboutDialog->onHidden = [this] { ShowBusyOverlay(false); };
+    aboutDialog->onSendKarvo = [this] { btnSendKarvoClick(); };
     // The favourites record which modules the current rack holds.
     const QPointer<TFExternalModules> modules(externalModules);
     CFilesController::SetRackProvider([modules] {

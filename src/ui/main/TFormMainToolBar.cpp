@@ -9,9 +9,9 @@
 #include <QtWidgets/QToolButton>
 
 #include "services/CTranslationController.h"
-#include "ui/main/CToolBarLayout.h"
+#include "session/CToolBarLayout.h"
+#include "ui/dialogs/TFormAux.h"
 #include "ui/main/TCaptionButton.h"
-#include "ui/main/TFormAux.h"
 #include "ui/main/TFormMain.h"
 #include "ui/main/TScreenFrame.h"
 

@@ -15,8 +15,8 @@
 
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
-#include "ui/main/CRecentFiles.h"
-#include "ui/main/TFormAux.h"
+#include "session/CRecentFiles.h"
+#include "ui/dialogs/TFormAux.h"
 #include "ui/main/TFormMain.h"
 
 namespace {

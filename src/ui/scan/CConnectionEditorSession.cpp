@@ -3,7 +3,7 @@
 #include "services/CConfigurationController.h"
 #include "services/CFilesController.h"
 #include "ui/connections/CSavedNetworks.h"
-#include "ui/main/TFormAux.h"
+#include "ui/dialogs/TFormAux.h"
 #include "ui/scan/CSerialPortEnumerator.h"
 #include "ui/scan/CSerialPortSettings.h"
 

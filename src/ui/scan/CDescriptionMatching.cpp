@@ -5,7 +5,7 @@
 #include <QtCore/QThread>
 
 #include "comm/CCommunicationController.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
 
 namespace CDescriptionMatching {

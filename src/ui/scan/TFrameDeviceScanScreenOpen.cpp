@@ -8,11 +8,11 @@
 
 #include "comm/BleOperations.h"
 #include "comm/CCommunicationController.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
 #include "services/CFilesController.h"
 #include "services/CTranslationController.h"
-#include "ui/main/TDialog.h"
+#include "ui/dialogs/TDialog.h"
 #include "ui/scan/TFrameDeviceScanScreen.h"
 #include "ui/scan/TScanHost.h"
 

@@ -5,8 +5,8 @@
 
 #include <QtWidgets/QWidget>
 
-#include "ui/tools/CModuleMap.h"
-#include "ui/tools/CSlots.h"
+#include "session/CModuleMap.h"
+#include "session/CSlots.h"
 
 class TFExternalModules : public QWidget
 {

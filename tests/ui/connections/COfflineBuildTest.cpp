@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ConnectionsFixture.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 
 using namespace ConnectionsFixture;
 namespace OB = COfflineBuild;

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "model/Device.h"
 #include "model/InterfaceStructure.h"
 #include "model/readers/CDescriptionsController.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ConnectionsFixture.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "services/CTranslationController.h"
 #include "services/IniFile.h"
 #include "services/MemoryPasswordStore.h"

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "ConfigurationFixture.h"
+#include "session/CModule.h"
+#include "session/CSlots.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
-#include "ui/tools/CModule.h"
-#include "ui/tools/CSlots.h"
 
 using namespace ConfigurationTest;
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 
 namespace {
 std::shared_ptr<InterfaceScreen> Screen(const QString& id, bool afterModules = false,

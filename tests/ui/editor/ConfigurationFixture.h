@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "DescriptionDevice.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "model/readers/CDeviceDescriptionController.h"
 #include "services/CConfigurationController.h"

@@ -8,7 +8,7 @@
 #include "UpdatePublisher.h"
 #include "services/UpdateInformation.h"
 #include "support/UpdateServer.h"
-#include "ui/main/DialogsFixture.h"
+#include "ui/dialogs/DialogsFixture.h"
 
 class NewVersionNoticeTest : public DialogsFixture
 {

@@ -5,12 +5,12 @@
 #include <QtWidgets/QPlainTextEdit>
 
 #include "MainWindowFixture.h"
-#include "ServedDevice.h"
-#include "logic/CRegisterValueCache.h"
-#include "services/CTranslationController.h"
+#include "model/CRegisterValueCache.h"
 #include "model/readers/CDeviceDescriptionController.h"
-#include "ui/main/CDevicePassword.h"
-#include "ui/main/TFormLog.h"
+#include "services/CTranslationController.h"
+#include "session/CDevicePassword.h"
+#include "session/ServedDevice.h"
+#include "ui/dialogs/TFormLog.h"
 
 using namespace ServedDescription;
 

@@ -7,14 +7,14 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
-#include "FileTestModels.h"
 #include "MainWindowFixture.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "services/CFilesControllerFavorites.h"
 #include "services/CTranslationController.h"
+#include "session/CRecentFiles.h"
+#include "session/FileTestModels.h"
 #include "support/TestSupport.h"
-#include "ui/main/CRecentFiles.h"
-#include "ui/main/TFormAux.h"
+#include "ui/dialogs/TFormAux.h"
 #include "ui/main/TFrameOpenConfig.h"
 
 namespace {

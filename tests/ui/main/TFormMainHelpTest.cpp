@@ -2,10 +2,12 @@
 // not, in the user's language.
 
 #include <QtCore/QUrl>
+#include <QtWidgets/QToolButton>
 
 #include "MainWindowFixture.h"
 #include "services/CTranslationController.h"
-#include "ui/main/TFManual.h"
+#include "ui/dialogs/TDialogAbout.h"
+#include "ui/dialogs/TFManual.h"
 
 namespace {
 constexpr int kTextNoProgramStarted = 2107;
@@ -98,5 +100,23 @@ TEST_F(TFormMainHelpTest, ManualWithoutAnIndexSaysThatNoManualIsListed)
     EXPECT_EQ(message, CTranslationController::GetText(kTextNoManualListed));
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://www.karvo.example/site/default.asp"))});
     EXPECT_EQ(form.UsageCounters()[12], 1);
+}
+
+TEST_F(TFormMainHelpTest, TheAboutDialogsSupportButtonAndClosingActOnTheWindow)
+{
+    TFormMain& form = EnglishForm();
+    TDialogAbout* about = form.AboutDialog();
+    ASSERT_NE(about, nullptr);
+    about->btnSendKarvo->click();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://international.karvo.example/en/support"))});
+
+    // Closing the dialog only hides it and lifts the window's busy overlay.
+    form.ShowBusyOverlay(true);
+    ASSERT_TRUE(form.IsBusyOverlayShown());
+    about->show();
+    about->close();
+    EXPECT_FALSE(about->isVisible());
+    EXPECT_FALSE(form.IsBusyOverlayShown());
+    EXPECT_EQ(form.AboutDialog(), about);
 }
 } // namespace

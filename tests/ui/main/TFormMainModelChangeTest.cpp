@@ -4,7 +4,7 @@
 
 #include "MainWindowFixture.h"
 #include "ServedDescription.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "model/readers/CDeviceDescriptionController.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "services/CConfigurationController.h"
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
-#include "ui/main/CToolBarLayout.h"
-#include "ui/main/TFormAux.h"
+#include "session/CToolBarLayout.h"
+#include "ui/dialogs/TFormAux.h"
 #include "ui/tools/TFExternalModules.h"
 
 namespace {

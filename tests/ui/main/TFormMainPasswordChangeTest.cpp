@@ -7,12 +7,12 @@
 #include <QtWidgets/QLabel>
 
 #include "MainWindowFixture.h"
-#include "ServedDevice.h"
 #include "comm/CCommunicationOperations.h"
 #include "logic/CCommandSelection.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "model/readers/CDeviceDescriptionController.h"
-#include "ui/main/CDevicePassword.h"
+#include "session/CDevicePassword.h"
+#include "session/ServedDevice.h"
 
 using namespace ServedDescription;
 

@@ -26,7 +26,7 @@
 #include "services/CTranslationController.h"
 #include "services/FallbackPasswordStore.h"
 #include "support/UpdateServer.h"
-#include "ui/main/TFormLog.h"
+#include "ui/dialogs/TFormLog.h"
 #include "ui/main/TFormMainPanels.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "services/CConfigurationController.h"
-#include "ui/main/CRecentFiles.h"
+#include "session/CRecentFiles.h"
 
 namespace {
 class TFrameOpenConfigTest : public ::testing::Test

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "model/Device.h"
 #include "services/CConfigurationController.h"
 #include "ui/pages/TFrameRegisterList.h"

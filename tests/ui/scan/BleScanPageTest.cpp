@@ -15,22 +15,22 @@
 
 #include "ScanScreenFixture.h"
 #include "comm/BleOperations.h"
+#include "comm/BleSimulatedLink.h"
+#include "comm/CModBusBLE.h"
+#include "logic/CComposedRegisters.h"
 #include "logic/COptionLists.h"
 #include "logic/CRegisterLookup.h"
-#include "logic/CRegisterValueCache.h"
-#include "logic/CComposedRegisters.h"
 #include "logic/CValueToText.h"
+#include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "model/readers/CDeviceDescriptionController.h"
+#include "services/CTranslationController.h"
+#include "support/DialogAnswer.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/pages/CRegisterRows.h"
 #include "ui/pages/TFrameListConfiguration.h"
 #include "ui/pages/TFrameRegisterList.h"
 #include "ui/pages/TFrameResourcesConfiguration.h"
-#include "comm/BleSimulatedLink.h"
-#include "comm/CModBusBLE.h"
-#include "services/CTranslationController.h"
-#include "support/DialogAnswer.h"
 
 using TestSupport::AnswerNextDialog;
 using TestSupport::Inspect;

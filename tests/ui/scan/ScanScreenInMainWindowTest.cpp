@@ -8,8 +8,8 @@
 #include <QtWidgets/QToolButton>
 
 #include "support/DialogAnswer.h"
+#include "ui/dialogs/TFormAux.h"
 #include "ui/main/MainWindowFixture.h"
-#include "ui/main/TFormAux.h"
 #include "ui/scan/TFormMainScanHost.h"
 #include "ui/scan/TFrameDeviceImage.h"
 #include "ui/scan/TFrameDeviceScanScreen.h"

@@ -7,7 +7,7 @@
 
 #include "ScanScreenFixture.h"
 #include "comm/CModBusTCP.h"
-#include "logic/CRegisterValueCache.h"
+#include "model/CRegisterValueCache.h"
 #include "services/CFilesController.h"
 #include "services/CTranslationController.h"
 #include "support/DialogAnswer.h"

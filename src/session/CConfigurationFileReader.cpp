@@ -1,0 +1,201 @@
+#include "session/CConfigurationFileReader.h"
+
+#include <limits>
+
+#include "model/CRegisterValueCache.h"
+#include "services/IniFile.h"
+
+namespace CConfigurationFileReader {
+namespace {
+const QString kDevice = QStringLiteral("DEVICE");
+const QString kRegisters = QStringLiteral("REGISTERS");
+const QString kWritable = QStringLiteral("REGISTERS_WRITABLE");
+const QString kNotWritable = QStringLiteral("REGISTERS_NOT_WRITABLE");
+const QString kHardwareType = QStringLiteral("HARDWARE TYPE");
+const QString kHardwareTypeRegister = QStringLiteral("HR_HTYP");
+const QString kModuleIdKey = QStringLiteral("MOD_ID_EXT_MOD_");
+const QString kModuleVersionKey = QStringLiteral("MOD_FW_VERSION_EXT_MOD_");
+
+void NotANumber(const QString& section, const QString& key, QStringList* logLines)
+{
+    if (logLines != nullptr) {
+        *logLines << QStringLiteral("Configuration file: [%1] %2 is not a number; the register is left "
+                                    "without a value.")
+                         .arg(section, key);
+    }
+}
+
+/// Stores one value of a register section; returns it, or nothing when it is not a number.
+std::optional<int32_t> StoreValue(const IniFile& file, const QString& section, const QString& key,
+                                  bool asReadValue, QStringList* logLines)
+{
+    const std::optional<int32_t> value = ReadNumber(file, section, key);
+    if (!value) {
+        NotANumber(section, key, logLines);
+        return std::nullopt;
+    }
+    CRegistersLogicController::SetValue(key, *value);
+    if (asReadValue) {
+        CRegistersLogicController::SetReadValue(key, *value);
+    }
+    return value;
+}
+
+void StoreSection(const IniFile& file, const QString& section, bool asReadValue, QStringList* logLines)
+{
+    for (const QString& key : file.ReadSection(section)) {
+        (void)StoreValue(file, section, key, asReadValue, logLines);
+    }
+}
+
+void ReadModuleSections(const IniFile& file, const Device& model, LoadedConfiguration* loaded,
+                        QStringList* logLines)
+{
+    const uint32_t slotCount = model.GetRackDimensions().GetSlotCount();
+    for (uint32_t slot = 1; slot <= slotCount; ++slot) {
+        const QString section = QStringLiteral("SM%1").arg(slot);
+        if (!file.SectionExists(section)) {
+            continue;
+        }
+        int32_t identifier = 0;
+        int32_t version = 0;
+        for (const QString& key : file.ReadSection(section)) {
+            const std::optional<int32_t> value = StoreValue(file, section, key, true, logLines);
+            if (!value) {
+                continue;
+            }
+            if (key.contains(kModuleIdKey)) {
+                identifier = *value;
+            } else if (key.contains(kModuleVersionKey)) {
+                version = *value;
+            }
+        }
+        if (identifier != 0 && version != 0) {
+            loaded->modules.push_back({static_cast<uint32_t>(identifier), static_cast<uint32_t>(version) / 10,
+                                       static_cast<int>(slot)});
+        }
+    }
+}
+} // namespace
+
+std::optional<int32_t> ReadNumber(const IniFile& file, const QString& section, const QString& key)
+{
+    // Two reads with different fallbacks tell a stored number from a fallback.
+    const int low = file.ReadInteger(section, key, std::numeric_limits<int>::min());
+    const int high = file.ReadInteger(section, key, std::numeric_limits<int>::max());
+    if (low != high) {
+        return std::nullopt;
+    }
+    return low;
+}
+
+bool IsReadableLayout(const IniFile& file)
+{
+    if (!file.SectionExists(kDevice)) {
+        return false;
+    }
+    for (const char* key : {"ID", "FIRMWARE", "HARDWARE", "VERSION"}) {
+        if (!file.ValueExists(kDevice, QLatin1String(key))) {
+            return false;
+        }
+    }
+    return file.SectionExists(kRegisters) || file.SectionExists(kWritable) ||
+           file.SectionExists(kNotWritable);
+}
+
+FileIdentity ReadIdentity(const IniFile& file)
+{
+    FileIdentity identity;
+    identity.version = ReadNumber(file, kDevice, QStringLiteral("VERSION")).value_or(-1);
+    identity.hardware = ReadNumber(file, kDevice, QStringLiteral("HARDWARE")).value_or(-1);
+    identity.firmware = ReadNumber(file, kDevice, QStringLiteral("FIRMWARE")).value_or(-1);
+    identity.id = ReadNumber(file, kDevice, QStringLiteral("ID")).value_or(-1);
+    return identity;
+}
+
+std::optional<Device> MatchDescription(const SharedList<Device>& catalogue, int32_t id, int32_t firmware,
+                                       int32_t hardware)
+{
+    if (!catalogue) {
+        return std::nullopt;
+    }
+    const auto fileId = static_cast<uint16_t>(id);
+    const auto fileFirmware = static_cast<uint16_t>(firmware);
+    const auto fileHardware = static_cast<uint16_t>(hardware);
+    for (const std::shared_ptr<Device>& device : *catalogue) {
+        const DeviceIdentification identification = device->GetIdentification();
+        if (identification.GetDeviceIdentifier() == fileId &&
+            identification.GetFirmwareVersion() / 10 == fileFirmware / 10 &&
+            identification.GetHardwareVersion() == fileHardware) {
+            return *device;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Device> FindByIdentifier(const SharedList<Device>& catalogue, int32_t id)
+{
+    if (!catalogue) {
+        return std::nullopt;
+    }
+    for (const std::shared_ptr<Device>& device : *catalogue) {
+        if (device->GetIdentification().GetDeviceIdentifier() == static_cast<uint16_t>(id)) {
+            return *device;
+        }
+    }
+    return std::nullopt;
+}
+
+int LoadConfiguration(const QString& path, const SharedList<Device>& catalogue, LoadedConfiguration* loaded,
+                      QStringList* logLines)
+{
+    const IniFile file(path);
+    if (!IsReadableLayout(file)) {
+        return kReadLayoutRefused;
+    }
+    const FileIdentity identity = ReadIdentity(file);
+    std::optional<Device> device =
+        MatchDescription(catalogue, identity.id, identity.firmware, identity.hardware);
+    if (!device) {
+        if (logLines != nullptr) {
+            *logLines << QStringLiteral("Configuration file: no known model has identifier %1, firmware "
+                                        "%2 and hardware %3.")
+                             .arg(identity.id)
+                             .arg(identity.firmware)
+                             .arg(identity.hardware);
+        }
+        return kReadNoModel;
+    }
+    LoadedConfiguration result;
+    result.device = *device;
+
+    // Values of an earlier configuration must not mix with the file's.
+    CRegistersLogicController::ClearValues();
+    if (file.SectionExists(kRegisters)) {
+        StoreSection(file, kRegisters, true, logLines);
+    } else {
+        StoreSection(file, kWritable, true, logLines);
+        StoreSection(file, kNotWritable, false, logLines);
+        // The modules follow the first description with the file's identifier.
+        const std::optional<Device> model = FindByIdentifier(catalogue, identity.id);
+        if (model && model->HasRack()) {
+            result.moduleModel = model;
+            ReadModuleSections(file, *model, &result, logLines);
+        }
+    }
+    if (file.ValueExists(kDevice, kHardwareType)) {
+        if (const std::optional<int32_t> hardwareType = ReadNumber(file, kDevice, kHardwareType)) {
+            CRegistersLogicController::SetValue(kHardwareTypeRegister, *hardwareType);
+            CRegistersLogicController::SetReadValue(kHardwareTypeRegister, *hardwareType);
+        } else {
+            NotANumber(kDevice, kHardwareType, logLines);
+            CRegistersLogicController::SetReadValue(kHardwareTypeRegister,
+                                                    CRegistersLogicController::NoValue);
+        }
+    }
+    if (loaded != nullptr) {
+        *loaded = std::move(result);
+    }
+    return kReadOk;
+}
+} // namespace CConfigurationFileReader

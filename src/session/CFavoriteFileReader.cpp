@@ -1,0 +1,114 @@
+#include "session/CFavoriteFileReader.h"
+
+#include <QtCore/QDir>
+
+#include "model/CRegisterValueCache.h"
+#include "services/CConfigurationController.h"
+#include "services/CFilesControllerFavorites.h"
+#include "services/IniFile.h"
+#include "session/CConfigurationFileReader.h"
+
+namespace CFavoriteFileReader {
+namespace {
+const QString kIdentification = QStringLiteral("FAVORITE IDENTIFICATION");
+const QString kRegisters = QStringLiteral("REGISTERS");
+
+void StoreDefaultValues(const Device& device, QStringList* logLines)
+{
+    const DeviceRegisters registers = device.GetDeviceRegisters();
+    const QString password = registers.GetProtectionRegisters().GetAutentication();
+    if (!registers.GetRegisters()) {
+        return;
+    }
+    for (const std::shared_ptr<CRegister>& reg : *registers.GetRegisters()) {
+        const std::shared_ptr<RegisterInformation> information = reg->GetInformation();
+        if (information == nullptr) {
+            continue;
+        }
+        const QString identifier = information->GetUniqueIdentifier();
+        if (identifier == password) {
+            continue;
+        }
+        QString text = information->GetDefaultValue();
+        if (text.isEmpty()) {
+            text = QStringLiteral("0");
+        }
+        bool ok = false;
+        const qlonglong value = text.trimmed().toLongLong(&ok);
+        if (!ok) {
+            if (logLines != nullptr) {
+                *logLines << QStringLiteral("Favourite file: the default value \"%1\" of %2 is not a number; "
+                                            "the register keeps its value.")
+                                 .arg(text, identifier);
+            }
+            continue;
+        }
+        CRegistersLogicController::SetValue(identifier, value);
+    }
+}
+
+void StoreFavoriteValues(const IniFile& file, QStringList* logLines)
+{
+    for (const QString& key : file.ReadSection(kRegisters)) {
+        const std::optional<int32_t> value = CConfigurationFileReader::ReadNumber(file, kRegisters, key);
+        if (!value) {
+            if (logLines != nullptr) {
+                *logLines << QStringLiteral("Favourite file: [%1] %2 is not a number; the register keeps "
+                                            "its default value.")
+                                 .arg(kRegisters, key);
+            }
+            continue;
+        }
+        CRegistersLogicController::SetValue(key, *value);
+    }
+}
+} // namespace
+
+bool IsExportedFavorite(const IniFile& file) { return file.SectionExists(kIdentification); }
+
+QString FavoritesFileOf(const QString& favoritesFolder, const Device& device)
+{
+    return QDir(favoritesFolder).filePath(device.GetAbout().GetProductName() + QStringLiteral(".orvf"));
+}
+
+int OpenFavoriteFile(const QString& path, const SharedList<Device>& catalogue, const QString& favoritesFolder,
+                     ImportedFavorite* imported, QStringList* logLines)
+{
+    const IniFile file(path);
+    if (!IsExportedFavorite(file)) {
+        return kFavoriteNotExported;
+    }
+    const CConfigurationFileReader::FileIdentity identity = CConfigurationFileReader::ReadIdentity(file);
+    const std::optional<Device> device = CConfigurationFileReader::MatchDescription(
+        catalogue, identity.id, identity.firmware, identity.hardware);
+    if (!device) {
+        if (logLines != nullptr) {
+            *logLines << QStringLiteral("Favourite file: no known model has identifier %1, firmware %2 and "
+                                        "hardware %3.")
+                             .arg(identity.id)
+                             .arg(identity.firmware)
+                             .arg(identity.hardware);
+        }
+        return kFavoriteNoModel;
+    }
+    const QString target = FavoritesFileOf(favoritesFolder, *device);
+    if (CFilesController::ReadFavorites(target).size() >= CFilesController::kMaxFavorites) {
+        return kFavoriteListFull;
+    }
+    // The import looks the favourite's registers up in the current device.
+    const Device previous = CConfigurationController::GetCurrentDevice();
+    (void)CConfigurationController::SetCurrentDevice(*device);
+    QStringList values;
+    if (!CFilesController::ImportFavorite(path, target, values)) {
+        (void)CConfigurationController::SetCurrentDevice(previous);
+        return kFavoriteImportFailed;
+    }
+    StoreDefaultValues(*device, logLines);
+    StoreFavoriteValues(file, logLines);
+    if (imported != nullptr) {
+        imported->device = *device;
+        imported->values = values;
+    }
+    return kFavoriteOk;
+}
+} // namespace CFavoriteFileReader

@@ -1,0 +1,58 @@
+#include "ui/dialogs/CAppearance.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtGui/QFont>
+#include <QtGui/QPainter>
+#include <QtSvg/QSvgRenderer>
+#include <QtWidgets/QApplication>
+
+namespace CAppearance {
+namespace {
+const QString kFontFamily = QStringLiteral("DejaVu Sans");
+constexpr int kFontPixelSize = 13;
+} // namespace
+
+QString StyleSheetPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis.qss"); }
+
+QString ImagesFolder() { return QCoreApplication::applicationDirPath() + QStringLiteral("/images/"); }
+
+bool ApplyApplicationLook(QApplication& application)
+{
+    QFont font(kFontFamily);
+    font.setPixelSize(kFontPixelSize);
+    QApplication::setFont(font);
+    QFile file(StyleSheetPath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    application.setStyleSheet(QString::fromUtf8(file.readAll()));
+    return true;
+}
+
+QString PicturePath(const QString& pictureName)
+{
+    return ImagesFolder() + QFileInfo(pictureName).completeBaseName() + QStringLiteral(".svg");
+}
+
+QIcon Icon(const QString& pictureName)
+{
+    const QString path = PicturePath(pictureName);
+    return QFileInfo::exists(path) ? QIcon(path) : QIcon();
+}
+
+QPixmap Pixmap(const QString& pictureName, const QSize& size, qreal devicePixelRatio)
+{
+    QSvgRenderer renderer(PicturePath(pictureName));
+    if (!renderer.isValid() || size.isEmpty()) {
+        return {};
+    }
+    QPixmap pixmap(size * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return pixmap;
+}
+} // namespace CAppearance

@@ -1,0 +1,269 @@
+#include "ui/dialogs/TFormLog.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMetaObject>
+#include <QtCore/QSaveFile>
+#include <QtCore/QThread>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextCursor>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
+#include "ui/dialogs/TDialog.h"
+
+namespace {
+constexpr int kInitialFontPoints = 10; // about 13 pixels on a 96 dpi screen
+constexpr int kTextClearLog = 2039;
+constexpr int kTextSaveLog = 2040;
+} // namespace
+
+TFormLog::TFormLog(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("TFormLog"));
+    setWindowTitle(QStringLiteral("Log"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    pnlScreen = new QFrame(this);
+    pnlScreen->setObjectName(QStringLiteral("pnlScreen"));
+    pnlScreen->setAutoFillBackground(true);
+    QPalette white = pnlScreen->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    pnlScreen->setPalette(white);
+    auto* screenLayout = new QVBoxLayout(pnlScreen);
+    screenLayout->setContentsMargins(20, 20, 20, 10);
+    pnlTitle = new QFrame(pnlScreen);
+    pnlTitle->setObjectName(QStringLiteral("pnlTitle"));
+    auto* titleLayout = new QVBoxLayout(pnlTitle);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    lblTitle = new QLabel(QStringLiteral("DEVICE"), pnlTitle);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setProperty("title", true);
+    lblTitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QFont titleFont = lblTitle->font();
+    titleFont.setBold(true);
+    lblTitle->setFont(titleFont);
+    QPalette blue = lblTitle->palette();
+    blue.setColor(QPalette::WindowText, QColor(0x00, 0x70, 0xC0));
+    lblTitle->setPalette(blue);
+    titleLayout->addWidget(lblTitle);
+    MemoLog = new QPlainTextEdit(pnlTitle);
+    MemoLog->setObjectName(QStringLiteral("MemoLog"));
+    MemoLog->setReadOnly(true);
+    MemoLog->setFrameShape(QFrame::NoFrame);
+    MemoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont memoFont = MemoLog->font();
+    memoFont.setPointSize(kInitialFontPoints);
+    MemoLog->setFont(memoFont);
+    MemoLog->installEventFilter(this);
+    MemoLog->viewport()->installEventFilter(this);
+    titleLayout->addWidget(MemoLog);
+    screenLayout->addWidget(pnlTitle);
+    layout->addWidget(pnlScreen, 1);
+
+    pnlBottom = new QFrame(this);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    pnlBottom->setFixedHeight(55);
+    auto* bottomLayout = new QHBoxLayout(pnlBottom);
+    bottomLayout->setContentsMargins(20, 10, 20, 10);
+    btnReloadDescriptors = new QPushButton(QStringLiteral("Reload Descriptors"), pnlBottom);
+    btnReloadDescriptors->setObjectName(QStringLiteral("btnReloadDescriptors"));
+    btnReloadDescriptors->setMinimumSize(120, 35);
+    btnReloadDescriptors->hide();
+    btnClearMemo = new QPushButton(CTranslationController::GetText(kTextClearLog), pnlBottom);
+    btnClearMemo->setObjectName(QStringLiteral("btnClearMemo"));
+    btnClearMemo->setProperty("negative", true);
+    btnClearMemo->setMinimumSize(150, 35);
+    btnSaveLog = new QPushButton(CTranslationController::GetText(kTextSaveLog), pnlBottom);
+    btnSaveLog->setObjectName(QStringLiteral("btnSaveLog"));
+    btnSaveLog->setMinimumSize(150, 35);
+    bottomLayout->addWidget(btnReloadDescriptors);
+    bottomLayout->addStretch();
+    bottomLayout->addWidget(btnClearMemo);
+    bottomLayout->addWidget(btnSaveLog);
+    layout->addWidget(pnlBottom);
+
+    connect(btnReloadDescriptors, &QPushButton::clicked, this, &TFormLog::ReloadDescriptorsRequested);
+    connect(btnClearMemo, &QPushButton::clicked, this, &TFormLog::btnClearMemoClick);
+    connect(btnSaveLog, &QPushButton::clicked, this, &TFormLog::btnSaveLogClick);
+    resize(534, 411);
+    move(0, 240);
+}
+
+TFormLog::~TFormLog()
+{
+    // Each run ends with one log file; a failure here has nobody left to tell.
+    QString error;
+    if (!SaveLog(QString(), &error)) {
+        qWarning("Log file not written: %s", qPrintable(error));
+    }
+}
+
+void TFormLog::AddLine(const QString& text)
+{
+    // Lines also arise on worker threads; the memo and the repeat state belong to this thread.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, text] { AddLine(text); }, Qt::QueuedConnection);
+        return;
+    }
+    const bool repeat = m_hasPrevious && text == m_lastText;
+    m_hasPrevious = true;
+    m_lastText = text;
+    if (!repeat) {
+        m_repeatCount = 0;
+        MemoLog->appendPlainText(text);
+        return;
+    }
+    ++m_repeatCount;
+    const QString counted = text + QLatin1Char(' ') + QString::number(m_repeatCount);
+    if (MemoLog->document()->isEmpty()) {
+        MemoLog->appendPlainText(counted); // cleared since: the count goes on
+        return;
+    }
+    QTextCursor cursor(MemoLog->document()->lastBlock());
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(counted);
+}
+
+QStringList TFormLog::Lines() const
+{
+    if (MemoLog->document()->isEmpty()) {
+        return {};
+    }
+    return MemoLog->toPlainText().split(QLatin1Char('\n'));
+}
+
+void TFormLog::SetTitle(const QString& title)
+{
+    lblTitle->setText(title);
+    setWindowTitle(title);
+    // The window outlives a change of language: its captions follow whenever it is shown.
+    btnClearMemo->setText(CTranslationController::GetText(kTextClearLog));
+    btnSaveLog->setText(CTranslationController::GetText(kTextSaveLog));
+}
+
+int TFormLog::FontPoints() const { return MemoLog->font().pointSize(); }
+
+QString TFormLog::AutomaticFileName(const QDateTime& when)
+{
+    // One form for every locale: sortable, no blanks, nothing a file system refuses.
+    return when.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + QStringLiteral(".log");
+}
+
+QString TFormLog::FreeAutomaticPath(const QDateTime& when)
+{
+    // A clear and the closing within one second would otherwise replace the first file.
+    const QString name = AutomaticFileName(when);
+    const QDir folder(LogFolder());
+    QString path = folder.filePath(name);
+    for (int copy = 2; QFileInfo::exists(path); ++copy) {
+        path = folder.filePath(name.chopped(4) + QStringLiteral("_%1.log").arg(copy));
+    }
+    return path;
+}
+
+QString TFormLog::LogFolder()
+{
+    return CConfigurationController::GetUserDataFolder() + QStringLiteral("/Log");
+}
+
+bool TFormLog::SaveLog(const QString& fileName, QString* error)
+{
+    QString path = fileName;
+    if (path.isEmpty()) {
+        // The folder is made at start-up; made again here so a log is not lost when it was removed.
+        QDir().mkpath(LogFolder());
+        path = FreeAutomaticPath(QDateTime::currentDateTime());
+    }
+    QSaveFile file(path);
+    QString text = Lines().join(QStringLiteral("\r\n"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+        if (error != nullptr) {
+            *error = QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString());
+        }
+        return false;
+    }
+    return true;
+}
+
+void TFormLog::ReportSaveFailure(const QString& error)
+{
+    TDialog dialog(this, true, 3, 1);
+    dialog.SetTextLines(windowTitle(), {error}, QString());
+    dialog.exec();
+}
+
+void TFormLog::btnClearMemoClick()
+{
+    QString error;
+    if (!SaveLog(QString(), &error)) {
+        ReportSaveFailure(error); // the lines stay, so nothing is lost
+        return;
+    }
+    MemoLog->clear(); // the repeat state is kept on purpose
+}
+
+void TFormLog::btnSaveLogClick()
+{
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("(*.log)"));
+    dialog.setDefaultSuffix(QStringLiteral("log"));
+    dialog.setDirectory(LogFolder());
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    QString error;
+    if (!SaveLog(dialog.selectedFiles().constFirst(), &error)) {
+        ReportSaveFailure(error);
+    }
+}
+
+void TFormLog::ChangeFontSize(int step)
+{
+    QFont font = MemoLog->font();
+    font.setPointSize(std::clamp(font.pointSize() + step, kMinimumFontPoints, kMaximumFontPoints));
+    MemoLog->setFont(font);
+}
+
+bool TFormLog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == MemoLog && event->type() == QEvent::KeyPress) {
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (typed == QStringLiteral("+") || typed == QStringLiteral("=")) {
+            ChangeFontSize(1);
+            return true;
+        }
+        if (typed == QStringLiteral("-")) {
+            ChangeFontSize(-1);
+            return true;
+        }
+    }
+    if (watched == MemoLog->viewport() && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if ((wheel->modifiers() & Qt::ControlModifier) != 0 && wheel->angleDelta().y() != 0) {
+            ChangeFontSize(wheel->angleDelta().y() > 0 ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormLog::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    lower();
+}
