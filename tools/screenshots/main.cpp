@@ -29,8 +29,9 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder of the PNG files."),
                                        QStringLiteral("folder"), QStringLiteral("screenshots"));
-    const QCommandLineOption languageOption(
-        QStringLiteral("language"), QStringLiteral("Only this language (0 to 3)."), QStringLiteral("n"));
+    const QCommandLineOption languageOption(QStringLiteral("language"),
+                                            QStringLiteral("Only this language: 0 pt, 1 en, 2 es, 3 fr."),
+                                            QStringLiteral("n"));
     parser.addOption(outOption);
     parser.addOption(languageOption);
     parser.addPositionalArgument(QStringLiteral("names"), QStringLiteral("Parts of screen names."));
@@ -45,13 +46,22 @@ int main(int argc, char** argv)
     CConfigurationController::SetDocumentsRoot(scratch.path() + QStringLiteral("/documents"));
     CTranslationController::LoadTranslations();
 
+    QList<int> languages = {0, 1, 2, 3};
+    if (parser.isSet(languageOption)) {
+        // Any other number would write pictures of the text numbers under a name like "about-4.png".
+        bool number = false;
+        const int language = parser.value(languageOption).toInt(&number);
+        if (!number || language < 0 || language > 3) {
+            std::fprintf(stderr, "--language takes 0 (pt), 1 (en), 2 (es) or 3 (fr), not \"%s\".\n",
+                         qPrintable(parser.value(languageOption)));
+            return 2;
+        }
+        languages = {language};
+    }
+
     const QDir out(parser.value(outOption));
     QDir().mkpath(out.absolutePath());
     const QStringList names = parser.positionalArguments();
-    QList<int> languages = {0, 1, 2, 3};
-    if (parser.isSet(languageOption)) {
-        languages = {parser.value(languageOption).toInt()};
-    }
     int written = 0;
     int failed = 0;
     for (const int language : languages) {

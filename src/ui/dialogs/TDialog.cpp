@@ -4,12 +4,15 @@
 
 #include <QtCore/QLocale>
 #include <QtCore/QTimer>
+#include <QtCore/QtMath>
+#include <QtGui/QTextLayout>
 #include <QtSerialPort/QSerialPortInfo>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 
 #include "services/CTranslationController.h"
 
@@ -170,6 +173,45 @@ void TDialog::done(int result)
 {
     timerUSB->stop(); // a dialog closed by a button or its close box ends the wait
     QDialog::done(result);
+}
+
+void TDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FitMessage();
+}
+
+// A message longer than the memo's three lines (a longer language wraps more) would hide behind a
+// scroll bar: the memo grows to show it whole and moves the field and buttons down with it.
+void TDialog::FitMessage()
+{
+    // Measured from the text, not from the scroll bar: its range may still be that of an earlier size.
+    const QScrollBar* bar = LabelText->verticalScrollBar();
+    const qreal margin = LabelText->document()->documentMargin();
+    const qreal lineWidth =
+        LabelText->viewport()->width() + (bar->isVisible() ? bar->width() : 0) - 2 * margin;
+    qreal textHeight = 0;
+    for (const QString& paragraph : LabelText->toPlainText().split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, LabelText->font());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(lineWidth);
+            textHeight += line.height();
+        }
+        layout.endLayout();
+    }
+    // The memo scrolls once its last line no longer fits below the top margin.
+    const int shown = LabelText->viewport()->height();
+    if (textHeight + margin <= shown) {
+        return;
+    }
+    const int grown = qCeil(textHeight + 2 * margin) + LabelText->fontMetrics().lineSpacing() / 2 - shown;
+    LabelText->resize(LabelText->width(), LabelText->height() + grown);
+    for (QWidget* below : {static_cast<QWidget*>(LabelEdit), static_cast<QWidget*>(pnlAuxedt),
+                           static_cast<QWidget*>(ButtonPositive), static_cast<QWidget*>(ButtonNegative)}) {
+        below->move(below->x(), below->y() + grown);
+    }
+    setFixedSize(width(), height() + grown);
 }
 
 void TDialog::timerUSBTimer()

@@ -48,9 +48,11 @@ public:
 
 protected:
     void done(int result) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void timerUSBTimer();
+    void FitMessage();
 
     QPlainTextEdit* LabelText = nullptr;
     QLabel* LabelEdit = nullptr;

@@ -7,6 +7,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 
 #include "DialogsFixture.h"
 
@@ -136,6 +137,32 @@ TEST_F(TDialogTest, LiteralTextsAreTranslatedButLinesAreNot)
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("Cancel"));
     dialog.SetTextLines(QStringLiteral("Atenção"), {QStringLiteral("Cancelar"), QStringLiteral("two")}, {});
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("Cancelar\ntwo"));
+}
+
+TEST_F(TDialogTest, ALongMessageIsShownWholeAndPushesTheButtonsDown)
+{
+    // Six lines where the memo has room for three: without growing it shows a scroll bar.
+    TDialog dialog(nullptr, false, 1, 0);
+    dialog.SetTextLines(QStringLiteral("Orvalis"),
+                        {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
+                         QStringLiteral("four"), QStringLiteral("five"), QStringLiteral("six")},
+                        QStringLiteral("Password:"));
+    dialog.show();
+    QCoreApplication::processEvents();
+    auto* memo = dialog.findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));
+    auto* positive = dialog.findChild<QPushButton*>(QStringLiteral("ButtonPositive"));
+    auto* panel = dialog.findChild<QWidget*>(QStringLiteral("pnlAuxedt"));
+    EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(memo->verticalScrollBar()->isVisible());
+    EXPECT_GT(panel->y(), memo->geometry().bottom());
+    EXPECT_GT(positive->y(), panel->geometry().bottom());
+    EXPECT_GE(dialog.height(), positive->geometry().bottom());
+
+    // Shown again, the fitted dialog keeps its size.
+    const int height = dialog.height();
+    dialog.hide();
+    dialog.show();
+    EXPECT_EQ(dialog.height(), height);
 }
 
 // The USB wait: the port counts the timer sees, one step per count.
