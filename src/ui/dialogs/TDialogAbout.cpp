@@ -31,6 +31,8 @@ constexpr int kNoticeHeight = 100;
 constexpr int kTextSupportedDevices = 36;
 constexpr int kTextUpdaterStarted = 1409;
 constexpr int kTextUpdaterNotStarted = 2042;
+constexpr int kTextSearchForUpdates = 2055;
+constexpr int kTextSendEmail = 2056;
 const QString kUpdaterFile = QStringLiteral("karvo-updater");
 
 TDialogAbout::Starter s_starter;
@@ -117,10 +119,10 @@ TDialogAbout::TDialogAbout(QWidget* owner)
         bar->addWidget(panel);
     };
     addButton(pnlBtnSearchForUpdates, btnSearchForUpdates, QStringLiteral("btnSearchForUpdates"),
-              QStringLiteral("SEARCH FOR UPDATES"));
+              CTranslationController::GetText(kTextSearchForUpdates));
     bar->addStretch();
     addButton(pnlBtnSendKarvo, btnSendKarvo, QStringLiteral("btnSendKarvo"),
-              QStringLiteral("SEND AN EMAIL TO US"));
+              CTranslationController::GetText(kTextSendEmail));
     SetButtonHover(btnSearchForUpdates, false);
     SetButtonHover(btnSendKarvo, false);
     layout->addWidget(pnlButtons);

@@ -29,6 +29,7 @@ namespace {
 constexpr int kPasswordMaxLength = 8;
 constexpr int kTextLeaveChoices[] = {31, 32, 33};
 constexpr int kTextFolderNotCreated = 2046;
+constexpr int kTextTelemetryDisabled = 2057;
 
 QString Upper(const QString& text) { return QLocale().toUpper(text); }
 QString Text(int number) { return CTranslationController::GetText(number); }
@@ -156,7 +157,7 @@ TFramePreferences::TFramePreferences(QWidget* owner)
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 10, 0, 0);
-    lblTelemetry = new QLabel(QStringLiteral("Telemetry Disabled"), this);
+    lblTelemetry = new QLabel(Text(kTextTelemetryDisabled), this);
     lblTelemetry->setObjectName(QStringLiteral("lblTelemetry"));
     lblTelemetry->hide();
     btnCancel = new QPushButton(Upper(Text(27)), this);

@@ -14,10 +14,13 @@
 
 namespace {
 constexpr int kTextEmptyEntry = 2027;
+constexpr int kTextApply = 26;
+constexpr int kTextCancel = 27;
+constexpr int kTextSkip = 2054;
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, const char* role)
+QPushButton* MakeButton(QWidget* parent, const char* name, int captionText, const char* role)
 {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    auto* button = new QPushButton(CTranslationController::GetText(captionText), parent);
     button->setObjectName(QLatin1String(name));
     button->setProperty("negative", std::strcmp(role, "negative") == 0);
     button->setMinimumSize(105, 35);
@@ -75,12 +78,11 @@ TPasswordBatch::TPasswordBatch(QWidget* owner, const QString& expectedPassword)
     lblMessage->setStyleSheet(QStringLiteral("color: #C62828;"));
     layout->addWidget(lblMessage);
 
-    // The captions keep their design texts in every language.
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(20);
-    ButtonNegative = MakeButton(this, "ButtonNegative", "Cancelar", "negative");
-    ButtonPositive = MakeButton(this, "ButtonPositive", "Aplicar", "positive");
-    AdvSmoothButton1 = MakeButton(this, "AdvSmoothButton1", "Pular", "negative");
+    ButtonNegative = MakeButton(this, "ButtonNegative", kTextCancel, "negative");
+    ButtonPositive = MakeButton(this, "ButtonPositive", kTextApply, "positive");
+    AdvSmoothButton1 = MakeButton(this, "AdvSmoothButton1", kTextSkip, "negative");
     buttons->addWidget(ButtonNegative);
     buttons->addWidget(ButtonPositive);
     buttons->addWidget(AdvSmoothButton1);
