@@ -2,6 +2,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,13 @@ using FirmwareFileGenerator::CbinImage;
 class BremitCoreTest : public LoggerPeerFixture
 {
 protected:
+    // Each test gets a home of its own: the frame log lands under the user's data folder, which every
+    // other test process running at the same time (of this build or another) would otherwise share.
     void SetUp() override
     {
+        ASSERT_TRUE(m_home.isValid());
+        m_previousHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_home.path()));
         m_backend = std::make_shared<THidSimulatedBackend>();
         BremitCore::SetHidBackendFactory([this] { return m_backend; });
         const TTiming timing = Timing();
@@ -28,8 +34,8 @@ protected:
         BremitCore::Terminate();
         BremitCore::SetHidBackendFactory({});
         BremitCore::SetTimingOverride(nullptr);
-        QFile::remove(TfrmFrames::LogFileName(kFolder));
         LoggerPeerFixture::TearDown();
+        qputenv("HOME", m_previousHome);
     }
     QByteArray Firmware(uint16_t bootloaderId = 0x0080, uint16_t version = 205)
     {
@@ -40,6 +46,8 @@ protected:
         return WriteCbin(image).toUtf8();
     }
     inline static const char* kFolder = "BremitCoreTest";
+    QTemporaryDir m_home;
+    QByteArray m_previousHome;
     std::shared_ptr<THidSimulatedBackend> m_backend;
 };
 
