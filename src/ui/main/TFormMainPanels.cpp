@@ -104,5 +104,7 @@ void TFadePanel::FitCaption()
         return;
     }
     caption->setWordWrap(true);
-    caption->setFixedSize(available, caption->heightForWidth(available));
+    // A panel still narrower than the caption's padding has no height for its width yet.
+    const int height = caption->heightForWidth(available);
+    caption->setFixedSize(available, height > 0 ? height : oneLine.height());
 }
