@@ -27,7 +27,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.isEmpty() || args.size() % 2 != 1) {
+    // The folder comes first; an option in its place is a mistyped command, not a folder name.
+    if (args.isEmpty() || args.size() % 2 != 1 || args.constFirst().startsWith(QLatin1Char('-'))) {
         return Usage();
     }
     FG::CbinImage cbin{{}, 0x0080, 110};
