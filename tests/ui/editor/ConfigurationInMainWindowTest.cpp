@@ -45,22 +45,36 @@ protected:
         ConfigurationFixture::TearDown();
     }
 
+    /// A main window showing the offline configuration of a KC480 with its list pages built; null on
+    /// failure (the failure is reported).
+    TFrameConfigurationScreen* OpenOfflineKc480()
+    {
+        m_form = std::make_unique<TFormMain>();
+        m_form->show();
+        if (!QTest::qWaitFor([this] { return m_form->IsDescriptionsLoaded(); }, kTimeoutMs) ||
+            !UseDevice(QStringLiteral("KC480"))) {
+            ADD_FAILURE() << "the KC480 description was not loaded";
+            return nullptr;
+        }
+        m_form->ShowConfigurationScreen(false, true, 0, QString());
+        auto* screen = dynamic_cast<TFrameConfigurationScreen*>(m_form->ConfigurationScreen());
+        if (screen == nullptr || !QTest::qWaitFor([screen] { return screen->AreListPagesBuilt(); }, kTimeoutMs)) {
+            ADD_FAILURE() << "the configuration screen was not built";
+            return nullptr;
+        }
+        return screen;
+    }
+
     std::unique_ptr<TFormMain> m_form;
 };
 } // namespace
 
 TEST_F(ConfigurationInMainWindowTest, OfflineConfigurationOpensTheScreenForTheCurrentDevice)
 {
-    m_form = std::make_unique<TFormMain>();
-    m_form->show();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_form->IsDescriptionsLoaded(); }, kTimeoutMs));
-    ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
-    m_form->ShowConfigurationScreen(false, true, 0, QString());
-    auto* screen = dynamic_cast<TFrameConfigurationScreen*>(m_form->ConfigurationScreen());
+    TFrameConfigurationScreen* screen = OpenOfflineKc480();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->parentWidget() != nullptr, true);
     EXPECT_TRUE(screen->IsOffline());
-    ASSERT_TRUE(QTest::qWaitFor([screen] { return screen->AreListPagesBuilt(); }, kTimeoutMs));
     QTest::mouseClick(screen->ResourcesConfiguration, Qt::LeftButton);
     ASSERT_NE(screen->CurrentListPage(), nullptr);
     EXPECT_GT(screen->CurrentListPage()->RowCount(), 0);
@@ -102,14 +116,8 @@ private:
 
 TEST_F(ConfigurationInMainWindowTest, ToolBarIsDisabledWhileAPageSwitchOrATabButtonRuns)
 {
-    m_form = std::make_unique<TFormMain>();
-    m_form->show();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_form->IsDescriptionsLoaded(); }, kTimeoutMs));
-    ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
-    m_form->ShowConfigurationScreen(false, true, 0, QString());
-    auto* screen = dynamic_cast<TFrameConfigurationScreen*>(m_form->ConfigurationScreen());
+    TFrameConfigurationScreen* screen = OpenOfflineKc480();
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([screen] { return screen->AreListPagesBuilt(); }, kTimeoutMs));
     auto* toolBar = m_form->findChild<QWidget*>(QStringLiteral("pnlButtons"));
     ASSERT_NE(toolBar, nullptr);
     TEnabledRecorder recorder(toolBar);
