@@ -1,0 +1,278 @@
+// The MQTT channel editor and the channel rows on the shipped gateway: the editor's choices and apply,
+// and the rows' add, edit and delete through the value cache.
+#include "ui/pages/TFrameAddMQTTChannelScreen.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "DescriptionDevice.h"
+#include "support/DialogAnswer.h"
+#include "logic/CRegisterLookup.h"
+#include "model/CRegisterValueCache.h"
+#include "model/Register.h"
+#include "model/RegisterInformation.h"
+#include "model/Register.h"
+#include "model/RegisterInformation.h"
+#include "model/readers/CDescriptionsController.h"
+#include "model/readers/CDeviceDescriptionController.h"
+#include "services/CConfigurationController.h"
+#include "services/MemoryPasswordStore.h"
+#include "ui/pages/TFrameAddOrDeleteChannel.h"
+#include "ui/pages/TFrameMQTTChannel.h"
+#include "ui/pages/TFrameMQTTChannelList.h"
+#include "ui/pages/TPopupEditorOwner.h"
+
+namespace RL = CRegistersLogicController;
+
+namespace {
+/// Every register of the current device holds its default value, as after reading a fresh device.
+inline void FillDefaults()
+{
+    const Device device = CConfigurationController::GetCurrentDevice();
+    for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {
+        bool ok = false;
+        const qint64 value = reg->GetInformation()->GetDefaultValue().toLongLong(&ok);
+        if (ok) {
+            CRegistersLogicController::SetValue(reg->GetInformation()->GetUniqueIdentifier(), value);
+        }
+    }
+}
+} // namespace
+
+namespace {
+class TChannelOwner : public TPopupEditorOwner
+{
+public:
+    void UpdateProgram(int, const QString&, const QList<Step_Info>&) override {}
+    void UpdateMqttChannel(int channelIndex, const MQTT_Channel& channel) override
+    {
+        index = channelIndex;
+        applied.append(channel);
+    }
+    void CloseAuxForm() override { ++closes; }
+    void ShowMqttChannelEditor(int channelIndex, const MQTT_Channel& channel) override
+    {
+        index = channelIndex;
+        edited = channel;
+    }
+    void ShowNewMqttChannelEditor(int channelIndex, const CustomProperties&) override { newAt.append(channelIndex); }
+
+    int index = -1;
+    int closes = 0;
+    QList<MQTT_Channel> applied;
+    MQTT_Channel edited;
+    QList<int> newAt;
+};
+
+/// The gateway's channel screen: two sources, the first with four registers, the second with one.
+class TFrameAddMQTTChannelScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CConfigurationController::ResetState();
+        CConfigurationController::SetPasswordStore(std::make_shared<MemoryPasswordStore>());
+        DescriptionDevice::InstallProgramReaders();
+        CDeviceDescriptionController::SetDescriptorsFolder(QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS));
+        CDescriptionsController::BuildCatalogue();
+        CDeviceDescriptionController::SetDescriptorsFolder(QString());
+        for (const auto& device : std::as_const(*CDescriptionsController::GetDeviceList())) {
+            if (device->GetAbout().GetProductName() != QLatin1String("KG100")) {
+                continue;
+            }
+            ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device), CConfigurationController::kConfigOk);
+            for (const auto& category : std::as_const(*CDescriptionsController::GetInterfaceStructure(*device)
+                                                           .GetCategories())) {
+                for (const auto& screen : std::as_const(*category->GetScreens())) {
+                    if (screen->GetCustomProperties().GetCustomScreenType() == QLatin1String("MQTTCHANNELS")) {
+                        properties = screen->GetCustomProperties();
+                    }
+                }
+            }
+        }
+        RL::ClearValues();
+        FillDefaults();
+        ASSERT_EQ(properties.GetSources()->size(), 2);
+    }
+
+    static int AddressOf(const char* id)
+    {
+        return RL::FindRegister(QString::fromLatin1(id))->GetInformation()->GetAddress();
+    }
+
+    CustomProperties properties;
+    TChannelOwner owner;
+};
+} // namespace
+
+TEST_F(TFrameAddMQTTChannelScreenTest, ANewChannelStartsOnTheSecondSourcesFirstRegister)
+{
+    TFrameAddMQTTChannelScreen editor(nullptr, properties);
+    EXPECT_EQ(editor.cbSource->currentIndex(), 1);
+    EXPECT_TRUE(editor.IsDefaultVariableRowShown());
+    EXPECT_EQ(editor.edtRegister->text(), QString::number(AddressOf("HR_REMOTE_SLAVE")));
+    EXPECT_FALSE(editor.edtRegister->isEnabled());
+    EXPECT_FALSE(editor.btnApply->isEnabled());
+    EXPECT_EQ(editor.cbRegsDefault->itemText(editor.cbRegsDefault->count() - 1), QStringLiteral("Custom"));
+}
+
+TEST_F(TFrameAddMQTTChannelScreenTest, ASingleSourceSelectsIt)
+{
+    properties.GetSources()->removeLast();
+    TFrameAddMQTTChannelScreen editor(nullptr, properties);
+    EXPECT_EQ(editor.cbSource->currentIndex(), 0);
+    EXPECT_FALSE(editor.IsDefaultVariableRowShown());
+    EXPECT_TRUE(editor.edtRegister->isEnabled());
+}
+
+TEST_F(TFrameAddMQTTChannelScreenTest, TakesTheRegisterPickedInTheMergedList)
+{
+    TFrameAddMQTTChannelScreen editor(nullptr, properties);
+    // Item 2 is the first source's third register, whatever source is selected.
+    editor.cbRegsDefault->setCurrentIndex(2);
+    editor.cbRegsDefaultItemClick(2);
+    EXPECT_EQ(editor.edtRegister->text(), QString::number(AddressOf("HR_DI_STATUS")));
+    editor.cbRegsDefault->setCurrentIndex(editor.cbRegsDefault->count() - 1);
+    editor.cbRegsDefaultItemClick(editor.cbRegsDefault->count() - 1);
+    EXPECT_TRUE(editor.edtRegister->isEnabled());
+    EXPECT_EQ(editor.edtRegister->text(), QString::number(AddressOf("HR_DI_STATUS")));
+    editor.cbSource->setCurrentIndex(0);
+    editor.cbSourceItemClick(0);
+    EXPECT_FALSE(editor.IsDefaultVariableRowShown());
+    EXPECT_TRUE(editor.edtRegister->isEnabled());
+}
+
+TEST_F(TFrameAddMQTTChannelScreenTest, ShowsDecimalsForFloatOnlyWhenAllowed)
+{
+    TFrameAddMQTTChannelScreen editor(nullptr, properties);
+    const struct
+    {
+        int format;
+        bool shown;
+    } cases[] = {{2, true}, {0, false}, {4, false}, {2, true}, {3, false}};
+    for (const auto& row : cases) {
+        editor.cbOutputFormatItemClick(row.format);
+        EXPECT_EQ(editor.IsDecimalsRowShown(), row.shown) << row.format;
+    }
+    MQTT_Channel channel;
+    channel.OutputFormat = 2;
+    channel.DecimalsAllowed = false;
+    TFrameAddMQTTChannelScreen existing(nullptr, channel, properties.GetSources());
+    EXPECT_FALSE(existing.IsDecimalsRowShown());
+}
+
+TEST_F(TFrameAddMQTTChannelScreenTest, TagKeysAndApplyAvailability)
+{
+    TFrameAddMQTTChannelScreen editor(nullptr, properties);
+    editor.show();
+    editor.edtTag->setFocus();
+    QTest::keyClicks(editor.edtTag, QStringLiteral("Boiler temp.1_a-b"));
+    EXPECT_EQ(editor.edtTag->text(), QStringLiteral("oilertemp1_a-b"));
+    EXPECT_TRUE(editor.btnApply->isEnabled());
+    editor.cbSource->setCurrentIndex(0);
+    editor.cbSourceItemClick(0);
+    editor.edtRegister->clear();
+    EXPECT_FALSE(editor.btnApply->isEnabled());
+    QTest::keyClicks(editor.edtRegister, QStringLiteral("12a3456"));
+    EXPECT_EQ(editor.edtRegister->text(), QStringLiteral("12345"));
+}
+
+TEST_F(TFrameAddMQTTChannelScreenTest, ApplyHandsTheChannelOverAndRefusesAddressesAbove65535)
+{
+    TFrameAddMQTTChannelScreen editor(nullptr, properties);
+    editor.SetConfigurationScreen(&owner);
+    editor.SetTag(3);
+    editor.edtTag->setText(QStringLiteral("temp"));
+    editor.cbSource->setCurrentIndex(0);
+    editor.cbSourceItemClick(0);
+    editor.edtRegister->setText(QStringLiteral("70000"));
+    auto answer = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    editor.btnApply->click();
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_TRUE(owner.applied.isEmpty());
+    EXPECT_EQ(owner.closes, 0);
+
+    editor.edtRegister->setText(QStringLiteral("65535"));
+    editor.cbType->setCurrentIndex(1);
+    editor.cbOutputFormat->setCurrentIndex(2);
+    editor.cbOutputDppo->setCurrentIndex(1);
+    editor.btnApply->click();
+    ASSERT_EQ(owner.applied.size(), 1);
+    EXPECT_EQ(owner.index, 3);
+    EXPECT_EQ(owner.closes, 1);
+    const MQTT_Channel& channel = owner.applied.first();
+    EXPECT_EQ(channel.Tag, QStringLiteral("temp"));
+    EXPECT_EQ(channel.Source, 0);
+    EXPECT_EQ(channel.Register, 65535);
+    EXPECT_EQ(channel.SendingType, 1);
+    EXPECT_EQ(channel.OutputFormat, 2);
+    EXPECT_EQ(channel.Decimals, 2);
+    // Nothing reaches the cache from the editor.
+    EXPECT_EQ(RL::GetValue(CMqttChannels::ChannelRegister(properties.GetMQTTVarScr(), 4, 0)), 0);
+}
+
+TEST_F(TFrameAddMQTTChannelScreenTest, AnExistingChannelOutsideTheSourcesListIsCustom)
+{
+    MQTT_Channel channel;
+    channel.Tag = QStringLiteral("x");
+    channel.Source = 1;
+    channel.Register = 4321;
+    TFrameAddMQTTChannelScreen editor(nullptr, channel, properties.GetSources());
+    EXPECT_EQ(editor.cbRegsDefault->currentIndex(), editor.cbRegsDefault->count() - 1);
+    EXPECT_TRUE(editor.edtRegister->isEnabled());
+    EXPECT_EQ(editor.edtRegister->text(), QStringLiteral("4321"));
+    EXPECT_TRUE(editor.btnApply->isEnabled());
+}
+
+TEST_F(TFrameAddMQTTChannelScreenTest, RowsAddThreeChannelsAndDeleteTheSecond)
+{
+    TFrameMQTTChannelList list(nullptr, &owner, properties, 0);
+    list.Build();
+    EXPECT_EQ(list.ChannelCount(), 0);
+    list.addRow->btnAdd->click();
+    EXPECT_EQ(owner.newAt, QList<int>({0}));
+    const char* const tags[] = {"alpha", "beta", "gamma"};
+    for (int i = 0; i < 3; ++i) {
+        MQTT_Channel channel;
+        channel.Tag = QString::fromLatin1(tags[i]);
+        channel.Source = 1;
+        channel.Register = 100 * (i + 1);
+        channel.SendingType = i % 2;
+        channel.OutputFormat = 2;
+        channel.Decimals = i + 1;
+        list.SetMqttChannel(i, channel);
+    }
+    ASSERT_EQ(list.ChannelCount(), 3);
+    EXPECT_EQ(list.addRow->lblTotalChannels->text(), QStringLiteral("3/100"));
+    EXPECT_EQ(RL::GetValue(CMqttChannels::CountRegister(properties, 0)), 3);
+
+    list.channelRows[1]->deleteButton->click();
+    ASSERT_EQ(list.ChannelCount(), 2);
+    EXPECT_EQ(list.channelRows[1]->lblTag->text(), QStringLiteral("gamma"));
+    EXPECT_EQ(list.addRow->lblTotalChannels->text(), QStringLiteral("2/100"));
+    EXPECT_EQ(RL::GetValue(CMqttChannels::CountRegister(properties, 0)), 2);
+    const auto value = [&](const QString& base, int channel) {
+        return RL::GetValue(CMqttChannels::ChannelRegister(base, channel, 0));
+    };
+    EXPECT_EQ(value(properties.GetMQTTVarScr(), 2), 300);
+    EXPECT_EQ(value(properties.GetMQTTVarCtrl(), 2), 257);
+    EXPECT_EQ(value(properties.GetMQTTVarFormatOut(), 2), 770);
+    EXPECT_EQ(value(properties.GetMQTTVarScr(), 3), 0);
+    EXPECT_EQ(CMqttChannels::CountChannels(properties, 0), 2);
+
+    list.channelRows[1]->editButton->click();
+    EXPECT_EQ(owner.index, 1);
+    EXPECT_EQ(owner.edited.Tag, QStringLiteral("gamma"));
+    EXPECT_EQ(owner.edited.Decimals, 3);
+
+    list.DeleteAllMqttChannels();
+    EXPECT_EQ(list.ChannelCount(), 0);
+    EXPECT_EQ(CMqttChannels::CountChannels(properties, 0), 0);
+    EXPECT_EQ(RL::GetValue(CMqttChannels::CountRegister(properties, 0)), 0);
+}
