@@ -371,6 +371,7 @@ void TFrameConfigurationScreen::CreateListPages(TFrameScreenPager& pager,
         });
         listPage->SetLogSink([this](const QString& line) { LogLine(line); });
         listPage->SetSearchHandler([this](int row) { btnSearchClick(row); });
+        ConnectListPageTools(*listPage);
 
         const auto customInfo = information.GetCustomInfo();
         if (customInfo && !customInfo->isEmpty()) {

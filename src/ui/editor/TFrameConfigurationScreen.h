@@ -19,6 +19,7 @@
 #include "ui/editor/CTabStructure.h"
 #include "ui/main/TScreenFrame.h"
 #include "ui/pages/TConfigurationPagesHost.h"
+#include "ui/pages/TPopupEditorOwner.h"
 
 class QFrame;
 class QLabel;
@@ -35,7 +36,8 @@ class TFrameScreenPager;
 
 class TFrameConfigurationScreen : public TScreenFrame,
                                   public TTimerThreadOwner,
-                                  public TConfigurationPagesHost
+                                  public TConfigurationPagesHost,
+                                  public TPopupEditorOwner
 {
     Q_OBJECT
 
@@ -133,6 +135,27 @@ public:
     bool HasRack() const override { return hasRack; }
     bool IsOfflineScreen() const override { return offline; }
 
+    // Pop-up editors of the list pages (their own part of the class).
+    void UpdateProgram(int programIndex, const QString& name, const QList<Step_Info>& steps) override;
+    void UpdateMqttChannel(int channelIndex, const MQTT_Channel& channel) override;
+    void CloseAuxForm() override;
+    void HideAuxForm();
+    void ShowProgramEditor(int programIndex, const QString& name, const QList<Step_Info>& steps) override;
+    void ShowNewProgramEditor(int programIndex) override;
+    void ShowMqttChannelEditor(int channelIndex, const MQTT_Channel& channel) override;
+    void ShowNewMqttChannelEditor(int channelIndex, const CustomProperties& properties) override;
+    QStringList ProgramNames() const override { return programNames; }
+    void SetProgramName(int programIndex, const QString& name) override;
+    void btnAddProgramClick();
+    void btnAddChannelClick();
+    void btnDeleteAllChannelsClick();
+    /// The list page's editors open through this screen; its tools reach the main window and the pages.
+    void ConnectListPageTools(TFrameListConfiguration& listPage);
+    /// A module tile's slot: the Cycles page and its module page of that slot (the first page without one).
+    void ShowModuleSlotPage(int slot);
+    /// The rack's module tiles on the page's tools column (rack devices only).
+    void ShowModuleTilesOf(TFrameListConfiguration* page);
+
     // State the tests and the main window read.
     TFrameListConfiguration* CurrentListPage() const { return currentListPage; }
     TFrameResourcesConfiguration* ResourcesPage() const { return resourcesPage; }
@@ -171,6 +194,8 @@ protected:
 
 private:
     void BuildControls();
+    /// Shows the editor frame in a new pop-up window, modally; returns when the window closes.
+    void RunPopupEditor(QWidget* frame);
     /// The modules plugged in the main window's rack with their descriptions.
     QList<CRegisterPresence::TPluggedModule> PluggedModules() const;
     void CreateListPages(TFrameScreenPager& pager, const QList<std::shared_ptr<InterfaceScreen>>& screens,

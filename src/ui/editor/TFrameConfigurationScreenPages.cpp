@@ -253,6 +253,7 @@ void TFrameConfigurationScreen::SetCurrentListPage(TFrameListConfiguration* page
 {
     currentListPage = page;
     SetCurrentInterfaceScreen(std::move(screen));
+    ShowModuleTilesOf(page);
 }
 
 void TFrameConfigurationScreen::ShowRampSoakButton(bool show)

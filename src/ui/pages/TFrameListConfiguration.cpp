@@ -143,6 +143,7 @@ TFrameListConfiguration::TFrameListConfiguration(QWidget* owner, int deviceFamil
 
     layout->addWidget(table, 1);
     layout->addWidget(pnlRight);
+    BuildTools();
 }
 
 TFrameListConfiguration::~TFrameListConfiguration()
@@ -182,8 +183,7 @@ void TFrameListConfiguration::BuildPage()
         }
         BuildRows(pageRegisters, false);
     }
-    // The channel and program rows of the custom pages come with their own editors.
-    pnlMQTTChannels->setVisible(false);
+    BuildCustomRows();
 }
 
 void TFrameListConfiguration::ClearRows()

@@ -21,7 +21,13 @@ class QLabel;
 class QScrollArea;
 class QSpacerItem;
 class QVBoxLayout;
+class TFrameListTools;
+class TFrameMQTTChannelList;
+class TFrameProgramList;
 class TFrameRegisterList;
+class TPopupEditorOwner;
+struct MQTT_Channel;
+struct Step_Info;
 
 class TFrameListConfiguration : public QFrame
 {
@@ -69,6 +75,18 @@ public:
     void SetLogSink(TLogSink sink) { m_log = std::move(sink); }
     /// The file chooser of file rows: called with the row index.
     void SetSearchHandler(std::function<void(int)> handler) { m_search = std::move(handler); }
+
+    // The time programs and MQTT channels of the custom pages (built by BuildPage).
+    /// The configuration screen, through which the pages' editors open.
+    void SetPopupEditorOwner(TPopupEditorOwner* owner) { m_popupOwner = owner; }
+    /// The program editor's result: stored, and its row added or renamed; false when nothing was stored.
+    bool SetProgram(int programIndex, const QString& name, const QList<Step_Info>& steps);
+    void SetMqttChannel(int channelIndex, const MQTT_Channel& channel);
+    void DeleteAllMqttChannels();
+    TFrameProgramList* programList = nullptr;
+    TFrameMQTTChannelList* channelList = nullptr;
+    /// The faceplate, module tiles, link and copy buttons of the right-hand column.
+    TFrameListTools* tools = nullptr;
 
     std::shared_ptr<InterfaceScreen> interfaceScreen;
     SharedList<RegisterIdentification> pageRegisters;
@@ -122,6 +140,10 @@ private:
     /// The stand-in's height: the rows not made yet.
     void UpdateUnmadeHeight();
 
+    void BuildCustomRows();
+    void BuildTools();
+
+    TPopupEditorOwner* m_popupOwner = nullptr;
     QWidget* m_rowArea = nullptr;
     QVBoxLayout* m_rowLayout = nullptr;
     QSpacerItem* m_unmadeRows = nullptr;

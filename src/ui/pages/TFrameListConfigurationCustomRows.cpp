@@ -1,0 +1,78 @@
+// The list page's time programs, MQTT channels and tools column.
+#include "ui/pages/TFrameListConfiguration.h"
+
+#include <QtWidgets/QVBoxLayout>
+
+#include "model/readers/CDescriptionsController.h"
+#include "services/CConfigurationController.h"
+#include "ui/dialogs/TDialog.h"
+#include "ui/pages/TFrameListTools.h"
+#include "ui/pages/TFrameMQTTChannelList.h"
+#include "ui/pages/TFrameProgramList.h"
+#include "ui/pages/TPopupEditorOwner.h"
+
+namespace {
+const QString kChannelsScreen = QStringLiteral("MQTTCHANNELS");
+const QString kProgramsScreen = QStringLiteral("RTS");
+} // namespace
+
+void TFrameListConfiguration::BuildCustomRows()
+{
+    const QString type = customProperties.GetCustomScreenType();
+    if (type == kChannelsScreen) {
+        channelList = new TFrameMQTTChannelList(m_rowArea, m_popupOwner, customProperties, moduleNumber);
+        channelList->countChanged = [this](int count) { pnlMQTTChannels->setVisible(count > 0); };
+        m_rowLayout->insertWidget(m_rowLayout->count() - 1, channelList);
+        channelList->Build();
+        return;
+    }
+    pnlMQTTChannels->setVisible(false);
+    if (type != kProgramsScreen) {
+        return;
+    }
+    // The program rows follow the register rows: those are all made first, so that none is made below.
+    MakeRowsThrough(RowCount() - 1);
+    programList = new TFrameProgramList(m_rowArea, m_popupOwner);
+    m_rowLayout->insertWidget(m_rowLayout->count() - 1, programList);
+    programList->Build(
+        CDescriptionsController::GetInterfaceStructure(CConfigurationController::GetCurrentDevice()).GetRTS());
+}
+
+bool TFrameListConfiguration::SetProgram(int programIndex, const QString& name, const QList<Step_Info>& steps)
+{
+    QString error;
+    if (programList == nullptr) {
+        return false;
+    }
+    if (!programList->SetProgram(programIndex, name, steps, &error)) {
+        if (m_log) {
+            m_log(error);
+        }
+        TDialog dialog(this, false, 3, 1);
+        dialog.SetTexts(QStringLiteral("Orvalis"), error, QStringLiteral("ok"));
+        (void)dialog.exec();
+        return false;
+    }
+    return true;
+}
+
+void TFrameListConfiguration::SetMqttChannel(int channelIndex, const MQTT_Channel& channel)
+{
+    if (channelList != nullptr) {
+        channelList->SetMqttChannel(channelIndex, channel);
+    }
+}
+
+void TFrameListConfiguration::DeleteAllMqttChannels()
+{
+    if (channelList != nullptr) {
+        channelList->DeleteAllMqttChannels();
+    }
+}
+
+void TFrameListConfiguration::BuildTools()
+{
+    tools = new TFrameListTools(pnlRight, pnlModules, lblLink);
+    static_cast<QVBoxLayout*>(pnlRight->layout())->insertWidget(0, tools);
+    tools->SelectFaceplate(deviceFamily, m_fontName);
+}
