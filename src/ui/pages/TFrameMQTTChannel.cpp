@@ -4,6 +4,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 
+#include "ui/dialogs/CAppearance.h"
+
 namespace {
 constexpr int kRowHeight = 50;
 
@@ -47,9 +49,13 @@ TFrameMQTTChannel::TFrameMQTTChannel(QWidget* owner, const QString& tag, const Q
     auto* buttons = new QHBoxLayout(pnlEdit);
     buttons->setContentsMargins(0, 0, 0, 0);
     editButton = new QToolButton(pnlEdit);
+    editButton->setIcon(CAppearance::Icon(QStringLiteral("editar_blue_icon_20px")));
+    editButton->setAutoRaise(true);
     editButton->setObjectName(QStringLiteral("editButton"));
     editButton->setCursor(Qt::PointingHandCursor);
     deleteButton = new QToolButton(pnlEdit);
+    deleteButton->setIcon(CAppearance::Icon(QStringLiteral("excluir_blue_icon_20px")));
+    deleteButton->setAutoRaise(true);
     deleteButton->setObjectName(QStringLiteral("deleteButton"));
     deleteButton->setCursor(Qt::PointingHandCursor);
     buttons->addWidget(editButton);

@@ -82,13 +82,14 @@ protected:
         CDeviceDescriptionController::SetDescriptorsFolder(QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS));
         CDescriptionsController::BuildCatalogue();
         CDeviceDescriptionController::SetDescriptorsFolder(QString());
-        for (const auto& device : std::as_const(*CDescriptionsController::GetDeviceList())) {
+        const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
+        for (const auto& device : std::as_const(*devices)) {
             if (device->GetAbout().GetProductName() != QLatin1String("KG100")) {
                 continue;
             }
             ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device), CConfigurationController::kConfigOk);
-            for (const auto& category : std::as_const(*CDescriptionsController::GetInterfaceStructure(*device)
-                                                           .GetCategories())) {
+            const auto categories = CDescriptionsController::GetInterfaceStructure(*device).GetCategories();
+            for (const auto& category : std::as_const(*categories)) {
                 for (const auto& screen : std::as_const(*category->GetScreens())) {
                     if (screen->GetCustomProperties().GetCustomScreenType() == QLatin1String("MQTTCHANNELS")) {
                         properties = screen->GetCustomProperties();
