@@ -156,7 +156,8 @@ void DeleteChannel(const CustomProperties& properties, int module, int index, in
         const TRegisters to = RegistersOf(properties, module, k);
         const TRegisters from = RegistersOf(properties, module, k + 1);
         const std::shared_ptr<CRegister> tag = CRegistersLogicController::FindRegister(from.tag);
-        SetTag(to.tag, tag ? CRegistersLogicController::GetComposedText(*tag, false) : QString());
+        // Read without the default text, so that nothing but the channel's own tag moves.
+        SetTag(to.tag, tag ? CRegistersLogicController::GetComposedText(*tag, true) : QString());
         CRegistersLogicController::SetValue(to.control, CRegistersLogicController::GetValue(from.control));
         CRegistersLogicController::SetValue(to.address, CRegistersLogicController::GetValue(from.address));
         CRegistersLogicController::SetValue(to.formatIn, CRegistersLogicController::GetValue(from.formatIn));

@@ -143,6 +143,9 @@ void TFrameConfigurationScreen::ShowMessage(const QString& text, const QString& 
             }
         }
         QCoreApplication::processEvents();
+        if (currentListPage != nullptr) {
+            currentListPage->HighlightRegisterRow(mnemonic);
+        }
     }
     TDialog dialog(this, false, 3, 1);
     dialog.SetTexts(QStringLiteral("Orvalis"), text, QStringLiteral("ok"));

@@ -87,6 +87,10 @@ public:
     TFrameMQTTChannelList* channelList = nullptr;
     /// The faceplate, module tiles, link and copy buttons of the right-hand column.
     TFrameListTools* tools = nullptr;
+    /// Marks the value of the first register row showing the mnemonic (until the mouse leaves it).
+    void HighlightRegisterRow(const QString& mnemonic);
+    /// The faceplate's displays show the mnemonic and the register's value as the device would show it.
+    void PreviewOnFaceplate(const QString& mnemonic, const QString& uniqueIdentifier, bool useStringRepresentation);
 
     std::shared_ptr<InterfaceScreen> interfaceScreen;
     SharedList<RegisterIdentification> pageRegisters;

@@ -1,14 +1,19 @@
 // The list page's time programs, MQTT channels and tools column.
 #include "ui/pages/TFrameListConfiguration.h"
 
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
+#include "logic/CValueToText.h"
 #include "ui/dialogs/TDialog.h"
 #include "ui/pages/TFrameListTools.h"
 #include "ui/pages/TFrameMQTTChannelList.h"
 #include "ui/pages/TFrameProgramList.h"
+#include "ui/pages/TFrameRegisterList.h"
 #include "ui/pages/TPopupEditorOwner.h"
 
 namespace {
@@ -75,4 +80,26 @@ void TFrameListConfiguration::BuildTools()
     tools = new TFrameListTools(pnlRight, pnlModules, lblLink);
     static_cast<QVBoxLayout*>(pnlRight->layout())->insertWidget(0, tools);
     tools->SelectFaceplate(deviceFamily, m_fontName);
+}
+
+void TFrameListConfiguration::HighlightRegisterRow(const QString& mnemonic)
+{
+    for (TFrameRegisterList* row : std::as_const(rowFrames)) {
+        if (row != nullptr && row->lblMnemonic->text() == mnemonic) {
+            row->pnlValue->setProperty("highlighted", true);
+            row->pnlValue->style()->unpolish(row->pnlValue);
+            row->pnlValue->style()->polish(row->pnlValue);
+            QCoreApplication::processEvents();
+            return;
+        }
+    }
+}
+
+void TFrameListConfiguration::PreviewOnFaceplate(const QString& mnemonic, const QString& uniqueIdentifier,
+                                                 bool useStringRepresentation)
+{
+    if (tools != nullptr) {
+        tools->PreviewOnFaceplate(mnemonic, CRegistersLogicController::GetDisplayText(
+                                                uniqueIdentifier, useStringRepresentation, false));
+    }
 }

@@ -1,6 +1,7 @@
-// The configuration screen's pop-up editors on the shipped MQTT gateway: the channel page's add and edit
+// The configuration screen's pop-up editors: on the shipped MQTT gateway the channel page's add and edit
 // buttons open the editor in the pop-up host, its Apply reaches the page's rows and the value cache, its
-// Cancel leaves both as they were.
+// Cancel leaves both as they were; on the authored time-program controller a program added through the
+// host arrives in the cache with its minutes as seconds.
 #include "ui/editor/TFrameConfigurationScreen.h"
 
 #include <QtTest/QTest>
@@ -21,6 +22,13 @@
 #include "ui/pages/TFrameListConfiguration.h"
 #include "ui/pages/TFrameMQTTChannel.h"
 #include "ui/pages/TFrameMQTTChannelList.h"
+#include "ui/pages/TFrameAddProgram.h"
+#include "ui/pages/TFrameProgramList.h"
+#include "ui/pages/TFrameProgramOrStep.h"
+#include "logic/CNumberText.h"
+#include "model/readers/CDescriptionsController.h"
+#include "model/readers/CDeviceDescriptionController.h"
+#include "support/TestSupport.h"
 #include "ui/pages/TFrameResourcesConfiguration.h"
 
 using namespace ConfigurationTest;
@@ -102,4 +110,47 @@ TEST_F(PopupEditorsTest, AChannelAddedInTheHostReachesRowsAndCache)
     EXPECT_EQ(channels.ChannelCount(), 1);
     EXPECT_EQ(CMqttChannels::ReadChannel(properties, 0, 0).Tag, QStringLiteral("boiler2"));
     EXPECT_EQ(channels.channelRows[0]->lblTag->text(), QStringLiteral("boiler2"));
+}
+
+TEST_F(PopupEditorsTest, AProgramAddedInTheHostArrivesAsMinutesTimesSixty)
+{
+    DescriptionDevice::InstallProgramReaders();
+    CDeviceDescriptionController::SetDescriptorsFolder(TestSupport::FixturePath(QStringLiteral("programs")));
+    CDescriptionsController::BuildCatalogue();
+    CDeviceDescriptionController::SetDescriptorsFolder(QString());
+    const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
+    ASSERT_EQ(devices->size(), 1);
+    ASSERT_EQ(CConfigurationController::SetCurrentDevice(*devices->first()), CConfigurationController::kConfigOk);
+    FillDefaults(*devices->first());
+    screen = std::make_unique<TFrameConfigurationScreen>(nullptr, QStringList(), true);
+    screen->LoadDevice();
+    screen->SetPageEventsEnabled(true);
+    screen->resize(1135, 600);
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
+    screen->SelectConfigPage(TFrameConfigurationScreen::kResourcesPage);
+    TFrameListConfiguration* page = screen->CurrentListPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->programList, nullptr);
+    EXPECT_EQ(page->programList->ProgramCount(), 0);
+
+    const QString separator = CNumberText::DecimalSeparator();
+    auto answer = TestSupport::AnswerNextDialog({
+        TestSupport::Type(QStringLiteral("Soak"), QStringLiteral("edtName")),
+        TestSupport::Press(QStringLiteral("btnAdd")),
+        TestSupport::Type(QStringLiteral("2") + separator + QStringLiteral("5"), QStringLiteral("edtRate")),
+        TestSupport::Type(QStringLiteral("120"), QStringLiteral("edtSetpoint")),
+        TestSupport::Type(QStringLiteral("1") + separator + QStringLiteral("5"), QStringLiteral("edtTime")),
+        TestSupport::Press(QStringLiteral("btnApply")),
+        TestSupport::Press(QStringLiteral("btnApply")),
+    });
+    page->programList->addRow->btnAdd->click();
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_EQ(FormAux, nullptr);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_R1_T1")), 90);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_R1_RATE1")), 25);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_R1_SP1")), 1200);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_R1_T2")), 0);
+    ASSERT_EQ(page->programList->ProgramCount(), 1);
+    EXPECT_EQ(page->programList->programRows.value(0)->lblTag->text(), QStringLiteral("Soak"));
 }
