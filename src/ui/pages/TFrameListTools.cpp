@@ -175,7 +175,7 @@ void TFrameListTools::MakeTiles(int count)
         auto* button = new QToolButton(pnlModules);
         button->setObjectName(QStringLiteral("Tile") + QString::number(tile + 1));
         button->setCheckable(true);
-        button->setMinimumSize(100, 34);
+        button->setMinimumSize(60, 34);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_tileGroup->addButton(button, tile + 1);
         m_tileLayout->addWidget(button, tile / CListPageTools::kTileColumns, tile % CListPageTools::kTileColumns);
