@@ -277,3 +277,27 @@ TEST_F(TFrameAddMQTTChannelScreenTest, RowsAddThreeChannelsAndDeleteTheSecond)
     EXPECT_EQ(CMqttChannels::CountChannels(properties, 0), 0);
     EXPECT_EQ(RL::GetValue(CMqttChannels::CountRegister(properties, 0)), 0);
 }
+
+TEST_F(TFrameAddMQTTChannelScreenTest, TheAddButtonOpensANewChannelOnlyBelowTheMaximum)
+{
+    const CustomProperties four(properties.GetCustomScreenType(), 4, true, true, properties.GetNumChannels(),
+                                true, properties.GetSources(), properties.GetMQTTVarTags(),
+                                properties.GetMQTTVarCtrl(), properties.GetMQTTVarScr(),
+                                properties.GetMQTTVarFormatIn(), properties.GetMQTTVarFormatOut(), true);
+    TFrameMQTTChannelList list(nullptr, &owner, four, 0);
+    list.Build();
+    MQTT_Channel channel;
+    for (int i = 0; i < 3; ++i) {
+        channel.Tag = QStringLiteral("c%1").arg(i);
+        list.SetMqttChannel(i, channel);
+    }
+    list.btnAddChannelClick();
+    EXPECT_EQ(owner.newAt, QList<int>({3}));
+    list.SetMqttChannel(3, channel);
+    list.btnAddChannelClick();
+    EXPECT_EQ(owner.newAt, QList<int>({3}));
+    EXPECT_FALSE(list.addRow->btnAdd->isEnabled());
+    // An index past the end is no channel.
+    list.SetMqttChannel(6, channel);
+    EXPECT_EQ(list.ChannelCount(), 4);
+}
