@@ -307,8 +307,8 @@ TFrameRegisterList* TFrameListConfiguration::AddRegisterRow(int index, const QSt
     panel->setObjectName(QStringLiteral("Panel_Register") + QString::number(index));
     auto* panelLayout = new QHBoxLayout(panel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    // Rows stay in index order above the closing stretch.
-    m_rowLayout->insertWidget(m_rowLayout->count() - 1, panel);
+    // Rows stay in index order above the program rows and the closing stretch.
+    m_rowLayout->insertWidget(RowInsertPosition(), panel);
     rowPanels.append(panel);
 
     const auto reg = CRegistersLogicController::FindRegister(id);

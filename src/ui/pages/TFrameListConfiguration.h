@@ -146,6 +146,8 @@ private:
 
     void BuildCustomRows();
     void BuildTools();
+    /// Where the next register row goes in the row layout.
+    int RowInsertPosition() const;
 
     TPopupEditorOwner* m_popupOwner = nullptr;
     QWidget* m_rowArea = nullptr;

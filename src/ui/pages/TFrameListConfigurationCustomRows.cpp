@@ -35,12 +35,17 @@ void TFrameListConfiguration::BuildCustomRows()
     if (type != kProgramsScreen) {
         return;
     }
-    // The program rows follow the register rows: those are all made first, so that none is made below.
-    MakeRowsThrough(RowCount() - 1);
     programList = new TFrameProgramList(m_rowArea, m_popupOwner);
     m_rowLayout->insertWidget(m_rowLayout->count() - 1, programList);
     programList->Build(
         CDescriptionsController::GetInterfaceStructure(CConfigurationController::GetCurrentDevice()).GetRTS());
+}
+
+int TFrameListConfiguration::RowInsertPosition() const
+{
+    // Register rows, made as they come into view or refilled, stay above the program rows.
+    const int programs = programList != nullptr ? m_rowLayout->indexOf(programList) : -1;
+    return programs >= 0 ? programs : m_rowLayout->count() - 1;
 }
 
 bool TFrameListConfiguration::SetProgram(int programIndex, const QString& name, const QList<Step_Info>& steps)

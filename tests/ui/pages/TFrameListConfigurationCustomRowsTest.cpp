@@ -57,6 +57,12 @@ TEST(TFrameListConfigurationCustomRowsTest, ShowsTheProgramsBelowTheRegistersAnd
     ASSERT_NE(row, nullptr);
     QCoreApplication::processEvents();
     EXPECT_LT(row->mapTo(&page, QPoint()).y(), page.programList->mapTo(&page, QPoint()).y());
+    // So they do after a refill.
+    page.BuildRows(page.pageRegisters, false);
+    row = page.Row(0);
+    ASSERT_NE(row, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_LT(row->mapTo(&page, QPoint()).y(), page.programList->mapTo(&page, QPoint()).y());
 
     page.HighlightRegisterRow(QStringLiteral("TB"));
     EXPECT_TRUE(row->pnlValue->property("highlighted").toBool());
