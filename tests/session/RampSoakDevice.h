@@ -34,13 +34,17 @@ inline std::shared_ptr<Device> UseDevice(const QString& productName)
     CDescriptionsController::BuildCatalogue();
     CDeviceDescriptionController::SetDescriptorsFolder(QString());
     CRegistersLogicController::ClearValues();
-    for (const auto& device : std::as_const(*CDescriptionsController::GetDeviceList())) {
+    const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
+    QStringList found;
+    for (const auto& device : std::as_const(*devices)) {
         if (device->GetAbout().GetProductName() == productName) {
             EXPECT_EQ(CConfigurationController::SetCurrentDevice(*device), CConfigurationController::kConfigOk);
             return device;
         }
+        found << device->GetAbout().GetProductName();
     }
-    ADD_FAILURE() << "no test description " << productName.toStdString();
+    ADD_FAILURE() << "no test description " << productName.toStdString() << " among "
+                  << found.join(QLatin1Char(' ')).toStdString();
     return nullptr;
 }
 
