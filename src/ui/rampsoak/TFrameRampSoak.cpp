@@ -365,10 +365,8 @@ void TFrameRampSoak::lbLastProgramClick()
 
 void TFrameRampSoak::PlaceNavigationLabels()
 {
-    imgLastProgram->move(48, 220);
-    imgNextProgram->move(665, 220);
-    lbLastProgram->move(70, 224);
-    lbNextProgram->move(620, 224);
+    // Along the bottom of the plot, left and right; they follow the chart when it is resized.
+    PlaceEventMarks();
 }
 
 void TFrameRampSoak::imgHideTableClick()

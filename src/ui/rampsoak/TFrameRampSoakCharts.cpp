@@ -172,6 +172,8 @@ void TFrameRampSoak::BuildCharts()
     sequenceAxisX = new QValueAxis(sequence);
     sequenceAxisX->setLabelFormat(QStringLiteral("%.0f"));
     sequenceAxisY = new QValueAxis(sequence);
+    sequenceAxisY->setTickCount(3);
+    sequenceAxisY->setLabelFormat(QStringLiteral("%.0f"));
     sequenceAxisY->setTitleText(QStringLiteral("SP"));
     sequence->addAxis(sequenceAxisX, Qt::AlignBottom);
     sequence->addAxis(sequenceAxisY, Qt::AlignLeft);
@@ -180,6 +182,7 @@ void TFrameRampSoak::BuildCharts()
         series->attachAxis(sequenceAxisY);
     }
     ChartTimeSequence->setChart(sequence);
+    connect(sequence, &QChart::plotAreaChanged, this, [this] { PlaceEventMarks(); });
     lbChartAuxFoot = new QLabel;
     lbChartAuxFoot->setObjectName(QStringLiteral("lbChartAuxFoot"));
     pnlChartAux = ChartPanel(QStringLiteral("pnlChartAux"), lbChartAuxCaption, imgHideChartAux, ChartTimeSequence,
@@ -291,6 +294,7 @@ void TFrameRampSoak::DrawProgramChart()
     const int total = program.lastPoint > 0 ? model.TimeOf(model.currentProgram, program.lastPoint) : 0;
     lbProgramTime->setText(Text(kTextProgramTime) + model.FormatTime(total));
     lbProgramTime->adjustSize();
+    lbProgramTime->move(ChartPrograms->width() - lbProgramTime->width() - 12, 4);
     model.StoreTotalTime(model.currentProgram, total);
 
     double low = 0;
@@ -302,18 +306,37 @@ void TFrameRampSoak::DrawProgramChart()
         high = i == 0 ? point.y() : std::max(high, point.y());
         last = std::max(last, point.x());
     }
-    programsAxisY->setRange(low - 10, high + 10);
-    programsAxisX->setRange(0, last + 1);
+    // Room above the line for the event markers and their names when they are shown.
+    const double markRoom = Series22->isVisible() ? kEventMarkerLift + (high - low + 20) * 0.2 : 0;
+    programsAxisY->setRange(low - 10, high + 10 + markRoom);
+    // A little room right of the last point for its marker's name.
+    programsAxisX->setRange(0, last * 1.04 + 1);
     for (int i = 0; i < series->count(); ++i) {
         const bool selected = i == model.selectedPoint;
         series->setPointConfiguration(i, PointLook(selected ? kSelectedPointSize : kPointSize,
-                                                   selected && model.selectedPoint > 0 ? kSelectedColor : Qt::white));
+                                                   selected && model.selectedPoint > 0 ? kSelectedColor
+                                                                                       : series->color()));
     }
     PlaceEventMarks();
 }
 
 void TFrameRampSoak::PlaceEventMarks()
 {
+    if (lbTotalTime == nullptr) {
+        return; // still being built
+    }
+    const QRect plot = ChartPrograms->mapFromScene(ChartPrograms->chart()->mapToScene(
+                                                       ChartPrograms->chart()->plotArea()))
+                           .boundingRect();
+    lbNextProgram->adjustSize();
+    lbLastProgram->adjustSize();
+    const int row = plot.bottom() - imgNextProgram->sizeHint().height() - 4;
+    imgLastProgram->move(plot.left() + 4, row);
+    lbLastProgram->move(imgLastProgram->geometry().right() + 2, row + 4);
+    imgNextProgram->move(plot.right() - imgNextProgram->sizeHint().width() - 4, row);
+    lbNextProgram->move(imgNextProgram->x() - lbNextProgram->width() - 2, row + 4);
+    lbProgramTime->move(ChartPrograms->width() - lbProgramTime->width() - 12, 4);
+    lbTotalTime->move(ChartTimeSequence->width() - lbTotalTime->width() - 12, 4);
     qDeleteAll(m_eventMarks);
     m_eventMarks.clear();
     if (!Series22->isVisible()) {
@@ -389,7 +412,7 @@ void TFrameRampSoak::ChartProgramsClickSeries(int pointIndex, Qt::MouseButton bu
     for (int i = 0; i < series->count(); ++i) {
         const bool clicked = i == pointIndex;
         series->setPointConfiguration(i, PointLook(clicked ? kSelectedPointSize : kPointSize,
-                                                   clicked ? kSelectedColor : QColor(Qt::white)));
+                                                   clicked ? kSelectedColor : series->color()));
     }
     eventRow = model.selectedPoint + 1;
     ShowSegmentEvents(eventRow);
@@ -486,7 +509,7 @@ void TFrameRampSoak::cbShowEventsClick()
     Series22Inactive->setVisible(cbShowEvents->isChecked());
     SeriesPointTimeSequence->setVisible(cbShowEvents->isChecked());
     pnlAlarms->hide();
-    PlaceEventMarks();
+    DrawProgramChart();
 }
 
 void TFrameRampSoak::DrawTimeSequenceChart()
@@ -505,16 +528,18 @@ void TFrameRampSoak::DrawTimeSequenceChart()
     for (int i = 0; i < points.size(); ++i) {
         const auto& point = points.at(i);
         SeriesTimeSequence->append(point.time, static_cast<float>(point.setPoint));
-        SeriesTimeSequence->setPointConfiguration(i, PointLook(kPointSize, Qt::white));
+        SeriesTimeSequence->setPointConfiguration(i, PointLook(kPointSize, programSeries[point.program - 1]->color()));
         if (point.point > 0) {
             SeriesPointTimeSequence->append(point.time, point.setPoint + lift);
         }
     }
     SeriesTimeSequence->setColor(CurrentSeries()->color());
+    SeriesTimeSequence->setPointsVisible(true);
     const double end = points.isEmpty() ? 0 : points.last().time;
     lbTotalTime->setText(Text(kTextTotalTime) + model.FormatTime(static_cast<int>(end)));
     lbTotalTime->adjustSize();
-    sequenceAxisX->setRange(0, std::max(end, 1.0));
+    lbTotalTime->move(ChartTimeSequence->width() - lbTotalTime->width() - 12, 4);
+    sequenceAxisX->setRange(0, std::max(end * 1.04, 1.0));
     sequenceAxisY->setRange(low - 10, high + lift + 10);
 }
 
