@@ -25,12 +25,13 @@ inline QString FixtureFile(const QString& productName)
     return TestSupport::FixturePath(QStringLiteral("rampsoak/%1.kdd").arg(productName));
 }
 
-/// Builds the catalogue of the test descriptions and makes the named one the current device, with an
-/// empty value cache. Null when it is missing.
-inline std::shared_ptr<Device> UseDevice(const QString& productName)
+/// Builds the catalogue of the test descriptions (or of another folder) and makes the named one the
+/// current device, with an empty value cache. Null when it is missing.
+inline std::shared_ptr<Device> UseDevice(const QString& productName, const QString& folder = {})
 {
     DescriptionDevice::InstallProgramReaders();
-    CDeviceDescriptionController::SetDescriptorsFolder(TestSupport::FixturePath(QStringLiteral("rampsoak")));
+    CDeviceDescriptionController::SetDescriptorsFolder(
+        folder.isEmpty() ? TestSupport::FixturePath(QStringLiteral("rampsoak")) : folder);
     CDescriptionsController::BuildCatalogue();
     CDeviceDescriptionController::SetDescriptorsFolder(QString());
     CRegistersLogicController::ClearValues();

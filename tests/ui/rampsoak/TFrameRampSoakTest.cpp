@@ -38,12 +38,12 @@ protected:
     }
 
     /// A shown main window whose current device is the named test description (its cache empty).
-    TFormMain& FormWith(const QString& model)
+    TFormMain& FormWith(const QString& model, const QString& folder = {})
     {
         TFormMain& form = Form();
         CDescriptionsController::SetDeviceLoader({});
         CDescriptionsController::SetInterfaceLoader({});
-        m_device = UseDevice(model);
+        m_device = UseDevice(model, folder);
         form.resize(1400, 900);
         return form;
     }
@@ -323,5 +323,28 @@ TEST_F(TFrameRampSoakTest, OfflineEmptyFirstProgramOffersTheExample)
     auto* editor = dynamic_cast<TFrameRampSoak*>(form.RampSoakScreen());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->model.Current().lastPoint, 9);
+}
+TEST_F(TFrameRampSoakTest, ShippedControllerEditsAndAppliesItsSevenPrograms)
+{
+    TFormMain& form = FormWith(QStringLiteral("KC480"), QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS));
+    ASSERT_TRUE(m_device);
+    for (const auto& reg : std::as_const(*m_device->GetDeviceRegisters().GetRegisters())) {
+        bool ok = false;
+        const qint64 value = reg->GetInformation()->GetDefaultValue().toLongLong(&ok);
+        if (ok) {
+            RL::SetValue(reg->GetInformation()->GetUniqueIdentifier(), value);
+        }
+    }
+    TFrameRampSoak& editor = OpenEditor(form);
+    EXPECT_EQ(editor.model.TotalPrograms(), 7);
+    EXPECT_EQ(editor.model.SegmentsByProgram(), 9);
+    EXPECT_TRUE(editor.model.HourMinuteMode());
+    EXPECT_TRUE(editor.TMSTabPrograms->isTabVisible(6));
+    EXPECT_FALSE(editor.TMSTabPrograms->isTabVisible(7));
+    editor.TMSTabPrograms->setCurrentIndex(6);
+    editor.rows[0].enabled->click();
+    form.btnApplyRASClick();
+    EXPECT_EQ(form.ScreenState(), CToolBarLayout::kStateConfiguration);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_PT1_PG7")), 60);
 }
 } // namespace
