@@ -347,4 +347,24 @@ TEST_F(TFrameRampSoakTest, ShippedControllerEditsAndAppliesItsSevenPrograms)
     EXPECT_EQ(form.ScreenState(), CToolBarLayout::kStateConfiguration);
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_PT1_PG7")), 60);
 }
+TEST_F(TFrameRampSoakTest, LeavingAnEditorWithoutConfigurationAsksForUnappliedChanges)
+{
+    TFormMain& form = FormWith(kHourModel);
+    RL::SetValue(QStringLiteral("HR_PT1_PG1"), 30);
+    form.btnRASClick(); // no configuration screen behind it
+    auto* editor = dynamic_cast<TFrameRampSoak*>(form.RampSoakScreen());
+    ASSERT_NE(editor, nullptr);
+    form.btnHomeClick();
+    EXPECT_EQ(form.ScreenState(), 0) << "nothing changed: no question";
+    form.btnRASClick();
+    editor = dynamic_cast<TFrameRampSoak*>(form.RampSoakScreen());
+    ASSERT_NE(editor, nullptr);
+    editor->rows[1].enabled->click();
+    for (const auto& [button, state] : {std::pair{"ButtonNegative", CToolBarLayout::kStateRampSoak}, std::pair{"ButtonPositive", 0}}) {
+        auto answer = TestSupport::AnswerNextDialog({TestSupport::Press(QString::fromLatin1(button))});
+        form.btnHomeClick();
+        EXPECT_TRUE(answer->Finished());
+        EXPECT_EQ(form.ScreenState(), state) << button;
+    }
+}
 } // namespace
