@@ -190,7 +190,7 @@ void TFrameRampSoak::LoadRAS(bool offline)
     ShowAllSegmentEvents();
     m_owner.Log(QStringLiteral("LoadRAS Ended"));
     if (offline && model.TotalPrograms() > 0 && model.Program(1).totalTime == 0) {
-        TDialog question(this, false, 0, 0);
+        TDialog question(this, false, 0, 1); // a question without an input field
         question.SetTexts(Text(kTextEmptyProgramCaption), Text(kTextLoadExampleQuestion), QString());
         if (question.exec() == TDialog::kResultPositive) {
             LoadExampleProgram();

@@ -39,6 +39,7 @@ constexpr int kSelectedPointSize = 12;
 constexpr int kMarkerSize = 16;
 constexpr int kHitDistance = 8;
 constexpr double kEventMarkerLift = 10;
+constexpr double kShortestTimeAxis = 10; // an empty program still gets readable time labels
 const QColor kSelectedColor(248, 150, 30);
 const QString kActivePicture = QStringLiteral("alarme_ativo_orange_icon.png");
 const QString kInactivePicture = QStringLiteral("alarme_inativo_orange_icon.png");
@@ -310,7 +311,8 @@ void TFrameRampSoak::DrawProgramChart()
     const double markRoom = Series22->isVisible() ? kEventMarkerLift + (high - low + 20) * 0.2 : 0;
     programsAxisY->setRange(low - 10, high + 10 + markRoom);
     // A little room right of the last point for its marker's name.
-    programsAxisX->setRange(0, last * 1.04 + 1);
+    programsAxisX->setRange(0, std::max(last * 1.04 + 1, kShortestTimeAxis));
+    programsAxisX->applyNiceNumbers();
     for (int i = 0; i < series->count(); ++i) {
         const bool selected = i == model.selectedPoint;
         series->setPointConfiguration(i, PointLook(selected ? kSelectedPointSize : kPointSize,
@@ -539,7 +541,8 @@ void TFrameRampSoak::DrawTimeSequenceChart()
     lbTotalTime->setText(Text(kTextTotalTime) + model.FormatTime(static_cast<int>(end)));
     lbTotalTime->adjustSize();
     lbTotalTime->move(ChartTimeSequence->width() - lbTotalTime->width() - 12, 4);
-    sequenceAxisX->setRange(0, std::max(end * 1.04, 1.0));
+    sequenceAxisX->setRange(0, std::max(end * 1.04, kShortestTimeAxis));
+    sequenceAxisX->applyNiceNumbers();
     sequenceAxisY->setRange(low - 10, high + lift + 10);
 }
 
