@@ -93,8 +93,8 @@ void TFormMain::StopScanWorkers()
 
 bool TFormMain::AskRampSoakLeave()
 {
-    if (!configurationScreen || screenState != CToolBarLayout::kStateRampSoak || !rampSoakScreen ||
-        rampSoakScreen->IsApplied()) {
+    // Asked with or without a configuration behind the editor: unapplied programs are lost either way.
+    if (screenState != CToolBarLayout::kStateRampSoak || !rampSoakScreen || rampSoakScreen->IsApplied()) {
         return true;
     }
     return AskConfirmation(kTextLeaveQuestionCaption, kTextRampSoakNotApplied);
@@ -334,12 +334,11 @@ void TFormMain::btnBackClick()
 {
     WriteLog(QStringLiteral("BACK CLICK"));
     bool rampSoakDiscarded = false;
-    if (configurationScreen && screenState == CToolBarLayout::kStateRampSoak && rampSoakScreen &&
-        !rampSoakScreen->IsApplied()) {
+    if (screenState == CToolBarLayout::kStateRampSoak && rampSoakScreen && !rampSoakScreen->IsApplied()) {
         if (!AskRampSoakLeave()) {
             return;
         }
-        rampSoakDiscarded = true;
+        rampSoakDiscarded = configurationScreen != nullptr;
     }
     bool cancelled = false;
     if (configurationScreen && screenState == CToolBarLayout::kStateConfiguration) {

@@ -8,6 +8,7 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 
+#include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
 #include "session/CToolBarLayout.h"
 #include "ui/dialogs/TFormAux.h"
@@ -275,6 +276,14 @@ void TFormMain::btnRASClick() { OpenRampSoakScreen(); }
 void TFormMain::btnApplyRASClick()
 {
     if (!rampSoakScreen || !rampSoakScreen->ApplyPrograms()) {
+        return;
+    }
+    if (!configurationScreen) {
+        // Opened without a configuration (from the model selection): the programs go into the model's
+        // offline configuration, which opens holding them.
+        ShowOfflineConfigurationScreen(CConfigurationController::GetCurrentDevice().GetAbout().GetProductName());
+        previousScreenState = 0;
+        SetToolBarPanelVisible(QStringLiteral("pnlBtnRAS"), true);
         return;
     }
     if (configurationScreen) {

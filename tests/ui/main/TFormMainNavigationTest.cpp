@@ -12,6 +12,7 @@
 #include "services/CTranslationController.h"
 #include "session/CToolBarLayout.h"
 #include "ui/dialogs/TFormAux.h"
+#include "ui/rampsoak/TFrameRampSoak.h"
 #include "ui/tools/TFExternalModules.h"
 
 namespace {
@@ -25,6 +26,7 @@ enum class Step
     ShowConfiguration, // a configuration screen is opened (read device, file, model)
     ShowMonitoring,    // a device is opened for diagnostics
     RAS,
+    RealRAS, // the RAS button with the real editor registered
     ApplyRAS,
     SendToDevice,
 };
@@ -111,6 +113,34 @@ const TNavigationCase kNavigationCases[] = {
      "TFrameConfigurationScreen",
      "pnlBtnHome pnlBtnBack pnlBtnManual pnlBtnSendKarvo pnlBtnSendBatch pnlBtnConfigReport pnlBtnSendDevice "
      "pnlBtnSaveFile"},
+    {"RealRampSoak",
+     {Step::CreateConfiguration, Step::ShowConfiguration, Step::RealRAS},
+     5,
+     4,
+     "TFrameRampSoak",
+     "pnlBtnHome pnlBtnBack pnlBtnManual pnlBtnSendKarvo pnlBtnRASModel pnlBtnResetRAS pnlBtnApplyRAS"},
+    {"ApplyRealRampSoak",
+     {Step::CreateConfiguration, Step::ShowConfiguration, Step::RealRAS, Step::ApplyRAS},
+     4,
+     0,
+     "TFrameConfigurationScreen",
+     "pnlBtnHome pnlBtnBack pnlBtnManual pnlBtnSendKarvo pnlBtnSendBatch pnlBtnConfigReport pnlBtnSendDevice "
+     "pnlBtnSaveFile pnlBtnRAS"},
+    {"BackFromRealRampSoak",
+     {Step::CreateConfiguration, Step::ShowConfiguration, Step::RealRAS, Step::Back},
+     4,
+     0,
+     "TFrameConfigurationScreen",
+     "pnlBtnHome pnlBtnBack pnlBtnManual pnlBtnSendKarvo pnlBtnSendBatch pnlBtnConfigReport pnlBtnSendDevice "
+     "pnlBtnSaveFile"},
+    {"HomeFromRealRampSoak", {Step::CreateConfiguration, Step::ShowConfiguration, Step::RealRAS, Step::Home}, 0, 0, "", ""},
+    {"ApplyRealRampSoakWithoutConfiguration",
+     {Step::CreateConfiguration, Step::RealRAS, Step::ApplyRAS},
+     4,
+     0,
+     "TFrameConfigurationScreen",
+     "pnlBtnHome pnlBtnBack pnlBtnManual pnlBtnSendKarvo pnlBtnSendBatch pnlBtnConfigReport pnlBtnSendDevice "
+     "pnlBtnSaveFile pnlBtnRAS"},
     {"Monitoring",
      {Step::Diagnostic, Step::ShowMonitoring},
      6,
@@ -156,6 +186,11 @@ protected:
             break;
         case Step::RAS:
             form.btnRASClick();
+            break;
+        case Step::RealRAS:
+            TFrameRampSoak::RegisterScreen();
+            form.btnRASClick();
+            EXPECT_NE(dynamic_cast<TFrameRampSoak*>(form.RampSoakScreen()), nullptr);
             break;
         case Step::ApplyRAS:
             form.btnApplyRASClick();

@@ -1,0 +1,370 @@
+// The ramp/soak editor in a main window: what the table shows in each time mode, its editors and event
+// outputs, dragging on the chart with the mouse, and the apply, reset and example buttons.
+
+#include "ui/rampsoak/TFrameRampSoak.h"
+
+#include <QtCharts/QLineSeries>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTabBar>
+
+#include <gtest/gtest.h>
+
+#include "MainWindowFixture.h"
+#include "RampSoakDevice.h"
+#include "model/CRegisterValueCache.h"
+#include "services/CTranslationController.h"
+#include "session/CToolBarLayout.h"
+#include "ui/rampsoak/TRampSoakChartView.h"
+
+namespace RL = CRegistersLogicController;
+using namespace RampSoakTest;
+
+namespace {
+QString Time(int p, int s) { return QStringLiteral("HR_PT%1_PG%2").arg(s).arg(p); }
+QString SP(int p, int s) { return QStringLiteral("HR_PS%1_PG%2").arg(s).arg(p); }
+QString Event(int p, int s) { return QStringLiteral("HR_PE%1_PG%2").arg(s).arg(p); }
+
+class TFrameRampSoakTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        TFrameRampSoak::RegisterScreen();
+    }
+
+    /// A shown main window whose current device is the named test description (its cache empty).
+    TFormMain& FormWith(const QString& model, const QString& folder = {})
+    {
+        TFormMain& form = Form();
+        CDescriptionsController::SetDeviceLoader({});
+        CDescriptionsController::SetInterfaceLoader({});
+        m_device = UseDevice(model, folder);
+        form.resize(1400, 900);
+        return form;
+    }
+
+    /// The editor opened from a configuration screen that was read from a device.
+    TFrameRampSoak& OpenEditor(TFormMain& form)
+    {
+        auto* configuration = new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen"));
+        configuration->offline = false;
+        form.HostConfigurationScreen(configuration);
+        form.btnRASClick();
+        auto* editor = dynamic_cast<TFrameRampSoak*>(form.RampSoakScreen());
+        EXPECT_NE(editor, nullptr);
+        QTest::qWait(50); // lays the charts out
+        return *editor;
+    }
+
+    std::shared_ptr<Device> m_device;
+};
+
+TEST_F(TFrameRampSoakTest, TableShowsTheLoadedProgramInEachTimeMode)
+{
+    const struct
+    {
+        const QString model;
+        int segments;
+        int outputs;
+        bool hourMinute;
+        const char* duration;
+        const char* setPoint;
+    } kModes[] = {
+        {kHourModel, 9, 4, true, "01:30", "25.5"},
+        {kPlainModel, 4, 2, false, "90", "255"},
+    };
+    for (const auto& mode : kModes) {
+        SCOPED_TRACE(mode.model.toStdString());
+        TFormMain& form = FormWith(mode.model);
+        RL::SetValue(Time(1, 1), 90);
+        RL::SetValue(SP(1, 1), 255);
+        TFrameRampSoak& editor = OpenEditor(form);
+        EXPECT_EQ(form.ScreenState(), CToolBarLayout::kStateRampSoak);
+        const TFrameRampSoak::TSegmentRow& first = editor.rows[0];
+        EXPECT_EQ(first.maskDuration->isVisibleTo(&editor), mode.hourMinute);
+        EXPECT_EQ(first.duration->isVisibleTo(&editor), !mode.hourMinute);
+        EXPECT_EQ((mode.hourMinute ? first.maskDuration : first.duration)->text(), QString::fromLatin1(mode.duration));
+        EXPECT_EQ(first.sp->text(), QString::fromLatin1(mode.setPoint));
+        EXPECT_TRUE(first.enabled->isChecked());
+        EXPECT_FALSE(editor.rows[1].enabled->isChecked());
+        for (int k = 1; k <= 9; ++k) {
+            EXPECT_EQ(editor.rows[k - 1].head->isVisibleTo(&editor), k <= mode.segments) << k;
+        }
+        for (int output = 1; output <= 4; ++output) {
+            EXPECT_EQ(first.eventPanels[output - 1]->isVisibleTo(&editor), output <= mode.outputs) << output;
+        }
+        EXPECT_TRUE(editor.IsApplied());
+        form.btnHomeClick();
+        RL::ClearValues();
+    }
+}
+
+TEST_F(TFrameRampSoakTest, ClickingAnOutputLabelTogglesThatOutputAsItsCheckBoxDoes)
+{
+    TFormMain& form = FormWith(kHourModel);
+    RL::SetValue(Time(1, 1), 10);
+    RL::SetValue(Time(1, 2), 10);
+    TFrameRampSoak& editor = OpenEditor(form);
+    QLabel* a3 = editor.rows[1].eventLabels[2];
+    QTest::mouseClick(a3, Qt::LeftButton);
+    EXPECT_EQ(editor.model.Current().points[2].event, 4) << "A3 is bit 2, not the option index 2";
+    EXPECT_TRUE(editor.rows[1].eventBoxes[2]->isChecked());
+    EXPECT_FALSE(editor.IsApplied());
+    QTest::mouseClick(editor.rows[1].eventBoxes[0], Qt::LeftButton);
+    EXPECT_EQ(editor.model.Current().points[2].event, 5);
+    QTest::mouseClick(a3, Qt::LeftButton);
+    EXPECT_EQ(editor.model.Current().points[2].event, 1);
+    EXPECT_FALSE(editor.rows[1].eventBoxes[2]->isChecked());
+}
+
+TEST_F(TFrameRampSoakTest, RightClickOnAPointTicksTheOutputsOfItsEvent)
+{
+    TFormMain& form = FormWith(kPlainModel); // four event names: outputs A1 and A2
+    RL::SetValue(Time(1, 1), 10);
+    RL::SetValue(Event(1, 1), 2);
+    TFrameRampSoak& editor = OpenEditor(form);
+    editor.cbShowEvents->click();
+    QTest::mouseClick(editor.ChartPrograms->viewport(), Qt::RightButton, {}, editor.PointPosition(1));
+    EXPECT_TRUE(editor.pnlAlarms->isVisible());
+    EXPECT_FALSE(editor.cbxEvent[0]->isChecked());
+    EXPECT_TRUE(editor.cbxEvent[1]->isChecked());
+    EXPECT_FALSE(editor.cbxEvent[2]->isVisibleTo(&editor));
+    editor.cbxEvent[0]->click();
+    EXPECT_EQ(editor.model.Current().points[1].event, 3);
+}
+
+TEST_F(TFrameRampSoakTest, SetPointEditsRefuseWhatIsNoNumber)
+{
+    TFormMain& form = FormWith(kHourModel);
+    TFrameRampSoak& editor = OpenEditor(form);
+    const struct
+    {
+        const char* typed;
+        const char* shown;
+    } kCases[] = {
+        {"-12-3", "-123"}, {"1,2.5", "1,2.5"}, {"1.2.3", "1.23"}, {"4a5 ", "45"}, {"-7,,1", "-7,1"},
+    };
+    for (const auto& row : kCases) {
+        editor.edtSP0->clear();
+        editor.edtSP0->setFocus();
+        QTest::keyClicks(editor.edtSP0, QString::fromLatin1(row.typed));
+        EXPECT_EQ(editor.edtSP0->text(), QString::fromLatin1(row.shown)) << row.typed;
+    }
+    editor.edtSP0->setText(QStringLiteral("12,5"));
+    editor.edtSP0->setModified(true);
+    editor.edtSP1Exit(0);
+    EXPECT_DOUBLE_EQ(editor.model.Current().points[0].setPoint, 12.5);
+    auto answer = TestSupport::AnswerNextDialog({TestSupport::Accept()});
+    editor.edtSP0->setText(QStringLiteral("1,2.5"));
+    editor.edtSP0->setModified(true);
+    editor.edtSP1Exit(0);
+    EXPECT_TRUE(answer->Finished()) << "a text that is no number is reported";
+    EXPECT_DOUBLE_EQ(editor.model.Current().points[0].setPoint, 12.5) << "and the model keeps its value";
+}
+
+TEST_F(TFrameRampSoakTest, DurationEditorsOfBothModesChangeTheSegment)
+{
+    {
+        TFormMain& form = FormWith(kHourModel);
+        RL::SetValue(Time(1, 1), 10);
+        RL::SetValue(Time(1, 2), 10);
+        TFrameRampSoak& editor = OpenEditor(form);
+        QLineEdit* mask = editor.rows[0].maskDuration;
+        mask->setText(QStringLiteral("01:30"));
+        mask->setModified(true);
+        editor.mEdtDurationExit(1);
+        EXPECT_EQ(editor.model.TimeOf(1, 1), 90);
+        EXPECT_EQ(editor.model.TimeOf(1, 2), 100);
+        mask->clear();
+        mask->setModified(true);
+        editor.mEdtDurationExit(1);
+        EXPECT_EQ(editor.model.TimeOf(1, 1), 1) << "an empty duration is one minute";
+        auto leave = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+        form.btnHomeClick();
+        EXPECT_TRUE(leave->Finished()) << "leaving with changes not applied asks";
+    }
+    TFormMain& form = FormWith(kPlainModel);
+    RL::SetValue(Time(1, 1), 10);
+    TFrameRampSoak& editor = OpenEditor(form);
+    QLineEdit* plain = editor.rows[0].duration;
+    plain->setFocus();
+    plain->selectAll();
+    QTest::keyClicks(plain, QStringLiteral("12345"));
+    EXPECT_EQ(plain->text(), QStringLiteral("1234")) << "four digits at most";
+    EXPECT_EQ(editor.model.TimeOf(1, 1), 1234);
+}
+
+TEST_F(TFrameRampSoakTest, DraggingAPointChangesItsSetPointAndDuration)
+{
+    TFormMain& form = FormWith(kPlainModel);
+    RL::SetValue(Time(1, 1), 100);
+    RL::SetValue(Time(1, 2), 100);
+    RL::SetValue(SP(1, 1), 50);
+    RL::SetValue(SP(1, 2), 50);
+    TFrameRampSoak& editor = OpenEditor(form);
+    QWidget* chart = editor.ChartPrograms->viewport();
+    const QPoint start = editor.PointPosition(1);
+    const QPoint later = editor.PointPosition(2);
+    QTest::mousePress(chart, Qt::LeftButton, {}, start);
+    EXPECT_TRUE(editor.dragging);
+    QTest::mouseMove(chart, start + QPoint(1, 1));
+    const QPoint to = start + QPoint((later.x() - start.x()) / 4, -30);
+    QTest::mouseMove(chart, to);
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
+    const RampSoakProgram& program = editor.model.Current();
+    EXPECT_GT(program.points[1].time, 100);
+    EXPECT_GT(program.points[1].setPoint, 50);
+    EXPECT_EQ(program.points[2].time - program.points[1].time, 100) << "the next segment keeps its duration";
+    EXPECT_FALSE(editor.IsApplied());
+    EXPECT_EQ(editor.rows[0].duration->text(), QString::number(static_cast<int>(program.points[1].time)));
+
+    // Dragged back onto the start point, the segment collapses and is removed with the one after it.
+    const QPoint moved = editor.PointPosition(1);
+    QTest::mousePress(chart, Qt::LeftButton, {}, moved);
+    QTest::mouseMove(chart, moved + QPoint(-1, 0));
+    QTest::mouseMove(chart, QPoint(editor.PointPosition(0).x() + 1, moved.y()));
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, moved);
+    EXPECT_EQ(editor.model.Current().lastPoint, 0);
+    EXPECT_FALSE(editor.rows[0].enabled->isChecked());
+}
+
+TEST_F(TFrameRampSoakTest, ResetAndExampleButtonsActOnTheCurrentProgramAfterTheirQuestion)
+{
+    TFormMain& form = FormWith(kHourModel);
+    RL::SetValue(Time(1, 1), 30);
+    TFrameRampSoak& editor = OpenEditor(form);
+    {
+        auto answer = TestSupport::AnswerNextDialog({TestSupport::Reject()});
+        form.btnRASModelClick();
+        EXPECT_TRUE(answer->Finished());
+        EXPECT_EQ(editor.model.Current().lastPoint, 1);
+    }
+    {
+        auto answer = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+        form.btnRASModelClick();
+        EXPECT_TRUE(answer->Finished());
+        EXPECT_EQ(editor.model.Current().lastPoint, 9);
+        EXPECT_EQ(editor.rows[8].sp->text(), QStringLiteral("1800.0"));
+        EXPECT_EQ(editor.rows[1].maskDuration->text(), QStringLiteral("01:00"));
+    }
+    {
+        auto answer = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+        form.btnResetRASClick();
+        EXPECT_TRUE(answer->Finished());
+        EXPECT_EQ(editor.model.Current().lastPoint, 0);
+        EXPECT_FALSE(editor.rows[0].enabled->isChecked());
+    }
+    EXPECT_FALSE(editor.IsApplied());
+}
+
+TEST_F(TFrameRampSoakTest, ApplyOutOfRangeNamesTheRegisterAndStaysOnTheEditor)
+{
+    TFormMain& form = FormWith(kHourModel);
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(1);
+    RL::SetValue(Time(2, 1), 10);
+    TFrameRampSoak& editor = OpenEditor(form);
+    editor.TMSTabPrograms->setCurrentIndex(1);
+    editor.rows[0].sp->setText(QStringLiteral("4000"));
+    editor.rows[0].sp->setModified(true);
+    editor.edtSP1Exit(1);
+    QString shown;
+    auto answer = TestSupport::AnswerNextDialog({TestSupport::Inspect([&shown](QWidget* dialog) {
+                                                     for (auto* text : dialog->findChildren<QWidget*>()) {
+                                                         const QVariant value = text->property("plainText");
+                                                         if (value.isValid()) {
+                                                             shown += value.toString();
+                                                         }
+                                                     }
+                                                 }),
+                                                 TestSupport::Accept()});
+    form.btnApplyRASClick();
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_EQ(shown, QStringLiteral("The value 40000 of \"Program 2 segment 1 set point\" is outside its limits."));
+    EXPECT_EQ(form.ScreenState(), CToolBarLayout::kStateRampSoak);
+    EXPECT_EQ(RL::GetValue(Time(2, 1)), 10);
+    EXPECT_EQ(RL::GetValue(SP(2, 1)), RL::NoValue) << "nothing is written";
+    CTranslationController::ClearTranslations();
+}
+
+TEST_F(TFrameRampSoakTest, NextProgramLinksChainTheTimeSequenceAndNavigate)
+{
+    TFormMain& form = FormWith(kHourModel);
+    RL::SetValue(Time(1, 1), 30);
+    RL::SetValue(Time(3, 1), 20);
+    RL::SetValue(Time(3, 2), 20);
+    TFrameRampSoak& editor = OpenEditor(form);
+    editor.spnNextProgram->setValue(3);
+    EXPECT_EQ(editor.model.Current().nextProgram, 3);
+    EXPECT_EQ(editor.SeriesTimeSequence->count(), 5);
+    EXPECT_EQ(editor.SeriesTimeSequence->at(4).x(), 70);
+    EXPECT_TRUE(editor.lbTotalTime->text().endsWith(QStringLiteral("01:10")));
+    EXPECT_TRUE(editor.lbNextProgram->isVisibleTo(&editor));
+    editor.lbNextProgramClick();
+    EXPECT_EQ(editor.model.currentProgram, 3);
+    EXPECT_EQ(editor.rows[1].maskDuration->text(), QStringLiteral("00:20"));
+    EXPECT_TRUE(editor.lbLastProgram->isVisibleTo(&editor));
+    editor.lbLastProgramClick();
+    EXPECT_EQ(editor.model.currentProgram, 1);
+    EXPECT_FALSE(editor.lbLastProgram->isVisibleTo(&editor));
+}
+
+TEST_F(TFrameRampSoakTest, OfflineEmptyFirstProgramOffersTheExample)
+{
+    TFormMain& form = FormWith(kHourModel);
+    auto answer = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    form.btnRASClick(); // no configuration screen: offline
+    EXPECT_TRUE(answer->Finished());
+    auto* editor = dynamic_cast<TFrameRampSoak*>(form.RampSoakScreen());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->model.Current().lastPoint, 9);
+}
+TEST_F(TFrameRampSoakTest, ShippedControllerEditsAndAppliesItsSevenPrograms)
+{
+    TFormMain& form = FormWith(QStringLiteral("KC480"), QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS));
+    ASSERT_TRUE(m_device);
+    for (const auto& reg : std::as_const(*m_device->GetDeviceRegisters().GetRegisters())) {
+        bool ok = false;
+        const qint64 value = reg->GetInformation()->GetDefaultValue().toLongLong(&ok);
+        if (ok) {
+            RL::SetValue(reg->GetInformation()->GetUniqueIdentifier(), value);
+        }
+    }
+    TFrameRampSoak& editor = OpenEditor(form);
+    EXPECT_EQ(editor.model.TotalPrograms(), 7);
+    EXPECT_EQ(editor.model.SegmentsByProgram(), 9);
+    EXPECT_TRUE(editor.model.HourMinuteMode());
+    EXPECT_TRUE(editor.TMSTabPrograms->isTabVisible(6));
+    EXPECT_FALSE(editor.TMSTabPrograms->isTabVisible(7));
+    editor.TMSTabPrograms->setCurrentIndex(6);
+    editor.rows[0].enabled->click();
+    form.btnApplyRASClick();
+    EXPECT_EQ(form.ScreenState(), CToolBarLayout::kStateConfiguration);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_PT1_PG7")), 60);
+}
+TEST_F(TFrameRampSoakTest, LeavingAnEditorWithoutConfigurationAsksForUnappliedChanges)
+{
+    TFormMain& form = FormWith(kHourModel);
+    RL::SetValue(QStringLiteral("HR_PT1_PG1"), 30);
+    form.btnRASClick(); // no configuration screen behind it
+    auto* editor = dynamic_cast<TFrameRampSoak*>(form.RampSoakScreen());
+    ASSERT_NE(editor, nullptr);
+    form.btnHomeClick();
+    EXPECT_EQ(form.ScreenState(), 0) << "nothing changed: no question";
+    form.btnRASClick();
+    editor = dynamic_cast<TFrameRampSoak*>(form.RampSoakScreen());
+    ASSERT_NE(editor, nullptr);
+    editor->rows[1].enabled->click();
+    for (const auto& [button, state] : {std::pair{"ButtonNegative", CToolBarLayout::kStateRampSoak}, std::pair{"ButtonPositive", 0}}) {
+        auto answer = TestSupport::AnswerNextDialog({TestSupport::Press(QString::fromLatin1(button))});
+        form.btnHomeClick();
+        EXPECT_TRUE(answer->Finished());
+        EXPECT_EQ(form.ScreenState(), state) << button;
+    }
+}
+} // namespace
