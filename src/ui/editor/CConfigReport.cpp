@@ -189,14 +189,16 @@ std::unique_ptr<QTextDocument> BuildReportDocument(const std::vector<Config_Repo
     // The parameter table; its first row is repeated at the top of every page.
     QTextTableFormat tableFormat;
     tableFormat.setHeaderRowCount(1);
-    tableFormat.setBorder(0.5);
+    tableFormat.setBorder(1);
+    tableFormat.setCellSpacing(0);
+    tableFormat.setBorderBrush(QBrush(Qt::black));
     tableFormat.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     tableFormat.setBorderCollapse(true);
     tableFormat.setCellPadding(3);
     tableFormat.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-    tableFormat.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 13),
-                                           QTextLength(QTextLength::PercentageLength, 60),
-                                           QTextLength(QTextLength::PercentageLength, 27)});
+    tableFormat.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 19),
+                                           QTextLength(QTextLength::PercentageLength, 53),
+                                           QTextLength(QTextLength::PercentageLength, 28)});
     QTextTable* table = cursor.insertTable(static_cast<int>(rows.size()) + 1, 3, tableFormat);
     QTextCharFormat bold;
     bold.setFontWeight(QFont::Bold);
@@ -231,6 +233,9 @@ void PrintReport(QTextDocument& document, QPagedPaintDevice& device)
     device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                      QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
                                      QPageLayout::Millimeter));
+    // A document with a page size of its own is laid out on the printer's printable area as it is;
+    // without one the printer adds margins of its own choosing.
+    document.setPageSize(device.pageLayout().paintRectPoints().size());
     document.print(&device);
 }
 

@@ -121,6 +121,7 @@ void TFrameConfigurationScreen::tabPagerConfigChanging(int page)
     const bool showExport = page == kFavoritesPage;
     btnPlus->setVisible(page == kFavoritesPage);
     tabPagerFavorites->setVisible(page == kFavoritesPage && !offline);
+    tabPagerButtons->setVisible(page != kFavoritesPage);
     HideTabButtons();
     if (page == kBasicPage) {
         SetDisplayableBasicRegisters(basicRegisters ? basicRegisters
