@@ -25,7 +25,9 @@
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/editor/TFrameFavorite.h"
 #include "ui/editor/TFrameFavoriteRegister.h"
+#include "logic/CStatementEvaluation.h"
 #include "ui/pages/TFrameListConfiguration.h"
+#include "ui/pages/TFrameRegisterList.h"
 
 using namespace ConfigurationTest;
 namespace RL = CRegistersLogicController;
@@ -310,4 +312,73 @@ TEST_F(TFrameFavoriteConfigurationTest, ExportedFavouriteGivesTheSameValuesElsew
     EXPECT_EQ(RL::GetValue(ids.at(0)), exported.at(0));
     EXPECT_EQ(RL::GetValue(ids.at(1)), exported.at(1));
     EXPECT_EQ(imported.keys, ids);
+}
+
+TEST_F(TFrameFavoriteConfigurationTest, LeavingWithUnappliedChangesAsksToApplyThem)
+{
+    TFrameFavoriteConfiguration* page = OpenScreen();
+    ASSERT_NE(page, nullptr);
+    TFrameFavorite* editor = CreateFavorite(*page, QStringLiteral("Tanks"));
+    editor->imgEditClick();
+    editor->RemoveRegister(0);
+
+    // Declined: nothing is stored and the editor stays in edit mode.
+    auto answer = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonNegative"))});
+    m_screen->SelectConfigPage(TFrameConfigurationScreen::kResourcesPage);
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_TRUE(editor->IsEditing());
+    EXPECT_EQ(CFilesController::ReadFavorites(FilePath()).front().Registers.size(), 2);
+
+    // Accepted: the changes are applied.
+    m_screen->SelectConfigPage(TFrameConfigurationScreen::kFavoritesPage);
+    answer = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    m_screen->SelectConfigPage(TFrameConfigurationScreen::kCyclesPage);
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_FALSE(editor->IsEditing());
+    EXPECT_EQ(CFilesController::ReadFavorites(FilePath()).front().Registers.size(), 1);
+
+    // Without changes nothing is asked.
+    m_screen->SelectConfigPage(TFrameConfigurationScreen::kFavoritesPage);
+    m_screen->SelectConfigPage(TFrameConfigurationScreen::kBasicPage);
+    EXPECT_EQ(TestSupport::PendingDialogAnswers(), 0);
+}
+
+TEST_F(TFrameFavoriteConfigurationTest, CommitTakesShownValuesWithinLimitsOnly)
+{
+    TFrameFavoriteConfiguration* page = OpenScreen();
+    ASSERT_NE(page, nullptr);
+    // The offset of the KC480's input takes a plain value.
+    QTest::mouseClick(m_screen->btnPlus, Qt::LeftButton);
+    TFrameFavorite* editor = page->Editors().last();
+    const auto found = editor->treeRegistersRecursos->findItems(QStringLiteral("(OFFS)"),
+                                                                 Qt::MatchStartsWith | Qt::MatchRecursive);
+    ASSERT_FALSE(found.isEmpty());
+    editor->tabPagerRegisters->setCurrentIndex(0);
+    editor->treeRegistersRecursos->setCurrentItem(found.first());
+    editor->imgRightClick();
+    editor->ApplyFavorite();
+    TFrameListConfiguration* list = editor->listPage;
+    ASSERT_NE(list, nullptr);
+    // The first row with a plain value edit.
+    TFrameRegisterList* row = nullptr;
+    for (int i = 0; i < list->RowCount() && row == nullptr; ++i) {
+        if (!list->Row(i)->hasOptions && list->Row(i)->edtValue->isVisibleTo(list->Row(i))) {
+            row = list->Row(i);
+        }
+    }
+    ASSERT_NE(row, nullptr);
+    const QString id = row->registerId;
+    const int64_t before = RL::GetValue(id);
+    int64_t inside = before + 1;
+    if (!RL::IsWithinLimits(id, inside)) {
+        inside = before - 1;
+    }
+    ASSERT_TRUE(RL::IsWithinLimits(id, inside));
+    row->edtValue->setText(QString::number(inside));
+    page->CommitActiveFavorite();
+    EXPECT_EQ(RL::GetValue(id), inside);
+    row->edtValue->setText(QStringLiteral("999999999"));
+    ASSERT_FALSE(RL::IsWithinLimits(id, 999999999));
+    page->CommitActiveFavorite();
+    EXPECT_EQ(RL::GetValue(id), inside);
 }
