@@ -116,7 +116,8 @@ void TFrameFavoriteConfiguration::ReloadFavorites()
     favorites = CFilesController::ReadFavorites(favoritesFilePath);
     reloading = true;
     for (int i = 0; i < static_cast<int>(favorites.size()) && i < kTabCount; ++i) {
-        const strFavorite& favorite = favorites[static_cast<size_t>(i)];
+        // A copy: reading the module positions reads the file into `favorites` again.
+        const strFavorite favorite = favorites[static_cast<size_t>(i)];
         AddFavoriteTab();
         const int t = static_cast<int>(editors.size()) - 1;
         TFrameFavorite* editor = editors.at(t);
