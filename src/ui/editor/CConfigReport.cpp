@@ -39,17 +39,6 @@ constexpr int kTextModel = 1382;
 constexpr double kMarginMm = 10.0;
 const QString kLogo = QStringLiteral("report_logo.svg");
 
-Config_Report_Data RowOf(const QString& id, bool stringRepresentation)
-{
-    const auto reg = CRegistersLogicController::FindRegister(id);
-    const auto information = reg ? reg->GetInformation() : nullptr;
-    CRegistersLogicController::ComposeValue(id);
-    return {information ? information->GetMnemonic() : QString(),
-            information ? CTranslationController::Translate(information->GetExpandedName()) : QString(),
-            CTranslationController::Translate(
-                CRegistersLogicController::GetDisplayText(id, stringRepresentation, false))};
-}
-
 SharedList<InterfaceScreen> ThirdCategoryScreens(const Device& device)
 {
     const auto categories = CDescriptionsController::GetInterfaceStructure(device).GetCategories();
@@ -69,6 +58,17 @@ QImage Logo()
     return image;
 }
 } // namespace
+
+Config_Report_Data ReportRow(const QString& id, bool stringRepresentation)
+{
+    const auto reg = CRegistersLogicController::FindRegister(id);
+    const auto information = reg ? reg->GetInformation() : nullptr;
+    CRegistersLogicController::ComposeValue(id);
+    return {information ? information->GetMnemonic() : QString(),
+            information ? CTranslationController::Translate(information->GetExpandedName()) : QString(),
+            CTranslationController::Translate(
+                CRegistersLogicController::GetDisplayText(id, stringRepresentation, false))};
+}
 
 QList<int> OccupiedSlots(const CSlots& rack)
 {
@@ -138,7 +138,7 @@ std::vector<Config_Report_Data> BuildReportRows(const Device& device, bool hasRa
             source.modules.append({module.slot, idsOf(*screens->first())});
         }
     }
-    return AssembleRows(source, hasRack, occupiedSlots, CRegistersLogicController::IsDisplayable, RowOf);
+    return AssembleRows(source, hasRack, occupiedSlots, CRegistersLogicController::IsDisplayable, ReportRow);
 }
 
 std::unique_ptr<QTextDocument> BuildReportDocument(const std::vector<Config_Report_Data>& rows,

@@ -64,6 +64,9 @@ std::vector<Config_Report_Data> AssembleRows(const TReportSource& source, bool h
                                              const QList<int>& occupiedSlots, const TIsDisplayable& isDisplayable,
                                              const TRowOf& rowOf);
 
+/// The row of one register of the current device: mnemonic, translated name and translated display text.
+Config_Report_Data ReportRow(const QString& uniqueIdentifier, bool stringRepresentation);
+
 /// The rows: the displayable registers of the device's third category, screen by screen; then, with
 /// a rack, those of each module's first screen of its third category, named for their slot.
 std::vector<Config_Report_Data> BuildReportRows(const Device& device, bool hasRack,
