@@ -35,6 +35,10 @@ void TFrameConfigurationScreen::BuildFavoritesPage(const InterfaceStructure& int
         !categories->first()->GetScreens()->isEmpty()) {
         favoritesPage->SetHomeScreen(categories->first()->GetScreens()->first());
     }
+    // One tab per favourite, each as wide as its name (at least a tab's width), from the left.
+    tabPagerFavorites->setExpanding(false);
+    tabPagerFavorites->setDrawBase(false);
+    tabPagerFavorites->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 130px; }"));
     connect(btnPlus, &QToolButton::clicked, favoritesPage, &TFrameFavoriteConfiguration::AddFavoriteTab);
     connect(tabPagerFavorites, &QTabBar::currentChanged, this, &TFrameConfigurationScreen::tabFavoriteShow);
 }

@@ -120,7 +120,7 @@ void TFrameConfigurationScreen::tabPagerConfigChanging(int page)
     UpdatePageTabPictures();
     const bool showExport = page == kFavoritesPage;
     btnPlus->setVisible(page == kFavoritesPage);
-    tabPagerFavorites->setVisible(page == kFavoritesPage && !offline);
+    tabPagerFavorites->setVisible(page == kFavoritesPage);
     tabPagerButtons->setVisible(page != kFavoritesPage);
     HideTabButtons();
     if (page == kBasicPage) {

@@ -32,13 +32,20 @@ constexpr int kTextNameTaken = 251;
 constexpr int kTextDeleteFavorite = 272;
 constexpr int kNameMaxLength = 15;
 
+// A picture button: the blue picture, orange while pressed.
 QToolButton* PictureButton(QWidget* parent, const QString& name, const QString& picture, int size)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setIcon(CAppearance::Icon(picture));
+    const QIcon blue = CAppearance::Icon(picture);
+    QString orangePicture = picture;
+    orangePicture.replace(QStringLiteral("_blue_"), QStringLiteral("_orange_"));
+    const QIcon orange = CAppearance::Icon(orangePicture);
+    button->setIcon(blue);
     button->setIconSize(QSize(size, size));
     button->setAutoRaise(true);
+    QObject::connect(button, &QToolButton::pressed, button, [button, orange] { button->setIcon(orange); });
+    QObject::connect(button, &QToolButton::released, button, [button, blue] { button->setIcon(blue); });
     return button;
 }
 
