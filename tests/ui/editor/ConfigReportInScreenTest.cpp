@@ -1,4 +1,5 @@
 // The configuration screen's report of a shipped model: its rows, the document and the preview.
+#include <QtGui/QAction>
 #include <QtGui/QTextDocument>
 #include <QtPrintSupport/QPrintPreviewDialog>
 
@@ -47,8 +48,14 @@ TEST_F(ConfigReportInScreenTest, RowsOfTheThirdCategoryTheSameEachTime)
     EXPECT_TRUE(text.contains(device.GetAbout().GetProductName()));
     EXPECT_TRUE(text.contains(first.back().parameter));
 
-    auto answer = TestSupport::AnswerNextDialog({TestSupport::Reject()});
+    bool savePdfOffered = false;
+    auto answer = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&savePdfOffered](QWidget* dialog) {
+             savePdfOffered = dialog->findChild<QAction*>(QStringLiteral("actSavePdf")) != nullptr;
+         }),
+         TestSupport::Reject()});
     EXPECT_TRUE(screen.btnReportConfigClick());
     EXPECT_TRUE(answer->Finished());
     EXPECT_EQ(answer->DialogObjectName(), QStringLiteral("ConfigReportPreview"));
+    EXPECT_TRUE(savePdfOffered);
 }
