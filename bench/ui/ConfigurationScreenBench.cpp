@@ -253,7 +253,8 @@ void BM_ReportPdfOfGenerated(benchmark::State& state)
     }
     CConfigReport::TReportSource source;
     QStringList ids;
-    for (const auto& reg : std::as_const(*CConfigurationController::GetCurrentDevice().GetDeviceRegisters().GetRegisters())) {
+    const Device device = CConfigurationController::GetCurrentDevice();
+    for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {
         if (ids.size() < state.range(0)) {
             ids.append(reg->GetInformation()->GetUniqueIdentifier());
         }

@@ -68,7 +68,8 @@ int StoreImportedValues(const QList<std::pair<QString, QString>>& values, const 
     int stored = 0;
     for (const auto& [key, text] : values) {
         if (allowed != nullptr && !allowed->contains(key)) {
-            log(QStringLiteral("Favourite values: %1 is not a register of the favourite; left out.").arg(key));
+            log(QStringLiteral("Favourite values: %1 is not a register of the favourite; left out.")
+                    .arg(key));
             continue;
         }
         const std::shared_ptr<CRegister> reg = CRegistersLogicController::FindRegister(key);
@@ -80,7 +81,8 @@ int StoreImportedValues(const QList<std::pair<QString, QString>>& values, const 
         bool ok = false;
         const qlonglong read = text.trimmed().toLongLong(&ok);
         if (!ok) {
-            log(QStringLiteral("Favourite values: the value \"%1\" of %2 is not a number; left out.").arg(text, key));
+            log(QStringLiteral("Favourite values: the value \"%1\" of %2 is not a number; left out.")
+                    .arg(text, key));
             continue;
         }
         const int64_t value = ImportedValue(read, CRegistersLogicController::IsSigned(*reg));

@@ -18,7 +18,8 @@ namespace CR = CRegistersLogicController;
 
 DeviceIdentification Identity()
 {
-    return DeviceIdentification(19, 1, 2, 143, 0, QString(), QString(), QString(), QString(), QString(), QString());
+    return DeviceIdentification(19, 1, 2, 143, 0, QString(), QString(), QString(), QString(), QString(),
+                                QString());
 }
 
 QString ReadAll(const QString& path)
@@ -87,8 +88,7 @@ protected:
         unsignedRegister->GetInformation()->SetSigned(std::make_shared<Expression>(QStringLiteral("0")));
         const Device device = FileTestModels::MakeModel(
             QStringLiteral("KX200"), 4802, 1, 1,
-            {unsignedRegister, limited,
-             FileTestModels::MakeRegister(QStringLiteral("HR_OTHER"), true)});
+            {unsignedRegister, limited, FileTestModels::MakeRegister(QStringLiteral("HR_OTHER"), true)});
         ASSERT_EQ(CConfigurationController::SetCurrentDevice(device), CConfigurationController::kConfigOk);
     }
     void TearDown() override

@@ -1,8 +1,8 @@
 // The Favorites page of a shipped sample model (a favourite shown, and one being made) and the pages of
 // its configuration report in the print preview.
+#include <QtGui/QTextDocument>
 #include <QtPrintSupport/QPrintPreviewDialog>
 #include <QtPrintSupport/QPrinter>
-#include <QtGui/QTextDocument>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
@@ -54,7 +54,8 @@ TFrameFavorite* StartFavorite(TFrameConfigurationScreen& screen)
 
 QWidget* FavoritesWindow(bool applied)
 {
-    QWidget* window = OfflineConfigurationWindow(QStringLiteral("KC480"), TFrameConfigurationScreen::kFavoritesPage);
+    QWidget* window =
+        OfflineConfigurationWindow(QStringLiteral("KC480"), TFrameConfigurationScreen::kFavoritesPage);
     if (TFrameConfigurationScreen* screen = ConfigurationOf(window)) {
         if (TFrameFavorite* editor = StartFavorite(*screen); editor != nullptr && applied) {
             editor->ApplyFavorite();
@@ -66,7 +67,8 @@ QWidget* FavoritesWindow(bool applied)
 
 QWidget* ReportPreview()
 {
-    QWidget* window = OfflineConfigurationWindow(QStringLiteral("KC480"), TFrameConfigurationScreen::kBasicPage);
+    QWidget* window =
+        OfflineConfigurationWindow(QStringLiteral("KC480"), TFrameConfigurationScreen::kBasicPage);
     TFrameConfigurationScreen* screen = ConfigurationOf(window);
     if (screen == nullptr) {
         return window;
@@ -83,11 +85,14 @@ QWidget* ReportPreview()
 }
 
 const bool s_registered = [] {
-    ScreenshotRegistry::Register(QStringLiteral("favorites-kc480-shown"), [] { return FavoritesWindow(true); },
+    ScreenshotRegistry::Register(
+        QStringLiteral("favorites-kc480-shown"), [] { return FavoritesWindow(true); },
+        ForgetOfflineConfiguration);
+    ScreenshotRegistry::Register(
+        QStringLiteral("favorites-kc480-editing"), [] { return FavoritesWindow(false); },
+        ForgetOfflineConfiguration);
+    ScreenshotRegistry::Register(QStringLiteral("report-kc480-preview"), ReportPreview,
                                  ForgetOfflineConfiguration);
-    ScreenshotRegistry::Register(QStringLiteral("favorites-kc480-editing"), [] { return FavoritesWindow(false); },
-                                 ForgetOfflineConfiguration);
-    ScreenshotRegistry::Register(QStringLiteral("report-kc480-preview"), ReportPreview, ForgetOfflineConfiguration);
     return true;
 }();
 } // namespace

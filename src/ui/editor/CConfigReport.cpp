@@ -83,8 +83,8 @@ QList<int> OccupiedSlots(const CSlots& rack)
 }
 
 std::vector<Config_Report_Data> AssembleRows(const TReportSource& source, bool hasRack,
-                                             const QList<int>& occupiedSlots, const TIsDisplayable& isDisplayable,
-                                             const TRowOf& rowOf)
+                                             const QList<int>& occupiedSlots,
+                                             const TIsDisplayable& isDisplayable, const TRowOf& rowOf)
 {
     std::vector<Config_Report_Data> rows;
     for (const QStringList& screen : source.screens) {

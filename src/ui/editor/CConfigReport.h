@@ -61,8 +61,8 @@ using TRowOf = std::function<Config_Report_Data(const QString& id, bool stringRe
 /// register named id + "_EXT_MOD_" + slot, its value with string representation and its parameter
 /// followed by " (Slot n)" when the slot is occupied.
 std::vector<Config_Report_Data> AssembleRows(const TReportSource& source, bool hasRack,
-                                             const QList<int>& occupiedSlots, const TIsDisplayable& isDisplayable,
-                                             const TRowOf& rowOf);
+                                             const QList<int>& occupiedSlots,
+                                             const TIsDisplayable& isDisplayable, const TRowOf& rowOf);
 
 /// The row of one register of the current device: mnemonic, translated name and translated display text.
 Config_Report_Data ReportRow(const QString& uniqueIdentifier, bool stringRepresentation);

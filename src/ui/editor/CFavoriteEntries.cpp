@@ -145,7 +145,8 @@ std::vector<Modules_Position> LayoutOf(const std::vector<std::pair<int32_t, int3
     return layout;
 }
 
-bool PositionsMatch(const std::vector<Modules_Position>& positions, const std::vector<Modules_Position>& layout)
+bool PositionsMatch(const std::vector<Modules_Position>& positions,
+                    const std::vector<Modules_Position>& layout)
 {
     if (positions.size() != layout.size()) {
         return false;

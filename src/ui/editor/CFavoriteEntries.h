@@ -53,7 +53,8 @@ std::vector<Modules_Position> ParseModuleText(const QString& moduleText, const Q
 /// A rack layout from the modules starting in its slots (module id, slot from 1); (0, 0) without any.
 std::vector<Modules_Position> LayoutOf(const std::vector<std::pair<int32_t, int32_t>>& plugged);
 /// Same modules in the same slots, entry by entry (the names are not compared).
-bool PositionsMatch(const std::vector<Modules_Position>& positions, const std::vector<Modules_Position>& layout);
+bool PositionsMatch(const std::vector<Modules_Position>& positions,
+                    const std::vector<Modules_Position>& layout);
 
 /// How favourites line up against the rack: the new order of the editors (indices into the old order),
 /// which of them (in the new order) match, and the names of those that do not.

@@ -8,8 +8,8 @@
 #include <QtWidgets/QToolButton>
 
 #include "logic/CRegisterLookup.h"
-#include "model/Category.h"
 #include "model/CRegisterValueCache.h"
+#include "model/Category.h"
 #include "model/Register.h"
 #include "model/RegisterInformation.h"
 #include "model/readers/CDescriptionsController.h"
@@ -46,7 +46,7 @@ void TFrameConfigurationScreen::BuildFavoritesPage(const InterfaceStructure& int
 const CSlots* TFrameConfigurationScreen::RackSlots() const
 {
     return mainForm && mainForm->FormExternalModules() != nullptr ? &mainForm->FormExternalModules()->Rack()
-                                                                   : nullptr;
+                                                                  : nullptr;
 }
 
 const TModuleMap* TFrameConfigurationScreen::ModuleDescriptions() const
@@ -85,8 +85,10 @@ void TFrameConfigurationScreen::FillFavoriteRegisterList(const SharedList<Regist
         list = FilterDisplayableRegisters(list);
         for (const auto& entry : std::as_const(*GetRegistersWithoutValue(list))) {
             const QString id = entry->GetUniqueIdentifier();
-            CRegistersLogicController::SetValue(
-                id, CRegistersLogicController::FindRegister(id)->GetInformation()->GetDefaultValue().toLongLong());
+            CRegistersLogicController::SetValue(id, CRegistersLogicController::FindRegister(id)
+                                                        ->GetInformation()
+                                                        ->GetDefaultValue()
+                                                        .toLongLong());
         }
     } else {
         ReadMissingValues(list);
@@ -134,7 +136,8 @@ void TFrameConfigurationScreen::ReloadFavorites(bool keepPositions)
 void TFrameConfigurationScreen::ShowFirstPage(bool hasFavorites)
 {
     const ViewModeIdentification viewMode =
-        CDescriptionsController::GetInterfaceStructure(CConfigurationController::GetCurrentDevice()).GetViewMode();
+        CDescriptionsController::GetInterfaceStructure(CConfigurationController::GetCurrentDevice())
+            .GetViewMode();
     if (hasFavorites && !offline) {
         SelectConfigPage(kFavoritesPage);
         if (mainForm) {

@@ -61,13 +61,13 @@ bool TFrameConfigurationScreen::btnReportConfigClick()
         QAction* savePdf = toolBar->addAction(CTranslationController::GetText(kTextSavePdf));
         savePdf->setObjectName(QStringLiteral("actSavePdf"));
         connect(savePdf, &QAction::triggered, &preview, [&preview, &document] {
-            const QString path = QFileDialog::getSaveFileName(&preview, QString(), QString(),
-                                                              QStringLiteral("PDF (*.pdf)"));
+            const QString path =
+                QFileDialog::getSaveFileName(&preview, QString(), QString(), QStringLiteral("PDF (*.pdf)"));
             if (!path.isEmpty()) {
-                (void)CConfigReport::WriteReportPdf(
-                    *document, path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)
-                                   ? path
-                                   : path + QStringLiteral(".pdf"));
+                (void)CConfigReport::WriteReportPdf(*document,
+                                                    path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)
+                                                        ? path
+                                                        : path + QStringLiteral(".pdf"));
             }
         });
     }

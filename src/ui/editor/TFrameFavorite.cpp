@@ -16,13 +16,13 @@
 #include "model/RegisterInformation.h"
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
+#include "session/CFavoriteExport.h"
 #include "ui/dialogs/CAppearance.h"
 #include "ui/dialogs/TDialog.h"
 #include "ui/editor/CFavoriteEntries.h"
 #include "ui/editor/TFrameFavoriteConfiguration.h"
 #include "ui/editor/TFrameFavoriteRegister.h"
 #include "ui/pages/TFrameListConfiguration.h"
-#include "session/CFavoriteExport.h"
 
 namespace {
 constexpr int kTextResources = 94;
@@ -75,8 +75,10 @@ TFrameFavorite::TFrameFavorite(QWidget* owner)
     auto* topBar = new QHBoxLayout();
     topBar->setContentsMargins(0, 4, 6, 0);
     topBar->addStretch(1);
-    btnDelete = PictureButton(pnlScreen, QStringLiteral("btnDelete"), QStringLiteral("icon_remove_blue_22px.png"), 22);
-    btnEdit = PictureButton(pnlScreen, QStringLiteral("btnEdit"), QStringLiteral("icon_edit_blue_22px.png"), 22);
+    btnDelete = PictureButton(pnlScreen, QStringLiteral("btnDelete"),
+                              QStringLiteral("icon_remove_blue_22px.png"), 22);
+    btnEdit =
+        PictureButton(pnlScreen, QStringLiteral("btnEdit"), QStringLiteral("icon_edit_blue_22px.png"), 22);
     topBar->addWidget(btnDelete);
     topBar->addWidget(btnEdit);
     screenLayout->addLayout(topBar);
@@ -126,10 +128,14 @@ TFrameFavorite::TFrameFavorite(QWidget* owner)
     edtName = new QLineEdit(pnlRegisterList);
     edtName->setObjectName(QStringLiteral("edtName"));
     edtName->setMaxLength(kNameMaxLength);
-    btnApply = PictureButton(pnlRegisterList, QStringLiteral("btnApply"), QStringLiteral("icon_apply_blue_22px.png"), 22);
-    btnDelete2 = PictureButton(pnlRegisterList, QStringLiteral("btnDelete2"), QStringLiteral("icon_remove_blue_22px.png"), 22);
-    btnUp = PictureButton(pnlRegisterList, QStringLiteral("btnUp"), QStringLiteral("icon_up_blue_10px.png"), 14);
-    btnDown = PictureButton(pnlRegisterList, QStringLiteral("btnDown"), QStringLiteral("icon_down_blue_10px.png"), 14);
+    btnApply = PictureButton(pnlRegisterList, QStringLiteral("btnApply"),
+                             QStringLiteral("icon_apply_blue_22px.png"), 22);
+    btnDelete2 = PictureButton(pnlRegisterList, QStringLiteral("btnDelete2"),
+                               QStringLiteral("icon_remove_blue_22px.png"), 22);
+    btnUp =
+        PictureButton(pnlRegisterList, QStringLiteral("btnUp"), QStringLiteral("icon_up_blue_10px.png"), 14);
+    btnDown = PictureButton(pnlRegisterList, QStringLiteral("btnDown"),
+                            QStringLiteral("icon_down_blue_10px.png"), 14);
     nameBar->addWidget(lblName);
     nameBar->addWidget(edtName, 1);
     nameBar->addWidget(btnUp);
@@ -363,7 +369,8 @@ void TFrameFavorite::imgDeleteClick()
         return;
     }
     TDialog dialog(this, false, 0, 1);
-    dialog.SetTexts(edtName->text(), CTranslationController::GetText(kTextDeleteFavorite), QStringLiteral("ok"));
+    dialog.SetTexts(edtName->text(), CTranslationController::GetText(kTextDeleteFavorite),
+                    QStringLiteral("ok"));
     if (dialog.exec() == TDialog::kResultPositive) {
         favoritePage->DeleteFavorite(m_tag, edtName->text());
     }

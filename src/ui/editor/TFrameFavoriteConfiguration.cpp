@@ -139,8 +139,9 @@ void TFrameFavoriteConfiguration::ReloadFavorites()
         editor->ShowViewMode();
     }
     if (favorites.size() > static_cast<size_t>(kTabCount)) {
-        LogLine(QStringLiteral("The favourites file %1 holds more than seven lists; the first seven are shown.")
-                    .arg(favoritesFilePath));
+        LogLine(
+            QStringLiteral("The favourites file %1 holds more than seven lists; the first seven are shown.")
+                .arg(favoritesFilePath));
     }
     reloading = false;
     ArmPlus(true);
@@ -180,7 +181,8 @@ void TFrameFavoriteConfiguration::FillRegisterCandidates(TFrameFavorite& editor)
     for (const auto& reg : std::as_const(*registers)) {
         const auto information = reg ? reg->GetInformation() : nullptr;
         if (information) {
-            editor.allRegisters->append(std::make_shared<RegisterIdentification>(information->GetUniqueIdentifier()));
+            editor.allRegisters->append(
+                std::make_shared<RegisterIdentification>(information->GetUniqueIdentifier()));
         }
     }
 }
@@ -229,8 +231,8 @@ void TFrameFavoriteConfiguration::CreateListPage(TFrameFavorite& editor)
     if (editor.listPage != nullptr) {
         return;
     }
-    auto* listPage = new TFrameListConfiguration(editor.pnlFrame,
-                                                 configurationScreen ? configurationScreen->DeviceFamily() : 2);
+    auto* listPage = new TFrameListConfiguration(
+        editor.pnlFrame, configurationScreen ? configurationScreen->DeviceFamily() : 2);
     listPage->setObjectName(QStringLiteral("Favorite_List_") + QString::number(editor.Tag()));
     listPage->interfaceScreen = homeScreen;
     listPage->keepWhole = true;
@@ -272,7 +274,8 @@ bool TFrameFavoriteConfiguration::IsFavoriteNameFree(int tabIndex, const QString
 void TFrameFavoriteConfiguration::ShowNameTaken(QWidget* owner)
 {
     TDialog dialog(owner, false, 3, 1);
-    dialog.SetTexts(QStringLiteral("Orvalis"), CTranslationController::GetText(kTextNameTaken), QStringLiteral("ok"));
+    dialog.SetTexts(QStringLiteral("Orvalis"), CTranslationController::GetText(kTextNameTaken),
+                    QStringLiteral("ok"));
     (void)dialog.exec();
 }
 
@@ -316,8 +319,9 @@ void TFrameFavoriteConfiguration::StoreFavorite(TFrameFavorite* editor)
     const QString name = editor->edtName->text();
     const QStringList entries = EntriesOf(*editor);
     const bool stored = !editor->isNew && editor->listIndex >= 0;
-    const int result = stored ? CFilesController::SaveFavorite(favoritesFilePath, editor->listIndex, name, entries)
-                              : CFilesController::AddFavorite(favoritesFilePath, name, entries);
+    const int result =
+        stored ? CFilesController::SaveFavorite(favoritesFilePath, editor->listIndex, name, entries)
+               : CFilesController::AddFavorite(favoritesFilePath, name, entries);
     if (result != CFilesController::kFilesOk) {
         LogLine(QStringLiteral("The favourite %1 could not be written to %2.").arg(name, favoritesFilePath));
     } else {
@@ -353,7 +357,8 @@ void TFrameFavoriteConfiguration::DeleteFavorite(int tabIndex, const QString& na
     }
     TFrameFavorite* editor = editors.at(tabIndex);
     if (!editor->isNew && editor->listIndex >= 0) {
-        if (CFilesController::DeleteFavorite(favoritesFilePath, editor->listIndex) != CFilesController::kFilesOk) {
+        if (CFilesController::DeleteFavorite(favoritesFilePath, editor->listIndex) !=
+            CFilesController::kFilesOk) {
             LogLine(QStringLiteral("The favourite %1 could not be removed from %2.")
                         .arg(editor->edtName->text(), favoritesFilePath));
             return;
@@ -411,7 +416,7 @@ void TFrameFavoriteConfiguration::AskToApplyUnappliedEdit()
 }
 
 std::optional<int64_t> TFrameFavoriteConfiguration::ShownValue(const TFrameListConfiguration& page,
-                                                              const QString& uniqueIdentifier)
+                                                               const QString& uniqueIdentifier)
 {
     for (int i = 0; i < page.RowCount(); ++i) {
         if (page.RowRegisterId(i) != uniqueIdentifier) {
@@ -450,7 +455,9 @@ void TFrameFavoriteConfiguration::CommitActiveFavorite()
             continue;
         }
         if (!CRegistersLogicController::IsWithinLimits(id, *shown)) {
-            LogLine(QStringLiteral("%1: the value %2 is out of its limits and is not taken.").arg(id).arg(*shown));
+            LogLine(QStringLiteral("%1: the value %2 is out of its limits and is not taken.")
+                        .arg(id)
+                        .arg(*shown));
             continue;
         }
         if (CRegistersLogicController::GetValue(id) != *shown) {
@@ -481,7 +488,8 @@ bool TFrameFavoriteConfiguration::ExportFavoriteTo(const QString& path)
     }
     QString error;
     const Device device = CConfigurationController::GetCurrentDevice();
-    if (!CFavoriteExport::WriteExport(path, editor->edtName->text(), device.GetIdentification(), values, &error)) {
+    if (!CFavoriteExport::WriteExport(path, editor->edtName->text(), device.GetIdentification(), values,
+                                      &error)) {
         LogLine(QStringLiteral("The favourite could not be exported to %1: %2").arg(path, error));
         return false;
     }

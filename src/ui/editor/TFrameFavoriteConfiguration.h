@@ -88,7 +88,8 @@ public:
 
     /// The value a list page shows for a register, as a raw value; none when the page has no row for
     /// it or its text does not convert.
-    static std::optional<int64_t> ShownValue(const TFrameListConfiguration& page, const QString& uniqueIdentifier);
+    static std::optional<int64_t> ShownValue(const TFrameListConfiguration& page,
+                                             const QString& uniqueIdentifier);
 
     const QList<TFrameFavorite*>& Editors() const { return editors; }
     int ActiveIndex() const;

@@ -57,7 +57,8 @@ void TFrameFavoriteConfiguration::LoadDeviceScreens()
                     continue;
                 }
                 const CModule module = slot.GetModule();
-                const auto found = descriptions->find(CModuleMap::ModuleKey(module.GetId(), module.GetVersion()));
+                const auto found =
+                    descriptions->find(CModuleMap::ModuleKey(module.GetId(), module.GetVersion()));
                 if (found == descriptions->end() || !found->second) {
                     continue; // no description: the module offers no screens
                 }
@@ -67,7 +68,8 @@ void TFrameFavoriteConfiguration::LoadDeviceScreens()
                     !moduleCategories->at(kModuleCategory)->GetScreens()) {
                     continue;
                 }
-                for (const auto& screen : std::as_const(*moduleCategories->at(kModuleCategory)->GetScreens())) {
+                for (const auto& screen :
+                     std::as_const(*moduleCategories->at(kModuleCategory)->GetScreens())) {
                     ScreenInformation information = screen->GetScreenInformation();
                     information.SetModuleScreen(true);
                     information.SetModuleNumber(s + 1);
@@ -75,9 +77,11 @@ void TFrameFavoriteConfiguration::LoadDeviceScreens()
                     for (const auto& reg : std::as_const(*screen->GetRegisters())) {
                         // Each copy is named after its own register, with the slot it sits in.
                         registers->append(std::make_shared<RegisterIdentification>(
-                            reg->GetUniqueIdentifier() + QStringLiteral("_EXT_MOD_") + QString::number(s + 1)));
+                            reg->GetUniqueIdentifier() + QStringLiteral("_EXT_MOD_") +
+                            QString::number(s + 1)));
                     }
-                    entry.screens.append(std::make_shared<InterfaceScreen>(information, CustomProperties(), registers));
+                    entry.screens.append(
+                        std::make_shared<InterfaceScreen>(information, CustomProperties(), registers));
                 }
             }
         }
@@ -102,7 +106,8 @@ void TFrameFavoriteConfiguration::FillTrees(TFrameFavorite& editor)
                 // Each module screen is captioned with the module of its own slot.
                 const int slot = information.GetModuleNumber();
                 if (slot >= 1 && slot <= static_cast<int>(rack->GetSlotCount())) {
-                    text = CFavoriteEntries::ModuleNodeCaption(rack->GetSlot(slot - 1).GetModule().GetName(), slot);
+                    text = CFavoriteEntries::ModuleNodeCaption(rack->GetSlot(slot - 1).GetModule().GetName(),
+                                                               slot);
                 }
             }
             auto* node = new QTreeWidgetItem(trees[t], QStringList{text});
@@ -117,9 +122,10 @@ void TFrameFavoriteConfiguration::FillTrees(TFrameFavorite& editor)
                 if (!info || info->GetUniqueIdentifier().isEmpty()) {
                     continue; // a register this model does not have
                 }
-                new QTreeWidgetItem(node, QStringList{CFavoriteEntries::EntryText(
-                                              info->GetMnemonic(),
-                                              CTranslationController::Translate(info->GetExpandedName()), QString())});
+                new QTreeWidgetItem(
+                    node, QStringList{CFavoriteEntries::EntryText(
+                              info->GetMnemonic(), CTranslationController::Translate(info->GetExpandedName()),
+                              QString())});
             }
         }
     }
@@ -150,7 +156,8 @@ void TFrameFavoriteConfiguration::LoadFavoriteModules(int editorIndex, int listI
         return;
     }
     const strFavorite& favorite = favorites[static_cast<size_t>(listIndex)];
-    editors.at(editorIndex)->modulePositions = CFavoriteEntries::ParseModuleText(favorite.Module, favorite.Name);
+    editors.at(editorIndex)->modulePositions =
+        CFavoriteEntries::ParseModuleText(favorite.Module, favorite.Name);
 }
 
 void TFrameFavoriteConfiguration::UpdateModulePositions()

@@ -49,7 +49,8 @@ class ReportRowsTest : public ::testing::TestWithParam<TReportCase>
 TEST_P(ReportRowsTest, RowsFollowTheScreensAndTheModules)
 {
     const TReportCase& row = GetParam();
-    EXPECT_EQ(CConfigReport::AssembleRows(row.source, row.hasRack, row.occupied, IsDisplayable, RowOf), row.rows);
+    EXPECT_EQ(CConfigReport::AssembleRows(row.source, row.hasRack, row.occupied, IsDisplayable, RowOf),
+              row.rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, ReportRowsTest, ::testing::ValuesIn(kReportCases),
@@ -59,22 +60,28 @@ std::vector<Config_Report_Data> ManyRows(int count)
 {
     std::vector<Config_Report_Data> rows;
     for (int i = 0; i < count; ++i) {
-        rows.push_back({QStringLiteral("M%1").arg(i), QStringLiteral("Parameter %1").arg(i), QString::number(i * 10)});
+        rows.push_back(
+            {QStringLiteral("M%1").arg(i), QStringLiteral("Parameter %1").arg(i), QString::number(i * 10)});
     }
     return rows;
 }
 
 CConfigReport::TReportHeader Header()
 {
-    return {QStringLiteral("KC480"), QStringLiteral("1.43"), QStringLiteral("123456"), QStringLiteral("KC480-A"),
-            QStringLiteral("18/12/2026 09:00"), QString()};
+    return {QStringLiteral("KC480"),
+            QStringLiteral("1.43"),
+            QStringLiteral("123456"),
+            QStringLiteral("KC480-A"),
+            QStringLiteral("18/12/2026 09:00"),
+            QString()};
 }
 
 TEST(CConfigReportTest, DocumentHoldsTheTitleBlockAndEveryRow)
 {
     const auto document = CConfigReport::BuildReportDocument(ManyRows(3), Header());
     const QString text = document->toPlainText();
-    for (const char* expected : {"KC480", "1.43", "123456", "KC480-A", "18/12/2026 09:00", "M0", "Parameter 2", "20"}) {
+    for (const char* expected :
+         {"KC480", "1.43", "123456", "KC480-A", "18/12/2026 09:00", "M0", "Parameter 2", "20"}) {
         EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected;
     }
     EXPECT_LT(text.indexOf(QStringLiteral("123456")), text.indexOf(QStringLiteral("Parameter 0")));
@@ -91,7 +98,8 @@ TEST(CConfigReportTest, PdfIsWrittenOverSeveralPagesForALongDevice)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray pdf = file.readAll();
     EXPECT_TRUE(pdf.startsWith("%PDF"));
-    const qsizetype pages = pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page ");
+    const qsizetype pages =
+        pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page ");
     EXPECT_GT(pages, 1);
 }
 } // namespace

@@ -40,9 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, ModuleTextTest, ::testing::ValuesIn(kModuleTextC
 
 // Candidates: two registers share the mnemonic SP; module copies of IN in slots 2 and 12.
 const std::map<QString, std::pair<QString, QString>> kRegisters = {
-    {"HR_SP1", {"SP", "Set point"}},   {"HR_SP2", {"SP", "Second set point"}},
-    {"HR_IN", {"IN", "Input"}},        {"HR_IN_EXT_MOD_2", {"IN", "Input"}},
-    {"HR_IN_EXT_MOD_12", {"IN", "Input"}},
+    {"HR_SP1", {"SP", "Set point"}},      {"HR_SP2", {"SP", "Second set point"}}, {"HR_IN", {"IN", "Input"}},
+    {"HR_IN_EXT_MOD_2", {"IN", "Input"}}, {"HR_IN_EXT_MOD_12", {"IN", "Input"}},
 };
 
 QString MnemonicOf(const QString& id) { return kRegisters.at(id).first; }
@@ -75,7 +74,8 @@ class MatchEntryTest : public ::testing::TestWithParam<TMatchCase>
 TEST_P(MatchEntryTest, NamesTheRegisterOfTheEntry)
 {
     const QStringList candidates = {"HR_SP1", "HR_IN", "HR_SP2", "HR_IN_EXT_MOD_12", "HR_IN_EXT_MOD_2"};
-    const int match = CFavoriteEntries::MatchEntry(QString::fromUtf8(GetParam().entry), candidates, MnemonicOf, EntryOf);
+    const int match =
+        CFavoriteEntries::MatchEntry(QString::fromUtf8(GetParam().entry), candidates, MnemonicOf, EntryOf);
     EXPECT_EQ(match < 0 ? QString() : candidates.at(match), QString::fromLatin1(GetParam().expected));
 }
 
@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Entries, MatchEntryTest, ::testing::ValuesIn(kMatchCase
 
 TEST(CFavoriteEntriesTest, EntryTextsOfTheListAndTheTrees)
 {
-    EXPECT_EQ(CFavoriteEntries::EntryText("IN", "Input", "HR_IN_EXT_MOD_3"), QStringLiteral("(IN) Input (Slot 3)"));
+    EXPECT_EQ(CFavoriteEntries::EntryText("IN", "Input", "HR_IN_EXT_MOD_3"),
+              QStringLiteral("(IN) Input (Slot 3)"));
     EXPECT_EQ(CFavoriteEntries::EntryText("SP", "Set point", "HR_SP"), QStringLiteral("(SP) Set point"));
     EXPECT_EQ(CFavoriteEntries::TreeNodeEntry("(IN) Input", CFavoriteEntries::ModuleNodeCaption("KM4AI", 12)),
               QStringLiteral("(IN) Input (Slot 12)"));
@@ -119,7 +120,12 @@ TEST(CFavoriteEntriesTest, WithoutModulesAFavouriteStoredWithoutModulesMatches)
 TEST(CFavoriteEntriesTest, UnstoredFavouriteKeepsItsPlaceWhenModulesArePlugged)
 {
     const auto layout = CFavoriteEntries::LayoutOf({{12, 1}});
-    const auto match = CFavoriteEntries::MatchFavorites({Stored("A", "20(1),"), {}, }, layout);
+    const auto match = CFavoriteEntries::MatchFavorites(
+        {
+            Stored("A", "20(1),"),
+            {},
+        },
+        layout);
     EXPECT_EQ(match.order, (std::vector<int>{0, 1}));
     EXPECT_EQ(match.matched, (std::vector<bool>{false, true}));
 }

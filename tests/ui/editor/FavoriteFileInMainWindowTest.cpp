@@ -117,7 +117,8 @@ TEST_F(FavoriteFileInMainWindowTest, OpenedFavouriteShowsWithItsValues)
     EXPECT_EQ(screen->CurrentListPage(), editor->listPage);
     for (const auto& [id, value] : chosen) {
         EXPECT_EQ(RL::GetValue(id), value) << id.toStdString();
-        EXPECT_EQ(TFrameFavoriteConfiguration::ShownValue(*editor->listPage, id), std::optional<int64_t>(value))
+        EXPECT_EQ(TFrameFavoriteConfiguration::ShownValue(*editor->listPage, id),
+                  std::optional<int64_t>(value))
             << id.toStdString();
     }
 }

@@ -70,7 +70,8 @@ protected:
     {
         m_form->ShowConfigurationScreen(false, true, 0, QString());
         auto* screen = dynamic_cast<TFrameConfigurationScreen*>(m_form->ConfigurationScreen());
-        if (screen == nullptr || !QTest::qWaitFor([screen] { return screen->AreListPagesBuilt(); }, kTimeoutMs)) {
+        if (screen == nullptr ||
+            !QTest::qWaitFor([screen] { return screen->AreListPagesBuilt(); }, kTimeoutMs)) {
             ADD_FAILURE() << "the configuration screen was not built";
             return nullptr;
         }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "ConfigurationFixture.h"
+#include "logic/CStatementEvaluation.h"
 #include "services/CFilesControllerFavorites.h"
 #include "services/CTranslationController.h"
 #include "services/IniFile.h"
@@ -25,7 +26,6 @@
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/editor/TFrameFavorite.h"
 #include "ui/editor/TFrameFavoriteRegister.h"
-#include "logic/CStatementEvaluation.h"
 #include "ui/pages/TFrameListConfiguration.h"
 #include "ui/pages/TFrameRegisterList.h"
 
@@ -187,13 +187,13 @@ TEST_F(TFrameFavoriteConfigurationTest, TakenNameIsRefusedRenameReorderAndDelete
     PickFirstRegister(*second, 0);
     second->edtName->setText(QStringLiteral("Tanks"));
     QString shown;
-    auto answer = TestSupport::AnswerNextDialog(
-        {TestSupport::Inspect([&shown](QWidget* dialog) {
-             for (const QLabel* label : dialog->findChildren<QLabel*>()) {
-                 shown += label->text();
-             }
-         }),
-         TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    auto answer =
+        TestSupport::AnswerNextDialog({TestSupport::Inspect([&shown](QWidget* dialog) {
+                                           for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+                                               shown += label->text();
+                                           }
+                                       }),
+                                       TestSupport::Press(QStringLiteral("ButtonPositive"))});
     second->ApplyFavorite();
     EXPECT_TRUE(answer->Finished());
     EXPECT_TRUE(shown.contains(CTranslationController::GetText(kTextNameTaken)));
@@ -351,7 +351,7 @@ TEST_F(TFrameFavoriteConfigurationTest, CommitTakesShownValuesWithinLimitsOnly)
     QTest::mouseClick(m_screen->btnPlus, Qt::LeftButton);
     TFrameFavorite* editor = page->Editors().last();
     const auto found = editor->treeRegistersRecursos->findItems(QStringLiteral("(OFFS)"),
-                                                                 Qt::MatchStartsWith | Qt::MatchRecursive);
+                                                                Qt::MatchStartsWith | Qt::MatchRecursive);
     ASSERT_FALSE(found.isEmpty());
     editor->tabPagerRegisters->setCurrentIndex(0);
     editor->treeRegistersRecursos->setCurrentItem(found.first());
