@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QApplication>
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include "model/readers/CDescriptionsController.h"
 #include "model/readers/CDeviceDescriptionController.h"
 #include "services/CConfigurationController.h"
+#include "ui/editor/CConfigReport.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/pages/TFrameListConfiguration.h"
 #include "ui/pages/TFrameResourcesConfiguration.h"
@@ -192,8 +194,89 @@ void BuildScreen(benchmark::State& state, bool generated)
 void BM_ScreenBuildOfLargestSample(benchmark::State& state) { BuildScreen(state, false); }
 
 void BM_ScreenBuildOfGenerated2000Registers(benchmark::State& state) { BuildScreen(state, true); }
+constexpr int kFavoriteRegisters = 500;
+
+/// The first 500 registers of the generated description, shown as a favourite (favourite) or as the
+/// Resources list page is filled (the reference the favourite is held to).
+void ShowFiveHundred(benchmark::State& state, bool favorite)
+{
+    EnsureApplication();
+    if (!UseGeneratedDevice()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    TFrameConfigurationScreen screen(nullptr, {}, true);
+    screen.LoadDevice();
+    screen.SetPageEventsEnabled(true);
+    screen.resize(1135, 600);
+    screen.show();
+    while (!screen.AreListPagesBuilt()) {
+        QCoreApplication::processEvents();
+    }
+    screen.SelectConfigPage(TFrameConfigurationScreen::kResourcesPage);
+    TFrameListConfiguration* page = screen.ResourcesPage()->listPages.at(0);
+    auto registers = MakeSharedList<RegisterIdentification>();
+    *registers = page->interfaceScreen->GetRegisters()->mid(0, kFavoriteRegisters);
+    auto* favoritePage = new TFrameListConfiguration(&screen, screen.DeviceFamily());
+    favoritePage->keepWhole = true;
+    favoritePage->pageRegisters = registers;
+    favoritePage->resize(1000, 500);
+    favoritePage->show();
+    TFrameListConfiguration* shown = favorite ? favoritePage : page;
+    screen.SetCurrentListPage(shown, page->interfaceScreen);
+    for (auto _ : state) {
+        state.PauseTiming();
+        shown->ClearRows();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        if (favorite) {
+            screen.FillFavoriteRegisterList(registers, true);
+        } else {
+            screen.FillRegisterList(registers, false);
+        }
+        QCoreApplication::processEvents();
+    }
+    state.counters["rows"] = shown->RowCount();
+}
+
+void BM_FavoriteOf500Registers(benchmark::State& state) { ShowFiveHundred(state, true); }
+
+void BM_ListPageOf500Registers(benchmark::State& state) { ShowFiveHundred(state, false); }
+
+/// The configuration report of the first n registers of the generated description written as PDF.
+void BM_ReportPdfOfGenerated(benchmark::State& state)
+{
+    EnsureApplication();
+    if (!UseGeneratedDevice()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    CConfigReport::TReportSource source;
+    QStringList ids;
+    const Device device = CConfigurationController::GetCurrentDevice();
+    for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {
+        if (ids.size() < state.range(0)) {
+            ids.append(reg->GetInformation()->GetUniqueIdentifier());
+        }
+    }
+    source.screens.append(ids);
+    QTemporaryDir folder;
+    for (auto _ : state) {
+        const auto rows = CConfigReport::AssembleRows(source, false, {}, [](const QString&) { return true; },
+                                                      CConfigReport::ReportRow);
+        const auto document = CConfigReport::BuildReportDocument(rows, CConfigReport::TReportHeader());
+        if (!CConfigReport::WriteReportPdf(*document, folder.filePath(QStringLiteral("report.pdf")))) {
+            state.SkipWithError("the PDF was not written");
+            return;
+        }
+    }
+    state.counters["rows"] = static_cast<double>(ids.size());
+}
 } // namespace
 
+BENCHMARK(BM_FavoriteOf500Registers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListPageOf500Registers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportPdfOfGenerated)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListPageOfLargestSample)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListPageOfGenerated2000Registers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenBuildOfLargestSample)->Unit(benchmark::kMillisecond);

@@ -201,7 +201,7 @@ bool IsFavoriteNameFree(const QString& name, const QString& path)
 
 bool HasFavorites(const QString& path) { return IniFile(path).SectionExists(QStringLiteral("1")); }
 
-bool ImportFavorite(const QString& exportPath, const QString& path, QStringList& values)
+bool ImportFavorite(const QString& exportPath, const QString& path, QStringList& values, QStringList* keys)
 {
     IniFile target(path);
     const int count = CountFavorites(target);
@@ -233,6 +233,9 @@ bool ImportFavorite(const QString& exportPath, const QString& path, QStringList&
         }
         ++entry;
         values << value;
+        if (keys != nullptr) {
+            *keys << identifier;
+        }
         target.WriteString(section, QStringLiteral("Register%1").arg(entry),
                            QStringLiteral("(") + information->GetMnemonic() + QStringLiteral(") ") +
                                CTranslationController::Translate(information->GetExpandedName()));

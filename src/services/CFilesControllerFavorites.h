@@ -44,8 +44,10 @@ std::vector<strFavorite> ReadFavorites(const QString& path);
 bool IsFavoriteNameFree(const QString& name, const QString& path);
 bool HasFavorites(const QString& path);
 /// Adds the favourite of an export file under a free name; values receives the exported values of the
-/// entries written. Registers the current device does not have are left out. False when seven exist.
-bool ImportFavorite(const QString& exportPath, const QString& path, QStringList& values);
+/// entries written (and keys, when given, their register identifiers). Registers the current device does
+/// not have are left out. False when seven exist.
+bool ImportFavorite(const QString& exportPath, const QString& path, QStringList& values,
+                    QStringList* keys = nullptr);
 /// Favourites of all favourites files of the folder, in 8 bits as the usage record counts them.
 uint8_t CountFavoriteLists(const QString& folder);
 /// Full paths of the folder's files matching "*.<extension>".

@@ -3,6 +3,7 @@
 #include <QtCore/QDir>
 
 #include "model/CRegisterValueCache.h"
+#include "session/CFavoriteExport.h"
 #include "services/CConfigurationController.h"
 #include "services/CFilesControllerFavorites.h"
 #include "services/IniFile.h"
@@ -49,18 +50,8 @@ void StoreDefaultValues(const Device& device, QStringList* logLines)
 
 void StoreFavoriteValues(const IniFile& file, QStringList* logLines)
 {
-    for (const QString& key : file.ReadSection(kRegisters)) {
-        const std::optional<int32_t> value = CConfigurationFileReader::ReadNumber(file, kRegisters, key);
-        if (!value) {
-            if (logLines != nullptr) {
-                *logLines << QStringLiteral("Favourite file: [%1] %2 is not a number; the register keeps "
-                                            "its default value.")
-                                 .arg(kRegisters, key);
-            }
-            continue;
-        }
-        CRegistersLogicController::SetValue(key, *value);
-    }
+    // By key: only registers of this model, whole numbers within their limits; the others are logged.
+    (void)CFavoriteExport::StoreImportedValues(file.ReadSectionPairs(kRegisters), nullptr, logLines);
 }
 } // namespace
 
@@ -99,7 +90,8 @@ int OpenFavoriteFile(const QString& path, const SharedList<Device>& catalogue, c
     const Device previous = CConfigurationController::GetCurrentDevice();
     (void)CConfigurationController::SetCurrentDevice(*device);
     QStringList values;
-    if (!CFilesController::ImportFavorite(path, target, values)) {
+    QStringList keys;
+    if (!CFilesController::ImportFavorite(path, target, values, &keys)) {
         (void)CConfigurationController::SetCurrentDevice(previous);
         return kFavoriteImportFailed;
     }
@@ -108,6 +100,7 @@ int OpenFavoriteFile(const QString& path, const SharedList<Device>& catalogue, c
     if (imported != nullptr) {
         imported->device = *device;
         imported->values = values;
+        imported->keys = keys;
     }
     return kFavoriteOk;
 }

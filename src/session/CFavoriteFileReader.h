@@ -23,6 +23,7 @@ struct ImportedFavorite
 {
     Device device;      ///< the model, now the current device
     QStringList values; ///< the exported value texts of the favourite's registers, in order
+    QStringList keys;   ///< the register identifiers of those values
 };
 
 bool IsExportedFavorite(const IniFile& file);

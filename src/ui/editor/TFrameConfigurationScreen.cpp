@@ -322,6 +322,7 @@ void TFrameConfigurationScreen::BuildTabs(const std::vector<Tab_Config>& tabReco
         }
     }
     s_displayableBasicRegisters = displayable;
+    BuildFavoritesPage(interfaceStructure);
 }
 
 void TFrameConfigurationScreen::CreateListPages(TFrameScreenPager& pager,

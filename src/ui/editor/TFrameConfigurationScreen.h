@@ -15,6 +15,7 @@
 #include "logic/TTimerThreadOwner.h"
 #include "model/InterfaceStructure.h"
 #include "session/CModuleMap.h"
+#include "ui/editor/CConfigReport.h"
 #include "ui/editor/CRegisterPresence.h"
 #include "ui/editor/CTabStructure.h"
 #include "ui/main/TScreenFrame.h"
@@ -25,11 +26,13 @@ class QFrame;
 class QLabel;
 class QStackedWidget;
 class QTabBar;
+class QTextDocument;
 class QTimer;
 class QToolButton;
 class CSlots;
 class TFormMain;
 class TFrameCyclesConfiguration;
+class TFrameFavoriteConfiguration;
 class TFrameListConfiguration;
 class TFrameResourcesConfiguration;
 class TFrameScreenPager;
@@ -155,6 +158,24 @@ public:
     void ShowModuleSlotPage(int slot);
     /// The rack's module tiles on the page's tools column (rack devices only).
     void ShowModuleTilesOf(TFrameListConfiguration* page);
+    // Favourites and the configuration report.
+    void FillFavoriteRegisterList(const SharedList<RegisterIdentification>& registers, bool editable);
+    void LoadFavorites() override;
+    void ReloadFavorites(bool keepPositions) override;
+    void ShowFirstPage(bool hasFavorites) override;
+    void FavoriteConfigurationShow();
+    void tabFavoriteShow(int index);
+    void ExportFavorite() override;
+    void SelectLastFavorite() override;
+    void ApplyFavoriteValues(const QStringList& values, const QStringList& keys) override;
+    bool btnReportConfigClick() override;
+    /// The report's rows and title texts for the current device and rack (rows kept in reportRows).
+    std::unique_ptr<QTextDocument> BuildConfigReport();
+    /// The main window's rack and its module descriptions; null without the modules window.
+    const CSlots* RackSlots() const;
+    const TModuleMap* ModuleDescriptions() const;
+    TFrameFavoriteConfiguration* FavoritesPage() const { return favoritesPage; }
+    std::vector<Config_Report_Data> reportRows;
 
     // State the tests and the main window read.
     TFrameListConfiguration* CurrentListPage() const { return currentListPage; }
@@ -196,6 +217,9 @@ private:
     void BuildControls();
     /// Shows the editor frame in a new pop-up window, modally; returns when the window closes.
     void RunPopupEditor(QWidget* frame);
+    void BuildFavoritesPage(const InterfaceStructure& interfaceStructure);
+    /// What entering the Favorites page does on a rack device.
+    void EnterFavoritesPage();
     /// The modules plugged in the main window's rack with their descriptions.
     QList<CRegisterPresence::TPluggedModule> PluggedModules() const;
     void CreateListPages(TFrameScreenPager& pager, const QList<std::shared_ptr<InterfaceScreen>>& screens,
@@ -248,6 +272,8 @@ private:
     TFrameResourcesConfiguration* resourcesPage = nullptr;
     TFrameCyclesConfiguration* cyclesPage = nullptr;
     TFrameListConfiguration* currentListPage = nullptr;
+    TFrameFavoriteConfiguration* favoritesPage = nullptr;
+    bool fillingFavoriteList = false;
     int activeConfigPage = -1;
     int tickCount = 0;
     bool changingPage = false;

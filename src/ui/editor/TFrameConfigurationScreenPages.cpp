@@ -12,6 +12,7 @@
 #include "ui/dialogs/CAppearance.h"
 #include "ui/editor/CTabButtons.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
+#include "ui/editor/TFrameFavoriteConfiguration.h"
 #include "ui/main/TFormMain.h"
 #include "ui/pages/TFrameCyclesConfiguration.h"
 #include "ui/pages/TFrameListConfiguration.h"
@@ -87,6 +88,9 @@ void TFrameConfigurationScreen::UpdatePageTabPictures()
 
 void TFrameConfigurationScreen::SelectConfigPage(int page)
 {
+    if (page != activeConfigPage && activeConfigPage == kFavoritesPage && favoritesPage != nullptr) {
+        favoritesPage->AskToApplyUnappliedEdit();
+    }
     if (page != activeConfigPage) {
         tabPagerConfigChanging(page);
         activeConfigPage = page;
@@ -97,9 +101,8 @@ void TFrameConfigurationScreen::SelectConfigPage(int page)
             ResourcesConfigurationShow();
         } else if (page == kCyclesPage) {
             CyclesConfigurationShow();
-        } else if (page == kFavoritesPage && mainForm) {
-            mainForm->SetToolBarPanelVisible(QStringLiteral("pnlBtnRAS"), false);
-            mainForm->SetToolBarPanelVisible(QStringLiteral("pnlBtnEditModules"), false);
+        } else if (page == kFavoritesPage) {
+            FavoriteConfigurationShow();
         }
     }
 }
@@ -118,6 +121,7 @@ void TFrameConfigurationScreen::tabPagerConfigChanging(int page)
     const bool showExport = page == kFavoritesPage;
     btnPlus->setVisible(page == kFavoritesPage);
     tabPagerFavorites->setVisible(page == kFavoritesPage);
+    tabPagerButtons->setVisible(page != kFavoritesPage);
     HideTabButtons();
     if (page == kBasicPage) {
         SetDisplayableBasicRegisters(basicRegisters ? basicRegisters
@@ -132,6 +136,7 @@ void TFrameConfigurationScreen::tabPagerConfigChanging(int page)
             MirrorTabButtons(*pager);
         }
     } else {
+        EnterFavoritesPage();
         pnlTabButtons->show();
         favoritesShown = true;
     }

@@ -275,6 +275,12 @@ void TFormMain::ShowConfigurationScreen(bool applyAfterReadRule, bool offline, u
     modelChangeOffered = IsModelChangeAvailable();
     UpdateToolBar();
     SetToolBarPanelVisible(QStringLiteral("pnlBtnExportFavorite"), favorites && !offline);
+    screen->ShowFirstPage(favorites);
+    if (device.HasRack()) {
+        screen->ReloadFavorites(false);
+    } else {
+        screen->LoadFavorites();
+    }
     overlayText.clear();
     ShowBusyOverlay(false);
     const QString firmwareRegister =

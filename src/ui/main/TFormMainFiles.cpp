@@ -104,7 +104,7 @@ void TFormMain::LoadFavoriteFile(const QString& path)
     OpenFileConfigurationScreen();
     if (configurationScreen) {
         configurationScreen->SelectLastFavorite();
-        configurationScreen->ApplyFavoriteValues(imported.values);
+        configurationScreen->ApplyFavoriteValues(imported.values, imported.keys);
     }
     ShowFileMessage(kTextFavoriteImported);
 }

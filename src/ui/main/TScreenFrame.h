@@ -71,10 +71,19 @@ public:
     /// The model-conversion frame into the pop-up host; false when this screen has no conversion (yet).
     virtual bool ShowChangeModel() { return false; }
     virtual void ExportFavorite() {}
+    /// The first page shown after opening: Favorites when there are favourites (and the screen is not
+    /// offline), else the view mode's default.
+    virtual void ShowFirstPage(bool hasFavorites) { (void)hasFavorites; }
+    virtual void LoadFavorites() {}
+    virtual void ReloadFavorites(bool keepPositions) { (void)keepPositions; }
     /// Shows the favourites page with its last favourite.
     virtual void SelectLastFavorite() {}
-    /// Hands the value texts of the active favourite's registers, in order, to its tab.
-    virtual void ApplyFavoriteValues(const QStringList& values) { (void)values; }
+    /// Hands the value texts of the active favourite's registers to its tab, each with its register key.
+    virtual void ApplyFavoriteValues(const QStringList& values, const QStringList& keys)
+    {
+        (void)values;
+        (void)keys;
+    }
     /// The configuration report; false when this screen has no report (yet).
     virtual bool btnReportConfigClick() { return false; }
     virtual void RebuildTabs() {}

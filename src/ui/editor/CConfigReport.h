@@ -1,0 +1,83 @@
+// The configuration report: one row per displayable parameter of the device's third category (and of
+// the plugged modules), laid out as an A4 document with a title block and a table whose header repeats
+// on every page, printed or written as PDF. No widgets; main thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include "model/Device.h"
+
+class CSlots;
+class QPagedPaintDevice;
+class QTextDocument;
+
+/// One row of the report.
+struct Config_Report_Data
+{
+    QString mnemonic;
+    QString parameter;
+    QString value;
+
+    bool operator==(const Config_Report_Data& other) const = default;
+};
+
+namespace CConfigReport {
+/// A module plugged in the rack with its description; slot counted from 1.
+struct TReportModule
+{
+    int slot = 0;
+    Device description;
+};
+
+/// The title block's values.
+struct TReportHeader
+{
+    QString device;
+    QString firmware;
+    QString serialNumber;
+    QString model;
+    QString timestamp;
+    QString mnemonicFont;
+};
+
+/// The slots (from 1) that hold a module: not a continuation, module id not 0.
+QList<int> OccupiedSlots(const CSlots& rack);
+
+/// Where the rows come from: the register identifiers of each screen of the device's third category,
+/// and of each plugged module's first screen (its slot from 1 and its description's identifiers).
+struct TReportSource
+{
+    QList<QStringList> screens;
+    QList<std::pair<int, QStringList>> modules;
+};
+using TIsDisplayable = std::function<bool(const QString&)>;
+using TRowOf = std::function<Config_Report_Data(const QString& id, bool stringRepresentation)>;
+/// The rows of a source: each displayable device register, then (with a rack) each displayable module
+/// register named id + "_EXT_MOD_" + slot, its value with string representation and its parameter
+/// followed by " (Slot n)" when the slot is occupied.
+std::vector<Config_Report_Data> AssembleRows(const TReportSource& source, bool hasRack,
+                                             const QList<int>& occupiedSlots,
+                                             const TIsDisplayable& isDisplayable, const TRowOf& rowOf);
+
+/// The row of one register of the current device: mnemonic, translated name and translated display text.
+Config_Report_Data ReportRow(const QString& uniqueIdentifier, bool stringRepresentation);
+
+/// The rows: the displayable registers of the device's third category, screen by screen; then, with
+/// a rack, those of each module's first screen of its third category, named for their slot.
+std::vector<Config_Report_Data> BuildReportRows(const Device& device, bool hasRack,
+                                                const QList<TReportModule>& modules,
+                                                const QList<int>& occupiedSlots);
+
+/// The report as a document laid out for A4 with 10 mm margins.
+std::unique_ptr<QTextDocument> BuildReportDocument(const std::vector<Config_Report_Data>& rows,
+                                                   const TReportHeader& header);
+/// Lays the document out on the device's pages (A4, 10 mm margins) and paints it.
+void PrintReport(QTextDocument& document, QPagedPaintDevice& device);
+/// Writes the document as a PDF file; false when it cannot be written.
+bool WriteReportPdf(QTextDocument& document, const QString& path);
+} // namespace CConfigReport

@@ -1,0 +1,76 @@
+// The configuration report of the configuration screen: built from the device and its rack, shown in
+// a print preview from which it is printed or saved as PDF.
+#include <QtCore/QDateTime>
+#include <QtCore/QLocale>
+#include <QtGui/QTextDocument>
+#include <QtPrintSupport/QPrintPreviewDialog>
+#include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QToolBar>
+
+#include "logic/CComposedRegisters.h"
+#include "logic/CValueToText.h"
+#include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
+#include "ui/editor/CConfigReport.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
+
+namespace {
+constexpr int kTextSavePdf = 2116;
+}
+
+std::unique_ptr<QTextDocument> TFrameConfigurationScreen::BuildConfigReport()
+{
+    const Device device = CConfigurationController::GetCurrentDevice();
+    QList<int> occupied;
+    QList<CConfigReport::TReportModule> modules;
+    if (device.HasRack() && RackSlots() != nullptr) {
+        occupied = CConfigReport::OccupiedSlots(*RackSlots());
+        if (ModuleDescriptions() != nullptr) {
+            for (const auto& plugged : PluggedModulesOf(*RackSlots(), *ModuleDescriptions())) {
+                modules.append({plugged.slot, plugged.description});
+            }
+        }
+    }
+    reportRows = CConfigReport::BuildReportRows(device, hasRack, modules, occupied);
+
+    CConfigReport::TReportHeader header;
+    header.device = device.GetAbout().GetProductName();
+    const QString firmwareRegister =
+        device.GetDeviceRegisters().GetIdentificationRegisters().GetFirmwareVersionRegister();
+    header.firmware = CRegistersLogicController::GetDisplayText(firmwareRegister, false, false);
+    const QString serialRegister = device.GetAbout().GetSerialNumberRegister();
+    CRegistersLogicController::ComposeValue(serialRegister);
+    header.serialNumber = CRegistersLogicController::GetDisplayText(serialRegister, false, false);
+    header.model = hardwareVariantText;
+    header.timestamp = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    header.mnemonicFont = device.GetIdentification().GetSpecialFontName();
+    return CConfigReport::BuildReportDocument(reportRows, header);
+}
+
+bool TFrameConfigurationScreen::btnReportConfigClick()
+{
+    std::unique_ptr<QTextDocument> document = BuildConfigReport();
+    QPrintPreviewDialog preview(this);
+    preview.setObjectName(QStringLiteral("ConfigReportPreview"));
+    preview.setWindowTitle(QStringLiteral("Orvalis"));
+    preview.printer()->setPageSize(QPageSize(QPageSize::A4));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [&document](QPrinter* printer) { CConfigReport::PrintReport(*document, *printer); });
+    if (auto* toolBar = preview.findChild<QToolBar*>()) {
+        QAction* savePdf = toolBar->addAction(CTranslationController::GetText(kTextSavePdf));
+        savePdf->setObjectName(QStringLiteral("actSavePdf"));
+        connect(savePdf, &QAction::triggered, &preview, [&preview, &document] {
+            const QString path =
+                QFileDialog::getSaveFileName(&preview, QString(), QString(), QStringLiteral("PDF (*.pdf)"));
+            if (!path.isEmpty()) {
+                (void)CConfigReport::WriteReportPdf(*document,
+                                                    path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)
+                                                        ? path
+                                                        : path + QStringLiteral(".pdf"));
+            }
+        });
+    }
+    (void)preview.exec();
+    return true;
+}

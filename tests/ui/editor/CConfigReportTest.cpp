@@ -1,0 +1,105 @@
+// The configuration report: its rows from the device and module screens, the document's text, and the
+// PDF written offscreen.
+#include "ui/editor/CConfigReport.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QTextDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+// Registers named "x" are not displayable; a row shows its identifier, its name and how it was read.
+Config_Report_Data RowOf(const QString& id, bool stringRepresentation)
+{
+    const QString name = id.startsWith(QStringLiteral("IN")) ? QStringLiteral("Input") : id.toLower();
+    return {id.left(2), name, stringRepresentation ? QStringLiteral("text") : QStringLiteral("raw")};
+}
+bool IsDisplayable(const QString& id) { return !id.startsWith(QLatin1Char('x')); }
+
+struct TReportCase
+{
+    const char* name;
+    CConfigReport::TReportSource source;
+    bool hasRack;
+    QList<int> occupied;
+    std::vector<Config_Report_Data> rows;
+};
+
+const TReportCase kReportCases[] = {
+    {"ScreensInOrderDisplayableOnly",
+     {{{"A1", "x1", "A2"}, {"B1"}}, {}},
+     false,
+     {},
+     {{"A1", "a1", "raw"}, {"A2", "a2", "raw"}, {"B1", "b1", "raw"}}},
+    {"ModuleRowsNameTheirSlotAndUseStringRepresentation",
+     {{{"A1"}}, {{3, {"IN", "x2"}}}},
+     true,
+     {3},
+     {{"A1", "a1", "raw"}, {"IN", "Input (Slot 3)", "text"}}},
+    {"SlotTwelveIsNamedWhole", {{}, {{12, {"IN"}}}}, true, {12}, {{"IN", "Input (Slot 12)", "text"}}},
+    {"NoModuleRowsWithoutARack", {{{"A1"}}, {{3, {"IN"}}}}, false, {3}, {{"A1", "a1", "raw"}}},
+    {"UnoccupiedSlotGetsNoSuffix", {{}, {{2, {"IN"}}}}, true, {}, {{"IN", "Input", "text"}}},
+};
+
+class ReportRowsTest : public ::testing::TestWithParam<TReportCase>
+{
+};
+
+TEST_P(ReportRowsTest, RowsFollowTheScreensAndTheModules)
+{
+    const TReportCase& row = GetParam();
+    EXPECT_EQ(CConfigReport::AssembleRows(row.source, row.hasRack, row.occupied, IsDisplayable, RowOf),
+              row.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ReportRowsTest, ::testing::ValuesIn(kReportCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+std::vector<Config_Report_Data> ManyRows(int count)
+{
+    std::vector<Config_Report_Data> rows;
+    for (int i = 0; i < count; ++i) {
+        rows.push_back(
+            {QStringLiteral("M%1").arg(i), QStringLiteral("Parameter %1").arg(i), QString::number(i * 10)});
+    }
+    return rows;
+}
+
+CConfigReport::TReportHeader Header()
+{
+    return {QStringLiteral("KC480"),
+            QStringLiteral("1.43"),
+            QStringLiteral("123456"),
+            QStringLiteral("KC480-A"),
+            QStringLiteral("18/12/2026 09:00"),
+            QString()};
+}
+
+TEST(CConfigReportTest, DocumentHoldsTheTitleBlockAndEveryRow)
+{
+    const auto document = CConfigReport::BuildReportDocument(ManyRows(3), Header());
+    const QString text = document->toPlainText();
+    for (const char* expected :
+         {"KC480", "1.43", "123456", "KC480-A", "18/12/2026 09:00", "M0", "Parameter 2", "20"}) {
+        EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected;
+    }
+    EXPECT_LT(text.indexOf(QStringLiteral("123456")), text.indexOf(QStringLiteral("Parameter 0")));
+    EXPECT_LT(text.indexOf(QStringLiteral("Parameter 0")), text.indexOf(QStringLiteral("Parameter 1")));
+}
+
+TEST(CConfigReportTest, PdfIsWrittenOverSeveralPagesForALongDevice)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("report.pdf"));
+    const auto document = CConfigReport::BuildReportDocument(ManyRows(200), Header());
+    ASSERT_TRUE(CConfigReport::WriteReportPdf(*document, path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    const qsizetype pages =
+        pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page ");
+    EXPECT_GT(pages, 1);
+}
+} // namespace

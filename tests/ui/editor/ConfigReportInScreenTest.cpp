@@ -1,0 +1,61 @@
+// The configuration screen's report of a shipped model: its rows, the document and the preview.
+#include <QtGui/QAction>
+#include <QtGui/QTextDocument>
+#include <QtPrintSupport/QPrintPreviewDialog>
+
+#include <gtest/gtest.h>
+
+#include "ConfigurationFixture.h"
+#include "logic/CConstraintChecks.h"
+#include "model/Category.h"
+#include "support/DialogAnswer.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
+
+using namespace ConfigurationTest;
+
+namespace {
+class ConfigReportInScreenTest : public ConfigurationFixture
+{
+};
+} // namespace
+
+TEST_F(ConfigReportInScreenTest, RowsOfTheThirdCategoryTheSameEachTime)
+{
+    ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
+    TFrameConfigurationScreen screen(nullptr, QStringList(), true);
+    screen.LoadDevice();
+    screen.SetHardwareVariantText(QStringLiteral("Relay outputs"));
+
+    QStringList expected;
+    const Device device = CConfigurationController::GetCurrentDevice();
+    const auto categories = CDescriptionsController::GetInterfaceStructure(device).GetCategories();
+    for (const auto& page : std::as_const(*categories->at(2)->GetScreens())) {
+        for (const auto& entry : std::as_const(*page->GetRegisters())) {
+            if (CRegistersLogicController::IsDisplayable(entry->GetUniqueIdentifier())) {
+                expected << entry->GetUniqueIdentifier();
+            }
+        }
+    }
+    ASSERT_FALSE(expected.isEmpty());
+
+    const auto document = screen.BuildConfigReport();
+    const std::vector<Config_Report_Data> first = screen.reportRows;
+    ASSERT_EQ(first.size(), static_cast<size_t>(expected.size()));
+    (void)screen.BuildConfigReport();
+    EXPECT_EQ(screen.reportRows, first);
+    const QString text = document->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Relay outputs")));
+    EXPECT_TRUE(text.contains(device.GetAbout().GetProductName()));
+    EXPECT_TRUE(text.contains(first.back().parameter));
+
+    bool savePdfOffered = false;
+    auto answer = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&savePdfOffered](QWidget* dialog) {
+             savePdfOffered = dialog->findChild<QAction*>(QStringLiteral("actSavePdf")) != nullptr;
+         }),
+         TestSupport::Reject()});
+    EXPECT_TRUE(screen.btnReportConfigClick());
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_EQ(answer->DialogObjectName(), QStringLiteral("ConfigReportPreview"));
+    EXPECT_TRUE(savePdfOffered);
+}
