@@ -14,6 +14,7 @@
 #include "ui/connections/TFrameSelectDevice.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
+#include "ui/monitor/TFrameMonitoring.h"
 #include "ui/scan/TFormMainScanHost.h"
 #include "updater/UpdateInstaller.h"
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     TFrameSelectDevice::RegisterScreen();
     TFrameConfigurationScreen::RegisterFactory();
     TScanScreenRegistration::Register();
+    TFrameMonitoring::RegisterScreen();
     try {
         TFormMain formMain;
         const QStringList arguments = QCoreApplication::arguments();
