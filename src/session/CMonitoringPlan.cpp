@@ -32,19 +32,21 @@ QString ModuleRowText(int slotIndex, const CModule& module, const Device* descri
 {
     const QString serialRegister = kSerialRegister + QString::number(slotIndex + 1);
     RL::ComposeValue(serialRegister);
-    const QString serial = RL::GetDisplayText(serialRegister, false, false);
+    const QString serialText = RL::GetDisplayText(serialRegister, false, false);
+    // A module whose serial number is not known starts with its product name.
+    const QString serial = serialText.isEmpty() ? QString() : serialText + QStringLiteral(" - ");
     if (description == nullptr) {
         // Without its description the rack's own name is all that is known of the module.
-        return serial + QStringLiteral(" - ") + module.GetName() + QStringLiteral(" (Slot ") +
-               QString::number(slotIndex + 1) + QLatin1Char(')');
+        return serial + module.GetName() + QStringLiteral(" (Slot ") + QString::number(slotIndex + 1) +
+               QLatin1Char(')');
     }
     const QString slotText = description->GetIdentification().GetModuleSize() < 2
                                  ? QStringLiteral("Slot ") + QString::number(slotIndex + 1)
                                  : QStringLiteral("Slots ") + QString::number(slotIndex + 1) +
                                        QLatin1Char('/') + QString::number(slotIndex + 2);
     const About about = description->GetAbout();
-    return serial + QStringLiteral(" - ") + about.GetProductName() + QStringLiteral(" (") + slotText +
-           QStringLiteral(") - ") + CTranslationController::Translate(about.GetComercialName());
+    return serial + about.GetProductName() + QStringLiteral(" (") + slotText + QStringLiteral(") - ") +
+           CTranslationController::Translate(about.GetComercialName());
 }
 } // namespace
 

@@ -54,7 +54,16 @@ TChartValue TakeChartValue(const QString& identifier)
         RL::SetValue(identifier, RL::NoValue);
         return result;
     }
-    result.value = ChartNumber(text);
+    // The chart plots the number, not the unit the register's text carries around it.
+    const AffixAppend affixes = RL::FindRegister(identifier)->GetVisualFormatting().GetAffixAppend();
+    QString number = text;
+    if (!affixes.GetPrefix().isEmpty() && number.startsWith(affixes.GetPrefix())) {
+        number.remove(0, affixes.GetPrefix().size());
+    }
+    if (!affixes.GetSuffix().isEmpty() && number.endsWith(affixes.GetSuffix())) {
+        number.chop(affixes.GetSuffix().size());
+    }
+    result.value = ChartNumber(number);
     if (!result.value) {
         result.text = QStringLiteral("Error");
         return result;

@@ -113,6 +113,11 @@ TEST_F(MonitoringCacheTest, AChartValueIsTakenOnce)
     const CMonitoringView::TChartValue second = CMonitoringView::TakeChartValue(QStringLiteral("HR_PV"));
     EXPECT_FALSE(second.value.has_value());
     EXPECT_EQ(second.text, QStringLiteral("Error"));
+    // The unit around a register's text is no part of the number.
+    RL::SetValue(QStringLiteral("HR_MV"), 425);
+    const CMonitoringView::TChartValue power = CMonitoringView::TakeChartValue(QStringLiteral("HR_MV"));
+    ASSERT_TRUE(power.value.has_value());
+    EXPECT_DOUBLE_EQ(*power.value, 42.5);
 }
 
 TEST_F(MonitoringCacheTest, StatusRowsOfARegisterWithoutAValueShowNothingLit)

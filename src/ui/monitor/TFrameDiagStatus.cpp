@@ -59,7 +59,8 @@ TFrameDiagStatus::TFrameDiagStatus(QWidget* parent)
     for (int k = 0; k < kRows; ++k) {
         auto* row = new QWidget(Panel1);
         row->setObjectName(QStringLiteral("pnlStatus%1").arg(k + 1));
-        row->setFixedHeight(kRowHeight);
+        // A long text wraps and its row grows, rather than being cut at the column's edges.
+        row->setMinimumHeight(kRowHeight);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(kLampLeft, 0, 4, 0);
         line->setSpacing(kLabelLeft - kLampLeft - kLampSize);
@@ -69,6 +70,7 @@ TFrameDiagStatus::TFrameDiagStatus(QWidget* parent)
         auto* label = new QLabel(QStringLiteral("-----"), row);
         label->setObjectName(QStringLiteral("lbStatus%1").arg(k + 1));
         label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
         QFont font = label->font();
         font.setBold(true);
         label->setFont(font);

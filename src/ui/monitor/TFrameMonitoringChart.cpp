@@ -69,7 +69,11 @@ void TFrameMonitoring::BuildChartPage()
         value->setObjectName(QString::fromLatin1(look.valueLabel));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QFont font = value->font();
-        font.setPointSizeF(font.pointSizeF() * 1.4);
+        if (font.pointSizeF() > 0) {
+            font.setPointSizeF(font.pointSizeF() * 1.4);
+        } else if (font.pixelSize() > 0) {
+            font.setPixelSize(font.pixelSize() * 7 / 5);
+        }
         font.setBold(true);
         value->setFont(font);
         line->addWidget(title);
