@@ -23,6 +23,7 @@ constexpr int kTextChart = 163;
 constexpr int kTextStatus = 164;
 constexpr int kTextAdvancedStatus = 165;
 constexpr int kTabBarHeight = 30;
+constexpr int kTextNotOnChart = 2076;
 
 MonitoringScreen CurrentMonitoring()
 {
@@ -54,6 +55,10 @@ TFrameMonitoring::TFrameMonitoring(QWidget* parent, TMonitoringContext context,
         LogOnce(
             QStringLiteral("Module in slot %1 has no description: its inputs and outputs are not monitored")
                 .arg(slot + 1));
+    }
+    const SharedList<RegisterIdentification> chart = CurrentMonitoring().GetChartRegisters();
+    for (int i = CMonitoringPlan::kChartSlots; chart && i < chart->size(); ++i) {
+        LogOnce(CTranslationController::GetText(kTextNotOnChart).arg(chart->at(i)->GetUniqueIdentifier()));
     }
     BuildStatusPages();
     StartMonitoring();
