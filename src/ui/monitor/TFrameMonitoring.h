@@ -41,7 +41,7 @@ struct TMonitoringContext
     std::function<void(const QString& line)> log;
 };
 
-class TFrameMonitoring : public TScreenFrame, private CMonitoringDisplay
+class TFrameMonitoring : public TScreenFrame, public CMonitoringDisplay
 {
     Q_OBJECT
 

@@ -213,3 +213,66 @@ INSTANTIATE_TEST_SUITE_P(Media, MonitoringScreenTest,
                          ::testing::Values(SimLink::Medium::ModbusTcp, SimLink::Medium::Pty),
                          [](const auto& row) { return ServedDescription::MediumName(row.param); });
 } // namespace
+
+namespace {
+/// The chart fed as a cycle feeds it, with the poller stopped.
+class MonitoringChartTest : public MonitoringFixture
+{
+protected:
+    void SetUp() override
+    {
+        MonitoringFixture::SetUp();
+        m_device = CatalogueEntry(QStringLiteral("KC480"));
+        ASSERT_TRUE(m_device);
+        ASSERT_EQ(CConfigurationController::SetCurrentDevice(*m_device), CConfigurationController::kConfigOk);
+        OpenScreen().StopMonitoring(false);
+    }
+
+    /// One chart step with these registers in the slots (empty: not displayable now), each holding a
+    /// fresh value.
+    void Show(const QStringList& registers)
+    {
+        auto chartSlots = MakeSharedList<RegisterIdentification>();
+        for (const QString& id : registers) {
+            chartSlots->append(id.isEmpty() ? nullptr : std::make_shared<RegisterIdentification>(id));
+            if (!id.isEmpty()) {
+                CRegistersLogicController::SetValue(id, ++m_value);
+            }
+        }
+        static_cast<CMonitoringDisplay&>(*m_screen).ShowChart(chartSlots, {});
+    }
+
+    int64_t m_value = 0;
+};
+
+TEST_F(MonitoringChartTest, EachSeriesKeepsABoundedNumberOfItsNewestPoints)
+{
+    for (int cycle = 0; cycle < CMonitoringView::kChartPointsPerSeries + 5; ++cycle) {
+        Show({QStringLiteral("HR_SP")});
+    }
+    QLineSeries* series = m_screen->Series(0);
+    ASSERT_EQ(series->count(), CMonitoringView::kChartPointsPerSeries);
+    EXPECT_DOUBLE_EQ(series->points().constLast().y(), static_cast<double>(m_value));
+    EXPECT_DOUBLE_EQ(series->points().constFirst().y(), static_cast<double>(m_value - series->count() + 1));
+}
+
+TEST_F(MonitoringChartTest, ASlotBelongsToTheRegisterAtItsPosition)
+{
+    const QString sp = QStringLiteral("HR_SP");
+    const QString pv = QStringLiteral("HR_PV");
+    const QString mv = QStringLiteral("HR_MV");
+    Show({sp, pv, mv});
+    // The second register is not displayable for a while: its slot goes, the third keeps its own.
+    Show({sp, QString(), mv});
+    EXPECT_FALSE(m_screen->IsSlotShown(1));
+    EXPECT_TRUE(m_screen->IsSlotShown(2));
+    EXPECT_EQ(m_screen->Series(2)->count(), 2);
+    EXPECT_EQ(m_screen->Series(1)->count(), 1);
+    Show({sp, pv, mv});
+    EXPECT_TRUE(m_screen->IsSlotShown(1));
+    EXPECT_EQ(m_screen->Series(1)->count(), 2);
+    EXPECT_EQ(m_screen->Series(1)->name(), QStringLiteral("PV"));
+    EXPECT_EQ(m_screen->Series(2)->name(), QStringLiteral("MV"));
+    EXPECT_FALSE(m_screen->IsSlotShown(3));
+}
+} // namespace
