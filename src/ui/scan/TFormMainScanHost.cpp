@@ -79,7 +79,11 @@ void TFormMainScanHost::CheckFoundDeviceForSend()
 
 void TFormMainScanHost::OpenMonitoringScreen()
 {
-    // A screen still held must not poll while the device is read for the new one.
+    // Nothing else may use the line while the device is read and polled: neither the scan's workers
+    // nor a monitoring screen still held.
+    if (TScreenFrame* scan = m_owner.DeviceScanScreen()) {
+        scan->StopScan();
+    }
     if (TScreenFrame* held = m_owner.MonitoringFrame()) {
         held->StopMonitoring(false);
     }

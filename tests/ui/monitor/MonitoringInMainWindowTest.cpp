@@ -143,7 +143,11 @@ TEST_F(MonitoringInMainWindowTest, ARackHeadIsReadFirstAndAFailedReadIsToldOnce)
     CConfigurationController::SetLanguage(1);
     const auto clearTexts = qScopeGuard([] { CTranslationController::ClearTranslations(); });
     form.btnDiagnosticClick();
+    auto* scan = dynamic_cast<TRecordingFrame*>(form.DeviceScanScreen());
+    ASSERT_NE(scan, nullptr);
+    const int scanStops = scan->stops;
     TFormMainScanHost(form).OpenMonitoringScreen();
+    EXPECT_GT(scan->stops, scanStops); // the scan's workers leave the line to the reading and the polling
     EXPECT_EQ(form.ScreenState(), CToolBarLayout::kStateMonitoring);
     EXPECT_EQ(form.PreviousScreenState(), CToolBarLayout::kStateScan);
     ASSERT_NE(Screen(), nullptr);
