@@ -8,6 +8,8 @@
 #include <QtWidgets/QLabel>
 
 #include "MonitoringFixture.h"
+#include "services/CTranslationController.h"
+#include "session/CModuleRack.h"
 #include "ui/monitor/TFrameDiagStatus.h"
 
 using namespace MonitoringTest;
@@ -274,5 +276,42 @@ TEST_F(MonitoringChartTest, ASlotBelongsToTheRegisterAtItsPosition)
     EXPECT_EQ(m_screen->Series(1)->name(), QStringLiteral("PV"));
     EXPECT_EQ(m_screen->Series(2)->name(), QStringLiteral("MV"));
     EXPECT_FALSE(m_screen->IsSlotShown(3));
+}
+} // namespace
+
+namespace {
+using MonitoringColumnsTest = MonitoringFixture;
+
+TEST_F(MonitoringColumnsTest, AColumnShowsTwentyFiveRowsAndNamesTheRestOnceInTheLog)
+{
+    m_device = CatalogueEntry(QStringLiteral("KR800"));
+    const auto inputs = CatalogueEntry(QStringLiteral("KM8DI"));
+    ASSERT_TRUE(m_device && inputs);
+    ASSERT_EQ(CConfigurationController::SetCurrentDevice(*m_device), CConfigurationController::kConfigOk);
+    (void)CModuleRack::LoadCompatibleModules(*m_device, ServedDescription::Catalogue(), m_context.rack,
+                                             m_context.moduleDescriptions, {});
+    const DeviceIdentification identification = inputs->GetIdentification();
+    for (const int slot : {1, 2, 3}) {
+        ASSERT_EQ(CModuleRack::InsertModule(identification.GetDeviceIdentifier(),
+                                            identification.GetFirmwareVersion() / 10, slot,
+                                            m_context.moduleDescriptions, m_context.rack, {}),
+                  CSlots::kModuleInserted);
+    }
+    // Two inputs of the head's own and three modules of eight: 26 points.
+    m_context.hardwareSet = 0x03;
+    QStringList logged;
+    m_context.log = [&logged](const QString& line) { logged << line; };
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(1);
+    const auto clearTexts = qScopeGuard([] { CTranslationController::ClearTranslations(); });
+    TFrameMonitoring& screen = OpenScreen();
+    screen.StopMonitoring(false);
+    EXPECT_EQ(screen.Plan().ioPoints.size(), 26);
+    TFrameDiagStatus* io = screen.statusFrames.at(1);
+    EXPECT_TRUE(io->IsRowShown(24));
+    EXPECT_EQ(io->RowText(24), screen.Plan().ioPoints.at(24).label);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_EQ(logged.first(),
+              QStringLiteral("The column INPUTS AND OUTPUTS shows 25 rows; Input 24 (KM8DI) is not shown."));
 }
 } // namespace
