@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchProgram.h"
 #include "DescriptionDevice.h"
 #include "DeviceSimulator.h"
 #include "SimLink.h"
@@ -27,48 +28,12 @@
 #include "session/CModuleRack.h"
 
 namespace CC = CCommunicationController;
+using BenchProgram::Catalogued;
+using BenchProgram::EnsureProgram;
 
 namespace {
-constexpr int kBaudIndex115200 = 7;
-constexpr int kBaudRate = 115200;
+using BenchProgram::kBaudRate;
 constexpr int kTcpPauseMs = 5;
-constexpr int kReplyTimeoutMs = 500;
-
-QString Shipped(const char* file)
-{
-    return QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS "/") + QLatin1String(file);
-}
-
-void EnsureProgram()
-{
-    static int argc = 1;
-    static char name[] = "orvalis_bench";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) {
-        static QCoreApplication application(argc, argv);
-    }
-    // Every time: the benchmarks run before this one (in whichever order the filter picks them) may
-    // have made the application and pointed the catalogue at descriptions of their own.
-    DescriptionDevice::InstallProgramReaders();
-    CDeviceDescriptionController::SetDescriptorsFolder(QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS));
-    CDescriptionsController::SetDeviceLoader({});
-    CDescriptionsController::SetInterfaceLoader({});
-    CDescriptionsController::BuildCatalogue();
-    CConfigurationController::SetPasswordStore(std::make_shared<MemoryPasswordStore>());
-    CDevicePassword::SetCountryProvider([] { return QStringLiteral("PT"); });
-}
-
-std::shared_ptr<Device> Catalogued(const QString& productName)
-{
-    // The list is built for the call: it must outlive the loop.
-    const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
-    for (const std::shared_ptr<Device>& device : std::as_const(*devices)) {
-        if (device->GetAbout().GetProductName() == productName) {
-            return device;
-        }
-    }
-    return nullptr;
-}
 
 struct TOpening
 {
@@ -114,49 +79,15 @@ void BM_ReadDeviceBeforeScreen(benchmark::State& state)
     EnsureProgram();
     const TOpening& opening = kOpenings[state.range(0)];
     const bool serial = state.range(1) == 0;
-    Device served;
-    QString error;
-    if (!DescriptionDevice::LoadDescription(Shipped(opening.description), served, &error)) {
-        state.SkipWithError(error.toStdString().c_str());
-        return;
-    }
-    DescriptionDevice::TOptions options;
-    options.password = 4711;
-    for (const auto& [slot, file] : opening.modules) {
-        DescriptionDevice::TPluggedModule module{slot, {}, Shipped(file)};
-        if (!DescriptionDevice::LoadDescription(module.source, module.description, &error)) {
-            state.SkipWithError(error.toStdString().c_str());
-            return;
-        }
-        options.modules.append(module);
-    }
-    DescriptionDevice::TServedDevice built;
-    if (!DescriptionDevice::Build(served, options, &built, &error)) {
-        state.SkipWithError(error.toStdString().c_str());
-        return;
-    }
     DeviceSimulator simulator(1);
-    DescriptionDevice::Serve(simulator, built);
-    const auto link = SimLink::Start(simulator, serial ? SimLink::Medium::Pty : SimLink::Medium::ModbusTcp);
+    QString error;
+    const auto link =
+        BenchProgram::ServeOnLine(opening.description, opening.modules, serial, 4711, simulator, &error);
     const std::shared_ptr<Device> device = Catalogued(QString::fromLatin1(opening.product));
     if (!link || !device) {
-        state.SkipWithError("the simulated device or its description is missing");
+        state.SkipWithError(link ? "the description is missing" : error.toStdString().c_str());
         return;
     }
-    ParametersCommunication parameters;
-    parameters.Address = 1;
-    parameters.Timeout = kReplyTimeoutMs;
-    parameters.BaudRateIndex = kBaudIndex115200;
-    parameters.Parity = 2;
-    if (serial) {
-        parameters.ProtocolType = CC::kProtocolSerial;
-        parameters.Port = link->PtyPath().toUtf8();
-    } else {
-        parameters.ProtocolType = CC::kProtocolTcp;
-        parameters.IpUrlAnsi = "127.0.0.1";
-        parameters.TcpPort = link->Port();
-    }
-    CConfigurationController::SetCommunicationParameters(parameters);
     CConfigurationController::SetPassword(QStringLiteral("4711"));
     (void)CConfigurationController::SetCurrentDevice(*device);
     int registers = 0;

@@ -15,6 +15,7 @@
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
 #include "ui/rampsoak/TFrameRampSoak.h"
+#include "ui/monitor/TFrameMonitoring.h"
 #include "ui/scan/TFormMainScanHost.h"
 #include "updater/UpdateInstaller.h"
 
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     TFrameConfigurationScreen::RegisterFactory();
     TScanScreenRegistration::Register();
     TFrameRampSoak::RegisterScreen();
+    TFrameMonitoring::RegisterScreen();
     try {
         TFormMain formMain;
         const QStringList arguments = QCoreApplication::arguments();

@@ -29,7 +29,7 @@ QString PrefixOf(int function)
 }
 
 /// Sends the one request and stores the bits: 0, 2 (TCP connection) or 4.
-int ReadBits(TMedium medium, int function, int slave, int firstAddress, int count)
+int ReadBits(TMedium medium, int function, int slave, int firstAddress, int count, TBitTarget target)
 {
     if (count < 1) {
         return kSingleReadError;
@@ -66,12 +66,13 @@ int ReadBits(TMedium medium, int function, int slave, int firstAddress, int coun
     const QString prefix = PrefixOf(function);
     for (int i = 0; i < count; ++i) {
         const int bit = (bytes[static_cast<size_t>(i / 8)] >> (i % 8)) & 1;
-        CRegistersLogicController::SetReadValue(BitRegisterName(prefix, firstAddress, i), bit);
+        CRegistersLogicController::SetReadValue(
+            BitRegisterName(prefix, target.slotNumber, target.firstChannel + i), bit);
     }
     return kResultOk;
 }
 
-int ReadBitsRtu(int function, int firstAddress, int count)
+int ReadBitsRtu(int function, int firstAddress, int count, TBitTarget target)
 {
     CLogController::LogSeparator();
     const ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
@@ -84,7 +85,7 @@ int ReadBitsRtu(int function, int firstAddress, int count)
         CLogController::Log(ResultName(kOpenCommError));
         return kOpenCommError;
     }
-    const int result = ReadBits(TMedium::Serial, function, parameters.Address, firstAddress, count);
+    const int result = ReadBits(TMedium::Serial, function, parameters.Address, firstAddress, count, target);
     const int closed = modBus.Close();
     if (result == kSingleReadError) {
         CLogController::Log(ResultName(kSingleReadError));
@@ -97,76 +98,107 @@ int ReadBitsRtu(int function, int firstAddress, int count)
     return kResultOk;
 }
 
-int ReadBitsTcp(int function, int firstAddress, int count)
+int ReadBitsTcp(int function, int firstAddress, int count, TBitTarget target)
 {
     CLogController::LogSeparator();
     const int slave = CConfigurationController::GetCommunicationParameters().Address;
-    return OperationSupport::EndTcpRead(ReadBits(TMedium::Tcp, function, slave, firstAddress, count));
+    return OperationSupport::EndTcpRead(ReadBits(TMedium::Tcp, function, slave, firstAddress, count, target));
 }
 
-int ReadBitsBle(int function, int firstAddress, int count)
+int ReadBitsBle(int function, int firstAddress, int count, TBitTarget target)
 {
     CLogController::LogSeparator();
     const int slave = CConfigurationController::GetCommunicationParameters().Address;
-    return OperationSupport::EndBleRead(ReadBits(TMedium::Ble, function, slave, firstAddress, count));
+    return OperationSupport::EndBleRead(ReadBits(TMedium::Ble, function, slave, firstAddress, count, target));
 }
 
-int Dispatch(int function, int firstAddress, int count)
+/// A failed read leaves no value under the names it would have filled: a lamp must not keep showing
+/// a state the device no longer confirms.
+int Settle(int result, int function, int count, TBitTarget target)
+{
+    if (result != kResultOk) {
+        const QString prefix = PrefixOf(function);
+        for (int i = 0; i < count; ++i) {
+            CRegistersLogicController::SetReadValue(
+                BitRegisterName(prefix, target.slotNumber, target.firstChannel + i),
+                CRegistersLogicController::NoValue);
+        }
+    }
+    return result;
+}
+
+int ReadBitsRtuSettled(int function, int firstAddress, int count, TBitTarget target)
+{
+    return Settle(ReadBitsRtu(function, firstAddress, count, target), function, count, target);
+}
+
+int ReadBitsTcpSettled(int function, int firstAddress, int count, TBitTarget target)
+{
+    return Settle(ReadBitsTcp(function, firstAddress, count, target), function, count, target);
+}
+
+int ReadBitsBleSettled(int function, int firstAddress, int count, TBitTarget target)
+{
+    return Settle(ReadBitsBle(function, firstAddress, count, target), function, count, target);
+}
+
+int Dispatch(int function, int firstAddress, int count, TBitTarget target)
 {
     switch (GetProtocolType()) {
     case kProtocolSerial:
-        return ReadBitsRtu(function, firstAddress, count);
+        return ReadBitsRtuSettled(function, firstAddress, count, target);
     case kProtocolTcp:
-        return ReadBitsTcp(function, firstAddress, count);
+        return ReadBitsTcpSettled(function, firstAddress, count, target);
     case kProtocolBle:
-        return ReadBitsBle(function, firstAddress, count);
+        return ReadBitsBleSettled(function, firstAddress, count, target);
     default:
-        return kInvalidSerialParameters;
+        return Settle(kInvalidSerialParameters, function, count, target);
     }
 }
 } // namespace
 
-QString BitRegisterName(const QString& prefix, int firstAddress, int index)
+QString BitRegisterName(const QString& prefix, int slotNumber, int channel)
 {
-    const int group = firstAddress >= 10 ? firstAddress / 10 : 0;
-    const int offset = firstAddress >= 10 ? firstAddress % 10 : 0;
-    return prefix + QString::number(group) + QLatin1Char('_') + QString::number(offset + index);
+    return prefix + QString::number(slotNumber) + QLatin1Char('_') + QString::number(channel);
 }
 
-int ReadCoils(int firstAddress, int count) { return Dispatch(ModbusFrame::kReadCoils, firstAddress, count); }
-
-int ReadCoilsRtu(int firstAddress, int count)
+int ReadCoils(int firstAddress, int count, TBitTarget target)
 {
-    return ReadBitsRtu(ModbusFrame::kReadCoils, firstAddress, count);
+    return Dispatch(ModbusFrame::kReadCoils, firstAddress, count, target);
 }
 
-int ReadCoilsTcp(int firstAddress, int count)
+int ReadCoilsRtu(int firstAddress, int count, TBitTarget target)
 {
-    return ReadBitsTcp(ModbusFrame::kReadCoils, firstAddress, count);
+    return ReadBitsRtuSettled(ModbusFrame::kReadCoils, firstAddress, count, target);
 }
 
-int ReadCoilsBle(int firstAddress, int count)
+int ReadCoilsTcp(int firstAddress, int count, TBitTarget target)
 {
-    return ReadBitsBle(ModbusFrame::kReadCoils, firstAddress, count);
+    return ReadBitsTcpSettled(ModbusFrame::kReadCoils, firstAddress, count, target);
 }
 
-int ReadDiscreteInputs(int firstAddress, int count)
+int ReadCoilsBle(int firstAddress, int count, TBitTarget target)
 {
-    return Dispatch(ModbusFrame::kReadDiscreteInputs, firstAddress, count);
+    return ReadBitsBleSettled(ModbusFrame::kReadCoils, firstAddress, count, target);
 }
 
-int ReadDiscreteInputsRtu(int firstAddress, int count)
+int ReadDiscreteInputs(int firstAddress, int count, TBitTarget target)
 {
-    return ReadBitsRtu(ModbusFrame::kReadDiscreteInputs, firstAddress, count);
+    return Dispatch(ModbusFrame::kReadDiscreteInputs, firstAddress, count, target);
 }
 
-int ReadDiscreteInputsTcp(int firstAddress, int count)
+int ReadDiscreteInputsRtu(int firstAddress, int count, TBitTarget target)
 {
-    return ReadBitsTcp(ModbusFrame::kReadDiscreteInputs, firstAddress, count);
+    return ReadBitsRtuSettled(ModbusFrame::kReadDiscreteInputs, firstAddress, count, target);
 }
 
-int ReadDiscreteInputsBle(int firstAddress, int count)
+int ReadDiscreteInputsTcp(int firstAddress, int count, TBitTarget target)
 {
-    return ReadBitsBle(ModbusFrame::kReadDiscreteInputs, firstAddress, count);
+    return ReadBitsTcpSettled(ModbusFrame::kReadDiscreteInputs, firstAddress, count, target);
+}
+
+int ReadDiscreteInputsBle(int firstAddress, int count, TBitTarget target)
+{
+    return ReadBitsBleSettled(ModbusFrame::kReadDiscreteInputs, firstAddress, count, target);
 }
 } // namespace CCommunicationController

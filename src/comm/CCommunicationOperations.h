@@ -159,16 +159,26 @@ void FillBleIdentification(TInfoIndentification* info);
 [[nodiscard]] int ChangeDevicePasswordTcp(CModBusTCP& modBusTcp, int16_t newPassword);
 [[nodiscard]] int ChangeDevicePasswordBle(int16_t newPassword);
 
-/// Monitoring: reads `count` bits from `firstAddress` and stores each under "COIL_<group>_<offset>"
-/// or "DISCRETE_INPUT_<group>_<offset>".
-[[nodiscard]] int ReadCoils(int firstAddress, int count);
-[[nodiscard]] int ReadCoilsRtu(int firstAddress, int count);
-[[nodiscard]] int ReadCoilsTcp(int firstAddress, int count);
-[[nodiscard]] int ReadCoilsBle(int firstAddress, int count);
-[[nodiscard]] int ReadDiscreteInputs(int firstAddress, int count);
-[[nodiscard]] int ReadDiscreteInputsRtu(int firstAddress, int count);
-[[nodiscard]] int ReadDiscreteInputsTcp(int firstAddress, int count);
-[[nodiscard]] int ReadDiscreteInputsBle(int firstAddress, int count);
-/// The cache name of bit `index` of a read from `firstAddress`.
-QString BitRegisterName(const QString& prefix, int firstAddress, int index);
+/// Where the bits of a monitoring read land: the slot number (0 the device itself, n the module in
+/// slot n) and the channel of the first bit; bit i goes to channel firstChannel + i.
+struct TBitTarget
+{
+    int slotNumber = 0;
+    int firstChannel = 0;
+};
+
+/// Monitoring: reads `count` bits from `firstAddress` and stores each under the name BitRegisterName
+/// gives for the target's slot and its channel; a failed read leaves no value under those names.
+[[nodiscard]] int ReadCoils(int firstAddress, int count, TBitTarget target = {});
+[[nodiscard]] int ReadCoilsRtu(int firstAddress, int count, TBitTarget target = {});
+[[nodiscard]] int ReadCoilsTcp(int firstAddress, int count, TBitTarget target = {});
+[[nodiscard]] int ReadCoilsBle(int firstAddress, int count, TBitTarget target = {});
+[[nodiscard]] int ReadDiscreteInputs(int firstAddress, int count, TBitTarget target = {});
+[[nodiscard]] int ReadDiscreteInputsRtu(int firstAddress, int count, TBitTarget target = {});
+[[nodiscard]] int ReadDiscreteInputsTcp(int firstAddress, int count, TBitTarget target = {});
+[[nodiscard]] int ReadDiscreteInputsBle(int firstAddress, int count, TBitTarget target = {});
+/// The cache name of a coil or discrete input: prefix ("COIL_", "DISCRETE_INPUT_"), slot number, "_",
+/// channel. Both numbers are written whole, so the tenth channel or the tenth slot keeps a name of its
+/// own.
+QString BitRegisterName(const QString& prefix, int slotNumber, int channel);
 } // namespace CCommunicationController

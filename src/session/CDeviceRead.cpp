@@ -59,12 +59,13 @@ bool IsBlockSwitchedOff(const CRegisterField& field)
 
 /// Reads the device's own blocks; false at the first failure.
 bool ReadDeviceBlocks(const SharedList<CRegister>& registers, const SharedList<CRegisterField>& fields,
-                      TReadOutcome& outcome, const CModuleRack::TLog& log)
+                      TReadOutcome& outcome, const CModuleRack::TLog& log, TReadMode mode)
 {
+    const bool everyRegister = mode == TReadMode::Monitoring;
     int block = -1;
     for (const std::shared_ptr<CRegisterField>& field : std::as_const(*fields)) {
         ++block;
-        if (!field || IsFileBlock(*field) || IsBlockSwitchedOff(*field)) {
+        if (!field || (!everyRegister && (IsFileBlock(*field) || IsBlockSwitchedOff(*field)))) {
             continue;
         }
         const QString window = Window(block, field->GetStartAddress(), field->GetEndAddress());
@@ -73,7 +74,7 @@ bool ReadDeviceBlocks(const SharedList<CRegister>& registers, const SharedList<C
         TRegisterList ids = MakeSharedList<RegisterIdentification>();
         for (const std::shared_ptr<CRegister>& reg : std::as_const(*registers)) {
             const std::shared_ptr<RegisterInformation> information = reg->GetInformation();
-            if (information->IsPhysical() && !information->GetDirectAccess() &&
+            if ((everyRegister || (information->IsPhysical() && !information->GetDirectAccess())) &&
                 InWindow(*information, *field)) {
                 AddId(ids, information->GetUniqueIdentifier());
             }
@@ -95,8 +96,10 @@ bool ReadDeviceBlocks(const SharedList<CRegister>& registers, const SharedList<C
 
 /// Reads the blocks of the module in the slot; a failed block ends this module only.
 void ReadModuleBlocks(const Device& module, int slotNumber, TReadOutcome& outcome,
-                      const CModuleRack::TLog& log)
+                      const CModuleRack::TLog& log, TReadMode mode)
 {
+    const bool monitoring = mode == TReadMode::Monitoring;
+    constexpr int kMonitoringModuleBlocks = 2;
     const SharedList<CRegisterField> fields = module.GetRegisterFields().GetFields();
     const SharedList<CRegister> templates = module.GetDeviceRegisters().GetRegisters();
     if (!fields || !templates) {
@@ -105,6 +108,9 @@ void ReadModuleBlocks(const Device& module, int slotNumber, TReadOutcome& outcom
     int block = -1;
     for (const std::shared_ptr<CRegisterField>& field : std::as_const(*fields)) {
         ++block;
+        if (monitoring && block >= kMonitoringModuleBlocks) {
+            return;
+        }
         if (!field || IsFileBlock(*field)) {
             continue;
         }
@@ -114,7 +120,7 @@ void ReadModuleBlocks(const Device& module, int slotNumber, TReadOutcome& outcom
         TRegisterList ids = MakeSharedList<RegisterIdentification>();
         for (const std::shared_ptr<CRegister>& templ : std::as_const(*templates)) {
             const std::shared_ptr<RegisterInformation> information = templ->GetInformation();
-            if (information->GetDirectAccess() && InWindow(*information, *field)) {
+            if ((monitoring || information->GetDirectAccess()) && InWindow(*information, *field)) {
                 AddId(ids, information->GetUniqueIdentifier() + CModuleRack::kModuleSuffix +
                                QString::number(slotNumber));
             }
@@ -144,7 +150,7 @@ void ReadModuleBlocks(const Device& module, int slotNumber, TReadOutcome& outcom
 }
 
 void ReadModules(const CSlots& rack, const TModuleMap& modules, TReadOutcome& outcome,
-                 const CModuleRack::TLog& log)
+                 const CModuleRack::TLog& log, TReadMode mode)
 {
     for (int index = 0; index < static_cast<int>(rack.GetSlotCount()); ++index) {
         const CSlot slot = rack.GetSlot(index);
@@ -160,14 +166,32 @@ void ReadModules(const CSlots& rack, const TModuleMap& modules, TReadOutcome& ou
                            .arg(index + 1));
             continue;
         }
-        ReadModuleBlocks(*it->second, index + 1, outcome, log);
+        ReadModuleBlocks(*it->second, index + 1, outcome, log, mode);
     }
+}
+
+/// Before monitoring: the device's blocks up to the first failure, then the modules whatever the
+/// device blocks gave; no defaults and no whole-list read.
+TReadOutcome ReadForMonitoring(const Device& device, const CSlots& rack, const TModuleMap& modules,
+                               const CModuleRack::TLog& log)
+{
+    TReadOutcome outcome;
+    const SharedList<CRegister> registers = device.GetDeviceRegisters().GetRegisters();
+    const SharedList<CRegisterField> fields = device.GetRegisterFields().GetFields();
+    if (registers && !registers->isEmpty() && fields) {
+        (void)ReadDeviceBlocks(registers, fields, outcome, log, TReadMode::Monitoring);
+    }
+    ReadModules(rack, modules, outcome, log, TReadMode::Monitoring);
+    return outcome;
 }
 } // namespace
 
 TReadOutcome ReadDevice(const Device& device, const CSlots& rack, const TModuleMap& modules,
-                        const CModuleRack::TLog& log)
+                        const CModuleRack::TLog& log, TReadMode mode)
 {
+    if (mode == TReadMode::Monitoring) {
+        return ReadForMonitoring(device, rack, modules, log);
+    }
     TReadOutcome outcome;
     const SharedList<CRegister> registers = device.GetDeviceRegisters().GetRegisters();
     if (!registers || registers->isEmpty()) {
@@ -197,12 +221,12 @@ TReadOutcome ReadDevice(const Device& device, const CSlots& rack, const TModuleM
         }
         return outcome;
     }
-    if (!ReadDeviceBlocks(registers, fields, outcome, log)) {
+    if (!ReadDeviceBlocks(registers, fields, outcome, log, mode)) {
         return outcome;
     }
     const SharedStringList compatible = device.GetCompatibleModules();
     if (compatible && !compatible->isEmpty()) {
-        ReadModules(rack, modules, outcome, log);
+        ReadModules(rack, modules, outcome, log, mode);
     }
     return outcome;
 }

@@ -35,6 +35,15 @@ struct TReadOutcome
     bool Ok() const { return result == 0 && badDefault.isEmpty(); }
 };
 
+/// What the reading is for. Before monitoring every device block is read whatever its format, read
+/// switch or register kinds (the poller relies on those values), defaults are not stored, and each
+/// plugged module gets its first two blocks read even when a device block failed.
+enum class TReadMode
+{
+    Configuration,
+    Monitoring,
+};
+
 /// Result of ReadDevice when a default value did not convert.
 inline constexpr int kDefaultNotNumber = -100;
 
@@ -42,7 +51,7 @@ inline constexpr int kDefaultNotNumber = -100;
 /// blocks), then, when every block was read, the blocks of each module starting in a slot of the rack.
 /// A rack description first gets every register's default value in the cache. Log lines as it goes.
 TReadOutcome ReadDevice(const Device& device, const CSlots& rack, const TModuleMap& modules,
-                        const CModuleRack::TLog& log);
+                        const CModuleRack::TLog& log, TReadMode mode = TReadMode::Configuration);
 
 /// One line per failure, for the message and the log ("block 2 (40 -> 59)", "module slot 3 block 0 …").
 QString DescribeFailures(const TReadOutcome& outcome);

@@ -279,6 +279,53 @@ TEST_F(BlockRackTest, AFailedModuleIsReportedEvenWhenALaterModuleIsRead)
     EXPECT_EQ(RL::GetReadValue(QStringLiteral("HR_GAIN_EXT_MOD_6")), 100); // the later module was still read
 }
 
+TEST_F(BlockRackTest, BeforeMonitoringEveryDeviceBlockIsRead)
+{
+    StartDevice();
+    TLogLines log;
+    const CDeviceRead::TReadOutcome outcome =
+        CDeviceRead::ReadDevice(m_rack, m_slots, m_map, log.Sink(), CDeviceRead::TReadMode::Monitoring);
+    EXPECT_TRUE(outcome.Ok()) << CDeviceRead::DescribeFailures(outcome).toStdString();
+    // The file block and the switched-off block hold values the poller relies on.
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("Success reading block 1: 10 -> 19")));
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("Success reading block 3: 30 -> 39")));
+    EXPECT_NE(RL::GetReadValue(QStringLiteral("HR_TABLE")), RL::NoValue);
+    EXPECT_NE(RL::GetReadValue(QStringLiteral("HR_OPTION")), RL::NoValue);
+}
+
+TEST_F(BlockRackTest, BeforeMonitoringAFailedDeviceBlockLeavesTheModulesToBeRead)
+{
+    StartDevice({{4, TestSupport::FixturePath(QStringLiteral("devsim/direct-module.kdd"))}});
+    ASSERT_EQ(CModuleRack::ReadExternalModules(m_rack, m_map, m_slots, {}), CModuleRack::kModulesRead);
+    // The first device block fails on each of its three tries.
+    m_served.simulator.SetFault({SimFault::Exception, 3, 0, 2});
+    TLogLines log;
+    const CDeviceRead::TReadOutcome outcome =
+        CDeviceRead::ReadDevice(m_rack, m_slots, m_map, log.Sink(), CDeviceRead::TReadMode::Monitoring);
+    ASSERT_EQ(outcome.failures.size(), 1);
+    EXPECT_EQ(outcome.failures.first().slotNumber, 0);
+    EXPECT_FALSE(log.lines.contains(QStringLiteral("Trying to read block 2: 20 -> 29")));
+    EXPECT_EQ(RL::GetReadValue(QStringLiteral("HR_GAIN_EXT_MOD_4")), 100);
+}
+
+TEST_F(BlockRackTest, BeforeMonitoringAModuleGetsItsFirstTwoBlocksRead)
+{
+    const QString path = TestSupport::FixturePath(QStringLiteral("devsim/three-block-module.kdd"));
+    QString error;
+    ASSERT_TRUE(DescriptionDevice::LoadDescription(path, *m_module, &error)) << error.toStdString();
+    StartDevice({{4, path}});
+    ASSERT_EQ(CModuleRack::ReadExternalModules(m_rack, m_map, m_slots, {}), CModuleRack::kModulesRead);
+    RL::ClearValues();
+    TLogLines log;
+    const CDeviceRead::TReadOutcome outcome =
+        CDeviceRead::ReadDevice(m_rack, m_slots, m_map, log.Sink(), CDeviceRead::TReadMode::Monitoring);
+    EXPECT_TRUE(outcome.Ok()) << log.lines.join(u'\n').toStdString();
+    EXPECT_NE(RL::GetReadValue(QStringLiteral("HR_GAIN_EXT_MOD_4")), RL::NoValue);
+    EXPECT_NE(RL::GetReadValue(QStringLiteral("HR_EXTRA_EXT_MOD_4")), RL::NoValue);
+    EXPECT_EQ(RL::GetReadValue(QStringLiteral("HR_MODE_EXT_MOD_4")), RL::NoValue);
+    EXPECT_FALSE(log.lines.contains(QStringLiteral("Trying to read block 2: 6002 -> 6003")));
+}
+
 TEST(CDeviceReadTextTest, ADeviceThatAnswersNothingIsToldInWords)
 {
     UseEnglishTexts();

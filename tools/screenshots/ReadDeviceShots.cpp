@@ -43,7 +43,7 @@ std::shared_ptr<Device> Catalogued(const QString& productName)
 
 } // namespace
 
-QWidget* ReadDeviceWindow(const QString& productName, const QStringList& modules, int page)
+TFormMain* ServedDeviceWindow(const QString& productName, const QStringList& modules)
 {
     DescriptionDevice::InstallProgramReaders();
     CDescriptionsController::SetDeviceLoader({});
@@ -94,6 +94,15 @@ QWidget* ReadDeviceWindow(const QString& productName, const QStringList& modules
     if (device->HasRack()) {
         (void)form->LoadCompatibleModules(*device);
         (void)form->ReadExternalModules(*device);
+    }
+    return form;
+}
+
+QWidget* ReadDeviceWindow(const QString& productName, const QStringList& modules, int page)
+{
+    TFormMain* form = ServedDeviceWindow(productName, modules);
+    if (CConfigurationController::GetCurrentDevice().GetAbout().GetProductName() != productName) {
+        return form;
     }
     form->ShowConfigurationScreen(true, false, 0, QString());
     if (auto* configuration = dynamic_cast<TFrameConfigurationScreen*>(form->ConfigurationScreen())) {

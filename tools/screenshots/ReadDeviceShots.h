@@ -5,6 +5,11 @@
 
 class QWidget;
 
+class TFormMain;
+
+/// The main window at home with the model (and the expansion modules, placed in odd slots) served by a
+/// simulated device over TCP: the device is current and a rack head's modules are placed in its rack.
+TFormMain* ServedDeviceWindow(const QString& productName, const QStringList& modules);
 /// The main window with the model (and the expansion modules, placed in odd slots) read from a simulated
 /// device and shown on the given page of its configuration screen.
 QWidget* ReadDeviceWindow(const QString& productName, const QStringList& modules, int page);

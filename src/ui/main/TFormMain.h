@@ -77,6 +77,9 @@ public:
     /// the favourite first; None otherwise.
     static HandedOverFile ClassifyCommandLinePath(const QString& path);
     bool IsDescriptionsLoaded() const { return descriptionsLoaded; }
+    /// The log window's reload request: loads the descriptions again on the loader's worker, only in
+    /// the home layout with no screen open; otherwise a log line says why not.
+    void ReloadDescriptions();
     /// The update check (also asked for by the preferences screen).
     void CheckForNewVersion(bool reportNoUpdate);
     /// Updates the loading percentage label (runs every 300 ms while loading).

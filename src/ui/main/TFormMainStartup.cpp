@@ -71,6 +71,7 @@ void TFormMain::FormShow()
 {
     logForm = new TFormLog(this);
     logForm->setWindowTitle(QStringLiteral("Log"));
+    connect(logForm, &TFormLog::ReloadDescriptorsRequested, this, &TFormMain::ReloadDescriptions);
     externalModules = new TFExternalModules(this);
     aboutDialog = new TDialogAbout(this);
     aboutDialog->onHidden = [this] { ShowBusyOverlay(false); };

@@ -2,13 +2,19 @@
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
 
+#include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
+#include "session/CDeviceRead.h"
 #include "ui/main/TFormMain.h"
 #include "ui/main/TScreenFrame.h"
 #include "ui/scan/TFrameDeviceScanScreen.h"
+#include "ui/tools/TFExternalModules.h"
 
 namespace {
 constexpr int kMonitoringState = 6;
+constexpr int kTextMonitoringReadFailed = 2074;
 } // namespace
 
 TFormMainScanHost::TFormMainScanHost(TFormMain& owner)
@@ -73,7 +79,38 @@ void TFormMainScanHost::CheckFoundDeviceForSend()
 
 void TFormMainScanHost::OpenMonitoringScreen()
 {
+    // Nothing else may use the line while the device is read and polled: neither the scan's workers
+    // nor a monitoring screen still held.
+    if (TScreenFrame* scan = m_owner.DeviceScanScreen()) {
+        scan->StopScan();
+    }
+    if (TScreenFrame* held = m_owner.MonitoringFrame()) {
+        held->StopMonitoring(false);
+    }
+    CDeviceRead::TReadOutcome outcome;
+    const Device& device = CConfigurationController::GetCurrentDeviceRef();
+    if (device.HasRack()) {
+        // The poller relies on these values for what it does not read itself; the hardware set says
+        // which inputs and coils the device has.
+        (void)m_owner.ReadHardwareVariant();
+        const TFExternalModules* modules = m_owner.FormExternalModules();
+        outcome = CDeviceRead::ReadDevice(
+            device, modules != nullptr ? modules->Rack() : CSlots(),
+            modules != nullptr ? modules->moduleDescriptions : TModuleMap(),
+            [this](const QString& line) { m_owner.WriteLog(line); }, CDeviceRead::TReadMode::Monitoring);
+    }
     m_owner.HostMonitoringScreen(TScreenFrames::Create(kMonitoringState, m_owner));
+    if (!outcome.failures.isEmpty()) {
+        // The screen opens all the same; the user is told once, without stopping the polling.
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Orvalis"),
+                                    CTranslationController::GetText(kTextMonitoringReadFailed) +
+                                        QLatin1Char('\n') + CDeviceRead::DescribeFailures(outcome),
+                                    QMessageBox::Ok, &m_owner);
+        box->setObjectName(QStringLiteral("monitoringReadFailure"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+        box->show();
+    }
 }
 
 namespace TScanScreenRegistration {

@@ -13,6 +13,7 @@
 #include "session/CToolBarLayout.h"
 #include "ui/dialogs/TFormAux.h"
 #include "ui/rampsoak/TFrameRampSoak.h"
+#include "ui/monitor/TFrameMonitoring.h"
 #include "ui/tools/TFExternalModules.h"
 
 namespace {
@@ -154,12 +155,37 @@ const TNavigationCase kNavigationCases[] = {
      "TFrameDeviceScanScreen",
      "pnlBtnHome pnlBtnBack pnlBtnRestartScan"},
     {"HomeFromMonitoring", {Step::Diagnostic, Step::ShowMonitoring, Step::Home}, 0, 0, "", ""},
+    {"MonitoringAgainAfterBack",
+     {Step::Diagnostic, Step::ShowMonitoring, Step::Back, Step::ShowMonitoring},
+     6,
+     1,
+     "TFrameMonitoring",
+     "pnlBtnHome pnlBtnBack pnlBtnManual pnlBtnLog"},
+    {"DiagnosticAfterHomeFromMonitoring",
+     {Step::Diagnostic, Step::ShowMonitoring, Step::Home, Step::Diagnostic},
+     1,
+     0,
+     "TFrameDeviceScanScreen",
+     "pnlBtnHome pnlBtnBack pnlBtnRestartScan"},
+    {"BackTwiceFromMonitoringGoesHome",
+     {Step::Diagnostic, Step::ShowMonitoring, Step::Back, Step::Back},
+     0,
+     0,
+     "",
+     ""},
 };
 
 class TFormMainNavigationTest : public MainWindowFixture,
                                 public ::testing::WithParamInterface<TNavigationCase>
 {
 protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        // The real monitoring screen; without a monitored description it polls nothing.
+        TFrameMonitoring::RegisterScreen();
+    }
+
     void Play(TFormMain& form, Step step)
     {
         switch (step) {
@@ -182,7 +208,7 @@ protected:
             form.HostConfigurationScreen(new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen")));
             break;
         case Step::ShowMonitoring:
-            form.HostMonitoringScreen(new TRecordingFrame(QStringLiteral("TFrameMonitoring")));
+            form.HostMonitoringScreen(TScreenFrames::Create(6, form));
             break;
         case Step::RAS:
             form.btnRASClick();
@@ -213,6 +239,10 @@ TEST_P(TFormMainNavigationTest, MovesBetweenScreenStates)
     QWidget* shown = form.ShownFrame();
     EXPECT_EQ(shown != nullptr ? shown->objectName() : QString(), QString::fromLatin1(GetParam().shownFrame));
     EXPECT_EQ(form.VisibleToolBarPanels().join(QLatin1Char(' ')), QString::fromLatin1(GetParam().toolBar));
+    // A monitoring screen polls only while it is the one shown.
+    if (auto* monitoring = dynamic_cast<TFrameMonitoring*>(form.MonitoringFrame())) {
+        EXPECT_EQ(monitoring->IsPolling(), form.ScreenState() == 6 && shown == monitoring);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Transitions, TFormMainNavigationTest, ::testing::ValuesIn(kNavigationCases),
@@ -526,6 +556,56 @@ TEST_P(TFormMainCountedActionTest, ToolBarActionCountsItsEntryOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, TFormMainCountedActionTest, ::testing::ValuesIn(kCountedActions),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The same entries reached by pressing the window's own buttons, in the screen where each is offered.
+struct TClickedAction
+{
+    const char* name;
+    int screen; // 4 a configuration screen, 6 the monitoring screen
+    const char* button;
+    bool opensDialog;
+    const char* counted;
+};
+
+const TClickedAction kClickedActions[] = {
+    {"BackFromMonitoring", 6, "btnBack", false, "4:+1"},
+    {"RampSoak", 4, "btnRAS", false, "5:+1"},
+    {"Preferences", 4, "btnOptions", true, "6:+1"},
+    {"Status", 6, "btnStatus", false, "13:+1"},
+    {"Log", 6, "btnLog", false, "14:+1"},
+};
+
+class TFormMainClickedActionTest : public MainWindowFixture,
+                                   public ::testing::WithParamInterface<TClickedAction>
+{
+};
+
+TEST_P(TFormMainClickedActionTest, ButtonCountsItsEntryOnce)
+{
+    TFormMain& form = Form();
+    if (GetParam().screen == 6) {
+        form.btnDiagnosticClick();
+        form.HostMonitoringScreen(new TRecordingFrame(QStringLiteral("TFrameMonitoring")));
+    } else {
+        form.HostConfigurationScreen(new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen")));
+    }
+    auto* button = form.findChild<QToolButton*>(QString::fromLatin1(GetParam().button));
+    ASSERT_NE(button, nullptr);
+    const Counters before = form.UsageCounters();
+    std::shared_ptr<const TestSupport::DialogAnswer> answer;
+    if (GetParam().opensDialog) {
+        answer = TestSupport::AnswerNextDialog({TestSupport::Reject()});
+    }
+    button->click();
+    if (answer) {
+        EXPECT_TRUE(answer->Finished());
+    }
+    EXPECT_EQ(CountedEntries(before, form.UsageCounters()),
+              QStringList{QString::fromLatin1(GetParam().counted)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, TFormMainClickedActionTest, ::testing::ValuesIn(kClickedActions),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TFormMainScreensTest, ActionsAConfigurationScreenDoesNotOfferSayTheyAreNotAvailableYet)

@@ -1,0 +1,284 @@
+// The chart page of the monitoring screen and the information lines of its status page.
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <QtCore/QDateTime>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+#include "services/CTranslationController.h"
+#include "session/CMonitoringView.h"
+#include "ui/monitor/TFrameMonitoring.h"
+
+namespace {
+constexpr int kTextProcessVariables = 125;
+constexpr int kVariablesWidth = 200;
+constexpr int kSlotHeight = 50;
+
+struct TSlotLook
+{
+    const char* series;
+    const char* title;
+    const char* panel;
+    const char* titleLabel;
+    const char* valueLabel;
+    QColor colour;
+};
+
+const TSlotLook kSlots[] = {
+    {"PV", "PV ", "pnlPV", "lbPVTitle", "lbPV", QColor(0, 112, 189)},
+    {"SP", "SP ", "pnlSP", "lbSPTitle", "lbSP", QColor(255, 0, 0)},
+    {"MV1", "MV ", "pnlMV", "lbMVTitle", "lbMV1", QColor(0, 128, 0)},
+    {"MV2", "MV2", "pnlMV2", "lbMV2Title", "lbMV2", QColor(128, 255, 0)},
+};
+} // namespace
+
+void TFrameMonitoring::BuildChartPage()
+{
+    auto* page = new QHBoxLayout(Monitoring1);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    pnlVariables = new QWidget(Monitoring1);
+    pnlVariables->setObjectName(QStringLiteral("pnlVariables"));
+    pnlVariables->setFixedWidth(kVariablesWidth);
+    auto* variables = new QVBoxLayout(pnlVariables);
+    variables->setContentsMargins(4, 4, 4, 4);
+    variables->setSpacing(4);
+    for (size_t i = 0; i < std::size(kSlots); ++i) {
+        const TSlotLook& look = kSlots[i];
+        auto* panel = new QWidget(pnlVariables);
+        panel->setObjectName(QString::fromLatin1(look.panel));
+        panel->setFixedHeight(kSlotHeight);
+        auto* line = new QHBoxLayout(panel);
+        line->setContentsMargins(6, 0, 6, 0);
+        auto* title = new QLabel(QString::fromLatin1(look.title), panel);
+        title->setObjectName(QString::fromLatin1(look.titleLabel));
+        title->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(look.colour.name()));
+        auto* value = new QLabel(QStringLiteral("-----"), panel);
+        value->setObjectName(QString::fromLatin1(look.valueLabel));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QFont font = value->font();
+        if (font.pointSizeF() > 0) {
+            font.setPointSizeF(font.pointSizeF() * 1.4);
+        } else if (font.pixelSize() > 0) {
+            font.setPixelSize(font.pixelSize() * 7 / 5);
+        }
+        font.setBold(true);
+        value->setFont(font);
+        line->addWidget(title);
+        line->addWidget(value, 1);
+        variables->addWidget(panel);
+        m_slotPanels[i] = panel;
+        m_titleLabels[i] = title;
+        m_valueLabels[i] = value;
+    }
+    variables->addStretch(1);
+
+    pnlGraph = new QWidget(Monitoring1);
+    pnlGraph->setObjectName(QStringLiteral("pnlGraph"));
+    auto* graph = new QVBoxLayout(pnlGraph);
+    graph->setContentsMargins(0, 4, 0, 0);
+    lbGraphCaption = new QLabel(CTranslationController::GetText(kTextProcessVariables).toUpper(), pnlGraph);
+    lbGraphCaption->setObjectName(QStringLiteral("lbGraphCaption"));
+    lbGraphCaption->setAlignment(Qt::AlignHCenter);
+    QFont captionFont = lbGraphCaption->font();
+    captionFont.setBold(true);
+    lbGraphCaption->setFont(captionFont);
+    graph->addWidget(lbGraphCaption);
+
+    Chart = new QChart();
+    Chart->setObjectName(QStringLiteral("Chart"));
+    Chart->setBackgroundRoundness(0);
+    Chart->legend()->setAlignment(Qt::AlignBottom);
+    Chart->legend()->setBackgroundVisible(false);
+    m_timeAxis = new QDateTimeAxis(Chart);
+    m_timeAxis->setFormat(QStringLiteral("hh:mm:ss"));
+    m_timeAxis->setTitleText(QStringLiteral("Time [hh:mm:ss]"));
+    m_timeAxis->setGridLineVisible(false);
+    const QDateTime now = QDateTime::currentDateTime();
+    m_timeAxis->setRange(now, now.addSecs(5));
+    m_leftAxis = new QValueAxis(Chart);
+    m_leftAxis->setTitleText(QStringLiteral("SP"));
+    m_leftAxis->setRange(0, 100);
+    m_rightAxis = new QValueAxis(Chart);
+    m_rightAxis->setTitleText(QStringLiteral("%"));
+    m_rightAxis->setRange(0, 100);
+    m_rightAxis->setGridLineVisible(false);
+    Chart->addAxis(m_timeAxis, Qt::AlignBottom);
+    Chart->addAxis(m_leftAxis, Qt::AlignLeft);
+    Chart->addAxis(m_rightAxis, Qt::AlignRight);
+    for (size_t i = 0; i < std::size(kSlots); ++i) {
+        auto* series = new QLineSeries(Chart);
+        series->setName(QString::fromLatin1(kSlots[i].series));
+        QPen pen(kSlots[i].colour);
+        pen.setWidth(2);
+        series->setPen(pen);
+        Chart->addSeries(series);
+        series->attachAxis(m_timeAxis);
+        // At first PV and SP use the left axis, MV1 and MV2 the right one.
+        series->attachAxis(i < 2 ? m_leftAxis : m_rightAxis);
+        m_series[i] = series;
+        m_seriesOnChart[i] = true;
+    }
+    for (QLineSeries* series : m_series) {
+        ConnectLegendMarker(series);
+    }
+    chartView = new QChartView(Chart, pnlGraph);
+    chartView->setObjectName(QStringLiteral("chartView"));
+    chartView->setRenderHint(QPainter::Antialiasing);
+    graph->addWidget(chartView, 1);
+    page->addWidget(pnlVariables);
+    page->addWidget(pnlGraph, 1);
+}
+
+void TFrameMonitoring::ConnectLegendMarker(QLineSeries* series)
+{
+    for (QLegendMarker* marker : Chart->legend()->markers(series)) {
+        connect(marker, &QLegendMarker::clicked, this, [marker] {
+            // The legend's check box: the curve goes, its marker stays (struck out) to bring it back.
+            QAbstractSeries* shown = marker->series();
+            shown->setVisible(!shown->isVisible());
+            marker->setVisible(true);
+            QFont font = marker->font();
+            font.setStrikeOut(!shown->isVisible());
+            marker->setFont(font);
+        });
+    }
+}
+
+bool TFrameMonitoring::IsSlotShown(int slot) const
+{
+    return slot >= 0 && slot < 4 && !m_slotPanels.at(static_cast<size_t>(slot))->isHidden();
+}
+
+void TFrameMonitoring::SetSlotShown(int slot, bool shown)
+{
+    const auto i = static_cast<size_t>(slot);
+    m_slotPanels[i]->setVisible(shown);
+    if (shown == m_seriesOnChart[i]) {
+        return;
+    }
+    QLineSeries* series = m_series[i];
+    if (shown) {
+        Chart->addSeries(series);
+        series->attachAxis(m_timeAxis);
+        series->attachAxis(m_rightAxis);
+        ConnectLegendMarker(series);
+    } else {
+        Chart->removeSeries(series);
+        series->setParent(Chart); // still owned while off the chart
+    }
+    m_seriesOnChart[i] = shown;
+}
+
+void TFrameMonitoring::ShowChart(const SharedList<RegisterIdentification>& chartSlots,
+                                 const QStringList& units)
+{
+    try {
+        UpdateChart(chartSlots, units);
+    } catch (const std::exception&) {
+        // The chart keeps what it showed; the next cycle tries again.
+    }
+}
+
+void TFrameMonitoring::UpdateChart(const SharedList<RegisterIdentification>& chartSlots,
+                                   const QStringList& units)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const int count = chartSlots ? static_cast<int>(chartSlots->size()) : 0;
+    for (int i = 0; i < 4; ++i) {
+        const auto index = static_cast<size_t>(i);
+        const std::shared_ptr<RegisterIdentification> entry = i < count ? chartSlots->at(i) : nullptr;
+        // A slot belongs to the chart register at its position: shown while that register is.
+        SetSlotShown(i, entry != nullptr);
+        if (!entry) {
+            continue;
+        }
+        QLineSeries* series = m_series[index];
+        QValueAxis* wanted = CMonitoringView::IsLeftAxisUnit(units.value(i)) ? m_leftAxis : m_rightAxis;
+        QValueAxis* other = wanted == m_leftAxis ? m_rightAxis : m_leftAxis;
+        if (series->attachedAxes().contains(other)) {
+            series->detachAxis(other);
+        }
+        if (!series->attachedAxes().contains(wanted)) {
+            series->attachAxis(wanted);
+        }
+        const CMonitoringView::TChartValue value =
+            CMonitoringView::TakeChartValue(entry->GetUniqueIdentifier());
+        m_valueLabels[index]->setText(value.text);
+        if (!value.value) {
+            continue;
+        }
+        series->append(static_cast<qreal>(now), *value.value);
+        const int excess = series->count() - CMonitoringView::kChartPointsPerSeries;
+        if (excess > 0) {
+            series->removePoints(0, excess);
+        }
+        if (!value.title.isEmpty()) {
+            series->setName(value.title);
+            m_titleLabels[index]->setText(value.title);
+        }
+    }
+    FitAxes();
+}
+
+void TFrameMonitoring::FitAxes()
+{
+    qreal first = std::numeric_limits<qreal>::max();
+    qreal last = std::numeric_limits<qreal>::lowest();
+    qreal low = std::numeric_limits<qreal>::max();
+    qreal high = std::numeric_limits<qreal>::lowest();
+    for (size_t i = 0; i < m_series.size(); ++i) {
+        if (!m_seriesOnChart[i] || m_series[i]->count() == 0) {
+            continue;
+        }
+        const QList<QPointF> points = m_series[i]->points();
+        first = std::min(first, points.constFirst().x());
+        last = std::max(last, points.constLast().x());
+        if (m_series[i]->attachedAxes().contains(m_leftAxis)) {
+            for (const QPointF& point : points) {
+                low = std::min(low, point.y());
+                high = std::max(high, point.y());
+            }
+        }
+    }
+    if (first <= last) {
+        // At least five seconds wide, so that a first point does not sit on a zero-width axis.
+        const qreal end = std::max(last, first + 5000.0);
+        m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(first)),
+                             QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(end)));
+    }
+    if (low <= high) {
+        const qreal margin = std::max<qreal>((high - low) * 0.05, 1.0);
+        m_leftAxis->setRange(low - margin, high + margin);
+    }
+}
+
+void TFrameMonitoring::ShowInformation(const SharedList<RegisterIdentification>& shown)
+{
+    try {
+        infoTexts = CMonitoringView::BuildInformationTexts(shown, infoTexts, [this] { return m_stopped; });
+        ShowInformationTexts();
+    } catch (const std::exception&) {
+        // The ten lines stay as they were.
+    }
+}
+
+void TFrameMonitoring::ShowInformationTexts()
+{
+    for (size_t n = 0; n < lbDeviceInfo.size(); ++n) {
+        lbDeviceInfo[n]->setText(infoTexts.value(static_cast<int>(n)));
+        lbDeviceInfo[n]->show();
+    }
+}

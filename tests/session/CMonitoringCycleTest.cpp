@@ -1,0 +1,222 @@
+// One monitoring cycle against the simulated device over loopback TCP and a pseudo-terminal: which
+// requests go on the wire for a device without a rack and for a rack head with modules, in which
+// order the displays come, and that a stop request ends the cycle at its next step.
+
+#include "session/CMonitoringCycle.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "ServedDevice.h"
+#include "comm/ModbusFrame.h"
+#include "logic/CRegisterLookup.h"
+#include "model/CRegisterValueCache.h"
+#include "model/readers/CDescriptionsController.h"
+#include "services/CConfigurationController.h"
+#include "session/CModuleRack.h"
+
+namespace RL = CRegistersLogicController;
+using namespace ServedDescription;
+
+namespace {
+// The lists are read register by register: one request per register.
+constexpr qsizetype kNoRackRequests = 1 + 3 + 3 + 2 + 4;
+// Two chart registers, the bits (below), three status registers.
+constexpr qsizetype kRackRequests = 2 + (1 + 4) + (1 + 8) + 3;
+/// The displays a cycle asked for, in order.
+class TRecordingDisplay final : public CMonitoringDisplay
+{
+public:
+    void ShowInformation(const SharedList<RegisterIdentification>&) override
+    {
+        steps << QStringLiteral("information");
+        if (onInformation) {
+            onInformation();
+        }
+    }
+    void ShowChart(const SharedList<RegisterIdentification>& chartSlots, const QStringList&) override
+    {
+        steps << QStringLiteral("chart");
+        slotCount = chartSlots ? static_cast<int>(chartSlots->size()) : 0;
+    }
+    void ShowIo() override { steps << QStringLiteral("io"); }
+    void ShowStatus(bool advanced, int group, const SharedList<RegisterIdentification>&, int, int) override
+    {
+        steps << QStringLiteral("%1%2")
+                     .arg(advanced ? QStringLiteral("advanced") : QStringLiteral("status"))
+                     .arg(group);
+    }
+    QStringList steps;
+    int slotCount = -1;
+    std::function<void()> onInformation;
+};
+
+struct TRequest
+{
+    int function;
+    int address;
+    int count;
+};
+
+/// The function, first address and count of each request the device received.
+QList<TRequest> Decode(const QList<QByteArray>& requests, SimLink::Medium medium)
+{
+    QList<TRequest> decoded;
+    // A Modbus TCP frame starts with the six bytes of its header before the unit.
+    const int header = medium == SimLink::Medium::Pty ? 0 : 6;
+    for (const QByteArray& frame : requests) {
+        const QByteArray adu = frame.mid(header);
+        const auto byte = [&adu](int i) { return static_cast<uint8_t>(adu.at(i)); };
+        // Unit, function, address, count (RTU frames carry their CRC after).
+        if (adu.size() >= 6) {
+            decoded.append({byte(1), byte(2) << 8 | byte(3), byte(4) << 8 | byte(5)});
+        }
+    }
+    return decoded;
+}
+
+int CountFunction(const QList<TRequest>& requests, int function)
+{
+    return static_cast<int>(std::count_if(requests.begin(), requests.end(),
+                                          [function](const TRequest& r) { return r.function == function; }));
+}
+
+bool Covers(const QList<TRequest>& requests, int address)
+{
+    return std::any_of(requests.begin(), requests.end(), [address](const TRequest& r) {
+        const bool registerRead =
+            r.function != ModbusFrame::kReadCoils && r.function != ModbusFrame::kReadDiscreteInputs;
+        return registerRead && address >= r.address && address < r.address + r.count;
+    });
+}
+
+std::shared_ptr<Device> Entry(const QString& name)
+{
+    for (const auto& device : std::as_const(*Catalogue())) {
+        if (device->GetAbout().GetProductName() == name) {
+            return device;
+        }
+    }
+    return nullptr;
+}
+
+int Address(const QString& id) { return RL::FindRegister(id)->GetInformation()->GetAddress(); }
+
+class MonitoringCycleTest : public ::testing::TestWithParam<SimLink::Medium>
+{
+protected:
+    void TearDown() override
+    {
+        if (m_device) {
+            m_device->GetDeviceRegisters().RemoveModuleRegisters();
+        }
+        RL::ClearValues();
+        CConfigurationController::ResetState();
+    }
+
+    void Open(const QString& name, const QList<ServedDevice::TModule>& modules, uint32_t hardwareSet)
+    {
+        ASSERT_TRUE(m_served.Start(Shipped(name + QStringLiteral(".kdd")), GetParam(), modules));
+        m_device = Entry(name);
+        ASSERT_TRUE(m_device);
+        ASSERT_EQ(CConfigurationController::SetCurrentDevice(*m_device), CConfigurationController::kConfigOk);
+        CSlots rack;
+        TModuleMap map;
+        if (m_device->HasRack()) {
+            (void)CModuleRack::LoadCompatibleModules(*m_device, Catalogue(), rack, map, {});
+            ASSERT_EQ(CModuleRack::ReadExternalModules(*m_device, map, rack, {}), CModuleRack::kModulesRead);
+        }
+        m_cycle = std::make_unique<CMonitoringCycle>(
+            m_reader, CMonitoringPlan::Build(*m_device, rack, map, hardwareSet),
+            [] {
+                return CDescriptionsController::GetInterfaceStructure(
+                           CConfigurationController::GetCurrentDevice())
+                    .GetMonitoring();
+            },
+            m_display,
+            [](const std::function<void()>& step) {
+                step();
+                return true;
+            });
+    }
+
+    /// The requests of one cycle (after one to settle the connection).
+    QList<TRequest> OneCycle()
+    {
+        m_cycle->Run();
+        m_served.simulator.ClearRequests();
+        m_display.steps.clear();
+        m_cycle->Run();
+        return Decode(m_served.simulator.Requests(), GetParam());
+    }
+
+    ServedDevice m_served;
+    std::shared_ptr<Device> m_device;
+    CCommunicationReader m_reader;
+    TRecordingDisplay m_display;
+    std::unique_ptr<CMonitoringCycle> m_cycle;
+};
+
+TEST_P(MonitoringCycleTest, WithoutARackEveryListIsReadAndNoBitIs)
+{
+    Open(QStringLiteral("KC480"), {}, 0xFFFFFF);
+    const QList<TRequest> requests = OneCycle();
+    EXPECT_EQ(m_display.steps,
+              (QStringList{QStringLiteral("information"), QStringLiteral("chart"), QStringLiteral("status0"),
+                           QStringLiteral("status1"), QStringLiteral("advanced0"),
+                           QStringLiteral("advanced1"), QStringLiteral("advanced2")}));
+    EXPECT_EQ(CountFunction(requests, ModbusFrame::kReadCoils), 0);
+    EXPECT_EQ(CountFunction(requests, ModbusFrame::kReadDiscreteInputs), 0);
+    for (const char* id : {"HR_INPUT_DPPO", "HR_PROG_RUN", "HR_ERROR", "HR_PV", "HR_SP", "HR_MV",
+                           "HR_ALM_STATUS_A1", "HR_ALM_STATUS_A2", "HR_OUT_STATUS"}) {
+        EXPECT_TRUE(Covers(requests, Address(QString::fromLatin1(id)))) << id;
+    }
+    // The decimal places, three information registers, three chart registers, two alarm lamps and four
+    // advanced rows.
+    EXPECT_EQ(requests.size(), kNoRackRequests);
+}
+
+TEST_P(MonitoringCycleTest, ARackHeadReadsItsBitsAndEachModuleChannelButNotItsInformation)
+{
+    Open(QStringLiteral("KR800"),
+         {{3, Shipped(QStringLiteral("KM8DI.kdd"))}, {5, Shipped(QStringLiteral("KM4RO.kdd"))}}, 0x0303);
+    // Every point the cycle reads answers (a point the device lacks would be asked again).
+    RegisterMap map = m_served.simulator.Registers();
+    for (const uint16_t address : {0, 1, 50, 51, 52, 53}) {
+        map.SetCoil(address, true);
+    }
+    for (const uint16_t address : {0, 1, 30, 31, 32, 33, 34, 35, 36, 37}) {
+        map.SetDiscreteInput(address, false);
+    }
+    m_served.simulator.SetRegisters(map);
+    const QList<TRequest> requests = OneCycle();
+    EXPECT_EQ(m_display.steps, (QStringList{QStringLiteral("information"), QStringLiteral("chart"),
+                                            QStringLiteral("io"), QStringLiteral("status0"),
+                                            QStringLiteral("status1"), QStringLiteral("advanced0")}));
+    // The head's two coils in one request, then one per KM4RO coil channel; likewise the inputs.
+    EXPECT_EQ(CountFunction(requests, ModbusFrame::kReadCoils), 1 + 4);
+    EXPECT_EQ(CountFunction(requests, ModbusFrame::kReadDiscreteInputs), 1 + 8);
+    EXPECT_FALSE(Covers(requests, Address(QStringLiteral("HR_MODULE_COUNT"))));
+    EXPECT_EQ(requests.size(), kRackRequests);
+}
+
+TEST_P(MonitoringCycleTest, AStopRequestEndsTheCycleAtItsNextStep)
+{
+    Open(QStringLiteral("KC480"), {}, 0);
+    // The stop arrives while the first display step is shown.
+    m_display.onInformation = [this] {
+        m_cycle->RequestStop();
+        m_served.simulator.ClearRequests();
+    };
+    m_cycle->Run();
+    EXPECT_EQ(m_served.simulator.RequestCount(), 0);
+    EXPECT_EQ(m_display.steps, QStringList{QStringLiteral("information")});
+    m_cycle->Run();
+    EXPECT_EQ(m_served.simulator.RequestCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, MonitoringCycleTest,
+                         ::testing::Values(SimLink::Medium::ModbusTcp, SimLink::Medium::Pty),
+                         [](const auto& row) { return MediumName(row.param); });
+} // namespace

@@ -1,0 +1,246 @@
+// What the monitoring screen shows for cached values (lamps, hexadecimal rows, chart axis and numbers)
+// and the rows of its modules and inputs-and-outputs columns built from a rack.
+
+#include "session/CMonitoringView.h"
+
+#include <gtest/gtest.h>
+
+#include "ServedDescription.h"
+#include "model/CRegisterValueCache.h"
+#include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
+#include "session/CModuleRack.h"
+#include "session/CMonitoringPlan.h"
+
+namespace RL = CRegistersLogicController;
+using CMonitoringView::TLamp;
+using namespace ServedDescription;
+
+namespace {
+struct TStatusLampCase
+{
+    const char* name;
+    int64_t raw;
+    int ledColor;
+    TLamp lamp;
+};
+
+void PrintTo(const TStatusLampCase& row, std::ostream* out) { *out << row.name; }
+
+const TStatusLampCase kStatusLampCases[] = {
+    {"ZeroIsGrey", 0, 0, TLamp::Grey},
+    {"RedGroupLit", 5, 0, TLamp::Red},
+    {"GreenGroupLit", 5, 1, TLamp::Green},
+    {"AnyOtherColourIsGreen", -3, 7, TLamp::Green},
+    // A register without a value once lit its lamp.
+    {"NoValueIsGreyInARedGroup", RL::NoValue, 0, TLamp::Grey},
+    {"NoValueIsGreyInAGreenGroup", RL::NoValue, 1, TLamp::Grey},
+};
+
+class StatusLampTest : public ::testing::TestWithParam<TStatusLampCase>
+{
+};
+
+TEST_P(StatusLampTest, LampFollowsValueAndColour)
+{
+    EXPECT_EQ(CMonitoringView::StatusLamp(GetParam().raw, GetParam().ledColor), GetParam().lamp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, StatusLampTest, ::testing::ValuesIn(kStatusLampCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(MonitoringViewTest, InputAndOutputLampsAreGreenOnlyAboveZero)
+{
+    EXPECT_EQ(CMonitoringView::IoLamp(1), TLamp::Green);
+    EXPECT_EQ(CMonitoringView::IoLamp(0), TLamp::Grey);
+    EXPECT_EQ(CMonitoringView::IoLamp(RL::NoValue), TLamp::Grey);
+    EXPECT_EQ(CMonitoringView::IoLamp(0x1'0000'0000LL), TLamp::Grey); // low 32 bits are 0
+    EXPECT_EQ(CMonitoringView::IoLamp(0xFFFF'FFFFLL), TLamp::Grey);   // -1 as a signed 32-bit value
+}
+
+TEST(MonitoringViewTest, HexRowsShowAtLeastFourDigitsAndNothingWithoutAValue)
+{
+    EXPECT_EQ(CMonitoringView::HexText(26), QStringLiteral("0x001A"));
+    EXPECT_EQ(CMonitoringView::HexText(0x12345), QStringLiteral("0x12345"));
+    EXPECT_EQ(CMonitoringView::HexText(-1), QStringLiteral("0xFFFFFFFFFFFFFFFF"));
+    // Not the marker's sixteen digits.
+    EXPECT_EQ(CMonitoringView::HexText(RL::NoValue), QString());
+}
+
+TEST(MonitoringViewTest, UnitsNamingARegisterGoOnTheLeftAxis)
+{
+    EXPECT_TRUE(CMonitoringView::IsLeftAxisUnit(QStringLiteral("HR_UNIT")));
+    EXPECT_TRUE(CMonitoringView::IsLeftAxisUnit(QStringLiteral("hr_unit")));
+    EXPECT_TRUE(CMonitoringView::IsLeftAxisUnit(QStringLiteral("vr_scale")));
+    EXPECT_FALSE(CMonitoringView::IsLeftAxisUnit(QStringLiteral("%")));
+    EXPECT_FALSE(CMonitoringView::IsLeftAxisUnit(QString()));
+}
+
+TEST(MonitoringViewTest, ChartNumbersAcceptEitherDecimalSeparator)
+{
+    EXPECT_EQ(CMonitoringView::ChartNumber(QStringLiteral("12.5")), 12.5);
+    EXPECT_EQ(CMonitoringView::ChartNumber(QStringLiteral("12,5")), 12.5);
+    EXPECT_EQ(CMonitoringView::ChartNumber(QStringLiteral("-3")), -3.0);
+    EXPECT_FALSE(CMonitoringView::ChartNumber(QStringLiteral("Pt100")).has_value());
+}
+
+class MonitoringCacheTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CConfigurationController::ResetState();
+        for (const auto& device : std::as_const(*Catalogue())) {
+            if (device->GetAbout().GetProductName() == QStringLiteral("KC480")) {
+                ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device),
+                          CConfigurationController::kConfigOk);
+            }
+        }
+        RL::ClearValues();
+    }
+    void TearDown() override { RL::ClearValues(); }
+};
+
+TEST_F(MonitoringCacheTest, AChartValueIsTakenOnce)
+{
+    RL::SetValue(QStringLiteral("HR_INPUT_DPPO"), 1);
+    RL::SetValue(QStringLiteral("HR_PV"), 253);
+    const CMonitoringView::TChartValue first = CMonitoringView::TakeChartValue(QStringLiteral("HR_PV"));
+    ASSERT_TRUE(first.value.has_value());
+    EXPECT_DOUBLE_EQ(*first.value, 25.3);
+    EXPECT_EQ(first.title, QStringLiteral("PV"));
+    // Until read again the chart has no point and says so.
+    const CMonitoringView::TChartValue second = CMonitoringView::TakeChartValue(QStringLiteral("HR_PV"));
+    EXPECT_FALSE(second.value.has_value());
+    EXPECT_EQ(second.text, QStringLiteral("Error"));
+    // The unit around a register's text is no part of the number.
+    RL::SetValue(QStringLiteral("HR_MV"), 425);
+    const CMonitoringView::TChartValue power = CMonitoringView::TakeChartValue(QStringLiteral("HR_MV"));
+    ASSERT_TRUE(power.value.has_value());
+    EXPECT_DOUBLE_EQ(*power.value, 42.5);
+}
+
+TEST_F(MonitoringCacheTest, StatusRowsOfARegisterWithoutAValueShowNothingLit)
+{
+    const CMonitoringView::TStatusRow lamp =
+        CMonitoringView::StatusRow(QStringLiteral("HR_ALM_STATUS_A1"), 1, 0);
+    EXPECT_EQ(lamp.lamp, TLamp::Grey);
+    EXPECT_TRUE(lamp.lampVisible);
+    const CMonitoringView::TStatusRow hex = CMonitoringView::StatusRow(QStringLiteral("HR_OUT_STATUS"), 2, 1);
+    EXPECT_TRUE(hex.setText);
+    EXPECT_EQ(hex.text, QString());
+    EXPECT_FALSE(hex.lampVisible);
+
+    RL::SetValue(QStringLiteral("HR_OUT_STATUS"), 26);
+    EXPECT_EQ(CMonitoringView::StatusRow(QStringLiteral("HR_OUT_STATUS"), 2, 1).text,
+              QStringLiteral("0x001A"));
+    RL::SetValue(QStringLiteral("HR_ALM_STATUS_A1"), 1);
+    EXPECT_EQ(CMonitoringView::StatusRow(QStringLiteral("HR_ALM_STATUS_A1"), 1, 0).lamp, TLamp::Red);
+}
+
+TEST_F(MonitoringCacheTest, InformationLinesShowTheFirstTenAndKeepTheRest)
+{
+    RL::SetValue(QStringLiteral("HR_PROG_RUN"), 3);
+    auto shown = MakeSharedList<RegisterIdentification>();
+    shown->append(std::make_shared<RegisterIdentification>(QStringLiteral("HR_PROG_RUN")));
+    QStringList before(10, QStringLiteral("old"));
+    const QStringList lines = CMonitoringView::BuildInformationTexts(shown, before);
+    ASSERT_EQ(lines.size(), 10);
+    EXPECT_EQ(lines.at(0), QStringLiteral("Program running: Program 3"));
+    EXPECT_EQ(lines.at(1), QStringLiteral("old"));
+}
+
+/// The shipped rack head with modules placed in its rack.
+class MonitoringPlanTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CConfigurationController::ResetState();
+        m_rack = Find(QStringLiteral("KR800"));
+        ASSERT_TRUE(m_rack);
+        ASSERT_EQ(CConfigurationController::SetCurrentDevice(*m_rack), CConfigurationController::kConfigOk);
+        (void)CModuleRack::LoadCompatibleModules(*m_rack, Catalogue(), m_slots, m_map, {});
+        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+        CConfigurationController::SetLanguage(1);
+    }
+    void TearDown() override
+    {
+        CTranslationController::ClearTranslations();
+        CConfigurationController::ResetState();
+    }
+
+    static std::shared_ptr<Device> Find(const QString& name)
+    {
+        for (const auto& device : std::as_const(*Catalogue())) {
+            if (device->GetAbout().GetProductName() == name) {
+                return device;
+            }
+        }
+        return nullptr;
+    }
+
+    void Plug(const QString& name, int slotNumber)
+    {
+        const auto module = Find(name);
+        ASSERT_TRUE(module);
+        const DeviceIdentification identification = module->GetIdentification();
+        ASSERT_EQ(CModuleRack::InsertModule(identification.GetDeviceIdentifier(),
+                                            identification.GetFirmwareVersion() / 10, slotNumber, m_map,
+                                            m_slots, {}),
+                  CSlots::kModuleInserted);
+    }
+
+    std::shared_ptr<Device> m_rack;
+    CSlots m_slots;
+    TModuleMap m_map;
+};
+
+TEST_F(MonitoringPlanTest, OwnPointsComeFirstThenEachModuleChannelWithItsSlot)
+{
+    Plug(QStringLiteral("KM8DI"), 3);
+    Plug(QStringLiteral("KM4RO"), 5);
+    // Bits 0, 1 and 8: two inputs and one coil of the device's own.
+    const CMonitoringPlan::TPlan plan = CMonitoringPlan::Build(*m_rack, m_slots, m_map, 0x103);
+    EXPECT_TRUE(plan.hasRack);
+    EXPECT_TRUE(plan.hasIo);
+    EXPECT_EQ(plan.moduleCount, 2);
+    EXPECT_EQ(plan.diCount, 2u);
+    EXPECT_EQ(plan.coilCount, 1u);
+    EXPECT_EQ(plan.moduleDiCount, 8);
+    EXPECT_EQ(plan.moduleCoilCount, 4);
+    ASSERT_EQ(plan.ioPoints.size(), 15);
+    EXPECT_EQ(plan.ioPoints.at(0).label, QStringLiteral("Input 1"));
+    EXPECT_EQ(plan.ioPoints.at(2).label, QStringLiteral("Output 1"));
+    EXPECT_EQ(CMonitoringPlan::PointName(plan.ioPoints.at(2)), QStringLiteral("COIL_0_0"));
+    const CMonitoringPlan::TIoPoint& firstModuleInput = plan.ioPoints.at(3);
+    EXPECT_EQ(firstModuleInput.label, QStringLiteral("Input 1 (KM8DI)"));
+    EXPECT_EQ(firstModuleInput.address, 30);
+    EXPECT_EQ(CMonitoringPlan::PointName(firstModuleInput), QStringLiteral("DISCRETE_INPUT_3_0"));
+    const CMonitoringPlan::TIoPoint& lastModuleInput = plan.ioPoints.at(10);
+    EXPECT_EQ(lastModuleInput.address, 37);
+    EXPECT_EQ(CMonitoringPlan::PointName(lastModuleInput), QStringLiteral("DISCRETE_INPUT_3_7"));
+    const CMonitoringPlan::TIoPoint& lastCoil = plan.ioPoints.at(14);
+    EXPECT_EQ(lastCoil.label, QStringLiteral("Output 4 (KM4RO)"));
+    EXPECT_EQ(lastCoil.address, 53);
+    EXPECT_EQ(CMonitoringPlan::PointName(lastCoil), QStringLiteral("COIL_5_3"));
+    ASSERT_EQ(plan.moduleRows.size(), 2);
+    EXPECT_EQ(plan.moduleRows.at(0).slotIndex, 2);
+    EXPECT_TRUE(plan.moduleRows.at(0).text.contains(QStringLiteral("KM8DI (Slot 3)")))
+        << plan.moduleRows.at(0).text.toStdString();
+}
+
+TEST_F(MonitoringPlanTest, NoIoWithoutPointsAndNothingAtAllWithoutARack)
+{
+    Plug(QStringLiteral("KM4AI"), 1);
+    const CMonitoringPlan::TPlan plan = CMonitoringPlan::Build(*m_rack, m_slots, m_map, 0x0F000000);
+    EXPECT_FALSE(plan.hasIo); // bits above 23 count nothing; analogue channels are no lamps
+    EXPECT_EQ(plan.moduleCount, 1);
+    const auto single = Find(QStringLiteral("KC480"));
+    ASSERT_TRUE(single);
+    const CMonitoringPlan::TPlan none = CMonitoringPlan::Build(*single, m_slots, m_map, 0xFFFFFF);
+    EXPECT_FALSE(none.hasRack);
+    EXPECT_EQ(none.moduleCount, 0);
+    EXPECT_TRUE(none.ioPoints.isEmpty());
+}
+} // namespace

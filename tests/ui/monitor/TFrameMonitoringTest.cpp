@@ -1,0 +1,317 @@
+// The monitoring screen against the simulated device over loopback TCP and a pseudo-terminal: the
+// chart and the lamps follow values changed in the device, a silent device shows errors and grey lamps
+// without hanging, and a stop during a read returns once the read is over.
+
+#include <atomic>
+
+#include <QtCharts/QLineSeries>
+#include <QtWidgets/QLabel>
+
+#include "MonitoringFixture.h"
+#include "services/CTranslationController.h"
+#include "session/CModuleRack.h"
+#include "ui/monitor/TFrameDiagStatus.h"
+
+using namespace MonitoringTest;
+using CMonitoringView::TLamp;
+
+namespace {
+class MonitoringScreenTest : public MonitoringFixture, public ::testing::WithParamInterface<SimLink::Medium>
+{
+};
+
+const QList<ServedDevice::TModule> kRackModules = {
+    {3, ServedDescription::Shipped(QStringLiteral("KM8DI.kdd"))},
+    {5, ServedDescription::Shipped(QStringLiteral("KM4RO.kdd"))}};
+// Two inputs and two coils of the head's own.
+constexpr uint32_t kHeadHardwareSet = 0x0303;
+
+/// The lamp column of a status group, by its caption.
+TFrameDiagStatus* Column(const TFrameMonitoring& screen, const QString& caption)
+{
+    for (TFrameDiagStatus* frame : screen.statusFrames + screen.advancedFrames) {
+        if (frame->Caption() == caption) {
+            return frame;
+        }
+    }
+    return nullptr;
+}
+
+TEST_P(MonitoringScreenTest, ChartAndLampsFollowTheDevice)
+{
+    ASSERT_TRUE(Serve(QStringLiteral("KC480"), GetParam()));
+    SetHolding(QStringLiteral("HR_INPUT_DPPO"), 1);
+    SetHolding(QStringLiteral("HR_PV"), 253);
+    SetHolding(QStringLiteral("HR_ALM_STATUS_A1"), 0);
+    SetHolding(QStringLiteral("HR_OUT_STATUS"), 26);
+    TFrameMonitoring& screen = OpenScreen();
+    ASSERT_TRUE(WaitCycles(1));
+    EXPECT_EQ(screen.ValueLabel(0)->text(), QLocale().toString(25.3));
+    ASSERT_GE(screen.Series(0)->count(), 1);
+    EXPECT_DOUBLE_EQ(screen.Series(0)->points().constLast().y(), 25.3);
+    // Three chart registers: the fourth slot is not shown.
+    EXPECT_TRUE(screen.IsSlotShown(2));
+    EXPECT_FALSE(screen.IsSlotShown(3));
+    TFrameDiagStatus* alarm = Column(screen, QStringLiteral("ALARM 1"));
+    ASSERT_NE(alarm, nullptr);
+    EXPECT_EQ(alarm->Lamp(0), TLamp::Grey);
+    TFrameDiagStatus* outputs = Column(screen, QStringLiteral("OUTPUTS"));
+    ASSERT_NE(outputs, nullptr);
+    EXPECT_EQ(outputs->RowText(0), QStringLiteral("0x001A"));
+    EXPECT_FALSE(outputs->IsLampVisible(0));
+
+    SetHolding(QStringLiteral("HR_PV"), 400);
+    SetHolding(QStringLiteral("HR_ALM_STATUS_A1"), 1);
+    ASSERT_TRUE(WaitCycles(2));
+    EXPECT_EQ(screen.ValueLabel(0)->text(), QLocale().toString(40.0));
+    EXPECT_DOUBLE_EQ(screen.Series(0)->points().constLast().y(), 40.0);
+    EXPECT_GE(screen.Series(0)->count(), 2);
+    EXPECT_EQ(alarm->Lamp(0), TLamp::Red);
+    screen.StopMonitoring(false);
+    EXPECT_FALSE(screen.IsPolling());
+}
+
+TEST_P(MonitoringScreenTest, RackLampsFollowTheCoilsAndInputsOfHeadAndModules)
+{
+    ASSERT_TRUE(Serve(QStringLiteral("KR800"), GetParam(), kRackModules));
+    m_context.hardwareSet = kHeadHardwareSet;
+    // Head input 1 on, head coil 2 on; the KM8DI in slot 3 (addresses 30..37) has its third input on,
+    // the KM4RO in slot 5 (addresses 50..53) its first coil.
+    SetBits({{0, false}, {1, true}, {50, true}, {51, false}, {52, false}, {53, false}}, {{0, true},
+                                                                                         {1, false},
+                                                                                         {30, false},
+                                                                                         {31, false},
+                                                                                         {32, true},
+                                                                                         {33, false},
+                                                                                         {34, false},
+                                                                                         {35, false},
+                                                                                         {36, false},
+                                                                                         {37, false}});
+    TFrameMonitoring& screen = OpenScreen();
+    ASSERT_TRUE(WaitCycles(1));
+    ASSERT_GE(screen.statusFrames.size(), 2);
+    TFrameDiagStatus* modules = screen.statusFrames.at(0);
+    EXPECT_TRUE(modules->IsRowShown(2));
+    EXPECT_TRUE(modules->IsRowShown(4));
+    EXPECT_FALSE(modules->IsRowShown(0));
+    TFrameDiagStatus* io = screen.statusFrames.at(1);
+    // Rows: head inputs 1-2, head coils 1-2, KM8DI inputs 1-8, KM4RO coils 1-4.
+    const QList<TLamp> expected = {TLamp::Green, TLamp::Grey, TLamp::Grey,  TLamp::Green,
+                                   TLamp::Grey,  TLamp::Grey, TLamp::Green, TLamp::Grey,
+                                   TLamp::Grey,  TLamp::Grey, TLamp::Grey,  TLamp::Grey,
+                                   TLamp::Green, TLamp::Grey, TLamp::Grey,  TLamp::Grey};
+    for (int row = 0; row < expected.size(); ++row) {
+        EXPECT_TRUE(io->IsRowShown(row)) << row;
+        EXPECT_EQ(io->Lamp(row), expected.at(row)) << row;
+    }
+    EXPECT_FALSE(io->IsRowShown(16));
+
+    SetBits({{1, false}, {53, true}}, {{32, false}});
+    ASSERT_TRUE(WaitCycles(2));
+    EXPECT_EQ(io->Lamp(3), TLamp::Grey);
+    EXPECT_EQ(io->Lamp(6), TLamp::Grey);
+    EXPECT_EQ(io->Lamp(15), TLamp::Green);
+}
+
+TEST_P(MonitoringScreenTest, ASilentDeviceShowsErrorsAndGreyLampsAndStillStops)
+{
+    ASSERT_TRUE(Serve(QStringLiteral("KR800"), GetParam(), kRackModules));
+    m_context.hardwareSet = kHeadHardwareSet;
+    SetBits({{0, true}, {1, true}}, {{0, true}, {1, true}});
+    SetHolding(QStringLiteral("HR_RUN_LED"), 1);
+    TFrameMonitoring& screen = OpenScreen();
+    ASSERT_TRUE(WaitCycles(1));
+    TFrameDiagStatus* io = screen.statusFrames.at(1);
+    ASSERT_EQ(io->Lamp(0), TLamp::Green);
+    TFrameDiagStatus* run = Column(screen, QStringLiteral("RUN"));
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(run->Lamp(0), TLamp::Green);
+
+    UseReplyTimeout(100);
+    m_served.simulator.SetFault({SimFault::NoReply, -1, 0, 4});
+    ASSERT_TRUE(WaitCycles(2));
+    EXPECT_EQ(screen.ValueLabel(0)->text(), QStringLiteral("Error"));
+    EXPECT_EQ(screen.ValueLabel(1)->text(), QStringLiteral("Error"));
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(io->Lamp(row), TLamp::Grey) << row;
+    }
+    // A read that failed no longer lights the status lamp.
+    EXPECT_EQ(run->Lamp(0), TLamp::Grey);
+    const int points = screen.Series(0)->count();
+    screen.StopMonitoring(false);
+    EXPECT_FALSE(screen.IsPolling());
+    EXPECT_EQ(screen.Series(0)->count(), points);
+}
+
+/// The program's reader, telling when a read is under way.
+class TWatchedReader final : public CMonitoringReader
+{
+public:
+    int ReadRegisterList(const SharedList<RegisterIdentification>& registers, int firstAddress,
+                         int lastAddress, bool fourthArgument) override
+    {
+        Enter();
+        const int result = m_reader.ReadRegisterList(registers, firstAddress, lastAddress, fourthArgument);
+        Leave();
+        return result;
+    }
+    int ReadCoils(int firstAddress, int count, CCommunicationController::TBitTarget target) override
+    {
+        Enter();
+        const int result = m_reader.ReadCoils(firstAddress, count, target);
+        Leave();
+        return result;
+    }
+    int ReadDiscreteInputs(int firstAddress, int count, CCommunicationController::TBitTarget target) override
+    {
+        Enter();
+        const int result = m_reader.ReadDiscreteInputs(firstAddress, count, target);
+        Leave();
+        return result;
+    }
+
+    std::atomic<bool> inRead{false};
+    std::atomic<int> started{0};
+    std::atomic<int> finished{0};
+
+private:
+    void Enter()
+    {
+        ++started;
+        inRead = true;
+    }
+    void Leave()
+    {
+        inRead = false;
+        ++finished;
+    }
+
+    CCommunicationReader m_reader;
+};
+
+TEST_P(MonitoringScreenTest, AStopDuringAReadReturnsOnceTheReadIsOver)
+{
+    ASSERT_TRUE(Serve(QStringLiteral("KC480"), GetParam()));
+    auto reader = std::make_unique<TWatchedReader>();
+    TWatchedReader* watched = reader.get();
+    TFrameMonitoring& screen = OpenScreen(std::move(reader));
+    ASSERT_TRUE(WaitCycles(1));
+    // Every reply now comes late, so the stop below finds a read under way.
+    m_served.simulator.SetFault({SimFault::LateReply, -1, 300, 4});
+    const int before = watched->started;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watched->inRead && watched->started > before; }, kWaitMs));
+    const QString shown = screen.ValueLabel(0)->text();
+    screen.StopMonitoring(false);
+    EXPECT_FALSE(watched->inRead);
+    EXPECT_EQ(watched->started.load(), watched->finished.load());
+    EXPECT_FALSE(screen.IsPolling());
+    const int reads = watched->started;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(watched->started.load(), reads); // nothing read after the stop
+    EXPECT_EQ(screen.ValueLabel(0)->text(), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, MonitoringScreenTest,
+                         ::testing::Values(SimLink::Medium::ModbusTcp, SimLink::Medium::Pty),
+                         [](const auto& row) { return ServedDescription::MediumName(row.param); });
+} // namespace
+
+namespace {
+/// The chart fed as a cycle feeds it, with the poller stopped.
+class MonitoringChartTest : public MonitoringFixture
+{
+protected:
+    void SetUp() override
+    {
+        MonitoringFixture::SetUp();
+        m_device = CatalogueEntry(QStringLiteral("KC480"));
+        ASSERT_TRUE(m_device);
+        ASSERT_EQ(CConfigurationController::SetCurrentDevice(*m_device), CConfigurationController::kConfigOk);
+        OpenScreen().StopMonitoring(false);
+    }
+
+    /// One chart step with these registers in the slots (empty: not displayable now), each holding a
+    /// fresh value.
+    void Show(const QStringList& registers)
+    {
+        auto chartSlots = MakeSharedList<RegisterIdentification>();
+        for (const QString& id : registers) {
+            chartSlots->append(id.isEmpty() ? nullptr : std::make_shared<RegisterIdentification>(id));
+            if (!id.isEmpty()) {
+                CRegistersLogicController::SetValue(id, ++m_value);
+            }
+        }
+        static_cast<CMonitoringDisplay&>(*m_screen).ShowChart(chartSlots, {});
+    }
+
+    int64_t m_value = 0;
+};
+
+TEST_F(MonitoringChartTest, EachSeriesKeepsABoundedNumberOfItsNewestPoints)
+{
+    for (int cycle = 0; cycle < CMonitoringView::kChartPointsPerSeries + 5; ++cycle) {
+        Show({QStringLiteral("HR_SP")});
+    }
+    QLineSeries* series = m_screen->Series(0);
+    ASSERT_EQ(series->count(), CMonitoringView::kChartPointsPerSeries);
+    EXPECT_DOUBLE_EQ(series->points().constLast().y(), static_cast<double>(m_value));
+    EXPECT_DOUBLE_EQ(series->points().constFirst().y(), static_cast<double>(m_value - series->count() + 1));
+}
+
+TEST_F(MonitoringChartTest, ASlotBelongsToTheRegisterAtItsPosition)
+{
+    const QString sp = QStringLiteral("HR_SP");
+    const QString pv = QStringLiteral("HR_PV");
+    const QString mv = QStringLiteral("HR_MV");
+    Show({sp, pv, mv});
+    // The second register is not displayable for a while: its slot goes, the third keeps its own.
+    Show({sp, QString(), mv});
+    EXPECT_FALSE(m_screen->IsSlotShown(1));
+    EXPECT_TRUE(m_screen->IsSlotShown(2));
+    EXPECT_EQ(m_screen->Series(2)->count(), 2);
+    EXPECT_EQ(m_screen->Series(1)->count(), 1);
+    Show({sp, pv, mv});
+    EXPECT_TRUE(m_screen->IsSlotShown(1));
+    EXPECT_EQ(m_screen->Series(1)->count(), 2);
+    EXPECT_EQ(m_screen->Series(1)->name(), QStringLiteral("PV"));
+    EXPECT_EQ(m_screen->Series(2)->name(), QStringLiteral("MV"));
+    EXPECT_FALSE(m_screen->IsSlotShown(3));
+}
+} // namespace
+
+namespace {
+using MonitoringColumnsTest = MonitoringFixture;
+
+TEST_F(MonitoringColumnsTest, AColumnShowsTwentyFiveRowsAndNamesTheRestOnceInTheLog)
+{
+    m_device = CatalogueEntry(QStringLiteral("KR800"));
+    const auto inputs = CatalogueEntry(QStringLiteral("KM8DI"));
+    ASSERT_TRUE(m_device && inputs);
+    ASSERT_EQ(CConfigurationController::SetCurrentDevice(*m_device), CConfigurationController::kConfigOk);
+    (void)CModuleRack::LoadCompatibleModules(*m_device, ServedDescription::Catalogue(), m_context.rack,
+                                             m_context.moduleDescriptions, {});
+    const DeviceIdentification identification = inputs->GetIdentification();
+    for (const int slot : {1, 2, 3}) {
+        ASSERT_EQ(CModuleRack::InsertModule(identification.GetDeviceIdentifier(),
+                                            identification.GetFirmwareVersion() / 10, slot,
+                                            m_context.moduleDescriptions, m_context.rack, {}),
+                  CSlots::kModuleInserted);
+    }
+    // Two inputs of the head's own and three modules of eight: 26 points.
+    m_context.hardwareSet = 0x03;
+    QStringList logged;
+    m_context.log = [&logged](const QString& line) { logged << line; };
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(1);
+    const auto clearTexts = qScopeGuard([] { CTranslationController::ClearTranslations(); });
+    TFrameMonitoring& screen = OpenScreen();
+    screen.StopMonitoring(false);
+    EXPECT_EQ(screen.Plan().ioPoints.size(), 26);
+    TFrameDiagStatus* io = screen.statusFrames.at(1);
+    EXPECT_TRUE(io->IsRowShown(24));
+    EXPECT_EQ(io->RowText(24), screen.Plan().ioPoints.at(24).label);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_EQ(logged.first(),
+              QStringLiteral("The column INPUTS AND OUTPUTS shows 25 rows; Input 24 (KM8DI) is not shown."));
+}
+} // namespace

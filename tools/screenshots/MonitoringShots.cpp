@@ -1,0 +1,69 @@
+// The monitoring screen of a device served by the simulated device over TCP, on each of its pages: a
+// controller without a rack, and the rack head with input and output modules.
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QTabBar>
+
+#include "ReadDeviceShots.h"
+#include "ScreenshotRegistry.h"
+#include "ScreenshotSupport.h"
+#include "ui/main/TFormMain.h"
+#include "ui/monitor/TFrameMonitoring.h"
+#include "ui/scan/TFormMainScanHost.h"
+
+namespace {
+constexpr int kCyclesShown = 3;
+
+QPointer<TFormMain> s_form;
+
+QWidget* MonitoringWindow(const QString& productName, const QStringList& modules, int page)
+{
+    TFrameMonitoring::RegisterScreen();
+    TFormMain* form = ServedDeviceWindow(productName, modules);
+    s_form = form;
+    form->btnDiagnosticClick();
+    TFormMainScanHost(*form).OpenMonitoringScreen();
+    if (auto* screen = dynamic_cast<TFrameMonitoring*>(form->MonitoringFrame())) {
+        (void)ScreenshotRegistry::WaitFor([screen] { return screen->CompletedCycles() >= kCyclesShown; },
+                                          30000);
+        screen->tabPagerButtons->setCurrentIndex(page);
+        // What is shown stays as it is while the shot is taken.
+        screen->StopMonitoring(false);
+    }
+    ScreenshotSupport::Settle();
+    return form;
+}
+
+void ForgetMonitoring()
+{
+    if (s_form && s_form->MonitoringFrame()) {
+        s_form->MonitoringFrame()->StopMonitoring(false);
+    }
+    TScreenFrames::SetFactory(6, {});
+    ForgetDevice();
+}
+
+const bool s_registered = [] {
+    const QStringList rackModules = {QStringLiteral("KM8DI"), QStringLiteral("KM4RO")};
+    const struct
+    {
+        const char* name;
+        const char* product;
+        bool rack;
+        int page;
+    } kShots[] = {
+        {"monitoring-kc480-chart", "KC480", false, 0},    {"monitoring-kc480-status", "KC480", false, 1},
+        {"monitoring-kc480-advanced", "KC480", false, 2}, {"monitoring-kr800-chart", "KR800", true, 0},
+        {"monitoring-kr800-status", "KR800", true, 1},    {"monitoring-kr800-advanced", "KR800", true, 2},
+    };
+    for (const auto& shot : kShots) {
+        const QString product = QString::fromLatin1(shot.product);
+        const QStringList modules = shot.rack ? rackModules : QStringList();
+        const int page = shot.page;
+        ScreenshotRegistry::Register(
+            QString::fromLatin1(shot.name),
+            [product, modules, page] { return MonitoringWindow(product, modules, page); }, ForgetMonitoring);
+    }
+    return true;
+}();
+} // namespace
