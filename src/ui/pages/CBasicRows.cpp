@@ -1,0 +1,114 @@
+#include "ui/pages/CBasicRows.h"
+
+#include "logic/COptionLists.h"
+#include "logic/CConversionResult.h"
+#include "logic/CRegisterLookup.h"
+#include "logic/CTextToValue.h"
+#include "logic/CValueToText.h"
+#include "model/CRegisterValueCache.h"
+#include "model/Register.h"
+#include "model/RegisterInformation.h"
+#include "services/CTranslationController.h"
+#include "ui/pages/CRegisterRows.h"
+
+namespace CBasicRows {
+namespace {
+constexpr int kFewestComboOptions = 5;
+constexpr int kTextOutOfLimits = 200;
+constexpr int kTextNoValue = 201;
+} // namespace
+
+TRowKind KindForOptionCount(qsizetype options)
+{
+    if (options <= 0) {
+        return TRowKind::Edit;
+    }
+    return options < kFewestComboOptions ? TRowKind::RadioButton : TRowKind::Cbb;
+}
+
+int PanelHeight(TRowKind kind, qsizetype options)
+{
+    if (kind == TRowKind::RadioButton) {
+        return kOptionHeight + kOptionHeight * static_cast<int>(options);
+    }
+    return kEditRowHeight;
+}
+
+int DropDownHeight(int designHeight, qsizetype items)
+{
+    int height = designHeight;
+    for (qsizetype i = 0; i < items && height < kDropDownLimit; ++i) {
+        height += kDropDownStep;
+    }
+    return height;
+}
+
+bool IsTextMode(const CRegister& reg)
+{
+    const auto information = std::dynamic_pointer_cast<VirtualInformation>(reg.GetInformation());
+    return information && information->GetStringConcatenation() == QLatin1String("1");
+}
+
+QChar FilterKey(QChar key, const QString& text, bool textMode, QChar decimalSeparator)
+{
+    if (!textMode) {
+        return CRegisterRows::FilterValueKey(key, text, false, CRegisterRows::kValuePlain, decimalSeparator);
+    }
+    const bool ascii = key.unicode() < 128;
+    const bool passes = (ascii && key.isLetterOrNumber()) || key == QLatin1Char('-') || key == QLatin1Char(' ') ||
+                        key == decimalSeparator || key == CRegisterRows::kCopyKey ||
+                        key == CRegisterRows::kPasteKey || key == CRegisterRows::kBackspaceKey;
+    if (!passes) {
+        return CRegisterRows::kRefusedKey;
+    }
+    if ((key == QLatin1Char('-') || key == decimalSeparator) && text.contains(key)) {
+        return CRegisterRows::kRefusedKey;
+    }
+    return key;
+}
+
+int PositionOfText(const QStringList& items, const QString& shownText) { return items.indexOf(shownText); }
+
+std::optional<int64_t> OptionValue(const QString& uniqueIdentifier, int position)
+{
+    const SharedStringList options = CRegistersLogicController::GetOptionList(uniqueIdentifier, false);
+    if (!options || position < 0 || position >= options->size()) {
+        return std::nullopt;
+    }
+    int64_t value = 0;
+    if (CRegistersLogicController::TextToValue(uniqueIdentifier, options->at(position), value) !=
+        CRegistersLogicController::kConversionOk) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<int64_t> TypedValue(const QString& uniqueIdentifier, const QString& text)
+{
+    const QString typed = text.trimmed().isEmpty() ? QStringLiteral("0") : text.trimmed();
+    int64_t value = 0;
+    if (CRegistersLogicController::TextToValue(uniqueIdentifier, typed, value) !=
+            CRegistersLogicController::kConversionOk ||
+        value == CRegistersLogicController::NoValue) {
+        return std::nullopt;
+    }
+    return value;
+}
+QString RefusalMessage(const QString& uniqueIdentifier, int64_t value)
+{
+    const auto information = CRegistersLogicController::FindRegister(uniqueIdentifier)->GetInformation();
+    QString parameter = QLatin1Char('"') + CTranslationController::Translate(information->GetExpandedName()) +
+                        QLatin1Char('"');
+    if (!information->GetMnemonic().isEmpty()) {
+        parameter += QStringLiteral(" (") + information->GetMnemonic() + QLatin1Char(')');
+    }
+    if (value == CRegistersLogicController::NoValue) {
+        return CTranslationController::GetText(kTextNoValue).replace(QStringLiteral("[PARAM]"), parameter);
+    }
+    const QString kept =
+        CTranslationController::Translate(CRegistersLogicController::GetDisplayText(uniqueIdentifier, false, false));
+    return CTranslationController::GetText(kTextOutOfLimits)
+        .replace(QStringLiteral("[PARAM]"), parameter)
+        .replace(QStringLiteral("[VALUE]"), kept);
+}
+} // namespace CBasicRows

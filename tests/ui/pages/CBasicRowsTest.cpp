@@ -1,0 +1,141 @@
+// The basic page's rows: which row a register gets and how high, the combo's drop-down, the keys an
+// edit takes, and what an edit reports when it is left.
+#include "ui/pages/CBasicRows.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include "ui/pages/CRegisterRows.h"
+#include "ui/pages/TFrameCbb.h"
+#include "ui/pages/TFrameEdit.h"
+
+namespace {
+using CBasicRows::TRowKind;
+
+struct TKindCase
+{
+    qsizetype options;
+    TRowKind kind;
+    int panelHeight;
+};
+
+TEST(CBasicRowsTest, RowKindAndPanelHeightFollowTheOptionCount)
+{
+    const TKindCase cases[] = {{0, TRowKind::Edit, 70},         {1, TRowKind::RadioButton, 60},
+                               {3, TRowKind::RadioButton, 120}, {4, TRowKind::RadioButton, 150},
+                               {5, TRowKind::Cbb, 70},          {12, TRowKind::Cbb, 70}};
+    for (const TKindCase& row : cases) {
+        EXPECT_EQ(CBasicRows::KindForOptionCount(row.options), row.kind) << row.options;
+        EXPECT_EQ(CBasicRows::PanelHeight(row.kind, row.options), row.panelHeight) << row.options;
+    }
+}
+
+TEST(CBasicRowsTest, DropDownGrowsByFiftyUpToThreeHundred)
+{
+    EXPECT_EQ(CBasicRows::DropDownHeight(0, 7), 300);
+    EXPECT_EQ(CBasicRows::DropDownHeight(0, 5), 250);
+    EXPECT_EQ(CBasicRows::DropDownHeight(280, 2), 330); // one step from below the limit, then no more
+}
+
+struct TKeyCase
+{
+    const char* name;
+    const char* text;
+    char key;
+    bool textMode;
+    bool passes;
+};
+
+const TKeyCase kKeyCases[] = {
+    {"DigitNumeric", "12", '3', false, true},
+    {"LetterNumeric", "12", 'a', false, false},
+    {"BlankNumeric", "12", ' ', false, false},
+    {"SeparatorNumeric", "12", ',', false, true},
+    {"SecondSeparatorNumeric", "1,2", ',', false, false},
+    {"MinusNumeric", "12", '-', false, true},
+    {"SecondMinusAnywhereNumeric", "1-2", '-', false, false},
+    {"LetterText", "ab", 'c', true, true},
+    {"BlankText", "ab", ' ', true, true},
+    {"PunctuationText", "ab", '?', true, false},
+    {"SecondMinusText", "a-b", '-', true, false},
+    {"SecondSeparatorText", "a,b", ',', true, false},
+};
+
+class CBasicRowsKeyTest : public ::testing::TestWithParam<TKeyCase>
+{
+};
+
+TEST_P(CBasicRowsKeyTest, FiltersTypedKeys)
+{
+    const TKeyCase& row = GetParam();
+    const QChar key = QLatin1Char(row.key);
+    const QChar result = CBasicRows::FilterKey(key, QLatin1String(row.text), row.textMode, QLatin1Char(','));
+    EXPECT_EQ(result, row.passes ? key : CRegisterRows::kRefusedKey);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, CBasicRowsKeyTest, ::testing::ValuesIn(kKeyCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(TFrameEditTest, TypedTextIsKeptToOneMinusInFrontAndReportedOnceWhenLeft)
+{
+    QList<int64_t> reported;
+    CBasicRows::TRowSink sink;
+    sink.value = [&reported](const std::shared_ptr<RegisterIdentification>&, int64_t value) {
+        reported.append(value);
+    };
+    TFrameEdit row(nullptr, std::make_shared<RegisterIdentification>(QStringLiteral("HR_PLAIN")), false, sink);
+    row.show();
+    row.edtValue->setFocus();
+    row.ShowText(QString());
+    QTest::keyClicks(row.edtValue, QStringLiteral("1x -2"));
+    EXPECT_EQ(row.edtValue->text(), QStringLiteral("12")) << "letters and blanks refused, the minus taken out";
+    EXPECT_TRUE(reported.isEmpty()) << "nothing is reported while typing";
+    QTest::keyClick(row.edtValue, Qt::Key_Return);
+    EXPECT_EQ(reported, QList<int64_t>{12});
+
+    row.edtValue->selectAll();
+    QTest::keyClick(row.edtValue, Qt::Key_Backspace);
+    QTest::keyClick(row.edtValue, Qt::Key_Return);
+    EXPECT_EQ(row.edtValue->text(), QStringLiteral("0")) << "an emptied edit shows 0";
+    EXPECT_EQ(reported, (QList<int64_t>{12, 0}));
+
+    // Shown by the program: leaving reports nothing.
+    row.ShowText(QStringLiteral("7"));
+    QTest::keyClick(row.edtValue, Qt::Key_Return);
+    EXPECT_EQ(reported.size(), 2);
+}
+
+TEST(TFrameEditTest, TextModeTakesLettersAndBlanksAndReportsTheText)
+{
+    QStringList texts;
+    CBasicRows::TRowSink sink;
+    sink.text = [&texts](const std::shared_ptr<RegisterIdentification>&, const QString& text) { texts << text; };
+    TFrameEdit row(nullptr, std::make_shared<RegisterIdentification>(QStringLiteral("VR_TAG")), true, sink);
+    row.show();
+    row.edtValue->setFocus();
+    row.ShowText(QString());
+    QTest::keyClicks(row.edtValue, QStringLiteral("Tank 1?"));
+    QTest::keyClick(row.edtValue, Qt::Key_Return);
+    EXPECT_EQ(texts, QStringList{QStringLiteral("Tank 1")});
+}
+
+TEST(TFrameCbbTest, TypingChangesNothing)
+{
+    int reports = 0;
+    CBasicRows::TRowSink sink;
+    sink.value = [&reports](const std::shared_ptr<RegisterIdentification>&, int64_t) { ++reports; };
+    TFrameCbb row(nullptr, std::make_shared<RegisterIdentification>(QStringLiteral("HR_TYPE")), sink);
+    for (const char* option : {"a", "b", "c", "d", "e"}) {
+        row.AddOption(QLatin1String(option));
+    }
+    row.SetItemIndex(1);
+    row.show();
+    row.cbbOptions->setFocus();
+    QTest::keyClicks(row.cbbOptions, QStringLiteral("dc"));
+    EXPECT_EQ(row.cbbOptions->currentIndex(), 1);
+    EXPECT_EQ(reports, 0);
+}
+} // namespace
