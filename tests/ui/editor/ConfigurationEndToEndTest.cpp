@@ -28,6 +28,7 @@
 #include "logic/CValueToText.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CTranslationController.h"
+#include "services/IniFile.h"
 #include "support/DialogAnswer.h"
 #include "ui/editor/CTabStructure.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
@@ -373,6 +374,64 @@ TEST_P(ConfigurationEndToEndTest, BasicPageShowsTheDeviceValuesAndTakesChanges)
         EXPECT_EQ(RL::GetValue(optionId), *expected) << optionId.toStdString();
         EXPECT_TRUE(screen.GetValuesChanged());
     }
+}
+
+TEST_P(ConfigurationEndToEndTest, SavingReadsTheRegistersWithoutAValueFirst)
+{
+    Device description;
+    QString error;
+    ASSERT_TRUE(DescriptionDevice::LoadDescription(ShippedFolder() + QLatin1Char('/') + GetParam().file,
+                                                   description, &error))
+        << error.toStdString();
+    const auto device = CatalogueDevice(description.GetAbout().GetProductName());
+    ASSERT_TRUE(device);
+    DescriptionDevice::TOptions options;
+    options.password = DescriptionDevice::DefaultPassword();
+    DescriptionDevice::TServedDevice served;
+    ASSERT_TRUE(DescriptionDevice::Build(*device, options, &served, &error)) << error.toStdString();
+    DescriptionDevice::Serve(m_simulator, served);
+    m_link = SimLink::Start(m_simulator, GetParam().medium, 0, &error);
+    ASSERT_TRUE(m_link) << error.toStdString();
+    UseLine(*m_link, GetParam().medium);
+    ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device), CConfigurationController::kConfigOk);
+    ASSERT_EQ(CC::ReadRegisterList(AllRegisters(*device), 0, 65535, false), CC::kResultOk);
+
+    // A physical register the device holds a value for, forgotten as if never read.
+    QString forgotten;
+    int64_t deviceValue = RL::NoValue;
+    for (const auto& reg : std::as_const(*device->GetDeviceRegisters().GetRegisters())) {
+        const QString id = reg->GetInformation()->GetUniqueIdentifier();
+        if (reg->GetInformation()->IsPhysical() && RL::GetValue(id) != RL::NoValue &&
+            id != device->GetDeviceRegisters().GetProtectionRegisters().GetAutentication()) {
+            forgotten = id;
+            deviceValue = RL::GetValue(id);
+            break;
+        }
+    }
+    ASSERT_FALSE(forgotten.isEmpty());
+
+    TFrameConfigurationScreen screen(nullptr, {}, false);
+    screen.LoadDevice();
+    screen.SetPageEventsEnabled(true);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.IsBasicPageBuilt() && screen.AreListPagesBuilt(); },
+                                kBuildTimeoutMs));
+    RL::SetValue(forgotten, RL::NoValue);
+    RL::SetReadValue(forgotten, RL::NoValue);
+
+    const QString path = m_folder.filePath(QStringLiteral("read-first.orvc"));
+    auto chosen = TestSupport::AnswerNextDialog(
+        {TestSupport::Type(path, QStringLiteral("fileNameEdit")), TestSupport::Accept()});
+    auto confirmed = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    screen.SaveConfiguration(false, false);
+    EXPECT_TRUE(chosen->Finished());
+    EXPECT_TRUE(confirmed->Finished());
+    EXPECT_EQ(RL::GetValue(forgotten), deviceValue);
+    const IniFile file(path);
+    const QString section = file.ValueExists(QStringLiteral("REGISTERS_WRITABLE"), forgotten)
+                                ? QStringLiteral("REGISTERS_WRITABLE")
+                                : QStringLiteral("REGISTERS_NOT_WRITABLE");
+    EXPECT_EQ(file.ReadString(section, forgotten, {}), QString::number(deviceValue)) << forgotten.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, ConfigurationEndToEndTest, ::testing::ValuesIn(Cases()),

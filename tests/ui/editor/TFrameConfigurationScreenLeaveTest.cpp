@@ -210,3 +210,16 @@ TEST_F(TFrameConfigurationScreenLeaveTest, LeavingAfterAWriteSavesAutomaticallyW
               CConfigurationFileReader::kReadOk);
     EXPECT_EQ(RL::GetValue(m_register), shown);
 }
+
+TEST_F(TFrameConfigurationScreenLeaveTest, DisarmedLeaveCheckAsksNothingAndChangesNothing)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_screen->IsRegisterPresenceReady(); }, kBuildTimeoutMs));
+    const bool presenceKnown = m_screen->RegisterPresence().Presence(m_register).has_value();
+    m_screen->SetValuesChanged(true);
+    m_screen->SetExitCancelled(true);
+    m_screen->SetLeaveCheckArmed(false);
+    m_screen->FrameExit();
+    EXPECT_TRUE(m_screen->GetExitCancelled()) << "left as it was";
+    EXPECT_EQ(m_screen->RegisterPresence().Presence(m_register).has_value(), presenceKnown);
+    EXPECT_TRUE(m_screen->GetValuesChanged());
+}
