@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QKeyEvent>
@@ -80,6 +81,10 @@ bool TFrameCbb::eventFilter(QObject* watched, QEvent* event)
         // The combo changes only by picking an item from its list.
         const QString typed = static_cast<QKeyEvent*>(event)->text();
         return !typed.isEmpty() && typed.at(0).isPrint();
+    } else if (watched == cbbOptions && event->type() == QEvent::Wheel) {
+        // The wheel scrolls the page: passing over a combo must not change a parameter.
+        QCoreApplication::sendEvent(pnlValue, event);
+        return true;
     }
     return QFrame::eventFilter(watched, event);
 }

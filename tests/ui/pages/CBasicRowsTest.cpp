@@ -2,6 +2,7 @@
 // edit takes, and what an edit reports when it is left.
 #include "ui/pages/CBasicRows.h"
 
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -122,7 +123,7 @@ TEST(TFrameEditTest, TextModeTakesLettersAndBlanksAndReportsTheText)
     EXPECT_EQ(texts, QStringList{QStringLiteral("Tank 1")});
 }
 
-TEST(TFrameCbbTest, TypingChangesNothing)
+TEST(TFrameCbbTest, TypingAndTheWheelChangeNothing)
 {
     int reports = 0;
     CBasicRows::TRowSink sink;
@@ -135,6 +136,9 @@ TEST(TFrameCbbTest, TypingChangesNothing)
     row.show();
     row.cbbOptions->setFocus();
     QTest::keyClicks(row.cbbOptions, QStringLiteral("dc"));
+    QWheelEvent wheel(QPointF(5, 5), row.cbbOptions->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(row.cbbOptions, &wheel);
     EXPECT_EQ(row.cbbOptions->currentIndex(), 1);
     EXPECT_EQ(reports, 0);
 }
