@@ -1,11 +1,14 @@
 #include "ui/pages/CBasicRows.h"
 
+#include <algorithm>
+
 #include "logic/COptionLists.h"
 #include "logic/CConversionResult.h"
 #include "logic/CRegisterLookup.h"
 #include "logic/CTextToValue.h"
 #include "logic/CValueToText.h"
 #include "model/CRegisterValueCache.h"
+#include "model/Register.h"
 #include "model/Register.h"
 #include "model/RegisterInformation.h"
 #include "services/CTranslationController.h"
@@ -86,8 +89,23 @@ std::optional<int64_t> OptionValue(const QString& uniqueIdentifier, int position
 std::optional<int64_t> TypedValue(const QString& uniqueIdentifier, const QString& text)
 {
     const QString typed = text.trimmed().isEmpty() ? QStringLiteral("0") : text.trimmed();
+    // A lone sign or separator is no number yet: nothing to report. (Affixes the row shows, as in
+    // "5 ms", are the register's own and its conversion takes them off.)
+    if (std::none_of(typed.cbegin(), typed.cend(), [](QChar c) { return c.isDigit(); })) {
+        return std::nullopt;
+    }
+    // The row shows the register's unit; digits typed over the whole text come without it.
+    const AffixAppend affixes =
+        CRegistersLogicController::FindRegister(uniqueIdentifier)->GetVisualFormatting().GetAffixAppend();
+    QString shown = typed;
+    if (!affixes.GetPrefix().isEmpty() && !shown.startsWith(affixes.GetPrefix())) {
+        shown.prepend(affixes.GetPrefix());
+    }
+    if (!affixes.GetSuffix().isEmpty() && !shown.contains(affixes.GetSuffix())) {
+        shown.append(affixes.GetSuffix());
+    }
     int64_t value = 0;
-    if (CRegistersLogicController::TextToValue(uniqueIdentifier, typed, value) !=
+    if (CRegistersLogicController::TextToValue(uniqueIdentifier, shown, value) !=
             CRegistersLogicController::kConversionOk ||
         value == CRegistersLogicController::NoValue) {
         return std::nullopt;

@@ -4,6 +4,7 @@
 // description asks for, with the value read from the device.
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -209,14 +210,15 @@ template <class TRow> TRow* RowOf(const TFrameConfigurationScreen& screen, const
     return nullptr;
 }
 
-/// The typed whole number is the number shown ("1" and "1,0" alike); a text with a unit is not compared.
+/// The typed whole number is the number shown ("1", "1,0" and "1 ms" alike).
 bool SameNumber(const QString& shown, const QString& typed)
 {
-    QString number = shown;
+    static const QRegularExpression leading(QStringLiteral("^-?[0-9]+([.,][0-9]+)?"));
+    QString number = leading.match(shown.trimmed()).captured(0);
     number.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double value = number.toDouble(&ok);
-    return !ok || value == typed.toDouble();
+    return ok && value == typed.toDouble();
 }
 } // namespace
 

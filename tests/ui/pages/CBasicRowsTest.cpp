@@ -4,12 +4,15 @@
 
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 
 #include <gtest/gtest.h>
 
+#include "logic/ConversionFixture.h"
 #include "ui/pages/CRegisterRows.h"
+#include "ui/pages/TFrameRadioButton.h"
 #include "ui/pages/TFrameCbb.h"
 #include "ui/pages/TFrameEdit.h"
 
@@ -141,5 +144,51 @@ TEST(TFrameCbbTest, TypingAndTheWheelChangeNothing)
     QCoreApplication::sendEvent(row.cbbOptions, &wheel);
     EXPECT_EQ(row.cbbOptions->currentIndex(), 1);
     EXPECT_EQ(reports, 0);
+}
+
+class CBasicRowsValueTest : public ConversionFixture::TConversionTest
+{
+};
+
+TEST_F(CBasicRowsValueTest, OptionGroupsAndCombosReportTheOptionsValue)
+{
+    using namespace ConversionFixture;
+    ConversionFixture::UseDevice({Physical(QStringLiteral("HR_LEVEL"),
+                                           WithOptions({"10", "Low", "20", "Mid", "30", "High"}))});
+    EXPECT_EQ(CBasicRows::OptionValue(QStringLiteral("HR_LEVEL"), 0), 10);
+    EXPECT_EQ(CBasicRows::OptionValue(QStringLiteral("HR_LEVEL"), 2), 30);
+    EXPECT_FALSE(CBasicRows::OptionValue(QStringLiteral("HR_LEVEL"), 3).has_value());
+
+    QList<int64_t> reported;
+    CBasicRows::TRowSink sink;
+    sink.value = [&reported](const std::shared_ptr<RegisterIdentification>&, int64_t value) {
+        reported.append(value);
+    };
+    TFrameRadioButton group(nullptr, std::make_shared<RegisterIdentification>(QStringLiteral("HR_LEVEL")), sink);
+    for (const char* option : {"Low", "Mid", "High"}) {
+        group.AddOption(QLatin1String(option));
+    }
+    group.SetItemIndex(0);
+    EXPECT_TRUE(reported.isEmpty()) << "a selection made by the program reports nothing";
+    group.Options->findChild<QAbstractButton*>(QStringLiteral("Option1"))->click();
+    EXPECT_EQ(reported, QList<int64_t>{20});
+}
+
+TEST_F(CBasicRowsValueTest, TypedTextsAreReadWithTheRegistersDecimals)
+{
+    using namespace ConversionFixture;
+    ConversionFixture::UseDevice({Physical(QStringLiteral("HR_SP"), WithDecimals("1"))});
+    EXPECT_EQ(CBasicRows::TypedValue(QStringLiteral("HR_SP"), QStringLiteral("12")), 120);
+    EXPECT_EQ(CBasicRows::TypedValue(QStringLiteral("HR_SP"), QStringLiteral("12.5")), 125);
+    EXPECT_EQ(CBasicRows::TypedValue(QStringLiteral("HR_SP"), QStringLiteral("-3")), -30);
+    EXPECT_EQ(CBasicRows::TypedValue(QStringLiteral("HR_SP"), QString()), 0);
+    EXPECT_FALSE(CBasicRows::TypedValue(QStringLiteral("HR_SP"), QStringLiteral("-")).has_value());
+    ConversionFixture::UseDevice({Physical(QStringLiteral("HR_SP"), WithAffixes("", " ms", WithDecimals("1")))});
+    EXPECT_EQ(CBasicRows::TypedValue(QStringLiteral("HR_SP"), QStringLiteral("5 ms")), 50)
+        << "digits typed into the shown text with its unit";
+    EXPECT_EQ(CBasicRows::TypedValue(QStringLiteral("HR_SP"), QStringLiteral("5")), 50)
+        << "digits typed over the whole text";
+    UseDecimalComma();
+    EXPECT_EQ(CBasicRows::TypedValue(QStringLiteral("HR_SP"), QStringLiteral("12,5")), 125);
 }
 } // namespace
