@@ -43,6 +43,21 @@ QStringList TranslatedOptions(const QString& id)
     return items;
 }
 
+/// The options a row offers (none for an edit).
+QStringList RowOptions(QWidget* frame)
+{
+    if (auto* group = qobject_cast<TFrameRadioButton*>(frame)) {
+        return group->OptionTexts();
+    }
+    QStringList items;
+    if (auto* combo = qobject_cast<TFrameCbb*>(frame)) {
+        for (int k = 0; k < combo->cbbOptions->count(); ++k) {
+            items << combo->cbbOptions->itemText(k);
+        }
+    }
+    return items;
+}
+
 QStringList IdentifiersOf(const SharedList<RegisterIdentification>& list)
 {
     QStringList ids;
@@ -184,12 +199,8 @@ void TFrameConfigurationScreen::RefreshBasicRows()
                 CBasicRows::PositionOfText(group->OptionTexts(), ShownText(group->Row()->GetUniqueIdentifier(), true));
             group->SetItemIndex(position >= 0 ? position : 0);
         } else if (auto* combo = qobject_cast<TFrameCbb*>(frame)) {
-            QStringList items;
-            for (int k = 0; k < combo->cbbOptions->count(); ++k) {
-                items << combo->cbbOptions->itemText(k);
-            }
-            combo->SetItemIndex(
-                CBasicRows::PositionOfText(items, ShownText(combo->Row()->GetUniqueIdentifier(), true)));
+            combo->SetItemIndex(CBasicRows::PositionOfText(RowOptions(combo),
+                                                           ShownText(combo->Row()->GetUniqueIdentifier(), true)));
         }
     }
 }
@@ -205,8 +216,13 @@ void TFrameConfigurationScreen::BasicConfigurationShow()
     if (activeConfigPage == kBasicPage) {
         SetDisplayableBasicRegisters(list);
     }
-    // In place only for the very same registers: the same count of other registers needs other rows.
-    if (IdentifiersOf(list) == basicRowRegisters) {
+    // In place only for the very same registers with the same options: the same count of other
+    // registers, or a register whose options changed with another value, needs other rows.
+    bool sameRows = IdentifiersOf(list) == basicRowRegisters;
+    for (int i = 0; sameRows && i < basicRowFrames.size(); ++i) {
+        sameRows = RowOptions(basicRowFrames.at(i)) == TranslatedOptions(basicRowRegisters.at(i));
+    }
+    if (sameRows) {
         RefreshBasicRows();
     } else {
         ReleaseBasicRows();

@@ -52,22 +52,20 @@ bool IsTextMode(const CRegister& reg)
     return information && information->GetStringConcatenation() == QLatin1String("1");
 }
 
-QChar FilterKey(QChar key, const QString& text, bool textMode, QChar decimalSeparator)
+QChar FilterKey(QChar key, const QString& text, bool textMode, int valueType, QChar decimalSeparator)
+{
+    // The same keys as a list row of the same register: an address ("10.1.2.3") takes its points.
+    return CRegisterRows::FilterValueKey(key, text, textMode, textMode ? valueType : CRegisterRows::kValuePlain,
+                                         decimalSeparator);
+}
+
+int TypingLimit(const CRegister& reg, bool textMode)
 {
     if (!textMode) {
-        return CRegisterRows::FilterValueKey(key, text, false, CRegisterRows::kValuePlain, decimalSeparator);
+        return kTypingLimit;
     }
-    const bool ascii = key.unicode() < 128;
-    const bool passes = (ascii && key.isLetterOrNumber()) || key == QLatin1Char('-') || key == QLatin1Char(' ') ||
-                        key == decimalSeparator || key == CRegisterRows::kCopyKey ||
-                        key == CRegisterRows::kPasteKey || key == CRegisterRows::kBackspaceKey;
-    if (!passes) {
-        return CRegisterRows::kRefusedKey;
-    }
-    if ((key == QLatin1Char('-') || key == decimalSeparator) && text.contains(key)) {
-        return CRegisterRows::kRefusedKey;
-    }
-    return key;
+    const CRegisterRows::TRowSettings settings = CRegisterRows::ChooseRowSettings(reg, false);
+    return settings.valueType == CRegisterRows::kValueIpv4 ? CRegisterRows::kIpv4MaxLength : settings.maxLength;
 }
 
 int PositionOfText(const QStringList& items, const QString& shownText) { return items.indexOf(shownText); }

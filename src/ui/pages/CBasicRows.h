@@ -17,6 +17,9 @@
 class CRegister;
 
 namespace CBasicRows {
+/// A numeric edit takes this many typed characters; the text the program shows is never cut.
+inline constexpr int kTypingLimit = 8;
+
 /// Where the rows report: a value the user chose or typed, or the text of a text-mode edit.
 struct TRowSink
 {
@@ -45,10 +48,13 @@ int DropDownHeight(int designHeight, qsizetype items);
 /// Text mode: a virtual register whose value is the text composed of its components.
 bool IsTextMode(const CRegister& reg);
 
-/// The key that reaches a basic edit holding text, or the bell character. Text mode: letters, digits,
-/// "-", blank, the decimal separator; numeric: digits, "-", the decimal separator; both: copy, paste,
-/// backspace; one "-" and one separator at most.
-QChar FilterKey(QChar key, const QString& text, bool textMode, QChar decimalSeparator);
+/// The key that reaches a basic edit holding text, or the bell character: as in a list row's edit.
+/// Numeric: digits, "-", the decimal separator, copy, paste, backspace, one "-" and one separator at
+/// most. Text: any key but quotes, "?", brackets and backslash, one "-" and one "," at most.
+/// valueType: the list row's value editor of the register (CRegisterRows::ChooseRowSettings).
+QChar FilterKey(QChar key, const QString& text, bool textMode, int valueType, QChar decimalSeparator);
+/// How many characters may be typed: 8 for a number, as a list row of the register for a text.
+int TypingLimit(const CRegister& reg, bool textMode);
 
 /// The position of the item whose text is shown for the register's value, or -1.
 int PositionOfText(const QStringList& items, const QString& shownText);
@@ -61,6 +67,4 @@ std::optional<int64_t> TypedValue(const QString& uniqueIdentifier, const QString
 /// The message of a refused value: text 201 for no value, else text 200 with the register's quoted
 /// translated name (and mnemonic) and the cached value that stays.
 QString RefusalMessage(const QString& uniqueIdentifier, int64_t value);
-/// A numeric edit takes this many typed characters; the text the program shows is never cut.
-inline constexpr int kTypingLimit = 8;
 } // namespace CBasicRows

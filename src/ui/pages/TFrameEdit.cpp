@@ -10,6 +10,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
+#include "logic/CRegisterLookup.h"
+#include "model/Register.h"
 #include "ui/pages/CBasicRowLook.h"
 #include "ui/pages/CRegisterRows.h"
 
@@ -25,6 +27,9 @@ TFrameEdit::TFrameEdit(QWidget* owner, std::shared_ptr<RegisterIdentification> r
     , m_textMode(textMode)
     , m_sink(std::move(sink))
 {
+    const auto reg = CRegistersLogicController::FindRegister(m_row->GetUniqueIdentifier());
+    m_valueType = CRegisterRows::ChooseRowSettings(*reg, false).valueType;
+    m_typingLimit = CBasicRows::TypingLimit(*reg, m_textMode);
     setMinimumWidth(kEditWidth);
     pnlMain = CBasicRowLook::MainPanel(this);
     auto* layout = new QHBoxLayout(pnlMain);
@@ -61,7 +66,7 @@ QChar TFrameEdit::GetDecimalSeparator() { return QLocale().decimalPoint().at(0);
 
 void TFrameEdit::edtValueKeyPress(QChar& key)
 {
-    key = CBasicRows::FilterKey(key, edtValue->text(), m_textMode, GetDecimalSeparator());
+    key = CBasicRows::FilterKey(key, edtValue->text(), m_textMode, m_valueType, GetDecimalSeparator());
 }
 
 void TFrameEdit::spnValueChange()
@@ -119,9 +124,9 @@ bool TFrameEdit::eventFilter(QObject* watched, QEvent* event)
         if (typed.size() == 1 && typed.at(0).isPrint()) {
             QChar key = typed.at(0);
             edtValueKeyPress(key);
-            if (key != CRegisterRows::kRefusedKey && !m_textMode &&
+            if (key != CRegisterRows::kRefusedKey &&
                 CRegisterRows::FitTypingLimit(typed, edtValue->text().size(), edtValue->selectedText().size(),
-                                              CBasicRows::kTypingLimit)
+                                              m_typingLimit)
                     .isEmpty()) {
                 key = CRegisterRows::kRefusedKey;
             }

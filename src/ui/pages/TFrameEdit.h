@@ -44,5 +44,7 @@ protected:
 private:
     std::shared_ptr<RegisterIdentification> m_row;
     bool m_textMode = false;
+    int m_valueType = 0;
+    int m_typingLimit = CBasicRows::kTypingLimit;
     CBasicRows::TRowSink m_sink;
 };

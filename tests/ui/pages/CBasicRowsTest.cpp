@@ -51,6 +51,7 @@ struct TKeyCase
     char key;
     bool textMode;
     bool passes;
+    int valueType = CRegisterRows::kValuePlain;
 };
 
 const TKeyCase kKeyCases[] = {
@@ -66,6 +67,8 @@ const TKeyCase kKeyCases[] = {
     {"PunctuationText", "ab", '?', true, false},
     {"SecondMinusText", "a-b", '-', true, false},
     {"SecondSeparatorText", "a,b", ',', true, false},
+    {"AddressPointsText", "10.1.2", '.', true, true, CRegisterRows::kValueIpv4},
+    {"AddressLetterText", "10.1.2", 'a', true, false, CRegisterRows::kValueIpv4},
 };
 
 class CBasicRowsKeyTest : public ::testing::TestWithParam<TKeyCase>
@@ -76,7 +79,8 @@ TEST_P(CBasicRowsKeyTest, FiltersTypedKeys)
 {
     const TKeyCase& row = GetParam();
     const QChar key = QLatin1Char(row.key);
-    const QChar result = CBasicRows::FilterKey(key, QLatin1String(row.text), row.textMode, QLatin1Char(','));
+    const QChar result = CBasicRows::FilterKey(key, QLatin1String(row.text), row.textMode, row.valueType,
+                                               QLatin1Char(','));
     EXPECT_EQ(result, row.passes ? key : CRegisterRows::kRefusedKey);
 }
 
