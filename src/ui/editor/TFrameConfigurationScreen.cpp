@@ -297,7 +297,7 @@ void TFrameConfigurationScreen::BuildTabs(const std::vector<Tab_Config>& tabReco
         bar->setValue(0);
         bar->show();
     }
-    StartBasicPage(basicRegisters);
+    StartBasicPage(basic.screens.isEmpty() ? nullptr : basic.screens.first());
 
     CreateListPages(*resourcesPage, resources.screens, QStringLiteral("Frame_Resource_"), interfaceStructure,
                     resourcesProgramsPage);

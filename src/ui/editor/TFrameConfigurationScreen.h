@@ -199,8 +199,8 @@ protected:
 
 private:
     void BuildControls();
-    void StartBasicPage(const SharedList<RegisterIdentification>& registers);
-    void BuildBasicRows(bool textModeAllowed);
+    void StartBasicPage(std::shared_ptr<InterfaceScreen> basicScreen);
+    void BuildBasicRows();
     void ReleaseBasicRows();
     void RefreshBasicRows();
     CLeaveDecision::TAnswer AskSaveOrSend();

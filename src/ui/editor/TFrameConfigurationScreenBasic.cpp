@@ -68,12 +68,12 @@ QStringList IdentifiersOf(const SharedList<RegisterIdentification>& list)
 }
 } // namespace
 
-void TFrameConfigurationScreen::StartBasicPage(const SharedList<RegisterIdentification>& registers)
+void TFrameConfigurationScreen::StartBasicPage(std::shared_ptr<InterfaceScreen> basicScreen)
 {
-    (void)registers;
     basicPage = new TFrameBasicConfiguration(pnlBasic);
     pnlBasic->layout()->addWidget(basicPage);
     basicPage->SetConfigurationScreen(this);
+    basicPage->interfaceScreen = std::move(basicScreen);
     basicWorker = std::make_unique<TTimerThread>(true, this, 0);
     basicWorker->SetCallback([](TTimerThread& thread) {
         thread.SyncBasicPage();
@@ -85,7 +85,7 @@ void TFrameConfigurationScreen::StartBasicPage(const SharedList<RegisterIdentifi
 void TFrameConfigurationScreen::BuildBasicPage()
 {
     basicBuilding = true;
-    BuildBasicRows(true);
+    BuildBasicRows();
     basicBuilding = false;
     basicBuilt = true;
     // Built once: the worker has done its part.
@@ -94,9 +94,8 @@ void TFrameConfigurationScreen::BuildBasicPage()
     }
 }
 
-void TFrameConfigurationScreen::BuildBasicRows(bool textModeAllowed)
+void TFrameConfigurationScreen::BuildBasicRows()
 {
-    (void)textModeAllowed; // a rebuild keeps text mode: a composed text must stay a text
     if (basicPage == nullptr) {
         return;
     }
@@ -139,6 +138,7 @@ void TFrameConfigurationScreen::BuildBasicRows(bool textModeAllowed)
             break;
         }
         case CBasicRows::TRowKind::Edit: {
+            // A rebuild keeps text mode too: a composed text must stay a text.
             auto* row = new TFrameEdit(panel, entry, CBasicRows::IsTextMode(*reg), sink);
             row->lblParameter->setText(caption);
             row->ShowText(ShownText(id, false));
@@ -226,7 +226,7 @@ void TFrameConfigurationScreen::BasicConfigurationShow()
         RefreshBasicRows();
     } else {
         ReleaseBasicRows();
-        BuildBasicRows(false);
+        BuildBasicRows();
     }
     basicShowing = false;
 }
