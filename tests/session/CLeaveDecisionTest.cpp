@@ -25,10 +25,22 @@ const TLeaveCase kLeaveCases[] = {
     {"ClosedBox", {true, true, false, true}, TAnswer::Stay, true, true, true, TAction::None, false},
     {"Discard", {true, true, false, true}, TAnswer::Discard, true, true, true, TAction::None, true},
     {"FileWritten", {true, true, false, true}, TAnswer::SaveFile, false, true, true, TAction::SaveFile, true},
-    {"SaveCancelledOrFailed", {true, true, false, true}, TAnswer::SaveFile, true, true, true, TAction::SaveFile,
+    {"SaveCancelledOrFailed",
+     {true, true, false, true},
+     TAnswer::SaveFile,
+     true,
+     true,
+     true,
+     TAction::SaveFile,
      false},
     {"SendSucceeded", {true, true, false, true}, TAnswer::Send, false, true, true, TAction::Send, true},
-    {"SendFailedOrOnlyScanning", {true, true, false, true}, TAnswer::Send, true, true, true, TAction::Send,
+    {"SendFailedOrOnlyScanning",
+     {true, true, false, true},
+     TAnswer::Send,
+     true,
+     true,
+     true,
+     TAction::Send,
      false},
 };
 
@@ -62,8 +74,9 @@ TEST(CLeaveDecisionStepsTest, AutomaticSaveAndUsageFollowTheWriteAndThePreferenc
         bool written, autoSave, usage, expectSave, expectUsage;
     };
     const TRow rows[] = {
-        {true, true, true, true, true},    {true, true, false, true, false}, {true, false, true, false, true},
-        {false, true, true, false, false}, {false, false, false, false, false},
+        {true, true, true, true, true},      {true, true, false, true, false},
+        {true, false, true, false, true},    {false, true, true, false, false},
+        {false, false, false, false, false},
     };
     for (const TRow& row : rows) {
         const TLeaveSteps steps = StepsOnLeaving(row.written, row.autoSave, row.usage);

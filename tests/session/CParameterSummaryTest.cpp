@@ -36,9 +36,11 @@ RASInformation Programs(int count, int segments, const QString& total)
             list->append(std::make_shared<SegmentInformation>(QStringLiteral("HR_T%1_%2").arg(p).arg(s),
                                                               QString(), QString()));
         }
-        programs->append(std::make_shared<ProgramInformation>(QString(), QStringLiteral("HR_NEXT%1").arg(p), list));
+        programs->append(
+            std::make_shared<ProgramInformation>(QString(), QStringLiteral("HR_NEXT%1").arg(p), list));
     }
-    return RASInformation(total, QString::number(segments), QStringLiteral("HR_TIMEBASE"), QString(), programs);
+    return RASInformation(total, QString::number(segments), QStringLiteral("HR_TIMEBASE"), QString(),
+                          programs);
 }
 
 class CParameterSummaryTest : public ::testing::Test
@@ -67,8 +69,8 @@ DiagInfo ThreeTwoOne()
     auto checks = MakeSharedList<TrueOrFalse>();
     checks->append(std::make_shared<TrueOrFalse>(Ids({"HR_A", "HR_B"}),
                                                  std::make_shared<QList<int32_t>>(QList<int32_t>{7, 8})));
-    checks->append(std::make_shared<TrueOrFalse>(Ids({"HR_C"}),
-                                                 std::make_shared<QList<int32_t>>(QList<int32_t>{99})));
+    checks->append(
+        std::make_shared<TrueOrFalse>(Ids({"HR_C"}), std::make_shared<QList<int32_t>>(QList<int32_t>{99})));
     auto names = MakeSharedList<ParameterName>();
     names->append(std::make_shared<ParameterName>(Ids({"HR_A", "HR_B", "HR_C"}), 5));
     return DiagInfo(Ids({"HR_A", "HR_B", "HR_C"}), checks, names);
@@ -136,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, CParameterSummaryLayoutTest, ::testing::Values
 TEST_F(CParameterSummaryTest, PasswordRegisterTellsOnlyWhetherTheStoredPasswordIsTheDefault)
 {
     CR::SetValue(QStringLiteral("HR_PASS"), 1234);
-    const DiagInfo diagnostics(Ids({"HR_PASS"}), MakeSharedList<TrueOrFalse>(), MakeSharedList<ParameterName>());
+    const DiagInfo diagnostics(Ids({"HR_PASS"}), MakeSharedList<TrueOrFalse>(),
+                               MakeSharedList<ParameterName>());
     Summary::TSummaryContext context;
     context.passwordRegister = QStringLiteral("HR_PASS");
     context.defaultPassword = true;

@@ -1,7 +1,5 @@
 // The basic page of the configuration screen: building its rows on the main thread for the basic
 // worker, refreshing them when the page is shown, and taking the values the rows report.
-#include "ui/editor/TFrameConfigurationScreen.h"
-
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -17,6 +15,7 @@
 #include "logic/CValueToText.h"
 #include "model/CRegisterValueCache.h"
 #include "services/CTranslationController.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
 #include "ui/pages/CBasicRows.h"
 #include "ui/pages/TFrameBasicConfiguration.h"
@@ -99,17 +98,16 @@ void TFrameConfigurationScreen::BuildBasicRows()
     if (basicPage == nullptr) {
         return;
     }
-    const SharedList<RegisterIdentification> list =
-        FilterDisplayableRegisters(basicRegisters ? basicRegisters : MakeSharedList<RegisterIdentification>());
+    const SharedList<RegisterIdentification> list = FilterDisplayableRegisters(
+        basicRegisters ? basicRegisters : MakeSharedList<RegisterIdentification>());
     if (activeConfigPage == kBasicPage) {
         SetDisplayableBasicRegisters(list);
     }
     const bool fromWorker = basicBuilding;
-    const CBasicRows::TRowSink sink{
-        [this](const std::shared_ptr<RegisterIdentification>& row, int64_t value) { SetBasicValue(row, value); },
-        [this](const std::shared_ptr<RegisterIdentification>& row, const QString& text) {
-            SetBasicText(row, text);
-        }};
+    const CBasicRows::TRowSink sink{[this](const std::shared_ptr<RegisterIdentification>& row,
+                                           int64_t value) { SetBasicValue(row, value); },
+                                    [this](const std::shared_ptr<RegisterIdentification>& row,
+                                           const QString& text) { SetBasicText(row, text); }};
     for (int i = 0; i < list->size(); ++i) {
         const std::shared_ptr<RegisterIdentification> entry = list->at(i);
         const QString id = entry->GetUniqueIdentifier();
@@ -195,12 +193,12 @@ void TFrameConfigurationScreen::RefreshBasicRows()
         if (auto* edit = qobject_cast<TFrameEdit*>(frame)) {
             edit->ShowText(ShownText(edit->Row()->GetUniqueIdentifier(), false));
         } else if (auto* group = qobject_cast<TFrameRadioButton*>(frame)) {
-            const int position =
-                CBasicRows::PositionOfText(group->OptionTexts(), ShownText(group->Row()->GetUniqueIdentifier(), true));
+            const int position = CBasicRows::PositionOfText(
+                group->OptionTexts(), ShownText(group->Row()->GetUniqueIdentifier(), true));
             group->SetItemIndex(position >= 0 ? position : 0);
         } else if (auto* combo = qobject_cast<TFrameCbb*>(frame)) {
-            combo->SetItemIndex(CBasicRows::PositionOfText(RowOptions(combo),
-                                                           ShownText(combo->Row()->GetUniqueIdentifier(), true)));
+            combo->SetItemIndex(CBasicRows::PositionOfText(
+                RowOptions(combo), ShownText(combo->Row()->GetUniqueIdentifier(), true)));
         }
     }
 }
@@ -211,8 +209,8 @@ void TFrameConfigurationScreen::BasicConfigurationShow()
         return;
     }
     basicShowing = true;
-    const SharedList<RegisterIdentification> list =
-        FilterDisplayableRegisters(basicRegisters ? basicRegisters : MakeSharedList<RegisterIdentification>());
+    const SharedList<RegisterIdentification> list = FilterDisplayableRegisters(
+        basicRegisters ? basicRegisters : MakeSharedList<RegisterIdentification>());
     if (activeConfigPage == kBasicPage) {
         SetDisplayableBasicRegisters(list);
     }
@@ -231,7 +229,8 @@ void TFrameConfigurationScreen::BasicConfigurationShow()
     basicShowing = false;
 }
 
-void TFrameConfigurationScreen::SetBasicValue(const std::shared_ptr<RegisterIdentification>& row, int64_t value)
+void TFrameConfigurationScreen::SetBasicValue(const std::shared_ptr<RegisterIdentification>& row,
+                                              int64_t value)
 {
     if (basicBuilding || !row) {
         return;
@@ -245,7 +244,8 @@ void TFrameConfigurationScreen::SetBasicValue(const std::shared_ptr<RegisterIden
         if (cached != RL::GetReadValue(id)) {
             valuesChanged = true;
         }
-        (void)RL::RunAfterWriteRule(RL::FindRegister(id)->GetSpecialDependency().GetAfterWriteRule(), cached, true);
+        (void)RL::RunAfterWriteRule(RL::FindRegister(id)->GetSpecialDependency().GetAfterWriteRule(), cached,
+                                    true);
     }
     BasicConfigurationShow();
 }

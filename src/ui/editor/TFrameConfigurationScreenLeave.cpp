@@ -1,13 +1,12 @@
 // Leaving the configuration screen: the unsaved-changes question and what each answer does, the
 // automatic save, the device usage records, and the clean-up on the way out.
-#include "ui/editor/TFrameConfigurationScreen.h"
-
 #include "comm/CCommunicationController.h"
 #include "model/Device.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
 #include "ui/dialogs/TFSaveOrSend.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
 
 namespace {
@@ -72,9 +71,10 @@ void TFrameConfigurationScreen::FrameExit()
 
     // Leaving is decided from here on.
     registerPresence.Clear();
-    const CLeaveDecision::TLeaveSteps steps = CLeaveDecision::StepsOnLeaving(
-        writtenToDevice, CConfigurationController::GetAutoSave() == 1,
-        CConfigurationController::GetFeedback() == 1 && CConfigurationController::GetTelemetryDisabled() == 0);
+    const CLeaveDecision::TLeaveSteps steps =
+        CLeaveDecision::StepsOnLeaving(writtenToDevice, CConfigurationController::GetAutoSave() == 1,
+                                       CConfigurationController::GetFeedback() == 1 &&
+                                           CConfigurationController::GetTelemetryDisabled() == 0);
     if (steps.automaticSave) {
         SetBusy(true, CTranslationController::GetText(kTextSaving));
         SaveConfiguration(true, false);
@@ -100,8 +100,9 @@ void TFrameConfigurationScreen::QueueUsageRecords()
     }
     // The modules fitted now, found by the module key of identifier and version.
     for (const CRegisterPresence::TPluggedModule& module : PluggedModules()) {
-        SummarizeParameters(static_cast<int16_t>(module.description.GetIdentification().GetDeviceIdentifier()),
-                            false, module.slot, CDescriptionsController::GetInterfaceStructure(module.description));
+        SummarizeParameters(
+            static_cast<int16_t>(module.description.GetIdentification().GetDeviceIdentifier()), false,
+            module.slot, CDescriptionsController::GetInterfaceStructure(module.description));
     }
 }
 

@@ -1,7 +1,5 @@
 // Saving the configuration screen's values to a configuration file: with a dialog and a confirmation
 // for the user, or without a word to the work folder when leaving.
-#include "ui/editor/TFrameConfigurationScreen.h"
-
 #include <QtWidgets/QFileDialog>
 
 #include "model/Device.h"
@@ -9,6 +7,7 @@
 #include "services/CTranslationController.h"
 #include "session/CConfigurationFileWriter.h"
 #include "ui/dialogs/TDialogAbout.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
 
 namespace {
 constexpr int kTextSavedTo = 213;
@@ -20,7 +19,8 @@ void TFrameConfigurationScreen::SaveConfiguration(bool automatic, bool toApplica
     const Device device = CConfigurationController::GetCurrentDevice();
     auto registers = MakeSharedList<RegisterIdentification>();
     for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {
-        registers->append(std::make_shared<RegisterIdentification>(reg->GetInformation()->GetUniqueIdentifier()));
+        registers->append(
+            std::make_shared<RegisterIdentification>(reg->GetInformation()->GetUniqueIdentifier()));
     }
     // Only a written file holds the changes: a cancelled or failed save leaves them unsaved.
     if (WriteConfigurationFile(registers, automatic)) {

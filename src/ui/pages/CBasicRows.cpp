@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "logic/COptionLists.h"
 #include "logic/CConversionResult.h"
+#include "logic/COptionLists.h"
 #include "logic/CRegisterLookup.h"
 #include "logic/CTextToValue.h"
 #include "logic/CValueToText.h"
 #include "model/CRegisterValueCache.h"
-#include "model/Register.h"
 #include "model/Register.h"
 #include "model/RegisterInformation.h"
 #include "services/CTranslationController.h"
@@ -55,8 +54,8 @@ bool IsTextMode(const CRegister& reg)
 QChar FilterKey(QChar key, const QString& text, bool textMode, int valueType, QChar decimalSeparator)
 {
     // The same keys as a list row of the same register: an address ("10.1.2.3") takes its points.
-    return CRegisterRows::FilterValueKey(key, text, textMode, textMode ? valueType : CRegisterRows::kValuePlain,
-                                         decimalSeparator);
+    return CRegisterRows::FilterValueKey(key, text, textMode,
+                                         textMode ? valueType : CRegisterRows::kValuePlain, decimalSeparator);
 }
 
 int TypingLimit(const CRegister& reg, bool textMode)
@@ -65,7 +64,8 @@ int TypingLimit(const CRegister& reg, bool textMode)
         return kTypingLimit;
     }
     const CRegisterRows::TRowSettings settings = CRegisterRows::ChooseRowSettings(reg, false);
-    return settings.valueType == CRegisterRows::kValueIpv4 ? CRegisterRows::kIpv4MaxLength : settings.maxLength;
+    return settings.valueType == CRegisterRows::kValueIpv4 ? CRegisterRows::kIpv4MaxLength
+                                                           : settings.maxLength;
 }
 
 int PositionOfText(const QStringList& items, const QString& shownText) { return items.indexOf(shownText); }
@@ -121,8 +121,8 @@ QString RefusalMessage(const QString& uniqueIdentifier, int64_t value)
     if (value == CRegistersLogicController::NoValue) {
         return CTranslationController::GetText(kTextNoValue).replace(QStringLiteral("[PARAM]"), parameter);
     }
-    const QString kept =
-        CTranslationController::Translate(CRegistersLogicController::GetDisplayText(uniqueIdentifier, false, false));
+    const QString kept = CTranslationController::Translate(
+        CRegistersLogicController::GetDisplayText(uniqueIdentifier, false, false));
     return CTranslationController::GetText(kTextOutOfLimits)
         .replace(QStringLiteral("[PARAM]"), parameter)
         .replace(QStringLiteral("[VALUE]"), kept);

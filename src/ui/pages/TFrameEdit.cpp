@@ -99,7 +99,8 @@ void TFrameEdit::edtValueExit()
         ShowText(QStringLiteral("0"));
     }
     // A text that is no number (a lone "-") is left as typed and reports nothing.
-    const std::optional<int64_t> value = CBasicRows::TypedValue(m_row->GetUniqueIdentifier(), edtValue->text());
+    const std::optional<int64_t> value =
+        CBasicRows::TypedValue(m_row->GetUniqueIdentifier(), edtValue->text());
     if (value && m_sink.value) {
         m_sink.value(m_row, *value);
     }

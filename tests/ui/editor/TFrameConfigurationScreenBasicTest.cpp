@@ -1,8 +1,6 @@
 // The Basic page of an offline KC480 (its unit shown only for input types below 7): a value that hides
 // or shows a row rebuilds the rows under the same names, any other change refreshes them in place, and
 // a refused value stores nothing.
-#include "ui/editor/TFrameConfigurationScreen.h"
-
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QComboBox>
@@ -16,6 +14,7 @@
 #include "logic/CStatementEvaluation.h"
 #include "logic/CValueToText.h"
 #include "support/DialogAnswer.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/pages/CBasicRows.h"
 #include "ui/pages/TFrameBasicConfiguration.h"
 #include "ui/pages/TFrameCbb.h"
@@ -40,8 +39,8 @@ protected:
         m_screen->SetPageEventsEnabled(true);
         m_screen->resize(1135, 600);
         m_screen->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_screen->AreListPagesBuilt() && m_screen->IsBasicPageBuilt(); },
-                                    kBuildTimeoutMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return m_screen->AreListPagesBuilt() && m_screen->IsBasicPageBuilt(); }, kBuildTimeoutMs));
     }
     void TearDown() override
     {

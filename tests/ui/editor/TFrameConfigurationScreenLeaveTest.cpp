@@ -1,7 +1,5 @@
 // Saving and leaving the configuration screen: the save dialog writes a file that reopens with the same
 // values, and each answer of the unsaved-changes question does what it says (answered as a person would).
-#include "ui/editor/TFrameConfigurationScreen.h"
-
 #include <QtCore/QFile>
 #include <QtTest/QTest>
 #include <QtWidgets/QPlainTextEdit>
@@ -15,6 +13,7 @@
 #include "session/CConfigurationFileReader.h"
 #include "session/CConfigurationFileWriter.h"
 #include "support/DialogAnswer.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
 
 using namespace ConfigurationTest;
 namespace RL = CRegistersLogicController;
@@ -44,12 +43,11 @@ protected:
         m_screen->SetPageEventsEnabled(true);
         m_screen->resize(1135, 600);
         m_screen->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_screen->AreListPagesBuilt() && m_screen->IsBasicPageBuilt(); },
-                                    kBuildTimeoutMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return m_screen->AreListPagesBuilt() && m_screen->IsBasicPageBuilt(); }, kBuildTimeoutMs));
         // A writable register of the model with a value to change.
-        for (const auto& reg : std::as_const(*CConfigurationController::GetCurrentDevice()
-                                                  .GetDeviceRegisters()
-                                                  .GetRegisters())) {
+        for (const auto& reg : std::as_const(
+                 *CConfigurationController::GetCurrentDevice().GetDeviceRegisters().GetRegisters())) {
             const QString id = reg->GetInformation()->GetUniqueIdentifier();
             if (RL::GetValue(id) != RL::NoValue && id.startsWith(QStringLiteral("HR_"))) {
                 m_register = id;
@@ -137,10 +135,8 @@ struct TLeaveCase
 // The answers of the unsaved-changes question. Sending is not available in this screen yet, so a send
 // leaves the changes unsent and the screen stays.
 const TLeaveCase kLeaveCases[] = {
-    {"CloseBoxStays", nullptr, false, false},
-    {"ExitWithoutChangesLeaves", "btnExit", false, true},
-    {"SaveWrittenLeaves", "btnSave", true, true},
-    {"SaveCancelledStays", "btnSave", false, false},
+    {"CloseBoxStays", nullptr, false, false},      {"ExitWithoutChangesLeaves", "btnExit", false, true},
+    {"SaveWrittenLeaves", "btnSave", true, true},  {"SaveCancelledStays", "btnSave", false, false},
     {"SendNotDoneStays", "btnSend", false, false},
 };
 
@@ -187,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, TFrameConfigurationScreenLeaveTableTest, ::tes
 
 TEST_F(TFrameConfigurationScreenLeaveTest, LeavingAfterAWriteSavesAutomaticallyWhenAsked)
 {
-    const QString automaticPath = CConfigurationFileWriter::AutomaticPath(CConfigurationController::GetCurrentDevice());
+    const QString automaticPath =
+        CConfigurationFileWriter::AutomaticPath(CConfigurationController::GetCurrentDevice());
     m_screen->SetWrittenToDevice(true);
 
     // Nothing changed: no question; the preference off: no file.

@@ -12,9 +12,9 @@
 
 #include "logic/ConversionFixture.h"
 #include "ui/pages/CRegisterRows.h"
-#include "ui/pages/TFrameRadioButton.h"
 #include "ui/pages/TFrameCbb.h"
 #include "ui/pages/TFrameEdit.h"
+#include "ui/pages/TFrameRadioButton.h"
 
 namespace {
 using CBasicRows::TRowKind;
@@ -79,8 +79,8 @@ TEST_P(CBasicRowsKeyTest, FiltersTypedKeys)
 {
     const TKeyCase& row = GetParam();
     const QChar key = QLatin1Char(row.key);
-    const QChar result = CBasicRows::FilterKey(key, QLatin1String(row.text), row.textMode, row.valueType,
-                                               QLatin1Char(','));
+    const QChar result =
+        CBasicRows::FilterKey(key, QLatin1String(row.text), row.textMode, row.valueType, QLatin1Char(','));
     EXPECT_EQ(result, row.passes ? key : CRegisterRows::kRefusedKey);
 }
 
@@ -94,12 +94,14 @@ TEST(TFrameEditTest, TypedTextIsKeptToOneMinusInFrontAndReportedOnceWhenLeft)
     sink.value = [&reported](const std::shared_ptr<RegisterIdentification>&, int64_t value) {
         reported.append(value);
     };
-    TFrameEdit row(nullptr, std::make_shared<RegisterIdentification>(QStringLiteral("HR_PLAIN")), false, sink);
+    TFrameEdit row(nullptr, std::make_shared<RegisterIdentification>(QStringLiteral("HR_PLAIN")), false,
+                   sink);
     row.show();
     row.edtValue->setFocus();
     row.ShowText(QString());
     QTest::keyClicks(row.edtValue, QStringLiteral("1x -2"));
-    EXPECT_EQ(row.edtValue->text(), QStringLiteral("12")) << "letters and blanks refused, the minus taken out";
+    EXPECT_EQ(row.edtValue->text(), QStringLiteral("12"))
+        << "letters and blanks refused, the minus taken out";
     EXPECT_TRUE(reported.isEmpty()) << "nothing is reported while typing";
     QTest::keyClick(row.edtValue, Qt::Key_Return);
     EXPECT_EQ(reported, QList<int64_t>{12});
@@ -120,7 +122,9 @@ TEST(TFrameEditTest, TextModeTakesLettersAndBlanksAndReportsTheText)
 {
     QStringList texts;
     CBasicRows::TRowSink sink;
-    sink.text = [&texts](const std::shared_ptr<RegisterIdentification>&, const QString& text) { texts << text; };
+    sink.text = [&texts](const std::shared_ptr<RegisterIdentification>&, const QString& text) {
+        texts << text;
+    };
     TFrameEdit row(nullptr, std::make_shared<RegisterIdentification>(QStringLiteral("VR_TAG")), true, sink);
     row.show();
     row.edtValue->setFocus();
@@ -157,8 +161,8 @@ class CBasicRowsValueTest : public ConversionFixture::TConversionTest
 TEST_F(CBasicRowsValueTest, OptionGroupsAndCombosReportTheOptionsValue)
 {
     using namespace ConversionFixture;
-    ConversionFixture::UseDevice({Physical(QStringLiteral("HR_LEVEL"),
-                                           WithOptions({"10", "Low", "20", "Mid", "30", "High"}))});
+    ConversionFixture::UseDevice(
+        {Physical(QStringLiteral("HR_LEVEL"), WithOptions({"10", "Low", "20", "Mid", "30", "High"}))});
     EXPECT_EQ(CBasicRows::OptionValue(QStringLiteral("HR_LEVEL"), 0), 10);
     EXPECT_EQ(CBasicRows::OptionValue(QStringLiteral("HR_LEVEL"), 2), 30);
     EXPECT_FALSE(CBasicRows::OptionValue(QStringLiteral("HR_LEVEL"), 3).has_value());
@@ -168,7 +172,8 @@ TEST_F(CBasicRowsValueTest, OptionGroupsAndCombosReportTheOptionsValue)
     sink.value = [&reported](const std::shared_ptr<RegisterIdentification>&, int64_t value) {
         reported.append(value);
     };
-    TFrameRadioButton group(nullptr, std::make_shared<RegisterIdentification>(QStringLiteral("HR_LEVEL")), sink);
+    TFrameRadioButton group(nullptr, std::make_shared<RegisterIdentification>(QStringLiteral("HR_LEVEL")),
+                            sink);
     for (const char* option : {"Low", "Mid", "High"}) {
         group.AddOption(QLatin1String(option));
     }
@@ -187,7 +192,8 @@ TEST_F(CBasicRowsValueTest, TypedTextsAreReadWithTheRegistersDecimals)
     EXPECT_EQ(CBasicRows::TypedValue(QStringLiteral("HR_SP"), QStringLiteral("-3")), -30);
     EXPECT_EQ(CBasicRows::TypedValue(QStringLiteral("HR_SP"), QString()), 0);
     EXPECT_FALSE(CBasicRows::TypedValue(QStringLiteral("HR_SP"), QStringLiteral("-")).has_value());
-    ConversionFixture::UseDevice({Physical(QStringLiteral("HR_SP"), WithAffixes("", " ms", WithDecimals("1")))});
+    ConversionFixture::UseDevice(
+        {Physical(QStringLiteral("HR_SP"), WithAffixes("", " ms", WithDecimals("1")))});
     EXPECT_EQ(CBasicRows::TypedValue(QStringLiteral("HR_SP"), QStringLiteral("5 ms")), 50)
         << "digits typed into the shown text with its unit";
     EXPECT_EQ(CBasicRows::TypedValue(QStringLiteral("HR_SP"), QStringLiteral("5")), 50)
