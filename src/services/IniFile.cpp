@@ -168,6 +168,18 @@ bool IniFile::ReadBool(const QString& section, const QString& ident, bool defaul
     return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
 }
 
+bool IniFile::AddSection(const QString& section)
+{
+    if (!IsValidSectionName(section)) {
+        return false;
+    }
+    if (FindSection(section) == nullptr) {
+        m_sections.append(Section{section, QLatin1Char('[') + section + QLatin1Char(']'), {}, {}});
+        RebuildSectionIndex();
+    }
+    return true;
+}
+
 bool IniFile::WriteString(const QString& section, const QString& ident, const QString& value)
 {
     if (!IsValidSectionName(section) || !IsValidKeyName(ident)) {

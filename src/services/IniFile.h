@@ -35,6 +35,9 @@ public:
     bool WriteString(const QString& section, const QString& ident, const QString& value);
     bool WriteInteger(const QString& section, const QString& ident, int value);
     bool WriteBool(const QString& section, const QString& ident, bool value);
+    /// Adds the section, empty, at the end of the file unless it is there; false for a name the format
+    /// cannot hold. For formats whose readers require a section even when it has no key.
+    bool AddSection(const QString& section);
 
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& ident) const;

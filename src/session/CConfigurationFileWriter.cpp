@@ -1,5 +1,7 @@
 #include "session/CConfigurationFileWriter.h"
 
+#include <limits>
+
 #include <QtCore/QDir>
 
 #include "logic/CConstraintChecks.h"
@@ -15,16 +17,18 @@ namespace {
 constexpr int kTextSaving = 210;
 constexpr int kTextWritingValues = 211;
 constexpr int kTextSavedTo = 213;
-constexpr int64_t kLowestWritten = -65536;
-constexpr int64_t kHighestWritten = 65535;
+// The reader takes module sections up to the rack's slot count; no rack has more slots than this.
+constexpr int kHighestSlot = 16;
 const QString kDevice = QStringLiteral("DEVICE");
+const QString kWritable = QStringLiteral("REGISTERS_WRITABLE");
+const QString kNotWritable = QStringLiteral("REGISTERS_NOT_WRITABLE");
 const QString kModuleMark = QStringLiteral("_EXT_MOD_");
 } // namespace
 
-int32_t RangeValue(int64_t value)
+std::optional<int32_t> RangeValue(int64_t value)
 {
-    if (value < kLowestWritten || value > kHighestWritten) {
-        return 0;
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+        return std::nullopt;
     }
     return static_cast<int32_t>(value);
 }
@@ -42,11 +46,11 @@ int32_t HardwareTypeNumber(bool hasRack)
 
 QString SectionFor(const QString& uniqueIdentifier, bool hasRack)
 {
-    if (hasRack && uniqueIdentifier.contains(kModuleMark)) {
-        return QStringLiteral("SM") + uniqueIdentifier.right(1);
+    const qsizetype mark = uniqueIdentifier.lastIndexOf(kModuleMark);
+    if (hasRack && mark >= 0) {
+        return QStringLiteral("SM") + uniqueIdentifier.mid(mark + kModuleMark.size());
     }
-    return CRegistersLogicController::IsWritable(uniqueIdentifier) ? QStringLiteral("REGISTERS_WRITABLE")
-                                                                   : QStringLiteral("REGISTERS_NOT_WRITABLE");
+    return CRegistersLogicController::IsWritable(uniqueIdentifier) ? kWritable : kNotWritable;
 }
 
 QString AutomaticPath(const Device& device)
@@ -81,12 +85,15 @@ int WriteConfigurationFile(const QString& path, const Device& device,
         file.WriteString(kDevice, QStringLiteral("PA"), hardwareVariantText);
     }
 
-    for (const char* section : {"REGISTERS", "REGISTERS_WRITABLE", "REGISTERS_NOT_WRITABLE"}) {
-        file.EraseSection(QLatin1String(section));
+    for (const QString& section : {QStringLiteral("REGISTERS"), kWritable, kNotWritable}) {
+        file.EraseSection(section);
     }
-    for (int slot = 1; slot <= 8; ++slot) {
+    for (int slot = 1; slot <= kHighestSlot; ++slot) {
         file.EraseSection(QStringLiteral("SM%1").arg(slot));
     }
+    // The reader refuses a file without both register sections, even when one of them has no key.
+    file.AddSection(kWritable);
+    file.AddSection(kNotWritable);
 
     const QString password = device.GetDeviceRegisters().GetProtectionRegisters().GetAutentication();
     if (registers) {
@@ -95,11 +102,19 @@ int WriteConfigurationFile(const QString& path, const Device& device,
             if (identifier == password) {
                 continue;
             }
-            const int32_t value = RangeValue(CRegistersLogicController::GetValue(identifier));
+            const int64_t cached = CRegistersLogicController::GetValue(identifier);
             if (identifier == QStringLiteral("HR_HTYP")) {
                 file.WriteInteger(kDevice, QStringLiteral("HARDWARE TYPE"), hardwareType);
             }
-            file.WriteInteger(SectionFor(identifier, hasRack), identifier, value);
+            const std::optional<int32_t> value = RangeValue(cached);
+            if (value) {
+                file.WriteInteger(SectionFor(identifier, hasRack), identifier, *value);
+            } else if (cached != CRegistersLogicController::NoValue) {
+                // Written as anything else it would come back as another value.
+                CLogController::Log(QStringLiteral("%1 = %2 does not fit a configuration file; not saved.")
+                                        .arg(identifier)
+                                        .arg(cached));
+            }
         }
     }
     if (!file.UpdateFile()) {

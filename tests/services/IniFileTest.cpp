@@ -185,6 +185,18 @@ TEST_F(IniFileTest, EraseAndDeleteThenSave)
     EXPECT_EQ(Read(path), QByteArray("[A]\nY=2\n[C]\nW=4\n"));
 }
 
+TEST_F(IniFileTest, AddedSectionStaysEmptyAndLeavesAnExistingOneAlone)
+{
+    const QString path = Write("[A]\nX=1\n");
+    IniFile ini(path);
+    EXPECT_TRUE(ini.AddSection(QStringLiteral("a")));
+    EXPECT_TRUE(ini.AddSection(QStringLiteral("EMPTY")));
+    EXPECT_FALSE(ini.AddSection(QStringLiteral("B]\n[C")));
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(Read(path), QByteArray("[A]\nX=1\n[EMPTY]\n"));
+    EXPECT_TRUE(IniFile(path).SectionExists(QStringLiteral("empty")));
+}
+
 TEST_F(IniFileTest, ValuesCannotInjectLinesAndBadNamesAreRefused)
 {
     const QString path = PathOf(QStringLiteral("inject.ini"));

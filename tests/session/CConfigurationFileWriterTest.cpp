@@ -49,20 +49,66 @@ protected:
     QTemporaryDir m_folder;
 };
 
+std::string ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
 struct TRangeCase
 {
+    const char* name;
     int64_t value;
-    int32_t written;
+    bool written;
 };
 
-TEST_F(CConfigurationFileWriterTest, ValuesOutsideTheWrittenRangeBecomeZero)
+// Every value the format holds is saved unchanged and comes back unchanged; a register without a value
+// gets no key and comes back without one.
+const TRangeCase kRangeCases[] = {
+    {"Zero", 0, true},
+    {"HighestSixteenBit", 65535, true},
+    {"JustAboveSixteenBit", 65536, true},
+    {"LowestSeventeenBitNegative", -65536, true},
+    {"BelowSeventeenBitNegative", -65537, true},
+    {"ThirtyTwoBit", 305419896, true},
+    {"HighestThirtyTwoBit", 2147483647, true},
+    {"LowestThirtyTwoBit", -2147483647 - 1, true},
+    {"AboveThirtyTwoBit", 2147483648LL, false},
+    {"NoValue", CR::NoValue, false},
+};
+
+class CConfigurationFileWriterRangeTest : public CConfigurationFileWriterTest,
+                                          public ::testing::WithParamInterface<TRangeCase>
 {
-    const TRangeCase cases[] = {{65535, 65535}, {65536, 0},       {-65536, -65536},
-                                {-65537, 0},    {CR::NoValue, 0}, {-1, -1}};
-    for (const TRangeCase& row : cases) {
-        EXPECT_EQ(Writer::RangeValue(row.value), row.written) << row.value;
-    }
+};
+
+TEST_P(CConfigurationFileWriterRangeTest, ValueReadsBackAsSaved)
+{
+    const TRangeCase& row = GetParam();
+    const Device device = FileTestModels::Controller(120);
+    UseDevice(device);
+    CR::SetValue(QStringLiteral("HR_SP"), row.value);
+    CR::SetValue(QStringLiteral("HR_STATUS"), row.value);
+    ASSERT_EQ(Writer::WriteConfigurationFile(Path("range.orvc"), device, RegisterListOf(device), {}, {},
+                                             nullptr),
+              Writer::kWriteOk);
+    const IniFile file(Path("range.orvc"));
+    EXPECT_EQ(file.ValueExists(QStringLiteral("REGISTERS_WRITABLE"), QStringLiteral("HR_SP")), row.written);
+    EXPECT_EQ(file.ValueExists(QStringLiteral("REGISTERS_NOT_WRITABLE"), QStringLiteral("HR_STATUS")),
+              row.written);
+
+    CR::ClearValues();
+    ASSERT_EQ(CConfigurationFileReader::LoadConfiguration(Path("range.orvc"), FileTestModels::Catalogue(),
+                                                          nullptr, nullptr),
+              CConfigurationFileReader::kReadOk);
+    const int64_t expected = row.written ? row.value : CR::NoValue;
+    EXPECT_EQ(CR::GetValue(QStringLiteral("HR_SP")), expected);
+    EXPECT_EQ(CR::GetReadValue(QStringLiteral("HR_SP")), expected);
+    EXPECT_EQ(CR::GetValue(QStringLiteral("HR_STATUS")), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, CConfigurationFileWriterRangeTest, ::testing::ValuesIn(kRangeCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CConfigurationFileWriterTest, SavedConfigurationReopensWithTheSameValues)
 {
@@ -71,7 +117,7 @@ TEST_F(CConfigurationFileWriterTest, SavedConfigurationReopensWithTheSameValues)
     CR::SetValue(QStringLiteral("HR_SP"), 512);
     CR::SetValue(QStringLiteral("HR_OFFSET"), -300);
     CR::SetValue(QStringLiteral("HR_STATUS"), 4);
-    CR::SetValue(QStringLiteral("HR_HTYP"), 70000); // out of range in its section, whole as HARDWARE TYPE
+    CR::SetValue(QStringLiteral("HR_HTYP"), 70000); // whole, in its section and as HARDWARE TYPE
     CR::SetValue(QStringLiteral("HR_PASS"), 1234);
     QString error;
     ASSERT_EQ(Writer::WriteConfigurationFile(Path("saved.orvc"), device, RegisterListOf(device),
@@ -86,7 +132,8 @@ TEST_F(CConfigurationFileWriterTest, SavedConfigurationReopensWithTheSameValues)
     EXPECT_EQ(file.ReadSection(QStringLiteral("DEVICE")),
               (QStringList{"ID", "FIRMWARE", "HARDWARE", "VERSION", "PA", "HARDWARE TYPE"}));
     EXPECT_EQ(file.ReadString(QStringLiteral("DEVICE"), QStringLiteral("HARDWARE TYPE"), {}), "70000");
-    EXPECT_EQ(file.ReadString(QStringLiteral("REGISTERS_NOT_WRITABLE"), QStringLiteral("HR_HTYP"), {}), "0");
+    EXPECT_EQ(file.ReadString(QStringLiteral("REGISTERS_NOT_WRITABLE"), QStringLiteral("HR_HTYP"), {}),
+              "70000");
     EXPECT_FALSE(file.ValueExists(QStringLiteral("REGISTERS_WRITABLE"), QStringLiteral("HR_PASS")));
 
     CR::ClearValues();
@@ -102,7 +149,7 @@ TEST_F(CConfigurationFileWriterTest, SavedConfigurationReopensWithTheSameValues)
     EXPECT_EQ(loaded.device.GetIdentification().GetFirmwareVersion(), 120);
 }
 
-TEST_F(CConfigurationFileWriterTest, AllWritableConfigurationHasOneSectionAndStillReopens)
+TEST_F(CConfigurationFileWriterTest, AllWritableConfigurationKeepsBothSectionsAndReopens)
 {
     const Device device =
         FileTestModels::MakeModel(QStringLiteral("KX100"), 4801, 120, 2,
@@ -113,7 +160,7 @@ TEST_F(CConfigurationFileWriterTest, AllWritableConfigurationHasOneSectionAndSti
     ASSERT_EQ(Writer::WriteConfigurationFile(Path("writable.orvc"), device, RegisterListOf(device), {}, {},
                                              nullptr),
               Writer::kWriteOk);
-    EXPECT_FALSE(IniFile(Path("writable.orvc")).SectionExists(QStringLiteral("REGISTERS_NOT_WRITABLE")));
+    EXPECT_TRUE(IniFile(Path("writable.orvc")).SectionExists(QStringLiteral("REGISTERS_NOT_WRITABLE")));
     CR::ClearValues();
     ASSERT_EQ(CConfigurationFileReader::LoadConfiguration(Path("writable.orvc"), FileTestModels::Catalogue(),
                                                           nullptr, nullptr),
@@ -126,7 +173,8 @@ TEST_F(CConfigurationFileWriterTest, OverwritingKeepsForeignSectionsAndDropsTheO
     {
         QFile old(Path("old.orvc"));
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("[REGISTERS]\nHR_SP=1\n[SM9]\nX_EXT_MOD_9=3\n[SM2]\nY_EXT_MOD_2=1\n[NOTES]\nA=b\n");
+        old.write("[REGISTERS]\nHR_SP=1\n[SM9]\nX_EXT_MOD_9=3\n[SM2]\nY_EXT_MOD_2=1\n[SM16]\nZ_EXT_MOD_16=4\n"
+                  "[SM17]\nW_EXT_MOD_17=5\n[NOTES]\nA=b\n");
     }
     const Device device = FileTestModels::Controller(120);
     UseDevice(device);
@@ -136,10 +184,12 @@ TEST_F(CConfigurationFileWriterTest, OverwritingKeepsForeignSectionsAndDropsTheO
     const IniFile file(Path("old.orvc"));
     EXPECT_FALSE(file.SectionExists(QStringLiteral("REGISTERS")));
     EXPECT_FALSE(file.SectionExists(QStringLiteral("SM2")));
-    EXPECT_TRUE(file.SectionExists(QStringLiteral("SM9")));
+    EXPECT_FALSE(file.SectionExists(QStringLiteral("SM9")));
+    EXPECT_FALSE(file.SectionExists(QStringLiteral("SM16")));
+    EXPECT_TRUE(file.SectionExists(QStringLiteral("SM17")));
     EXPECT_TRUE(file.SectionExists(QStringLiteral("NOTES")));
     EXPECT_FALSE(file.ValueExists(QStringLiteral("DEVICE"), QStringLiteral("PA")));
-    EXPECT_EQ(file.ReadString(QStringLiteral("REGISTERS_WRITABLE"), QStringLiteral("HR_SP"), {}), "0");
+    EXPECT_FALSE(file.ValueExists(QStringLiteral("REGISTERS_WRITABLE"), QStringLiteral("HR_SP")));
 }
 
 TEST_F(CConfigurationFileWriterTest, RackModelWritesModuleRegistersBySlot)
@@ -154,6 +204,8 @@ TEST_F(CConfigurationFileWriterTest, RackModelWritesModuleRegistersBySlot)
     CR::SetValue(QStringLiteral("HR_HW_SET_HI"), 1);
     CR::SetValue(QStringLiteral("HR_HW_SET_LO"), 2);
     CR::SetValue(QStringLiteral("HR_MOD_ID_EXT_MOD_3"), 31);
+    CR::SetValue(QStringLiteral("HR_RANGE_EXT_MOD_3"), 4);
+    CR::SetValue(QStringLiteral("HR_HTYP"), 7);
     ASSERT_EQ(Writer::WriteConfigurationFile(Path("rack.orvc"), rack, RegisterListOf(rack), {}, {}, nullptr),
               Writer::kWriteOk);
     const IniFile file(Path("rack.orvc"));
@@ -161,6 +213,94 @@ TEST_F(CConfigurationFileWriterTest, RackModelWritesModuleRegistersBySlot)
     EXPECT_EQ(file.ReadSection(QStringLiteral("SM3")),
               (QStringList{"HR_RANGE_EXT_MOD_3", "HR_MOD_ID_EXT_MOD_3"}));
     EXPECT_EQ(file.ReadSection(QStringLiteral("REGISTERS_WRITABLE")), QStringList{"HR_HTYP"});
+}
+
+TEST_F(CConfigurationFileWriterTest, ControllerFileIsWrittenExactly)
+{
+    const Device device = FileTestModels::Controller(120);
+    UseDevice(device);
+    CR::SetValue(QStringLiteral("HR_SP"), -70000);
+    CR::SetValue(QStringLiteral("HR_STATUS"), 4);
+    CR::SetValue(QStringLiteral("HR_PASS"), 1234);
+    ASSERT_EQ(Writer::WriteConfigurationFile(Path("golden.orvc"), device, RegisterListOf(device),
+                                             QStringLiteral("KX-A"), QStringLiteral("2.1.5.02"), nullptr),
+              Writer::kWriteOk);
+    // HR_OFFSET and HR_HTYP have no value: no key, and HARDWARE TYPE is the missing value's low 32 bits.
+    EXPECT_EQ(ReadBytes(Path("golden.orvc")), std::string("[INFO]\n"
+                                                         "APPLICATION=Orvalis Windows\n"
+                                                         "VERSION=2.1.5.02\n"
+                                                         "[DEVICE]\n"
+                                                         "ID=4801\n"
+                                                         "FIRMWARE=120\n"
+                                                         "HARDWARE=2\n"
+                                                         "VERSION=7\n"
+                                                         "PA=KX-A\n"
+                                                         "HARDWARE TYPE=-1\n"
+                                                         "[REGISTERS_WRITABLE]\n"
+                                                         "HR_SP=-70000\n"
+                                                         "[REGISTERS_NOT_WRITABLE]\n"
+                                                         "HR_STATUS=4\n"));
+}
+
+TEST_F(CConfigurationFileWriterTest, ModuleSectionsTakeTheWholeSlotNumber)
+{
+    // Slot 12's registers once went to "SM2" (the last digit), where the reader took them for slot 2's.
+    const QList<std::shared_ptr<CRegister>> registers = {
+        FileTestModels::MakeRegister(QStringLiteral("HR_RACK"), true),
+        FileTestModels::MakeRegister(QStringLiteral("HR_RANGE_EXT_MOD_1"), true),
+        FileTestModels::MakeRegister(QStringLiteral("HR_MOD_ID_EXT_MOD_8"), false),
+        FileTestModels::MakeRegister(QStringLiteral("HR_MOD_FW_VERSION_EXT_MOD_8"), false),
+        FileTestModels::MakeRegister(QStringLiteral("HR_RANGE_EXT_MOD_8"), true),
+        FileTestModels::MakeRegister(QStringLiteral("HR_MOD_ID_EXT_MOD_12"), false),
+        FileTestModels::MakeRegister(QStringLiteral("HR_MOD_FW_VERSION_EXT_MOD_12"), false),
+        FileTestModels::MakeRegister(QStringLiteral("HR_RANGE_EXT_MOD_12"), true)};
+    const Device rack =
+        FileTestModels::MakeModel(QStringLiteral("KR8"), 5000, 10, 1, registers, RackDimensions(4, 2));
+    UseDevice(rack);
+    CR::SetValue(QStringLiteral("HR_RACK"), 3);
+    CR::SetValue(QStringLiteral("HR_MOD_ID_EXT_MOD_8"), 31);
+    CR::SetValue(QStringLiteral("HR_MOD_FW_VERSION_EXT_MOD_8"), 20);
+    CR::SetValue(QStringLiteral("HR_RANGE_EXT_MOD_8"), 100000);
+    CR::SetValue(QStringLiteral("HR_MOD_ID_EXT_MOD_12"), 44);
+    CR::SetValue(QStringLiteral("HR_MOD_FW_VERSION_EXT_MOD_12"), 30);
+    CR::SetValue(QStringLiteral("HR_RANGE_EXT_MOD_12"), 7);
+    ASSERT_EQ(Writer::WriteConfigurationFile(Path("rack.orvc"), rack, RegisterListOf(rack), {}, {}, nullptr),
+              Writer::kWriteOk);
+    // Slot 1's register has no value: no key and no section; no register of the model is read-only.
+    EXPECT_EQ(ReadBytes(Path("rack.orvc")), std::string("[INFO]\n"
+                                                        "APPLICATION=Orvalis Windows\n"
+                                                        "VERSION=\n"
+                                                        "[DEVICE]\n"
+                                                        "ID=5000\n"
+                                                        "FIRMWARE=10\n"
+                                                        "HARDWARE=1\n"
+                                                        "VERSION=7\n"
+                                                        "[REGISTERS_WRITABLE]\n"
+                                                        "HR_RACK=3\n"
+                                                        "[REGISTERS_NOT_WRITABLE]\n"
+                                                        "[SM8]\n"
+                                                        "HR_MOD_ID_EXT_MOD_8=31\n"
+                                                        "HR_MOD_FW_VERSION_EXT_MOD_8=20\n"
+                                                        "HR_RANGE_EXT_MOD_8=100000\n"
+                                                        "[SM12]\n"
+                                                        "HR_MOD_ID_EXT_MOD_12=44\n"
+                                                        "HR_MOD_FW_VERSION_EXT_MOD_12=30\n"
+                                                        "HR_RANGE_EXT_MOD_12=7\n"));
+
+    CR::ClearValues();
+    auto catalogue = MakeSharedList<Device>();
+    catalogue->append(std::make_shared<Device>(rack));
+    CConfigurationFileReader::LoadedConfiguration loaded;
+    ASSERT_EQ(CConfigurationFileReader::LoadConfiguration(Path("rack.orvc"), catalogue, &loaded, nullptr),
+              CConfigurationFileReader::kReadOk);
+    EXPECT_EQ(CR::GetValue(QStringLiteral("HR_RACK")), 3);
+    EXPECT_EQ(CR::GetValue(QStringLiteral("HR_RANGE_EXT_MOD_8")), 100000);
+    EXPECT_EQ(CR::GetValue(QStringLiteral("HR_RANGE_EXT_MOD_1")), CR::NoValue);
+    // The rack has eight slots: slot 12's section is beyond it and lends nothing to another slot.
+    EXPECT_EQ(CR::GetValue(QStringLiteral("HR_MOD_ID_EXT_MOD_12")), CR::NoValue);
+    ASSERT_EQ(loaded.modules.size(), 1U);
+    EXPECT_EQ(loaded.modules.front().slotNumber, 8);
+    EXPECT_EQ(loaded.modules.front().identifier, 31U);
 }
 
 TEST_F(CConfigurationFileWriterTest, UnwritableFolderIsReportedAndWritesNothing)

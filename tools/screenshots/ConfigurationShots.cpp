@@ -1,4 +1,4 @@
-// The configuration screen of each shipped sample model on its Resources and Cycles pages, opened as a
+// The configuration screen of each shipped sample model on its Basic, Resources and Cycles pages, opened as a
 // person opens it: a model of the model selection offline (its tile chosen and the selection's proceed
 // button pressed; a rack model is asked whether it has modules: no); an expansion module, which the model
 // selection does not offer, read from a simulated device.
@@ -50,7 +50,9 @@ QWidget* OfflineConfigurationWindow(const QString& productName, int page)
         form->btnSelectNewDeviceClick();
     }
     if (auto* configuration = dynamic_cast<TFrameConfigurationScreen*>(form->ConfigurationScreen())) {
-        (void)ScreenshotRegistry::WaitFor([configuration] { return configuration->AreListPagesBuilt(); });
+        (void)ScreenshotRegistry::WaitFor([configuration] {
+            return configuration->AreListPagesBuilt() && configuration->IsBasicPageBuilt();
+        });
         configuration->SelectConfigPage(page);
     }
     ScreenshotSupport::Settle();
@@ -69,6 +71,10 @@ const bool s_registered = [] {
     for (const char* model : kModels) {
         const QString name = QString::fromLatin1(model);
         ScreenshotRegistry::Register(
+            QStringLiteral("configuration-%1-basic").arg(name.toLower()),
+            [name] { return OfflineConfigurationWindow(name, TFrameConfigurationScreen::kBasicPage); },
+            ForgetOfflineConfiguration);
+        ScreenshotRegistry::Register(
             QStringLiteral("configuration-%1-resources").arg(name.toLower()),
             [name] { return OfflineConfigurationWindow(name, TFrameConfigurationScreen::kResourcesPage); },
             ForgetOfflineConfiguration);
@@ -78,12 +84,13 @@ const bool s_registered = [] {
     }
     for (const char* module : kModules) {
         const QString name = QString::fromLatin1(module);
-        for (const int page : {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
+        for (const int page : {TFrameConfigurationScreen::kBasicPage, TFrameConfigurationScreen::kResourcesPage,
+                               TFrameConfigurationScreen::kCyclesPage}) {
+            const QString pageName = page == TFrameConfigurationScreen::kBasicPage       ? QStringLiteral("basic")
+                                     : page == TFrameConfigurationScreen::kResourcesPage ? QStringLiteral("resources")
+                                                                                         : QStringLiteral("cycles");
             ScreenshotRegistry::Register(
-                QStringLiteral("configuration-%1-%2")
-                    .arg(name.toLower(), page == TFrameConfigurationScreen::kResourcesPage
-                                             ? QStringLiteral("resources")
-                                             : QStringLiteral("cycles")),
+                QStringLiteral("configuration-%1-%2").arg(name.toLower(), pageName),
                 [name, page] { return ReadDeviceWindow(name, {}, page); }, ForgetDevice);
         }
     }

@@ -106,7 +106,9 @@ QWidget* ReadDeviceWindow(const QString& productName, const QStringList& modules
     }
     form->ShowConfigurationScreen(true, false, 0, QString());
     if (auto* configuration = dynamic_cast<TFrameConfigurationScreen*>(form->ConfigurationScreen())) {
-        (void)ScreenshotRegistry::WaitFor([configuration] { return configuration->AreListPagesBuilt(); });
+        (void)ScreenshotRegistry::WaitFor([configuration] {
+            return configuration->AreListPagesBuilt() && configuration->IsBasicPageBuilt();
+        });
         configuration->SelectConfigPage(page);
     }
     ScreenshotSupport::Settle();

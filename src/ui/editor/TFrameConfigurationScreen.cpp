@@ -40,7 +40,6 @@ Q_LOGGING_CATEGORY(lcConfigurationScreen, "orvalis.editor.TFrameConfigurationScr
 constexpr int kTextFavorites = 67;
 constexpr int kTextNotAvailableYet = 2034;
 constexpr int kTextSendingConfiguration = 2035;
-constexpr int kTextSavingConfiguration = 2036;
 constexpr int kDesignWidth = 1135;
 constexpr int kDesignHeight = 482;
 constexpr int kPageTabWidth = 100;
@@ -90,6 +89,7 @@ TFrameConfigurationScreen::~TFrameConfigurationScreen()
     cyclesWorker.reset();
     resourcesProgramsWorker.reset();
     cyclesProgramsWorker.reset();
+    basicWorker.reset();
 }
 
 void TFrameConfigurationScreen::RegisterFactory()
@@ -297,6 +297,7 @@ void TFrameConfigurationScreen::BuildTabs(const std::vector<Tab_Config>& tabReco
         bar->setValue(0);
         bar->show();
     }
+    StartBasicPage(basic.screens.isEmpty() ? nullptr : basic.screens.first());
 
     CreateListPages(*resourcesPage, resources.screens, QStringLiteral("Frame_Resource_"), interfaceStructure,
                     resourcesProgramsPage);
@@ -534,7 +535,7 @@ void TFrameConfigurationScreen::StopWorkers()
 {
     presenceWorkerSet = false;
     for (std::unique_ptr<TTimerThread>* worker : {&resourcesWorker, &cyclesWorker, &resourcesProgramsWorker,
-                                                  &cyclesProgramsWorker, &registerPresenceWorker}) {
+                                                  &cyclesProgramsWorker, &basicWorker, &registerPresenceWorker}) {
         if (*worker && (*worker)->IsRunning()) {
             (void)(*worker)->Stop();
             while ((*worker)->IsRunning()) {
@@ -545,24 +546,7 @@ void TFrameConfigurationScreen::StopWorkers()
     }
 }
 
-void TFrameConfigurationScreen::FrameExit()
-{
-    // The leave check with saving and sending comes with editing; leaving stops the workers.
-    StopWorkers();
-    registerPresence.Clear();
-    // The device is left: the next one opened gets a connection of its own.
-    (void)CCommunicationController::CloseTcp();
-}
-
 void TFrameConfigurationScreen::SendToDevice() { ShowNotYet(this, kTextSendingConfiguration); }
-
-void TFrameConfigurationScreen::SaveConfiguration(bool automatic, bool toApplicationData)
-{
-    (void)toApplicationData;
-    if (!automatic) {
-        ShowNotYet(this, kTextSavingConfiguration);
-    }
-}
 
 void TFrameConfigurationScreen::LogLine(const QString& text)
 {

@@ -14,8 +14,10 @@
 #include "logic/TTimerThread.h"
 #include "logic/TTimerThreadOwner.h"
 #include "model/InterfaceStructure.h"
+#include "session/CLeaveDecision.h"
 #include "session/CModuleMap.h"
 #include "ui/editor/CConfigReport.h"
+#include "session/CParameterSummary.h"
 #include "ui/editor/CRegisterPresence.h"
 #include "ui/editor/CTabStructure.h"
 #include "ui/main/TScreenFrame.h"
@@ -31,6 +33,7 @@ class QTimer;
 class QToolButton;
 class CSlots;
 class TFormMain;
+class TFrameBasicConfiguration;
 class TFrameCyclesConfiguration;
 class TFrameFavoriteConfiguration;
 class TFrameListConfiguration;
@@ -82,9 +85,34 @@ public:
     int CurrentConfigPage() const override { return activeConfigPage; }
     void ResourcesConfigurationShow() override;
     void CyclesConfigurationShow() override;
-    /// Sending and saving come with editing: until then they say so.
+    /// Sending comes with editing: until then it says so.
     void SendToDevice() override;
     void SaveConfiguration(bool automatic, bool toApplicationData) override;
+    bool IsLeaveCheckArmed() const override { return leaveCheckArmed; }
+    void SetLeaveCheckArmed(bool armed) override { leaveCheckArmed = armed; }
+
+    // Saving, the usage record and leaving.
+    /// Writes the registers' values: automatic to the work folder without a word, else to a file the
+    /// user chooses, confirmed by a message. True when the file was written.
+    bool WriteConfigurationFile(const SharedList<RegisterIdentification>& registers, bool automatic);
+    /// The usage record of the device (slot 0) or of the module in slot; keep: into usageCounters, else
+    /// queued at once.
+    void SummarizeParameters(int16_t typeCode, bool keep, int slot, const InterfaceStructure& structure);
+    bool GetValuesChanged() const { return valuesChanged; }
+    void SetValuesChanged(bool changed) { valuesChanged = changed; }
+    bool GetWrittenToDevice() const { return writtenToDevice; }
+    void SetWrittenToDevice(bool written) { writtenToDevice = written; }
+    const CParameterSummary::Record& UsageCounters() const { return usageCounters; }
+
+    // The basic page.
+    void BuildBasicPage() override;
+    void BasicConfigurationShow();
+    /// A row's value: stored when within the register's limits, else refused with a message.
+    void SetBasicValue(const std::shared_ptr<RegisterIdentification>& row, int64_t value);
+    /// A text-mode row's text, split into the registers it is composed of.
+    void SetBasicText(const std::shared_ptr<RegisterIdentification>& row, const QString& text);
+    TFrameBasicConfiguration* BasicPage() const { return basicPage; }
+    bool IsBasicPageBuilt() const { return basicBuilt; }
 
     void StopWorkers();
     int GetSelectedModuleTile() const { return selectedModuleTile; }
@@ -220,6 +248,14 @@ private:
     void BuildFavoritesPage(const InterfaceStructure& interfaceStructure);
     /// What entering the Favorites page does on a rack device.
     void EnterFavoritesPage();
+    void StartBasicPage(std::shared_ptr<InterfaceScreen> basicScreen);
+    void BuildBasicRows();
+    void ReleaseBasicRows();
+    void RefreshBasicRows();
+    CLeaveDecision::TAnswer AskSaveOrSend();
+    void QueueUsageRecords();
+    void RemoveModuleAdditions();
+    QString AskConfigurationPath();
     /// The modules plugged in the main window's rack with their descriptions.
     QList<CRegisterPresence::TPluggedModule> PluggedModules() const;
     void CreateListPages(TFrameScreenPager& pager, const QList<std::shared_ptr<InterfaceScreen>>& screens,
@@ -257,6 +293,7 @@ private:
     std::unique_ptr<TTimerThread> cyclesWorker;
     std::unique_ptr<TTimerThread> resourcesProgramsWorker;
     std::unique_ptr<TTimerThread> cyclesProgramsWorker;
+    std::unique_ptr<TTimerThread> basicWorker;
     std::atomic<bool> registerPresenceReady{false};
     std::atomic<bool> resourcesReady{false};
     std::atomic<bool> cyclesReady{false};
@@ -274,6 +311,17 @@ private:
     TFrameListConfiguration* currentListPage = nullptr;
     TFrameFavoriteConfiguration* favoritesPage = nullptr;
     bool fillingFavoriteList = false;
+    TFrameBasicConfiguration* basicPage = nullptr;
+    QList<QWidget*> basicRowPanels;
+    QList<QWidget*> basicRowFrames;
+    QStringList basicRowRegisters;
+    bool basicBuilding = false;
+    bool basicShowing = false;
+    bool basicBuilt = false;
+    bool valuesChanged = false;
+    bool writtenToDevice = false;
+    bool leaveCheckArmed = true;
+    CParameterSummary::Record usageCounters{};
     int activeConfigPage = -1;
     int tickCount = 0;
     bool changingPage = false;

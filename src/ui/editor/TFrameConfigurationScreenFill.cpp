@@ -29,6 +29,8 @@
 namespace {
 constexpr int kTextRefreshing = 276;
 constexpr int kAllAddressesLast = 65535;
+constexpr int kMessageHeight = 150;
+constexpr int kMessageButtonRaise = 20;
 const QString kCertificateFilter =
     QStringLiteral("*.crt (*.crt);;*.der (*.der);;*.key (*.key);;*.pem (*.pem)");
 } // namespace
@@ -149,6 +151,11 @@ void TFrameConfigurationScreen::ShowMessage(const QString& text, const QString& 
     }
     TDialog dialog(this, false, 3, 1);
     dialog.SetTexts(QStringLiteral("Orvalis"), text, QStringLiteral("ok"));
+    // A message without a field: lower, its button 20 pixels higher (a longer text still grows it).
+    if (auto* positive = dialog.findChild<QWidget*>(QStringLiteral("ButtonPositive"))) {
+        positive->move(positive->x(), positive->y() - kMessageButtonRaise);
+    }
+    dialog.setFixedSize(dialog.width(), kMessageHeight);
     (void)dialog.exec();
     CLogController::Log(text);
 }

@@ -97,7 +97,9 @@ void TFrameConfigurationScreen::SelectConfigPage(int page)
         tabPagerConfig->setCurrentIndex(page);
         PageTab(page)->setChecked(true);
         // The page's show event.
-        if (page == kResourcesPage) {
+        if (page == kBasicPage) {
+            BasicConfigurationShow();
+        } else if (page == kResourcesPage) {
             ResourcesConfigurationShow();
         } else if (page == kCyclesPage) {
             CyclesConfigurationShow();

@@ -21,7 +21,6 @@
 namespace {
 constexpr int kChangeIndexDelayMs = 10;
 // Option texts shorter than this are centred on the value panel.
-constexpr int kCentredOptionLength = 20;
 } // namespace
 
 TFrameRegisterList::TFrameRegisterList(QWidget* ownerPage, bool hasOptions_, int tag, bool textRegister_,
@@ -212,8 +211,7 @@ void TFrameRegisterList::cbbTesteChange()
     pnlCbb->setText(text);
     pnlCbb->setToolTip(text);
     setToolTip(text);
-    pnlCbb->setAlignment((text.size() < kCentredOptionLength ? Qt::AlignHCenter : Qt::AlignLeft) |
-                         Qt::AlignVCenter);
+    pnlCbb->setAlignment(CRegisterRows::ChosenOptionAlignment(text));
     // A choice the page did not apply returns to the applied option.
     timerChangeIndex->start();
 }

@@ -239,7 +239,9 @@ bool TFrameRampSoak::ApplyPrograms()
         }
         QString message = Text(kTextOutOfRange);
         message.replace(QStringLiteral("[PARAM]"), name);
-        message.replace(QStringLiteral("[VALUE]"), QString::number(failure.rawValue));
+        // Nothing was written, so the message names the value the register keeps.
+        message.replace(QStringLiteral("[VALUE]"), CTranslationController::Translate(
+                                                     RL::GetDisplayText(failure.registerId, false, false)));
         ShowInformation(kTextWarningCaption, message);
         return false;
     }

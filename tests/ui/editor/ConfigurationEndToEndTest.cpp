@@ -4,9 +4,12 @@
 // description asks for, with the value read from the device.
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabBar>
 
 #include <gtest/gtest.h>
@@ -22,9 +25,19 @@
 #include "logic/CConstraintChecks.h"
 #include "logic/COptionLists.h"
 #include "logic/CRegisterLookup.h"
+#include "logic/CStatementEvaluation.h"
 #include "logic/CValueToText.h"
+#include "model/readers/CDescriptionsController.h"
 #include "services/CTranslationController.h"
+#include "services/IniFile.h"
+#include "support/DialogAnswer.h"
+#include "ui/editor/CTabStructure.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
+#include "ui/pages/CBasicRows.h"
+#include "ui/pages/TFrameBasicConfiguration.h"
+#include "ui/pages/TFrameCbb.h"
+#include "ui/pages/TFrameEdit.h"
+#include "ui/pages/TFrameRadioButton.h"
 #include "ui/pages/CRegisterRows.h"
 #include "ui/pages/TFrameCyclesConfiguration.h"
 #include "ui/pages/TFrameListConfiguration.h"
@@ -176,6 +189,251 @@ TEST_P(ConfigurationEndToEndTest, EveryValueReadShowsInItsRowAndEditor)
         ++rows;
     });
     EXPECT_GT(rows, 0);
+}
+
+namespace {
+/// The text a basic row shows for its register's cached value.
+QString ShownBasicText(const QString& id, bool stringRepresentation)
+{
+    RL::ComposeValue(id);
+    return CTranslationController::Translate(RL::GetDisplayText(id, stringRepresentation, false));
+}
+
+/// The row of a register now on the basic page (a change may rebuild the rows), or null.
+template <class TRow> TRow* RowOf(const TFrameConfigurationScreen& screen, const QString& id)
+{
+    for (TRow* row : screen.BasicPage()->findChildren<TRow*>()) {
+        if (row->isVisibleTo(screen.BasicPage()) && row->Row()->GetUniqueIdentifier() == id) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+/// The typed whole number is the number shown ("1", "1,0" and "1 ms" alike).
+bool SameNumber(const QString& shown, const QString& typed)
+{
+    static const QRegularExpression leading(QStringLiteral("^-?[0-9]+([.,][0-9]+)?"));
+    QString number = leading.match(shown.trimmed()).captured(0);
+    number.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    return ok && value == typed.toDouble();
+}
+} // namespace
+
+TEST_P(ConfigurationEndToEndTest, BasicPageShowsTheDeviceValuesAndTakesChanges)
+{
+    Device description;
+    QString error;
+    ASSERT_TRUE(DescriptionDevice::LoadDescription(ShippedFolder() + QLatin1Char('/') + GetParam().file,
+                                                   description, &error))
+        << error.toStdString();
+    const auto device = CatalogueDevice(description.GetAbout().GetProductName());
+    ASSERT_TRUE(device);
+    DescriptionDevice::TOptions options;
+    options.password = DescriptionDevice::DefaultPassword();
+    DescriptionDevice::TServedDevice served;
+    ASSERT_TRUE(DescriptionDevice::Build(*device, options, &served, &error)) << error.toStdString();
+    DescriptionDevice::Serve(m_simulator, served);
+    m_link = SimLink::Start(m_simulator, GetParam().medium, 0, &error);
+    ASSERT_TRUE(m_link) << error.toStdString();
+    UseLine(*m_link, GetParam().medium);
+    ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device), CConfigurationController::kConfigOk);
+    ASSERT_EQ(CC::ReadRegisterList(AllRegisters(*device), 0, 65535, false), CC::kResultOk);
+
+    TFrameConfigurationScreen screen(nullptr, {}, false);
+    screen.LoadDevice();
+    screen.SetPageEventsEnabled(true);
+    screen.resize(1135, 600);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.IsBasicPageBuilt() && screen.AreListPagesBuilt(); },
+                                kBuildTimeoutMs));
+    ASSERT_NE(screen.BasicPage(), nullptr);
+
+    // Every row shows the value read from the device.
+    QList<QFrame*> rows;
+    for (int i = 0;; ++i) {
+        auto* row = screen.BasicPage()->findChild<QFrame*>(QStringLiteral("Frame_Basic_%1").arg(i));
+        if (row == nullptr) {
+            break;
+        }
+        rows.append(row);
+    }
+    const auto shown = screen.FilterDisplayableRegisters(
+        CTabStructure::CollectTabRecords(CDescriptionsController::GetInterfaceStructure(*device))
+            .tabs.front()
+            .screens.front()
+            ->GetRegisters());
+    ASSERT_EQ(rows.size(), shown->size());
+    ASSERT_GT(rows.size(), 0);
+    TFrameEdit* numericEdit = nullptr;
+    QStringList optionIds;
+    for (QFrame* row : std::as_const(rows)) {
+        if (auto* edit = qobject_cast<TFrameEdit*>(row)) {
+            const QString id = edit->Row()->GetUniqueIdentifier();
+            EXPECT_EQ(edit->edtValue->text(), ShownBasicText(id, false)) << id.toStdString();
+            if (!edit->TextMode() && numericEdit == nullptr && RL::IsWritable(id)) {
+                numericEdit = edit;
+            }
+        } else if (auto* radio = qobject_cast<TFrameRadioButton*>(row)) {
+            const QString id = radio->Row()->GetUniqueIdentifier();
+            const int position = radio->OptionTexts().indexOf(ShownBasicText(id, true));
+            EXPECT_EQ(radio->ItemIndex(), std::max(position, 0)) << id.toStdString();
+            if (radio->OptionTexts().size() > 1 && RL::IsWritable(id)) {
+                optionIds << id;
+            }
+        } else if (auto* cbb = qobject_cast<TFrameCbb*>(row)) {
+            const QString id = cbb->Row()->GetUniqueIdentifier();
+            EXPECT_EQ(cbb->cbbOptions->currentText(), ShownBasicText(id, true)) << id.toStdString();
+            if (RL::IsWritable(id)) {
+                optionIds << id;
+            }
+        } else {
+            ADD_FAILURE() << "row of unknown kind " << row->objectName().toStdString();
+        }
+    }
+
+    if (numericEdit != nullptr) {
+    // A typed value within the limits is stored in the register's own format; one outside them is
+    // refused with a message naming the parameter, and the row shows the kept value again.
+    const QString id = numericEdit->Row()->GetUniqueIdentifier();
+    QString within;
+    QString outside;
+    for (const char* text : {"1", "2", "3", "10", "0"}) {
+        const std::optional<int64_t> value = CBasicRows::TypedValue(id, QLatin1String(text));
+        if (within.isEmpty() && value && *value != RL::GetValue(id) && RL::IsWithinLimits(id, *value)) {
+            within = QLatin1String(text);
+        }
+    }
+    for (const char* text : {"99999999", "-9999999"}) {
+        const std::optional<int64_t> value = CBasicRows::TypedValue(id, QLatin1String(text));
+        if (outside.isEmpty() && value && !RL::IsWithinLimits(id, *value)) {
+            outside = QLatin1String(text);
+        }
+    }
+    const auto typeInto = [&](const QString& text) {
+        TFrameEdit* edit = RowOf<TFrameEdit>(screen, id);
+        ASSERT_NE(edit, nullptr);
+        edit->edtValue->setFocus();
+        edit->edtValue->selectAll();
+        QTest::keyClicks(edit->edtValue, text);
+        QTest::keyClick(edit->edtValue, Qt::Key_Return);
+    };
+    if (!within.isEmpty()) {
+        typeInto(within);
+        EXPECT_EQ(RL::GetValue(id), *CBasicRows::TypedValue(id, within));
+        if (TFrameEdit* edit = RowOf<TFrameEdit>(screen, id)) {
+            EXPECT_TRUE(SameNumber(edit->edtValue->text(), within))
+                << id.toStdString() << " typed " << within.toStdString() << " shows "
+                << edit->edtValue->text().toStdString();
+        }
+    }
+    if (!outside.isEmpty() && RowOf<TFrameEdit>(screen, id) != nullptr) {
+        const int64_t kept = RL::GetValue(id);
+        auto answer = TestSupport::AnswerNextDialog(
+            {TestSupport::Inspect([&](QWidget* dialog) {
+                 const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));
+                 ASSERT_NE(text, nullptr);
+                 EXPECT_EQ(text->toPlainText(), CBasicRows::RefusalMessage(id, *CBasicRows::TypedValue(id, outside)));
+             }),
+             TestSupport::Press(QStringLiteral("ButtonPositive"))});
+        typeInto(outside);
+        EXPECT_TRUE(answer->Finished());
+        EXPECT_EQ(RL::GetValue(id), kept);
+        TFrameEdit* edit = RowOf<TFrameEdit>(screen, id);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->edtValue->text(), ShownBasicText(id, false));
+    }
+    }
+
+    // A chosen option stores the option's value, not its position.
+    for (const QString& optionId : optionIds) {
+        auto* radio = RowOf<TFrameRadioButton>(screen, optionId);
+        auto* cbb = RowOf<TFrameCbb>(screen, optionId);
+        if (radio == nullptr && cbb == nullptr) {
+            continue; // hidden by an earlier change
+        }
+        const int current = radio ? radio->ItemIndex() : cbb->cbbOptions->currentIndex();
+        const int count = radio ? static_cast<int>(radio->OptionTexts().size()) : cbb->cbbOptions->count();
+        std::optional<int64_t> expected;
+        int chosen = -1;
+        for (int p = 0; p < count && !expected; ++p) {
+            const std::optional<int64_t> value = CBasicRows::OptionValue(optionId, p);
+            if (p != current && value && RL::IsWithinLimits(optionId, *value)) {
+                expected = value;
+                chosen = p;
+            }
+        }
+        if (!expected) {
+            continue;
+        }
+        if (radio) {
+            radio->Options->findChild<QRadioButton*>(QStringLiteral("Option%1").arg(chosen))->click();
+        } else {
+            emit cbb->cbbOptions->activated(chosen);
+        }
+        EXPECT_EQ(RL::GetValue(optionId), *expected) << optionId.toStdString();
+        EXPECT_TRUE(screen.GetValuesChanged());
+    }
+}
+
+TEST_P(ConfigurationEndToEndTest, SavingReadsTheRegistersWithoutAValueFirst)
+{
+    Device description;
+    QString error;
+    ASSERT_TRUE(DescriptionDevice::LoadDescription(ShippedFolder() + QLatin1Char('/') + GetParam().file,
+                                                   description, &error))
+        << error.toStdString();
+    const auto device = CatalogueDevice(description.GetAbout().GetProductName());
+    ASSERT_TRUE(device);
+    DescriptionDevice::TOptions options;
+    options.password = DescriptionDevice::DefaultPassword();
+    DescriptionDevice::TServedDevice served;
+    ASSERT_TRUE(DescriptionDevice::Build(*device, options, &served, &error)) << error.toStdString();
+    DescriptionDevice::Serve(m_simulator, served);
+    m_link = SimLink::Start(m_simulator, GetParam().medium, 0, &error);
+    ASSERT_TRUE(m_link) << error.toStdString();
+    UseLine(*m_link, GetParam().medium);
+    ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device), CConfigurationController::kConfigOk);
+    ASSERT_EQ(CC::ReadRegisterList(AllRegisters(*device), 0, 65535, false), CC::kResultOk);
+
+    // A physical register the device holds a value for, forgotten as if never read.
+    QString forgotten;
+    int64_t deviceValue = RL::NoValue;
+    for (const auto& reg : std::as_const(*device->GetDeviceRegisters().GetRegisters())) {
+        const QString id = reg->GetInformation()->GetUniqueIdentifier();
+        if (reg->GetInformation()->IsPhysical() && RL::GetValue(id) != RL::NoValue &&
+            id != device->GetDeviceRegisters().GetProtectionRegisters().GetAutentication()) {
+            forgotten = id;
+            deviceValue = RL::GetValue(id);
+            break;
+        }
+    }
+    ASSERT_FALSE(forgotten.isEmpty());
+
+    TFrameConfigurationScreen screen(nullptr, {}, false);
+    screen.LoadDevice();
+    screen.SetPageEventsEnabled(true);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.IsBasicPageBuilt() && screen.AreListPagesBuilt(); },
+                                kBuildTimeoutMs));
+    RL::SetValue(forgotten, RL::NoValue);
+    RL::SetReadValue(forgotten, RL::NoValue);
+
+    const QString path = m_folder.filePath(QStringLiteral("read-first.orvc"));
+    auto chosen = TestSupport::AnswerNextDialog(
+        {TestSupport::Type(path, QStringLiteral("fileNameEdit")), TestSupport::Accept()});
+    auto confirmed = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    screen.SaveConfiguration(false, false);
+    EXPECT_TRUE(chosen->Finished());
+    EXPECT_TRUE(confirmed->Finished());
+    EXPECT_EQ(RL::GetValue(forgotten), deviceValue);
+    const IniFile file(path);
+    const QString section = file.ValueExists(QStringLiteral("REGISTERS_WRITABLE"), forgotten)
+                                ? QStringLiteral("REGISTERS_WRITABLE")
+                                : QStringLiteral("REGISTERS_NOT_WRITABLE");
+    EXPECT_EQ(file.ReadString(section, forgotten, {}), QString::number(deviceValue)) << forgotten.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, ConfigurationEndToEndTest, ::testing::ValuesIn(Cases()),

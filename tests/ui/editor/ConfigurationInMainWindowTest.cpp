@@ -1,7 +1,9 @@
 // The main window opens this screen for the current device: the registered screen is built, placed
 // and reachable through the window's configuration actions.
 #include <QtTest/QTest>
+#include <QtCore/QFile>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 
@@ -10,6 +12,7 @@
 #include "ConfigurationFixture.h"
 #include "services/CTranslationController.h"
 #include "services/IniFile.h"
+#include "support/DialogAnswer.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
 #include "ui/pages/TFrameListConfiguration.h"
@@ -79,14 +82,26 @@ TEST_F(ConfigurationInMainWindowTest, OfflineConfigurationOpensTheScreenForTheCu
     ASSERT_NE(screen->CurrentListPage(), nullptr);
     EXPECT_GT(screen->CurrentListPage()->RowCount(), 0);
     EXPECT_TRUE(screen->tabPagerButtons->isVisibleTo(screen));
-    // Saving is not there yet: the screen says so, in the user's language.
+    // The tool bar's save asks for the file and confirms it, in the user's language.
     constexpr int kEnglish = 1;
     CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
     CConfigurationController::SetLanguage(kEnglish);
+    const QString path = m_folder.filePath(QStringLiteral("kc480.orvc"));
+    auto chosen = TestSupport::AnswerNextDialog(
+        {TestSupport::Type(path, QStringLiteral("fileNameEdit")), TestSupport::Accept()});
+    QString confirmation;
+    auto confirmed = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&confirmation](QWidget* dialog) {
+             if (const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))) {
+                 confirmation = text->toPlainText();
+             }
+         }),
+         TestSupport::Press(QStringLiteral("ButtonPositive"))});
     m_form->btnSaveFileClick();
-    const auto boxes = screen->findChildren<QMessageBox*>();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes.first()->text(), QStringLiteral("Saving the configuration is not available yet."));
+    EXPECT_TRUE(chosen->Finished());
+    EXPECT_TRUE(confirmed->Finished());
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(confirmation, QStringLiteral("Configuration saved to: ") + path);
     CTranslationController::ClearTranslations();
 }
 

@@ -381,7 +381,7 @@ TEST_F(TFrameConfigurationScreenTest, StopWorkersTwiceChangesNothing)
     SUCCEED();
 }
 
-TEST_F(TFrameConfigurationScreenTest, SendAndSaveSayTheyAreNotAvailableYet)
+TEST_F(TFrameConfigurationScreenTest, SendSaysItIsNotAvailableYet)
 {
     constexpr int kPortuguese = 0;
     ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
@@ -390,11 +390,9 @@ TEST_F(TFrameConfigurationScreenTest, SendAndSaveSayTheyAreNotAvailableYet)
     CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
     CConfigurationController::SetLanguage(kPortuguese);
     screen->SendToDevice();
-    screen->SaveConfiguration(false, false);
     const auto boxes = screen->findChildren<QMessageBox*>();
-    ASSERT_EQ(boxes.size(), 2);
+    ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes.at(0)->text(), QStringLiteral("O envio da configuração ainda não está disponível."));
-    EXPECT_EQ(boxes.at(1)->text(), QStringLiteral("O salvamento da configuração ainda não está disponível."));
     CTranslationController::ClearTranslations();
 }
 

@@ -1,0 +1,68 @@
+// Saving the configuration screen's values to a configuration file: with a dialog and a confirmation
+// for the user, or without a word to the work folder when leaving.
+#include <QtWidgets/QFileDialog>
+
+#include "model/Device.h"
+#include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
+#include "session/CConfigurationFileWriter.h"
+#include "ui/dialogs/TDialogAbout.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
+
+namespace {
+constexpr int kTextSavedTo = 213;
+} // namespace
+
+void TFrameConfigurationScreen::SaveConfiguration(bool automatic, bool toApplicationData)
+{
+    (void)toApplicationData;
+    const Device device = CConfigurationController::GetCurrentDevice();
+    auto registers = MakeSharedList<RegisterIdentification>();
+    for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {
+        registers->append(
+            std::make_shared<RegisterIdentification>(reg->GetInformation()->GetUniqueIdentifier()));
+    }
+    // Only a written file holds the changes: a cancelled or failed save leaves them unsaved.
+    if (WriteConfigurationFile(registers, automatic)) {
+        valuesChanged = false;
+    }
+}
+
+QString TFrameConfigurationScreen::AskConfigurationPath()
+{
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("SaveConfigurationDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("(*.orvc)"));
+    dialog.setDefaultSuffix(QStringLiteral("orvc"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().first();
+}
+
+bool TFrameConfigurationScreen::WriteConfigurationFile(const SharedList<RegisterIdentification>& registers,
+                                                       bool automatic)
+{
+    const Device device = CConfigurationController::GetCurrentDevice();
+    const QString path = automatic ? CConfigurationFileWriter::AutomaticPath(device) : AskConfigurationPath();
+    if (path.isEmpty()) {
+        return false;
+    }
+    if (!offline) {
+        // Registers never read yet are read now, so that the file holds the device's values.
+        ReadMissingValues(registers);
+    }
+    QString error;
+    if (CConfigurationFileWriter::WriteConfigurationFile(path, device, registers, hardwareVariantText,
+                                                         TDialogAbout::GetVersionText(),
+                                                         &error) != CConfigurationFileWriter::kWriteOk) {
+        ShowMessage(error, QString());
+        return false;
+    }
+    if (!automatic) {
+        ShowMessage(CTranslationController::GetText(kTextSavedTo) + path, QString());
+    }
+    return true;
+}
