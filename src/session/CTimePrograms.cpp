@@ -28,12 +28,6 @@ QString Message(int textId, const QString& parameter, const QString& value)
     return text;
 }
 
-/// What the out-of-limits message names: the value the register keeps, since nothing is stored.
-QString KeptText(const QString& uniqueIdentifier)
-{
-    return CTranslationController::Translate(CRegistersLogicController::GetDisplayText(uniqueIdentifier, false, false));
-}
-
 /// The raw value of a rate or set-point text in its register's own format; false when it reads as no
 /// value or does not convert.
 bool RawValueOf(const QString& uniqueIdentifier, const QString& text, int64_t& value)
@@ -127,7 +121,7 @@ TStepCheck CheckStep(const Step_Info& step, const QString& rateText, const QStri
         }
         if (!CRegistersLogicController::IsWithinLimits(field.id, field.value)) {
             check.messageId = kTextOutOfLimits;
-            check.message = Message(kTextOutOfLimits, field.id, KeptText(field.id));
+            check.message = Message(kTextOutOfLimits, field.id, field.text);
             return check;
         }
         field.shown = DisplayTextOfValue(field.id, field.value);
@@ -141,7 +135,7 @@ TStepCheck CheckStep(const Step_Info& step, const QString& rateText, const QStri
     check.timeSeconds = CNumberText::TruncateToInt64(minutes * kSecondsPerMinute);
     if (!CRegistersLogicController::IsWithinLimits(step.TimeRegister, check.timeSeconds)) {
         check.messageId = kTextOutOfLimits;
-        check.message = Message(kTextOutOfLimits, step.TimeRegister, KeptText(step.TimeRegister));
+        check.message = Message(kTextOutOfLimits, step.TimeRegister, timeText);
         return check;
     }
     // Under a minute's 60th the seconds are 0: such a step would end the program here.

@@ -37,7 +37,8 @@ struct RTS_Program
 };
 
 namespace CTimePrograms {
-inline constexpr int kTextOutOfLimits = 200;
+// Names the refused value: the editor keeps what was typed.
+inline constexpr int kTextOutOfLimits = 2084;
 inline constexpr int kTextNotANumber = 201;
 inline constexpr int kTextZeroTime = 283;
 /// The name of a program beyond the device's program names: "[N]" is the program number.

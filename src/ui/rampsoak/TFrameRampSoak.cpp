@@ -38,7 +38,9 @@ namespace RL = CRegistersLogicController;
 namespace {
 constexpr int kFrameWidth = 1135;
 constexpr int kFrameHeight = 482;
-constexpr int kTextOutOfRange = 200;
+// The refused value itself: the table keeps what was typed, so the configuration's own "value stays" text
+// would name the wrong one.
+constexpr int kTextOutOfRange = 2084;
 constexpr int kTextWarningCaption = 1431;
 constexpr int kTextEmptyProgramCaption = 1432;
 constexpr int kTextTooLong = 1435;
@@ -239,9 +241,7 @@ bool TFrameRampSoak::ApplyPrograms()
         }
         QString message = Text(kTextOutOfRange);
         message.replace(QStringLiteral("[PARAM]"), name);
-        // Nothing was written, so the message names the value the register keeps.
-        message.replace(QStringLiteral("[VALUE]"), CTranslationController::Translate(
-                                                     RL::GetDisplayText(failure.registerId, false, false)));
+        message.replace(QStringLiteral("[VALUE]"), QString::number(failure.rawValue));
         ShowInformation(kTextWarningCaption, message);
         return false;
     }
