@@ -39,7 +39,6 @@ Q_LOGGING_CATEGORY(lcConfigurationScreen, "orvalis.editor.TFrameConfigurationScr
 
 constexpr int kTextFavorites = 67;
 constexpr int kTextNotAvailableYet = 2034;
-constexpr int kTextSendingConfiguration = 2035;
 constexpr int kTextSavingConfiguration = 2036;
 constexpr int kDesignWidth = 1135;
 constexpr int kDesignHeight = 482;
@@ -371,6 +370,7 @@ void TFrameConfigurationScreen::CreateListPages(TFrameScreenPager& pager,
         });
         listPage->SetLogSink([this](const QString& line) { LogLine(line); });
         listPage->SetSearchHandler([this](int row) { btnSearchClick(row); });
+        listPage->SetConfigurationScreen(this);
 
         const auto customInfo = information.GetCustomInfo();
         if (customInfo && !customInfo->isEmpty()) {
@@ -551,8 +551,6 @@ void TFrameConfigurationScreen::FrameExit()
     // The device is left: the next one opened gets a connection of its own.
     (void)CCommunicationController::CloseTcp();
 }
-
-void TFrameConfigurationScreen::SendToDevice() { ShowNotYet(this, kTextSendingConfiguration); }
 
 void TFrameConfigurationScreen::SaveConfiguration(bool automatic, bool toApplicationData)
 {

@@ -211,6 +211,7 @@ void TFrameConfigurationScreen::FillRegisterList(const SharedList<RegisterIdenti
         currentListPage = new TFrameListConfiguration(this, deviceFamily);
         currentListPage->interfaceScreen = CurrentInterfaceScreen();
         currentListPage->noRefill = true;
+        currentListPage->SetConfigurationScreen(this);
         currentListPage->hide();
     }
     const QString type = currentListPage->customProperties.GetCustomScreenType();

@@ -381,7 +381,7 @@ TEST_F(TFrameConfigurationScreenTest, StopWorkersTwiceChangesNothing)
     SUCCEED();
 }
 
-TEST_F(TFrameConfigurationScreenTest, SendAndSaveSayTheyAreNotAvailableYet)
+TEST_F(TFrameConfigurationScreenTest, SaveSaysItIsNotAvailableYet)
 {
     constexpr int kPortuguese = 0;
     ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
@@ -389,12 +389,10 @@ TEST_F(TFrameConfigurationScreenTest, SendAndSaveSayTheyAreNotAvailableYet)
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
     CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
     CConfigurationController::SetLanguage(kPortuguese);
-    screen->SendToDevice();
     screen->SaveConfiguration(false, false);
     const auto boxes = screen->findChildren<QMessageBox*>();
-    ASSERT_EQ(boxes.size(), 2);
-    EXPECT_EQ(boxes.at(0)->text(), QStringLiteral("O envio da configuração ainda não está disponível."));
-    EXPECT_EQ(boxes.at(1)->text(), QStringLiteral("O salvamento da configuração ainda não está disponível."));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.at(0)->text(), QStringLiteral("O salvamento da configuração ainda não está disponível."));
     CTranslationController::ClearTranslations();
 }
 
