@@ -37,17 +37,53 @@ class CSessionPassword
 public:
     explicit CSessionPassword(const QString& accepted)
         : m_stored(CConfigurationController::GetPassword())
+        , m_passwordRegister(CConfigurationController::GetCurrentDevice()
+                                 .GetDeviceRegisters()
+                                 .GetProtectionRegisters()
+                                 .GetPersonalization())
     {
         if (!accepted.isEmpty()) {
             CConfigurationController::SetPassword(accepted);
         }
+        m_session = CConfigurationController::GetPassword();
     }
-    ~CSessionPassword() { CConfigurationController::SetPassword(m_stored); }
+
+    /// The password register holds the stored password when the description was made current: sent
+    /// so, it would give the device the preference's password in place of the one just accepted.
+    void KeepDevicePassword(const SharedList<RegisterIdentification>& sent)
+    {
+        bool storedNumeric = false;
+        bool sessionNumeric = false;
+        const qlonglong stored = m_stored.trimmed().toLongLong(&storedNumeric);
+        const qlonglong session = m_session.trimmed().toLongLong(&sessionNumeric);
+        const bool listed = std::any_of(sent->cbegin(), sent->cend(), [this](const auto& entry) {
+            return entry->GetUniqueIdentifier() == m_passwordRegister;
+        });
+        if (storedNumeric && sessionNumeric && stored != session && listed && !m_passwordRegister.isEmpty() &&
+            CRegistersLogicController::GetValue(m_passwordRegister) == stored) {
+            m_restoreValue = stored;
+            CRegistersLogicController::SetValue(m_passwordRegister, session);
+        }
+    }
+
+    ~CSessionPassword()
+    {
+        // A password change sent with the configuration stored the device's new password: it stays.
+        if (CConfigurationController::GetPassword() == m_session) {
+            CConfigurationController::SetPassword(m_stored);
+        }
+        if (m_restoreValue != CRegistersLogicController::NoValue) {
+            CRegistersLogicController::SetValue(m_passwordRegister, m_restoreValue);
+        }
+    }
     CSessionPassword(const CSessionPassword&) = delete;
     CSessionPassword& operator=(const CSessionPassword&) = delete;
 
 private:
     QString m_stored;
+    QString m_session;
+    QString m_passwordRegister;
+    int64_t m_restoreValue = CRegistersLogicController::NoValue;
 };
 } // namespace
 
@@ -67,7 +103,7 @@ void TFrameListConfiguration::SendToDevice()
     if (!m_host->PassPasswordGate()) {
         return;
     }
-    const CSessionPassword sessionPassword(m_host->AcceptedPassword());
+    CSessionPassword sessionPassword(m_host->AcceptedPassword());
     m_host->SetPageBusy(false, QString());
     m_host->SetPageBusy(true, CTranslationController::GetText(kTextSending));
     if (m_host->OpenModuleSessions() != 0) {
@@ -80,6 +116,7 @@ void TFrameListConfiguration::SendToDevice()
     const Device device = CConfigurationController::GetCurrentDevice();
     const bool offline = m_host->IsOfflineScreen();
     const SharedList<RegisterIdentification> registers = CSendList::CollectRegistersToSend(device, offline);
+    sessionPassword.KeepDevicePassword(registers);
     bool written = false;
     if (registers->isEmpty()) {
         m_host->SetPageBusy(false, QString());
