@@ -270,6 +270,25 @@ TEST_P(SendEndToEndTest, NothingChangedWritesNoRegister)
     EXPECT_FALSE(screen->WrittenToDevice());
 }
 
+TEST_P(SendEndToEndTest, ANewPasswordSentWithTheConfigurationChangesTheDevicesAndTheStoredOne)
+{
+    constexpr int kNewPassword = 2468;
+    auto screen = OpenScreen();
+    ASSERT_NE(ShowRow(*screen, QStringLiteral("HR_FILTER")), nullptr);
+    const QString passwordRegister =
+        m_device->GetDeviceRegisters().GetProtectionRegisters().GetPersonalization();
+    ASSERT_FALSE(passwordRegister.isEmpty());
+    RL::SetValue(passwordRegister, kNewPassword);
+    RL::SetValue(QStringLiteral("HR_FILTER"), 3);
+    auto written = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    screen->SendToDevice();
+    EXPECT_TRUE(written->Finished());
+    EXPECT_TRUE(screen->WrittenToDevice());
+    EXPECT_EQ(m_simulator.Password(), kNewPassword);
+    EXPECT_EQ(CConfigurationController::GetPassword(), QString::number(kNewPassword));
+    EXPECT_EQ(m_simulator.Registers().Holding(static_cast<uint16_t>(AddressOf(QStringLiteral("HR_FILTER")))), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, SendEndToEndTest,
                          ::testing::Values(SimLink::Medium::ModbusTcp, SimLink::Medium::Pty),
                          [](const auto& row) {
