@@ -26,6 +26,7 @@
 #include "services/CTranslationController.h"
 #include "support/DialogAnswer.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
+#include "ui/pages/CEditApplication.h"
 #include "ui/pages/TFrameListConfiguration.h"
 #include "ui/pages/TFrameRegisterList.h"
 
@@ -247,6 +248,22 @@ TEST_P(SendEndToEndTest, ChangedValuesOfTwoPagesAreWrittenInOneSessionAndReadBac
     ReadDevice();
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_FILTER")), 7);
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_PB")), 120);
+}
+
+TEST_P(SendEndToEndTest, ChoosingAnOptionStoresItsValue)
+{
+    auto screen = OpenScreen();
+    const QString id = QStringLiteral("HR_ACTION");
+    TFrameRegisterList* row = ShowRow(*screen, id);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->cbbTeste->isVisibleTo(row));
+    const int before = row->cbbTeste->currentIndex();
+    const int chosen = before == 0 ? 1 : 0;
+    row->cbbTeste->setCurrentIndex(chosen);
+    EXPECT_EQ(RL::GetValue(id), CEditApplication::ValueOfOption(id, chosen));
+    row = ShowRow(*screen, id);
+    EXPECT_EQ(row->cbbTeste->currentIndex(), chosen);
+    EXPECT_EQ(row->appliedIndex, chosen);
 }
 
 TEST_P(SendEndToEndTest, NothingChangedWritesNoRegister)

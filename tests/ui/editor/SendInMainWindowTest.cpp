@@ -1,6 +1,7 @@
 // Sending from the main window to a device served by the simulated device: the password gate (a wrong
 // typed password is refused, a right one writes, the stored password stays), and an offline
 // configuration reaching the device the scan found in send mode, or refused for another model.
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QPlainTextEdit>
 
@@ -259,4 +260,35 @@ TEST_F(SendInMainWindowTest, AnOfflineSendKeepsTheDevicesOwnPassword)
     EXPECT_TRUE(screen->WrittenToDevice());
     EXPECT_EQ(m_simulator.Password(), kDevicePassword);
     EXPECT_EQ(CConfigurationController::GetPassword(), stored);
+}
+
+TEST_F(SendInMainWindowTest, TheCloseConfigurationRegisterLeavesTheScreenOnlyAfterAWriteThatSucceeded)
+{
+    ServeKc480(kDevicePassword);
+    TFrameConfigurationScreen* screen = OpenKc480(false);
+    ASSERT_NE(screen, nullptr);
+    const QString closeConfig = m_kc480->GetDeviceRegisters().GetCloseConfig();
+    ASSERT_FALSE(closeConfig.isEmpty());
+    RL::SetValue(closeConfig, 1);
+    RL::SetValue(QStringLiteral("HR_FILTER"), 4);
+
+    // Refused at the password: nothing written, the screen stays.
+    auto cancelled = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonNegative"))});
+    screen->SendToDevice();
+    EXPECT_TRUE(cancelled->Finished());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_form->ConfigurationScreen(), screen);
+
+    auto right = TestSupport::AnswerNextDialog(
+        {TestSupport::Type(QString::number(kDevicePassword)), TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    auto written = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    const QPointer<TFrameConfigurationScreen> watched(screen);
+    screen->SendToDevice();
+    EXPECT_TRUE(right->Finished());
+    EXPECT_TRUE(written->Finished());
+    // The send itself returned with the screen alive; it goes once control is back in the event loop.
+    ASSERT_TRUE(watched);
+    EXPECT_TRUE(screen->WrittenToDevice());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_form->ConfigurationScreen() == nullptr; }, kTimeoutMs));
+    EXPECT_NE(m_form->ScreenState(), CToolBarLayout::kStateConfiguration);
 }
