@@ -73,7 +73,8 @@ void FillValues(const Device& device)
         CRegistersLogicController::SetValue(information->GetUniqueIdentifier(),
                                             information->GetDefaultValue().toLongLong());
     }
-    const QString passwordRegister = device.GetDeviceRegisters().GetProtectionRegisters().GetPersonalization();
+    const QString passwordRegister =
+        device.GetDeviceRegisters().GetProtectionRegisters().GetPersonalization();
     if (!passwordRegister.isEmpty()) {
         CRegistersLogicController::SetValue(passwordRegister, kPassword);
     }

@@ -9,8 +9,8 @@
 namespace {
 DeviceIdentification Identification(uint16_t identifier, uint16_t firmware, uint16_t hardware)
 {
-    return DeviceIdentification(identifier, 1, hardware, firmware, 0, QString(), QString(), QString(), QString(),
-                                QString(), QString());
+    return DeviceIdentification(identifier, 1, hardware, firmware, 0, QString(), QString(), QString(),
+                                QString(), QString(), QString());
 }
 
 struct TTargetCase
@@ -39,9 +39,9 @@ class CSendTargetTest : public ::testing::TestWithParam<TTargetCase>
 TEST_P(CSendTargetTest, DecidesWhetherTheFoundDeviceSuits)
 {
     const TTargetCase& row = GetParam();
-    EXPECT_EQ(CSendTarget::IsSuitableForSend(Identification(480, row.configurationFirmware, row.configurationHardware),
-                                             Identification(row.deviceIdentifier, row.deviceFirmware,
-                                                            row.deviceHardware)),
+    EXPECT_EQ(CSendTarget::IsSuitableForSend(
+                  Identification(480, row.configurationFirmware, row.configurationHardware),
+                  Identification(row.deviceIdentifier, row.deviceFirmware, row.deviceHardware)),
               row.suitable);
 }
 

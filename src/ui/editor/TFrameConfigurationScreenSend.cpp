@@ -131,7 +131,8 @@ bool TFrameConfigurationScreen::CheckDevicePassword()
             return true;
         }
     }
-    if (!mainForm || !mainForm->AskDevicePassword(devicePassword, deviceIdentifier != kTypedPasswordOnlyDevice)) {
+    if (!mainForm ||
+        !mainForm->AskDevicePassword(devicePassword, deviceIdentifier != kTypedPasswordOnlyDevice)) {
         return false;
     }
     // The typed password is the device's: the session opens with it; the stored one stays.
@@ -184,8 +185,10 @@ int WriteSessionRegister(const QString& id, int64_t value, bool offline)
 
 int TFrameConfigurationScreen::OpenModuleSessions()
 {
-    const QString openSession =
-        CConfigurationController::GetCurrentDevice().GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier();
+    const QString openSession = CConfigurationController::GetCurrentDevice()
+                                    .GetDeviceRegisters()
+                                    .GetOpenSessionRegisters()
+                                    .GetUniqueIdentifier();
     if (openSession.isEmpty()) {
         return CCommunicationController::kResultOk;
     }
@@ -198,8 +201,10 @@ int TFrameConfigurationScreen::OpenModuleSessions()
 
 void TFrameConfigurationScreen::CloseModuleSessions()
 {
-    const QString openSession =
-        CConfigurationController::GetCurrentDevice().GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier();
+    const QString openSession = CConfigurationController::GetCurrentDevice()
+                                    .GetDeviceRegisters()
+                                    .GetOpenSessionRegisters()
+                                    .GetUniqueIdentifier();
     if (openSession.isEmpty()) {
         return;
     }

@@ -37,7 +37,8 @@ void TFormMain::CheckFoundDeviceForSend()
 
 void TFormMain::RestoreConfigurationDevice()
 {
-    const QStringList carried = CSendTarget::RegistersCarriedOver(CConfigurationController::GetCurrentDevice());
+    const QStringList carried =
+        CSendTarget::RegistersCarriedOver(CConfigurationController::GetCurrentDevice());
     QList<int64_t> values;
     for (const QString& id : carried) {
         values.append(CRegistersLogicController::GetValue(id));

@@ -81,7 +81,8 @@ int64_t ValueOfNumberText(const QString& id, const QString& text)
 {
     // The row shows the register's prefix and suffix around the number, while what the user types
     // into a numeric row can only be the number: both forms are read.
-    const AffixAppend affixes = CRegistersLogicController::FindRegister(id)->GetVisualFormatting().GetAffixAppend();
+    const AffixAppend affixes =
+        CRegistersLogicController::FindRegister(id)->GetVisualFormatting().GetAffixAppend();
     QString number = text.trimmed();
     if (!affixes.GetPrefix().isEmpty() && number.startsWith(affixes.GetPrefix().trimmed())) {
         number = number.mid(affixes.GetPrefix().trimmed().size()).trimmed();
@@ -163,7 +164,10 @@ QByteArray ExpandLineEnds(const QByteArray& data)
     return expanded;
 }
 
-QString FileNameOfPath(const QString& path) { return path.isEmpty() ? QString() : QFileInfo(path).fileName(); }
+QString FileNameOfPath(const QString& path)
+{
+    return path.isEmpty() ? QString() : QFileInfo(path).fileName();
+}
 
 void LoadFileRegister(const QString& id, const QString& path, int moduleSlot)
 {
@@ -192,8 +196,8 @@ void LoadFileRegister(const QString& id, const QString& path, int moduleSlot)
     for (qsizetype k = 1; 2 * k - 2 < expanded.size(); ++k) {
         const int high = static_cast<uint8_t>(expanded.at(2 * k - 2));
         const int low = 2 * k - 1 < expanded.size() ? static_cast<uint8_t>(expanded.at(2 * k - 1)) : 0;
-        CRegistersLogicController::SetValue(information->GetCertData() + QStringLiteral("_%1").arg(k) + suffix,
-                                            high * 256 + low);
+        CRegistersLogicController::SetValue(
+            information->GetCertData() + QStringLiteral("_%1").arg(k) + suffix, high * 256 + low);
     }
 }
 
@@ -272,8 +276,8 @@ TValidation ValidateValues(const SharedList<RegisterIdentification>& list, QList
             result.message = CTranslationController::GetText(kTextValueMissing)
                                  .replace(QStringLiteral("[PARAM]"), ParameterText(id));
         } else {
-            const QString valueText =
-                CTranslationController::Translate(CRegistersLogicController::GetDisplayText(id, false, false));
+            const QString valueText = CTranslationController::Translate(
+                CRegistersLogicController::GetDisplayText(id, false, false));
             result.message = CTranslationController::GetText(kTextValueOutOfLimits)
                                  .replace(QStringLiteral("[PARAM]"), ParameterText(id))
                                  .replace(QStringLiteral("[VALUE]"), valueText);
@@ -316,11 +320,12 @@ TApplication StoreEditedValues(const SharedList<RegisterIdentification>& display
     PutValues(all, values);
     for (qsizetype i = 0; i < all->size(); ++i) {
         const QString id = all->at(i)->GetUniqueIdentifier();
-        const auto rule = CRegistersLogicController::FindRegister(id)->GetSpecialDependency().GetAfterWriteRule();
+        const auto rule =
+            CRegistersLogicController::FindRegister(id)->GetSpecialDependency().GetAfterWriteRule();
         if (rule) {
             try {
-                (void)CRegistersLogicController::RunAfterWriteRule(rule, CRegistersLogicController::GetValue(id),
-                                                                   true);
+                (void)CRegistersLogicController::RunAfterWriteRule(
+                    rule, CRegistersLogicController::GetValue(id), true);
             } catch (const CEvaluationError&) {
                 // A rule that cannot be evaluated changes nothing; the value itself is stored.
             }

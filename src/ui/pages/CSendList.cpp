@@ -35,8 +35,9 @@ SharedList<RegisterIdentification> CollectRegistersToSend(const Device& device, 
                 continue;
             }
         }
-        const bool send = offline || information->GetAlwaysWrites() || fields ||
-                          CRegistersLogicController::GetValue(id) != CRegistersLogicController::GetReadValue(id);
+        const bool send =
+            offline || information->GetAlwaysWrites() || fields ||
+            CRegistersLogicController::GetValue(id) != CRegistersLogicController::GetReadValue(id);
         if (send) {
             list->append(std::make_shared<RegisterIdentification>(id));
         }
@@ -62,8 +63,9 @@ QStringList SingleWriteRegisters(const Device& device, const SharedList<Register
     }
     QStringList written;
     for (const QString& id : std::as_const(order)) {
-        const bool listed = std::any_of(lookIn->cbegin(), lookIn->cend(),
-                                        [&id](const auto& entry) { return entry->GetUniqueIdentifier() == id; });
+        const bool listed = std::any_of(lookIn->cbegin(), lookIn->cend(), [&id](const auto& entry) {
+            return entry->GetUniqueIdentifier() == id;
+        });
         if (listed) {
             written.append(id);
         }
@@ -106,5 +108,8 @@ bool SlotPasses(const TSlotCheck& slot)
 QString ReportedIdRegister(int slot) { return QStringLiteral("HR_ID_EXT_MOD_%1").arg(slot); }
 QString ReportedFirmwareRegister(int slot) { return QStringLiteral("HR_FW_VERSION_EXT_MOD_%1").arg(slot); }
 QString ConfiguredIdRegister(int slot) { return QStringLiteral("HR_ID_CFG_EXT_MOD_%1").arg(slot); }
-QString ConfiguredFirmwareRegister(int slot) { return QStringLiteral("HR_FW_VERSION_CFG_EXT_MOD_%1").arg(slot); }
+QString ConfiguredFirmwareRegister(int slot)
+{
+    return QStringLiteral("HR_FW_VERSION_CFG_EXT_MOD_%1").arg(slot);
+}
 } // namespace CSendList

@@ -10,10 +10,10 @@
 #include "model/Device.h"
 #include "services/CConfigurationController.h"
 #include "ui/pages/CEditApplication.h"
+#include "ui/pages/CRegisterRows.h"
 #include "ui/pages/TConfigurationPagesHost.h"
 #include "ui/pages/TFrameListConfiguration.h"
 #include "ui/pages/TFrameRegisterList.h"
-#include "ui/pages/CRegisterRows.h"
 
 int64_t TFrameListConfiguration::GetRegisterValue(const QString& id) const
 {
@@ -53,7 +53,8 @@ void TFrameListConfiguration::LoadFileRegister(const QString& id, const QString&
     CEditApplication::LoadFileRegister(id, path, rack ? moduleNumber : 0);
 }
 
-void TFrameListConfiguration::ApplyEdits(bool rescale, int indexDifference, bool refill, bool decimalPointChange)
+void TFrameListConfiguration::ApplyEdits(bool rescale, int indexDifference, bool refill,
+                                         bool decimalPointChange)
 {
     (void)rescale;
     (void)indexDifference;

@@ -151,12 +151,13 @@ bool TFrameListConfiguration::WriteRegisters(const SharedList<RegisterIdentifica
     CSendList::TBlockWrite block = CSendList::BlockWriteList(device, registers);
     const auto fields = device.GetRegisterFields().GetFields();
     if (!fields || fields->isEmpty()) {
-        CEditApplication::TValidation validation = CEditApplication::ValidateValues(block.registers, block.values);
+        CEditApplication::TValidation validation =
+            CEditApplication::ValidateValues(block.registers, block.values);
         const auto components = CRegistersLogicController::GetCompositionRegisters(block.registers);
         QList<int64_t> componentValues;
         if (validation.ok && !components->isEmpty()) {
-            if (CRegistersLogicController::DecomposeVirtualValues(block.registers, block.values, componentValues) !=
-                0) {
+            if (CRegistersLogicController::DecomposeVirtualValues(block.registers, block.values,
+                                                                  componentValues) != 0) {
                 return false;
             }
             validation = CEditApplication::ValidateValues(components, componentValues);
@@ -171,7 +172,8 @@ bool TFrameListConfiguration::WriteRegisters(const SharedList<RegisterIdentifica
         block.registers->append(*components);
         block.values.append(componentValues);
     }
-    const int result = CCommunicationController::WriteRegistersWithSession(block.registers, block.values, offline);
+    const int result =
+        CCommunicationController::WriteRegistersWithSession(block.registers, block.values, offline);
     if (result != CCommunicationController::kResultOk) {
         if (m_host != nullptr) {
             m_host->SetPageBusy(false, QString());

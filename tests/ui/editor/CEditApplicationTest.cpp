@@ -47,9 +47,8 @@ protected:
         CConfigurationController::SetLanguage(kEnglish);
         ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
         // As read from the device: every cached value is the value last read.
-        for (const auto& reg : std::as_const(*CConfigurationController::GetCurrentDevice()
-                                                   .GetDeviceRegisters()
-                                                   .GetRegisters())) {
+        for (const auto& reg : std::as_const(
+                 *CConfigurationController::GetCurrentDevice().GetDeviceRegisters().GetRegisters())) {
             const QString id = reg->GetInformation()->GetUniqueIdentifier();
             if (RL::GetValue(id) != RL::NoValue) {
                 RL::SetReadValue(id, RL::GetValue(id));
@@ -130,7 +129,8 @@ TEST_F(CEditApplicationTest, OptionPositionsAndValuesMapBothWays)
 
 TEST_F(CEditApplicationTest, NoRowAndTheCachedValueAreNoChange)
 {
-    const auto displayed = List({QStringLiteral("HR_FILTER"), QStringLiteral("HR_PB"), QStringLiteral("HR_IR")});
+    const auto displayed =
+        List({QStringLiteral("HR_FILTER"), QStringLiteral("HR_PB"), QStringLiteral("HR_IR")});
     // HR_PB shows its cached value, HR_IR has no row: nothing changes, also not to 0.
     const auto application = CEditApplication::StoreEditedValues(
         displayed, Shown({{QStringLiteral("HR_FILTER"), RL::GetValue(QStringLiteral("HR_FILTER"))},
@@ -209,7 +209,8 @@ TEST_F(CEditApplicationTest, ARegisterReadFromTheDeviceAndChangedIsTheOnlyOneSen
     const Device device = CConfigurationController::GetCurrentDevice();
     EXPECT_TRUE(CSendList::CollectRegistersToSend(device, false)->isEmpty());
     RL::SetValue(QStringLiteral("HR_FILTER"), 7);
-    EXPECT_EQ(Ids(CSendList::CollectRegistersToSend(device, false)), QStringList({QStringLiteral("HR_FILTER")}));
+    EXPECT_EQ(Ids(CSendList::CollectRegistersToSend(device, false)),
+              QStringList({QStringLiteral("HR_FILTER")}));
 }
 
 TEST_F(CEditApplicationTest, AnOfflineConfigurationSendsEveryWritableRegisterButTheAuthentication)
@@ -233,7 +234,8 @@ TEST_F(CEditApplicationTest, SingleWritesFollowTheDescriptionsList)
     const Device device = CConfigurationController::GetCurrentDevice();
     // The description names HR_ADDR, HR_BAUD and HR_PARITY; only those sent go singly, in its order.
     EXPECT_EQ(CSendList::SingleWriteRegisters(
-                  device, List({QStringLiteral("HR_FILTER"), QStringLiteral("HR_BAUD"), QStringLiteral("HR_ADDR")})),
+                  device,
+                  List({QStringLiteral("HR_FILTER"), QStringLiteral("HR_BAUD"), QStringLiteral("HR_ADDR")})),
               QStringList({QStringLiteral("HR_ADDR"), QStringLiteral("HR_BAUD")}));
 }
 

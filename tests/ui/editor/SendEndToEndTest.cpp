@@ -137,8 +137,8 @@ protected:
         CConfigurationController::SetLanguage(kEnglish);
         Device description;
         QString error;
-        ASSERT_TRUE(DescriptionDevice::LoadDescription(ShippedFolder() + QLatin1Char('/') + kSample, description,
-                                                       &error))
+        ASSERT_TRUE(DescriptionDevice::LoadDescription(ShippedFolder() + QLatin1Char('/') + kSample,
+                                                       description, &error))
             << error.toStdString();
         m_device = CatalogueDevice(description.GetAbout().GetProductName());
         ASSERT_TRUE(m_device);
@@ -208,14 +208,13 @@ TEST_P(SendEndToEndTest, ChangedValuesOfTwoPagesAreWrittenInOneSessionAndReadBac
     // Out of limits: the message names the parameter, nothing is stored, the row shows the old value.
     QString shown;
     auto refused = TestSupport::AnswerNextDialog(
-        {TestSupport::Inspect([&](QWidget* dialog) {
-             shown = MessageOf(dialog);
-         }),
+        {TestSupport::Inspect([&](QWidget* dialog) { shown = MessageOf(dialog); }),
          TestSupport::Press(QStringLiteral("ButtonPositive"))});
     band = ShowRow(*screen, QStringLiteral("HR_PB"));
     TypeValue(*band, QStringLiteral("600"));
     EXPECT_TRUE(refused->Finished());
-    EXPECT_EQ(shown, QStringLiteral("The value 600.0 % of \"Proportional band\" (PB) is outside its limits."));
+    EXPECT_EQ(shown,
+              QStringLiteral("The value 600.0 % of \"Proportional band\" (PB) is outside its limits."));
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_PB")), 120);
     band = ShowRow(*screen, QStringLiteral("HR_PB"));
     EXPECT_EQ(band->edtValue->text(), RL::GetDisplayText(QStringLiteral("HR_PB"), false, false));
@@ -227,7 +226,8 @@ TEST_P(SendEndToEndTest, ChangedValuesOfTwoPagesAreWrittenInOneSessionAndReadBac
     EXPECT_TRUE(screen->WrittenToDevice());
     EXPECT_FALSE(screen->ValuesChanged());
 
-    const QString openSession = m_device->GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier();
+    const QString openSession =
+        m_device->GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier();
     const QList<SimWrite> writes = m_simulator.Writes();
     ASSERT_GE(writes.size(), 3);
     // Opened with the password, the two changed registers inside the session, then closed.
@@ -273,16 +273,16 @@ TEST_P(SendEndToEndTest, NothingChangedWritesNoRegister)
     m_simulator.ClearRequests();
     QString shown;
     auto empty = TestSupport::AnswerNextDialog(
-        {TestSupport::Inspect([&](QWidget* dialog) {
-             shown = MessageOf(dialog);
-         }),
+        {TestSupport::Inspect([&](QWidget* dialog) { shown = MessageOf(dialog); }),
          TestSupport::Press(QStringLiteral("ButtonPositive"))});
     screen->SendToDevice();
     EXPECT_TRUE(empty->Finished());
     EXPECT_EQ(shown, CTranslationController::GetText(227));
-    const QString openSession = m_device->GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier();
+    const QString openSession =
+        m_device->GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier();
     for (const SimWrite& write : m_simulator.Writes()) {
-        EXPECT_EQ(write.address, AddressOf(openSession)) << DeviceSimulator::DescribeWrite(write).toStdString();
+        EXPECT_EQ(write.address, AddressOf(openSession))
+            << DeviceSimulator::DescribeWrite(write).toStdString();
     }
     EXPECT_FALSE(screen->WrittenToDevice());
 }
@@ -303,7 +303,8 @@ TEST_P(SendEndToEndTest, ANewPasswordSentWithTheConfigurationChangesTheDevicesAn
     EXPECT_TRUE(screen->WrittenToDevice());
     EXPECT_EQ(m_simulator.Password(), kNewPassword);
     EXPECT_EQ(CConfigurationController::GetPassword(), QString::number(kNewPassword));
-    EXPECT_EQ(m_simulator.Registers().Holding(static_cast<uint16_t>(AddressOf(QStringLiteral("HR_FILTER")))), 3);
+    EXPECT_EQ(m_simulator.Registers().Holding(static_cast<uint16_t>(AddressOf(QStringLiteral("HR_FILTER")))),
+              3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, SendEndToEndTest,

@@ -119,7 +119,8 @@ protected:
         if (!offline) {
             TRegisterList all = MakeSharedList<RegisterIdentification>();
             for (const auto& reg : std::as_const(*m_kc480->GetDeviceRegisters().GetRegisters())) {
-                all->append(std::make_shared<RegisterIdentification>(reg->GetInformation()->GetUniqueIdentifier()));
+                all->append(
+                    std::make_shared<RegisterIdentification>(reg->GetInformation()->GetUniqueIdentifier()));
             }
             EXPECT_EQ(CC::ReadRegisterList(all, 0, 65535, false), CC::kResultOk);
         }
@@ -127,7 +128,8 @@ protected:
         m_form->SetCurrentDeviceCopy(*m_kc480);
         m_form->ShowConfigurationScreen(false, offline, 0, QString());
         auto* screen = dynamic_cast<TFrameConfigurationScreen*>(m_form->ConfigurationScreen());
-        if (screen == nullptr || !QTest::qWaitFor([screen] { return screen->AreListPagesBuilt(); }, kTimeoutMs)) {
+        if (screen == nullptr ||
+            !QTest::qWaitFor([screen] { return screen->AreListPagesBuilt(); }, kTimeoutMs)) {
             ADD_FAILURE() << "the configuration screen was not built";
             return nullptr;
         }
@@ -179,8 +181,8 @@ TEST_F(SendInMainWindowTest, AWrongTypedPasswordIsRefusedAndTheRightOneWrites)
     EXPECT_TRUE(m_simulator.Writes().isEmpty());
     EXPECT_FALSE(screen->WrittenToDevice());
 
-    auto right = TestSupport::AnswerNextDialog(
-        {TestSupport::Type(QString::number(kDevicePassword)), TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    auto right = TestSupport::AnswerNextDialog({TestSupport::Type(QString::number(kDevicePassword)),
+                                                TestSupport::Press(QStringLiteral("ButtonPositive"))});
     QString result;
     auto written = TestSupport::AnswerNextDialog(
         {TestSupport::Inspect([&](QWidget* dialog) { result = MessageOf(dialog); }),
@@ -214,7 +216,8 @@ TEST_F(SendInMainWindowTest, AFoundDeviceOfAnotherModelIsRefused)
     m_form->CheckFoundDeviceForSend();
     EXPECT_TRUE(refused->Finished());
     EXPECT_EQ(shown, CTranslationController::GetText(240));
-    EXPECT_EQ(CConfigurationController::GetCurrentDevice().GetAbout().GetProductName(), QStringLiteral("KC480"));
+    EXPECT_EQ(CConfigurationController::GetCurrentDevice().GetAbout().GetProductName(),
+              QStringLiteral("KC480"));
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_FILTER")), 9);
     EXPECT_FALSE(m_form->IsBusyOverlayShown());
     EXPECT_FALSE(screen->WrittenToDevice());
@@ -238,7 +241,8 @@ TEST_F(SendInMainWindowTest, AnOfflineConfigurationReachesTheFoundDevice)
     const QMap<int, int> words = WrittenInSession();
     EXPECT_EQ(words.value(AddressOf(QStringLiteral("HR_FILTER")), -1), 9);
     EXPECT_EQ(words.value(AddressOf(QStringLiteral("HR_PB")), -1), 123);
-    EXPECT_EQ(m_simulator.Registers().Holding(static_cast<uint16_t>(AddressOf(QStringLiteral("HR_FILTER")))), 9);
+    EXPECT_EQ(m_simulator.Registers().Holding(static_cast<uint16_t>(AddressOf(QStringLiteral("HR_FILTER")))),
+              9);
     EXPECT_EQ(m_simulator.Password(), DescriptionDevice::DefaultPassword());
 }
 
@@ -251,8 +255,8 @@ TEST_F(SendInMainWindowTest, AnOfflineSendKeepsTheDevicesOwnPassword)
     ASSERT_NE(screen, nullptr);
     const QString stored = CConfigurationController::GetPassword();
     ASSERT_EQ(CConfigurationController::SetCurrentDevice(*m_kc480), CConfigurationController::kConfigOk);
-    auto typed = TestSupport::AnswerNextDialog(
-        {TestSupport::Type(QString::number(kDevicePassword)), TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    auto typed = TestSupport::AnswerNextDialog({TestSupport::Type(QString::number(kDevicePassword)),
+                                                TestSupport::Press(QStringLiteral("ButtonPositive"))});
     auto written = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
     m_form->CheckFoundDeviceForSend();
     EXPECT_TRUE(typed->Finished());
@@ -279,8 +283,8 @@ TEST_F(SendInMainWindowTest, TheCloseConfigurationRegisterLeavesTheScreenOnlyAft
     QCoreApplication::processEvents();
     EXPECT_EQ(m_form->ConfigurationScreen(), screen);
 
-    auto right = TestSupport::AnswerNextDialog(
-        {TestSupport::Type(QString::number(kDevicePassword)), TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    auto right = TestSupport::AnswerNextDialog({TestSupport::Type(QString::number(kDevicePassword)),
+                                                TestSupport::Press(QStringLiteral("ButtonPositive"))});
     auto written = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
     const QPointer<TFrameConfigurationScreen> watched(screen);
     screen->SendToDevice();
