@@ -179,6 +179,7 @@ void TFrameConfigurationScreen::btnSearchClick(int rowIndex)
     TFrameRegisterList* row = currentListPage->Row(rowIndex & 0xFF);
     if (row != nullptr) {
         row->edtValue->setText(path);
+        currentListPage->LoadFileRegister(row->registerId, path);
     }
 }
 

@@ -3,11 +3,13 @@
 // and which registers a send writes.
 #include "ui/pages/CEditApplication.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QHash>
 
 #include <gtest/gtest.h>
 
 #include "ConfigurationFixture.h"
+#include "DescriptionDevice.h"
 #include "logic/CConstraintChecks.h"
 #include "logic/COptionLists.h"
 #include "services/CTranslationController.h"
@@ -285,3 +287,57 @@ TEST_P(CSendListSlotTest, ChecksAFittedModuleAgainstTheConfiguredOne)
 INSTANTIATE_TEST_SUITE_P(Slots, CSendListSlotTest, ::testing::ValuesIn(kSlotCases),
                          [](const auto& row) { return std::string(row.param.name); });
 } // namespace
+
+namespace {
+class CLoadFileRegisterTest : public ConfigurationFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConfigurationFixture::SetUp();
+        Device device;
+        QString error;
+        ASSERT_TRUE(DescriptionDevice::LoadDescription(
+            QStringLiteral(ORVALIS_FIXTURES_DIR "/xml7/complete.kdd"), device, &error))
+            << error.toStdString();
+        ASSERT_EQ(CConfigurationController::SetCurrentDevice(device), CConfigurationController::kConfigOk);
+    }
+
+    QString WriteFile(const QByteArray& bytes)
+    {
+        const QString path = m_folder.filePath(QStringLiteral("certificate.pem"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+};
+} // namespace
+
+TEST_F(CLoadFileRegisterTest, StoresTheBytesTwoToARegisterWithExpandedLineEnds)
+{
+    CEditApplication::LoadFileRegister(QStringLiteral("VR_NAME"), WriteFile(QByteArray("AB\nCD")), 0);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("VR_NAME")), 1);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CE")), 1);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CS")), 6);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CD_1")), 16706);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CD_2")), 3338);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CD_3")), 17220);
+
+    RL::ClearValues();
+    CEditApplication::LoadFileRegister(QStringLiteral("VR_NAME"), WriteFile(QByteArray("abc")), 0);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CD_1")), 24930);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CD_2")), 25344);
+}
+
+TEST_F(CLoadFileRegisterTest, AFileNotSmallerThanTheMaximumOnlyClearsTheFileRegister)
+{
+    constexpr int kMaxSize = 2048;
+    CEditApplication::LoadFileRegister(QStringLiteral("VR_NAME"), WriteFile(QByteArray(kMaxSize, 'x')), 0);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("VR_NAME")), 0);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CE")), RL::NoValue);
+    CEditApplication::LoadFileRegister(QStringLiteral("VR_NAME"), WriteFile(QByteArray(kMaxSize - 1, 'x')),
+                                       0);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("VR_NAME")), 1);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CS")), kMaxSize - 1);
+}
