@@ -37,8 +37,7 @@ struct RTS_Program
 };
 
 namespace CTimePrograms {
-// Names the refused value: the editor keeps what was typed.
-inline constexpr int kTextOutOfLimits = 2084;
+inline constexpr int kTextOutOfLimits = 200;
 inline constexpr int kTextNotANumber = 201;
 inline constexpr int kTextZeroTime = 283;
 /// The name of a program beyond the device's program names: "[N]" is the program number.

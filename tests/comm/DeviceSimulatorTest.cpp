@@ -88,6 +88,35 @@ TEST_F(DeviceSimulatorTest, SessionGuardsWrites)
     EXPECT_FALSE(device.IsSessionOpen());
 }
 
+TEST_F(DeviceSimulatorTest, RecordsTheWritesItTookWithTheSessionState)
+{
+    device.RequireSession(501);
+    Ask("010600640009");                   // refused outside the session: not recorded
+    Ask("0110006400020400010002");         // refused too
+    Ask("014801f5000102 04d2");            // opens the session
+    Ask("0110006400020400050006");         // taken inside it
+    Ask("014701f404d2");                   // a password write, recorded as function 71
+    Ask("010601f50000");                   // closes the session
+    const QList<SimWrite> writes = device.Writes();
+    ASSERT_EQ(writes.size(), 4);
+    EXPECT_EQ(writes.at(0).function, ModbusFrame::kMakerWriteMultiple);
+    EXPECT_EQ(writes.at(0).address, 501);
+    EXPECT_EQ(writes.at(0).values, QList<uint16_t>({1234}));
+    EXPECT_FALSE(writes.at(0).sessionOpen);
+    EXPECT_EQ(writes.at(1).function, 16);
+    EXPECT_EQ(writes.at(1).unit, 1);
+    EXPECT_EQ(writes.at(1).address, 100);
+    EXPECT_EQ(writes.at(1).values, QList<uint16_t>({5, 6}));
+    EXPECT_TRUE(writes.at(1).sessionOpen);
+    EXPECT_EQ(writes.at(2).function, ModbusFrame::kMakerPasswordWrite);
+    EXPECT_EQ(writes.at(3).address, 501);
+    EXPECT_TRUE(writes.at(3).sessionOpen); // the write that closes it came inside it
+    EXPECT_EQ(DeviceSimulator::DescribeWrite(writes.at(1)),
+              QStringLiteral("write function 16 unit 1 address 100 values 5,6 session open"));
+    device.ClearRequests();
+    EXPECT_TRUE(device.Writes().isEmpty());
+}
+
 TEST_F(DeviceSimulatorTest, EncapsulatedReplyCountsBytesAfterSecondTunnelByte)
 {
     RegisterMap module;

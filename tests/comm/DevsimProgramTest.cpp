@@ -1,8 +1,11 @@
 // The program devsim: its command line, several devices on one line and several TCP ports, a
 // description that does not load, and the program itself serving a description on a pseudo-terminal.
 
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +247,45 @@ TEST(DevsimProgramTest, ServesADescriptionOnAPseudoTerminalUntilStopped)
     ASSERT_TRUE(devsim.waitForFinished(10000));
     EXPECT_EQ(devsim.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(devsim.exitCode(), 0);
+}
+
+TEST(DevsimProgramTest, PrintsEachWriteOnRequest)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile registers(folder.filePath(QStringLiteral("device.ini")));
+    ASSERT_TRUE(registers.open(QIODevice::WriteOnly));
+    registers.write("[holding]\n100-101=0\n");
+    registers.close();
+    QProcess devsim;
+    devsim.start(DevsimProgram(), {QStringLiteral("--print-writes"), QStringLiteral("--tcp"),
+                                   QStringLiteral("--registers"), registers.fileName()});
+    ASSERT_TRUE(devsim.waitForStarted(10000));
+    QByteArray output;
+    const auto waitFor = [&](const QRegularExpression& pattern) {
+        QRegularExpressionMatch found;
+        while (!(found = pattern.match(QString::fromUtf8(output))).hasMatch() &&
+               devsim.waitForReadyRead(10000)) {
+            output += devsim.readAllStandardOutput();
+        }
+        return found;
+    };
+    const QRegularExpressionMatch port = waitFor(QRegularExpression(QStringLiteral("127.0.0.1:(\\d+)\\n")));
+    ASSERT_TRUE(port.hasMatch()) << output.toStdString();
+
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port.captured(1).toUInt()));
+    ASSERT_TRUE(socket.waitForConnected(10000));
+    socket.write(QByteArray::fromHex("00010000000b01100064000204000700ff"));
+    ASSERT_TRUE(socket.waitForReadyRead(10000));
+    EXPECT_EQ(socket.readAll().toHex(), QByteArray("000100000006011000640002"));
+    EXPECT_TRUE(waitFor(QRegularExpression(
+                            QStringLiteral("write function 16 unit 1 address 100 values 7,255 session closed\\n")))
+                    .hasMatch())
+        << output.toStdString();
+
+    devsim.terminate();
+    ASSERT_TRUE(devsim.waitForFinished(10000));
 }
 
 TEST(DevsimProgramTest, ADescriptionThatDoesNotLoadEndsWithItsReason)

@@ -82,17 +82,17 @@ const TStepCase kStepCases[] = {
     {"Accepted", "12.5", "100.0", "1.5", 0, 125, 1000, 90},
     {"HighestRate", "99.9", "0", "1", 0, 999, 0, 60},
     // Without its separator 100.0 would read 1000 and 100 would read 100: the raw value decides.
-    {"RateOfWholeNumberBeyondLimit", "100", "0", "1", CTimePrograms::kTextOutOfLimits, 0, 0, 0},
-    {"RateBeyondLimit", "100.0", "0", "1", CTimePrograms::kTextOutOfLimits, 0, 0, 0},
+    {"RateOfWholeNumberBeyondLimit", "100", "0", "1", 200, 0, 0, 0},
+    {"RateBeyondLimit", "100.0", "0", "1", 200, 0, 0, 0},
     {"NegativeSetPoint", "1", "-199.9", "1", 0, 10, -1999, 60},
-    {"SetPointBelowLimit", "1", "-200", "1", CTimePrograms::kTextOutOfLimits, 0, 0, 0},
+    {"SetPointBelowLimit", "1", "-200", "1", 200, 0, 0, 0},
     {"EmptyRate", "", "0", "1", 201, 0, 0, 0},
     {"LoneMinusSetPoint", "1", "-", "1", 201, 0, 0, 0},
     {"TimeNotANumber", "1", "1", "x", 201, 0, 0, 0},
     {"ZeroTime", "1", "1", "0", 283, 0, 0, 0},
     {"TimeUnderASecond", "1", "1", "0.001", 283, 0, 0, 0},
     {"TimeFractionTruncated", "1", "1", "0.99", 0, 10, 10, 59},
-    {"TimeBeyondLimit", "1", "1", "1000", CTimePrograms::kTextOutOfLimits, 0, 0, 0},
+    {"TimeBeyondLimit", "1", "1", "1000", 200, 0, 0, 0},
 };
 class CTimeProgramsStepTest : public ::testing::TestWithParam<TStepCase> {};
 } // namespace

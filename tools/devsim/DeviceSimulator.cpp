@@ -1,6 +1,7 @@
 #include "DeviceSimulator.h"
 
 #include <QtCore/QMutexLocker>
+#include <QtCore/QStringList>
 
 #include "comm/ModbusFrame.h"
 
@@ -170,10 +171,54 @@ qint64 DeviceSimulator::ReplyBytes() const
     return m_replyBytes;
 }
 
+void DeviceSimulator::RecordWrite(int function, uint16_t address, QList<uint16_t> values, bool sessionOpen,
+                                  bool isModule)
+{
+    SimWrite write;
+    write.function = function;
+    write.unit = m_currentUnit;
+    write.address = address;
+    write.values = std::move(values);
+    write.sessionOpen = sessionOpen;
+    write.module = isModule;
+    m_writes.append(write);
+    if (m_writeObserver) {
+        m_writeObserver(write);
+    }
+}
+
+QList<SimWrite> DeviceSimulator::Writes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_writes;
+}
+
+void DeviceSimulator::SetWriteObserver(std::function<void(const SimWrite&)> observer)
+{
+    QMutexLocker lock(&m_mutex);
+    m_writeObserver = std::move(observer);
+}
+
+QString DeviceSimulator::DescribeWrite(const SimWrite& write)
+{
+    QStringList values;
+    for (const uint16_t value : write.values) {
+        values.append(QString::number(value));
+    }
+    return QStringLiteral("write function %1 unit %2%3 address %4 values %5 session %6")
+        .arg(write.function)
+        .arg(write.unit)
+        .arg(write.module ? QStringLiteral(" (module)") : QString())
+        .arg(write.address)
+        .arg(values.join(QLatin1Char(',')))
+        .arg(write.sessionOpen ? QStringLiteral("open") : QStringLiteral("closed"));
+}
+
 void DeviceSimulator::ClearRequests()
 {
     QMutexLocker lock(&m_mutex);
     m_requests.clear();
+    m_writes.clear();
     m_replyBytes = 0;
 }
 
@@ -224,6 +269,7 @@ QByteArray DeviceSimulator::HandleAdu(const QByteArray& adu, bool encapsulated)
     if (unit != m_slave && unit != 254 && unit != 255) {
         return {};
     }
+    m_currentUnit = unit;
     const QByteArray pdu = adu.mid(headerSize);
     QByteArray replyPdu;
     if (fault == SimFault::Exception) {
@@ -439,7 +485,12 @@ QByteArray DeviceSimulator::WriteSingle(RegisterMap& registers, int function, co
         if (isModule || address != m_authenticationAddress) {
             return ExceptionPdu(function, kIllegalAddress);
         }
-        return PresentPassword(registers, address, value) ? pdu : ExceptionPdu(function, kIllegalValue);
+        const bool sessionOpen = m_sessionOpen;
+        if (!PresentPassword(registers, address, value)) {
+            return ExceptionPdu(function, kIllegalValue);
+        }
+        RecordWrite(function, address, {value}, sessionOpen, isModule);
+        return pdu;
     }
     if (!registers.Holding(address)) {
         return ExceptionPdu(function, kIllegalAddress);
@@ -447,6 +498,7 @@ QByteArray DeviceSimulator::WriteSingle(RegisterMap& registers, int function, co
     if (!WriteAllowed(address, 1, isModule)) {
         return ExceptionPdu(function, kIllegalFunction);
     }
+    RecordWrite(function, address, {value}, m_sessionOpen, isModule);
     registers.SetHolding(address, value);
     AfterWrite(address, value, isModule);
     return pdu;
@@ -468,13 +520,22 @@ QByteArray DeviceSimulator::WriteMultiple(RegisterMap& registers, int function, 
     if (function == ModbusFrame::kMakerWriteMultiple && !isModule && count == 1 &&
         start == m_authenticationAddress) {
         // Over Bluetooth LE the password is presented with the maker's multiple write of one register.
-        return PresentPassword(registers, static_cast<uint16_t>(start), static_cast<uint16_t>(Word(pdu, 6)))
-                   ? pdu.left(5)
-                   : ExceptionPdu(function, kIllegalValue);
+        const bool sessionOpen = m_sessionOpen;
+        const auto value = static_cast<uint16_t>(Word(pdu, 6));
+        if (!PresentPassword(registers, static_cast<uint16_t>(start), value)) {
+            return ExceptionPdu(function, kIllegalValue);
+        }
+        RecordWrite(function, static_cast<uint16_t>(start), {value}, sessionOpen, isModule);
+        return pdu.left(5);
     }
     if (!WriteAllowed(static_cast<uint16_t>(start), count, isModule)) {
         return ExceptionPdu(function, kIllegalFunction);
     }
+    QList<uint16_t> written;
+    for (int i = 0; i < count; ++i) {
+        written.append(static_cast<uint16_t>(Word(pdu, 6 + 2 * i)));
+    }
+    RecordWrite(function, static_cast<uint16_t>(start), written, m_sessionOpen, isModule);
     for (int i = 0; i < count; ++i) {
         const auto address = static_cast<uint16_t>(start + i);
         const auto value = static_cast<uint16_t>(Word(pdu, 6 + 2 * i));

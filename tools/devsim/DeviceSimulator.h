@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -40,6 +41,17 @@ struct SimReply
     QByteArray bytes; // empty: no reply
     int delayMs = 0;  // before the first byte
     int gapMs = 0;    // between bytes; 0 sends the reply at once
+};
+
+/// One write the device took: a single or multiple write of holding registers, or a password write.
+struct SimWrite
+{
+    int function = 0;
+    int unit = 0;
+    uint16_t address = 0;
+    QList<uint16_t> values;
+    bool sessionOpen = false; // the configuration session was open when the write arrived
+    bool module = false;      // an encapsulated write to a module behind the device
 };
 
 class DeviceSimulator
@@ -89,6 +101,14 @@ public:
     qint64 ReplyBytes() const;
     void ClearRequests();
 
+    /// The writes the device accepted, in order, since the start or the last ClearRequests. Refused
+    /// writes are not recorded.
+    QList<SimWrite> Writes() const;
+    /// Called for each accepted write, under the simulator's lock (it must not call back into it).
+    void SetWriteObserver(std::function<void(const SimWrite&)> observer);
+    /// One line of text for a write, as the program prints it.
+    static QString DescribeWrite(const SimWrite& write);
+
     /// Length of the RTU request at the start of `buffer`: 0 while incomplete or unknown, else the
     /// length of the first CRC-valid request; `encapsulated` tells which form it has.
     static int RtuRequestLength(const QByteArray& buffer, bool* encapsulated);
@@ -105,6 +125,7 @@ private:
     /// One password write: false when it authenticates with a wrong password.
     bool PresentPassword(RegisterMap& registers, uint16_t address, uint16_t value);
     SimFault TakeFault(SimFaultPlan& plan);
+    void RecordWrite(int function, uint16_t address, QList<uint16_t> values, bool sessionOpen, bool isModule);
 
     mutable QMutex m_mutex;
     uint8_t m_slave;
@@ -120,5 +141,8 @@ private:
     SimFaultPlan m_fault;
     SimFault m_currentFault = SimFault::None;
     QList<QByteArray> m_requests;
+    QList<SimWrite> m_writes;
+    std::function<void(const SimWrite&)> m_writeObserver;
+    int m_currentUnit = 0;
     qint64 m_replyBytes = 0;
 };

@@ -93,6 +93,10 @@ struct TParser
         if (option == QLatin1String("--pty")) {
             return Line(SimLink::Medium::Pty, false);
         }
+        if (option == QLatin1String("--print-writes")) {
+            result.printWrites = true;
+            return true;
+        }
         if (option == QLatin1String("--description") || option == QLatin1String("--registers")) {
             if (!Value(option, &value)) {
                 return false;
@@ -187,6 +191,9 @@ QString Usage()
         "  DEVICE: --description FILE | --registers FILE.ini\n"
         "          [--address N] [--password N] [--module SLOT=FILE|NAME]...\n"
         "          a device on the line named before it (or on the first line); --slave is --address\n"
+        "  --print-writes\n"
+        "          prints each write a device takes: function, unit, address, values and whether its\n"
+        "          configuration session was open\n"
         "example: devsim --description data/descriptors/KC480.kdd --tcp 5020\n"
         "         devsim --pty --description A.kdd --address 1 --description B.kdd --address 2\n");
 }

@@ -6,6 +6,7 @@
 //   DEVICE: --description FILE | --registers FILE.ini        a device on the current line (devices
 //           [--address N] [--password N] [--module SLOT=M]... named before the first line go on it)
 //
+// `--print-writes` (anywhere) prints every write a device takes, one line each, as it arrives.
 // `--slave` is another name for `--address`. A line without devices serves an empty register list at
 // address 1.
 #pragma once
@@ -39,6 +40,7 @@ struct TDevsimLine
 struct TDevsimCommandLine
 {
     QList<TDevsimLine> lines;
+    bool printWrites = false;
 };
 
 namespace DevsimCommandLine {

@@ -45,6 +45,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "devsim: %s\n", qPrintable(error));
         return 1;
     }
+    if (commandLine.printWrites) {
+        for (size_t line = 0; line < server->Links().size(); ++line) {
+            for (DeviceSimulator* device : server->Devices(line)) {
+                device->SetWriteObserver([](const SimWrite& write) {
+                    std::printf("%s\n", qPrintable(DeviceSimulator::DescribeWrite(write)));
+                    std::fflush(stdout);
+                });
+            }
+        }
+    }
     for (const QString& line : server->Describe()) {
         std::printf("%s\n", qPrintable(line));
     }

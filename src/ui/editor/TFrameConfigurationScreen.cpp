@@ -38,8 +38,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcConfigurationScreen, "orvalis.editor.TFrameConfigurationScreen")
 
 constexpr int kTextFavorites = 67;
-constexpr int kTextNotAvailableYet = 2034;
-constexpr int kTextSendingConfiguration = 2035;
 constexpr int kDesignWidth = 1135;
 constexpr int kDesignHeight = 482;
 constexpr int kPageTabWidth = 100;
@@ -48,18 +46,6 @@ constexpr int kPageTabHeight = 105;
 SharedList<RegisterIdentification> s_displayableBasicRegisters = MakeSharedList<RegisterIdentification>();
 std::shared_ptr<InterfaceScreen> s_currentInterfaceScreen;
 
-// The text shown when an action of the screen comes with a later version of the program.
-void ShowNotYet(QWidget* parent, int whatText)
-{
-    const QString text =
-        CTranslationController::GetText(kTextNotAvailableYet).arg(CTranslationController::GetText(whatText));
-    CLogController::Log(text);
-    auto* box =
-        new QMessageBox(QMessageBox::Information, QStringLiteral("Orvalis"), text, QMessageBox::Ok, parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
-}
 } // namespace
 
 TFrameConfigurationScreen::TFrameConfigurationScreen(TFormMain* owner, const QStringList& variantScreens_,
@@ -374,6 +360,7 @@ void TFrameConfigurationScreen::CreateListPages(TFrameScreenPager& pager,
         listPage->SetLogSink([this](const QString& line) { LogLine(line); });
         listPage->SetSearchHandler([this](int row) { btnSearchClick(row); });
         ConnectListPageTools(*listPage);
+        listPage->SetConfigurationScreen(this);
 
         const auto customInfo = information.GetCustomInfo();
         if (customInfo && !customInfo->isEmpty()) {
@@ -546,7 +533,6 @@ void TFrameConfigurationScreen::StopWorkers()
     }
 }
 
-void TFrameConfigurationScreen::SendToDevice() { ShowNotYet(this, kTextSendingConfiguration); }
 
 void TFrameConfigurationScreen::LogLine(const QString& text)
 {

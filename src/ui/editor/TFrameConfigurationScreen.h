@@ -204,6 +204,23 @@ public:
     const TModuleMap* ModuleDescriptions() const;
     TFrameFavoriteConfiguration* FavoritesPage() const { return favoritesPage; }
     std::vector<Config_Report_Data> reportRows;
+    // Sending, and the pages' editing.
+    bool CheckExpansionModules();
+    bool CheckDevicePassword();
+    void SetApplying(bool applying) override { idle = !applying; }
+    void ShowPageMessage(const QString& text, const QString& mnemonic) override;
+    void SetPageBusy(bool busy, const QString& text) override { SetBusy(busy, text); }
+    void ShowResultCode(int code) override { (void)ShowResultMessage(static_cast<unsigned>(code)); }
+    void UpdateTabs() override { UpdateTabVisibility(false); }
+    bool PassPasswordGate() override;
+    QString AcceptedPassword() const override { return acceptedPassword; }
+    /// The device's configuration session around a send (the modules' sessions are not opened yet).
+    int OpenModuleSessions() override;
+    void CloseModuleSessions() override;
+    void MarkValuesChanged() override { valuesChanged = true; }
+    void MarkWrittenToDevice() override;
+    void ReturnAfterSend() override;
+    bool IsIdle() const { return idle; }
 
     // State the tests and the main window read.
     TFrameListConfiguration* CurrentListPage() const { return currentListPage; }
@@ -329,6 +346,7 @@ private:
     bool exitCancelled = false;
     bool pageEventsEnabled = false;
     bool idle = true;
+    QString acceptedPassword;
     bool hasRack = false;
     int deviceFamily = 2;
     int selectedModuleTile = 99;

@@ -189,6 +189,7 @@ void TFrameConfigurationScreen::btnSearchClick(int rowIndex)
     TFrameRegisterList* row = currentListPage->Row(rowIndex & 0xFF);
     if (row != nullptr) {
         row->edtValue->setText(path);
+        currentListPage->LoadFileRegister(row->registerId, path);
     }
 }
 
@@ -221,6 +222,7 @@ void TFrameConfigurationScreen::FillRegisterList(const SharedList<RegisterIdenti
         currentListPage = new TFrameListConfiguration(this, deviceFamily);
         currentListPage->interfaceScreen = CurrentInterfaceScreen();
         currentListPage->noRefill = true;
+        currentListPage->SetConfigurationScreen(this);
         currentListPage->hide();
     }
     const QString type = currentListPage->customProperties.GetCustomScreenType();

@@ -115,6 +115,11 @@ public:
     TScreenFrame* MonitoringFrame() const { return monitoringFrame; }
     /// The frame shown in the frame panel; null in the home layout.
     QWidget* ShownFrame() const;
+    /// The device the scan found in send mode receives the open configuration when it suits it;
+    /// otherwise a message, and the scan stays in send mode.
+    void CheckFoundDeviceForSend();
+    /// Makes the configuration's description current again, keeping the cached values.
+    void RestoreConfigurationDevice();
     /// Copy of the device last opened from the scan screen or a file; Back restores it.
     void SetCurrentDeviceCopy(const Device& device) { currentDevice = device; }
     void SetChangeModelAvailable(bool available) { changeModelAvailable = available; }
@@ -132,7 +137,8 @@ public:
     /// The device password check of opening a device; the new access flag.
     bool CheckDevicePassword(Device device);
     /// Asks for the device password until it is typed right (true) or the user cancels (false).
-    bool AskDevicePassword(const QString& devicePassword);
+    /// acceptStored: the stored password, when it is the device's, passes without asking.
+    bool AskDevicePassword(const QString& devicePassword, bool acceptStored = true);
     bool IsPasswordRuleCountry() const;
     bool IsPasswordAccepted() const { return passwordAccepted; }
     void SetPasswordAccepted(bool accepted) { passwordAccepted = accepted; }

@@ -139,9 +139,9 @@ bool TFormMain::CheckDevicePassword(Device device)
     return passwordAccepted;
 }
 
-bool TFormMain::AskDevicePassword(const QString& devicePassword)
+bool TFormMain::AskDevicePassword(const QString& devicePassword, bool acceptStored)
 {
-    if (CConfigurationController::GetPassword() == devicePassword) {
+    if (acceptStored && CConfigurationController::GetPassword() == devicePassword) {
         return true;
     }
     for (;;) {

@@ -10,6 +10,7 @@
 #include "model/CRegisterValueCache.h"
 #include "model/Register.h"
 #include "model/RegisterInformation.h"
+#include "session/CTimePrograms.h"
 #include "services/CTranslationController.h"
 #include "ui/pages/CRegisterRows.h"
 
@@ -121,10 +122,11 @@ QString RefusalMessage(const QString& uniqueIdentifier, int64_t value)
     if (value == CRegistersLogicController::NoValue) {
         return CTranslationController::GetText(kTextNoValue).replace(QStringLiteral("[PARAM]"), parameter);
     }
-    const QString kept = CTranslationController::Translate(
-        CRegistersLogicController::GetDisplayText(uniqueIdentifier, false, false));
+    // The refused value, as the list rows name it; the cache keeps its own.
+    const QString refused =
+        CTranslationController::Translate(CTimePrograms::DisplayTextOfValue(uniqueIdentifier, value));
     return CTranslationController::GetText(kTextOutOfLimits)
         .replace(QStringLiteral("[PARAM]"), parameter)
-        .replace(QStringLiteral("[VALUE]"), kept);
+        .replace(QStringLiteral("[VALUE]"), refused);
 }
 } // namespace CBasicRows

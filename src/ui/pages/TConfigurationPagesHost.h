@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include <QtCore/QString>
+
 #include "model/InterfaceScreen.h"
 #include "model/SharedList.h"
 
@@ -25,4 +27,26 @@ public:
     virtual void ShowEditModulesButton(bool show) = 0;
     virtual bool HasRack() const = 0;
     virtual bool IsOfflineScreen() const = 0;
+
+    // Applying edits and sending.
+    /// An application of edits runs (the leave check waits meanwhile).
+    virtual void SetApplying(bool applying) = 0;
+    /// A page's message; a mnemonic brings its register's page to the front.
+    virtual void ShowPageMessage(const QString& text, const QString& mnemonic) = 0;
+    virtual void SetPageBusy(bool busy, const QString& text) = 0;
+    /// The message of a device operation's result code (none for success).
+    virtual void ShowResultCode(int code) = 0;
+    virtual void UpdateTabs() = 0;
+    /// The password check before a write; the password that passed it is the session's.
+    virtual bool PassPasswordGate() = 0;
+    /// The password the last gate accepted (the stored one when it asked none).
+    virtual QString AcceptedPassword() const = 0;
+    virtual int OpenModuleSessions() = 0;
+    virtual void CloseModuleSessions() = 0;
+    /// Edited values reached the cache: there are changes to send or save.
+    virtual void MarkValuesChanged() = 0;
+    /// A write reached the device: written, and no change left unsent.
+    virtual void MarkWrittenToDevice() = 0;
+    /// Leaves the screen once the current send has returned.
+    virtual void ReturnAfterSend() = 0;
 };

@@ -24,6 +24,7 @@ class QVBoxLayout;
 class TFrameListTools;
 class TFrameMQTTChannelList;
 class TFrameProgramList;
+class TConfigurationPagesHost;
 class TFrameRegisterList;
 class TPopupEditorOwner;
 struct MQTT_Channel;
@@ -75,6 +76,25 @@ public:
     void SetLogSink(TLogSink sink) { m_log = std::move(sink); }
     /// The file chooser of file rows: called with the row index.
     void SetSearchHandler(std::function<void(int)> handler) { m_search = std::move(handler); }
+    void SetConfigurationScreen(TConfigurationPagesHost* host) { m_host = host; }
+
+    // Editing: what the rows show, read back, and applied to the value cache.
+    /// The raw value the row of the register shows; the no-value marker when no made row shows it or
+    /// its text is no number (never a change then).
+    int64_t GetRegisterValue(const QString& uniqueIdentifier) const;
+    /// Loads a file into a file register's components.
+    void LoadFileRegister(const QString& uniqueIdentifier, const QString& path);
+    /// Validates and stores every changed value shown on the page; refill shows the cache again.
+    void ApplyEdits(bool rescale, int indexDifference, bool refill, bool decimalPointChange);
+    void SetQuietValidation(bool quiet) { m_quietValidation = quiet; }
+
+    // Sending.
+    /// Writes the changed configuration of the current device.
+    void SendToDevice();
+    /// Writes the listed registers with their cached values in one configuration session; true on
+    /// success.
+    bool WriteRegisters(const SharedList<RegisterIdentification>& registers, bool showDialog, bool offline);
+    void WriteSingleWriteRegisters(const SharedList<RegisterIdentification>& registers, bool offline);
 
     // The time programs and MQTT channels of the custom pages (built by BuildPage).
     /// The configuration screen, through which the pages' editors open.
@@ -161,4 +181,7 @@ private:
     std::function<void(int)> m_search;
     QString m_fontName;
     bool m_setupDone = false;
+    TConfigurationPagesHost* m_host = nullptr;
+    bool m_quietValidation = false;
+    bool m_applying = false;
 };

@@ -16,7 +16,9 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
+#include "logic/CNumberText.h"
 #include "ui/pages/CRegisterRows.h"
+#include "ui/pages/TFrameListConfiguration.h"
 
 namespace {
 constexpr int kChangeIndexDelayMs = 10;
@@ -29,6 +31,7 @@ TFrameRegisterList::TFrameRegisterList(QWidget* ownerPage, bool hasOptions_, int
     , hasOptions(hasOptions_)
     , textRegister(textRegister_)
     , valueType(valueType_)
+    , m_ownerPage(ownerPage)
     , m_tag(tag)
 {
     setObjectName(QStringLiteral("TFrameRegisterList"));
@@ -187,8 +190,21 @@ void TFrameRegisterList::edtValueExit()
     }
     if (!textRegister) {
         edtValueChange();
+        double number = 0;
+        if (!CNumberText::TryReadFloat(edtValue->text(), number)) {
+            return; // not a number: neither stored nor reported
+        }
+    } else if (valueType == CRegisterRows::kValueIpv4 && !CRegisterRows::IsIpv4Address(edtValue->text())) {
+        return;
     }
-    // Storing the edited value in the value cache comes with the page's editing.
+    if (TFrameListConfiguration* page = OwnerPage()) {
+        page->ApplyEdits(false, 0, true, false);
+    }
+}
+
+TFrameListConfiguration* TFrameRegisterList::OwnerPage() const
+{
+    return qobject_cast<TFrameListConfiguration*>(m_ownerPage.data());
 }
 
 void TFrameRegisterList::edtTimeKeyPress(QChar& key) { key = CRegisterRows::FilterTimeKey(key); }
@@ -199,6 +215,9 @@ void TFrameRegisterList::edtTimeExit()
     digits.remove(QLatin1Char(':')).remove(QLatin1Char('_')).remove(QLatin1Char(' '));
     if (digits.isEmpty()) {
         edtTime->setText(QStringLiteral("00:00"));
+    }
+    if (TFrameListConfiguration* page = OwnerPage()) {
+        page->ApplyEdits(false, 0, true, false);
     }
 }
 
@@ -212,6 +231,16 @@ void TFrameRegisterList::cbbTesteChange()
     pnlCbb->setToolTip(text);
     setToolTip(text);
     pnlCbb->setAlignment(CRegisterRows::ChosenOptionAlignment(text));
+    if (TFrameListConfiguration* page = OwnerPage()) {
+        const bool decimalPoint = registerId.contains(QLatin1String("DPPO"));
+        const QString mnemonic = lblMnemonic->text().toUpper();
+        if (decimalPoint) {
+            page->SetQuietValidation(true);
+        }
+        page->ApplyEdits(registerId == QLatin1String("HR_DPPO"), cbbTeste->currentIndex() - appliedIndex, true,
+                         mnemonic.contains(QLatin1String("DP.PO")) || mnemonic.contains(QLatin1String("DPPO")));
+        page->SetQuietValidation(false);
+    }
     // A choice the page did not apply returns to the applied option.
     timerChangeIndex->start();
 }

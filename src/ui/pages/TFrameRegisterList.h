@@ -3,6 +3,7 @@
 // it from the value cache and attaches the change handlers afterwards. Main thread only.
 #pragma once
 
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtWidgets/QFrame>
 
@@ -12,6 +13,7 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class TFrameListConfiguration;
 
 class TFrameRegisterList : public QFrame
 {
@@ -75,9 +77,12 @@ protected:
 
 private:
     void LayOutValue();
+    /// The page that applies the row's edits; null when the row belongs to none.
+    TFrameListConfiguration* OwnerPage() const;
     /// Puts clipboard text into edtValue as far as the typing limit leaves room.
     void PasteWithinTypingLimit(const QString& text);
 
+    QPointer<QWidget> m_ownerPage;
     int m_tag = 0;
     int m_typingLimit = 0;
     bool m_handlersAttached = false;

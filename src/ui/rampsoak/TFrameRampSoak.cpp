@@ -38,9 +38,7 @@ namespace RL = CRegistersLogicController;
 namespace {
 constexpr int kFrameWidth = 1135;
 constexpr int kFrameHeight = 482;
-// The refused value itself: the table keeps what was typed, so the configuration's own "value stays" text
-// would name the wrong one.
-constexpr int kTextOutOfRange = 2084;
+constexpr int kTextOutOfRange = 200;
 constexpr int kTextWarningCaption = 1431;
 constexpr int kTextEmptyProgramCaption = 1432;
 constexpr int kTextTooLong = 1435;

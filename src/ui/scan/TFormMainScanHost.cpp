@@ -72,9 +72,7 @@ void TFormMainScanHost::ShowConfigurationScreen(bool runAfterRead, bool offline,
 
 void TFormMainScanHost::CheckFoundDeviceForSend()
 {
-    // The comparison with the configuration to send belongs to the sending; until it exists the found
-    // device is opened like a read one.
-    ShowConfigurationScreen(true, false, QString(), false);
+    m_owner.CheckFoundDeviceForSend();
 }
 
 void TFormMainScanHost::OpenMonitoringScreen()

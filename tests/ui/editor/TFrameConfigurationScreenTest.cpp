@@ -381,21 +381,6 @@ TEST_F(TFrameConfigurationScreenTest, StopWorkersTwiceChangesNothing)
     SUCCEED();
 }
 
-TEST_F(TFrameConfigurationScreenTest, SendSaysItIsNotAvailableYet)
-{
-    constexpr int kPortuguese = 0;
-    ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
-    const auto screen = BuildScreen(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
-    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
-    CConfigurationController::SetLanguage(kPortuguese);
-    screen->SendToDevice();
-    const auto boxes = screen->findChildren<QMessageBox*>();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes.at(0)->text(), QStringLiteral("O envio da configuração ainda não está disponível."));
-    CTranslationController::ClearTranslations();
-}
-
 TEST_F(TFrameConfigurationScreenTest, PageOfADisplayRegisterAtZeroIsHidden)
 {
     ASSERT_TRUE(UseDevice(QStringLiteral("KG100")));

@@ -1,0 +1,50 @@
+// The main window's part of sending an offline configuration: the device found by the scan in send
+// mode is checked against the configuration before the configuration screen sends to it.
+
+#include "model/CRegisterValueCache.h"
+#include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
+#include "session/CSendTarget.h"
+#include "session/CToolBarLayout.h"
+#include "ui/main/TFormMain.h"
+#include "ui/main/TScreenFrame.h"
+
+namespace {
+constexpr int kTextUnsuitableDevice = 240;
+} // namespace
+
+void TFormMain::CheckFoundDeviceForSend()
+{
+    const Device found = CConfigurationController::GetCurrentDevice();
+    if (!configurationScreen ||
+        !CSendTarget::IsSuitableForSend(currentDevice.GetIdentification(), found.GetIdentification())) {
+        (void)ShowGenericDialog(false, 3, 1, QStringLiteral("Orvalis"),
+                                CTranslationController::GetText(kTextUnsuitableDevice), QStringLiteral("ok"));
+        (void)CConfigurationController::SetCurrentDevice(currentDevice);
+        ShowBusyOverlay(false);
+        return;
+    }
+    RestoreConfigurationDevice();
+    StopScanWorkers();
+    HostFrame(configurationScreen);
+    if (screenState != CToolBarLayout::kStateConfiguration) {
+        previousScreenState = screenState;
+        screenState = CToolBarLayout::kStateConfiguration;
+    }
+    UpdateToolBar();
+    configurationScreen->SendToDevice();
+}
+
+void TFormMain::RestoreConfigurationDevice()
+{
+    const QStringList carried =
+        CSendTarget::RegistersCarriedOver(CConfigurationController::GetCurrentDevice());
+    QList<int64_t> values;
+    for (const QString& id : carried) {
+        values.append(CRegistersLogicController::GetValue(id));
+    }
+    (void)CConfigurationController::SetCurrentDevice(currentDevice);
+    for (qsizetype i = 0; i < carried.size(); ++i) {
+        CRegistersLogicController::SetValue(carried.at(i), values.at(i));
+    }
+}

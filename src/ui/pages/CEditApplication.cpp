@@ -1,0 +1,342 @@
+#include "ui/pages/CEditApplication.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStringList>
+
+#include "logic/CAfterRules.h"
+#include "logic/CComposedRegisters.h"
+#include "logic/CConstraintChecks.h"
+#include "logic/CEvaluationError.h"
+#include "logic/CNumberText.h"
+#include "logic/COptionLists.h"
+#include "logic/CRegisterLookup.h"
+#include "logic/CStatementEvaluation.h"
+#include "logic/CTextToValue.h"
+#include "logic/CValueToText.h"
+#include "model/CRegisterValueCache.h"
+#include "model/Device.h"
+#include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
+
+namespace CEditApplication {
+namespace {
+using CRegistersLogicController::NoValue;
+
+// Devices whose every cached value is held to its limits after each application.
+constexpr int kClampingDevices[] = {74, 77};
+
+bool IsComposedText(const QString& id)
+{
+    const auto information = CRegistersLogicController::FindRegister(id)->GetInformation();
+    const auto virtualInformation = std::dynamic_pointer_cast<VirtualInformation>(information);
+    return virtualInformation && virtualInformation->GetStringConcatenation() == QLatin1String("1");
+}
+
+QList<int64_t> CachedValues(const SharedList<RegisterIdentification>& list)
+{
+    QList<int64_t> values;
+    for (const auto& entry : std::as_const(*list)) {
+        values.append(CRegistersLogicController::GetValue(entry->GetUniqueIdentifier()));
+    }
+    return values;
+}
+
+void PutValues(const SharedList<RegisterIdentification>& list, const QList<int64_t>& values)
+{
+    for (qsizetype i = 0; i < list->size() && i < values.size(); ++i) {
+        CRegistersLogicController::SetValue(list->at(i)->GetUniqueIdentifier(), values.at(i));
+    }
+}
+
+QString ParameterText(const QString& id)
+{
+    const auto information = CRegistersLogicController::FindRegister(id)->GetInformation();
+    QString text = QLatin1Char('"') + CTranslationController::Translate(information->GetExpandedName()) +
+                   QLatin1Char('"');
+    if (!information->GetMnemonic().isEmpty()) {
+        text += QStringLiteral(" (") + information->GetMnemonic() + QLatin1Char(')');
+    }
+    return text;
+}
+
+void ClampToLimits()
+{
+    const Device device = CConfigurationController::GetCurrentDevice();
+    const SharedList<CRegister> registers = device.GetDeviceRegisters().GetRegisters();
+    if (!registers) {
+        return;
+    }
+    for (const auto& reg : std::as_const(*registers)) {
+        const QString id = reg->GetInformation()->GetUniqueIdentifier();
+        const int64_t value = CRegistersLogicController::GetValue(id);
+        if (value != NoValue && !CRegistersLogicController::IsWithinLimits(id, value)) {
+            CRegistersLogicController::SetValue(id, CRegistersLogicController::GetViolatedLimit(id, value));
+        }
+    }
+}
+} // namespace
+
+int64_t ValueOfNumberText(const QString& id, const QString& text)
+{
+    // The row shows the register's prefix and suffix around the number, while what the user types
+    // into a numeric row can only be the number: both forms are read.
+    const AffixAppend affixes =
+        CRegistersLogicController::FindRegister(id)->GetVisualFormatting().GetAffixAppend();
+    QString number = text.trimmed();
+    if (!affixes.GetPrefix().isEmpty() && number.startsWith(affixes.GetPrefix().trimmed())) {
+        number = number.mid(affixes.GetPrefix().trimmed().size()).trimmed();
+    }
+    if (!affixes.GetSuffix().isEmpty() && !affixes.GetSuffix().trimmed().isEmpty() &&
+        number.endsWith(affixes.GetSuffix().trimmed())) {
+        number.chop(affixes.GetSuffix().trimmed().size());
+        number = number.trimmed();
+    }
+    if (number.isEmpty() || number == QLatin1String(",") || number == QLatin1String(".")) {
+        number = QStringLiteral("0");
+    }
+    double x = 0;
+    if (!CNumberText::TryReadFloat(number, x)) {
+        return NoValue;
+    }
+    // The register's own conversion takes the number: decimals, transformation and type, so that "12"
+    // on a one-decimal register is 12.0 and not 1.2.
+    int64_t value = NoValue;
+    const QString shown = affixes.GetPrefix() + CNumberText::FormatGeneral(x) + affixes.GetSuffix();
+    if (CRegistersLogicController::TextToValue(id, shown, value) != 0) {
+        return NoValue;
+    }
+    return value;
+}
+
+int64_t ValueOfTimeText(const QString& text)
+{
+    QString time = text;
+    time.replace(QLatin1Char(' '), QLatin1Char('0')).replace(QLatin1Char('_'), QLatin1Char('0'));
+    const qsizetype colon = time.indexOf(QLatin1Char(':'));
+    if (colon < 0) {
+        return NoValue;
+    }
+    bool hoursOk = false;
+    bool minutesOk = false;
+    const int hours = time.left(colon).toInt(&hoursOk);
+    const int minutes = time.mid(colon + 1).toInt(&minutesOk);
+    if (!hoursOk || !minutesOk) {
+        return NoValue;
+    }
+    return static_cast<int64_t>(hours) * 60 + minutes;
+}
+
+int64_t ValueOfOption(const QString& id, int index)
+{
+    const SharedStringList options = CRegistersLogicController::GetOptionList(id, false);
+    if (!options || index < 0 || index >= options->size()) {
+        return NoValue;
+    }
+    int64_t value = NoValue;
+    if (CRegistersLogicController::TextToValue(id, options->at(index), value) != 0) {
+        return NoValue;
+    }
+    return value;
+}
+
+int OptionIndexOfValue(const QString& id, int64_t value)
+{
+    const SharedStringList options = CRegistersLogicController::GetOptionList(id, false);
+    for (int k = 0; options && k < options->size(); ++k) {
+        if (ValueOfOption(id, k) == value) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+QByteArray ExpandLineEnds(const QByteArray& data)
+{
+    QByteArray expanded;
+    expanded.reserve(data.size() * 2);
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (data.at(i) == '\n' && (i == 0 || data.at(i - 1) != '\r')) {
+            expanded.append('\r');
+        }
+        expanded.append(data.at(i));
+    }
+    return expanded;
+}
+
+QString FileNameOfPath(const QString& path)
+{
+    return path.isEmpty() ? QString() : QFileInfo(path).fileName();
+}
+
+void LoadFileRegister(const QString& id, const QString& path, int moduleSlot)
+{
+    constexpr qint64 kMaxFileBytes = 4095;
+    const auto information = std::dynamic_pointer_cast<VirtualInformation>(
+        CRegistersLogicController::FindRegister(id)->GetInformation());
+    if (path.isEmpty() || !information) {
+        return;
+    }
+    const QString suffix = moduleSlot > 0 ? QStringLiteral("_EXT_MOD_%1").arg(moduleSlot) : QString();
+    QByteArray data;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        data = file.read(kMaxFileBytes);
+    }
+    if (data.size() >= information->GetCertMaxSize().toLongLong()) {
+        CRegistersLogicController::SetValue(id, 0);
+        return;
+    }
+    CRegistersLogicController::SetValue(id, 1);
+    const QByteArray expanded = ExpandLineEnds(data);
+    CRegistersLogicController::SetValue(information->GetCertEnableRegister() + suffix, 1);
+    (void)CRegistersLogicController::SetComposedText(information->GetCertNameRegister() + suffix,
+                                                     FileNameOfPath(path));
+    CRegistersLogicController::SetValue(information->GetCertSizeRegister() + suffix, expanded.size());
+    for (qsizetype k = 1; 2 * k - 2 < expanded.size(); ++k) {
+        const int high = static_cast<uint8_t>(expanded.at(2 * k - 2));
+        const int low = 2 * k - 1 < expanded.size() ? static_cast<uint8_t>(expanded.at(2 * k - 1)) : 0;
+        CRegistersLogicController::SetValue(
+            information->GetCertData() + QStringLiteral("_%1").arg(k) + suffix, high * 256 + low);
+    }
+}
+
+SharedList<RegisterIdentification> GetChangedRegisters(const SharedList<RegisterIdentification>& list,
+                                                       const TShownValue& shown)
+{
+    auto changed = MakeSharedList<RegisterIdentification>();
+    if (!list) {
+        return changed;
+    }
+    for (const auto& entry : std::as_const(*list)) {
+        const QString id = entry->GetUniqueIdentifier();
+        const int64_t value = shown(id);
+        // No row, or no number in it, is no shown value: never a change.
+        if (value == NoValue || value == CRegistersLogicController::GetValue(id)) {
+            continue;
+        }
+        if (IsComposedText(id)) {
+            // Composed texts reach their components as they are read back; no validation, no rule.
+            continue;
+        }
+        changed->append(entry);
+    }
+    return changed;
+}
+
+SharedList<RegisterIdentification> GetWritableRegisters(const SharedList<RegisterIdentification>& list)
+{
+    auto writable = MakeSharedList<RegisterIdentification>();
+    if (!list) {
+        return writable;
+    }
+    for (const auto& entry : std::as_const(*list)) {
+        if (CRegistersLogicController::IsWritable(entry->GetUniqueIdentifier())) {
+            writable->append(entry);
+        }
+    }
+    return writable;
+}
+
+QList<int64_t> GetShownValues(const SharedList<RegisterIdentification>& list, const TShownValue& shown)
+{
+    QList<int64_t> values;
+    for (const auto& entry : std::as_const(*list)) {
+        values.append(shown(entry->GetUniqueIdentifier()));
+    }
+    return values;
+}
+
+TValidation ValidateValues(const SharedList<RegisterIdentification>& list, QList<int64_t>& values)
+{
+    TValidation result;
+    const QList<int64_t> saved = CachedValues(list);
+    PutValues(list, values);
+    for (qsizetype i = 0; i < list->size() && i < values.size(); ++i) {
+        const QString id = list->at(i)->GetUniqueIdentifier();
+        if (!CRegistersLogicController::IsWritable(id)) {
+            continue;
+        }
+        const int64_t value = values.at(i);
+        const bool missing = value == NoValue;
+        if (!missing && CRegistersLogicController::IsWithinLimits(id, value)) {
+            continue;
+        }
+        if (!CRegistersLogicController::IsDisplayable(id)) {
+            bool numeric = false;
+            const qlonglong fallback =
+                CRegistersLogicController::FindRegister(id)->GetInformation()->GetDefaultValue().toLongLong(
+                    &numeric);
+            values[i] = numeric ? fallback : 0;
+            continue;
+        }
+        result.ok = false;
+        result.mnemonic = CRegistersLogicController::FindRegister(id)->GetInformation()->GetMnemonic();
+        if (missing) {
+            result.message = CTranslationController::GetText(kTextValueMissing)
+                                 .replace(QStringLiteral("[PARAM]"), ParameterText(id));
+        } else {
+            const QString valueText = CTranslationController::Translate(
+                CRegistersLogicController::GetDisplayText(id, false, false));
+            result.message = CTranslationController::GetText(kTextValueOutOfLimits)
+                                 .replace(QStringLiteral("[PARAM]"), ParameterText(id))
+                                 .replace(QStringLiteral("[VALUE]"), valueText);
+        }
+        break;
+    }
+    PutValues(list, saved);
+    return result;
+}
+
+TApplication StoreEditedValues(const SharedList<RegisterIdentification>& displayed, const TShownValue& shown)
+{
+    TApplication result;
+    const auto changed = GetChangedRegisters(GetWritableRegisters(displayed), shown);
+    if (changed->isEmpty()) {
+        return result;
+    }
+    result.changed = true;
+    QList<int64_t> values = GetShownValues(changed, shown);
+    result.validation = ValidateValues(changed, values);
+    if (!result.validation.ok) {
+        return result;
+    }
+    const auto components = CRegistersLogicController::GetCompositionRegisters(changed);
+    QList<int64_t> componentValues;
+    if (!components->isEmpty()) {
+        if (CRegistersLogicController::DecomposeVirtualValues(changed, values, componentValues) != 0) {
+            result.validation.ok = false;
+            return result;
+        }
+        result.validation = ValidateValues(components, componentValues);
+        if (!result.validation.ok) {
+            return result;
+        }
+    }
+    auto all = MakeSharedList<RegisterIdentification>();
+    all->append(*changed);
+    all->append(*components);
+    values.append(componentValues);
+    PutValues(all, values);
+    for (qsizetype i = 0; i < all->size(); ++i) {
+        const QString id = all->at(i)->GetUniqueIdentifier();
+        const auto rule =
+            CRegistersLogicController::FindRegister(id)->GetSpecialDependency().GetAfterWriteRule();
+        if (rule) {
+            try {
+                (void)CRegistersLogicController::RunAfterWriteRule(
+                    rule, CRegistersLogicController::GetValue(id), true);
+            } catch (const CEvaluationError&) {
+                // A rule that cannot be evaluated changes nothing; the value itself is stored.
+            }
+        }
+    }
+    const int device = CConfigurationController::GetCurrentDevice().GetIdentification().GetDeviceIdentifier();
+    if (std::find(std::begin(kClampingDevices), std::end(kClampingDevices), device) !=
+        std::end(kClampingDevices)) {
+        ClampToLimits();
+    }
+    result.stored = true;
+    return result;
+}
+} // namespace CEditApplication

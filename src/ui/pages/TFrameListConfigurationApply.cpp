@@ -1,0 +1,97 @@
+// The list page's editing: reading the rows back and applying their values to the value cache.
+
+#include <QtCore/QScopeGuard>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+
+#include "logic/CComposedRegisters.h"
+#include "logic/CValueToText.h"
+#include "model/CRegisterValueCache.h"
+#include "model/Device.h"
+#include "services/CConfigurationController.h"
+#include "ui/pages/CEditApplication.h"
+#include "ui/pages/CRegisterRows.h"
+#include "ui/pages/TConfigurationPagesHost.h"
+#include "ui/pages/TFrameListConfiguration.h"
+#include "ui/pages/TFrameRegisterList.h"
+
+int64_t TFrameListConfiguration::GetRegisterValue(const QString& id) const
+{
+    const TFrameRegisterList* row = nullptr;
+    for (const TFrameRegisterList* candidate : rowFrames) {
+        if (candidate != nullptr && candidate->registerId == id) {
+            row = candidate;
+            break;
+        }
+    }
+    // A row not made yet shows the cached value: no change either.
+    if (row == nullptr) {
+        return CRegistersLogicController::NoValue;
+    }
+    if (row->hasOptions) {
+        return CEditApplication::ValueOfOption(id, row->cbbTeste->currentIndex());
+    }
+    if (row->property("fileRegister").toBool()) {
+        return CRegistersLogicController::NoValue;
+    }
+    if (row->textRegister) {
+        // A composed text goes to its components; the register itself has no number to compare.
+        if (row->edtValue->text() != CRegistersLogicController::GetDisplayText(id, false, false)) {
+            (void)CRegistersLogicController::SetComposedText(id, row->edtValue->text());
+        }
+        return CRegistersLogicController::NoValue;
+    }
+    if (row->valueType == CRegisterRows::kValueHour) {
+        return CEditApplication::ValueOfTimeText(row->edtTime->text());
+    }
+    return CEditApplication::ValueOfNumberText(id, row->edtValue->text());
+}
+
+void TFrameListConfiguration::LoadFileRegister(const QString& id, const QString& path)
+{
+    const bool rack = CConfigurationController::GetCurrentDevice().HasRack();
+    CEditApplication::LoadFileRegister(id, path, rack ? moduleNumber : 0);
+}
+
+void TFrameListConfiguration::ApplyEdits(bool rescale, int indexDifference, bool refill,
+                                         bool decimalPointChange)
+{
+    (void)rescale;
+    (void)indexDifference;
+    (void)decimalPointChange;
+    if (busy || m_applying || !interfaceScreen || !interfaceScreen->GetRegisters() ||
+        interfaceScreen->GetRegisters()->isEmpty()) {
+        return;
+    }
+    m_applying = true;
+    if (m_host != nullptr) {
+        m_host->SetApplying(true);
+    }
+    const auto done = qScopeGuard([this] {
+        m_applying = false;
+        if (m_host != nullptr) {
+            m_host->SetApplying(false);
+        }
+    });
+    auto shown = MakeSharedList<RegisterIdentification>();
+    for (const QString& id : std::as_const(m_rowIds)) {
+        shown->append(std::make_shared<RegisterIdentification>(id));
+    }
+    const CEditApplication::TApplication application = CEditApplication::StoreEditedValues(
+        shown, [this](const QString& id) { return GetRegisterValue(id); });
+    if (!application.changed) {
+        return;
+    }
+    if (!application.validation.ok && !m_quietValidation && m_host != nullptr) {
+        m_host->SetPageBusy(false, QString());
+        m_host->ShowPageMessage(application.validation.message, application.validation.mnemonic);
+    }
+    if (m_host != nullptr && (refill || !application.stored)) {
+        // The rows show the cache again: the stored values in their canonical form, or the old ones.
+        m_host->FillRegisterList(interfaceScreen->GetRegisters(), false);
+    }
+    if (m_host != nullptr && application.stored) {
+        m_host->MarkValuesChanged();
+        m_host->UpdateTabs();
+    }
+}

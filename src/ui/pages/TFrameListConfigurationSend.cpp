@@ -1,0 +1,195 @@
+// The list page's send: the changed configuration of the current device written in one configuration
+// session, with the password gate and the module sessions around it.
+
+#include <QtCore/QScopeGuard>
+#include <QtCore/QThread>
+
+#include "comm/CCommunicationOperations.h"
+#include "logic/CRegisterLookup.h"
+#include "logic/CTextToValue.h"
+#include "model/CRegisterValueCache.h"
+#include "model/Device.h"
+#include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
+#include "ui/pages/CEditApplication.h"
+#include "ui/pages/CSendList.h"
+#include "ui/pages/TConfigurationPagesHost.h"
+#include "ui/pages/TFrameListConfiguration.h"
+
+namespace {
+constexpr int kTextNoDevice = 249;
+constexpr int kTextNothingToSend = 227;
+constexpr int kTextWritten = 229;
+constexpr int kTextSending = 263;
+// Devices need this pause after each register they take alone.
+constexpr int kSingleWritePauseMs = 10;
+
+TRegisterList OneRegister(const QString& id)
+{
+    TRegisterList list = MakeSharedList<RegisterIdentification>();
+    list->append(std::make_shared<RegisterIdentification>(id));
+    return list;
+}
+
+/// The stored password is the session's for the time of a write; the preference stays as it was.
+class CSessionPassword
+{
+public:
+    explicit CSessionPassword(const QString& accepted)
+        : m_stored(CConfigurationController::GetPassword())
+        , m_passwordRegister(CConfigurationController::GetCurrentDevice()
+                                 .GetDeviceRegisters()
+                                 .GetProtectionRegisters()
+                                 .GetPersonalization())
+    {
+        if (!accepted.isEmpty()) {
+            CConfigurationController::SetPassword(accepted);
+        }
+        m_session = CConfigurationController::GetPassword();
+    }
+
+    /// The password register holds the stored password when the description was made current: sent
+    /// so, it would give the device the preference's password in place of the one just accepted.
+    void KeepDevicePassword(const SharedList<RegisterIdentification>& sent)
+    {
+        bool storedNumeric = false;
+        bool sessionNumeric = false;
+        const qlonglong stored = m_stored.trimmed().toLongLong(&storedNumeric);
+        const qlonglong session = m_session.trimmed().toLongLong(&sessionNumeric);
+        const bool listed = std::any_of(sent->cbegin(), sent->cend(), [this](const auto& entry) {
+            return entry->GetUniqueIdentifier() == m_passwordRegister;
+        });
+        if (storedNumeric && sessionNumeric && stored != session && listed && !m_passwordRegister.isEmpty() &&
+            CRegistersLogicController::GetValue(m_passwordRegister) == stored) {
+            m_restoreValue = stored;
+            CRegistersLogicController::SetValue(m_passwordRegister, session);
+        }
+    }
+
+    ~CSessionPassword()
+    {
+        // A password change sent with the configuration stored the device's new password: it stays.
+        if (CConfigurationController::GetPassword() == m_session) {
+            CConfigurationController::SetPassword(m_stored);
+        }
+        if (m_restoreValue != CRegistersLogicController::NoValue) {
+            CRegistersLogicController::SetValue(m_passwordRegister, m_restoreValue);
+        }
+    }
+    CSessionPassword(const CSessionPassword&) = delete;
+    CSessionPassword& operator=(const CSessionPassword&) = delete;
+
+private:
+    QString m_stored;
+    QString m_session;
+    QString m_passwordRegister;
+    int64_t m_restoreValue = CRegistersLogicController::NoValue;
+};
+} // namespace
+
+void TFrameListConfiguration::SendToDevice()
+{
+    if (m_host == nullptr) {
+        return;
+    }
+    TInfoIndentification info;
+    if (CCommunicationController::IdentifyDevice(&info) != CCommunicationController::kResultOk) {
+        m_host->ShowPageMessage(CTranslationController::GetText(kTextNoDevice), QString());
+        return;
+    }
+    if (!interfaceScreen) {
+        return;
+    }
+    if (!m_host->PassPasswordGate()) {
+        return;
+    }
+    CSessionPassword sessionPassword(m_host->AcceptedPassword());
+    m_host->SetPageBusy(false, QString());
+    m_host->SetPageBusy(true, CTranslationController::GetText(kTextSending));
+    if (m_host->OpenModuleSessions() != 0) {
+        if (m_log) {
+            m_log(QStringLiteral("Session not open!"));
+        }
+        m_host->SetPageBusy(false, QString());
+        return;
+    }
+    const Device device = CConfigurationController::GetCurrentDevice();
+    const bool offline = m_host->IsOfflineScreen();
+    const SharedList<RegisterIdentification> registers = CSendList::CollectRegistersToSend(device, offline);
+    sessionPassword.KeepDevicePassword(registers);
+    bool written = false;
+    if (registers->isEmpty()) {
+        m_host->SetPageBusy(false, QString());
+        m_host->ShowPageMessage(CTranslationController::GetText(kTextNothingToSend), QString());
+    } else {
+        WriteSingleWriteRegisters(registers, offline);
+        written = WriteRegisters(registers, true, offline);
+    }
+    m_host->CloseModuleSessions();
+    m_host->SetPageBusy(false, QString());
+    if (written && CSendList::ReturnsAfterSend(device)) {
+        m_host->ReturnAfterSend();
+    }
+}
+
+void TFrameListConfiguration::WriteSingleWriteRegisters(const SharedList<RegisterIdentification>& registers,
+                                                        bool offline)
+{
+    const Device device = CConfigurationController::GetCurrentDevice();
+    for (const QString& id : CSendList::SingleWriteRegisters(device, registers)) {
+        // The block write that follows reports a failure; a single write only goes first.
+        (void)CCommunicationController::WriteRegistersWithSession(
+            OneRegister(id), {CRegistersLogicController::GetValue(id)}, offline);
+        QThread::msleep(kSingleWritePauseMs);
+    }
+}
+
+bool TFrameListConfiguration::WriteRegisters(const SharedList<RegisterIdentification>& registers,
+                                             bool showDialog, bool offline)
+{
+    const Device device = CConfigurationController::GetCurrentDevice();
+    CSendList::TBlockWrite block = CSendList::BlockWriteList(device, registers);
+    const auto fields = device.GetRegisterFields().GetFields();
+    if (!fields || fields->isEmpty()) {
+        CEditApplication::TValidation validation =
+            CEditApplication::ValidateValues(block.registers, block.values);
+        const auto components = CRegistersLogicController::GetCompositionRegisters(block.registers);
+        QList<int64_t> componentValues;
+        if (validation.ok && !components->isEmpty()) {
+            if (CRegistersLogicController::DecomposeVirtualValues(block.registers, block.values,
+                                                                  componentValues) != 0) {
+                return false;
+            }
+            validation = CEditApplication::ValidateValues(components, componentValues);
+        }
+        if (!validation.ok) {
+            if (!m_quietValidation && m_host != nullptr) {
+                m_host->SetPageBusy(false, QString());
+                m_host->ShowPageMessage(validation.message, validation.mnemonic);
+            }
+            return false;
+        }
+        block.registers->append(*components);
+        block.values.append(componentValues);
+    }
+    const int result =
+        CCommunicationController::WriteRegistersWithSession(block.registers, block.values, offline);
+    if (result != CCommunicationController::kResultOk) {
+        if (m_host != nullptr) {
+            m_host->SetPageBusy(false, QString());
+            m_host->ShowResultCode(result);
+        }
+        return false;
+    }
+    if (m_host != nullptr) {
+        if (showDialog) {
+            m_host->SetPageBusy(false, QString());
+            m_host->ShowPageMessage(CTranslationController::GetText(kTextWritten), QString());
+        }
+        if (!noRefill && interfaceScreen) {
+            m_host->FillRegisterList(interfaceScreen->GetRegisters(), false);
+        }
+        m_host->MarkWrittenToDevice();
+    }
+    return true;
+}

@@ -1,0 +1,343 @@
+// Applying edited values and the send list over a sample description (the KC480 with its default
+// values): reading a row's text back, which shown values are changes, validation against the limits,
+// and which registers a send writes.
+#include "ui/pages/CEditApplication.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QHash>
+
+#include <gtest/gtest.h>
+
+#include "ConfigurationFixture.h"
+#include "DescriptionDevice.h"
+#include "logic/CConstraintChecks.h"
+#include "logic/COptionLists.h"
+#include "services/CTranslationController.h"
+#include "ui/pages/CSendList.h"
+
+using namespace ConfigurationTest;
+namespace RL = CRegistersLogicController;
+
+namespace {
+constexpr int kEnglish = 1;
+
+SharedList<RegisterIdentification> List(const QStringList& ids)
+{
+    auto list = MakeSharedList<RegisterIdentification>();
+    for (const QString& id : ids) {
+        list->append(std::make_shared<RegisterIdentification>(id));
+    }
+    return list;
+}
+
+QStringList Ids(const SharedList<RegisterIdentification>& list)
+{
+    QStringList ids;
+    for (const auto& entry : std::as_const(*list)) {
+        ids.append(entry->GetUniqueIdentifier());
+    }
+    return ids;
+}
+
+class CEditApplicationTest : public ConfigurationFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConfigurationFixture::SetUp();
+        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+        CConfigurationController::SetLanguage(kEnglish);
+        ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
+        // As read from the device: every cached value is the value last read.
+        for (const auto& reg : std::as_const(
+                 *CConfigurationController::GetCurrentDevice().GetDeviceRegisters().GetRegisters())) {
+            const QString id = reg->GetInformation()->GetUniqueIdentifier();
+            if (RL::GetValue(id) != RL::NoValue) {
+                RL::SetReadValue(id, RL::GetValue(id));
+            }
+        }
+    }
+
+    void TearDown() override
+    {
+        CTranslationController::ClearTranslations();
+        ConfigurationFixture::TearDown();
+    }
+
+    /// What the rows show: the given values, and no value for a register without a row.
+    CEditApplication::TShownValue Shown(const QHash<QString, int64_t>& rows)
+    {
+        return [rows](const QString& id) { return rows.value(id, RL::NoValue); };
+    }
+};
+
+struct TNumberCase
+{
+    const char* name;
+    const char* id;
+    const char* text;
+    int64_t expected;
+};
+
+const TNumberCase kNumberCases[] = {
+    {"WholeNumberOnOneDecimal", "HR_PB", "12", 120},
+    {"DecimalOnOneDecimal", "HR_PB", "12.5", 125},
+    {"ShownWithSuffix", "HR_PB", "12.0 %", 120},
+    {"TwoDecimals", "HR_IR", "1.5", 150},
+    {"Plain", "HR_FILTER", "7", 7},
+    {"PlainWithSuffix", "HR_FILTER", "7 s", 7},
+    {"EmptyIsZero", "HR_FILTER", "", 0},
+    {"LoneSeparatorIsZero", "HR_FILTER", ".", 0},
+    {"Negative", "HR_OFFSET", "-5", -5},
+    {"NotANumber", "HR_FILTER", "abc", RL::NoValue},
+};
+
+class CEditNumberTest : public CEditApplicationTest, public ::testing::WithParamInterface<TNumberCase>
+{
+};
+
+TEST_P(CEditNumberTest, ReadsARowsTextAsTheRawValue)
+{
+    EXPECT_EQ(CEditApplication::ValueOfNumberText(QString::fromLatin1(GetParam().id),
+                                                  QString::fromUtf8(GetParam().text)),
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CEditNumberTest, ::testing::ValuesIn(kNumberCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+} // namespace
+
+TEST_F(CEditApplicationTest, TimeTextsAreMinutes)
+{
+    EXPECT_EQ(CEditApplication::ValueOfTimeText(QStringLiteral(" 1:05")), 65);
+    EXPECT_EQ(CEditApplication::ValueOfTimeText(QStringLiteral("00:00")), 0);
+    EXPECT_EQ(CEditApplication::ValueOfTimeText(QStringLiteral("12:30")), 750);
+    EXPECT_EQ(CEditApplication::ValueOfTimeText(QStringLiteral("ab")), RL::NoValue);
+}
+
+TEST_F(CEditApplicationTest, OptionPositionsAndValuesMapBothWays)
+{
+    const QString id = QStringLiteral("HR_BAUD");
+    const SharedStringList options = RL::GetOptionList(id, false);
+    ASSERT_TRUE(options && options->size() > 1);
+    for (int k = 0; k < options->size(); ++k) {
+        const int64_t value = CEditApplication::ValueOfOption(id, k);
+        EXPECT_NE(value, RL::NoValue);
+        EXPECT_EQ(CEditApplication::OptionIndexOfValue(id, value), k);
+    }
+    EXPECT_EQ(CEditApplication::ValueOfOption(id, static_cast<int>(options->size())), RL::NoValue);
+    EXPECT_EQ(CEditApplication::OptionIndexOfValue(id, 999), -1);
+}
+
+TEST_F(CEditApplicationTest, NoRowAndTheCachedValueAreNoChange)
+{
+    const auto displayed =
+        List({QStringLiteral("HR_FILTER"), QStringLiteral("HR_PB"), QStringLiteral("HR_IR")});
+    // HR_PB shows its cached value, HR_IR has no row: nothing changes, also not to 0.
+    const auto application = CEditApplication::StoreEditedValues(
+        displayed, Shown({{QStringLiteral("HR_FILTER"), RL::GetValue(QStringLiteral("HR_FILTER"))},
+                          {QStringLiteral("HR_PB"), RL::GetValue(QStringLiteral("HR_PB"))}}));
+    EXPECT_FALSE(application.changed);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_IR")), 100);
+}
+
+TEST_F(CEditApplicationTest, AValueWithinLimitsIsStored)
+{
+    const auto application = CEditApplication::StoreEditedValues(
+        List({QStringLiteral("HR_FILTER"), QStringLiteral("HR_PB")}),
+        Shown({{QStringLiteral("HR_FILTER"), 7}, {QStringLiteral("HR_PB"), 120}}));
+    EXPECT_TRUE(application.stored);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_FILTER")), 7);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_PB")), 120);
+}
+
+TEST_F(CEditApplicationTest, OnlyTheFirstRefusedValueIsReportedAndNothingIsStored)
+{
+    const auto application = CEditApplication::StoreEditedValues(
+        List({QStringLiteral("HR_IR"), QStringLiteral("HR_FILTER"), QStringLiteral("HR_PB")}),
+        Shown({{QStringLiteral("HR_IR"), 300},
+               {QStringLiteral("HR_FILTER"), 25},
+               {QStringLiteral("HR_PB"), 6000}}));
+    EXPECT_TRUE(application.changed);
+    EXPECT_FALSE(application.stored);
+    EXPECT_EQ(application.validation.mnemonic, QStringLiteral("FILT"));
+    EXPECT_EQ(application.validation.message,
+              QStringLiteral("The value 25 s of \"Input filter\" (FILT) is outside its limits."));
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_IR")), 100);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_FILTER")), 0);
+}
+
+TEST_F(CEditApplicationTest, AHiddenRegistersInvalidValueBecomesItsDefault)
+{
+    // With the on/off control mode the proportional band is not shown.
+    RL::SetValue(QStringLiteral("HR_CTRL_MODE"), 1);
+    ASSERT_FALSE(RL::IsDisplayable(QStringLiteral("HR_PB")));
+    QList<int64_t> values = {6000};
+    const auto validation = CEditApplication::ValidateValues(List({QStringLiteral("HR_PB")}), values);
+    EXPECT_TRUE(validation.ok);
+    EXPECT_EQ(values, QList<int64_t>({50}));
+}
+
+TEST_F(CEditApplicationTest, AMissingValueIsNamedWithItsOwnText)
+{
+    QList<int64_t> values = {RL::NoValue};
+    const auto validation = CEditApplication::ValidateValues(List({QStringLiteral("HR_FILTER")}), values);
+    EXPECT_FALSE(validation.ok);
+    EXPECT_EQ(validation.message, QStringLiteral("\"Input filter\" (FILT) has no value."));
+}
+
+TEST_F(CEditApplicationTest, LimitsThatDependOnOtherCandidatesSeeThem)
+{
+    // The set point may rise above the old high limit when the high limit rises with it.
+    const auto application = CEditApplication::StoreEditedValues(
+        List({QStringLiteral("HR_SPHL"), QStringLiteral("HR_SP")}),
+        Shown({{QStringLiteral("HR_SPHL"), 2000}, {QStringLiteral("HR_SP"), 1500}}));
+    EXPECT_TRUE(application.stored);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_SP")), 1500);
+}
+
+TEST_F(CEditApplicationTest, ALoadedFileFillsTheFileRegistersComponents)
+{
+    EXPECT_EQ(CEditApplication::ExpandLineEnds(QByteArray("AB\nCD")), QByteArray("AB\r\nCD"));
+    EXPECT_EQ(CEditApplication::ExpandLineEnds(QByteArray("A\r\nB")), QByteArray("A\r\nB"));
+    EXPECT_EQ(CEditApplication::FileNameOfPath(QStringLiteral("/home/user/certs.d/ca.pem")),
+              QStringLiteral("ca.pem"));
+}
+
+// The send list.
+
+TEST_F(CEditApplicationTest, ARegisterReadFromTheDeviceAndChangedIsTheOnlyOneSent)
+{
+    const Device device = CConfigurationController::GetCurrentDevice();
+    EXPECT_TRUE(CSendList::CollectRegistersToSend(device, false)->isEmpty());
+    RL::SetValue(QStringLiteral("HR_FILTER"), 7);
+    EXPECT_EQ(Ids(CSendList::CollectRegistersToSend(device, false)),
+              QStringList({QStringLiteral("HR_FILTER")}));
+}
+
+TEST_F(CEditApplicationTest, AnOfflineConfigurationSendsEveryWritableRegisterButTheAuthentication)
+{
+    const Device device = CConfigurationController::GetCurrentDevice();
+    const QStringList sent = Ids(CSendList::CollectRegistersToSend(device, true));
+    const QString authentication = device.GetDeviceRegisters().GetProtectionRegisters().GetAutentication();
+    for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {
+        const auto information = reg->GetInformation();
+        const QString id = information->GetUniqueIdentifier();
+        const bool expected = !information->GetDirectAccess() && RL::IsWritable(id) &&
+                              (authentication.isEmpty() || id != authentication);
+        EXPECT_EQ(sent.contains(id), expected) << id.toStdString();
+    }
+    EXPECT_TRUE(sent.contains(QStringLiteral("HR_FILTER")));
+    EXPECT_FALSE(sent.contains(QStringLiteral("HR_ID")));
+}
+
+TEST_F(CEditApplicationTest, SingleWritesFollowTheDescriptionsList)
+{
+    const Device device = CConfigurationController::GetCurrentDevice();
+    // The description names HR_ADDR, HR_BAUD and HR_PARITY; only those sent go singly, in its order.
+    EXPECT_EQ(CSendList::SingleWriteRegisters(
+                  device,
+                  List({QStringLiteral("HR_FILTER"), QStringLiteral("HR_BAUD"), QStringLiteral("HR_ADDR")})),
+              QStringList({QStringLiteral("HR_ADDR"), QStringLiteral("HR_BAUD")}));
+}
+
+TEST_F(CEditApplicationTest, TheCloseConfigurationRegisterDecidesTheReturn)
+{
+    const Device device = CConfigurationController::GetCurrentDevice();
+    const QString closeConfig = device.GetDeviceRegisters().GetCloseConfig();
+    ASSERT_FALSE(closeConfig.isEmpty());
+    struct
+    {
+        int64_t value;
+        bool returns;
+    } const cases[] = {{0, false}, {1, true}, {RL::NoValue, true}, {-1, false}};
+    for (const auto& row : cases) {
+        RL::SetValue(closeConfig, row.value);
+        EXPECT_EQ(CSendList::ReturnsAfterSend(device), row.returns) << row.value;
+    }
+}
+
+namespace {
+struct TSlotCase
+{
+    const char* name;
+    CSendList::TSlotCheck slot;
+    bool passes;
+};
+
+const TSlotCase kSlotCases[] = {
+    {"SameModule", {true, false, 42, 12, 42, 125}, true},
+    {"EmptySlotReportsNothing", {true, false, 0, 0, 0, 9}, true},
+    {"ContinuationWhateverItReports", {false, true, 42, 12, 7, 999}, true},
+    {"OtherVersion", {true, false, 42, 12, 42, 135}, false},
+    {"OtherIdentifierSameVersion", {true, false, 42, 12, 43, 120}, false},
+    {"BothDiffer", {true, false, 42, 12, 43, 135}, false},
+    {"ReadFailed", {false, false, 42, 12, 42, 125}, false},
+};
+
+class CSendListSlotTest : public ::testing::TestWithParam<TSlotCase>
+{
+};
+
+TEST_P(CSendListSlotTest, ChecksAFittedModuleAgainstTheConfiguredOne)
+{
+    EXPECT_EQ(CSendList::SlotPasses(GetParam().slot), GetParam().passes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, CSendListSlotTest, ::testing::ValuesIn(kSlotCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+} // namespace
+
+namespace {
+class CLoadFileRegisterTest : public ConfigurationFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConfigurationFixture::SetUp();
+        Device device;
+        QString error;
+        ASSERT_TRUE(DescriptionDevice::LoadDescription(
+            QStringLiteral(ORVALIS_FIXTURES_DIR "/xml7/complete.kdd"), device, &error))
+            << error.toStdString();
+        ASSERT_EQ(CConfigurationController::SetCurrentDevice(device), CConfigurationController::kConfigOk);
+    }
+
+    QString WriteFile(const QByteArray& bytes)
+    {
+        const QString path = m_folder.filePath(QStringLiteral("certificate.pem"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+};
+} // namespace
+
+TEST_F(CLoadFileRegisterTest, StoresTheBytesTwoToARegisterWithExpandedLineEnds)
+{
+    CEditApplication::LoadFileRegister(QStringLiteral("VR_NAME"), WriteFile(QByteArray("AB\nCD")), 0);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("VR_NAME")), 1);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CE")), 1);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CS")), 6);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CD_1")), 16706);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CD_2")), 3338);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CD_3")), 17220);
+
+    RL::ClearValues();
+    CEditApplication::LoadFileRegister(QStringLiteral("VR_NAME"), WriteFile(QByteArray("abc")), 0);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CD_1")), 24930);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CD_2")), 25344);
+}
+
+TEST_F(CLoadFileRegisterTest, AFileNotSmallerThanTheMaximumOnlyClearsTheFileRegister)
+{
+    constexpr int kMaxSize = 2048;
+    CEditApplication::LoadFileRegister(QStringLiteral("VR_NAME"), WriteFile(QByteArray(kMaxSize, 'x')), 0);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("VR_NAME")), 0);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CE")), RL::NoValue);
+    CEditApplication::LoadFileRegister(QStringLiteral("VR_NAME"), WriteFile(QByteArray(kMaxSize - 1, 'x')),
+                                       0);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("VR_NAME")), 1);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CS")), kMaxSize - 1);
+}

@@ -1,0 +1,314 @@
+// End to end: a sample device served by the simulated device over loopback TCP and a pseudo-terminal
+// is read, values are changed on two list pages as a user types them, a value out of limits is
+// refused, and the send writes exactly the changed registers in one configuration session; a new read
+// of the device shows them. The password gate refuses a wrong typed password and writes with a right
+// one.
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTabBar>
+
+#include <gtest/gtest.h>
+
+#include "ConfigurationFixture.h"
+#include "DescriptionDevice.h"
+#include "DeviceSimulator.h"
+#include "ShownRows.h"
+#include "SimLink.h"
+#include "comm/CCommunicationController.h"
+#include "comm/CCommunicationOperations.h"
+#include "logic/CComposedRegisters.h"
+#include "logic/CRegisterLookup.h"
+#include "logic/CValueToText.h"
+#include "services/CTranslationController.h"
+#include "support/DialogAnswer.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
+#include "ui/pages/CEditApplication.h"
+#include "ui/pages/TFrameListConfiguration.h"
+#include "ui/pages/TFrameRegisterList.h"
+
+using namespace ConfigurationTest;
+namespace CC = CCommunicationController;
+namespace RL = CRegistersLogicController;
+
+namespace {
+constexpr int kBuildTimeoutMs = 60000;
+constexpr int kReplyTimeoutMs = 1000;
+const QString kSample = QStringLiteral("KC480.kdd");
+constexpr int kEnglish = 1;
+
+void UseLine(const SimLink& link, SimLink::Medium medium)
+{
+    CConfigurationController::SetPassword(QString());
+    CC::CloseTcp();
+    ParametersCommunication parameters;
+    parameters.Address = 1;
+    parameters.Timeout = kReplyTimeoutMs;
+    parameters.BaudRateIndex = 7;
+    parameters.Parity = 2;
+    if (medium == SimLink::Medium::Pty) {
+        parameters.ProtocolType = CC::kProtocolSerial;
+        parameters.Port = link.PtyPath().toUtf8();
+    } else {
+        parameters.ProtocolType = CC::kProtocolTcp;
+        parameters.IpUrl = QStringLiteral("127.0.0.1");
+        parameters.IpUrlAnsi = "127.0.0.1";
+        parameters.TcpPort = link.Port();
+    }
+    CConfigurationController::SetCommunicationParameters(parameters);
+}
+
+TRegisterList AllRegisters(const Device& device)
+{
+    TRegisterList list = MakeSharedList<RegisterIdentification>();
+    for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {
+        list->append(std::make_shared<RegisterIdentification>(reg->GetInformation()->GetUniqueIdentifier()));
+    }
+    return list;
+}
+
+/// Shows the list page that holds the register and returns its row; null when no page shows it.
+TFrameRegisterList* ShowRow(TFrameConfigurationScreen& screen, const QString& id)
+{
+    for (const int configPage :
+         {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
+        screen.SelectConfigPage(configPage);
+        TFrameScreenPager* pager = configPage == TFrameConfigurationScreen::kResourcesPage
+                                       ? static_cast<TFrameScreenPager*>(screen.ResourcesPage())
+                                       : static_cast<TFrameScreenPager*>(screen.CyclesPage());
+        for (int k = 0; k < pager->listPages.size(); ++k) {
+            if (!pager->Page(k).tabVisible) {
+                continue;
+            }
+            screen.tabPagerButtons->setCurrentIndex(k);
+            TFrameListConfiguration* page = screen.CurrentListPage();
+            for (int i = 0; page != nullptr && i < page->RowCount(); ++i) {
+                if (page->RowRegisterId(i) == id) {
+                    return page->Row(i);
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+/// Types the text into the row's edit as a user does and leaves it with Enter.
+void TypeValue(TFrameRegisterList& row, const QString& text)
+{
+    row.edtValue->setFocus();
+    row.edtValue->selectAll();
+    QTest::keyClick(row.edtValue, Qt::Key_Backspace);
+    QTest::keyClicks(row.edtValue, text);
+    EXPECT_EQ(row.edtValue->text(), text) << "typed into " << row.registerId.toStdString();
+    QTest::keyClick(row.edtValue, Qt::Key_Return);
+}
+
+/// The registers a write record names, one per written word, in order.
+QList<QPair<int, int>> WrittenWords(const QList<SimWrite>& writes)
+{
+    QList<QPair<int, int>> words;
+    for (const SimWrite& write : writes) {
+        for (int i = 0; i < write.values.size(); ++i) {
+            words.append({write.address + i, write.values.at(i)});
+        }
+    }
+    return words;
+}
+
+/// The message a TDialog shows.
+QString MessageOf(QWidget* dialog)
+{
+    const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));
+    return text != nullptr ? text->toPlainText() : QString();
+}
+
+int AddressOf(const QString& id) { return RL::FindRegister(id)->GetInformation()->GetAddress(); }
+
+class SendEndToEndTest : public ConfigurationFixture, public ::testing::WithParamInterface<SimLink::Medium>
+{
+protected:
+    void SetUp() override
+    {
+        ConfigurationFixture::SetUp();
+        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+        CConfigurationController::SetLanguage(kEnglish);
+        Device description;
+        QString error;
+        ASSERT_TRUE(DescriptionDevice::LoadDescription(ShippedFolder() + QLatin1Char('/') + kSample,
+                                                       description, &error))
+            << error.toStdString();
+        m_device = CatalogueDevice(description.GetAbout().GetProductName());
+        ASSERT_TRUE(m_device);
+        DescriptionDevice::TOptions options;
+        options.password = DescriptionDevice::DefaultPassword();
+        DescriptionDevice::TServedDevice served;
+        ASSERT_TRUE(DescriptionDevice::Build(*m_device, options, &served, &error)) << error.toStdString();
+        DescriptionDevice::Serve(m_simulator, served);
+        m_link = SimLink::Start(m_simulator, GetParam(), 0, &error);
+        ASSERT_TRUE(m_link) << error.toStdString();
+        UseLine(*m_link, GetParam());
+        ASSERT_EQ(CConfigurationController::SetCurrentDevice(*m_device), CConfigurationController::kConfigOk);
+        ReadDevice();
+    }
+
+    void TearDown() override
+    {
+        TestSupport::CancelDialogAnswers();
+        CC::CloseTcp();
+        m_link.reset();
+        CTranslationController::ClearTranslations();
+        ConfigurationFixture::TearDown();
+    }
+
+    void ReadDevice()
+    {
+        RL::ClearValues();
+        ASSERT_EQ(CC::ReadRegisterList(AllRegisters(*m_device), 0, 65535, false), CC::kResultOk);
+        for (const auto& reg : std::as_const(*m_device->GetDeviceRegisters().GetRegisters())) {
+            RL::ComposeValue(reg->GetInformation()->GetUniqueIdentifier());
+        }
+    }
+
+    std::unique_ptr<TFrameConfigurationScreen> OpenScreen()
+    {
+        auto screen = std::make_unique<TFrameConfigurationScreen>(nullptr, QStringList(), false);
+        screen->LoadDevice();
+        screen->SetPageEventsEnabled(true);
+        screen->resize(1135, 600);
+        screen->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
+        return screen;
+    }
+
+    std::shared_ptr<Device> m_device;
+    std::unique_ptr<SimLink> m_link;
+    DeviceSimulator m_simulator{1};
+};
+} // namespace
+
+TEST_P(SendEndToEndTest, ChangedValuesOfTwoPagesAreWrittenInOneSessionAndReadBack)
+{
+    auto screen = OpenScreen();
+    // Two registers on different pages, one of them with a decimal: "12" means 12.0.
+    TFrameRegisterList* filter = ShowRow(*screen, QStringLiteral("HR_FILTER"));
+    ASSERT_NE(filter, nullptr);
+    TFrameListConfiguration* firstPage = screen->CurrentListPage();
+    TypeValue(*filter, QStringLiteral("7"));
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_FILTER")), 7);
+    TFrameRegisterList* band = ShowRow(*screen, QStringLiteral("HR_PB"));
+    ASSERT_NE(band, nullptr);
+    EXPECT_NE(screen->CurrentListPage(), firstPage) << "the two registers should sit on two pages";
+    TypeValue(*band, QStringLiteral("12"));
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_PB")), 120);
+    EXPECT_TRUE(screen->GetValuesChanged());
+
+    // Out of limits: the message names the parameter, nothing is stored, the row shows the old value.
+    QString shown;
+    auto refused = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&](QWidget* dialog) { shown = MessageOf(dialog); }),
+         TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    band = ShowRow(*screen, QStringLiteral("HR_PB"));
+    TypeValue(*band, QStringLiteral("600"));
+    EXPECT_TRUE(refused->Finished());
+    EXPECT_EQ(shown,
+              QStringLiteral("The value 600.0 % of \"Proportional band\" (PB) is outside its limits."));
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_PB")), 120);
+    band = ShowRow(*screen, QStringLiteral("HR_PB"));
+    EXPECT_EQ(band->edtValue->text(), RL::GetDisplayText(QStringLiteral("HR_PB"), false, false));
+
+    m_simulator.ClearRequests();
+    auto written = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    screen->SendToDevice();
+    EXPECT_TRUE(written->Finished());
+    EXPECT_TRUE(screen->GetWrittenToDevice());
+    EXPECT_FALSE(screen->GetValuesChanged());
+
+    const QString openSession =
+        m_device->GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier();
+    const QList<SimWrite> writes = m_simulator.Writes();
+    ASSERT_GE(writes.size(), 3);
+    // Opened with the password, the two changed registers inside the session, then closed.
+    EXPECT_EQ(writes.first().address, AddressOf(openSession));
+    EXPECT_EQ(writes.first().values, QList<uint16_t>({DescriptionDevice::DefaultPassword()}));
+    EXPECT_EQ(writes.last().address, AddressOf(openSession));
+    QList<QPair<int, int>> inside = WrittenWords(writes.mid(1, writes.size() - 2));
+    std::sort(inside.begin(), inside.end());
+    QList<QPair<int, int>> expected = {{AddressOf(QStringLiteral("HR_FILTER")), 7},
+                                       {AddressOf(QStringLiteral("HR_PB")), 120}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(inside, expected);
+    for (const SimWrite& write : writes.mid(1, writes.size() - 2)) {
+        EXPECT_TRUE(write.sessionOpen) << DeviceSimulator::DescribeWrite(write).toStdString();
+    }
+    EXPECT_FALSE(m_simulator.IsSessionOpen());
+
+    ReadDevice();
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_FILTER")), 7);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_PB")), 120);
+}
+
+TEST_P(SendEndToEndTest, ChoosingAnOptionStoresItsValue)
+{
+    auto screen = OpenScreen();
+    const QString id = QStringLiteral("HR_ACTION");
+    TFrameRegisterList* row = ShowRow(*screen, id);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->cbbTeste->isVisibleTo(row));
+    const int before = row->cbbTeste->currentIndex();
+    const int chosen = before == 0 ? 1 : 0;
+    row->cbbTeste->setCurrentIndex(chosen);
+    EXPECT_EQ(RL::GetValue(id), CEditApplication::ValueOfOption(id, chosen));
+    row = ShowRow(*screen, id);
+    EXPECT_EQ(row->cbbTeste->currentIndex(), chosen);
+    EXPECT_EQ(row->appliedIndex, chosen);
+}
+
+TEST_P(SendEndToEndTest, NothingChangedWritesNoRegister)
+{
+    auto screen = OpenScreen();
+    ASSERT_NE(ShowRow(*screen, QStringLiteral("HR_FILTER")), nullptr);
+    m_simulator.ClearRequests();
+    QString shown;
+    auto empty = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&](QWidget* dialog) { shown = MessageOf(dialog); }),
+         TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    screen->SendToDevice();
+    EXPECT_TRUE(empty->Finished());
+    EXPECT_EQ(shown, CTranslationController::GetText(227));
+    const QString openSession =
+        m_device->GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier();
+    for (const SimWrite& write : m_simulator.Writes()) {
+        EXPECT_EQ(write.address, AddressOf(openSession))
+            << DeviceSimulator::DescribeWrite(write).toStdString();
+    }
+    EXPECT_FALSE(screen->GetWrittenToDevice());
+}
+
+TEST_P(SendEndToEndTest, ANewPasswordSentWithTheConfigurationChangesTheDevicesAndTheStoredOne)
+{
+    constexpr int kNewPassword = 2468;
+    auto screen = OpenScreen();
+    ASSERT_NE(ShowRow(*screen, QStringLiteral("HR_FILTER")), nullptr);
+    const QString passwordRegister =
+        m_device->GetDeviceRegisters().GetProtectionRegisters().GetPersonalization();
+    ASSERT_FALSE(passwordRegister.isEmpty());
+    RL::SetValue(passwordRegister, kNewPassword);
+    RL::SetValue(QStringLiteral("HR_FILTER"), 3);
+    auto written = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    screen->SendToDevice();
+    EXPECT_TRUE(written->Finished());
+    EXPECT_TRUE(screen->GetWrittenToDevice());
+    EXPECT_EQ(m_simulator.Password(), kNewPassword);
+    EXPECT_EQ(CConfigurationController::GetPassword(), QString::number(kNewPassword));
+    EXPECT_EQ(m_simulator.Registers().Holding(static_cast<uint16_t>(AddressOf(QStringLiteral("HR_FILTER")))),
+              3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SendEndToEndTest,
+                         ::testing::Values(SimLink::Medium::ModbusTcp, SimLink::Medium::Pty),
+                         [](const auto& row) {
+                             return std::string(row.param == SimLink::Medium::Pty ? "Pty" : "Tcp");
+                         });
