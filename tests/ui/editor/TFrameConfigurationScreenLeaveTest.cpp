@@ -132,8 +132,8 @@ struct TLeaveCase
     bool leaves;
 };
 
-// The answers of the unsaved-changes question. Sending is not available in this screen yet, so a send
-// leaves the changes unsent and the screen stays.
+// The answers of the unsaved-changes question. No device answers this screen, so a send fails (its
+// message is closed) and the screen stays with the changes unsent.
 const TLeaveCase kLeaveCases[] = {
     {"CloseBoxStays", nullptr, false, false},      {"ExitWithoutChangesLeaves", "btnExit", false, true},
     {"SaveWrittenLeaves", "btnSave", true, true},  {"SaveCancelledStays", "btnSave", false, false},
@@ -164,6 +164,9 @@ TEST_P(TFrameConfigurationScreenLeaveTableTest, EachAnswerDoesWhatItSays)
         } else {
             AnswerNextDialog({Reject()});
         }
+    }
+    if (QLatin1String(row.button ? row.button : "") == QLatin1String("btnSend")) {
+        AnswerNextDialog({CloseWindow()});
     }
     m_screen->FrameExit();
     EXPECT_EQ(PendingDialogAnswers(), 0);
