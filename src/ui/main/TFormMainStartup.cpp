@@ -72,6 +72,8 @@ void TFormMain::FormShow()
     logForm = new TFormLog(this);
     logForm->setWindowTitle(QStringLiteral("Log"));
     externalModules = new TFExternalModules(this);
+    externalModules->logLine = [this](const QString& line) { WriteLog(line); };
+    externalModules->endBusyOverlay = [this] { ShowBusyOverlay(false); };
     aboutDialog = new TDialogAbout(this);
     aboutDialog->onHidden = [this] { ShowBusyOverlay(false); };
     aboutDialog->onSendKarvo = [this] { btnSendKarvoClick(); };
