@@ -26,7 +26,9 @@ class QStackedWidget;
 class QTabBar;
 class QTimer;
 class QToolButton;
+class CSlot;
 class CSlots;
+class TFExternalModules;
 class TFormMain;
 class TFrameCyclesConfiguration;
 class TFrameListConfiguration;
@@ -133,6 +135,20 @@ public:
     bool HasRack() const override { return hasRack; }
     bool IsOfflineScreen() const override { return offline; }
 
+    // Expansion modules: their pages, their registers after a module edit, their write sessions and
+    // the protected pages.
+    void RebuildTabs() override;
+    void AddModuleScreens(std::vector<Tab_Config>& tabRecords,
+                          const QList<std::shared_ptr<InterfaceScreen>>& afterModules);
+    int CompareSlots(std::vector<bool>& changed, const CSlots& oldRack, const CSlots& newRack);
+    void RemoveSlotRegisters(int slotNumber, const CSlots& oldRack);
+    void AddSlotRegisters(int slotNumber, const CSlot& slot);
+    /// Opens the module sessions and the device session before a write; 0 when they are open.
+    [[nodiscard]] int OpenModuleSessions();
+    int CloseModuleSessions();
+    bool CheckProtectedPage(TFrameListConfiguration* page) override;
+    bool ProtectedPagesLocked() const { return protectedPagesLocked; }
+
     // State the tests and the main window read.
     TFrameListConfiguration* CurrentListPage() const { return currentListPage; }
     TFrameResourcesConfiguration* ResourcesPage() const { return resourcesPage; }
@@ -236,4 +252,8 @@ private:
     int openMode = 0;
     QString hardwareVariantText;
     QString fontName;
+    bool protectedPagesLocked = true;
+    QList<std::shared_ptr<InterfaceScreen>> afterModulesScreens;
+    TFExternalModules* ModulesWindow() const;
+    void RebuildModulePages();
 };

@@ -25,4 +25,10 @@ public:
     virtual void ShowEditModulesButton(bool show) = 0;
     virtual bool HasRack() const = 0;
     virtual bool IsOfflineScreen() const = 0;
+    /// Before a page with this list page is shown: false keeps the page shown before.
+    virtual bool CheckProtectedPage(TFrameListConfiguration* page)
+    {
+        (void)page;
+        return true;
+    }
 };
