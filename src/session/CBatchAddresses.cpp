@@ -9,7 +9,8 @@ std::optional<int> Number(const QString& text)
     bool ok = false;
     const int value = text.toInt(&ok, 10);
     // toInt also takes a sign and blanks: an item is digits only.
-    if (!ok || text.isEmpty() || !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); })) {
+    if (!ok || text.isEmpty() ||
+        !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); })) {
         return std::nullopt;
     }
     return value;

@@ -21,9 +21,8 @@ void Write(const CModuleRack::TLog& log, const QString& line)
 
 int AddressOf(const QString& identifier)
 {
-    const auto information =
-        std::dynamic_pointer_cast<PhysicalInformation>(CRegistersLogicController::FindRegister(identifier)
-                                                           ->GetInformation());
+    const auto information = std::dynamic_pointer_cast<PhysicalInformation>(
+        CRegistersLogicController::FindRegister(identifier)->GetInformation());
     return information && information->GetUniqueIdentifier() == identifier ? information->GetAddress() : -1;
 }
 
@@ -56,7 +55,8 @@ QList<TModuleSession> ModuleSessions(const TSessionContext& context)
             continue;
         }
         const CModule module = slot.GetModule();
-        const auto found = context.descriptions.find(CModuleMap::ModuleKey(module.GetId(), module.GetVersion()));
+        const auto found =
+            context.descriptions.find(CModuleMap::ModuleKey(module.GetId(), module.GetVersion()));
         if (found == context.descriptions.end() || !found->second) {
             continue;
         }
@@ -86,8 +86,9 @@ int ModuleSessionWrite(const TModuleSession& session, const CModuleRack::TLog& l
         return kModulePasswordNotRead;
     }
     // Every session write goes out, whether or not the cache already holds that value.
-    return CC::WriteRegisters(One(session.openSessionRegister), {static_cast<int64_t>(password)}, sessionAddress,
-                              sessionAddress, 0, 0, 0, ModbusFrame::kMakerWriteMultiple, false, true);
+    return CC::WriteRegisters(One(session.openSessionRegister), {static_cast<int64_t>(password)},
+                              sessionAddress, sessionAddress, 0, 0, 0, ModbusFrame::kMakerWriteMultiple,
+                              false, true);
 }
 
 int DeviceSessionWrite(const QString& openSession)
@@ -124,7 +125,8 @@ int OpenModuleSessions(const TSessionContext& context)
         }
         opened.append(session);
     }
-    const QString openSession = context.device.GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier();
+    const QString openSession =
+        context.device.GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier();
     if (openSession.isEmpty()) {
         return 0;
     }
@@ -141,7 +143,8 @@ int CloseModuleSessions(const TSessionContext& context)
     Write(context.log, QStringLiteral("Close Session"));
     int first = 0;
     CloseModules(ModuleSessions(context), context.log, first);
-    const QString openSession = context.device.GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier();
+    const QString openSession =
+        context.device.GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier();
     if (openSession.isEmpty()) {
         return first;
     }

@@ -17,9 +17,9 @@ inline constexpr int kDevicePasswordNotRead = -31;
 
 struct TSessionContext
 {
-    Device device;            // the current device, module registers included
-    CSlots rack;              // the plugged modules
-    TModuleMap descriptions;  // module descriptions by module key
+    Device device;           // the current device, module registers included
+    CSlots rack;             // the plugged modules
+    TModuleMap descriptions; // module descriptions by module key
     CModuleRack::TLog log;
 };
 

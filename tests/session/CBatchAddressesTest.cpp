@@ -44,7 +44,8 @@ class CBatchAddressesTest : public ::testing::TestWithParam<TAddressCase>
 TEST_P(CBatchAddressesTest, ParsesTheTypedList)
 {
     const TAddressCase& row = GetParam();
-    const std::optional<QList<int>> addresses = CBatchAddresses::ParseAddressList(QString::fromLatin1(row.text));
+    const std::optional<QList<int>> addresses =
+        CBatchAddresses::ParseAddressList(QString::fromLatin1(row.text));
     ASSERT_EQ(addresses.has_value(), row.accepted);
     if (row.accepted) {
         EXPECT_EQ(*addresses, row.addresses);

@@ -38,7 +38,8 @@ std::shared_ptr<Device> CatalogueEntry(const QString& productName)
 
 int AddressOf(const QString& identifier)
 {
-    const auto information = std::dynamic_pointer_cast<PhysicalInformation>(RL::FindRegister(identifier)->GetInformation());
+    const auto information =
+        std::dynamic_pointer_cast<PhysicalInformation>(RL::FindRegister(identifier)->GetInformation());
     return information ? information->GetAddress() : -1;
 }
 
@@ -57,7 +58,10 @@ struct TRequest
     bool operator==(const TRequest& other) const = default;
 };
 
-void PrintTo(const TRequest& request, std::ostream* out) { *out << request.function << "@" << request.address; }
+void PrintTo(const TRequest& request, std::ostream* out)
+{
+    *out << request.function << "@" << request.address;
+}
 
 /// The requests of Modbus TCP frames (unit, function, address after the MBAP header); the link's
 /// retries of a refused request count once.
@@ -68,8 +72,8 @@ std::vector<TRequest> TcpRequests(const DeviceSimulator& simulator)
     for (const QByteArray& frame : simulator.Requests()) {
         // A retry repeats the frame after its transaction number.
         if (frame.size() >= 10 && frame.mid(2) != previous) {
-            requests.push_back({static_cast<uint8_t>(frame.at(7)),
-                                (static_cast<uint8_t>(frame.at(8)) << 8) | static_cast<uint8_t>(frame.at(9))});
+            requests.push_back({static_cast<uint8_t>(frame.at(7)), (static_cast<uint8_t>(frame.at(8)) << 8) |
+                                                                       static_cast<uint8_t>(frame.at(9))});
         }
         previous = frame.mid(2);
     }
@@ -82,8 +86,8 @@ std::vector<TRequest> RtuRequests(const DeviceSimulator& simulator)
     std::vector<TRequest> requests;
     for (const QByteArray& frame : simulator.Requests()) {
         if (frame.size() >= 4) {
-            requests.push_back({static_cast<uint8_t>(frame.at(1)),
-                                (static_cast<uint8_t>(frame.at(2)) << 8) | static_cast<uint8_t>(frame.at(3))});
+            requests.push_back({static_cast<uint8_t>(frame.at(1)), (static_cast<uint8_t>(frame.at(2)) << 8) |
+                                                                       static_cast<uint8_t>(frame.at(3))});
         }
     }
     return requests;
@@ -102,7 +106,8 @@ protected:
         ASSERT_TRUE(m_served.Start(Shipped(QStringLiteral("KR800.kdd")), medium, kModules));
         ASSERT_EQ(CConfigurationController::SetCurrentDevice(*m_rack), CConfigurationController::kConfigOk);
         RL::ClearValues();
-        ASSERT_EQ(CModuleRack::LoadCompatibleModules(*m_rack, Catalogue(), m_context.rack, m_context.descriptions, {}),
+        ASSERT_EQ(CModuleRack::LoadCompatibleModules(*m_rack, Catalogue(), m_context.rack,
+                                                     m_context.descriptions, {}),
                   0);
         ASSERT_EQ(CModuleRack::ReadExternalModules(*m_rack, m_context.descriptions, m_context.rack, {}),
                   CModuleRack::kModulesRead);
@@ -181,7 +186,8 @@ TEST_F(CModuleSessionsTest, OverASerialLineOnlyTheDeviceSessionOpens)
     Open(SimLink::Medium::Pty);
     ASSERT_EQ(CModuleSessions::OpenModuleSessions(m_context), 0);
     EXPECT_TRUE(m_served.simulator.IsSessionOpen());
-    EXPECT_FALSE(m_served.simulator.IsModuleSessionOpen(static_cast<uint16_t>(Address("HR_OPEN_SESSION", 1))));
+    EXPECT_FALSE(
+        m_served.simulator.IsModuleSessionOpen(static_cast<uint16_t>(Address("HR_OPEN_SESSION", 1))));
     const std::vector<TRequest> requests = RtuRequests(m_served.simulator);
     ASSERT_FALSE(requests.empty());
     for (const TRequest& request : requests) {

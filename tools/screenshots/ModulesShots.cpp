@@ -29,10 +29,9 @@ QWidget* ModulesWindow(int slotCount)
 {
     auto* window = new TFExternalModules(nullptr);
     (void)window->Rack().SetSlotCount(slotCount);
-    window->LoadCompatibleModules({Info("KM8DI", "8 digital inputs", 1, 301, 11),
-                                   Info("KM4AI", "4 analog inputs", 1, 302, 11),
-                                   Info("KM2AO", "2 analog outputs", 2, 304, 10),
-                                   Info("KM4RO", "4 relay outputs", 4, 303, 10)});
+    window->LoadCompatibleModules(
+        {Info("KM8DI", "8 digital inputs", 1, 301, 11), Info("KM4AI", "4 analog inputs", 1, 302, 11),
+         Info("KM2AO", "2 analog outputs", 2, 304, 10), Info("KM4RO", "4 relay outputs", 4, 303, 10)});
     window->ChooseModule(0, 2);
     window->ChooseModule(2, 3);
     window->ChooseModule(5, 1);

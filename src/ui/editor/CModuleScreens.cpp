@@ -12,7 +12,8 @@ SharedList<RegisterIdentification> Copies(const SharedList<RegisterIdentificatio
     if (list) {
         for (const std::shared_ptr<RegisterIdentification>& entry : std::as_const(*list)) {
             if (entry) {
-                copies->append(std::make_shared<RegisterIdentification>(ModuleCopy(entry->GetUniqueIdentifier(), n)));
+                copies->append(
+                    std::make_shared<RegisterIdentification>(ModuleCopy(entry->GetUniqueIdentifier(), n)));
             }
         }
     }
@@ -34,7 +35,8 @@ std::shared_ptr<InterfaceScreen> MakeModuleScreen(const InterfaceScreen& source,
 
 QList<std::shared_ptr<InterfaceScreen>> CategoryScreens(const Device& description, int category)
 {
-    const SharedList<Category> categories = CDescriptionsController::GetInterfaceStructure(description).GetCategories();
+    const SharedList<Category> categories =
+        CDescriptionsController::GetInterfaceStructure(description).GetCategories();
     if (!categories || category >= categories->size() || !categories->at(category) ||
         !categories->at(category)->GetScreens()) {
         return {};
@@ -70,7 +72,8 @@ std::shared_ptr<Device> DescriptionOf(const CModule& module, const TModuleMap& m
     return found == map.end() ? nullptr : found->second;
 }
 
-void AddModuleScreens(std::vector<Tab_Config>& tabs, const QList<std::shared_ptr<InterfaceScreen>>& afterModules,
+void AddModuleScreens(std::vector<Tab_Config>& tabs,
+                      const QList<std::shared_ptr<InterfaceScreen>>& afterModules,
                       const QStringList& resourceScreenIds, const CSlots& rack, const TModuleMap& map)
 {
     if (tabs.size() <= static_cast<size_t>(CTabStructure::kCyclesCategory)) {
@@ -80,7 +83,8 @@ void AddModuleScreens(std::vector<Tab_Config>& tabs, const QList<std::shared_ptr
     Tab_Config& cycles = tabs[CTabStructure::kCyclesCategory];
     const auto plugged = Plugged(rack, map);
     for (const auto& [n, description] : plugged) {
-        for (const std::shared_ptr<InterfaceScreen>& screen : CategoryScreens(*description, CTabStructure::kCyclesCategory)) {
+        for (const std::shared_ptr<InterfaceScreen>& screen :
+             CategoryScreens(*description, CTabStructure::kCyclesCategory)) {
             if (screen) {
                 cycles.screens.append(MakeModuleScreen(*screen, n, Copies(screen->GetRegisters(), n)));
             }
@@ -94,7 +98,8 @@ void AddModuleScreens(std::vector<Tab_Config>& tabs, const QList<std::shared_ptr
                 continue;
             }
             const SharedList<RegisterIdentification> copies = Copies(screen->GetRegisters(), n);
-            const qsizetype k = resourceScreenIds.indexOf(screen->GetScreenInformation().GetUniqueIdentifier());
+            const qsizetype k =
+                resourceScreenIds.indexOf(screen->GetScreenInformation().GetUniqueIdentifier());
             if (k < 0 || k >= resources.screens.size() || !resources.screens.at(k)) {
                 resources.screens.append(MakeModuleScreen(*screen, n, copies));
                 continue;
@@ -132,8 +137,8 @@ int CompareSlots(std::vector<bool>& changed, const CSlots& oldRack, const CSlots
         changed[static_cast<size_t>(index)] = true;
         ++changes;
         if (log) {
-            log(slot + QStringLiteral(" - Module ") + QString::number(before) + QStringLiteral(" changed to ") +
-                QString::number(after));
+            log(slot + QStringLiteral(" - Module ") + QString::number(before) +
+                QStringLiteral(" changed to ") + QString::number(after));
         }
     }
     return changes;
@@ -143,8 +148,10 @@ std::vector<TSlotValue> AddSlotRegisters(const Device& device, int slotNumber, c
                                          const TModuleMap& map)
 {
     std::vector<TSlotValue> values;
-    const std::shared_ptr<Device> description = slot.IsModuleStart() ? DescriptionOf(slot.GetModule(), map) : nullptr;
-    const SharedList<CRegister> templates = description ? description->GetDeviceRegisters().GetRegisters() : nullptr;
+    const std::shared_ptr<Device> description =
+        slot.IsModuleStart() ? DescriptionOf(slot.GetModule(), map) : nullptr;
+    const SharedList<CRegister> templates =
+        description ? description->GetDeviceRegisters().GetRegisters() : nullptr;
     if (!templates) {
         return values;
     }
@@ -168,9 +175,11 @@ std::vector<TSlotValue> AddSlotRegisters(const Device& device, int slotNumber, c
 int RemoveSlotRegisters(const Device& device, int slotNumber, const CSlots& oldRack, const TModuleMap& map)
 {
     const CSlot slot = oldRack.GetSlot(slotNumber - 1);
-    const std::shared_ptr<Device> description = slot.IsModuleStart() ? DescriptionOf(slot.GetModule(), map) : nullptr;
+    const std::shared_ptr<Device> description =
+        slot.IsModuleStart() ? DescriptionOf(slot.GetModule(), map) : nullptr;
     int removed = 0;
-    if (const SharedList<CRegister> templates = description ? description->GetDeviceRegisters().GetRegisters() : nullptr) {
+    if (const SharedList<CRegister> templates =
+            description ? description->GetDeviceRegisters().GetRegisters() : nullptr) {
         QStringList names;
         for (const std::shared_ptr<CRegister>& templ : std::as_const(*templates)) {
             if (templ) {
@@ -196,7 +205,8 @@ std::vector<STModuleInfo> CompatibleModules(const Device& device, const TModuleM
         const uint32_t identifier = entry.trimmed().toUInt(&ok, 10);
         std::shared_ptr<Device> newest;
         for (const auto& [key, description] : map) {
-            if (ok && description && static_cast<uint32_t>(description->GetIdentification().GetDeviceIdentifier()) == identifier &&
+            if (ok && description &&
+                static_cast<uint32_t>(description->GetIdentification().GetDeviceIdentifier()) == identifier &&
                 (!newest || description->GetIdentification().GetFirmwareVersion() >=
                                 newest->GetIdentification().GetFirmwareVersion())) {
                 newest = description;

@@ -30,7 +30,8 @@ std::shared_ptr<Device> DescriptionOf(const CModule& module, const TModuleMap& m
 /// screens, then the after-modules screens; its Resources screens join the device's Resources screen of
 /// the same identifier (through a copy of that screen: the catalogue's screens stay as they are) or
 /// follow the device's screens. Needs the three first tab records; others are left alone.
-void AddModuleScreens(std::vector<Tab_Config>& tabs, const QList<std::shared_ptr<InterfaceScreen>>& afterModules,
+void AddModuleScreens(std::vector<Tab_Config>& tabs,
+                      const QList<std::shared_ptr<InterfaceScreen>>& afterModules,
                       const QStringList& resourceScreenIds, const CSlots& rack, const TModuleMap& map);
 
 /// One flag per slot of the new rack, set where the module identifier differs; logs one line per slot.

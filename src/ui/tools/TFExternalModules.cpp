@@ -36,17 +36,16 @@ TFExternalModules::TFExternalModules(QWidget* parent)
     setModal(true);
     (void)m_rack.SetSlotCount(8);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral(
-        "#TFExternalModules { background: #FFFFFF; border: 1px solid #A0A0A4; }"
-        "#pnlHeader { background: #0070BD; }"
-        "#lblCaption { color: #FFFFFF; font-weight: bold; }"
-        "#pnlBottom { background: #F4F8FB; }"
-        "QLabel[slotState=\"empty\"] { background: #FFFFFF; color: rgb(160,160,164);"
-        " border: 1px solid #C8C8CC; padding-left: 6px; }"
-        "QLabel[slotState=\"module\"] { background: #99B4D1; color: #000000;"
-        " border: 1px solid #7A96B4; padding-left: 6px; }"
-        "QLabel[slotState=\"hover\"] { background: #D7E4F2; color: #000000;"
-        " border: 1px solid #7A96B4; padding-left: 6px; }"));
+    setStyleSheet(QStringLiteral("#TFExternalModules { background: #FFFFFF; border: 1px solid #A0A0A4; }"
+                                 "#pnlHeader { background: #0070BD; }"
+                                 "#lblCaption { color: #FFFFFF; font-weight: bold; }"
+                                 "#pnlBottom { background: #F4F8FB; }"
+                                 "QLabel[slotState=\"empty\"] { background: #FFFFFF; color: rgb(160,160,164);"
+                                 " border: 1px solid #C8C8CC; padding-left: 6px; }"
+                                 "QLabel[slotState=\"module\"] { background: #99B4D1; color: #000000;"
+                                 " border: 1px solid #7A96B4; padding-left: 6px; }"
+                                 "QLabel[slotState=\"hover\"] { background: #D7E4F2; color: #000000;"
+                                 " border: 1px solid #7A96B4; padding-left: 6px; }"));
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(1, 1, 1, 1);
@@ -321,8 +320,8 @@ int TFExternalModules::UpdateSlot(int slot)
     m_hasStaged = false;
     const int chosen = ChosenIndex(slot);
     const CModule current = m_rack.GetModule(slot);
-    const QString chosenName = chosen < static_cast<int>(m_moduleList.size()) ? m_moduleList.at(chosen).Name
-                                                                              : QString();
+    const QString chosenName =
+        chosen < static_cast<int>(m_moduleList.size()) ? m_moduleList.at(chosen).Name : QString();
     if (current.GetName() == chosenName) {
         return 0;
     }
@@ -374,9 +373,9 @@ void TFExternalModules::LogRack()
 {
     for (int s = 0; s < static_cast<int>(m_rack.GetSlotCount()); ++s) {
         const CModule module = m_rack.GetModule(s);
-        Write(QStringLiteral("Slot: ") + QString::number(s + 1) + QStringLiteral(" Name: ") + module.GetName() +
-              QStringLiteral(" - Size: ") + QString::number(module.GetSize()) + QStringLiteral(" - ID: ") +
-              QString::number(module.GetId()));
+        Write(QStringLiteral("Slot: ") + QString::number(s + 1) + QStringLiteral(" Name: ") +
+              module.GetName() + QStringLiteral(" - Size: ") + QString::number(module.GetSize()) +
+              QStringLiteral(" - ID: ") + QString::number(module.GetId()));
     }
     Write(QStringLiteral("------------------"));
 }

@@ -57,26 +57,28 @@ SharedList<RegisterIdentification> Ids(const QStringList& names)
     return list;
 }
 
-std::shared_ptr<InterfaceScreen> Screen(const QString& id, const QStringList& registers, bool afterModules = false)
+std::shared_ptr<InterfaceScreen> Screen(const QString& id, const QStringList& registers,
+                                        bool afterModules = false)
 {
     return std::make_shared<InterfaceScreen>(
-        ScreenInformation(id, id, QString(), QString(), afterModules, false, QString(), Ids({})), CustomProperties(),
-        Ids(registers));
+        ScreenInformation(id, id, QString(), QString(), afterModules, false, QString(), Ids({})),
+        CustomProperties(), Ids(registers));
 }
 
-std::shared_ptr<InterfaceStructure> InterfaceOf(const TModel& m,
-                                                const QList<QList<std::shared_ptr<InterfaceScreen>>>& categories)
+std::shared_ptr<InterfaceStructure>
+InterfaceOf(const TModel& m, const QList<QList<std::shared_ptr<InterfaceScreen>>>& categories)
 {
     auto list = MakeSharedList<Category>();
     for (const auto& screens : categories) {
         auto shared = MakeSharedList<InterfaceScreen>();
         *shared = screens;
-        list->append(std::make_shared<Category>(CategoryInformation(QString(), QString(), QString()), shared));
+        list->append(
+            std::make_shared<Category>(CategoryInformation(QString(), QString(), QString()), shared));
     }
-    return std::make_shared<InterfaceStructure>(list, InterfaceIdentification(1, Identity(m)),
-                                                MakeSharedList<CategoryOrder>(), MonitoringScreen(),
-                                                MakeSharedList<PAInformation>(), RASInformation(), RTSInformation(),
-                                                DiagInfo(), ViewModeIdentification(), MakeSharedList<PAInformation>());
+    return std::make_shared<InterfaceStructure>(
+        list, InterfaceIdentification(1, Identity(m)), MakeSharedList<CategoryOrder>(), MonitoringScreen(),
+        MakeSharedList<PAInformation>(), RASInformation(), RTSInformation(), DiagInfo(),
+        ViewModeIdentification(), MakeSharedList<PAInformation>());
 }
 
 CModule PlacedModule(int size)
@@ -170,7 +172,8 @@ TEST_F(CModuleScreensTest, ModuleRegistersSitAtTheirSlotsAddressesWithTheirDefau
         int found = 0;
         for (const auto& reg : std::as_const(*m_rack->GetDeviceRegisters().GetRegisters())) {
             const auto information = std::dynamic_pointer_cast<PhysicalInformation>(reg->GetInformation());
-            if (information->GetUniqueIdentifier() == identifier && information->GetAddress() == kExpected[i].address) {
+            if (information->GetUniqueIdentifier() == identifier &&
+                information->GetAddress() == kExpected[i].address) {
                 ++found;
             }
         }
@@ -202,7 +205,8 @@ TEST_F(CModuleScreensTest, ModuleScreensFollowTheDevicesAndMergeIntoCopiesOfItsS
     ASSERT_EQ(m_slots.InsertModule(PlacedModule(1), 3), CSlots::kModuleInserted);
     CTabStructure::TCollectedTabs collected = CTabStructure::CollectTabRecords(*m_rackInterface);
     std::vector<Tab_Config> tabs = collected.tabs;
-    CModuleScreens::AddModuleScreens(tabs, collected.afterModules, collected.resourceScreenIds, m_slots, m_map);
+    CModuleScreens::AddModuleScreens(tabs, collected.afterModules, collected.resourceScreenIds, m_slots,
+                                     m_map);
 
     const auto names = [](const Tab_Config& record) {
         QStringList list;
@@ -237,7 +241,8 @@ TEST_F(CModuleScreensTest, CompareSlotsLogsEachSlotAndCountsTheChanged)
     ASSERT_EQ(after.InsertModule(PlacedModule(1), 3), CSlots::kModuleInserted);
     QStringList log;
     std::vector<bool> changed;
-    EXPECT_EQ(CModuleScreens::CompareSlots(changed, m_slots, after, [&log](const QString& line) { log.append(line); }),
+    EXPECT_EQ(CModuleScreens::CompareSlots(changed, m_slots, after,
+                                           [&log](const QString& line) { log.append(line); }),
               1);
     EXPECT_EQ(log.size(), 8);
     EXPECT_EQ(log.at(3), QStringLiteral("Slot 4 - Module 0 changed to 41"));

@@ -99,7 +99,8 @@ protected:
         (void)m_form->CreateModuleRegisters(device);
         m_form->ShowConfigurationScreen(false, true, 0, QString());
         auto* screen = dynamic_cast<TFrameConfigurationScreen*>(m_form->ConfigurationScreen());
-        if (screen == nullptr || !QTest::qWaitFor([screen] { return screen->AreListPagesBuilt(); }, kTimeoutMs)) {
+        if (screen == nullptr ||
+            !QTest::qWaitFor([screen] { return screen->AreListPagesBuilt(); }, kTimeoutMs)) {
             ADD_FAILURE() << "the configuration screen was not built";
             return nullptr;
         }
@@ -154,7 +155,12 @@ const QString kAi1 = QStringLiteral("SCR_KM4AI_CHANNELS/1");
 const QString kAo3 = QStringLiteral("SCR_KM2AO_CHANNELS/3");
 
 const TEditCase kEditCases[] = {
-    {"UnchangedModulesChangeNothing", {}, 0, {kRack, kAi1, kAo3, kInfo}, {QStringLiteral("HR_AI1_TYPE_EXT_MOD_1")}, {}},
+    {"UnchangedModulesChangeNothing",
+     {},
+     0,
+     {kRack, kAi1, kAo3, kInfo},
+     {QStringLiteral("HR_AI1_TYPE_EXT_MOD_1")},
+     {}},
     {"AddedModuleGetsItsPageAndRegisters",
      {{5, kEntryKm8di}},
      0,
@@ -187,7 +193,8 @@ TEST_P(TFrameConfigurationScreenEditTest, EditingTheModulesRebuildsTheModulePage
     TFrameConfigurationScreen* screen = OpenRack();
     ASSERT_NE(screen, nullptr);
     const auto catalogueResources =
-        CDescriptionsController::GetInterfaceStructure(*CatalogueDevice(QStringLiteral("KR800"))).GetCategories();
+        CDescriptionsController::GetInterfaceStructure(*CatalogueDevice(QStringLiteral("KR800")))
+            .GetCategories();
     const auto cyclesBefore = screen->CyclesPage();
     const auto screensBefore = screen->Tabs().at(2).screens;
     RL::SetValue(QStringLiteral("HR_AI1_TYPE_EXT_MOD_1"), 3);
@@ -202,7 +209,8 @@ TEST_P(TFrameConfigurationScreenEditTest, EditingTheModulesRebuildsTheModulePage
     const auto window = TestSupport::AnswerNextDialog(steps);
     std::vector<std::shared_ptr<const TestSupport::DialogAnswer>> questions;
     for (int q = 0; q < row.questions; ++q) {
-        questions.push_back(TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))}));
+        questions.push_back(
+            TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))}));
     }
     m_form->EditModules();
     EXPECT_TRUE(window->Finished());
@@ -230,7 +238,8 @@ TEST_P(TFrameConfigurationScreenEditTest, EditingTheModulesRebuildsTheModulePage
         EXPECT_EQ(screen->CyclesPage()->Page(p).tabVisible, true) << p;
     }
     // The catalogue's screens are the description's still.
-    EXPECT_EQ(CDescriptionsController::GetInterfaceStructure(*CatalogueDevice(QStringLiteral("KR800"))).GetCategories(),
+    EXPECT_EQ(CDescriptionsController::GetInterfaceStructure(*CatalogueDevice(QStringLiteral("KR800")))
+                  .GetCategories(),
               catalogueResources);
 }
 
@@ -251,8 +260,7 @@ TEST_F(TFrameConfigurationScreenModulesTest, ARackConfigurationFileOpensWithItsM
         },
         kTimeoutMs));
     auto* screen = dynamic_cast<TFrameConfigurationScreen*>(m_form->ConfigurationScreen());
-    EXPECT_EQ(PageNames(screen->CyclesPage()),
-              QStringList({kRack, kAi1, kAo3, kInfo}));
+    EXPECT_EQ(PageNames(screen->CyclesPage()), QStringList({kRack, kAi1, kAo3, kInfo}));
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_SCAN_TIME")), 35);
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_AI1_TYPE_EXT_MOD_1")), 3);
     // The module page shows the file's value in its row.

@@ -41,10 +41,10 @@ std::shared_ptr<InterfaceScreen> Screen(const QString& id, const QString& reg, c
 {
     auto registers = MakeSharedList<RegisterIdentification>();
     registers->append(std::make_shared<RegisterIdentification>(reg));
-    return std::make_shared<InterfaceScreen>(
-        ScreenInformation(id, id, QString(), protection, false, false, QString(),
-                          MakeSharedList<RegisterIdentification>()),
-        CustomProperties(), registers);
+    return std::make_shared<InterfaceScreen>(ScreenInformation(id, id, QString(), protection, false, false,
+                                                               QString(),
+                                                               MakeSharedList<RegisterIdentification>()),
+                                             CustomProperties(), registers);
 }
 
 std::shared_ptr<InterfaceStructure> GuardedInterface()
@@ -59,12 +59,13 @@ std::shared_ptr<InterfaceStructure> GuardedInterface()
     for (const auto& screens : categories) {
         auto shared = MakeSharedList<InterfaceScreen>();
         *shared = screens;
-        list->append(std::make_shared<Category>(CategoryInformation(QString(), QStringLiteral("C"), QString()), shared));
+        list->append(std::make_shared<Category>(
+            CategoryInformation(QString(), QStringLiteral("C"), QString()), shared));
     }
-    return std::make_shared<InterfaceStructure>(list, InterfaceIdentification(1, Identity(Guarded())),
-                                                MakeSharedList<CategoryOrder>(), MonitoringScreen(),
-                                                MakeSharedList<PAInformation>(), RASInformation(), RTSInformation(),
-                                                DiagInfo(), ViewModeIdentification(), MakeSharedList<PAInformation>());
+    return std::make_shared<InterfaceStructure>(
+        list, InterfaceIdentification(1, Identity(Guarded())), MakeSharedList<CategoryOrder>(),
+        MonitoringScreen(), MakeSharedList<PAInformation>(), RASInformation(), RTSInformation(), DiagInfo(),
+        ViewModeIdentification(), MakeSharedList<PAInformation>());
 }
 
 class TFrameConfigurationScreenProtectedTest : public ::testing::Test
@@ -160,7 +161,8 @@ protected:
 };
 } // namespace
 
-TEST_F(TFrameConfigurationScreenProtectedTest, AWrongPasswordKeepsTheTabAndTheRightOneUnlocksEveryProtectedTab)
+TEST_F(TFrameConfigurationScreenProtectedTest,
+       AWrongPasswordKeepsTheTabAndTheRightOneUnlocksEveryProtectedTab)
 {
     TFrameConfigurationScreen* screen = OpenOnCycles(false);
     ASSERT_NE(screen, nullptr);
@@ -170,7 +172,8 @@ TEST_F(TFrameConfigurationScreenProtectedTest, AWrongPasswordKeepsTheTabAndTheRi
     const auto wrong = TestSupport::AnswerNextDialog(
         {TestSupport::Type(QStringLiteral("1397")), TestSupport::Press(QStringLiteral("ButtonPositive"))});
     const auto told = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
-    const auto cancelled = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonNegative"))});
+    const auto cancelled =
+        TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonNegative"))});
     screen->tabPagerButtons->setCurrentIndex(1);
     EXPECT_TRUE(wrong->Finished());
     EXPECT_TRUE(told->Finished());
@@ -180,8 +183,8 @@ TEST_F(TFrameConfigurationScreenProtectedTest, AWrongPasswordKeepsTheTabAndTheRi
     EXPECT_TRUE(screen->ProtectedPagesLocked());
 
     // The right password shows the tab.
-    const auto right = TestSupport::AnswerNextDialog(
-        {TestSupport::Type(QString::number(kDevicePassword)), TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    const auto right = TestSupport::AnswerNextDialog({TestSupport::Type(QString::number(kDevicePassword)),
+                                                      TestSupport::Press(QStringLiteral("ButtonPositive"))});
     screen->tabPagerButtons->setCurrentIndex(1);
     EXPECT_TRUE(right->Finished());
     EXPECT_EQ(screen->CyclesPage()->ActivePageIndex(), 1);

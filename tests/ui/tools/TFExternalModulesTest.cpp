@@ -150,12 +150,11 @@ const TChoiceCase kChoiceCases[] = {
     {"NoneForAnEmptySlotChangesNothing16", 16, "", 12, 0, "", "................", "0 0"},
     {"TwoSlotModuleAtSlotFourStartsAtThree16", 16, "", 3, 2, "", "..B-............", "7 7"},
     {"TwoSlotModuleInTheUpperHalf16", 16, "", 9, 2, "", "........B-......", "7 7"},
-    {"FourSlotModuleInTheUpperHalfMakesRoom16", 16, "...............A", 13, 3, "y",
-     "............D---", "-5 7"},
-    {"ReplacingThenDecliningRoomKeepsTheOldModule16", 16, "..........AA", 10, 2, "yn",
-     "..........AA....", "-5 -5"},
-    {"NoneForAModuleAsksAndEmptiesItsBlock16", 16, "........D---", 10, 0, "y", "................",
-     "0 0"},
+    {"FourSlotModuleInTheUpperHalfMakesRoom16", 16, "...............A", 13, 3, "y", "............D---",
+     "-5 7"},
+    {"ReplacingThenDecliningRoomKeepsTheOldModule16", 16, "..........AA", 10, 2, "yn", "..........AA....",
+     "-5 -5"},
+    {"NoneForAModuleAsksAndEmptiesItsBlock16", 16, "........D---", 10, 0, "y", "................", "0 0"},
 };
 
 class TFExternalModulesChoiceTest : public TFExternalModulesFixture,
@@ -209,10 +208,10 @@ TEST_F(TFExternalModulesFixture, MenuListsNoneThenEachModuleWithItsWidth)
     for (QAction* item : m_window->PopupMenu->actions()) {
         captions.append(item->text());
     }
-    EXPECT_EQ(captions, QStringList({CTranslationController::GetText(TFExternalModules::kTextNone),
-                                     QStringLiteral("IO-1 - One input"),
-                                     QStringLiteral("IO-2 - Two inputs (2x slots)"),
-                                     QStringLiteral("IO-4 - Four inputs (4x slots)")}));
+    EXPECT_EQ(captions,
+              QStringList({CTranslationController::GetText(TFExternalModules::kTextNone),
+                           QStringLiteral("IO-1 - One input"), QStringLiteral("IO-2 - Two inputs (2x slots)"),
+                           QStringLiteral("IO-4 - Four inputs (4x slots)")}));
 }
 
 TEST_F(TFExternalModulesFixture, ClickingAPanelOpensTheMenuAndAnItemPlacesItsModule)
