@@ -87,6 +87,23 @@ void DeviceRegisters::RemoveModuleRegisters()
     NoteRegistersChanged();
 }
 
+int DeviceRegisters::RemoveModuleRegistersNamed(const QStringList& uniqueIdentifiers)
+{
+    int removed = 0;
+    for (qsizetype i = m_moduleRegisters->size() - 1; i >= 0; --i) {
+        const std::shared_ptr<CRegister> oneRegister = m_moduleRegisters->at(i);
+        if (!oneRegister || !uniqueIdentifiers.contains(oneRegister->GetInformation()->GetUniqueIdentifier())) {
+            continue;
+        }
+        m_moduleRegisters->removeAt(i);
+        if (m_registers->removeOne(oneRegister)) {
+            ++removed;
+        }
+    }
+    NoteRegistersChanged();
+    return removed;
+}
+
 uint64_t DeviceRegisters::GetRegistersGeneration()
 {
     return s_registersGeneration.load(std::memory_order_acquire);

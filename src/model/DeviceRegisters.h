@@ -8,6 +8,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include "model/Register.h"
 #include "model/SharedList.h"
@@ -97,6 +98,10 @@ public:
     /// Undoes every addition recorded on this value since its last removal, then starts a new module
     /// list for this value alone. A register already gone from the register list is passed over.
     void RemoveModuleRegisters();
+    /// Takes the module registers (those added by AddModuleRegisters) with one of these identifiers out
+    /// of the module list and the shared register list; a device register of the same name stays. The
+    /// number taken out.
+    int RemoveModuleRegistersNamed(const QStringList& uniqueIdentifiers);
 
     /// Grows with every change of a register list made through this class, never repeating. What is
     /// worked out from a list (a name index) is kept with the list and this number: a list's size and

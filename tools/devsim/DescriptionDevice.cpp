@@ -519,6 +519,31 @@ bool Build(const Device& description, const TOptions& options, TServedDevice* se
     result.authenticationAddress = AddressOf(protection.GetAutentication());
     result.passwordAddress = AddressOf(protection.GetPersonalization());
     result.openSessionAddress = AddressOf(workingRegisters.GetOpenSessionRegisters().GetUniqueIdentifier());
+    // A module naming an open-session register takes writes only inside its own session, opened with
+    // the value of its authentication register in the rack.
+    for (const TModuleRegisters& module : std::as_const(moduleRegisters)) {
+        const DeviceRegisters own = module.module->description.GetDeviceRegisters();
+        const QString openSession = own.GetOpenSessionRegisters().GetUniqueIdentifier();
+        if (openSession.isEmpty()) {
+            continue;
+        }
+        const int openAddress = AddressOf(SlotName(openSession, module.module->slot));
+        const int passwordAddress =
+            AddressOf(SlotName(own.GetProtectionRegisters().GetAutentication(), module.module->slot));
+        if (openAddress < 0 || passwordAddress < 0) {
+            continue;
+        }
+        SimModuleSession session;
+        session.openSessionAddress = static_cast<uint16_t>(openAddress);
+        session.passwordAddress = static_cast<uint16_t>(passwordAddress);
+        for (const std::shared_ptr<CRegister>& reg : module.registers) {
+            const auto information = PhysicalOf(reg);
+            if (information && !direct.contains(reg.get())) {
+                session.addresses.append(information->GetAddress());
+            }
+        }
+        result.moduleSessions.append(session);
+    }
     *served = result;
     return true;
 }
@@ -538,6 +563,9 @@ void Serve(DeviceSimulator& simulator, const TServedDevice& served)
     }
     if (served.openSessionAddress >= 0) {
         simulator.RequireSession(static_cast<uint16_t>(served.openSessionAddress));
+    }
+    for (const SimModuleSession& session : served.moduleSessions) {
+        simulator.RequireModuleSession(session);
     }
 }
 } // namespace DescriptionDevice

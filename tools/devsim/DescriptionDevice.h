@@ -52,6 +52,7 @@ struct TServedDevice
     int passwordAddress = -1;       // the register holding the password; -1: none named
     int openSessionAddress = -1;    // -1: writes need no session
     int registerCount = 0;          // registers of the description (and of its plugged modules) held
+    QList<SimModuleSession> moduleSessions; // plugged modules whose description names a session
 };
 
 /// Installs what the program installs at start before it reads descriptions: the JSON and legacy

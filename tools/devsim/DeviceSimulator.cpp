@@ -445,17 +445,68 @@ QByteArray DeviceSimulator::ReadWords(const RegisterMap& registers, int function
 
 bool DeviceSimulator::WriteAllowed(uint16_t address, int count, bool isModule) const
 {
-    if (m_openSessionAddress < 0 || m_sessionOpen || isModule) {
+    if (isModule) {
         return true;
     }
-    return count == 1 && address == m_openSessionAddress;
+    for (const SimModuleSession& session : m_moduleSessions) {
+        if (session.open) {
+            continue;
+        }
+        for (int i = 0; i < count; ++i) {
+            const auto written = static_cast<uint16_t>(address + i);
+            if (written != session.openSessionAddress && session.addresses.contains(written)) {
+                return false;
+            }
+        }
+    }
+    if (m_openSessionAddress < 0 || m_sessionOpen) {
+        return true;
+    }
+    if (count != 1) {
+        return false;
+    }
+    if (address == m_openSessionAddress) {
+        return true;
+    }
+    for (const SimModuleSession& session : m_moduleSessions) {
+        if (address == session.openSessionAddress) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void DeviceSimulator::AfterWrite(uint16_t address, uint16_t value, bool isModule)
 {
-    if (!isModule && address == m_openSessionAddress) {
+    if (isModule) {
+        return;
+    }
+    if (address == m_openSessionAddress) {
         m_sessionOpen = value == m_password;
     }
+    for (SimModuleSession& session : m_moduleSessions) {
+        if (address == session.openSessionAddress) {
+            session.open = value == m_registers.Holding(session.passwordAddress).value_or(0);
+        }
+    }
+}
+
+void DeviceSimulator::RequireModuleSession(const SimModuleSession& session)
+{
+    QMutexLocker lock(&m_mutex);
+    m_moduleSessions.append(session);
+    m_moduleSessions.last().open = false;
+}
+
+bool DeviceSimulator::IsModuleSessionOpen(uint16_t openSessionAddress) const
+{
+    QMutexLocker lock(&m_mutex);
+    for (const SimModuleSession& session : m_moduleSessions) {
+        if (session.openSessionAddress == openSessionAddress) {
+            return session.open;
+        }
+    }
+    return false;
 }
 
 bool DeviceSimulator::PresentPassword(RegisterMap& registers, uint16_t address, uint16_t value)

@@ -35,6 +35,16 @@ struct SimFaultPlan
     int exceptionCode = 4; // server device failure
 };
 
+/// The write session of an expansion module of a rack: the module's registers in the rack refuse writes
+/// until its open-session register was written with the value its password register holds.
+struct SimModuleSession
+{
+    uint16_t openSessionAddress = 0;
+    uint16_t passwordAddress = 0;
+    QList<uint16_t> addresses; // the module's registers in the rack
+    bool open = false;
+};
+
 /// How a link should put a reply on the wire.
 struct SimReply
 {
@@ -79,6 +89,11 @@ public:
     /// register was written with the device password; another value closes the session again.
     void RequireSession(uint16_t openSessionAddress);
     bool IsSessionOpen() const;
+    /// Adds a module's session; the device session, when required, lets its open-session register be
+    /// written before it is open itself.
+    void RequireModuleSession(const SimModuleSession& session);
+    /// Whether the session of the module whose open-session register is at that address is open.
+    bool IsModuleSessionOpen(uint16_t openSessionAddress) const;
     /// Answers identification with an exception, as one older model does.
     void SetIdentificationException(bool on);
 
@@ -137,6 +152,7 @@ private:
     bool m_authenticated = false;
     int m_openSessionAddress = -1;
     bool m_sessionOpen = false;
+    QList<SimModuleSession> m_moduleSessions;
     bool m_identificationException = false;
     SimFaultPlan m_fault;
     SimFault m_currentFault = SimFault::None;

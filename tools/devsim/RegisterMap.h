@@ -13,6 +13,8 @@ class RegisterMap
 {
 public:
     void SetHolding(uint16_t address, uint16_t value) { m_holding[address] = value; }
+    /// The device no longer holds that register: reads and writes of it are refused.
+    void RemoveHolding(uint16_t address) { m_holding.remove(address); }
     void SetInput(uint16_t address, uint16_t value) { m_input[address] = value; }
     void SetCoil(uint16_t address, bool on) { m_coils[address] = on; }
     void SetDiscreteInput(uint16_t address, bool on) { m_discrete[address] = on; }

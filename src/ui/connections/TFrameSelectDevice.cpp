@@ -30,33 +30,48 @@ constexpr int kStateSelectDevice = 2;
 
 QString Text(int number) { return CTranslationController::GetText(number); }
 
-// The rack of the main window's modules window. Placing modules by hand belongs to that window; until
-// it offers them the rack is taken as it stands.
+// The main window's modules window as the offline build uses it; without a main window (tests of the
+// screen alone) a rack of its own stands in and is taken as it stands.
 class TMainModulesWindow : public COfflineBuild::IModulesWindow
 {
 public:
     int SetSlotCount(int count) override { return Rack().SetSlotCount(count); }
-    void LoadCompatibleModules(const std::vector<STModuleInfo>& modules) override { m_modules = modules; }
-    void SetModuleDescriptions(const COfflineBuild::ModuleDescriptions& descriptions) override
+    void LoadCompatibleModules(const std::vector<STModuleInfo>& modules) override
     {
-        if (FormMain != nullptr && FormMain->FormExternalModules() != nullptr) {
-            FormMain->FormExternalModules()->moduleDescriptions = descriptions;
+        if (TFExternalModules* window = Window()) {
+            window->LoadCompatibleModules(modules);
         }
     }
-    int ShowModal() override { return 1; } // confirmed: the rack as it stands
+    void SetModuleDescriptions(const COfflineBuild::ModuleDescriptions& descriptions) override
+    {
+        if (TFExternalModules* window = Window()) {
+            window->moduleDescriptions = descriptions;
+        }
+    }
+    int ShowModal() override
+    {
+        TFExternalModules* window = Window();
+        if (window == nullptr) {
+            return 1;
+        }
+        return window->ShowModal() == QDialog::Accepted ? 1 : COfflineBuild::kModulesCancelled;
+    }
     CSlots GetSlots() const override { return const_cast<TMainModulesWindow*>(this)->Rack(); }
 
 private:
+    static TFExternalModules* Window()
+    {
+        return FormMain != nullptr ? FormMain->FormExternalModules() : nullptr;
+    }
     CSlots& Rack()
     {
-        if (FormMain != nullptr && FormMain->FormExternalModules() != nullptr) {
-            return FormMain->FormExternalModules()->Rack();
+        if (TFExternalModules* window = Window()) {
+            return window->Rack();
         }
         return m_rack;
     }
 
     CSlots m_rack;
-    std::vector<STModuleInfo> m_modules;
 };
 } // namespace
 

@@ -245,8 +245,11 @@ void TFrameConfigurationScreen::CollectTabs(const InterfaceStructure& interfaceS
     CTabStructure::TCollectedTabs collected = CTabStructure::CollectTabRecords(interfaceStructure);
     resourceScreenIds = collected.resourceScreenIds;
     hasRack = CConfigurationController::GetCurrentDevice().HasRack();
-    // The expansion-module screens (and the after-modules screens behind them) come with the modules.
     tabs = collected.tabs;
+    afterModulesScreens = collected.afterModules;
+    if (hasRack) {
+        AddModuleScreens(tabs, afterModulesScreens);
+    }
     BuildTabs(tabs);
 }
 

@@ -17,6 +17,7 @@
 #include "session/CLeaveDecision.h"
 #include "session/CModuleMap.h"
 #include "ui/editor/CConfigReport.h"
+#include "session/CModuleSessions.h"
 #include "session/CParameterSummary.h"
 #include "ui/editor/CRegisterPresence.h"
 #include "ui/editor/CTabStructure.h"
@@ -31,7 +32,9 @@ class QTabBar;
 class QTextDocument;
 class QTimer;
 class QToolButton;
+class CSlot;
 class CSlots;
+class TFExternalModules;
 class TFormMain;
 class TFrameBasicConfiguration;
 class TFrameCyclesConfiguration;
@@ -214,13 +217,23 @@ public:
     void UpdateTabs() override { UpdateTabVisibility(false); }
     bool PassPasswordGate() override;
     QString AcceptedPassword() const override { return acceptedPassword; }
-    /// The device's configuration session around a send (the modules' sessions are not opened yet).
+    /// The module sessions and the device's session around a send; 0 when they are open.
     int OpenModuleSessions() override;
     void CloseModuleSessions() override;
     void MarkValuesChanged() override { valuesChanged = true; }
     void MarkWrittenToDevice() override;
     void ReturnAfterSend() override;
     bool IsIdle() const { return idle; }
+    // Expansion modules: their pages, their registers after a module edit, their write sessions and
+    // the protected pages.
+    void RebuildTabs() override;
+    void AddModuleScreens(std::vector<Tab_Config>& tabRecords,
+                          const QList<std::shared_ptr<InterfaceScreen>>& afterModules);
+    int CompareSlots(std::vector<bool>& changed, const CSlots& oldRack, const CSlots& newRack);
+    void RemoveSlotRegisters(int slotNumber, const CSlots& oldRack);
+    void AddSlotRegisters(int slotNumber, const CSlot& slot);
+    bool CheckProtectedPage(TFrameListConfiguration* page) override;
+    bool ProtectedPagesLocked() const { return protectedPagesLocked; }
 
     // State the tests and the main window read.
     TFrameListConfiguration* CurrentListPage() const { return currentListPage; }
@@ -353,4 +366,9 @@ private:
     int openMode = 0;
     QString hardwareVariantText;
     QString fontName;
+    bool protectedPagesLocked = true;
+    QList<std::shared_ptr<InterfaceScreen>> afterModulesScreens;
+    TFExternalModules* ModulesWindow() const;
+    CModuleSessions::TSessionContext SessionContext();
+    void RebuildModulePages();
 };

@@ -1,6 +1,7 @@
 // Page switching, the tab-button strip and the page sizes of the configuration screen.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
+#include <QtCore/QSignalBlocker>
 #include <QtCore/QTimer>
 #include <QtGui/QResizeEvent>
 #include <QtWidgets/QApplication>
@@ -228,8 +229,9 @@ void TFrameConfigurationScreen::tabButtonShow(int buttonIndex)
         const int tag = tabPagerButtons->tabData(buttonIndex).toInt();
         if (activeConfigPage == kResourcesPage && resourcesPage != nullptr) {
             resourcesPage->SetActivePageIndex(tag);
-        } else if (activeConfigPage == kCyclesPage && cyclesPage != nullptr) {
-            cyclesPage->SetActivePageIndex(tag);
+        } else if (activeConfigPage == kCyclesPage && cyclesPage != nullptr && !cyclesPage->ChangeToTab(tag)) {
+            const QSignalBlocker keep(tabPagerButtons);
+            tabPagerButtons->setCurrentIndex(cyclesPage->ActivePageIndex());
         }
     }
     QApplication::restoreOverrideCursor();

@@ -159,60 +159,6 @@ bool TFrameConfigurationScreen::PassPasswordGate()
     return CheckDevicePassword();
 }
 
-namespace {
-/// The value that opens the device's session: the accepted password, else the device's own.
-std::optional<int64_t> SessionPassword(const QString& accepted)
-{
-    bool numeric = false;
-    const qlonglong value = accepted.trimmed().toLongLong(&numeric);
-    if (numeric) {
-        return value;
-    }
-    int16_t read = 0;
-    if (CCommunicationController::ReadPasswordRegister(&read) == 1) {
-        return read;
-    }
-    return std::nullopt;
-}
-
-int WriteSessionRegister(const QString& id, int64_t value, bool offline)
-{
-    TRegisterList list = MakeSharedList<RegisterIdentification>();
-    list->append(std::make_shared<RegisterIdentification>(id));
-    return CCommunicationController::WriteRegistersWithSession(list, {value}, offline);
-}
-} // namespace
-
-int TFrameConfigurationScreen::OpenModuleSessions()
-{
-    const QString openSession = CConfigurationController::GetCurrentDevice()
-                                    .GetDeviceRegisters()
-                                    .GetOpenSessionRegisters()
-                                    .GetUniqueIdentifier();
-    if (openSession.isEmpty()) {
-        return CCommunicationController::kResultOk;
-    }
-    const std::optional<int64_t> password = SessionPassword(acceptedPassword);
-    if (!password) {
-        return CCommunicationController::kWriteError;
-    }
-    return WriteSessionRegister(openSession, *password, offline);
-}
-
-void TFrameConfigurationScreen::CloseModuleSessions()
-{
-    const QString openSession = CConfigurationController::GetCurrentDevice()
-                                    .GetDeviceRegisters()
-                                    .GetOpenSessionRegisters()
-                                    .GetUniqueIdentifier();
-    if (openSession.isEmpty()) {
-        return;
-    }
-    // Any value other than the password ends the session.
-    const std::optional<int64_t> password = SessionPassword(acceptedPassword);
-    (void)WriteSessionRegister(openSession, password && *password == 0 ? 1 : 0, offline);
-}
-
 void TFrameConfigurationScreen::MarkWrittenToDevice()
 {
     writtenToDevice = true;

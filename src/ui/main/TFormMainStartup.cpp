@@ -73,6 +73,8 @@ void TFormMain::FormShow()
     logForm->setWindowTitle(QStringLiteral("Log"));
     connect(logForm, &TFormLog::ReloadDescriptorsRequested, this, &TFormMain::ReloadDescriptions);
     externalModules = new TFExternalModules(this);
+    externalModules->logLine = [this](const QString& line) { WriteLog(line); };
+    externalModules->endBusyOverlay = [this] { ShowBusyOverlay(false); };
     aboutDialog = new TDialogAbout(this);
     aboutDialog->onHidden = [this] { ShowBusyOverlay(false); };
     aboutDialog->onSendKarvo = [this] { btnSendKarvoClick(); };

@@ -49,4 +49,10 @@ public:
     virtual void MarkWrittenToDevice() = 0;
     /// Leaves the screen once the current send has returned.
     virtual void ReturnAfterSend() = 0;
+    /// Before a page with this list page is shown: false keeps the page shown before.
+    virtual bool CheckProtectedPage(TFrameListConfiguration* page)
+    {
+        (void)page;
+        return true;
+    }
 };

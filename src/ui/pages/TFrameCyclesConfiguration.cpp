@@ -20,3 +20,13 @@ void TFrameCyclesConfiguration::PageShow(int k)
     }
     RefreshPage(k);
 }
+
+bool TFrameCyclesConfiguration::ChangeToTab(int k)
+{
+    if (m_host != nullptr && k >= 0 && k < listPages.size() && k != ActivePageIndex() &&
+        !m_host->CheckProtectedPage(listPages.at(k))) {
+        return false;
+    }
+    SetActivePageIndex(k);
+    return true;
+}

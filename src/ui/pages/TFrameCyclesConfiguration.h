@@ -13,6 +13,8 @@ public:
     explicit TFrameCyclesConfiguration(QWidget* owner);
 
     void CycleShow(int k) { PageShow(k); }
+    /// The user picks tab k: a protected page asks the host first; false leaves the tab shown before.
+    bool ChangeToTab(int k);
 
 protected:
     void PageShow(int k) override;

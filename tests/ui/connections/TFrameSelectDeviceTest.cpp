@@ -17,6 +17,7 @@
 #include "services/MemoryPasswordStore.h"
 #include "support/DialogAnswer.h"
 #include "ui/main/TFormMain.h"
+#include "ui/tools/TFExternalModules.h"
 
 using namespace ConnectionsFixture;
 namespace RL = CRegistersLogicController;
@@ -69,6 +70,7 @@ TModel IoModule()
     m.commercial = QStringLiteral("IO8 module");
     m.moduleType = QStringLiteral("3");
     m.moduleSize = QStringLiteral("1");
+    m.registers = {Physical(QStringLiteral("HR_IN"), 4, QStringLiteral("5"))};
     return m;
 }
 
@@ -216,6 +218,45 @@ TEST_F(TFrameSelectDeviceTest, ARackModelAnsweredNoIsBuiltWithAnEmptyRack)
     EXPECT_TRUE(answer->Finished());
     EXPECT_EQ(m_form->ScreenState(), kConfiguration);
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_RACK")), 7);
+}
+
+TEST_F(TFrameSelectDeviceTest, ARackModelAnsweredYesBuildsWithTheModulesPlacedInTheModulesWindow)
+{
+    QTest::mouseClick(Tile(QStringLiteral("K40")), Qt::LeftButton);
+    const auto question = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    QStringList offered;
+    const auto window = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&offered](QWidget* dialog) {
+             auto* modules = qobject_cast<TFExternalModules*>(dialog);
+             ASSERT_NE(modules, nullptr);
+             for (const STModuleInfo& entry : modules->ModuleList()) {
+                 offered.append(entry.Name);
+             }
+             modules->ChooseModule(2, 1);
+         }),
+         TestSupport::Press(QStringLiteral("btnProceed"))});
+    m_form->btnSelectNewDeviceClick();
+    EXPECT_TRUE(question->Finished());
+    EXPECT_TRUE(window->Finished());
+    EXPECT_EQ(window->DialogObjectName(), QStringLiteral("TFExternalModules"));
+    EXPECT_EQ(offered.mid(1), QStringList({QStringLiteral("IO8")}));
+    EXPECT_EQ(m_form->ScreenState(), kConfiguration);
+    EXPECT_EQ(m_form->FormExternalModules()->Rack().GetModule(2).GetId(), 200u);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_RACK")), 7);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_IN_EXT_MOD_3")), 5);
+}
+
+TEST_F(TFrameSelectDeviceTest, CancellingTheModulesWindowStaysOnTheSelection)
+{
+    QTest::mouseClick(Tile(QStringLiteral("K40")), Qt::LeftButton);
+    const auto question = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    const auto window = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("btnCancel"))});
+    m_form->btnSelectNewDeviceClick();
+    EXPECT_TRUE(question->Finished());
+    EXPECT_TRUE(window->Finished());
+    EXPECT_EQ(window->DialogObjectName(), QStringLiteral("TFExternalModules"));
+    EXPECT_EQ(m_form->ScreenState(), kSelectDevice);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_RACK")), RL::NoValue);
 }
 
 TEST_F(TFrameSelectDeviceTest, ClosingTheRackQuestionStaysOnTheSelection)

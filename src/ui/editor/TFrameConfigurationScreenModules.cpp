@@ -1,0 +1,191 @@
+// The configuration screen's expansion modules: the module pages of a rack device, the module edit
+// that rebuilds them, the write sessions around a send and the protected pages.
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
+#include <QtWidgets/QTabBar>
+
+#include "model/CRegisterValueCache.h"
+#include "model/readers/CDescriptionsController.h"
+#include "services/CConfigurationController.h"
+#include "session/CModuleSessions.h"
+#include "ui/editor/CModuleScreens.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
+#include "ui/main/TFormMain.h"
+#include "ui/pages/TFrameCyclesConfiguration.h"
+#include "ui/pages/TFrameListConfiguration.h"
+#include "ui/pages/TFrameResourcesConfiguration.h"
+#include "ui/tools/TFExternalModules.h"
+
+TFExternalModules* TFrameConfigurationScreen::ModulesWindow() const
+{
+    return mainForm ? mainForm->FormExternalModules() : nullptr;
+}
+
+void TFrameConfigurationScreen::AddModuleScreens(std::vector<Tab_Config>& tabRecords,
+                                                 const QList<std::shared_ptr<InterfaceScreen>>& afterModules)
+{
+    const TFExternalModules* window = ModulesWindow();
+    if (window == nullptr) {
+        CModuleScreens::AddModuleScreens(tabRecords, afterModules, resourceScreenIds, CSlots(), {});
+        return;
+    }
+    CModuleScreens::AddModuleScreens(tabRecords, afterModules, resourceScreenIds, window->Rack(),
+                                     window->moduleDescriptions);
+}
+
+int TFrameConfigurationScreen::CompareSlots(std::vector<bool>& changed, const CSlots& oldRack,
+                                            const CSlots& newRack)
+{
+    return CModuleScreens::CompareSlots(changed, oldRack, newRack,
+                                        [this](const QString& line) { LogLine(line); });
+}
+
+void TFrameConfigurationScreen::RemoveSlotRegisters(int slotNumber, const CSlots& oldRack)
+{
+    if (const TFExternalModules* window = ModulesWindow()) {
+        (void)CModuleScreens::RemoveSlotRegisters(CConfigurationController::GetCurrentDevice(), slotNumber,
+                                                  oldRack, window->moduleDescriptions);
+    }
+}
+
+void TFrameConfigurationScreen::AddSlotRegisters(int slotNumber, const CSlot& slot)
+{
+    const TFExternalModules* window = ModulesWindow();
+    if (window == nullptr) {
+        return;
+    }
+    const std::vector<CModuleScreens::TSlotValue> values = CModuleScreens::AddSlotRegisters(
+        CConfigurationController::GetCurrentDevice(), slotNumber, slot, window->moduleDescriptions);
+    auto identifiers = MakeSharedList<RegisterIdentification>();
+    std::vector<int64_t> numbers;
+    for (const CModuleScreens::TSlotValue& value : values) {
+        identifiers->append(std::make_shared<RegisterIdentification>(value.uniqueIdentifier));
+        numbers.push_back(value.value);
+    }
+    RestoreRegisterValues(identifiers, numbers);
+}
+
+void TFrameConfigurationScreen::RebuildTabs()
+{
+    TFExternalModules* window = ModulesWindow();
+    if (window == nullptr || !hasRack) {
+        return;
+    }
+    const Device device = CConfigurationController::GetCurrentDevice();
+    window->LoadCompatibleModules(CModuleScreens::CompatibleModules(device, window->moduleDescriptions));
+    const CSlots oldRack = window->Rack();
+    (void)window->ShowModal();
+    const CSlots newRack = window->Rack();
+    std::vector<bool> changed;
+    if (CompareSlots(changed, oldRack, newRack) == 0) {
+        return;
+    }
+    // A moved module leaves its old slot and arrives in its new one: removals first.
+    for (int n = 1; n <= static_cast<int>(changed.size()); ++n) {
+        if (changed[n - 1] && oldRack.GetSlot(n - 1).IsModuleStart()) {
+            RemoveSlotRegisters(n, oldRack);
+        }
+    }
+    for (int n = 1; n <= static_cast<int>(changed.size()); ++n) {
+        if (changed[n - 1] && newRack.GetSlot(n - 1).IsModuleStart()) {
+            AddSlotRegisters(n, newRack.GetSlot(n - 1));
+        }
+    }
+    RebuildModulePages();
+}
+
+void TFrameConfigurationScreen::RebuildModulePages()
+{
+    // The pages of the Resources and Cycles categories are built again from the description and the
+    // new rack: module pages follow the device's own, and merged Resources screens start over.
+    while (!registerPresenceReady && registerPresenceWorker && registerPresenceWorker->IsRunning()) {
+        QThread::msleep(1);
+        QCoreApplication::processEvents();
+    }
+    const Device device = CConfigurationController::GetCurrentDevice();
+    pluggedModules = PluggedModules();
+    const std::atomic<bool> keepGoing{true};
+    registerPresence.Fill(device, pluggedModules, &keepGoing);
+
+    const int resourcesActive = resourcesPage != nullptr ? resourcesPage->ActivePageIndex() : 0;
+    const int cyclesActive = cyclesPage != nullptr ? cyclesPage->ActivePageIndex() : 0;
+    const InterfaceStructure interfaceStructure = CDescriptionsController::GetInterfaceStructure(device);
+    CTabStructure::TCollectedTabs collected = CTabStructure::CollectTabRecords(interfaceStructure);
+    resourceScreenIds = collected.resourceScreenIds;
+    tabs = collected.tabs;
+    afterModulesScreens = collected.afterModules;
+    AddModuleScreens(tabs, afterModulesScreens);
+
+    currentListPage = nullptr;
+    SetCurrentInterfaceScreen(nullptr);
+    delete resourcesPage;
+    delete cyclesPage;
+    resourcesPage = nullptr;
+    cyclesPage = nullptr;
+    resourcesReady = false;
+    cyclesReady = false;
+    resourcesProgramsReady = false;
+    cyclesProgramsReady = false;
+    pagesBuilt = 0;
+    resourcesProgramsPage = -1;
+    cyclesProgramsPage = -1;
+    shownRegisterNames.clear();
+    BuildTabs(tabs);
+    while (!AreListPagesBuilt()) {
+        QThread::msleep(1);
+        QCoreApplication::processEvents();
+    }
+    UpdateTabVisibility(true);
+    const auto restore = [](TFrameScreenPager* pager, int active) {
+        if (pager != nullptr && active > 0 && active < pager->listPages.size()) {
+            pager->SetActivePageIndex(active);
+        }
+    };
+    restore(resourcesPage, resourcesActive);
+    restore(cyclesPage, cyclesActive);
+    if (TFrameScreenPager* pager = ShownPager()) {
+        MirrorTabButtons(*pager);
+        pager->ShowActivePage();
+    }
+}
+
+CModuleSessions::TSessionContext TFrameConfigurationScreen::SessionContext()
+{
+    CModuleSessions::TSessionContext context;
+    context.device = CConfigurationController::GetCurrentDevice();
+    if (const TFExternalModules* window = ModulesWindow()) {
+        context.rack = window->Rack();
+        context.descriptions = window->moduleDescriptions;
+    }
+    context.log = [this](const QString& line) { LogLine(line); };
+    // The session opens with the password the send's check accepted.
+    bool numeric = false;
+    const qlonglong accepted = acceptedPassword.trimmed().toLongLong(&numeric);
+    if (numeric) {
+        context.devicePassword = accepted;
+    }
+    return context;
+}
+
+int TFrameConfigurationScreen::OpenModuleSessions()
+{
+    return CModuleSessions::OpenModuleSessions(SessionContext());
+}
+
+void TFrameConfigurationScreen::CloseModuleSessions()
+{
+    (void)CModuleSessions::CloseModuleSessions(SessionContext());
+}
+
+bool TFrameConfigurationScreen::CheckProtectedPage(TFrameListConfiguration* page)
+{
+    // The password prompt is the main window's: a screen shown without one (as on its own in a test
+    // harness) has no check to run, like the other main-window services it skips.
+    if (page == nullptr || !page->interfaceScreen || !protectedPagesLocked || !mainForm ||
+        !CTabStructure::IsScreenLocked(page->interfaceScreen->GetScreenInformation(), offline)) {
+        return true;
+    }
+    const bool accepted = mainForm->CheckDevicePassword(CConfigurationController::GetCurrentDevice());
+    protectedPagesLocked = !accepted;
+    return accepted;
+}
