@@ -180,6 +180,11 @@ void TFrameFirmwareUpdate::ButtonAplicarFirmwareClick()
         plan.firmwarePath = QDir(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("firmwares")))
                                 .filePath(m_selectedFileName);
     }
+    if (!QFileInfo(plan.firmwarePath).isFile()) {
+        // Nothing to hand the library: a download that brought no such file, or a file gone since.
+        FinishRun(kTextFileFailed, false);
+        return;
+    }
     const QString portText = cbPorta->currentText();
     plan.usbBootloader = m_usbBootloaderFound && portText.indexOf(QStringLiteral("BOOTLOADER")) >= 0 &&
                          portText.indexOf(QStringLiteral("BOOTLOADER")) < 99;
