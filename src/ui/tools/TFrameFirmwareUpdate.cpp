@@ -1,5 +1,7 @@
 #include "ui/tools/TFrameFirmwareUpdate.h"
 
+#include <limits>
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -73,7 +75,9 @@ TFrameFirmwareUpdate::TFrameFirmwareUpdate(QWidget* owner, int mode)
         // The configuration was read from this device a moment ago: the cache holds its version.
         const QString firmwareRegister =
             m_device.GetDeviceRegisters().GetIdentificationRegisters().GetFirmwareVersionRegister();
-        LabelFirmware->setText(QString::number(CRegistersLogicController::GetReadValue(firmwareRegister)));
+        const int64_t version = CRegistersLogicController::GetReadValue(firmwareRegister);
+        // A version never read is shown as nothing rather than as the cache's no-value marker.
+        LabelFirmware->setText(version == std::numeric_limits<int64_t>::max() ? QString() : QString::number(version));
         const QString base = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("firmwares"));
         m_baseFolder = m_fastMode && !CConfigurationController::GetFirmwareFileName().isEmpty()
                            ? QFileInfo(CConfigurationController::GetFirmwareFileName()).absolutePath()
@@ -103,7 +107,11 @@ void TFrameFirmwareUpdate::BuildForm()
     pnlTitle->setObjectName(QStringLiteral("pnlTitle"));
     QFont titleFont = pnlTitle->font();
     titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    if (titleFont.pointSizeF() > 0) {
+        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    } else if (titleFont.pixelSize() > 0) {
+        titleFont.setPixelSize(titleFont.pixelSize() * 13 / 10);
+    }
     pnlTitle->setFont(titleFont);
     layout->addWidget(pnlTitle);
 
@@ -120,6 +128,10 @@ void TFrameFirmwareUpdate::BuildForm()
     LabelTextoNome = label("LabelTextoNome", QStringLiteral("Nome:  "));
     LabelTextoFirmware = label("LabelTextoFirmware", QStringLiteral("Versão do Firmware: "));
     LabelTextoModelo = label("LabelTextoModelo", QStringLiteral("Modelo: "));
+    for (QLabel* caption : {LabelTextoNome, LabelTextoFirmware, LabelTextoModelo}) {
+        caption->setWordWrap(false);
+        caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
     LabelNome = label("LabelNome", QStringLiteral("#######"));
     LabelFirmware = label("LabelFirmware", QStringLiteral("#######"));
     LabelModelo = label("LabelModelo", QStringLiteral("#######"));
@@ -146,7 +158,8 @@ void TFrameFirmwareUpdate::BuildForm()
     firmwares->addWidget(LbFirmwares, 1);
     lblDir = label("lblDir", QStringLiteral("C:"));
     firmwares->addWidget(lblDir);
-    auto* sourceButtons = new QHBoxLayout();
+    // One above the other: translated captions are long.
+    auto* sourceButtons = new QVBoxLayout();
     ButtonBrowseFirmwares = new QPushButton(QStringLiteral("Redefinir diretório"), pnlFirmwares);
     ButtonBrowseFirmwares->setObjectName(QStringLiteral("ButtonBrowseFirmwares"));
     ButtonOnlineFirmwares = new QPushButton(QStringLiteral("Verificar arquivos online"), pnlFirmwares);

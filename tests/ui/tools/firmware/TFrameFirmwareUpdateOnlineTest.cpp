@@ -53,6 +53,10 @@ protected:
     void SetUp() override
     {
         FirmwareScreenFixture::SetUp();
+        // Downloads go under the user's data folder: each test has a home of its own, so tests running
+        // beside it never see its files.
+        m_home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_folder.path()));
         ASSERT_TRUE(fake.Usable());
         fake.reset();
         fake.addPort(4, kPort, "Fake adapter (ttyFAKE3)");
@@ -105,8 +109,15 @@ protected:
         return files;
     }
 
+    void TearDown() override
+    {
+        qputenv("HOME", m_home);
+        FirmwareScreenFixture::TearDown();
+    }
+
     UpdateServer server;
     QByteArray base;
+    QByteArray m_home;
     Fake fake{FakeFolder("good")};
 };
 
