@@ -45,45 +45,47 @@ bool BremitLibrary::Load(const QString& path, QString* error, int libraryGenerat
                                : Resolve(library, "BremitInitBootloaderMode", InitBootloaderModeGen2, error);
     };
     // The fixed order; the first missing name ends the binding, the later entries keep what they held.
-    const bool all = Resolve(library, "BremitEnterAppMode", EnterAppMode, error) &&
-                     Resolve(library, "BremitEnterBootloaderMode", EnterBootloaderMode, error) &&
-                     Resolve(library, "BremitEraseMemory", EraseMemory, error) &&
-                     Resolve(library, "BremitGetBootloaderID", GetBootloaderID, error) &&
-                     Resolve(library, "BremitGetBootloaderIDFromFirmwareFile", GetBootloaderIDFromFirmwareFile,
-                             error) &&
-                     Resolve(library, "BremitGetDeviceList", GetDeviceList, error) &&
-                     Resolve(library, "BremitGetDeviceName", GetDeviceName, error) &&
-                     Resolve(library, "BremitGetDllVersion", GetDllVersion, error) &&
-                     Resolve(library, "BremitGetError", GetError, error) &&
-                     Resolve(library, "BremitGetFirmwareVersion", GetFirmwareVersion, error) &&
-                     Resolve(library, "BremitGetKarvoIDFromName", GetKarvoIDFromName, error) &&
-                     Resolve(library, "BremitGetKarvoIDFromBootID", GetKarvoIDFromBootID, error) &&
-                     Resolve(library, "BremitGetSerialNumber", GetSerialNumber, error) &&
-                     Resolve(library, "BremitGetSerialPortList", GetSerialPortList, error) &&
-                     Resolve(library, "BremitGetTimeLeft", GetTimeLeft, error) &&
-                     Resolve(library, "BremitGetUpdateStepDescription", GetUpdateStepDescription, error) &&
-                     Resolve(library, "BremitGetWriteProgress", GetWriteProgress, error) &&
-                     Resolve(library, "BremitHide", Hide, error) && Resolve(library, "BremitInit", Init, error) &&
-                     initBootloader() && Resolve(library, "BremitIsOpened", IsOpened, error) &&
-                     Resolve(library, "BremitIsValidFirmwareFile", IsValidFirmwareFile, error) &&
-                     Resolve(library, "BremitOpen", Open, error) && Resolve(library, "BremitRead", Read, error) &&
-                     Resolve(library, "BremitSelectDevice", SelectDevice, error) &&
-                     Resolve(library, "BremitSetCommPort", SetCommPort, error) &&
-                     Resolve(library, "BremitSetSerialNumber", SetSerialNumber, error) &&
-                     Resolve(library, "BremitShow", Show, error) &&
-                     Resolve(library, "BremitTerminate", Terminate, error) &&
-                     Resolve(library, "BremitVerifyFirmwareUpdate", VerifyFirmwareUpdate, error) &&
-                     Resolve(library, "BremitWaitDeviceListChange", WaitDeviceListChange, error) &&
-                     Resolve(library, "BremitWriteMemory", WriteMemory, error) &&
-                     Resolve(library, "BremitWrite", Write, error) &&
-                     Resolve(library, "BremitWriteProgramSize", WriteProgramSize, error);
+    const bool all =
+        Resolve(library, "BremitEnterAppMode", EnterAppMode, error) &&
+        Resolve(library, "BremitEnterBootloaderMode", EnterBootloaderMode, error) &&
+        Resolve(library, "BremitEraseMemory", EraseMemory, error) &&
+        Resolve(library, "BremitGetBootloaderID", GetBootloaderID, error) &&
+        Resolve(library, "BremitGetBootloaderIDFromFirmwareFile", GetBootloaderIDFromFirmwareFile, error) &&
+        Resolve(library, "BremitGetDeviceList", GetDeviceList, error) &&
+        Resolve(library, "BremitGetDeviceName", GetDeviceName, error) &&
+        Resolve(library, "BremitGetDllVersion", GetDllVersion, error) &&
+        Resolve(library, "BremitGetError", GetError, error) &&
+        Resolve(library, "BremitGetFirmwareVersion", GetFirmwareVersion, error) &&
+        Resolve(library, "BremitGetKarvoIDFromName", GetKarvoIDFromName, error) &&
+        Resolve(library, "BremitGetKarvoIDFromBootID", GetKarvoIDFromBootID, error) &&
+        Resolve(library, "BremitGetSerialNumber", GetSerialNumber, error) &&
+        Resolve(library, "BremitGetSerialPortList", GetSerialPortList, error) &&
+        Resolve(library, "BremitGetTimeLeft", GetTimeLeft, error) &&
+        Resolve(library, "BremitGetUpdateStepDescription", GetUpdateStepDescription, error) &&
+        Resolve(library, "BremitGetWriteProgress", GetWriteProgress, error) &&
+        Resolve(library, "BremitHide", Hide, error) && Resolve(library, "BremitInit", Init, error) &&
+        initBootloader() && Resolve(library, "BremitIsOpened", IsOpened, error) &&
+        Resolve(library, "BremitIsValidFirmwareFile", IsValidFirmwareFile, error) &&
+        Resolve(library, "BremitOpen", Open, error) && Resolve(library, "BremitRead", Read, error) &&
+        Resolve(library, "BremitSelectDevice", SelectDevice, error) &&
+        Resolve(library, "BremitSetCommPort", SetCommPort, error) &&
+        Resolve(library, "BremitSetSerialNumber", SetSerialNumber, error) &&
+        Resolve(library, "BremitShow", Show, error) &&
+        Resolve(library, "BremitTerminate", Terminate, error) &&
+        Resolve(library, "BremitVerifyFirmwareUpdate", VerifyFirmwareUpdate, error) &&
+        Resolve(library, "BremitWaitDeviceListChange", WaitDeviceListChange, error) &&
+        Resolve(library, "BremitWriteMemory", WriteMemory, error) &&
+        Resolve(library, "BremitWrite", Write, error) &&
+        Resolve(library, "BremitWriteProgramSize", WriteProgramSize, error);
     if (!all) {
         return false;
     }
-    WriteSecondMemory = generation == 1 ? nullptr
-                                        : reinterpret_cast<decltype(WriteSecondMemory)>(
-                                              library.resolve("BremitWriteSecondMemory"));
-    GetUpdateStepIndex = reinterpret_cast<decltype(GetUpdateStepIndex)>(library.resolve("BremitGetUpdateStepIndex"));
+    WriteSecondMemory =
+        generation == 1
+            ? nullptr
+            : reinterpret_cast<decltype(WriteSecondMemory)>(library.resolve("BremitWriteSecondMemory"));
+    GetUpdateStepIndex =
+        reinterpret_cast<decltype(GetUpdateStepIndex)>(library.resolve("BremitGetUpdateStepIndex"));
     m_bound = true;
     return true;
 }

@@ -137,7 +137,8 @@ bool IsCandidate(const QString& fileName, const QString& modelName, bool hasRack
         return false;
     }
     const QString extension = fileName.mid(dot);
-    return extension == (hasRack ? QStringLiteral(".cbin") : QStringLiteral(".hex")) && fileName.contains(model);
+    return extension == (hasRack ? QStringLiteral(".cbin") : QStringLiteral(".hex")) &&
+           fileName.contains(model);
 }
 
 std::optional<QList<OnlineVersion>> ParseOnlineList(const QByteArray& text)
@@ -214,8 +215,8 @@ bool IsOnServer(const QUrl& address, const QUrl& server)
 
 QString MemberTarget(const QString& folder, const QString& memberName)
 {
-    if (memberName.isEmpty() || memberName.endsWith(QLatin1Char('/')) || memberName.contains(QLatin1Char('\\')) ||
-        QDir::isAbsolutePath(memberName)) {
+    if (memberName.isEmpty() || memberName.endsWith(QLatin1Char('/')) ||
+        memberName.contains(QLatin1Char('\\')) || QDir::isAbsolutePath(memberName)) {
         return {};
     }
     const QString base = QDir::cleanPath(QDir(folder).absolutePath());
@@ -232,7 +233,8 @@ int PortNumberForPath(const std::vector<SerialPortEntry>& ports, const QString& 
         return 0;
     }
     for (const SerialPortEntry& entry : ports) {
-        const QString name = QString::fromUtf8(entry.portName, static_cast<int>(strnlen(entry.portName, sizeof entry.portName)));
+        const QString name = QString::fromUtf8(
+            entry.portName, static_cast<int>(strnlen(entry.portName, sizeof entry.portName)));
         if (name == devicePath) {
             return entry.portNumber;
         }

@@ -24,15 +24,15 @@ public:
 
     /// Runs a short job on the worker thread and waits for its result. Never while a posted job that
     /// waits for the caller's thread could be running.
-    template <typename Function>
-    auto Call(Function function) -> std::invoke_result_t<Function>
+    template <typename Function> auto Call(Function function) -> std::invoke_result_t<Function>
     {
         using Result = std::invoke_result_t<Function>;
         if constexpr (std::is_void_v<Result>) {
             QMetaObject::invokeMethod(m_context, function, Qt::BlockingQueuedConnection);
         } else {
             Result result{};
-            QMetaObject::invokeMethod(m_context, [&] { result = function(); }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                m_context, [&] { result = function(); }, Qt::BlockingQueuedConnection);
             return result;
         }
     }

@@ -52,8 +52,10 @@ TEST(CFirmwareSourcesTest, AcceptsHttpsServersAndPlainHttpOnThisMachineOnly)
 
 TEST(CFirmwareSourcesTest, UnpacksOnlyMembersThatStayInTheirFolder)
 {
-    EXPECT_EQ(MemberTarget(QStringLiteral("/tmp/dl"), QStringLiteral("fw.hex")), QStringLiteral("/tmp/dl/fw.hex"));
-    EXPECT_EQ(MemberTarget(QStringLiteral("/tmp/dl"), QStringLiteral("sub/fw.hex")), QStringLiteral("/tmp/dl/sub/fw.hex"));
+    EXPECT_EQ(MemberTarget(QStringLiteral("/tmp/dl"), QStringLiteral("fw.hex")),
+              QStringLiteral("/tmp/dl/fw.hex"));
+    EXPECT_EQ(MemberTarget(QStringLiteral("/tmp/dl"), QStringLiteral("sub/fw.hex")),
+              QStringLiteral("/tmp/dl/sub/fw.hex"));
     EXPECT_TRUE(MemberTarget(QStringLiteral("/tmp/dl"), QStringLiteral("../fw.hex")).isEmpty());
     EXPECT_TRUE(MemberTarget(QStringLiteral("/tmp/dl"), QStringLiteral("/etc/fw.hex")).isEmpty());
     EXPECT_TRUE(MemberTarget(QStringLiteral("/tmp/dl"), QStringLiteral("sub/../../fw.hex")).isEmpty());

@@ -1,7 +1,6 @@
 // The tool frames the configuration screen puts into the pop-up host.
-#include "ui/editor/TFrameConfigurationScreen.h"
-
 #include "ui/dialogs/TFormAux.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/tools/TFrameFirmwareUpdate.h"
 
 void TFrameConfigurationScreen::ShowFirmwareUpdate()

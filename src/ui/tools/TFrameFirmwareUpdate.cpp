@@ -50,8 +50,10 @@ QString TFrameFirmwareUpdate::LibraryFolder()
 }
 
 TFrameFirmwareUpdate::TFrameFirmwareUpdate(QWidget* owner, int mode)
-    : QWidget(owner), m_worker(std::make_unique<CFirmwareWorker>()), m_mode(mode),
-      m_device(CConfigurationController::GetCurrentDevice())
+    : QWidget(owner)
+    , m_worker(std::make_unique<CFirmwareWorker>())
+    , m_mode(mode)
+    , m_device(CConfigurationController::GetCurrentDevice())
 {
     setObjectName(QStringLiteral("TFrameFirmwareUpdate"));
     m_fastMode = CConfigurationController::GetFirmwareUpdateFastMode() != 0;
@@ -77,8 +79,10 @@ TFrameFirmwareUpdate::TFrameFirmwareUpdate(QWidget* owner, int mode)
             m_device.GetDeviceRegisters().GetIdentificationRegisters().GetFirmwareVersionRegister();
         const int64_t version = CRegistersLogicController::GetReadValue(firmwareRegister);
         // A version never read is shown as nothing rather than as the cache's no-value marker.
-        LabelFirmware->setText(version == std::numeric_limits<int64_t>::max() ? QString() : QString::number(version));
-        const QString base = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("firmwares"));
+        LabelFirmware->setText(version == std::numeric_limits<int64_t>::max() ? QString()
+                                                                              : QString::number(version));
+        const QString base =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("firmwares"));
         m_baseFolder = m_fastMode && !CConfigurationController::GetFirmwareFileName().isEmpty()
                            ? QFileInfo(CConfigurationController::GetFirmwareFileName()).absolutePath()
                            : base;
@@ -209,10 +213,13 @@ void TFrameFirmwareUpdate::BuildForm()
     TimerProgresso = new QTimer(this);
     TimerProgresso->setInterval(350);
 
-    connect(ButtonAplicarFirmware, &QPushButton::clicked, this, &TFrameFirmwareUpdate::ButtonAplicarFirmwareClick);
+    connect(ButtonAplicarFirmware, &QPushButton::clicked, this,
+            &TFrameFirmwareUpdate::ButtonAplicarFirmwareClick);
     connect(btnCancel, &QPushButton::clicked, this, &TFrameFirmwareUpdate::btnCancelClick);
-    connect(ButtonBrowseFirmwares, &QPushButton::clicked, this, &TFrameFirmwareUpdate::ButtonBrowseFirmwaresClick);
-    connect(ButtonOnlineFirmwares, &QPushButton::clicked, this, &TFrameFirmwareUpdate::ButtonOnlineFirmwaresClick);
+    connect(ButtonBrowseFirmwares, &QPushButton::clicked, this,
+            &TFrameFirmwareUpdate::ButtonBrowseFirmwaresClick);
+    connect(ButtonOnlineFirmwares, &QPushButton::clicked, this,
+            &TFrameFirmwareUpdate::ButtonOnlineFirmwaresClick);
     connect(LbFirmwares, &QListWidget::itemSelectionChanged, this, &TFrameFirmwareUpdate::LbFirmwaresClick);
     connect(cbPorta, &QComboBox::activated, this, &TFrameFirmwareUpdate::cbPortaChange);
     connect(btnRefresh, &QToolButton::clicked, this, &TFrameFirmwareUpdate::btnRefreshClick);
@@ -264,8 +271,9 @@ void TFrameFirmwareUpdate::ShowMessageText(int text)
 
 void TFrameFirmwareUpdate::ShowCaptions()
 {
-    LabelNome->setText(m_deviceKnown ? CTranslationController::Translate(m_device.GetAbout().GetComercialName())
-                                     : QString());
+    LabelNome->setText(m_deviceKnown
+                           ? CTranslationController::Translate(m_device.GetAbout().GetComercialName())
+                           : QString());
     LabelModelo->setText(m_deviceKnown ? m_device.GetAbout().GetProductName() : QString());
     pnlTitle->setText(Upper(96));
     lblPorta->setText(Text(45));
@@ -290,7 +298,8 @@ QString TFrameFirmwareUpdate::ModelNameForListing() const
 
 int16_t TFrameFirmwareUpdate::ListingDeviceCode() const
 {
-    return m_mode == 1 ? static_cast<int16_t>(m_device.GetIdentification().GetDeviceIdentifier()) : m_identifiedCode;
+    return m_mode == 1 ? static_cast<int16_t>(m_device.GetIdentification().GetDeviceIdentifier())
+                       : m_identifiedCode;
 }
 
 void TFrameFirmwareUpdate::ListFirmwareFiles(const QString& folder)
@@ -311,16 +320,16 @@ void TFrameFirmwareUpdate::ListFirmwareFiles(const QString& folder)
         return;
     }
     const int16_t code = ListingDeviceCode();
-    const QString fallback = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("firmwares"));
+    const QString fallback =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("firmwares"));
     for (const QString& name : candidates) {
         QString path = dir.filePath(name);
         if (!QFileInfo::exists(path)) {
             path = QDir(fallback).filePath(name);
         }
         const QByteArray path8 = QFile::encodeName(path);
-        const bool fits = m_worker->Call([this, path8, code] {
-            return m_library.Open(path8.constData(), 100, code, nullptr) != 0;
-        });
+        const bool fits = m_worker->Call(
+            [this, path8, code] { return m_library.Open(path8.constData(), 100, code, nullptr) != 0; });
         if (fits) {
             LbFirmwares->addItem(name);
         }
@@ -410,9 +419,9 @@ void TFrameFirmwareUpdate::SetRunning(bool running)
             host->removeEventFilter(this);
         }
     }
-    for (QWidget* control : std::initializer_list<QWidget*>{ButtonAplicarFirmware, ButtonBrowseFirmwares,
-                                                            ButtonOnlineFirmwares, LbFirmwares, cbPorta,
-                                                            btnRefresh, btnCancel}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{ButtonAplicarFirmware, ButtonBrowseFirmwares, ButtonOnlineFirmwares,
+                                         LbFirmwares, cbPorta, btnRefresh, btnCancel}) {
         control->setEnabled(!running);
     }
     if (!running) {

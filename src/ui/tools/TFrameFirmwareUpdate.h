@@ -114,10 +114,10 @@ private:
     struct RunPlan
     {
         QString firmwarePath;
-        QString portPath;      // empty for the USB bootloader device
+        QString portPath; // empty for the USB bootloader device
         bool usbBootloader = false;
-        int16_t deviceIdByName = 0;     // from the device's description (rack) or 0
-        QByteArray modelText;           // the text the library names the model from
+        int16_t deviceIdByName = 0; // from the device's description (rack) or 0
+        QByteArray modelText;       // the text the library names the model from
         bool validate = true;
         bool confirm = true;
     };

@@ -1,7 +1,5 @@
 // The update run: the library's steps on the worker thread, the step texts and the progress queued
 // back to the screen, the confirmation and the end of the run on the main thread.
-#include "ui/tools/TFrameFirmwareUpdate.h"
-
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -23,6 +21,7 @@
 #include "session/CFirmwareWorker.h"
 #include "ui/dialogs/TDialog.h"
 #include "ui/dialogs/TFormAux.h"
+#include "ui/tools/TFrameFirmwareUpdate.h"
 
 namespace {
 QString Text(int number) { return CTranslationController::GetText(number); }
@@ -108,7 +107,8 @@ int TFrameFirmwareUpdate::StepsOnWorker(int16_t deviceId, bool validate)
         return kTextEnterFailed;
     }
     PostStep(0, 0);
-    QMetaObject::invokeMethod(this, [this] { TimerProgresso->start(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { TimerProgresso->start(); }, Qt::QueuedConnection);
     if (!m_library.SelectDevice(BREMIT_USB_VENDOR_ID, BREMIT_USB_BOOTLOADER_PRODUCT_ID,
                                 static_cast<uint16_t>(m_library.GetBootloaderID(deviceId)))) {
         return kTextPrepareFailed;
@@ -177,8 +177,9 @@ void TFrameFirmwareUpdate::ButtonAplicarFirmwareClick()
     RunPlan plan;
     plan.firmwarePath = QDir(m_firmwareFolder).filePath(m_selectedFileName);
     if (!QFileInfo::exists(plan.firmwarePath) && !m_onlineFilePending) {
-        plan.firmwarePath = QDir(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("firmwares")))
-                                .filePath(m_selectedFileName);
+        plan.firmwarePath =
+            QDir(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("firmwares")))
+                .filePath(m_selectedFileName);
     }
     if (!QFileInfo(plan.firmwarePath).isFile()) {
         // Nothing to hand the library: a download that brought no such file, or a file gone since.
@@ -236,7 +237,8 @@ void TFrameFirmwareUpdate::ButtonAplicarFirmwareClick()
                 m_worker->Post([self, this, deviceId, plan] {
                     const int stepFailure = StepsOnWorker(deviceId, plan.validate);
                     QMetaObject::invokeMethod(
-                        this, [this, stepFailure, plan] {
+                        this,
+                        [this, stepFailure, plan] {
                             QApplication::restoreOverrideCursor();
                             if (stepFailure == 0 && m_fastMode) {
                                 CConfigurationController::SetFirmwareFileName(plan.firmwarePath);

@@ -1,6 +1,4 @@
 // The online firmware list and its archives, and the ports and devices of stand-alone mode.
-#include "ui/tools/TFrameFirmwareUpdate.h"
-
 #include <cstring>
 
 #include <QtCore/QBuffer>
@@ -27,6 +25,7 @@
 #include "services/CTranslationController.h"
 #include "services/UpdateDownload.h"
 #include "session/CFirmwareWorker.h"
+#include "ui/tools/TFrameFirmwareUpdate.h"
 
 namespace {
 QString Text(int number) { return CTranslationController::GetText(number); }
@@ -37,7 +36,10 @@ constexpr int kTextNoUrlId = 278;
 constexpr qint64 kMaxListBytes = 1024 * 1024;
 constexpr qint64 kMaxArchiveBytes = 64 * 1024 * 1024;
 
-QString EntryText(const char* field, size_t size) { return QString::fromUtf8(field, static_cast<int>(strnlen(field, size))); }
+QString EntryText(const char* field, size_t size)
+{
+    return QString::fromUtf8(field, static_cast<int>(strnlen(field, size)));
+}
 
 /// Unpacks the archive's members into the folder; members that would leave it are skipped.
 bool Unpack(const QByteArray& archive, const QString& folder)
@@ -141,19 +143,21 @@ int TFrameFirmwareUpdate::DownloadOnlineFirmware()
     }
     const CFirmwareSources::OnlineVersion& version = m_onlineVersions.at(index);
     const QUrl server(m_updateServer);
-    if (!CFirmwareSources::IsAcceptableServer(server) || !CFirmwareSources::IsOnServer(version.address, server)) {
+    if (!CFirmwareSources::IsAcceptableServer(server) ||
+        !CFirmwareSources::IsOnServer(version.address, server)) {
         CLogController::Log(QStringLiteral("Firmware archive refused: %1").arg(version.address.toString()));
         return kTextServerRefused;
     }
     ClearDownload();
     const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(base);
-    m_downloadFolder = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("firmware-XXXXXX")));
+    m_downloadFolder =
+        std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("firmware-XXXXXX")));
     if (!m_downloadFolder->isValid()) {
         return kTextDownloadFailed;
     }
-    const UpdateDownload::Result archive = UpdateDownload::Fetch(
-        version.address, kMaxArchiveBytes, UpdateDownload::kDefaultTimeoutMs);
+    const UpdateDownload::Result archive =
+        UpdateDownload::Fetch(version.address, kMaxArchiveBytes, UpdateDownload::kDefaultTimeoutMs);
     if (!archive.ok) {
         CLogController::Log(QStringLiteral("Firmware archive not downloaded: %1").arg(archive.error));
         return kTextDownloadFailed;
@@ -188,8 +192,9 @@ void TFrameFirmwareUpdate::LoadDeviceLists()
     for (int i = 0; i < std::clamp(usbCount, 0, BREMIT_MAX_LIST_ENTRIES); ++i) {
         const HidDeviceEntry& entry = m_usbDevices[static_cast<size_t>(i)];
         if (entry.vendorId == BREMIT_USB_VENDOR_ID && entry.productId == BREMIT_USB_BOOTLOADER_PRODUCT_ID) {
-            const QString text = EntryText(entry.productName, sizeof entry.productName) + QStringLiteral(" (") +
-                                 EntryText(entry.modelName, sizeof entry.modelName) + QStringLiteral(")");
+            const QString text = EntryText(entry.productName, sizeof entry.productName) +
+                                 QStringLiteral(" (") + EntryText(entry.modelName, sizeof entry.modelName) +
+                                 QStringLiteral(")");
             m_displayList.append(text);
             m_portList.append(text);
             m_portPaths.append(QString());

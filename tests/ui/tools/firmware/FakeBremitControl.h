@@ -8,12 +8,16 @@
 #include "FakeBremit.h"
 
 namespace FirmwareScreenTest {
-inline QString FakeFolder(const char* kind) { return QStringLiteral(FAKE_BREMIT_DIR "/") + QLatin1String(kind); }
+inline QString FakeFolder(const char* kind)
+{
+    return QStringLiteral(FAKE_BREMIT_DIR "/") + QLatin1String(kind);
+}
 
 /// The fake's control functions, from the file the screen loads.
 struct Fake
 {
-    explicit Fake(const QString& folder) : library(folder + QStringLiteral("/libBremitDll.so"))
+    explicit Fake(const QString& folder)
+        : library(folder + QStringLiteral("/libBremitDll.so"))
     {
         library.load();
         reset = reinterpret_cast<FakeBremitVoidFunction>(library.resolve("FakeBremitReset"));
@@ -27,8 +31,14 @@ struct Fake
         lastOpenPath = reinterpret_cast<FakeBremitTextFunction>(library.resolve("FakeBremitLastOpenPath"));
         lastPort = reinterpret_cast<FakeBremitIntFunction>(library.resolve("FakeBremitLastPort"));
     }
-    bool Usable() const { return reset && setResult && hold && release && isHeld && count && calls && addPort; }
-    QStringList Calls() const { return QString::fromUtf8(calls()).split(QLatin1Char(','), Qt::SkipEmptyParts); }
+    bool Usable() const
+    {
+        return reset && setResult && hold && release && isHeld && count && calls && addPort;
+    }
+    QStringList Calls() const
+    {
+        return QString::fromUtf8(calls()).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    }
 
     QLibrary library;
     FakeBremitVoidFunction reset = nullptr;

@@ -92,7 +92,8 @@ protected:
     bool UseDevice(const QString& productName)
     {
         const auto device = CatalogueDevice(productName);
-        return device && CConfigurationController::SetCurrentDevice(*device) == CConfigurationController::kConfigOk;
+        return device &&
+               CConfigurationController::SetCurrentDevice(*device) == CConfigurationController::kConfigOk;
     }
 
     void UsePort(const QByteArray& path)

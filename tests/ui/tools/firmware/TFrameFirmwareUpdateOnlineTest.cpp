@@ -2,8 +2,6 @@
 // unpacked into a folder of its own and flashed; an archive on another host, an archive member that
 // leaves its folder and a version not on the list flash nothing and say why.
 
-#include "ui/tools/TFrameFirmwareUpdate.h"
-
 #include <QtCore/QBuffer>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
@@ -18,6 +16,7 @@
 #include "FirmwareScreenFixture.h"
 #include "support/DialogAnswer.h"
 #include "support/UpdateServer.h"
+#include "ui/tools/TFrameFirmwareUpdate.h"
 
 namespace {
 using namespace FirmwareScreenTest;
@@ -128,7 +127,8 @@ TEST_F(TFrameFirmwareUpdateOnlineTest, ThePickedVersionIsDownloadedAndFlashed)
     PutList({Version("1.12", "KC480_v112.zip", base + "fw\\/KC480_v112.zip"),
              Version("1.13", "KC480_v113.zip", base + "fw/KC480_v113.zip")});
     TFrameFirmwareUpdate* frame = OnlineScreen();
-    ASSERT_EQ(Offered(frame), (QStringList{QStringLiteral("KC480_v112.hex"), QStringLiteral("KC480_v113.hex")}));
+    ASSERT_EQ(Offered(frame),
+              (QStringList{QStringLiteral("KC480_v112.hex"), QStringLiteral("KC480_v113.hex")}));
     EXPECT_EQ(frame->LabelFirmwareUpdateResult->text(), Text(TFrameFirmwareUpdate::kTextOnlineNote));
     ASSERT_TRUE(Pick(frame, QStringLiteral("KC480_v113.hex")));
 
@@ -183,9 +183,9 @@ TEST_P(TFrameFirmwareUpdateRefusedTest, FlashesNothingAndSaysWhy)
     own.close();
     const auto removeOwn = qScopeGuard([&] { QFile::remove(own.fileName()); });
 
-    server.Put(QStringLiteral("fw/") + QLatin1String(row.archive),
-               Zip(QLatin1String(row.member), "evil"));
-    const QByteArray address = (row.otherHost ? QByteArray("http://198.51.100.7/") : base) + "fw/" + row.archive;
+    server.Put(QStringLiteral("fw/") + QLatin1String(row.archive), Zip(QLatin1String(row.member), "evil"));
+    const QByteArray address =
+        (row.otherHost ? QByteArray("http://198.51.100.7/") : base) + "fw/" + row.archive;
     PutList({Version("1.13", row.archive, address)});
     TFrameFirmwareUpdate* frame = OnlineScreen();
     if (QByteArray(row.picked).isEmpty()) {
@@ -209,12 +209,12 @@ TEST_P(TFrameFirmwareUpdateRefusedTest, FlashesNothingAndSaysWhy)
 
 INSTANTIATE_TEST_SUITE_P(
     Online, TFrameFirmwareUpdateRefusedTest,
-    ::testing::Values(
-        RefusedCase{"AnotherHost", "KC480_v113.zip", "KC480_v113.hex", true, "", TFrameFirmwareUpdate::kTextServerRefused},
-        RefusedCase{"MemberLeavesItsFolder", "KC480_v113.zip", "../KC480_v113.hex", false, "",
-                    TFrameFirmwareUpdate::kTextDownloadFailed},
-        RefusedCase{"UnknownVersion", "KC480_v113.zip", "KC480_v113.hex", false, "KC480_v999.hex",
-                    TFrameFirmwareUpdate::kTextVersionNotListed}),
+    ::testing::Values(RefusedCase{"AnotherHost", "KC480_v113.zip", "KC480_v113.hex", true, "",
+                                  TFrameFirmwareUpdate::kTextServerRefused},
+                      RefusedCase{"MemberLeavesItsFolder", "KC480_v113.zip", "../KC480_v113.hex", false, "",
+                                  TFrameFirmwareUpdate::kTextDownloadFailed},
+                      RefusedCase{"UnknownVersion", "KC480_v113.zip", "KC480_v113.hex", false,
+                                  "KC480_v999.hex", TFrameFirmwareUpdate::kTextVersionNotListed}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TFrameFirmwareUpdateOnlineTest, PlainHttpToAnotherMachineIsNotAnUpdateServer)

@@ -12,9 +12,9 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
-#include "support/DialogAnswer.h"
 #include "FakeBremitControl.h"
 #include "FirmwareScreenFixture.h"
+#include "support/DialogAnswer.h"
 
 namespace {
 using namespace FirmwareScreenTest;
@@ -50,8 +50,8 @@ protected:
     /// Clicks Apply, answers the confirmation and waits for the run's end.
     void RunToEnd(TFrameFirmwareUpdate* frame, bool confirm = true)
     {
-        auto answer = TS::AnswerNextDialog({TS::Press(confirm ? QStringLiteral("ButtonPositive")
-                                                               : QStringLiteral("ButtonNegative"))});
+        auto answer = TS::AnswerNextDialog(
+            {TS::Press(confirm ? QStringLiteral("ButtonPositive") : QStringLiteral("ButtonNegative"))});
         frame->ButtonAplicarFirmware->click();
         ASSERT_TRUE(WaitFor([&] { return !frame->IsRunning(); }));
     }
@@ -67,7 +67,8 @@ TEST_F(TFrameFirmwareUpdateTest, LibraryLackingOneExportLeavesTheScreenUnboundAn
     missing.addPort(kPortNumber, kPort, "Fake adapter (ttyFAKE7)");
     TFrameFirmwareUpdate::SetLibraryFolder(FakeFolder("missing"));
     CConfigurationController::SetFirmwareUpdateFastMode(1);
-    CConfigurationController::SetFirmwareFileName(QDir(FirmwareFolder()).filePath(QStringLiteral("KC480_v113.hex")));
+    CConfigurationController::SetFirmwareFileName(
+        QDir(FirmwareFolder()).filePath(QStringLiteral("KC480_v113.hex")));
     TFrameFirmwareUpdate* frame = OpenScreen(1);
     EXPECT_FALSE(frame->IsBound());
     frame->ChooseFolder(FirmwareFolder());
@@ -106,14 +107,17 @@ TEST_F(TFrameFirmwareUpdateTest, SuccessfulRunWritesThroughThePortOfTheRegistryA
     ASSERT_TRUE(WaitFor([&] { return success->Found(); }));
     EXPECT_EQ(FormAux, nullptr);
     EXPECT_EQ(fake.lastPort(), kPortNumber);
-    EXPECT_EQ(QString::fromUtf8(fake.lastOpenPath()), QDir(FirmwareFolder()).filePath(QStringLiteral("KC480_v113.hex")));
-    const QStringList steps{QStringLiteral("BremitEnterBootloaderMode"), QStringLiteral("BremitSelectDevice"),
-                            QStringLiteral("BremitInitBootloaderMode"),  QStringLiteral("BremitEraseMemory"),
-                            QStringLiteral("BremitWriteMemory"),         QStringLiteral("BremitWriteProgramSize"),
-                            QStringLiteral("BremitEnterAppMode"),        QStringLiteral("BremitVerifyFirmwareUpdate")};
+    EXPECT_EQ(QString::fromUtf8(fake.lastOpenPath()),
+              QDir(FirmwareFolder()).filePath(QStringLiteral("KC480_v113.hex")));
+    const QStringList steps{
+        QStringLiteral("BremitEnterBootloaderMode"), QStringLiteral("BremitSelectDevice"),
+        QStringLiteral("BremitInitBootloaderMode"),  QStringLiteral("BremitEraseMemory"),
+        QStringLiteral("BremitWriteMemory"),         QStringLiteral("BremitWriteProgramSize"),
+        QStringLiteral("BremitEnterAppMode"),        QStringLiteral("BremitVerifyFirmwareUpdate")};
     QStringList made = fake.Calls();
-    made.erase(std::remove_if(made.begin(), made.end(), [&](const QString& call) { return !steps.contains(call); }),
-               made.end());
+    made.erase(
+        std::remove_if(made.begin(), made.end(), [&](const QString& call) { return !steps.contains(call); }),
+        made.end());
     EXPECT_EQ(made, steps);
     EXPECT_EQ(fake.count("BremitTerminate"), 0);
 }
@@ -143,10 +147,11 @@ TEST_P(StepFailureTest, ShowsTheFailureInRedAndGivesTheControlsBack)
     } else {
         EXPECT_EQ(fake.count("BremitEnterBootloaderMode"), 0) << "the device was touched";
     }
-    for (QWidget* control : {static_cast<QWidget*>(frame->ButtonAplicarFirmware),
-                             static_cast<QWidget*>(frame->ButtonBrowseFirmwares),
-                             static_cast<QWidget*>(frame->ButtonOnlineFirmwares),
-                             static_cast<QWidget*>(frame->LbFirmwares), static_cast<QWidget*>(frame->btnCancel)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(frame->ButtonAplicarFirmware),
+          static_cast<QWidget*>(frame->ButtonBrowseFirmwares),
+          static_cast<QWidget*>(frame->ButtonOnlineFirmwares), static_cast<QWidget*>(frame->LbFirmwares),
+          static_cast<QWidget*>(frame->btnCancel)}) {
         EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
     }
     EXPECT_NE(FormAux, nullptr) << "a failed run keeps the screen open";
@@ -207,11 +212,12 @@ TEST_F(TFrameFirmwareUpdateTest, DuringARunTheWindowAnswersButNothingCanStartOrC
     EXPECT_EQ(frame->LabelFirmwareUpdateResult->text(), Text(1394));
 
     EXPECT_TRUE(frame->IsRunning());
-    for (QWidget* control : {static_cast<QWidget*>(frame->ButtonAplicarFirmware),
-                             static_cast<QWidget*>(frame->ButtonBrowseFirmwares),
-                             static_cast<QWidget*>(frame->ButtonOnlineFirmwares),
-                             static_cast<QWidget*>(frame->LbFirmwares), static_cast<QWidget*>(frame->btnCancel),
-                             static_cast<QWidget*>(frame->cbPorta), static_cast<QWidget*>(frame->btnRefresh)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(frame->ButtonAplicarFirmware),
+          static_cast<QWidget*>(frame->ButtonBrowseFirmwares),
+          static_cast<QWidget*>(frame->ButtonOnlineFirmwares), static_cast<QWidget*>(frame->LbFirmwares),
+          static_cast<QWidget*>(frame->btnCancel), static_cast<QWidget*>(frame->cbPorta),
+          static_cast<QWidget*>(frame->btnRefresh)}) {
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
     }
     frame->btnCancelClick();

@@ -8,10 +8,10 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
-#include <QtCore/QTimer>
-#include <QtWidgets/QApplication>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
@@ -100,8 +100,9 @@ protected:
         firmwareFolder = m_user.path() + QStringLiteral("/firmware");
         QDir().mkpath(firmwareFolder);
         payload = FG::Payload(300, 9);
-        ASSERT_TRUE(FG::WriteFile(QDir(firmwareFolder).filePath(kFileName),
-                                  FG::MakeControllerCbin({payload, kBootloaderId, kNewVersion, FG::CbinForm::Good})));
+        ASSERT_TRUE(
+            FG::WriteFile(QDir(firmwareFolder).filePath(kFileName),
+                          FG::MakeControllerCbin({payload, kBootloaderId, kNewVersion, FG::CbinForm::Good})));
 
         ControllerPeerSettings settings;
         settings.newVersion = kNewVersion;
@@ -151,7 +152,8 @@ protected:
             EXPECT_EQ(frame->cbPorta->isVisible(), standAlone);
             EXPECT_TRUE(frame->IsBound());
             if (standAlone) {
-                EXPECT_EQ(frame->LabelModelo->text(), QStringLiteral("Q40M12")) << "the device was identified";
+                EXPECT_EQ(frame->LabelModelo->text(), QStringLiteral("Q40M12"))
+                    << "the device was identified";
             }
             frame->ChooseFolder(firmwareFolder); // as the folder button does once a folder is chosen
             const auto items = frame->LbFirmwares->findItems(kFileName, Qt::MatchExactly);
@@ -241,7 +243,8 @@ TEST_F(FirmwareUpdateEndToEndTest, UpdatesTheOpenDeviceFromTheConfigurationScree
     AnswerRunDialogs();
     form->btnFirmwareUpdateClick(); // returns when the host closes
     EXPECT_TRUE(host->Finished());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !successTitle.isEmpty(); }, kTimeoutMs)) << failure.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !successTitle.isEmpty(); }, kTimeoutMs))
+        << failure.toStdString();
     EXPECT_EQ(successTitle, CTranslationController::GetText(1388));
     ExpectUpdated();
     EXPECT_EQ(FormAux, nullptr);
@@ -253,7 +256,8 @@ TEST_F(FirmwareUpdateEndToEndTest, UpdatesAStandAloneDeviceFoundOnThePortItListe
     AnswerRunDialogs();
     form->ActFirmwareUpdateExecute(); // returns when the host closes
     EXPECT_TRUE(host->Finished());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !successTitle.isEmpty(); }, kTimeoutMs)) << failure.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !successTitle.isEmpty(); }, kTimeoutMs))
+        << failure.toStdString();
     ExpectUpdated();
 }
 } // namespace

@@ -216,7 +216,10 @@ FAKE_EXPORT bool BremitInitBootloaderMode() noexcept { return Call("BremitInitBo
 FAKE_EXPORT bool BremitInitBootloaderMode(uint8_t) noexcept { return Call("BremitInitBootloaderMode") != 0; }
 #endif
 FAKE_EXPORT bool BremitIsOpened() noexcept { return Call("BremitIsOpened") != 0; }
-FAKE_EXPORT bool BremitIsValidFirmwareFile(int16_t) noexcept { return Call("BremitIsValidFirmwareFile") != 0; }
+FAKE_EXPORT bool BremitIsValidFirmwareFile(int16_t) noexcept
+{
+    return Call("BremitIsValidFirmwareFile") != 0;
+}
 FAKE_EXPORT uint8_t BremitOpen(const char* path, uint8_t, int16_t deviceId, const char*) noexcept
 {
     {
@@ -227,7 +230,10 @@ FAKE_EXPORT uint8_t BremitOpen(const char* path, uint8_t, int16_t deviceId, cons
     return static_cast<uint8_t>(Call("BremitOpen"));
 }
 FAKE_EXPORT bool BremitRead(uint8_t*, int, int*) noexcept { return Call("BremitRead", 0) != 0; }
-FAKE_EXPORT bool BremitSelectDevice(uint16_t, uint16_t, uint16_t) noexcept { return Call("BremitSelectDevice") != 0; }
+FAKE_EXPORT bool BremitSelectDevice(uint16_t, uint16_t, uint16_t) noexcept
+{
+    return Call("BremitSelectDevice") != 0;
+}
 FAKE_EXPORT void BremitSetCommPort(int portNumber) noexcept
 {
     {
