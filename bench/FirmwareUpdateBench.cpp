@@ -13,7 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BootPeer.h"
-#include "BremitLibrary.h"
+#include "session/BremitLibrary.h"
 #include "FirmwareFileGenerator.h"
 #include "LoggerBootFamily.h"
 

@@ -602,6 +602,12 @@ bool TBremit::WriteMemory()
         // A model without a row takes the layout its bootloader reported.
         const uint32_t start = tableStart != 0 ? tableStart : m_startAddress;
         const uint8_t unit = tableUnit != 0 ? tableUnit : std::max<uint8_t>(m_addressUnit, 1);
+        if (TProtocolKarvo::BuildProgramReports(m_hex.records, m_blockSize, unit, start).isEmpty()) {
+            // No data at or after the application's start: writing nothing would pass for an update.
+            m_error = BREMIT_ERROR_FILE;
+            m_hex.records.clear();
+            return false;
+        }
         const uint64_t began = MillisecondsNow();
         const bool written = m_karvo->ProgramHex(
             m_hex.records, m_blockSize, unit, start, [this, began](uint32_t done, uint32_t total) {

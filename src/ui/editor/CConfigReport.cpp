@@ -175,8 +175,12 @@ std::unique_ptr<QTextDocument> BuildReportDocument(const std::vector<Config_Repo
                                              {kTextModel, header.model},
                                              {kTextTimestamp, header.timestamp}};
     for (int r = 0; r < 5; ++r) {
-        title->cellAt(r, 1).firstCursorPosition().insertText(CTranslationController::GetText(lines[r].first),
-                                                             italic);
+        // Some captions end in ": " for the screens that run the value on; the report has a column for it.
+        QString caption = CTranslationController::GetText(lines[r].first).trimmed();
+        if (caption.endsWith(QLatin1Char(':'))) {
+            caption = caption.chopped(1).trimmed();
+        }
+        title->cellAt(r, 1).firstCursorPosition().insertText(caption, italic);
         QTextCursor valueCursor = title->cellAt(r, 2).firstCursorPosition();
         QTextBlockFormat right;
         right.setAlignment(Qt::AlignRight);

@@ -80,6 +80,8 @@ public:
     void SetPageEventsEnabled(bool enabled) override { pageEventsEnabled = enabled; }
     void SetHardwareVariantText(const QString& text) override { hardwareVariantText = text; }
     void SetOpenMode(int mode) override { openMode = mode; }
+    int GetFirmwareUpdateAllowed() const override { return openMode; }
+    void ShowFirmwareUpdate() override;
     void ResizePages() override;
     bool IsOffline() const override { return offline; }
     void FrameExit() override;

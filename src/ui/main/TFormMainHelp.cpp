@@ -15,12 +15,13 @@
 #include "services/IniFile.h"
 #include "session/CMakerLinks.h"
 #include "ui/dialogs/TFManual.h"
+#include "ui/dialogs/TFormAux.h"
 #include "ui/dialogs/TFormLog.h"
 #include "ui/main/TFormMain.h"
+#include "ui/tools/TFrameFirmwareUpdate.h"
 
 namespace {
 constexpr int kTextLogTitle = 57;
-constexpr int kTextFirmwareWithoutDevice = 2038;
 } // namespace
 
 void TFormMain::CountUsage(int entry) { CUsageCounters::Count(usageCounters, entry); }
@@ -97,7 +98,13 @@ void TFormMain::ActFirmwareUpdateExecute()
         ShowWaitDialog();
         return;
     }
-    ShowNotAvailable(kTextFirmwareWithoutDevice);
+    StopScanWorkers();
+    RunAuxHost([this] {
+        auto* frame = new TFrameFirmwareUpdate(this, 0);
+        frame->SetOwnerScreen(this);
+        frame->ShowPortControls();
+        FormAux->HostFrame(frame);
+    });
 }
 
 void TFormMain::ActShowLogExecute()

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "BootPeer.h"
-#include "BremitLibrary.h"
+#include "session/BremitLibrary.h"
 #include "FirmwareFileGenerator.h"
 
 /// The calls of one update in the main program's order, each only after the one before succeeded.

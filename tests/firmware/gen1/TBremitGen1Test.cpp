@@ -93,11 +93,11 @@ protected:
     }
 
     /// A HEX file for a climate model (device id 176, bootloader id 272 by the table).
-    QString WriteHex(char marker, uint16_t bootloaderId)
+    QString WriteHex(char marker, uint16_t bootloaderId, uint32_t startAddress = 0x3800)
     {
         FG::HexImage image;
         image.image = FG::Payload(64, 3);
-        image.startAddress = 0x3800; // the model's first application word, 0x1C00, in bytes
+        image.startAddress = startAddress; // 0x3800: the model's first application word, 0x1C00, in bytes
         image.signature = {marker,       kDeviceId, BREMIT_USB_VENDOR_ID, BREMIT_USB_BOOTLOADER_PRODUCT_ID,
                            bootloaderId, 105};
         const QString path = m_folder.filePath(QStringLiteral("fw.hex"));
@@ -303,5 +303,33 @@ TEST_F(TBremitGen1Test, UpdatesAUsbBootloaderThroughItsReports)
     EXPECT_EQ(commands.left(2), QByteArray::fromHex("0204"));
     EXPECT_EQ(commands.right(2), QByteArray::fromHex("0608"));
     EXPECT_EQ(commands.mid(2, commands.size() - 4), QByteArray(commands.size() - 4, '\x05'));
+}
+
+TEST_F(TBremitGen1Test, ImageWithNoDataFromTheApplicationStartOnFailsWithErrorOne)
+{
+    THidDeviceInfo info;
+    info.path = "climate";
+    info.vendorId = BREMIT_USB_VENDOR_ID;
+    info.productId = BREMIT_USB_BOOTLOADER_PRODUCT_ID;
+    info.releaseNumber = 272;
+    m_backend->AddDevice(info, [](const QByteArray& report) {
+        QList<QByteArray> answers;
+        if (!report.isEmpty() && report[0] == TProtocolKarvo::kQueryDevice) {
+            answers.append(QByteArray::fromHex("023002000000001c") + QByteArray(56, '\0'));
+        }
+        return answers;
+    });
+    // All 64 bytes lie below 0x3800, where the application starts.
+    ASSERT_EQ(m_session->Open(WriteHex('Z', 272, 0x1000), kDeviceId), BREMIT_ERROR_NONE);
+    ASSERT_TRUE(m_session->EnterBootloaderMode(0, 0));
+    ASSERT_TRUE(m_session->SelectDevice(BREMIT_USB_VENDOR_ID, BREMIT_USB_BOOTLOADER_PRODUCT_ID, 272));
+    ASSERT_TRUE(m_session->InitBootloaderMode(0));
+    ASSERT_TRUE(m_session->EraseMemory());
+    EXPECT_FALSE(m_session->WriteMemory());
+    EXPECT_EQ(m_session->GetError(), BREMIT_ERROR_FILE);
+    for (const QByteArray& written : m_backend->Written(info.path)) {
+        ASSERT_GE(written.size(), 2);
+        EXPECT_NE(written[1], TProtocolKarvo::kProgramDevice) << "a program report was sent";
+    }
 }
 } // namespace

@@ -3,7 +3,7 @@
 // update, the older bootloader, and the injected faults. The same table runs against each generation
 // (a program per generation: ORVALIS_BREMIT_GENERATION), with its own rows where the two differ.
 
-#include "BremitLibrary.h"
+#include "session/BremitLibrary.h"
 
 #include <algorithm>
 #include <memory>

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "BootPeer.h"
-#include "BremitLibrary.h"
+#include "session/BremitLibrary.h"
 #include "FirmwareFileGenerator.h"
 #include "LoggerBootFamily.h"
 

@@ -196,11 +196,12 @@ TEST_F(TFormMainTest, NotAvailableNoticeIsInTheCurrentLanguage)
     TFormMain& form = Form();
     CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
     CConfigurationController::SetLanguage(kSpanish);
-    form.ActFirmwareUpdateExecute();
+    // A configuration screen without batch sending: the click says it is not available.
+    form.HostConfigurationScreen(new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen")));
+    form.btnSendBatchClick();
     auto* notice = form.findChild<QMessageBox*>();
     ASSERT_NE(notice, nullptr);
-    const QString expected =
-        QStringLiteral("La actualización de firmware sin dispositivo aún no está disponible.");
+    const QString expected = QStringLiteral("El envío en lote aún no está disponible.");
     EXPECT_EQ(notice->text(), expected);
     EXPECT_TRUE(AnyLineContains(form.FormLog(), expected));
     notice->close();

@@ -1,0 +1,437 @@
+#include "ui/tools/TFrameFirmwareUpdate.h"
+
+#include <limits>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QEvent>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include "model/CRegisterValueCache.h"
+#include "services/CConfigurationController.h"
+#include "services/CLogController.h"
+#include "services/CTranslationController.h"
+#include "services/CUpdateCheck.h"
+#include "session/CFirmwareWorker.h"
+#include "ui/dialogs/TDialog.h"
+#include "ui/dialogs/TFormAux.h"
+
+namespace {
+constexpr int kWidth = 765;
+constexpr int kHeight = 600;
+
+QString s_libraryFolder;
+
+QString Text(int number) { return CTranslationController::GetText(number); }
+QString Upper(int number) { return QLocale().toUpper(Text(number)); }
+} // namespace
+
+void TFrameFirmwareUpdate::SetLibraryFolder(const QString& folder) { s_libraryFolder = folder; }
+
+QString TFrameFirmwareUpdate::LibraryFolder()
+{
+    return s_libraryFolder.isEmpty() ? QCoreApplication::applicationDirPath() : s_libraryFolder;
+}
+
+TFrameFirmwareUpdate::TFrameFirmwareUpdate(QWidget* owner, int mode)
+    : QWidget(owner)
+    , m_worker(std::make_unique<CFirmwareWorker>())
+    , m_mode(mode)
+    , m_device(CConfigurationController::GetCurrentDevice())
+{
+    setObjectName(QStringLiteral("TFrameFirmwareUpdate"));
+    m_fastMode = CConfigurationController::GetFirmwareUpdateFastMode() != 0;
+    m_validate = m_fastMode ? CConfigurationController::GetFirmwareUpdateValidation() != 0 : true;
+    if (m_fastMode) {
+        m_selectedFileName = QFileInfo(CConfigurationController::GetFirmwareFileName()).fileName();
+    }
+    m_updateServer = CUpdateCheck::LoadSettings().server;
+    BuildForm();
+    resize(kWidth, kHeight);
+    setMinimumSize(kWidth, kHeight);
+
+    BindLibrary();
+    if (m_bound) {
+        LoadDeviceLists();
+    }
+    if (m_mode == 0) {
+        FillPortBox();
+    }
+    if (m_mode == 1) {
+        // The configuration was read from this device a moment ago: the cache holds its version.
+        const QString firmwareRegister =
+            m_device.GetDeviceRegisters().GetIdentificationRegisters().GetFirmwareVersionRegister();
+        const int64_t version = CRegistersLogicController::GetReadValue(firmwareRegister);
+        // A version never read is shown as nothing rather than as the cache's no-value marker.
+        LabelFirmware->setText(version == std::numeric_limits<int64_t>::max() ? QString()
+                                                                              : QString::number(version));
+        const QString base =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("firmwares"));
+        m_baseFolder = m_fastMode && !CConfigurationController::GetFirmwareFileName().isEmpty()
+                           ? QFileInfo(CConfigurationController::GetFirmwareFileName()).absolutePath()
+                           : base;
+        m_firmwareFolder = m_baseFolder;
+        LabelNome->setText(CTranslationController::Translate(m_device.GetAbout().GetComercialName()));
+        LabelModelo->setText(m_device.GetAbout().GetProductName());
+        ListFirmwareFiles(m_firmwareFolder);
+        lblDir->setText(QDir::toNativeSeparators(m_firmwareFolder));
+    }
+    ShowCaptions();
+    ButtonAplicarFirmware->setEnabled(false);
+}
+
+TFrameFirmwareUpdate::~TFrameFirmwareUpdate()
+{
+    // The worker's destructor waits for a step that runs; queued results to this screen are dropped.
+    m_worker.reset();
+    ClearDownload();
+}
+
+void TFrameFirmwareUpdate::BuildForm()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    pnlTitle = new QLabel(QStringLiteral("ATUALIZAÇÃO DE FIRMWARE"), this);
+    pnlTitle->setObjectName(QStringLiteral("pnlTitle"));
+    QFont titleFont = pnlTitle->font();
+    titleFont.setBold(true);
+    if (titleFont.pointSizeF() > 0) {
+        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    } else if (titleFont.pixelSize() > 0) {
+        titleFont.setPixelSize(titleFont.pixelSize() * 13 / 10);
+    }
+    pnlTitle->setFont(titleFont);
+    layout->addWidget(pnlTitle);
+
+    auto* middle = new QHBoxLayout();
+    pnlInfos = new QGroupBox(QStringLiteral("INFORMAÇÕES DO DISPOSITIVO"), this);
+    pnlInfos->setObjectName(QStringLiteral("pnlInfos"));
+    auto* infos = new QGridLayout(pnlInfos);
+    const auto label = [this](const char* name, const QString& text) {
+        auto* created = new QLabel(text, this);
+        created->setObjectName(QLatin1String(name));
+        created->setWordWrap(true);
+        return created;
+    };
+    LabelTextoNome = label("LabelTextoNome", QStringLiteral("Nome:  "));
+    LabelTextoFirmware = label("LabelTextoFirmware", QStringLiteral("Versão do Firmware: "));
+    LabelTextoModelo = label("LabelTextoModelo", QStringLiteral("Modelo: "));
+    for (QLabel* caption : {LabelTextoNome, LabelTextoFirmware, LabelTextoModelo}) {
+        caption->setWordWrap(false);
+        caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    LabelNome = label("LabelNome", QStringLiteral("#######"));
+    LabelFirmware = label("LabelFirmware", QStringLiteral("#######"));
+    LabelModelo = label("LabelModelo", QStringLiteral("#######"));
+    infos->addWidget(LabelTextoNome, 0, 0);
+    infos->addWidget(LabelNome, 0, 1);
+    infos->addWidget(LabelTextoFirmware, 1, 0);
+    infos->addWidget(LabelFirmware, 1, 1);
+    infos->addWidget(LabelTextoModelo, 2, 0);
+    infos->addWidget(LabelModelo, 2, 1);
+    btnImage = new QToolButton(pnlInfos);
+    btnImage->setObjectName(QStringLiteral("btnImage"));
+    btnImage->setAutoRaise(true);
+    btnImage->setIconSize(QSize(160, 160));
+    infos->addWidget(btnImage, 3, 0, 1, 2, Qt::AlignCenter);
+    infos->setRowStretch(4, 1);
+    infos->setColumnStretch(1, 1);
+    middle->addWidget(pnlInfos, 1);
+
+    pnlFirmwares = new QGroupBox(QStringLiteral("FIRMWARES DISPONÍVEIS"), this);
+    pnlFirmwares->setObjectName(QStringLiteral("pnlFirmwares"));
+    auto* firmwares = new QVBoxLayout(pnlFirmwares);
+    LbFirmwares = new QListWidget(pnlFirmwares);
+    LbFirmwares->setObjectName(QStringLiteral("LbFirmwares"));
+    firmwares->addWidget(LbFirmwares, 1);
+    lblDir = label("lblDir", QStringLiteral("C:"));
+    firmwares->addWidget(lblDir);
+    // One above the other: translated captions are long.
+    auto* sourceButtons = new QVBoxLayout();
+    ButtonBrowseFirmwares = new QPushButton(QStringLiteral("Redefinir diretório"), pnlFirmwares);
+    ButtonBrowseFirmwares->setObjectName(QStringLiteral("ButtonBrowseFirmwares"));
+    ButtonOnlineFirmwares = new QPushButton(QStringLiteral("Verificar arquivos online"), pnlFirmwares);
+    ButtonOnlineFirmwares->setObjectName(QStringLiteral("ButtonOnlineFirmwares"));
+    sourceButtons->addWidget(ButtonBrowseFirmwares);
+    sourceButtons->addWidget(ButtonOnlineFirmwares);
+    firmwares->addLayout(sourceButtons);
+    middle->addWidget(pnlFirmwares, 1);
+    layout->addLayout(middle, 1);
+
+    pnlBottom = new QFrame(this);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    auto* bottom = new QGridLayout(pnlBottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    LabelFirmwareUpdateResult = label("LabelFirmwareUpdateResult", QString());
+    bottom->addWidget(LabelFirmwareUpdateResult, 0, 0, 1, 5);
+    prbProgresso = new QProgressBar(pnlBottom);
+    prbProgresso->setObjectName(QStringLiteral("prbProgresso"));
+    prbProgresso->setRange(0, 100);
+    prbProgresso->setValue(0);
+    prbProgresso->setFormat(QStringLiteral("%p%"));
+    bottom->addWidget(prbProgresso, 1, 0, 1, 5);
+    lblPorta = label("lblPorta", QStringLiteral("Porta COM:"));
+    lblPorta->setWordWrap(false);
+    cbPorta = new QComboBox(pnlBottom);
+    cbPorta->setObjectName(QStringLiteral("cbPorta"));
+    cbPorta->setEditable(false); // an entry can only be picked, never typed
+    cbPorta->setMinimumWidth(260);
+    btnRefresh = new QToolButton(pnlBottom);
+    btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
+    btnRefresh->setText(QStringLiteral("\u21bb"));
+    btnCancel = new QPushButton(QStringLiteral("Cancelar"), pnlBottom);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    ButtonAplicarFirmware = new QPushButton(QStringLiteral("Aplicar firmware"), pnlBottom);
+    ButtonAplicarFirmware->setObjectName(QStringLiteral("ButtonAplicarFirmware"));
+    bottom->addWidget(lblPorta, 2, 0);
+    bottom->addWidget(cbPorta, 2, 1);
+    bottom->addWidget(btnRefresh, 2, 2);
+    bottom->setColumnStretch(2, 1);
+    bottom->addWidget(btnCancel, 2, 3);
+    bottom->addWidget(ButtonAplicarFirmware, 2, 4);
+    lblPorta->hide();
+    cbPorta->hide();
+    btnRefresh->hide();
+    layout->addWidget(pnlBottom);
+
+    TimerProgresso = new QTimer(this);
+    TimerProgresso->setInterval(350);
+
+    connect(ButtonAplicarFirmware, &QPushButton::clicked, this,
+            &TFrameFirmwareUpdate::ButtonAplicarFirmwareClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TFrameFirmwareUpdate::btnCancelClick);
+    connect(ButtonBrowseFirmwares, &QPushButton::clicked, this,
+            &TFrameFirmwareUpdate::ButtonBrowseFirmwaresClick);
+    connect(ButtonOnlineFirmwares, &QPushButton::clicked, this,
+            &TFrameFirmwareUpdate::ButtonOnlineFirmwaresClick);
+    connect(LbFirmwares, &QListWidget::itemSelectionChanged, this, &TFrameFirmwareUpdate::LbFirmwaresClick);
+    connect(cbPorta, &QComboBox::activated, this, &TFrameFirmwareUpdate::cbPortaChange);
+    connect(btnRefresh, &QToolButton::clicked, this, &TFrameFirmwareUpdate::btnRefreshClick);
+    connect(TimerProgresso, &QTimer::timeout, this, &TFrameFirmwareUpdate::TimerProgressoTimer);
+}
+
+void TFrameFirmwareUpdate::ShowPortControls()
+{
+    lblPorta->show();
+    cbPorta->show();
+    btnRefresh->show();
+}
+
+bool TFrameFirmwareUpdate::BindLibrary()
+{
+    const bool second = m_device.HasRack() || m_modelName == QLatin1String("Q40M12");
+    const QString path = BremitLibraryPath(LibraryFolder(), second ? 2 : 1);
+    const int generation = second ? 2 : 1;
+    m_bound = m_worker->Call([this, path, generation] {
+        if (m_library.IsBound() && m_library.generation == generation) {
+            return true;
+        }
+        QString error;
+        if (!m_library.Load(path, &error, generation)) {
+            CLogController::Log(QStringLiteral("Firmware library not usable: %1").arg(error));
+            return false;
+        }
+        static_cast<void>(m_library.Init());
+        return true;
+    });
+    return m_bound;
+}
+
+void TFrameFirmwareUpdate::LogStep(int text, bool separator)
+{
+    if (separator) {
+        CLogController::Log(QStringLiteral("\n") + QString(46, QLatin1Char('-')) + QStringLiteral("\n"));
+    }
+    CLogController::Log(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) +
+                        QStringLiteral(" - ") + Text(text) + QStringLiteral("\n"));
+}
+
+void TFrameFirmwareUpdate::ShowMessageText(int text)
+{
+    TDialog dialog(this, false, 3, 1);
+    dialog.SetTexts(Text(84), Text(text), QStringLiteral("ok"));
+    dialog.exec();
+}
+
+void TFrameFirmwareUpdate::ShowCaptions()
+{
+    LabelNome->setText(m_deviceKnown
+                           ? CTranslationController::Translate(m_device.GetAbout().GetComercialName())
+                           : QString());
+    LabelModelo->setText(m_deviceKnown ? m_device.GetAbout().GetProductName() : QString());
+    pnlTitle->setText(Upper(96));
+    lblPorta->setText(Text(45));
+    pnlInfos->setTitle(Upper(1378));
+    pnlFirmwares->setTitle(Upper(1379));
+    LabelTextoNome->setText(Text(1380));
+    LabelTextoFirmware->setText(Text(1381));
+    LabelTextoModelo->setText(Text(1382));
+    ButtonAplicarFirmware->setText(Upper(1383));
+    ButtonBrowseFirmwares->setText(Upper(42));
+    ButtonOnlineFirmwares->setText(Upper(43));
+    btnCancel->setText(Upper(41));
+}
+
+QString TFrameFirmwareUpdate::ModelNameForListing() const
+{
+    if (m_usbBootloaderFound) {
+        return CFirmwareSources::TextInParentheses(cbPorta->currentText());
+    }
+    return m_device.GetAbout().GetProductName();
+}
+
+int16_t TFrameFirmwareUpdate::ListingDeviceCode() const
+{
+    return m_mode == 1 ? static_cast<int16_t>(m_device.GetIdentification().GetDeviceIdentifier())
+                       : m_identifiedCode;
+}
+
+void TFrameFirmwareUpdate::ListFirmwareFiles(const QString& folder)
+{
+    const QDir dir(folder);
+    if (!dir.exists() || !m_deviceKnown) {
+        return;
+    }
+    m_modelName = ModelNameForListing();
+    const bool hasRack = m_device.HasRack();
+    QStringList candidates;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        if (CFirmwareSources::IsCandidate(name, m_modelName, hasRack)) {
+            candidates.append(name);
+        }
+    }
+    if (!m_bound || candidates.isEmpty()) {
+        return;
+    }
+    const int16_t code = ListingDeviceCode();
+    const QString fallback =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("firmwares"));
+    for (const QString& name : candidates) {
+        QString path = dir.filePath(name);
+        if (!QFileInfo::exists(path)) {
+            path = QDir(fallback).filePath(name);
+        }
+        const QByteArray path8 = QFile::encodeName(path);
+        const bool fits = m_worker->Call(
+            [this, path8, code] { return m_library.Open(path8.constData(), 100, code, nullptr) != 0; });
+        if (fits) {
+            LbFirmwares->addItem(name);
+        }
+    }
+    const QList<QListWidgetItem*> selected = LbFirmwares->findItems(m_selectedFileName, Qt::MatchExactly);
+    if (!m_selectedFileName.isEmpty() && !selected.isEmpty()) {
+        LbFirmwares->setCurrentItem(selected.first());
+    }
+}
+
+void TFrameFirmwareUpdate::LbFirmwaresClick()
+{
+    if (m_running) {
+        return;
+    }
+    const QList<QListWidgetItem*> selected = LbFirmwares->selectedItems();
+    if (selected.isEmpty()) {
+        ButtonAplicarFirmware->setEnabled(false);
+        return;
+    }
+    m_selectedFileName = selected.first()->text();
+    ButtonAplicarFirmware->setEnabled(!m_fastMode);
+}
+
+void TFrameFirmwareUpdate::ButtonBrowseFirmwaresClick()
+{
+    m_onlineFilePending = false;
+    const QString chosen = QFileDialog::getExistingDirectory(this, Upper(42), m_firmwareFolder);
+    if (!chosen.isEmpty()) {
+        ChooseFolder(chosen);
+    }
+}
+
+void TFrameFirmwareUpdate::ChooseFolder(const QString& folder)
+{
+    m_onlineFilePending = false;
+    m_onlineVersions.clear();
+    ButtonAplicarFirmware->setEnabled(false);
+    m_baseFolder = folder;
+    m_firmwareFolder = m_baseFolder;
+    LbFirmwares->clear();
+    lblDir->setText(QDir::toNativeSeparators(m_firmwareFolder));
+    ListFirmwareFiles(m_firmwareFolder);
+}
+
+void TFrameFirmwareUpdate::btnCancelClick()
+{
+    // A run cannot be abandoned halfway: the device would be left in its bootloader.
+    if (m_running) {
+        return;
+    }
+    TFormAux::CloseAuxForm();
+}
+
+void TFrameFirmwareUpdate::TimerProgressoTimer()
+{
+    if (m_stepCounter >= 5) {
+        prbProgresso->setValue(prbProgresso->maximum());
+        TimerProgresso->stop();
+        return;
+    }
+    prbProgresso->setValue(20 * m_stepCounter);
+}
+
+bool TFrameFirmwareUpdate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_running && watched == window()) {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFrameFirmwareUpdate::SetRunning(bool running)
+{
+    m_running = running;
+    QWidget* host = window();
+    if (host != this) {
+        if (running) {
+            host->installEventFilter(this);
+        } else {
+            host->removeEventFilter(this);
+        }
+    }
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{ButtonAplicarFirmware, ButtonBrowseFirmwares, ButtonOnlineFirmwares,
+                                         LbFirmwares, cbPorta, btnRefresh, btnCancel}) {
+        control->setEnabled(!running);
+    }
+    if (!running) {
+        ButtonAplicarFirmware->setEnabled(!m_fastMode && !LbFirmwares->selectedItems().isEmpty());
+    }
+}
+
+void TFrameFirmwareUpdate::ShowResult(const QString& text, bool failure)
+{
+    LabelFirmwareUpdateResult->setText(text);
+    LabelFirmwareUpdateResult->setStyleSheet(failure ? QStringLiteral("color: #d00000;")
+                                                     : QStringLiteral("color: #006f99;"));
+}

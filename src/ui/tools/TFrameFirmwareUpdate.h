@@ -1,0 +1,167 @@
+// The firmware-update screen: lists the firmware files that fit a device (a folder or the update
+// server's online list), and drives one update through the firmware-update library. Mode 1 updates
+// the device of the open configuration; mode 0 (stand-alone) lets the user pick a port or a USB
+// bootloader device. The library runs on a worker thread of its own; while a run lasts, every control
+// that could start another run or close the screen is disabled and a close is refused. Main thread.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
+#include <QtWidgets/QWidget>
+
+#include "firmware/BremitDll.h"
+#include "model/Device.h"
+#include "session/BremitLibrary.h"
+#include "session/CFirmwareSources.h"
+
+class CFirmwareWorker;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QTemporaryDir;
+class QTimer;
+class QToolButton;
+
+class TFrameFirmwareUpdate : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Texts of the screen's own failures.
+    static constexpr int kTextUnknownPort = 1934;
+    static constexpr int kTextNoDescription = 1935;
+    static constexpr int kTextServerRefused = 1936;
+    static constexpr int kTextVersionNotListed = 1937;
+    static constexpr int kTextDownloadFailed = 1938;
+    static constexpr int kTextOnlineNote = 1939;
+    static constexpr int kTextNoServer = 1940;
+
+    TFrameFirmwareUpdate(QWidget* owner, int mode);
+    ~TFrameFirmwareUpdate() override;
+
+    void SetOwnerScreen(QWidget* ownerScreen) { m_ownerScreen = ownerScreen; }
+    /// Stand-alone: shows the port label, the port box and the refresh button.
+    void ShowPortControls();
+
+    /// Where the libraries are looked for: beside the program unless a test says otherwise.
+    static void SetLibraryFolder(const QString& folder);
+    static QString LibraryFolder();
+    /// The update server (base address ending with "/"); by default the program's update setting.
+    void SetUpdateServer(const QString& server) { m_updateServer = server; }
+
+    bool BindLibrary();
+    void LogStep(int text, bool separator);
+    void ShowMessageText(int text);
+    void ListFirmwareFiles(const QString& folder);
+    void ShowCaptions();
+    void LoadDeviceLists();
+    void FillPortBox();
+    bool IsRunning() const { return m_running; }
+    bool IsBound() const { return m_bound; }
+    /// The step counter of the run that is going on (or ended last).
+    int StepCounter() const { return m_stepCounter; }
+
+    void ButtonAplicarFirmwareClick();
+    void btnCancelClick();
+    void ButtonBrowseFirmwaresClick();
+    /// The folder choice once a folder is chosen: lists it.
+    void ChooseFolder(const QString& folder);
+    void ButtonOnlineFirmwaresClick();
+    void LbFirmwaresClick();
+    void cbPortaChange();
+    void btnRefreshClick();
+    void TimerProgressoTimer();
+
+    // Controls named as the form names them.
+    QLabel* pnlTitle = nullptr;
+    QGroupBox* pnlInfos = nullptr;
+    QLabel* LabelTextoNome = nullptr;
+    QLabel* LabelTextoFirmware = nullptr;
+    QLabel* LabelTextoModelo = nullptr;
+    QLabel* LabelNome = nullptr;
+    QLabel* LabelFirmware = nullptr;
+    QLabel* LabelModelo = nullptr;
+    QToolButton* btnImage = nullptr;
+    QGroupBox* pnlFirmwares = nullptr;
+    QListWidget* LbFirmwares = nullptr;
+    QLabel* lblDir = nullptr;
+    QPushButton* ButtonBrowseFirmwares = nullptr;
+    QPushButton* ButtonOnlineFirmwares = nullptr;
+    QFrame* pnlBottom = nullptr;
+    QLabel* LabelFirmwareUpdateResult = nullptr;
+    QProgressBar* prbProgresso = nullptr;
+    QLabel* lblPorta = nullptr;
+    QComboBox* cbPorta = nullptr;
+    QToolButton* btnRefresh = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* ButtonAplicarFirmware = nullptr;
+    QTimer* TimerProgresso = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct RunPlan
+    {
+        QString firmwarePath;
+        QString portPath; // empty for the USB bootloader device
+        bool usbBootloader = false;
+        int16_t deviceIdByName = 0; // from the device's description (rack) or 0
+        QByteArray modelText;       // the text the library names the model from
+        bool validate = true;
+        bool confirm = true;
+    };
+    /// The first half on the worker: bind, port, open, file checks. 0 when the file may be written,
+    /// else the text of the failure.
+    int PrepareOnWorker(const RunPlan& plan, int16_t* deviceId);
+    /// The second half on the worker: the steps. 0 on success, else the failure text.
+    int StepsOnWorker(int16_t deviceId, bool validate);
+    void PostStep(int text, int counter);
+    void FinishRun(int failureText, bool stepFailure);
+    void SetRunning(bool running);
+    void ShowResult(const QString& text, bool failure);
+    void ClearDownload();
+    /// Downloads and unpacks the picked online firmware; 0 or the failure text.
+    int DownloadOnlineFirmware();
+    QString ModelNameForListing() const;
+    int16_t ListingDeviceCode() const;
+    void BuildForm();
+
+    std::unique_ptr<CFirmwareWorker> m_worker;
+    BremitLibrary m_library; // used on the worker thread only
+    std::vector<HidDeviceEntry> m_usbDevices;
+    std::vector<SerialPortEntry> m_serialPorts;
+    bool m_bound = false;
+    int m_mode = 0;
+    Device m_device;
+    bool m_deviceKnown = true;
+    int16_t m_identifiedCode = 0;
+    QString m_modelName;
+    QString m_firmwareFolder;
+    QString m_baseFolder;
+    QString m_selectedFileName;
+    QStringList m_displayList;
+    QStringList m_portList;
+    QStringList m_portPaths; // device path of each serial entry of the port box; empty for USB
+    bool m_usbBootloaderFound = false;
+    bool m_onlineFilePending = false;
+    QByteArray m_onlineListText;
+    QList<CFirmwareSources::OnlineVersion> m_onlineVersions;
+    std::unique_ptr<QTemporaryDir> m_downloadFolder;
+    QString m_updateServer;
+    bool m_fastMode = false;
+    bool m_validate = true;
+    int m_stepCounter = 0;
+    bool m_running = false;
+    QWidget* m_ownerScreen = nullptr;
+};

@@ -1,0 +1,281 @@
+// The update run: the library's steps on the worker thread, the step texts and the progress queued
+// back to the screen, the confirmation and the end of the run on the main thread.
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+
+#include "services/CConfigurationController.h"
+#include "services/CLogController.h"
+#include "services/CTranslationController.h"
+#include "session/CFirmwareWorker.h"
+#include "ui/dialogs/TDialog.h"
+#include "ui/dialogs/TFormAux.h"
+#include "ui/tools/TFrameFirmwareUpdate.h"
+
+namespace {
+QString Text(int number) { return CTranslationController::GetText(number); }
+
+// Texts of the run.
+constexpr int kTextClosingCaption = 1384;
+constexpr int kTextFailedClosing = 1385;
+constexpr int kTextConfirmCaption = 1386;
+constexpr int kTextConfirmMessage = 1387;
+constexpr int kTextSuccessCaption = 1388;
+constexpr int kTextSuccessMessage = 1389;
+constexpr int kTextRunStarts = 1390;
+constexpr int kTextPathAndPort = 1391;
+constexpr int kTextEnteringBootloader = 1392;
+constexpr int kTextDeviceSelected = 1393;
+constexpr int kTextErasing = 1394;
+constexpr int kTextWriting = 1395;
+constexpr int kTextLeaving = 1396;
+constexpr int kTextEndFailed = 1398;
+constexpr int kTextWriteFailed = 1399;
+constexpr int kTextEraseFailed = 1400;
+constexpr int kTextPrepareFailed = 1401;
+constexpr int kTextEnterFailed = 1402;
+constexpr int kTextDeclined = 1403;
+constexpr int kTextFileFailed = 1404;
+constexpr int kTextLibraryFailed = 1405;
+constexpr int kTextImageWritten = 1406;
+} // namespace
+
+void TFrameFirmwareUpdate::PostStep(int text, int counter)
+{
+    // Called on the worker: the screen learns of it on its own thread.
+    QMetaObject::invokeMethod(
+        this,
+        [this, text, counter] {
+            if (counter >= 0) {
+                m_stepCounter = counter;
+            }
+            if (text > 0) {
+                LogStep(text, false);
+                ShowResult(Text(text), false);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+int TFrameFirmwareUpdate::PrepareOnWorker(const RunPlan& plan, int16_t* deviceId)
+{
+    if (!m_library.IsBound() || !m_library.Init()) {
+        return kTextLibraryFailed;
+    }
+    int portNumber = 0;
+    if (!plan.usbBootloader) {
+        // The number the library knows the port by, from its own registry: never guessed from the name.
+        std::vector<SerialPortEntry> ports(BREMIT_MAX_LIST_ENTRIES);
+        const int count = m_library.GetSerialPortList(ports.data(), 0);
+        ports.resize(static_cast<size_t>(std::clamp(count, 0, BREMIT_MAX_LIST_ENTRIES)));
+        portNumber = CFirmwareSources::PortNumberForPath(ports, plan.portPath);
+        if (portNumber == 0) {
+            return kTextUnknownPort;
+        }
+    }
+    int16_t id = plan.deviceIdByName;
+    if (id == 0 && !plan.modelText.isEmpty()) {
+        id = m_library.GetKarvoIDFromName(plan.modelText.constData());
+    }
+    *deviceId = id;
+    m_library.SetCommPort(portNumber);
+    const QByteArray path = QFile::encodeName(plan.firmwarePath);
+    if (m_library.Open(path.constData(), 100, id, nullptr) != 1 || m_library.GetError() != 0) {
+        return kTextFileFailed;
+    }
+    if (!m_library.IsValidFirmwareFile(id)) {
+        return kTextFileFailed;
+    }
+    return 0;
+}
+
+int TFrameFirmwareUpdate::StepsOnWorker(int16_t deviceId, bool validate)
+{
+    PostStep(kTextEnteringBootloader, -1);
+    if (!m_library.EnterBootloaderMode(0, 0)) {
+        return kTextEnterFailed;
+    }
+    PostStep(0, 0);
+    QMetaObject::invokeMethod(
+        this, [this] { TimerProgresso->start(); }, Qt::QueuedConnection);
+    if (!m_library.SelectDevice(BREMIT_USB_VENDOR_ID, BREMIT_USB_BOOTLOADER_PRODUCT_ID,
+                                static_cast<uint16_t>(m_library.GetBootloaderID(deviceId)))) {
+        return kTextPrepareFailed;
+    }
+    PostStep(kTextDeviceSelected, 1);
+    if (!m_library.InitBootloaderMode(0)) {
+        return kTextPrepareFailed;
+    }
+    PostStep(kTextErasing, 2);
+    if (!m_library.EraseMemory()) {
+        return kTextEraseFailed;
+    }
+    PostStep(kTextWriting, 3);
+    if (!m_library.WriteMemory()) {
+        return kTextWriteFailed;
+    }
+    if (!m_library.WriteProgramSize(0)) {
+        return kTextEndFailed;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            ShowResult(Text(kTextImageWritten), false);
+            LogStep(kTextLeaving, false);
+        },
+        Qt::QueuedConnection);
+    PostStep(0, 4);
+    if (!m_library.EnterAppMode(0, 0)) {
+        return kTextEndFailed;
+    }
+    PostStep(0, 5);
+    if (validate) {
+        PostStep(0, 6);
+        if (!m_library.VerifyFirmwareUpdate()) {
+            return kTextEndFailed;
+        }
+        PostStep(kTextLeaving, -1);
+    }
+    return 0;
+}
+
+void TFrameFirmwareUpdate::ButtonAplicarFirmwareClick()
+{
+    if (m_running || m_selectedFileName.isEmpty()) {
+        return;
+    }
+    SetRunning(true);
+    LogStep(kTextRunStarts, true);
+    if (m_onlineFilePending) {
+        const int failure = DownloadOnlineFirmware();
+        if (failure != 0) {
+            LogStep(failure, false);
+            ShowResult(Text(failure), true);
+            ClearDownload();
+            SetRunning(false);
+            return;
+        }
+    }
+    if (!BindLibrary()) {
+        LogStep(kTextLibraryFailed, false);
+        ShowResult(Text(kTextLibraryFailed), true);
+        SetRunning(false);
+        return;
+    }
+
+    RunPlan plan;
+    plan.firmwarePath = QDir(m_firmwareFolder).filePath(m_selectedFileName);
+    if (!QFileInfo::exists(plan.firmwarePath) && !m_onlineFilePending) {
+        plan.firmwarePath =
+            QDir(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("firmwares")))
+                .filePath(m_selectedFileName);
+    }
+    if (!QFileInfo(plan.firmwarePath).isFile()) {
+        // Nothing to hand the library: a download that brought no such file, or a file gone since.
+        FinishRun(kTextFileFailed, false);
+        return;
+    }
+    const QString portText = cbPorta->currentText();
+    plan.usbBootloader = m_usbBootloaderFound && portText.indexOf(QStringLiteral("BOOTLOADER")) >= 0 &&
+                         portText.indexOf(QStringLiteral("BOOTLOADER")) < 99;
+    if (plan.usbBootloader) {
+        plan.modelText = portText.toUtf8();
+    } else {
+        if (m_mode == 1) {
+            plan.portPath = QString::fromUtf8(CConfigurationController::GetCommunicationParameters().Port);
+        } else if (cbPorta->currentIndex() >= 0 && cbPorta->currentIndex() < m_portPaths.size()) {
+            plan.portPath = m_portPaths.at(cbPorta->currentIndex());
+        }
+        if (m_device.HasRack()) {
+            plan.deviceIdByName = static_cast<int16_t>(m_device.GetIdentification().GetDeviceIdentifier());
+        } else {
+            plan.modelText = (m_mode == 1 ? LabelModelo->text() : portText).toUtf8();
+        }
+    }
+    plan.validate = m_validate;
+    plan.confirm = !m_fastMode;
+    LogStep(kTextPathAndPort, false);
+    ShowResult(Text(kTextPathAndPort), false);
+    prbProgresso->setValue(prbProgresso->minimum());
+
+    QPointer<TFrameFirmwareUpdate> self(this);
+    m_worker->Post([self, this, plan] {
+        int16_t deviceId = 0;
+        const int failure = PrepareOnWorker(plan, &deviceId);
+        QMetaObject::invokeMethod(
+            this,
+            [self, this, plan, failure, deviceId] {
+                if (!self) {
+                    return;
+                }
+                if (failure != 0) {
+                    FinishRun(failure, false);
+                    return;
+                }
+                if (plan.confirm) {
+                    TDialog dialog(this, false, 0, 1);
+                    dialog.setObjectName(QStringLiteral("FirmwareConfirmation"));
+                    dialog.SetTexts(Text(kTextConfirmCaption), Text(kTextConfirmMessage), QString());
+                    if (dialog.exec() != TDialog::kResultPositive) {
+                        FinishRun(kTextDeclined, false);
+                        return;
+                    }
+                }
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                LogStep(kTextEnteringBootloader, false);
+                m_worker->Post([self, this, deviceId, plan] {
+                    const int stepFailure = StepsOnWorker(deviceId, plan.validate);
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, stepFailure, plan] {
+                            QApplication::restoreOverrideCursor();
+                            if (stepFailure == 0 && m_fastMode) {
+                                CConfigurationController::SetFirmwareFileName(plan.firmwarePath);
+                            }
+                            FinishRun(stepFailure, stepFailure != 0);
+                        },
+                        Qt::QueuedConnection);
+                });
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TFrameFirmwareUpdate::FinishRun(int failureText, bool stepFailure)
+{
+    TimerProgresso->stop();
+    const bool success = failureText == 0;
+    if (success) {
+        prbProgresso->setValue(prbProgresso->maximum());
+    } else {
+        if (stepFailure) {
+            prbProgresso->setValue(prbProgresso->minimum());
+        }
+        LogStep(failureText, false);
+        ShowResult(Text(failureText), true);
+    }
+    if (m_fastMode && (success || stepFailure)) {
+        ShowResult(Text(success ? kTextSuccessMessage : kTextFailedClosing), !success);
+    }
+    ClearDownload();
+    SetRunning(false);
+    if (success && !m_fastMode) {
+        QWidget* parent = m_ownerScreen != nullptr ? m_ownerScreen->window() : nullptr;
+        TFormAux::CloseAuxForm();
+        QMessageBox box(QMessageBox::Information, Text(kTextSuccessCaption), Text(kTextSuccessMessage),
+                        QMessageBox::Ok, parent);
+        box.setObjectName(QStringLiteral("FirmwareUpdated"));
+        box.exec();
+    }
+}

@@ -1,0 +1,335 @@
+// The online firmware list and its archives, and the ports and devices of stand-alone mode.
+#include <cstring>
+
+#include <QtCore/QBuffer>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+#include "comm/CCommunicationOperations.h"
+#include "model/readers/CDescriptionsController.h"
+#include "services/CConfigurationController.h"
+#include "services/CLogController.h"
+#include "services/CTranslationController.h"
+#include "services/UpdateDownload.h"
+#include "session/CFirmwareWorker.h"
+#include "ui/tools/TFrameFirmwareUpdate.h"
+
+namespace {
+QString Text(int number) { return CTranslationController::GetText(number); }
+
+constexpr int kTextCannotConnect = 249;
+constexpr int kTextNoVersions = 277;
+constexpr int kTextNoUrlId = 278;
+constexpr qint64 kMaxListBytes = 1024 * 1024;
+constexpr qint64 kMaxArchiveBytes = 64 * 1024 * 1024;
+
+QString EntryText(const char* field, size_t size)
+{
+    return QString::fromUtf8(field, static_cast<int>(strnlen(field, size)));
+}
+
+/// Unpacks the archive's members into the folder; members that would leave it are skipped.
+bool Unpack(const QByteArray& archive, const QString& folder)
+{
+    QByteArray data = archive;
+    QBuffer buffer(&data);
+    QuaZip zip(&buffer);
+    if (!zip.open(QuaZip::mdUnzip)) {
+        return false;
+    }
+    bool any = false;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        const QString target = CFirmwareSources::MemberTarget(folder, zip.getCurrentFileName());
+        if (target.isEmpty()) {
+            continue;
+        }
+        QuaZipFile entry(&zip);
+        if (!entry.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        const QByteArray content = entry.readAll();
+        entry.close();
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size()) {
+            return false;
+        }
+        any = true;
+    }
+    return any;
+}
+} // namespace
+
+void TFrameFirmwareUpdate::ButtonOnlineFirmwaresClick()
+{
+    if (m_running) {
+        return;
+    }
+    const QUrl server(m_updateServer);
+    if (m_updateServer.isEmpty()) {
+        ShowMessageText(kTextNoServer);
+        return;
+    }
+    if (!CFirmwareSources::IsAcceptableServer(server)) {
+        ShowMessageText(kTextServerRefused);
+        return;
+    }
+    lblDir->clear();
+    LbFirmwares->clear();
+    m_onlineFilePending = true;
+    m_onlineListText.clear();
+    m_onlineVersions.clear();
+    if (m_usbBootloaderFound) {
+        const QString model = CFirmwareSources::TextInParentheses(cbPorta->currentText());
+        const auto catalogue = CDescriptionsController::GetDeviceList();
+        for (const auto& device : *catalogue) {
+            if (device->GetAbout().GetProductName() == model) {
+                m_device = *device;
+                m_deviceKnown = true;
+                break;
+            }
+        }
+    }
+    const uint16_t urlId = m_device.GetIdentification().GetUrlId();
+    if (!m_deviceKnown || urlId == 0) {
+        ShowMessageText(kTextNoUrlId);
+        return;
+    }
+    const QUrl address = server.resolved(QUrl(QString::number(urlId) + QStringLiteral("/InfoSistema.json")));
+    SetRunning(true); // the download lets events through: nothing may start meanwhile
+    const UpdateDownload::Result list = UpdateDownload::Fetch(address, kMaxListBytes);
+    SetRunning(false);
+    ButtonAplicarFirmware->setEnabled(false);
+    if (!list.ok) {
+        ShowResult(Text(kTextDownloadFailed), true);
+        return;
+    }
+    const std::optional<QList<CFirmwareSources::OnlineVersion>> versions =
+        CFirmwareSources::ParseOnlineList(list.data);
+    if (!versions) {
+        ShowResult(Text(kTextDownloadFailed), true);
+        return;
+    }
+    if (versions->isEmpty()) {
+        ShowMessageText(kTextNoVersions);
+        return;
+    }
+    m_onlineListText = list.data;
+    m_onlineVersions = *versions;
+    for (const CFirmwareSources::OnlineVersion& version : *versions) {
+        LbFirmwares->addItem(version.fileName);
+    }
+    ShowResult(Text(kTextOnlineNote), false);
+}
+
+int TFrameFirmwareUpdate::DownloadOnlineFirmware()
+{
+    const int index = CFirmwareSources::FindPickedVersion(m_onlineVersions, m_selectedFileName);
+    if (index < 0) {
+        return kTextVersionNotListed;
+    }
+    const CFirmwareSources::OnlineVersion& version = m_onlineVersions.at(index);
+    const QUrl server(m_updateServer);
+    if (!CFirmwareSources::IsAcceptableServer(server) ||
+        !CFirmwareSources::IsOnServer(version.address, server)) {
+        CLogController::Log(QStringLiteral("Firmware archive refused: %1").arg(version.address.toString()));
+        return kTextServerRefused;
+    }
+    ClearDownload();
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(base);
+    m_downloadFolder =
+        std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("firmware-XXXXXX")));
+    if (!m_downloadFolder->isValid()) {
+        return kTextDownloadFailed;
+    }
+    const UpdateDownload::Result archive =
+        UpdateDownload::Fetch(version.address, kMaxArchiveBytes, UpdateDownload::kDefaultTimeoutMs);
+    if (!archive.ok) {
+        CLogController::Log(QStringLiteral("Firmware archive not downloaded: %1").arg(archive.error));
+        return kTextDownloadFailed;
+    }
+    if (!Unpack(archive.data, m_downloadFolder->path())) {
+        return kTextDownloadFailed;
+    }
+    m_firmwareFolder = m_downloadFolder->path();
+    return 0;
+}
+
+void TFrameFirmwareUpdate::ClearDownload()
+{
+    // Only the folder the download made goes, with what was unpacked into it.
+    m_downloadFolder.reset();
+}
+
+void TFrameFirmwareUpdate::LoadDeviceLists()
+{
+    if (!m_bound) {
+        return;
+    }
+    m_displayList.clear();
+    m_portList.clear();
+    m_portPaths.clear();
+    m_usbDevices.assign(BREMIT_MAX_LIST_ENTRIES, HidDeviceEntry{});
+    m_serialPorts.assign(BREMIT_MAX_LIST_ENTRIES, SerialPortEntry{});
+    const auto [usbCount, portCount] = m_worker->Call([this] {
+        return std::pair<int, int>(m_library.GetDeviceList(m_usbDevices.data()),
+                                   m_library.GetSerialPortList(m_serialPorts.data(), 1));
+    });
+    for (int i = 0; i < std::clamp(usbCount, 0, BREMIT_MAX_LIST_ENTRIES); ++i) {
+        const HidDeviceEntry& entry = m_usbDevices[static_cast<size_t>(i)];
+        if (entry.vendorId == BREMIT_USB_VENDOR_ID && entry.productId == BREMIT_USB_BOOTLOADER_PRODUCT_ID) {
+            const QString text = EntryText(entry.productName, sizeof entry.productName) +
+                                 QStringLiteral(" (") + EntryText(entry.modelName, sizeof entry.modelName) +
+                                 QStringLiteral(")");
+            m_displayList.append(text);
+            m_portList.append(text);
+            m_portPaths.append(QString());
+            m_usbBootloaderFound = true;
+            break;
+        }
+    }
+    for (int i = 0; i < std::clamp(portCount, 0, BREMIT_MAX_LIST_ENTRIES); ++i) {
+        const SerialPortEntry& entry = m_serialPorts[static_cast<size_t>(i)];
+        const QString friendly = EntryText(entry.friendlyName, sizeof entry.friendlyName);
+        m_displayList.append(CFirmwareSources::TextBeforeParenthesis(friendly));
+        m_portList.append(friendly.isEmpty() ? EntryText(entry.portName, sizeof entry.portName) : friendly);
+        m_portPaths.append(EntryText(entry.portName, sizeof entry.portName));
+    }
+}
+
+void TFrameFirmwareUpdate::FillPortBox()
+{
+    cbPorta->clear();
+    if (m_portList.isEmpty()) {
+        LabelFirmware->clear();
+        LabelNome->clear();
+        LabelModelo->clear();
+        lblDir->setText(QStringLiteral("C:"));
+        LbFirmwares->clear();
+        btnImage->setIcon(QIcon());
+        prbProgresso->setValue(prbProgresso->minimum());
+        m_deviceKnown = false;
+        return;
+    }
+    cbPorta->addItems(m_portList);
+    cbPorta->setCurrentIndex(0);
+    cbPortaChange();
+}
+
+void TFrameFirmwareUpdate::cbPortaChange()
+{
+    if (m_running) {
+        return;
+    }
+    m_modelName.clear();
+    const int index = cbPorta->currentIndex();
+    const QString text = cbPorta->currentText();
+    const int bootloaderPosition = text.indexOf(QStringLiteral("BOOTLOADER"));
+    m_baseFolder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("firmwares"));
+    m_firmwareFolder = m_baseFolder;
+    LbFirmwares->clear();
+    ButtonAplicarFirmware->setEnabled(false);
+    if (m_usbBootloaderFound && bootloaderPosition >= 0 && bootloaderPosition < 99) {
+        m_modelName = CFirmwareSources::TextInParentheses(text);
+        LabelNome->clear();
+        LabelFirmware->clear();
+        LabelModelo->setText(m_modelName);
+        const bool cbin = m_modelName == QLatin1String("Q40M12");
+        for (const QString& name : QDir(m_baseFolder).entryList(QDir::Files, QDir::Name)) {
+            if (CFirmwareSources::IsCandidate(name, m_modelName, cbin)) {
+                LbFirmwares->addItem(name);
+            }
+        }
+        lblDir->setText(QDir::toNativeSeparators(m_firmwareFolder));
+        return;
+    }
+    if (index < 0 || index >= m_portPaths.size()) {
+        LabelNome->clear();
+        LabelFirmware->clear();
+        LabelModelo->clear();
+        lblDir->setText(QStringLiteral("C:"));
+        m_deviceKnown = false;
+        return;
+    }
+    // The port is taken by its device path: the entry picked is the port identified and flashed.
+    ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
+    parameters.Port = m_portPaths.at(index).toUtf8();
+    parameters.ProtocolType = 0;
+    parameters.BaudRateIndex = 7; // 115200, 8 data bits, no parity, one stop bit
+    parameters.DataBits = 8;
+    parameters.Parity = 2;
+    parameters.StopBits = 0;
+    CConfigurationController::SetCommunicationParameters(parameters);
+
+    TInfoIndentification info;
+    if (CCommunicationController::IdentifyDevice(&info) != CCommunicationController::kResultOk) {
+        m_deviceKnown = false;
+        LabelNome->clear();
+        LabelFirmware->clear();
+        LabelModelo->clear();
+        ShowMessageText(kTextCannotConnect);
+        return;
+    }
+    uint16_t deviceCode = static_cast<uint16_t>(info.DeviceType);
+    if (info.ProductCode == 1500) {
+        deviceCode = 80;
+    }
+    const auto catalogue = CDescriptionsController::GetDeviceList();
+    const Device* match = nullptr;
+    for (const auto& device : *catalogue) {
+        if (device->GetIdentification().GetDeviceIdentifier() == deviceCode &&
+            device->GetIdentification().GetFirmwareVersion() / 10 == info.FirmwareNumber / 10) {
+            match = device.get();
+            break;
+        }
+    }
+    if (match == nullptr) {
+        // Without its description nothing can be checked against the device: offer nothing.
+        m_deviceKnown = false;
+        LabelNome->clear();
+        LabelFirmware->setText(QString::number(info.FirmwareNumber));
+        LabelModelo->clear();
+        ShowResult(Text(kTextNoDescription), true);
+        lblDir->setText(QDir::toNativeSeparators(m_firmwareFolder));
+        return;
+    }
+    m_device = *match;
+    m_deviceKnown = true;
+    m_identifiedCode = static_cast<int16_t>(deviceCode);
+    static_cast<void>(CConfigurationController::SetCurrentDevice(m_device));
+    // The generation follows the device now known: its files are checked by the library that updates it.
+    BindLibrary();
+    LabelFirmware->setText(QString::number(m_device.GetIdentification().GetFirmwareVersion()));
+    ShowResult(QString(), false);
+    ListFirmwareFiles(m_baseFolder);
+    ShowCaptions();
+    lblDir->setText(QDir::toNativeSeparators(m_firmwareFolder));
+}
+
+void TFrameFirmwareUpdate::btnRefreshClick()
+{
+    if (m_running || !m_bound) {
+        return;
+    }
+    m_usbBootloaderFound = false;
+    m_stepCounter = 0;
+    ButtonAplicarFirmware->setEnabled(false);
+    TimerProgresso->stop();
+    // The list of ports is taken again at once; waiting for a USB change would block the window.
+    LoadDeviceLists();
+    FillPortBox();
+}

@@ -1,0 +1,155 @@
+// The firmware-update screen's test set-up: translations, a shipped description as the current device,
+// a scratch folder for firmware files and a pop-up host, and helpers that wait for a run to end.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+
+#include <gtest/gtest.h>
+
+#include "DescriptionDevice.h"
+#include "model/CRegisterValueCache.h"
+#include "model/readers/CDescriptionsController.h"
+#include "model/readers/CDeviceDescriptionController.h"
+#include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
+#include "services/MemoryPasswordStore.h"
+#include "ui/dialogs/TFormAux.h"
+#include "ui/tools/TFrameFirmwareUpdate.h"
+
+namespace FirmwareScreenTest {
+
+inline SharedList<Device> Catalogue()
+{
+    static SharedList<Device> s_catalogue = [] {
+        DescriptionDevice::InstallProgramReaders();
+        CDeviceDescriptionController::SetDescriptorsFolder(QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS));
+        CDescriptionsController::BuildCatalogue();
+        SharedList<Device> devices = CDescriptionsController::GetDeviceList();
+        CDeviceDescriptionController::SetDescriptorsFolder(QString());
+        return devices;
+    }();
+    return s_catalogue;
+}
+
+inline std::shared_ptr<Device> CatalogueDevice(const QString& productName)
+{
+    for (const auto& device : std::as_const(*Catalogue())) {
+        if (device->GetAbout().GetProductName() == productName) {
+            return device;
+        }
+    }
+    return nullptr;
+}
+
+/// Lets events through until the condition holds; false when it did not within the guard time.
+inline bool WaitFor(const std::function<bool()>& condition, int guardMs = 60000)
+{
+    QDeadlineTimer deadline(guardMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+inline QString Text(int number) { return CTranslationController::GetText(number); }
+
+class FirmwareScreenFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+        CConfigurationController::ResetState();
+        CConfigurationController::SetPasswordStore(std::make_shared<MemoryPasswordStore>());
+        CConfigurationController::SetDataRoot(m_folder.path() + QStringLiteral("/appdata"));
+        CConfigurationController::SetDocumentsRoot(m_folder.path() + QStringLiteral("/documents"));
+        CRegistersLogicController::ClearValues();
+        QDir().mkpath(FirmwareFolder());
+    }
+
+    void TearDown() override
+    {
+        m_host.reset();
+        CRegistersLogicController::ClearValues();
+        CConfigurationController::SetDataRoot({});
+        CConfigurationController::SetDocumentsRoot({});
+        CConfigurationController::ResetState();
+        TFrameFirmwareUpdate::SetLibraryFolder(QString());
+    }
+
+    bool UseDevice(const QString& productName)
+    {
+        const auto device = CatalogueDevice(productName);
+        return device &&
+               CConfigurationController::SetCurrentDevice(*device) == CConfigurationController::kConfigOk;
+    }
+
+    void UsePort(const QByteArray& path)
+    {
+        ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
+        parameters.Port = path;
+        parameters.ProtocolType = 0;
+        CConfigurationController::SetCommunicationParameters(parameters);
+    }
+
+    QString FirmwareFolder() const { return m_folder.path() + QStringLiteral("/firmware"); }
+
+    void WriteFirmwareFile(const QString& name, const QByteArray& content = QByteArrayLiteral("x"))
+    {
+        QFile file(QDir(FirmwareFolder()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    /// The screen in a pop-up host, as the configuration screen shows it.
+    TFrameFirmwareUpdate* OpenScreen(int mode)
+    {
+        m_host = std::make_unique<TFormAux>(nullptr);
+        FormAux = m_host.get();
+        auto* frame = new TFrameFirmwareUpdate(m_host.get(), mode);
+        if (mode == 0) {
+            frame->ShowPortControls();
+        }
+        m_host->HostFrame(frame);
+        // Shown without its modality, so that the dialog answers find only the dialogs of the run.
+        m_host->setWindowModality(Qt::NonModal);
+        m_host->show();
+        return frame;
+    }
+
+    /// Picks the file in the list; false when it is not offered.
+    static bool Pick(TFrameFirmwareUpdate* frame, const QString& name)
+    {
+        const QList<QListWidgetItem*> items = frame->LbFirmwares->findItems(name, Qt::MatchExactly);
+        if (items.isEmpty()) {
+            return false;
+        }
+        frame->LbFirmwares->setCurrentItem(items.first());
+        return true;
+    }
+
+    static QStringList Offered(const TFrameFirmwareUpdate* frame)
+    {
+        QStringList names;
+        for (int i = 0; i < frame->LbFirmwares->count(); ++i) {
+            names << frame->LbFirmwares->item(i)->text();
+        }
+        return names;
+    }
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<TFormAux> m_host;
+};
+} // namespace FirmwareScreenTest

@@ -1,0 +1,230 @@
+// The online firmware list from a loopback update server: the version the user picked is downloaded,
+// unpacked into a folder of its own and flashed; an archive on another host, an archive member that
+// leaves its folder and a version not on the list flash nothing and say why.
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+#include "FakeBremitControl.h"
+#include "FirmwareScreenFixture.h"
+#include "support/DialogAnswer.h"
+#include "support/UpdateServer.h"
+#include "ui/tools/TFrameFirmwareUpdate.h"
+
+namespace {
+using namespace FirmwareScreenTest;
+namespace TS = TestSupport;
+
+constexpr char kPort[] = "/dev/ttyFAKE3";
+constexpr int kUrlId = 48; // the KC480's entry on the server
+
+QByteArray Zip(const QString& member, const QByteArray& content)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    QuaZip zip(&buffer);
+    zip.open(QuaZip::mdCreate);
+    QuaZipFile file(&zip);
+    file.open(QIODevice::WriteOnly, QuaZipNewInfo(member));
+    file.write(content);
+    file.close();
+    zip.close();
+    return data;
+}
+
+/// One version object with its members in the server's order.
+QByteArray Version(const QByteArray& version, const QByteArray& archive, const QByteArray& address)
+{
+    return "{\"Id\":1,\"Versao\":\"" + version + "\",\"Data\":\"2026-01-01\",\"Arquivo\":\"" + archive +
+           "\",\"Url\":\"" + address + "\"}";
+}
+
+class TFrameFirmwareUpdateOnlineTest : public FirmwareScreenFixture
+{
+protected:
+    void SetUp() override
+    {
+        FirmwareScreenFixture::SetUp();
+        // Downloads go under the user's data folder: each test has a home of its own, so tests running
+        // beside it never see its files.
+        m_home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_folder.path()));
+        ASSERT_TRUE(fake.Usable());
+        fake.reset();
+        fake.addPort(4, kPort, "Fake adapter (ttyFAKE3)");
+        TFrameFirmwareUpdate::SetLibraryFolder(FakeFolder("good"));
+        ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
+        UsePort(kPort);
+        base = server.BaseUrl().toUtf8();
+    }
+
+    void PutList(const QList<QByteArray>& versions)
+    {
+        QByteArray list = "{\"Versoes\":[";
+        for (int i = 0; i < versions.size(); ++i) {
+            list += (i > 0 ? "," : "") + versions.at(i);
+        }
+        list += "]}";
+        server.Put(QStringLiteral("%1/InfoSistema.json").arg(kUrlId), list);
+    }
+
+    /// The screen with the online list loaded.
+    TFrameFirmwareUpdate* OnlineScreen()
+    {
+        TFrameFirmwareUpdate* frame = OpenScreen(1);
+        frame->SetUpdateServer(server.BaseUrl());
+        frame->ButtonOnlineFirmwaresClick();
+        return frame;
+    }
+
+    void Run(TFrameFirmwareUpdate* frame, bool expectConfirmation)
+    {
+        std::shared_ptr<const TS::DialogAnswer> confirm;
+        std::shared_ptr<const TS::DialogAnswer> success;
+        if (expectConfirmation) {
+            confirm = TS::AnswerNextDialog({TS::Press(QStringLiteral("ButtonPositive"))});
+            success = TS::AnswerNextDialog({TS::Accept()});
+        }
+        frame->ButtonAplicarFirmware->click();
+        ASSERT_TRUE(WaitFor([&] { return !frame->IsRunning() && (!success || success->Finished()); }));
+    }
+
+    /// Files left in the program's data folder (where downloads are unpacked).
+    static QStringList DownloadedFiles()
+    {
+        QStringList files;
+        QDirIterator it(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            files << it.next();
+        }
+        return files;
+    }
+
+    void TearDown() override
+    {
+        qputenv("HOME", m_home);
+        FirmwareScreenFixture::TearDown();
+    }
+
+    UpdateServer server;
+    QByteArray base;
+    QByteArray m_home;
+    Fake fake{FakeFolder("good")};
+};
+
+TEST_F(TFrameFirmwareUpdateOnlineTest, ThePickedVersionIsDownloadedAndFlashed)
+{
+    server.Put(QStringLiteral("fw/KC480_v112.zip"), Zip(QStringLiteral("KC480_v112.hex"), "old"));
+    server.Put(QStringLiteral("fw/KC480_v113.zip"), Zip(QStringLiteral("KC480_v113.hex"), "new"));
+    PutList({Version("1.12", "KC480_v112.zip", base + "fw\\/KC480_v112.zip"),
+             Version("1.13", "KC480_v113.zip", base + "fw/KC480_v113.zip")});
+    TFrameFirmwareUpdate* frame = OnlineScreen();
+    ASSERT_EQ(Offered(frame),
+              (QStringList{QStringLiteral("KC480_v112.hex"), QStringLiteral("KC480_v113.hex")}));
+    EXPECT_EQ(frame->LabelFirmwareUpdateResult->text(), Text(TFrameFirmwareUpdate::kTextOnlineNote));
+    ASSERT_TRUE(Pick(frame, QStringLiteral("KC480_v113.hex")));
+
+    QString flashedPath;
+    QByteArray flashedContent;
+    // The file handed to the library is read while it exists: the download is removed after the run.
+    fake.hold("BremitIsValidFirmwareFile");
+    auto confirm = TS::AnswerNextDialog({TS::Press(QStringLiteral("ButtonPositive"))});
+    auto success = TS::AnswerNextDialog({TS::Accept()});
+    frame->ButtonAplicarFirmware->click();
+    ASSERT_TRUE(WaitFor([&] { return fake.isHeld() != 0; }));
+    flashedPath = QString::fromUtf8(fake.lastOpenPath());
+    QFile flashed(flashedPath);
+    ASSERT_TRUE(flashed.open(QIODevice::ReadOnly));
+    flashedContent = flashed.readAll();
+    flashed.close();
+    fake.release();
+    ASSERT_TRUE(WaitFor([&] { return success->Finished(); }));
+
+    EXPECT_EQ(QFileInfo(flashedPath).fileName(), QStringLiteral("KC480_v113.hex"));
+    EXPECT_EQ(flashedContent, QByteArray("new"));
+    EXPECT_TRUE(server.Requests().contains(QStringLiteral("fw/KC480_v113.zip")));
+    EXPECT_FALSE(server.Requests().contains(QStringLiteral("fw/KC480_v112.zip")));
+    EXPECT_EQ(fake.count("BremitWriteMemory"), 1);
+    EXPECT_TRUE(DownloadedFiles().isEmpty()) << DownloadedFiles().join(QLatin1Char(' ')).toStdString();
+}
+
+struct RefusedCase
+{
+    const char* name;
+    const char* archive;
+    const char* member;
+    bool otherHost;
+    const char* picked; // empty: the offered entry
+    int text;
+};
+
+class TFrameFirmwareUpdateRefusedTest : public TFrameFirmwareUpdateOnlineTest,
+                                        public ::testing::WithParamInterface<RefusedCase>
+{
+};
+
+TEST_P(TFrameFirmwareUpdateRefusedTest, FlashesNothingAndSaysWhy)
+{
+    const RefusedCase& row = GetParam();
+    // The user's own file beside the download folder must survive whatever the archive holds.
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(dataFolder);
+    QFile own(dataFolder + QStringLiteral("/KC480_v113.hex"));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("mine");
+    own.close();
+    const auto removeOwn = qScopeGuard([&] { QFile::remove(own.fileName()); });
+
+    server.Put(QStringLiteral("fw/") + QLatin1String(row.archive), Zip(QLatin1String(row.member), "evil"));
+    const QByteArray address =
+        (row.otherHost ? QByteArray("http://198.51.100.7/") : base) + "fw/" + row.archive;
+    PutList({Version("1.13", row.archive, address)});
+    TFrameFirmwareUpdate* frame = OnlineScreen();
+    if (QByteArray(row.picked).isEmpty()) {
+        ASSERT_EQ(frame->LbFirmwares->count(), 1);
+        frame->LbFirmwares->setCurrentRow(0);
+    } else {
+        // A name remembered from elsewhere (the fast mode's last file) that the list does not hold.
+        CConfigurationController::SetFirmwareUpdateFastMode(1);
+        CConfigurationController::SetFirmwareFileName(QLatin1String(row.picked));
+        m_host.reset();
+        frame = OnlineScreen();
+    }
+    frame->ButtonAplicarFirmwareClick();
+    ASSERT_TRUE(WaitFor([&] { return !frame->IsRunning(); }));
+    EXPECT_EQ(frame->LabelFirmwareUpdateResult->text(), Text(row.text));
+    EXPECT_EQ(fake.count("BremitEnterBootloaderMode"), 0);
+    EXPECT_EQ(fake.count("BremitOpen"), 0);
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), QByteArray("mine"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Online, TFrameFirmwareUpdateRefusedTest,
+    ::testing::Values(RefusedCase{"AnotherHost", "KC480_v113.zip", "KC480_v113.hex", true, "",
+                                  TFrameFirmwareUpdate::kTextServerRefused},
+                      RefusedCase{"MemberLeavesItsFolder", "KC480_v113.zip", "../KC480_v113.hex", false, "",
+                                  TFrameFirmwareUpdate::kTextDownloadFailed},
+                      RefusedCase{"UnknownVersion", "KC480_v113.zip", "KC480_v113.hex", false,
+                                  "KC480_v999.hex", TFrameFirmwareUpdate::kTextVersionNotListed}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TFrameFirmwareUpdateOnlineTest, PlainHttpToAnotherMachineIsNotAnUpdateServer)
+{
+    TFrameFirmwareUpdate* frame = OpenScreen(1);
+    frame->SetUpdateServer(QStringLiteral("http://198.51.100.7/"));
+    auto notice = TS::AnswerNextDialog({TS::Accept()});
+    frame->ButtonOnlineFirmwaresClick();
+    EXPECT_TRUE(notice->Finished());
+    EXPECT_TRUE(server.Requests().isEmpty());
+    EXPECT_EQ(frame->LbFirmwares->count(), 0);
+}
+} // namespace

@@ -1,0 +1,240 @@
+// The firmware-update screen against the fake library: binding, listing, each way a run can end, the
+// controls during a run, and the port taken from the library's registry.
+
+#include "ui/tools/TFrameFirmwareUpdate.h"
+
+#include <QtCore/QLibrary>
+#include <QtCore/QTimer>
+#include <QtGui/QCloseEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+
+#include "FakeBremitControl.h"
+#include "FirmwareScreenFixture.h"
+#include "support/DialogAnswer.h"
+
+namespace {
+using namespace FirmwareScreenTest;
+namespace TS = TestSupport;
+
+constexpr char kPort[] = "/dev/ttyFAKE7";
+constexpr int kPortNumber = 9;
+
+class TFrameFirmwareUpdateTest : public FirmwareScreenFixture
+{
+protected:
+    void SetUp() override
+    {
+        FirmwareScreenFixture::SetUp();
+        ASSERT_TRUE(fake.Usable());
+        fake.reset();
+        fake.addPort(kPortNumber, kPort, "Fake adapter (ttyFAKE7)");
+        TFrameFirmwareUpdate::SetLibraryFolder(FakeFolder("good"));
+        ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
+        UsePort(kPort);
+        WriteFirmwareFile(QStringLiteral("KC480_v113.hex"));
+    }
+
+    /// The screen for the open device, its folder listed and the file picked.
+    TFrameFirmwareUpdate* ReadyScreen()
+    {
+        TFrameFirmwareUpdate* frame = OpenScreen(1);
+        frame->ChooseFolder(FirmwareFolder());
+        EXPECT_TRUE(Pick(frame, QStringLiteral("KC480_v113.hex")));
+        return frame;
+    }
+
+    /// Clicks Apply, answers the confirmation and waits for the run's end.
+    void RunToEnd(TFrameFirmwareUpdate* frame, bool confirm = true)
+    {
+        auto answer = TS::AnswerNextDialog(
+            {TS::Press(confirm ? QStringLiteral("ButtonPositive") : QStringLiteral("ButtonNegative"))});
+        frame->ButtonAplicarFirmware->click();
+        ASSERT_TRUE(WaitFor([&] { return !frame->IsRunning(); }));
+    }
+
+    Fake fake{FakeFolder("good")};
+};
+
+TEST_F(TFrameFirmwareUpdateTest, LibraryLackingOneExportLeavesTheScreenUnboundAndARunCallsNothing)
+{
+    Fake missing(FakeFolder("missing"));
+    ASSERT_TRUE(missing.Usable());
+    missing.reset();
+    missing.addPort(kPortNumber, kPort, "Fake adapter (ttyFAKE7)");
+    TFrameFirmwareUpdate::SetLibraryFolder(FakeFolder("missing"));
+    CConfigurationController::SetFirmwareUpdateFastMode(1);
+    CConfigurationController::SetFirmwareFileName(
+        QDir(FirmwareFolder()).filePath(QStringLiteral("KC480_v113.hex")));
+    TFrameFirmwareUpdate* frame = OpenScreen(1);
+    EXPECT_FALSE(frame->IsBound());
+    frame->ChooseFolder(FirmwareFolder());
+    EXPECT_TRUE(Offered(frame).isEmpty());
+    frame->ButtonAplicarFirmwareClick();
+    ASSERT_TRUE(WaitFor([&] { return !frame->IsRunning(); }));
+    EXPECT_EQ(frame->LabelFirmwareUpdateResult->text(), Text(1405));
+    EXPECT_TRUE(missing.Calls().isEmpty()) << missing.calls();
+}
+
+TEST_F(TFrameFirmwareUpdateTest, OffersOnlyFilesOfTheDeviceThatTheLibraryAccepts)
+{
+    WriteFirmwareFile(QStringLiteral("KC480_v113.HEX"));
+    WriteFirmwareFile(QStringLiteral("KC480_v113.cbin"));
+    WriteFirmwareFile(QStringLiteral("KG100_v100.hex"));
+    TFrameFirmwareUpdate* frame = OpenScreen(1);
+    EXPECT_TRUE(frame->IsBound());
+    frame->ChooseFolder(FirmwareFolder());
+    EXPECT_EQ(Offered(frame), QStringList{QStringLiteral("KC480_v113.hex")});
+    EXPECT_FALSE(frame->ButtonAplicarFirmware->isEnabled());
+    EXPECT_TRUE(Pick(frame, QStringLiteral("KC480_v113.hex")));
+    EXPECT_TRUE(frame->ButtonAplicarFirmware->isEnabled());
+
+    fake.setResult("BremitOpen", 0); // the library refuses the file for this device
+    frame->ChooseFolder(FirmwareFolder());
+    EXPECT_TRUE(Offered(frame).isEmpty());
+}
+
+TEST_F(TFrameFirmwareUpdateTest, SuccessfulRunWritesThroughThePortOfTheRegistryAndClosesTheHost)
+{
+    TFrameFirmwareUpdate* frame = ReadyScreen();
+    QPointer<TFrameFirmwareUpdate> guard(frame);
+    auto confirm = TS::AnswerNextDialog({TS::Press(QStringLiteral("ButtonPositive"))});
+    auto success = TS::AnswerNextDialog({TS::Accept()});
+    frame->ButtonAplicarFirmware->click();
+    ASSERT_TRUE(WaitFor([&] { return success->Found(); }));
+    EXPECT_EQ(FormAux, nullptr);
+    EXPECT_EQ(fake.lastPort(), kPortNumber);
+    EXPECT_EQ(QString::fromUtf8(fake.lastOpenPath()),
+              QDir(FirmwareFolder()).filePath(QStringLiteral("KC480_v113.hex")));
+    const QStringList steps{
+        QStringLiteral("BremitEnterBootloaderMode"), QStringLiteral("BremitSelectDevice"),
+        QStringLiteral("BremitInitBootloaderMode"),  QStringLiteral("BremitEraseMemory"),
+        QStringLiteral("BremitWriteMemory"),         QStringLiteral("BremitWriteProgramSize"),
+        QStringLiteral("BremitEnterAppMode"),        QStringLiteral("BremitVerifyFirmwareUpdate")};
+    QStringList made = fake.Calls();
+    made.erase(
+        std::remove_if(made.begin(), made.end(), [&](const QString& call) { return !steps.contains(call); }),
+        made.end());
+    EXPECT_EQ(made, steps);
+    EXPECT_EQ(fake.count("BremitTerminate"), 0);
+}
+
+struct StepFailureCase
+{
+    const char* name;
+    const char* failingExport;
+    int text;
+    bool stepFailure; // a step failure drops the bar to its minimum; a file failure leaves it
+};
+
+class StepFailureTest : public TFrameFirmwareUpdateTest, public ::testing::WithParamInterface<StepFailureCase>
+{
+};
+
+TEST_P(StepFailureTest, ShowsTheFailureInRedAndGivesTheControlsBack)
+{
+    const StepFailureCase& row = GetParam();
+    TFrameFirmwareUpdate* frame = ReadyScreen();
+    fake.setResult(row.failingExport, row.failingExport == QLatin1String("BremitGetError") ? 1 : 0);
+    RunToEnd(frame);
+    EXPECT_EQ(frame->LabelFirmwareUpdateResult->text(), Text(row.text));
+    EXPECT_TRUE(frame->LabelFirmwareUpdateResult->styleSheet().contains(QStringLiteral("#d00000")));
+    if (row.stepFailure) {
+        EXPECT_EQ(frame->prbProgresso->value(), 0);
+    } else {
+        EXPECT_EQ(fake.count("BremitEnterBootloaderMode"), 0) << "the device was touched";
+    }
+    for (QWidget* control :
+         {static_cast<QWidget*>(frame->ButtonAplicarFirmware),
+          static_cast<QWidget*>(frame->ButtonBrowseFirmwares),
+          static_cast<QWidget*>(frame->ButtonOnlineFirmwares), static_cast<QWidget*>(frame->LbFirmwares),
+          static_cast<QWidget*>(frame->btnCancel)}) {
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    }
+    EXPECT_NE(FormAux, nullptr) << "a failed run keeps the screen open";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, StepFailureTest,
+    ::testing::Values(StepFailureCase{"Init", "BremitInit", 1405, false},
+                      StepFailureCase{"Open", "BremitOpen", 1404, false},
+                      StepFailureCase{"FileError", "BremitGetError", 1404, false},
+                      StepFailureCase{"NotValid", "BremitIsValidFirmwareFile", 1404, false},
+                      StepFailureCase{"EnterBootloader", "BremitEnterBootloaderMode", 1402, true},
+                      StepFailureCase{"SelectDevice", "BremitSelectDevice", 1401, true},
+                      StepFailureCase{"InitBootloader", "BremitInitBootloaderMode", 1401, true},
+                      StepFailureCase{"Erase", "BremitEraseMemory", 1400, true},
+                      StepFailureCase{"Write", "BremitWriteMemory", 1399, true},
+                      StepFailureCase{"ProgramSize", "BremitWriteProgramSize", 1398, true},
+                      StepFailureCase{"EnterApplication", "BremitEnterAppMode", 1398, true},
+                      StepFailureCase{"Verify", "BremitVerifyFirmwareUpdate", 1398, true}),
+    [](const ::testing::TestParamInfo<StepFailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TFrameFirmwareUpdateTest, DecliningTheConfirmationTouchesNoBootloaderFunction)
+{
+    TFrameFirmwareUpdate* frame = ReadyScreen();
+    RunToEnd(frame, false);
+    EXPECT_EQ(frame->LabelFirmwareUpdateResult->text(), Text(1403));
+    EXPECT_EQ(fake.count("BremitEnterBootloaderMode"), 0);
+    EXPECT_TRUE(frame->ButtonAplicarFirmware->isEnabled());
+}
+
+TEST_F(TFrameFirmwareUpdateTest, PortUnknownToTheLibraryEndsTheRunBeforeAnyDeviceCall)
+{
+    UsePort("/dev/ttyNOTLISTED");
+    TFrameFirmwareUpdate* frame = ReadyScreen();
+    frame->ButtonAplicarFirmware->click();
+    ASSERT_TRUE(WaitFor([&] { return !frame->IsRunning(); }));
+    EXPECT_EQ(frame->LabelFirmwareUpdateResult->text(), Text(TFrameFirmwareUpdate::kTextUnknownPort));
+    EXPECT_EQ(fake.count("BremitSetCommPort"), 0);
+    EXPECT_EQ(fake.count("BremitEnterBootloaderMode"), 0);
+}
+
+TEST_F(TFrameFirmwareUpdateTest, DuringARunTheWindowAnswersButNothingCanStartOrCloseIt)
+{
+    fake.hold("BremitEraseMemory");
+    TFrameFirmwareUpdate* frame = ReadyScreen();
+    auto confirm = TS::AnswerNextDialog({TS::Press(QStringLiteral("ButtonPositive"))});
+    fake.setResult("BremitVerifyFirmwareUpdate", 0); // ends in a failure: the host stays to be looked at
+    frame->ButtonAplicarFirmware->click();
+    ASSERT_TRUE(WaitFor([&] { return fake.isHeld() != 0; }));
+
+    // The window keeps handling events while the library works.
+    bool answered = false;
+    QTimer::singleShot(0, frame, [&] { answered = true; });
+    ASSERT_TRUE(WaitFor([&] { return answered; }));
+    ASSERT_TRUE(WaitFor([&] { return frame->StepCounter() == 2; }));
+    frame->TimerProgressoTimer();
+    EXPECT_EQ(frame->prbProgresso->value(), 40);
+    EXPECT_EQ(frame->LabelFirmwareUpdateResult->text(), Text(1394));
+
+    EXPECT_TRUE(frame->IsRunning());
+    for (QWidget* control :
+         {static_cast<QWidget*>(frame->ButtonAplicarFirmware),
+          static_cast<QWidget*>(frame->ButtonBrowseFirmwares),
+          static_cast<QWidget*>(frame->ButtonOnlineFirmwares), static_cast<QWidget*>(frame->LbFirmwares),
+          static_cast<QWidget*>(frame->btnCancel), static_cast<QWidget*>(frame->cbPorta),
+          static_cast<QWidget*>(frame->btnRefresh)}) {
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    }
+    frame->btnCancelClick();
+    frame->ButtonAplicarFirmwareClick();
+    EXPECT_NE(FormAux, nullptr);
+    QCloseEvent close;
+    QApplication::sendEvent(m_host.get(), &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_TRUE(m_host->isVisible());
+
+    fake.release();
+    ASSERT_TRUE(WaitFor([&] { return !frame->IsRunning(); }));
+    EXPECT_EQ(fake.count("BremitEnterBootloaderMode"), 1) << "a second run started";
+    EXPECT_EQ(frame->LabelFirmwareUpdateResult->text(), Text(1398));
+    EXPECT_TRUE(frame->btnCancel->isEnabled());
+    frame->btnCancelClick();
+    EXPECT_EQ(FormAux, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,263 @@
+// The firmware-update screen with the real second-generation library against a simulated controller
+// (bootloader peer on a pseudo-terminal), opened as a user opens it: from the configuration screen of the
+// main window, and stand-alone with Ctrl+Shift+F12, where the screen identifies the device on the port
+// it lists. The model is described with a rack, so the second generation and .cbin files are taken.
+
+#include <memory>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "BootPeer.h"
+#include "ControllerBootFamily.h"
+#include "DescriptionDevice.h"
+#include "FirmwareFileGenerator.h"
+#include "model/CRegisterValueCache.h"
+#include "model/readers/CDescriptionsController.h"
+#include "model/readers/CDeviceDescriptionController.h"
+#include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
+#include "services/IniFile.h"
+#include "services/MemoryPasswordStore.h"
+#include "support/DialogAnswer.h"
+#include "ui/dialogs/TFormAux.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
+#include "ui/main/TFormMain.h"
+#include "ui/tools/TFrameFirmwareUpdate.h"
+
+namespace {
+namespace FG = FirmwareFileGenerator;
+namespace TS = TestSupport;
+
+constexpr double kTimeScale = 0.01;
+constexpr int kTimeoutMs = 120000;
+constexpr uint16_t kBootloaderId = 0x0200;
+constexpr uint16_t kNewVersion = 305;
+const QString kFileName = QStringLiteral("Q40M12_v305.cbin");
+
+class FirmwareUpdateEndToEndTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The library reads its environment once per process.
+        static QTemporaryDir folder;
+        s_folder = &folder;
+        qputenv(BREMIT_ENV_SERIAL_PORTS, (PortLink(1) + QLatin1Char(':') + PortLink(2)).toLocal8Bit());
+        qputenv(BREMIT_ENV_TIME_SCALE, QByteArray::number(kTimeScale));
+        WriteDescriptions();
+    }
+
+    /// The shipped Q40M12 description with a rack of eight slots, alone in a folder.
+    static void WriteDescriptions()
+    {
+        const QString target = s_folder->filePath(QStringLiteral("descriptors"));
+        QDir().mkpath(target);
+        QFile kdd(QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS "/Q40M12.kdd"));
+        ASSERT_TRUE(kdd.open(QIODevice::ReadOnly));
+        QByteArray text = kdd.readAll();
+        const int about = text.indexOf("</About>");
+        ASSERT_GT(about, 0);
+        text.insert(about + 8, "\n  <RackDimensions><Rows>4</Rows><Columns>2</Columns></RackDimensions>");
+        QFile out(target + QStringLiteral("/Q40M12.kdd"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+        out.close();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS "/Q40M12.kid"),
+                                target + QStringLiteral("/Q40M12.kid")));
+    }
+
+    static QString PortLink(int number) { return s_folder->filePath(QStringLiteral("port%1").arg(number)); }
+
+    void SetUp() override
+    {
+        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+        CConfigurationController::ResetState();
+        CConfigurationController::SetPasswordStore(std::make_shared<MemoryPasswordStore>());
+        CConfigurationController::SetDataRoot(m_user.path() + QStringLiteral("/appdata"));
+        CConfigurationController::SetDocumentsRoot(m_user.path() + QStringLiteral("/documents"));
+        CRegistersLogicController::ClearValues();
+        QDir().mkpath(CConfigurationController::GetUserDataFolder());
+        IniFile ini(CConfigurationController::GetPreferencesFileName());
+        ini.WriteInteger(QStringLiteral("PREFERENCES"), QStringLiteral("MESSAGECLOUD"), 1);
+        ASSERT_TRUE(ini.UpdateFile());
+        DescriptionDevice::InstallProgramReaders();
+        CDeviceDescriptionController::SetDescriptorsFolder(s_folder->filePath(QStringLiteral("descriptors")));
+        TFrameConfigurationScreen::RegisterFactory();
+        TFrameFirmwareUpdate::SetLibraryFolder(QStringLiteral(ORVALIS_BIN_DIR));
+
+        firmwareFolder = m_user.path() + QStringLiteral("/firmware");
+        QDir().mkpath(firmwareFolder);
+        payload = FG::Payload(300, 9);
+        ASSERT_TRUE(
+            FG::WriteFile(QDir(firmwareFolder).filePath(kFileName),
+                          FG::MakeControllerCbin({payload, kBootloaderId, kNewVersion, FG::CbinForm::Good})));
+
+        ControllerPeerSettings settings;
+        settings.newVersion = kNewVersion;
+        family = std::make_unique<ControllerBootFamily>(settings);
+        BootPeerOptions options;
+        options.link = PortLink(1);
+        options.otherLink = PortLink(2);
+        options.timeScale = kTimeScale;
+        options.restartDelayMs = 20;
+        QString error;
+        peer = BootPeer::Start(*family, options, &error);
+        ASSERT_TRUE(peer) << error.toStdString();
+
+        form = std::make_unique<TFormMain>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return form->IsDescriptionsLoaded(); }, kTimeoutMs));
+        // The connection of the device, as the scan that found it leaves it (the window's start-up
+        // restores the saved one first).
+        ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
+        parameters.Port = PortLink(1).toUtf8();
+        parameters.ProtocolType = 0;
+        parameters.Address = 1;
+        parameters.Timeout = 500;
+        CConfigurationController::SetCommunicationParameters(parameters);
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        peer.reset();
+        TScreenFrames::SetConfigurationFactory({});
+        CDeviceDescriptionController::SetDescriptorsFolder(QString());
+        TFrameFirmwareUpdate::SetLibraryFolder(QString());
+        CRegistersLogicController::ClearValues();
+        CConfigurationController::SetDataRoot({});
+        CConfigurationController::SetDocumentsRoot({});
+        CConfigurationController::ResetState();
+        CTranslationController::ClearTranslations();
+    }
+
+    /// Inside the modal host: the screen is checked, the file picked and Apply clicked.
+    TS::DialogStep PickAndApply(bool standAlone)
+    {
+        return TS::Inspect([this, standAlone](QWidget* host) {
+            auto* frame = host->findChild<TFrameFirmwareUpdate*>();
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(frame->cbPorta->isVisible(), standAlone);
+            EXPECT_TRUE(frame->IsBound());
+            if (standAlone) {
+                EXPECT_EQ(frame->LabelModelo->text(), QStringLiteral("Q40M12"))
+                    << "the device was identified";
+            }
+            frame->ChooseFolder(firmwareFolder); // as the folder button does once a folder is chosen
+            const auto items = frame->LbFirmwares->findItems(kFileName, Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1) << "offered: " << frame->LbFirmwares->count();
+            frame->LbFirmwares->setCurrentItem(items.first());
+            ASSERT_TRUE(frame->ButtonAplicarFirmware->isEnabled());
+            frame->ButtonAplicarFirmware->click();
+        });
+    }
+
+    /// Answers the run's confirmation with yes and closes its success box, whenever they are the
+    /// active modal window (the host stays modal below them all the while).
+    void AnswerRunDialogs()
+    {
+        watcher.setInterval(20);
+        QObject::connect(&watcher, &QTimer::timeout, [this] {
+            // A run that failed leaves the screen open: note why and close it, so the test ends.
+            if (FormAux != nullptr && QApplication::activeModalWidget() == FormAux) {
+                auto* frame = FormAux->findChild<TFrameFirmwareUpdate*>();
+                if (frame != nullptr && frame->StepCounter() >= 0 && !frame->IsRunning() &&
+                    frame->LabelFirmwareUpdateResult->styleSheet().contains(QStringLiteral("d00000"))) {
+                    failure = frame->LabelFirmwareUpdateResult->text();
+                    TFormAux::CloseAuxForm();
+                    return;
+                }
+            }
+            QWidget* top = QApplication::activeModalWidget();
+            if (top == nullptr || !top->isVisible()) {
+                return;
+            }
+            if (top->objectName() == QLatin1String("FirmwareConfirmation")) {
+                if (auto* yes = top->findChild<QPushButton*>(QStringLiteral("ButtonPositive"))) {
+                    yes->click();
+                }
+            } else if (top->objectName() == QLatin1String("FirmwareUpdated")) {
+                successTitle = top->windowTitle();
+                static_cast<QDialog*>(top)->accept();
+            }
+        });
+        watcher.start();
+    }
+
+    void ExpectUpdated()
+    {
+        EXPECT_EQ(family->ReceivedImage(), payload);
+        EXPECT_EQ(family->AppVersion(), kNewVersion);
+        EXPECT_FALSE(family->InBootloader());
+    }
+
+    static QTemporaryDir* s_folder;
+    QTemporaryDir m_user;
+    QString firmwareFolder;
+    QByteArray payload;
+    std::unique_ptr<ControllerBootFamily> family;
+    std::unique_ptr<BootPeer> peer;
+    std::unique_ptr<TFormMain> form;
+    QTimer watcher;
+    QString successTitle;
+    QString failure;
+};
+
+QTemporaryDir* FirmwareUpdateEndToEndTest::s_folder = nullptr;
+
+TEST_F(FirmwareUpdateEndToEndTest, UpdatesTheOpenDeviceFromTheConfigurationScreen)
+{
+    std::shared_ptr<Device> described;
+    for (const auto& device : std::as_const(*CDescriptionsController::GetDeviceList())) {
+        if (device->GetAbout().GetProductName() == QLatin1String("Q40M12")) {
+            described = device;
+        }
+    }
+    ASSERT_TRUE(described);
+    ASSERT_TRUE(described->HasRack());
+    ASSERT_EQ(CConfigurationController::SetCurrentDevice(*described), CConfigurationController::kConfigOk);
+    for (const auto& reg : std::as_const(*described->GetDeviceRegisters().GetRegisters())) {
+        bool ok = false;
+        const qint64 value = reg->GetInformation()->GetDefaultValue().toLongLong(&ok);
+        if (ok) {
+            CRegistersLogicController::SetValue(reg->GetInformation()->GetUniqueIdentifier(), value);
+        }
+    }
+    // Opened as after reading the device: the tool bar may offer its firmware update.
+    form->ShowConfigurationScreen(false, true, 1, QString());
+    ASSERT_NE(form->ConfigurationScreen(), nullptr);
+    ASSERT_EQ(form->ConfigurationScreen()->GetFirmwareUpdateAllowed(), 1);
+    auto host = TS::AnswerNextDialog({PickAndApply(false)}, kTimeoutMs);
+    AnswerRunDialogs();
+    form->btnFirmwareUpdateClick(); // returns when the host closes
+    EXPECT_TRUE(host->Finished());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !successTitle.isEmpty(); }, kTimeoutMs))
+        << failure.toStdString();
+    EXPECT_EQ(successTitle, CTranslationController::GetText(1388));
+    ExpectUpdated();
+    EXPECT_EQ(FormAux, nullptr);
+}
+
+TEST_F(FirmwareUpdateEndToEndTest, UpdatesAStandAloneDeviceFoundOnThePortItListed)
+{
+    auto host = TS::AnswerNextDialog({PickAndApply(true)}, kTimeoutMs);
+    AnswerRunDialogs();
+    form->ActFirmwareUpdateExecute(); // returns when the host closes
+    EXPECT_TRUE(host->Finished());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !successTitle.isEmpty(); }, kTimeoutMs))
+        << failure.toStdString();
+    ExpectUpdated();
+}
+} // namespace
