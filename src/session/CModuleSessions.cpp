@@ -75,7 +75,13 @@ QList<TModuleSession> ModuleSessions(const TSessionContext& context)
 
 /// Reads the module's password and writes it into its open-session register; nothing is written
 /// when the password cannot be read.
-int ModuleSessionWrite(const TModuleSession& session, const CModuleRack::TLog& log)
+/// A value other than the password ends a session.
+int64_t Ending(int64_t password)
+{
+    return password == 0 ? 1 : 0;
+}
+
+int ModuleSessionWrite(const TModuleSession& session, const CModuleRack::TLog& log, bool closing = false)
 {
     const int passwordAddress = session.passwordRegister.isEmpty() ? -1 : AddressOf(session.passwordRegister);
     const int sessionAddress = AddressOf(session.openSessionRegister);
@@ -86,27 +92,31 @@ int ModuleSessionWrite(const TModuleSession& session, const CModuleRack::TLog& l
         return kModulePasswordNotRead;
     }
     // Every session write goes out, whether or not the cache already holds that value.
-    return CC::WriteRegisters(One(session.openSessionRegister), {static_cast<int64_t>(password)},
+    const int64_t value = closing ? Ending(password) : password;
+    return CC::WriteRegisters(One(session.openSessionRegister), {value},
                               sessionAddress, sessionAddress, 0, 0, 0, ModbusFrame::kMakerWriteMultiple,
                               false, true);
 }
 
-int DeviceSessionWrite(const QString& openSession, const std::optional<int64_t>& accepted)
+int DeviceSessionWrite(const QString& openSession, const std::optional<int64_t>& accepted, bool closing = false)
 {
+    int64_t password = 0;
     if (accepted) {
-        return CC::WriteRegistersWithSession(One(openSession), {*accepted}, true);
+        password = *accepted;
+    } else {
+        int16_t read = 0;
+        if (CC::ReadPasswordRegister(&read) != 1) {
+            return kDevicePasswordNotRead;
+        }
+        password = read;
     }
-    int16_t password = 0;
-    if (CC::ReadPasswordRegister(&password) != 1) {
-        return kDevicePasswordNotRead;
-    }
-    return CC::WriteRegistersWithSession(One(openSession), {static_cast<int64_t>(password)}, true);
+    return CC::WriteRegistersWithSession(One(openSession), {closing ? Ending(password) : password}, true);
 }
 
 void CloseModules(const QList<TModuleSession>& sessions, const CModuleRack::TLog& log, int& first)
 {
     for (const TModuleSession& session : sessions) {
-        const int result = ModuleSessionWrite(session, log);
+        const int result = ModuleSessionWrite(session, log, true);
         if (first == 0) {
             first = result;
         }
@@ -153,7 +163,7 @@ int CloseModuleSessions(const TSessionContext& context)
     }
     int result = CC::ReadRegisterList(One(openSession), 0, 65535, false);
     if (result == 0) {
-        result = DeviceSessionWrite(openSession, context.devicePassword);
+        result = DeviceSessionWrite(openSession, context.devicePassword, true);
     }
     return first != 0 ? first : result;
 }

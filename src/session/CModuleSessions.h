@@ -34,7 +34,8 @@ struct TSessionContext
 /// is returned (a communication code, or kModulePasswordNotRead / kDevicePasswordNotRead).
 [[nodiscard]] int OpenModuleSessions(const TSessionContext& context);
 
-/// Ends the sessions OpenModuleSessions opens: every module session, then the device session. Goes on
+/// Ends the sessions OpenModuleSessions opens (a value other than the password in each open-session
+/// register): every module session, then the device session. Goes on
 /// past a failure; the first failure's code, 0 when all ended.
 int CloseModuleSessions(const TSessionContext& context);
 } // namespace CModuleSessions

@@ -179,6 +179,10 @@ TEST_F(CModuleSessionsTest, OverTcpEachModuleAndThenTheDeviceOpenAroundAModuleWr
     EXPECT_EQ(*(closing + 3), module3[1]);
     EXPECT_EQ(m_log.first(), QStringLiteral("Open Session"));
     EXPECT_TRUE(m_log.contains(QStringLiteral("Close Session")));
+    // Closing writes a value other than the password: every session has ended.
+    EXPECT_FALSE(m_served.simulator.IsModuleSessionOpen(static_cast<uint16_t>(Address("HR_OPEN_SESSION", 1))));
+    EXPECT_FALSE(m_served.simulator.IsModuleSessionOpen(static_cast<uint16_t>(Address("HR_OPEN_SESSION", 3))));
+    EXPECT_FALSE(m_served.simulator.IsSessionOpen());
 }
 
 TEST_F(CModuleSessionsTest, OverASerialLineOnlyTheDeviceSessionOpens)
