@@ -60,6 +60,34 @@ inline std::shared_ptr<Device> Catalogued(const QString& productName)
     return nullptr;
 }
 
+/// Serves a built device and points the program's connection at it: a pseudo-terminal at 115200 baud,
+/// or loopback Modbus TCP. Null with the reason when it cannot.
+inline std::unique_ptr<SimLink> ServeBuiltOnLine(const DescriptionDevice::TServedDevice& built, bool serial,
+                                                 DeviceSimulator& simulator, QString* error)
+{
+    DescriptionDevice::Serve(simulator, built);
+    auto link =
+        SimLink::Start(simulator, serial ? SimLink::Medium::Pty : SimLink::Medium::ModbusTcp, 0, error);
+    if (!link) {
+        return nullptr;
+    }
+    ParametersCommunication parameters;
+    parameters.Address = 1;
+    parameters.Timeout = kReplyTimeoutMs;
+    parameters.BaudRateIndex = kBaudIndex115200;
+    parameters.Parity = 2;
+    if (serial) {
+        parameters.ProtocolType = CCommunicationController::kProtocolSerial;
+        parameters.Port = link->PtyPath().toUtf8();
+    } else {
+        parameters.ProtocolType = CCommunicationController::kProtocolTcp;
+        parameters.IpUrlAnsi = "127.0.0.1";
+        parameters.TcpPort = link->Port();
+    }
+    CConfigurationController::SetCommunicationParameters(parameters);
+    return link;
+}
+
 /// Serves the shipped description (with the modules plugged in their 1-based slots) and points the
 /// program's connection at it: a pseudo-terminal at 115200 baud, or loopback Modbus TCP. Null with the
 /// reason when it cannot.
@@ -84,26 +112,6 @@ inline std::unique_ptr<SimLink> ServeOnLine(const char* description,
     if (!DescriptionDevice::Build(served, options, &built, error)) {
         return nullptr;
     }
-    DescriptionDevice::Serve(simulator, built);
-    auto link =
-        SimLink::Start(simulator, serial ? SimLink::Medium::Pty : SimLink::Medium::ModbusTcp, 0, error);
-    if (!link) {
-        return nullptr;
-    }
-    ParametersCommunication parameters;
-    parameters.Address = 1;
-    parameters.Timeout = kReplyTimeoutMs;
-    parameters.BaudRateIndex = kBaudIndex115200;
-    parameters.Parity = 2;
-    if (serial) {
-        parameters.ProtocolType = CCommunicationController::kProtocolSerial;
-        parameters.Port = link->PtyPath().toUtf8();
-    } else {
-        parameters.ProtocolType = CCommunicationController::kProtocolTcp;
-        parameters.IpUrlAnsi = "127.0.0.1";
-        parameters.TcpPort = link->Port();
-    }
-    CConfigurationController::SetCommunicationParameters(parameters);
-    return link;
+    return ServeBuiltOnLine(built, serial, simulator, error);
 }
 } // namespace BenchProgram

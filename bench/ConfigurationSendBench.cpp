@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchProgram.h"
 #include "DescriptionDevice.h"
 #include "DescriptionGenerator.h"
 #include "DeviceSimulator.h"
@@ -27,25 +28,10 @@
 namespace CC = CCommunicationController;
 
 namespace {
-constexpr int kBaudIndex115200 = 7;
-constexpr int kBaudRate = 115200;
 constexpr int kBitsPerCharacter = 10;
 constexpr int kTcpPauseMs = 5;
-constexpr int kReplyTimeoutMs = 500;
 constexpr uint16_t kPassword = 4711;
 constexpr int kGeneratedRegisters = 2000;
-
-void EnsureProgram()
-{
-    static int argc = 1;
-    static char name[] = "orvalis_bench";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) {
-        static QCoreApplication application(argc, argv);
-    }
-    DescriptionDevice::InstallProgramReaders();
-    CConfigurationController::SetPasswordStore(std::make_shared<MemoryPasswordStore>());
-}
 
 /// The sample, or a generated description written to a scratch folder.
 bool LoadSendDescription(bool generated, const QTemporaryDir& folder, Device& device, QString* error)
@@ -106,7 +92,7 @@ bool SendConfiguration(const Device& device, int& registers)
 
 void BM_SendWholeConfiguration(benchmark::State& state)
 {
-    EnsureProgram();
+    BenchProgram::EnsureProgram();
     const bool generated = state.range(0) != 0;
     const bool serial = state.range(1) == 0;
     QTemporaryDir folder;
@@ -124,26 +110,11 @@ void BM_SendWholeConfiguration(benchmark::State& state)
         return;
     }
     DeviceSimulator simulator(1);
-    DescriptionDevice::Serve(simulator, built);
-    const auto link = SimLink::Start(simulator, serial ? SimLink::Medium::Pty : SimLink::Medium::ModbusTcp);
+    const auto link = BenchProgram::ServeBuiltOnLine(built, serial, simulator, &error);
     if (!link) {
-        state.SkipWithError("the simulated device did not start");
+        state.SkipWithError(error.toStdString().c_str());
         return;
     }
-    ParametersCommunication parameters;
-    parameters.Address = 1;
-    parameters.Timeout = kReplyTimeoutMs;
-    parameters.BaudRateIndex = kBaudIndex115200;
-    parameters.Parity = 2;
-    if (serial) {
-        parameters.ProtocolType = CC::kProtocolSerial;
-        parameters.Port = link->PtyPath().toUtf8();
-    } else {
-        parameters.ProtocolType = CC::kProtocolTcp;
-        parameters.IpUrlAnsi = "127.0.0.1";
-        parameters.TcpPort = link->Port();
-    }
-    CConfigurationController::SetCommunicationParameters(parameters);
     CConfigurationController::SetPassword(QString::number(kPassword));
     (void)CConfigurationController::SetCurrentDevice(device);
     FillValues(device);
@@ -165,13 +136,13 @@ void BM_SendWholeConfiguration(benchmark::State& state)
     // Per serial request the RTS hold, the last character's tail and the pause after an attempt; per
     // TCP request a pause before it.
     const int waitPerRequestMs =
-        serial ? CModBus::kRtsHoldMs + CModBus::TransmitTailMs(kBaudRate) + CModBus::kAttemptPauseMs
+        serial ? CModBus::kRtsHoldMs + CModBus::TransmitTailMs(BenchProgram::kBaudRate) + CModBus::kAttemptPauseMs
                : kTcpPauseMs;
     state.SetLabel(generated ? "generated 2000" : "KC480");
     state.counters["registers"] = registers;
     state.counters["transactions"] = transactions;
     state.counters["protocol_waits_ms"] = transactions * waitPerRequestMs;
-    state.counters["wire_ms"] = serial ? bytes * kBitsPerCharacter * 1000.0 / kBaudRate : 0.0;
+    state.counters["wire_ms"] = serial ? bytes * kBitsPerCharacter * 1000.0 / BenchProgram::kBaudRate : 0.0;
     CC::CloseTcp();
 }
 
