@@ -220,7 +220,9 @@ QTemporaryDir* FirmwareUpdateEndToEndTest::s_folder = nullptr;
 TEST_F(FirmwareUpdateEndToEndTest, UpdatesTheOpenDeviceFromTheConfigurationScreen)
 {
     std::shared_ptr<Device> described;
-    for (const auto& device : std::as_const(*CDescriptionsController::GetDeviceList())) {
+    // Held for the loop: the list is made anew on each call.
+    const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
+    for (const auto& device : std::as_const(*devices)) {
         if (device->GetAbout().GetProductName() == QLatin1String("Q40M12")) {
             described = device;
         }
