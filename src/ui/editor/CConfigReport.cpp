@@ -21,7 +21,9 @@
 #include "model/Register.h"
 #include "model/RegisterInformation.h"
 #include "model/readers/CDescriptionsController.h"
+#include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
+#include "session/CModuleRack.h"
 #include "session/CSlots.h"
 #include "ui/dialogs/CAppearance.h"
 
@@ -59,15 +61,36 @@ QImage Logo()
 }
 } // namespace
 
+/// A password is never printed: the device's (and its modules') password and session registers, and
+/// texts the screens hide.
+bool IsSecret(const QString& id, const std::shared_ptr<RegisterInformation>& information)
+{
+    const auto virtualInformation = std::dynamic_pointer_cast<VirtualInformation>(information);
+    if (virtualInformation && virtualInformation->GetHideText() == QLatin1String("1")) {
+        return true;
+    }
+    const DeviceRegisters registers = CConfigurationController::GetCurrentDevice().GetDeviceRegisters();
+    for (const QString& secret : {registers.GetProtectionRegisters().GetAutentication(),
+                                  registers.GetProtectionRegisters().GetPersonalization(),
+                                  registers.GetOpenSessionRegisters().GetUniqueIdentifier()}) {
+        if (!secret.isEmpty() && (id == secret || id.startsWith(secret + CModuleRack::kModuleSuffix))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Config_Report_Data ReportRow(const QString& id, bool stringRepresentation)
 {
     const auto reg = CRegistersLogicController::FindRegister(id);
     const auto information = reg ? reg->GetInformation() : nullptr;
     CRegistersLogicController::ComposeValue(id);
+    const QString value =
+        IsSecret(id, information)
+            ? QStringLiteral("****")
+            : CTranslationController::Translate(CRegistersLogicController::GetDisplayText(id, stringRepresentation, false));
     return {information ? information->GetMnemonic() : QString(),
-            information ? CTranslationController::Translate(information->GetExpandedName()) : QString(),
-            CTranslationController::Translate(
-                CRegistersLogicController::GetDisplayText(id, stringRepresentation, false))};
+            information ? CTranslationController::Translate(information->GetExpandedName()) : QString(), value};
 }
 
 QList<int> OccupiedSlots(const CSlots& rack)

@@ -1,4 +1,6 @@
 // The configuration screen's report of a shipped model: its rows, the document and the preview.
+#include <algorithm>
+
 #include <QtGui/QAction>
 #include <QtGui/QTextDocument>
 #include <QtPrintSupport/QPrintPreviewDialog>
@@ -7,6 +9,8 @@
 
 #include "ConfigurationFixture.h"
 #include "logic/CConstraintChecks.h"
+#include "logic/CRegisterLookup.h"
+#include "model/RegisterInformation.h"
 #include "model/Category.h"
 #include "support/DialogAnswer.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
@@ -58,4 +62,23 @@ TEST_F(ConfigReportInScreenTest, RowsOfTheThirdCategoryTheSameEachTime)
     EXPECT_TRUE(answer->Finished());
     EXPECT_EQ(answer->DialogObjectName(), QStringLiteral("ConfigReportPreview"));
     EXPECT_TRUE(savePdfOffered);
+}
+
+TEST_F(ConfigReportInScreenTest, TheDevicePasswordIsNeverPrinted)
+{
+    ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
+    TFrameConfigurationScreen screen(nullptr, QStringList(), true);
+    screen.LoadDevice();
+    const QString password =
+        CConfigurationController::GetCurrentDevice().GetDeviceRegisters().GetProtectionRegisters().GetPersonalization();
+    ASSERT_FALSE(password.isEmpty());
+    CRegistersLogicController::SetValue(password, 4321);
+
+    const auto document = screen.BuildConfigReport();
+    const auto row = std::find_if(screen.reportRows.cbegin(), screen.reportRows.cend(), [&](const auto& r) {
+        return r.mnemonic == CRegistersLogicController::FindRegister(password)->GetInformation()->GetMnemonic();
+    });
+    ASSERT_NE(row, screen.reportRows.cend()) << "the sample's report lists its password row";
+    EXPECT_EQ(row->value, QStringLiteral("****"));
+    EXPECT_FALSE(document->toPlainText().contains(QStringLiteral("4321")));
 }
