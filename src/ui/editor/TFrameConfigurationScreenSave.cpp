@@ -8,6 +8,7 @@
 #include "session/CConfigurationFileWriter.h"
 #include "ui/dialogs/TDialogAbout.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
+#include "ui/editor/TFrameFavoriteConfiguration.h"
 
 namespace {
 constexpr int kTextSavedTo = 213;
@@ -53,6 +54,10 @@ bool TFrameConfigurationScreen::WriteConfigurationFile(const SharedList<Register
     if (!offline) {
         // Registers never read yet are read now, so that the file holds the device's values.
         ReadMissingValues(registers);
+    }
+    if (activeConfigPage == kFavoritesPage && favoritesPage != nullptr) {
+        // The file holds what the favourite shows, also where a row was not left yet.
+        favoritesPage->CommitActiveFavorite();
     }
     QString error;
     if (CConfigurationFileWriter::WriteConfigurationFile(path, device, registers, hardwareVariantText,

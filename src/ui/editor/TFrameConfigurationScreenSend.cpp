@@ -14,6 +14,7 @@
 #include "session/CDevicePassword.h"
 #include "session/CSlots.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
+#include "ui/editor/TFrameFavoriteConfiguration.h"
 #include "ui/main/TFormMain.h"
 #include "ui/pages/CSendList.h"
 #include "ui/pages/TFrameListConfiguration.h"
@@ -44,6 +45,10 @@ void TFrameConfigurationScreen::SendToDevice()
             currentListPage->SendToDevice();
         }
         return;
+    }
+    if (activeConfigPage == kFavoritesPage && favoritesPage != nullptr) {
+        // A favourite's rows may show values not applied yet; the send below takes the cache.
+        favoritesPage->CommitActiveFavorite();
     }
     // The basic and favourites pages send the same changed configuration of the device through a page
     // of their own that lives for the send only.

@@ -1,7 +1,6 @@
 #include "ui/editor/TFrameFavoriteConfiguration.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
@@ -30,7 +29,6 @@
 #include "ui/editor/TFrameFavorite.h"
 #include "ui/editor/TFrameFavoriteRegister.h"
 #include "ui/pages/TFrameListConfiguration.h"
-#include "ui/pages/TFrameRegisterList.h"
 
 namespace {
 constexpr int kTextNameTaken = 251;
@@ -418,25 +416,19 @@ void TFrameFavoriteConfiguration::AskToApplyUnappliedEdit()
 std::optional<int64_t> TFrameFavoriteConfiguration::ShownValue(const TFrameListConfiguration& page,
                                                                const QString& uniqueIdentifier)
 {
+    // The list page reads its rows as it does when it applies them: units, options and times alike.
+    const int64_t shown = page.GetRegisterValue(uniqueIdentifier);
+    if (shown != CRegistersLogicController::NoValue) {
+        return shown;
+    }
     for (int i = 0; i < page.RowCount(); ++i) {
-        if (page.RowRegisterId(i) != uniqueIdentifier) {
-            continue;
-        }
-        const TFrameRegisterList* row = page.MadeRow(i);
-        int64_t value = CRegistersLogicController::NoValue;
-        if (row == nullptr) {
+        if (page.RowRegisterId(i) == uniqueIdentifier && page.MadeRow(i) == nullptr) {
             // A row not made yet shows the cache's value when it is made.
-            value = CRegistersLogicController::GetValue(uniqueIdentifier);
-        } else {
-            const QString text = row->hasOptions ? row->cbbTeste->currentText() : row->edtValue->text();
-            if (CRegistersLogicController::TextToValue(uniqueIdentifier, text, value) != 0) {
-                return std::nullopt;
+            const int64_t cached = CRegistersLogicController::GetValue(uniqueIdentifier);
+            if (cached != CRegistersLogicController::NoValue) {
+                return cached;
             }
         }
-        if (value == CRegistersLogicController::NoValue) {
-            return std::nullopt;
-        }
-        return value;
     }
     return std::nullopt;
 }

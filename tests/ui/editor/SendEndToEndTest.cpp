@@ -10,6 +10,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -22,10 +24,14 @@
 #include "comm/CCommunicationOperations.h"
 #include "logic/CComposedRegisters.h"
 #include "logic/CRegisterLookup.h"
+#include "logic/CStatementEvaluation.h"
 #include "logic/CValueToText.h"
 #include "services/CTranslationController.h"
+#include "services/IniFile.h"
 #include "support/DialogAnswer.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
+#include "ui/editor/TFrameFavorite.h"
+#include "ui/editor/TFrameFavoriteConfiguration.h"
 #include "ui/pages/CEditApplication.h"
 #include "ui/pages/TFrameListConfiguration.h"
 #include "ui/pages/TFrameRegisterList.h"
@@ -183,6 +189,50 @@ protected:
         return screen;
     }
 
+    /// A favourite of the registers, made on the Favorites page as a user does; its rows are shown.
+    TFrameFavorite* MakeFavorite(TFrameConfigurationScreen& screen, const QStringList& ids)
+    {
+        screen.LoadFavorites();
+        screen.SelectConfigPage(TFrameConfigurationScreen::kFavoritesPage);
+        TFrameFavoriteConfiguration* page = screen.FavoritesPage();
+        if (page == nullptr) {
+            ADD_FAILURE() << "no Favorites page";
+            return nullptr;
+        }
+        QTest::mouseClick(screen.btnPlus, Qt::LeftButton);
+        TFrameFavorite* editor = page->Editors().last();
+        for (const QString& id : ids) {
+            const QString mnemonic =
+                QLatin1Char('(') + RL::FindRegister(id)->GetInformation()->GetMnemonic() + QLatin1Char(')');
+            bool picked = false;
+            for (int tree = 0; tree < 2 && !picked; ++tree) {
+                QTreeWidget* widget = tree == 0 ? editor->treeRegistersRecursos : editor->treeRegistersCiclos;
+                const auto found = widget->findItems(mnemonic, Qt::MatchContains | Qt::MatchRecursive);
+                if (!found.isEmpty()) {
+                    editor->tabPagerRegisters->setCurrentIndex(tree);
+                    widget->setCurrentItem(found.first());
+                    editor->imgRightClick();
+                    picked = true;
+                }
+            }
+            EXPECT_TRUE(picked) << "no tree offers " << mnemonic.toStdString();
+        }
+        editor->edtName->setText(QStringLiteral("Tuning"));
+        editor->ApplyFavorite();
+        return editor;
+    }
+
+    /// The favourite's row of the register; null when it shows none.
+    static TFrameRegisterList* FavoriteRow(const TFrameFavorite& editor, const QString& id)
+    {
+        for (int i = 0; editor.listPage != nullptr && i < editor.listPage->RowCount(); ++i) {
+            if (editor.listPage->RowRegisterId(i) == id) {
+                return editor.listPage->Row(i);
+            }
+        }
+        return nullptr;
+    }
+
     std::shared_ptr<Device> m_device;
     std::unique_ptr<SimLink> m_link;
     DeviceSimulator m_simulator{1};
@@ -305,6 +355,76 @@ TEST_P(SendEndToEndTest, ANewPasswordSentWithTheConfigurationChangesTheDevicesAn
     EXPECT_EQ(CConfigurationController::GetPassword(), QString::number(kNewPassword));
     EXPECT_EQ(m_simulator.Registers().Holding(static_cast<uint16_t>(AddressOf(QStringLiteral("HR_FILTER")))),
               3);
+}
+
+// The user changes a favourite's values and sends without leaving the edit: the send takes what the
+// rows show, in the form they show it (with the unit, on a register with a decimal).
+TEST_P(SendEndToEndTest, ValuesShownOnAFavoriteAreSent)
+{
+    auto screen = OpenScreen();
+    const QString filter = QStringLiteral("HR_FILTER");
+    const QString band = QStringLiteral("HR_PB");
+    TFrameFavorite* editor = MakeFavorite(*screen, {filter, band});
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(screen->CurrentConfigPage(), TFrameConfigurationScreen::kFavoritesPage);
+    TFrameRegisterList* filterRow = FavoriteRow(*editor, filter);
+    TFrameRegisterList* bandRow = FavoriteRow(*editor, band);
+    ASSERT_NE(filterRow, nullptr);
+    ASSERT_NE(bandRow, nullptr);
+    const int64_t oldFilter = RL::GetValue(filter);
+    const int64_t newFilter = oldFilter == 5 ? 6 : 5;
+    const int64_t newBand = RL::GetValue(band) == 150 ? 160 : 150;
+    filterRow->edtValue->setText(QString::number(newFilter));
+    const int64_t oldBand = RL::GetValue(band);
+    RL::SetValue(band, newBand);
+    const QString bandText = RL::GetDisplayText(band, false, false);
+    RL::SetValue(band, oldBand);
+    bandRow->edtValue->setText(bandText);
+    ASSERT_TRUE(bandRow->edtValue->text().contains(QLatin1Char('%')))
+        << bandRow->edtValue->text().toStdString();
+
+    m_simulator.ClearRequests();
+    auto written = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    screen->SendToDevice();
+    EXPECT_TRUE(written->Finished());
+    EXPECT_TRUE(screen->GetWrittenToDevice());
+    const QList<QPair<int, int>> words = WrittenWords(m_simulator.Writes());
+    EXPECT_TRUE(words.contains({AddressOf(filter), static_cast<int>(newFilter)}));
+    EXPECT_TRUE(words.contains({AddressOf(band), static_cast<int>(newBand)}));
+    EXPECT_EQ(m_simulator.Registers().Holding(static_cast<uint16_t>(AddressOf(filter))), newFilter);
+    EXPECT_EQ(m_simulator.Registers().Holding(static_cast<uint16_t>(AddressOf(band))), newBand);
+}
+
+// Saving from the Favorites page writes the shown values; a shown value outside the limits is not
+// taken and the file keeps the cached one.
+TEST_P(SendEndToEndTest, SavingFromAFavoriteWritesItsShownValues)
+{
+    auto screen = OpenScreen();
+    const QString filter = QStringLiteral("HR_FILTER");
+    const QString band = QStringLiteral("HR_PB");
+    TFrameFavorite* editor = MakeFavorite(*screen, {filter, band});
+    ASSERT_NE(editor, nullptr);
+    TFrameRegisterList* filterRow = FavoriteRow(*editor, filter);
+    TFrameRegisterList* bandRow = FavoriteRow(*editor, band);
+    ASSERT_NE(filterRow, nullptr);
+    ASSERT_NE(bandRow, nullptr);
+    const int64_t newFilter = RL::GetValue(filter) == 5 ? 6 : 5;
+    const int64_t oldBand = RL::GetValue(band);
+    filterRow->edtValue->setText(QString::number(newFilter));
+    bandRow->edtValue->setText(QStringLiteral("600"));
+    ASSERT_FALSE(RL::IsWithinLimits(band, 6000));
+
+    const QString path = m_folder.filePath(QStringLiteral("favourite.orvc"));
+    auto chosen = TestSupport::AnswerNextDialog(
+        {TestSupport::Type(path, QStringLiteral("fileNameEdit")), TestSupport::Accept()});
+    auto confirmed = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    screen->SaveConfiguration(false, false);
+    EXPECT_TRUE(chosen->Finished());
+    EXPECT_TRUE(confirmed->Finished());
+    const IniFile file(path);
+    EXPECT_EQ(file.ReadString(QStringLiteral("REGISTERS_WRITABLE"), filter, {}), QString::number(newFilter));
+    EXPECT_EQ(file.ReadString(QStringLiteral("REGISTERS_WRITABLE"), band, {}), QString::number(oldBand));
+    EXPECT_EQ(RL::GetValue(band), oldBand);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, SendEndToEndTest,
