@@ -83,7 +83,9 @@ void TFrameConfigurationScreen::FillFavoriteRegisterList(const SharedList<Regist
         currentListPage != nullptr ? currentListPage->pageRegisters : registers;
     if (offline) {
         list = FilterDisplayableRegisters(list);
-        for (const auto& entry : std::as_const(*GetRegistersWithoutValue(list))) {
+        // Held for the loop: the list is made anew by the call.
+        const SharedList<RegisterIdentification> withoutValue = GetRegistersWithoutValue(list);
+        for (const auto& entry : std::as_const(*withoutValue)) {
             const QString id = entry->GetUniqueIdentifier();
             CRegistersLogicController::SetValue(id, CRegistersLogicController::FindRegister(id)
                                                         ->GetInformation()

@@ -151,6 +151,11 @@ TFormMain::TFormMain(QWidget* parent)
 
 TFormMain::~TFormMain()
 {
+    // Screens react to being hidden by calling back into this window: let them do so while it is whole,
+    // not from QWidget's destructor, when only its QWidget part is left.
+    for (TScreenFrame* frame : findChildren<TScreenFrame*>()) {
+        frame->hide();
+    }
     CLogController::SetLogSink({});
     CCommunicationController::SetBluetoothLogWindow({});
     TFormAux::SetBusyOverlayHandler({});
