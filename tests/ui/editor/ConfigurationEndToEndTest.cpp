@@ -19,6 +19,7 @@
 #include "DescriptionDevice.h"
 #include "DeviceSimulator.h"
 #include "SimLink.h"
+#include "SimulatedLine.h"
 #include "comm/CCommunicationController.h"
 #include "comm/CCommunicationOperations.h"
 #include "logic/CComposedRegisters.h"
@@ -50,7 +51,6 @@ namespace RL = CRegistersLogicController;
 
 namespace {
 constexpr int kBuildTimeoutMs = 60000;
-constexpr int kReplyTimeoutMs = 1000;
 
 struct TEndToEndCase
 {
@@ -73,36 +73,7 @@ std::vector<TEndToEndCase> Cases()
     return cases;
 }
 
-void UseLine(const SimLink& link, SimLink::Medium medium)
-{
-    CConfigurationController::SetPassword(QString());
-    CC::CloseTcp();
-    ParametersCommunication parameters;
-    parameters.Address = 1;
-    parameters.Timeout = kReplyTimeoutMs;
-    parameters.BaudRateIndex = 7;
-    parameters.Parity = 2;
-    if (medium == SimLink::Medium::Pty) {
-        parameters.ProtocolType = CC::kProtocolSerial;
-        parameters.Port = link.PtyPath().toUtf8();
-    } else {
-        parameters.ProtocolType = CC::kProtocolTcp;
-        parameters.TcpProtocolType = 0;
-        parameters.IpUrl = QStringLiteral("127.0.0.1");
-        parameters.IpUrlAnsi = "127.0.0.1";
-        parameters.TcpPort = link.Port();
-    }
-    CConfigurationController::SetCommunicationParameters(parameters);
-}
 
-TRegisterList AllRegisters(const Device& device)
-{
-    TRegisterList list = MakeSharedList<RegisterIdentification>();
-    for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {
-        list->append(std::make_shared<RegisterIdentification>(reg->GetInformation()->GetUniqueIdentifier()));
-    }
-    return list;
-}
 
 /// Row i shows register id with its editor and the value read from the device.
 void ExpectRowShowsReadValue(const TFrameRegisterList& row, const Device& device)

@@ -20,6 +20,7 @@
 #include "DeviceSimulator.h"
 #include "ShownRows.h"
 #include "SimLink.h"
+#include "SimulatedLine.h"
 #include "comm/CCommunicationController.h"
 #include "comm/CCommunicationOperations.h"
 #include "logic/CComposedRegisters.h"
@@ -42,39 +43,10 @@ namespace RL = CRegistersLogicController;
 
 namespace {
 constexpr int kBuildTimeoutMs = 60000;
-constexpr int kReplyTimeoutMs = 1000;
 const QString kSample = QStringLiteral("KC480.kdd");
 constexpr int kEnglish = 1;
 
-void UseLine(const SimLink& link, SimLink::Medium medium)
-{
-    CConfigurationController::SetPassword(QString());
-    CC::CloseTcp();
-    ParametersCommunication parameters;
-    parameters.Address = 1;
-    parameters.Timeout = kReplyTimeoutMs;
-    parameters.BaudRateIndex = 7;
-    parameters.Parity = 2;
-    if (medium == SimLink::Medium::Pty) {
-        parameters.ProtocolType = CC::kProtocolSerial;
-        parameters.Port = link.PtyPath().toUtf8();
-    } else {
-        parameters.ProtocolType = CC::kProtocolTcp;
-        parameters.IpUrl = QStringLiteral("127.0.0.1");
-        parameters.IpUrlAnsi = "127.0.0.1";
-        parameters.TcpPort = link.Port();
-    }
-    CConfigurationController::SetCommunicationParameters(parameters);
-}
 
-TRegisterList AllRegisters(const Device& device)
-{
-    TRegisterList list = MakeSharedList<RegisterIdentification>();
-    for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {
-        list->append(std::make_shared<RegisterIdentification>(reg->GetInformation()->GetUniqueIdentifier()));
-    }
-    return list;
-}
 
 /// Shows the list page that holds the register and returns its row; null when no page shows it.
 TFrameRegisterList* ShowRow(TFrameConfigurationScreen& screen, const QString& id)

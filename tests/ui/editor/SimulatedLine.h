@@ -1,0 +1,48 @@
+// The program's connection pointed at a simulated device, and a device's whole register list: what the
+// end-to-end tests of the configuration screen share.
+#pragma once
+
+#include "SimLink.h"
+#include "comm/CCommunicationController.h"
+#include "comm/CCommunicationOperations.h"
+#include "model/Device.h"
+#include "model/RegisterInformation.h"
+#include "services/CConfigurationController.h"
+#include "services/ParametersCommunication.h"
+
+namespace ConfigurationTest {
+
+/// Talks to the simulated device on `link` at Modbus address 1: its pseudo-terminal as an RTU line,
+/// or loopback Modbus TCP; no stored password, and no connection left from an earlier test.
+inline void UseLine(const SimLink& link, SimLink::Medium medium, int replyTimeoutMs = 1000)
+{
+    CConfigurationController::SetPassword(QString());
+    CCommunicationController::CloseTcp();
+    ParametersCommunication parameters;
+    parameters.Address = 1;
+    parameters.Timeout = replyTimeoutMs;
+    parameters.BaudRateIndex = 7;
+    parameters.Parity = 2;
+    if (medium == SimLink::Medium::Pty) {
+        parameters.ProtocolType = CCommunicationController::kProtocolSerial;
+        parameters.Port = link.PtyPath().toUtf8();
+    } else {
+        parameters.ProtocolType = CCommunicationController::kProtocolTcp;
+        parameters.TcpProtocolType = 0;
+        parameters.IpUrl = QStringLiteral("127.0.0.1");
+        parameters.IpUrlAnsi = "127.0.0.1";
+        parameters.TcpPort = link.Port();
+    }
+    CConfigurationController::SetCommunicationParameters(parameters);
+}
+
+/// Every register of the device, in its description's order.
+inline TRegisterList AllRegisters(const Device& device)
+{
+    TRegisterList list = MakeSharedList<RegisterIdentification>();
+    for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {
+        list->append(std::make_shared<RegisterIdentification>(reg->GetInformation()->GetUniqueIdentifier()));
+    }
+    return list;
+}
+} // namespace ConfigurationTest
