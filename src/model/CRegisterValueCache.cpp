@@ -52,6 +52,19 @@ void ClearValues()
     s_readValues.clear();
 }
 
+CacheSnapshot TakeSnapshot()
+{
+    const QMutexLocker locker(&s_mutex);
+    return CacheSnapshot{s_currentValues, s_readValues};
+}
+
+void RestoreSnapshot(const CacheSnapshot& snapshot)
+{
+    const QMutexLocker locker(&s_mutex);
+    s_currentValues = snapshot.currentValues;
+    s_readValues = snapshot.readValues;
+}
+
 bool AddRuleChanged(const QString& statementText)
 {
     const QMutexLocker locker(&s_mutex);

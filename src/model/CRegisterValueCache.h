@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -22,6 +23,16 @@ int64_t GetValue(const QString& uniqueIdentifier);
 int64_t GetReadValue(const QString& uniqueIdentifier);
 /// Empties the current and the read values; the rule list is left alone.
 void ClearValues();
+
+/// Every current and read value at one moment, for an operation that must be undone as a whole.
+struct CacheSnapshot
+{
+    std::map<QString, int64_t> currentValues;
+    std::map<QString, int64_t> readValues;
+};
+CacheSnapshot TakeSnapshot();
+/// Puts back exactly the values of the snapshot (values stored since are dropped).
+void RestoreSnapshot(const CacheSnapshot& snapshot);
 
 // The set-value statements run since the list was last emptied (compared as exact texts).
 /// Adds the text unless present; true when it was added, false when it had already run.
