@@ -72,16 +72,23 @@
   </Monitoring>
   <PAS>
     <Variant>
-      <Information><Identification>KC480-R</Identification><Description>Relay outputs</Description><Descriptionfull>Three relay outputs</Descriptionfull><HardwareTypeAddress>HR_HTYP</HardwareTypeAddress><HardwareTypeValue>0</HardwareTypeValue></Information>
+      <Information><Identification>KC480-R</Identification><Description>KC480 relay outputs</Description><Descriptionfull>Three relay outputs</Descriptionfull><HardwareTypeAddress>HR_HTYP</HardwareTypeAddress><HardwareTypeValue>0</HardwareTypeValue></Information>
       <HiddenRegisters></HiddenRegisters>
       <Screens><Screen>SCR_BASIC</Screen><Screen>SCR_INPUT</Screen><Screen>SCR_CONTROL</Screen><Screen>SCR_OUTPUTS</Screen><Screen>SCR_ALARM1</Screen><Screen>SCR_ALARM2</Screen><Screen>SCR_COMM</Screen><Screen>SCR_PROGRAMS</Screen><Screen>SCR_CALIBRATION</Screen><Screen>SCR_INFO</Screen></Screens>
     </Variant>
     <Variant>
-      <Information><Identification>KC480-RA</Identification><Description>Relay and analog output</Description><Descriptionfull>Two relay outputs and one 4-20 mA output</Descriptionfull><HardwareTypeAddress>HR_HTYP</HardwareTypeAddress><HardwareTypeValue>1</HardwareTypeValue></Information>
+      <Information><Identification>KC480-RA</Identification><Description>KC480 relay and analog output</Description><Descriptionfull>Two relay outputs and one 4-20 mA output</Descriptionfull><HardwareTypeAddress>HR_HTYP</HardwareTypeAddress><HardwareTypeValue>1</HardwareTypeValue></Information>
       <HiddenRegisters></HiddenRegisters>
       <Screens><Screen>SCR_BASIC</Screen><Screen>SCR_INPUT</Screen><Screen>SCR_CONTROL</Screen><Screen>SCR_OUTPUTS</Screen><Screen>SCR_ALARM1</Screen><Screen>SCR_ALARM2</Screen><Screen>SCR_COMM</Screen><Screen>SCR_PROGRAMS</Screen><Screen>SCR_CALIBRATION</Screen><Screen>SCR_INFO</Screen></Screens>
     </Variant>
   </PAS>
+  <ModelConversion>
+    <Variant>
+      <Information><Identification>Q40M12</Identification><Description>Q40M12 panel controller</Description><Descriptionfull>Panel controller with two relay outputs and one alarm, configured over Bluetooth LE</Descriptionfull><HardwareTypeAddress>VR_HTYP</HardwareTypeAddress><HardwareTypeValue>0</HardwareTypeValue><DeviceIdentifier>96</DeviceIdentifier></Information>
+      <HiddenRegisters></HiddenRegisters>
+      <Screens></Screens>
+    </Variant>
+  </ModelConversion>
   <RAS>
     <TotalPrograms>7</TotalPrograms>
     <SegmentsByProgram>9</SegmentsByProgram>

@@ -23,8 +23,8 @@ struct TVariantCase
 };
 
 const TVariantCase kVariantCases[] = {
-    {"First", 0, "KC480-R - Relay outputs"},
-    {"Second", 1, "KC480-RA - Relay and analog output"},
+    {"First", 0, "KC480-R - KC480 relay outputs"},
+    {"Second", 1, "KC480-RA - KC480 relay and analog output"},
     {"None", 5, ""},
 };
 

@@ -37,6 +37,7 @@ class CSlots;
 class TFExternalModules;
 class TFormMain;
 class TFrameBasicConfiguration;
+class TFrameChangeModel;
 class TFrameCyclesConfiguration;
 class TFrameFavoriteConfiguration;
 class TFrameListConfiguration;
@@ -82,6 +83,10 @@ public:
     void SetOpenMode(int mode) override { openMode = mode; }
     int GetFirmwareUpdateAllowed() const override { return openMode; }
     void ShowFirmwareUpdate() override;
+    bool ShowChangeModel() override;
+    /// After ShowChangeModel: offers only the newest loaded firmware of the product, chosen; false
+    /// when there is no conversion frame or no newer description.
+    bool ShowNewestFirmware() override;
     void ResizePages() override;
     bool IsOffline() const override { return offline; }
     void FrameExit() override;
@@ -308,6 +313,7 @@ private:
     void UpdatePageTabPictures();
 
     QPointer<TFormMain> mainForm;
+    QPointer<TFrameChangeModel> changeModelFrame;
     QStringList variantScreens;
     bool offline = false;
     std::vector<Tab_Config> tabs;

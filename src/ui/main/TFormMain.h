@@ -122,6 +122,7 @@ public:
     void RestoreConfigurationDevice();
     /// Copy of the device last opened from the scan screen or a file; Back restores it.
     void SetCurrentDeviceCopy(const Device& device) { currentDevice = device; }
+    Device CurrentDeviceCopy() const { return currentDevice; }
     void SetChangeModelAvailable(bool available) { changeModelAvailable = available; }
     void SetRampSoakOpen(bool open) { rampSoakOpen = open; }
     /// The entry the model conversion chose (empty after Cancel).

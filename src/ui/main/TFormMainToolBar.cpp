@@ -22,7 +22,6 @@ constexpr int kTextResetRASCaption = 1429;
 constexpr int kTextResetRASMessage = 1430;
 constexpr int kTextRASModelCaption = 1426;
 constexpr int kTextRASModelMessage = 1427;
-constexpr int kTextOpeningConverted = 2037;
 constexpr int kTextSendingInBatch = 2051;
 constexpr int kTextConvertingModel = 2052;
 constexpr int kTextConfigurationReport = 2053;
@@ -233,14 +232,21 @@ void TFormMain::btnChangeModelClick()
     }
     conversionTarget.clear();
     bool offered = true;
-    RunAuxHost([this, &offered] { offered = configurationScreen->ShowChangeModel(); });
+    const bool newestFirmware = newerFirmwareAvailable;
+    RunAuxHost([this, &offered, newestFirmware] {
+        offered = configurationScreen->ShowChangeModel();
+        // The confirmed conversion to the newest firmware is shown chosen, so the user sees what Apply
+        // does; a newer description that has gone leaves the ordinary lists.
+        if (offered && newestFirmware) {
+            (void)configurationScreen->ShowNewestFirmware();
+        }
+    });
     if (!offered) {
         ShowNotAvailable(kTextConvertingModel);
         return;
     }
     if (!conversionTarget.isEmpty()) {
-        // Opening the converted configuration belongs to the conversion and configuration screens.
-        ShowNotAvailable(kTextOpeningConverted);
+        ShowConfigurationScreen(true, true, 0, QString::fromUtf8(conversionTarget));
     }
 }
 

@@ -70,6 +70,8 @@ public:
     virtual void ShowFirmwareUpdate() {}
     /// The model-conversion frame into the pop-up host; false when this screen has no conversion (yet).
     virtual bool ShowChangeModel() { return false; }
+    /// The conversion frame just placed offers only the newest loaded firmware of the product.
+    virtual bool ShowNewestFirmware() { return false; }
     virtual void ExportFavorite() {}
     /// The first page shown after opening: Favorites when there are favourites (and the screen is not
     /// offline), else the view mode's default.

@@ -118,7 +118,7 @@ TEST_F(TFormMainDeviceTest, AReadDeviceOpensOnItsConfigurationScreen)
     EXPECT_EQ(screen->loads, 1);
     EXPECT_TRUE(screen->pagesReady);
     EXPECT_EQ(screen->openMode, 1);
-    EXPECT_EQ(screen->hardwareVariantText, QStringLiteral("KC480-R - Relay outputs"));
+    EXPECT_EQ(screen->hardwareVariantText, QStringLiteral("KC480-R - KC480 relay outputs"));
     EXPECT_TRUE(screen->variantScreens.contains(QStringLiteral("SCR_OUTPUTS")));
     EXPECT_EQ(CRegistersLogicController::GetReadValue(QStringLiteral("HR_HTYP")), 0);
     EXPECT_TRUE(

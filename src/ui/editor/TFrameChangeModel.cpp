@@ -1,0 +1,386 @@
+#include "ui/editor/TFrameChangeModel.h"
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include "model/CRegisterValueCache.h"
+#include "model/readers/CDescriptionsController.h"
+#include "services/CConfigurationController.h"
+#include "services/CLogController.h"
+#include "services/CTranslationController.h"
+#include "ui/dialogs/TDialog.h"
+#include "ui/dialogs/TFormAux.h"
+#include "ui/main/TFormMain.h"
+
+namespace {
+constexpr int kWidth = 765;
+constexpr int kHeight = 575;
+constexpr int kColumnWidth = 300;
+constexpr int kTextApply = 26;
+constexpr int kTextCancel = 41;
+constexpr int kTextTitle = 145;
+constexpr int kTextCurrentModel = 146;
+constexpr int kTextNewModel = 147;
+constexpr int kTextCurrentDescription = 148;
+constexpr int kTextNewDescription = 149;
+constexpr int kTextFamily = 1998;
+constexpr int kTextNoDescription = 2065;
+constexpr int kTextConversionFailed = 2066;
+
+QString s_conversionFolder;
+
+QString Text(int number) { return CTranslationController::GetText(number); }
+
+QString DescriptionOf(const PAInformation& entry)
+{
+    return CTranslationController::Translate(entry.GetDescriptionFull());
+}
+} // namespace
+
+TFrameChangeModel::TFrameChangeModel(QWidget* owner, SharedList<PAInformation> hardwareVariants,
+                                     SharedList<PAInformation> modelConversions)
+    : QFrame(owner)
+    , hardwareVariants(hardwareVariants ? std::move(hardwareVariants) : MakeSharedList<PAInformation>())
+    , modelConversions(modelConversions ? std::move(modelConversions) : MakeSharedList<PAInformation>())
+{
+    setObjectName(QStringLiteral("TFrameChangeModel"));
+    setFixedSize(kWidth, kHeight);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(20, 30, 20, 5);
+    pnlTitle = new QFrame(this);
+    pnlTitle->setObjectName(QStringLiteral("pnlTitle"));
+    outer->addWidget(pnlTitle);
+
+    auto* root = new QVBoxLayout(pnlTitle);
+    root->setContentsMargins(5, 0, 5, 0);
+    root->setSpacing(6);
+    lblTitle = new QLabel(pnlTitle);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setAlignment(Qt::AlignCenter);
+    lblTitle->setWordWrap(true);
+    root->addWidget(lblTitle);
+
+    auto* columns = new QHBoxLayout();
+    columns->setSpacing(75);
+    auto* left = new QVBoxLayout();
+    auto* right = new QVBoxLayout();
+    columns->addLayout(left);
+    columns->addLayout(right);
+    root->addLayout(columns, 1);
+
+    pnlCurrentModel = Panel(pnlTitle, QStringLiteral("pnlCurrentModel"));
+    lsbCurrentModel = new QListWidget(pnlCurrentModel);
+    lsbCurrentModel->setObjectName(QStringLiteral("lsbCurrentModel"));
+    lsbCurrentModel->setFixedHeight(28);
+    lsbCurrentModel->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pnlCurrentModel->layout()->addWidget(lsbCurrentModel);
+    left->addWidget(pnlCurrentModel);
+
+    pnlSelectFamily = Panel(pnlTitle, QStringLiteral("pnlSelectFamily"));
+    cbSelectFamily = new QComboBox(pnlSelectFamily);
+    cbSelectFamily->setObjectName(QStringLiteral("cbSelectFamily"));
+    pnlSelectFamily->layout()->addWidget(cbSelectFamily);
+    pnlSelectFamily->hide();
+    left->addWidget(pnlSelectFamily);
+
+    pnlNewModel = Panel(pnlTitle, QStringLiteral("pnlNewModel"));
+    lsbNewModel = new QListWidget(pnlNewModel);
+    lsbNewModel->setObjectName(QStringLiteral("lsbNewModel"));
+    pnlNewModel->layout()->addWidget(lsbNewModel);
+    left->addWidget(pnlNewModel, 1);
+
+    pnlCurrentModelDescription = Panel(pnlTitle, QStringLiteral("pnlCurrentModelDescription"));
+    lblCurrentModelDescription = new QLabel(pnlCurrentModelDescription);
+    lblCurrentModelDescription->setObjectName(QStringLiteral("lblCurrentModelDescription"));
+    lblCurrentModelDescription->setWordWrap(true);
+    lblCurrentModelDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblCurrentModelDescription->setMinimumHeight(50);
+    pnlCurrentModelDescription->layout()->addWidget(lblCurrentModelDescription);
+    right->addWidget(pnlCurrentModelDescription);
+
+    pnlNewModelDescription = Panel(pnlTitle, QStringLiteral("pnlNewModelDescription"));
+    lblNewModelDescription = new QLabel(pnlNewModelDescription);
+    lblNewModelDescription->setObjectName(QStringLiteral("lblNewModelDescription"));
+    lblNewModelDescription->setWordWrap(true);
+    lblNewModelDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblNewModelDescription->setMinimumHeight(120);
+    pnlNewModelDescription->layout()->addWidget(lblNewModelDescription);
+    right->addWidget(pnlNewModelDescription);
+    right->addStretch(1);
+
+    pnlBottom = new QFrame(pnlTitle);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    pnlBottom->setFixedHeight(70);
+    auto* buttons = new QHBoxLayout(pnlBottom);
+    buttons->addStretch(1);
+    btnCancel = new QPushButton(pnlBottom);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setMinimumSize(150, 35);
+    btnApply = new QPushButton(pnlBottom);
+    btnApply->setObjectName(QStringLiteral("btnApply"));
+    btnApply->setMinimumSize(150, 35);
+    buttons->addWidget(btnCancel);
+    buttons->addSpacing(32);
+    buttons->addWidget(btnApply);
+    root->addWidget(pnlBottom);
+
+    connect(lsbCurrentModel, &QListWidget::currentRowChanged, this, &TFrameChangeModel::lsbCurrentModelItemClick);
+    connect(lsbNewModel, &QListWidget::currentRowChanged, this, &TFrameChangeModel::lsbNewModelItemClick);
+    connect(cbSelectFamily, &QComboBox::activated, this, &TFrameChangeModel::cbSelectFamilyClick);
+    connect(btnApply, &QPushButton::clicked, this, &TFrameChangeModel::btnApplyClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TFrameChangeModel::btnCancelClick);
+
+    TranslateCaptions();
+    for (const std::shared_ptr<PAInformation>& variant : std::as_const(*this->hardwareVariants)) {
+        shownCodes.append(variant->GetIdentification());
+        if (IsCurrentVariant(*variant)) {
+            currentTexts.append(CModelConversion::ItemText(*variant));
+            currentDescriptions.append(DescriptionOf(*variant));
+        } else {
+            newTexts.append(CModelConversion::ItemText(*variant));
+            newDescriptions.append(DescriptionOf(*variant));
+        }
+    }
+    if (!this->modelConversions->isEmpty()) {
+        FillFamilies();
+    }
+}
+
+void TFrameChangeModel::SetMainForm(TFormMain* form) { mainForm = form; }
+
+void TFrameChangeModel::SetConversionFolder(const QString& folder) { s_conversionFolder = folder; }
+
+QFrame* TFrameChangeModel::Panel(QWidget* parent, const QString& name)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFixedWidth(kColumnWidth);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 4, 0, 4);
+    auto* caption = new QLabel(panel);
+    caption->setProperty("groupCaption", true);
+    caption->setWordWrap(true);
+    layout->addWidget(caption);
+    captions.append(caption);
+    return panel;
+}
+
+bool TFrameChangeModel::IsCurrentVariant(const PAInformation& entry) const
+{
+    bool ok = false;
+    const qlonglong typeValue = entry.GetHardwareTypeValue().toLongLong(&ok, 10);
+    // A type value that is not a number names no variant the device can be in.
+    if (!ok) {
+        return false;
+    }
+    const auto cached = static_cast<uint16_t>(CRegistersLogicController::GetValue(entry.GetHardwareTypeAddress()));
+    return static_cast<qlonglong>(cached) == typeValue;
+}
+
+void TFrameChangeModel::FillFamilies()
+{
+    QList<int32_t> families;
+    for (const SharedList<PAInformation>& entries : {hardwareVariants, modelConversions}) {
+        int32_t previous = 0;
+        for (const std::shared_ptr<PAInformation>& entry : std::as_const(*entries)) {
+            if (entry->GetDeviceIdentifier() != previous) {
+                families.append(entry->GetDeviceIdentifier());
+            }
+            previous = entry->GetDeviceIdentifier();
+        }
+    }
+    const SharedList<Device> catalogue = CDescriptionsController::GetDeviceList();
+    for (const int32_t family : families) {
+        if (!catalogue) {
+            break;
+        }
+        for (const std::shared_ptr<Device>& device : std::as_const(*catalogue)) {
+            if (device->GetIdentification().GetDeviceIdentifier() == family) {
+                cbSelectFamily->addItem(device->GetAbout().GetProductName());
+            }
+        }
+    }
+    cbSelectFamily->setCurrentIndex(0);
+    pnlSelectFamily->show();
+}
+
+void TFrameChangeModel::TranslateCaptions()
+{
+    lblTitle->setText(Text(kTextTitle).toUpper());
+    const int numbers[] = {kTextCurrentModel, kTextFamily, kTextNewModel, kTextCurrentDescription,
+                           kTextNewDescription};
+    for (qsizetype i = 0; i < captions.size() && i < static_cast<qsizetype>(std::size(numbers)); ++i) {
+        captions.at(i)->setText(Text(numbers[i]).toUpper());
+    }
+    btnCancel->setText(Text(kTextCancel).toUpper());
+    btnApply->setText(Text(kTextApply).toUpper());
+}
+
+void TFrameChangeModel::FillList(QListWidget* list, const QStringList& texts, const QStringList& descriptions,
+                                 QLabel* description)
+{
+    {
+        const QSignalBlocker blocker(list);
+        list->clear();
+        list->addItems(texts);
+    }
+    if (!texts.isEmpty()) {
+        list->setCurrentRow(0);
+        if (!descriptions.isEmpty()) {
+            description->setText(descriptions.constFirst());
+        }
+    }
+}
+
+void TFrameChangeModel::ShowModelLists()
+{
+    FillList(lsbCurrentModel, currentTexts, currentDescriptions, lblCurrentModelDescription);
+    FillList(lsbNewModel, newTexts, newDescriptions, lblNewModelDescription);
+}
+
+bool TFrameChangeModel::ShowNewestFirmware()
+{
+    const Device current = CConfigurationController::GetCurrentDevice();
+    QString code;
+    QString text;
+    QString description;
+    for (const std::shared_ptr<PAInformation>& variant : std::as_const(*hardwareVariants)) {
+        if (IsCurrentVariant(*variant)) {
+            code = variant->GetIdentification();
+            text = CModelConversion::ItemText(*variant);
+            description = DescriptionOf(*variant);
+            break;
+        }
+    }
+    const CModelConversion::TChoice choice =
+        CModelConversion::ChooseNewestFirmware(code, current, CDescriptionsController::GetDeviceList());
+    if (choice.kind != CModelConversion::TChoice::Kind::NewFirmware) {
+        return false;
+    }
+    if (text.isEmpty()) {
+        // A model without variants: the product itself.
+        const About about = choice.newDevice->GetAbout();
+        text = about.GetProductName() + QStringLiteral(" - ") + about.GetComercialName();
+        description = about.GetDescription();
+    }
+    newestFirmwareOnly = true;
+    newestFirmwareChoice = choice;
+    newTexts = {text};
+    newDescriptions = {description};
+    pnlSelectFamily->hide();
+    FillList(lsbNewModel, newTexts, newDescriptions, lblNewModelDescription);
+    return true;
+}
+
+void TFrameChangeModel::lsbCurrentModelItemClick(int index)
+{
+    if (index >= 0 && index < currentDescriptions.size()) {
+        lblCurrentModelDescription->setText(currentDescriptions.at(index));
+    }
+}
+
+void TFrameChangeModel::lsbNewModelItemClick(int index)
+{
+    if (index >= 0 && index < newDescriptions.size()) {
+        lblNewModelDescription->setText(newDescriptions.at(index));
+    }
+}
+
+void TFrameChangeModel::cbSelectFamilyClick()
+{
+    newTexts.clear();
+    newDescriptions.clear();
+    shownCodes.clear();
+    if (cbSelectFamily->currentIndex() == 0) {
+        for (const std::shared_ptr<PAInformation>& variant : std::as_const(*hardwareVariants)) {
+            shownCodes.append(variant->GetIdentification());
+            if (!IsCurrentVariant(*variant)) {
+                newTexts.append(CModelConversion::ItemText(*variant));
+                newDescriptions.append(DescriptionOf(*variant));
+            }
+        }
+    } else {
+        for (const std::shared_ptr<PAInformation>& entry : std::as_const(*modelConversions)) {
+            shownCodes.append(entry->GetIdentification());
+            newTexts.append(CModelConversion::ItemText(*entry));
+            newDescriptions.append(DescriptionOf(*entry));
+        }
+    }
+    {
+        const QSignalBlocker blocker(lsbNewModel);
+        lsbNewModel->clear();
+        lsbNewModel->addItems(newTexts);
+    }
+    if (!newTexts.isEmpty()) {
+        lsbNewModel->setCurrentRow(0);
+        lblNewModelDescription->setText(newDescriptions.constFirst());
+    }
+}
+
+void TFrameChangeModel::btnApplyClick()
+{
+    const QListWidgetItem* selected = lsbNewModel->currentItem();
+    if (selected == nullptr || !selected->isSelected()) {
+        return;
+    }
+    const QString itemText = selected->text();
+    const CModelConversion::TChoice choice =
+        newestFirmwareOnly ? newestFirmwareChoice
+                           : CModelConversion::Choose(itemText, CConfigurationController::GetCurrentDevice(),
+                                                      CDescriptionsController::GetDeviceList());
+    if (choice.kind == CModelConversion::TChoice::Kind::None) {
+        ShowMessage(Text(kTextNoDescription).arg(choice.targetProduct));
+        return;
+    }
+    CModelConversion::TDescriptionCopy copy;
+    if (mainForm) {
+        QPointer<TFormMain> form = mainForm;
+        copy.get = [form] { return form ? form->CurrentDeviceCopy() : Device(); };
+        copy.set = [form](const Device& device) {
+            if (form) {
+                form->SetCurrentDeviceCopy(device);
+            }
+        };
+    }
+    CModelConversion::TFailure failure;
+    const int result = CModelConversion::Apply(
+        choice, hardwareVariants, modelConversions,
+        s_conversionFolder.isEmpty() ? CModelConversion::ConversionFolder() : s_conversionFolder, copy, failure);
+    if (result != CModelConversion::kConversionOk) {
+        ShowMessage(Text(kTextConversionFailed).arg(failure.registerId, failure.value));
+        return;
+    }
+    if (mainForm) {
+        mainForm->SetConversionTarget(itemText.toUtf8());
+    }
+    CloseHost();
+}
+
+void TFrameChangeModel::btnCancelClick()
+{
+    if (mainForm) {
+        mainForm->SetConversionTarget(QByteArray());
+    }
+    CloseHost();
+}
+
+void TFrameChangeModel::ShowMessage(const QString& text)
+{
+    TDialog dialog(this, false, 3, 1);
+    dialog.SetTexts(QStringLiteral("Orvalis"), text, QStringLiteral("ok"));
+    (void)dialog.exec();
+    CLogController::Log(text);
+}
+
+void TFrameChangeModel::CloseHost()
+{
+    if (mainForm) {
+        mainForm->CloseAuxForm();
+    } else {
+        TFormAux::CloseAuxForm();
+    }
+}

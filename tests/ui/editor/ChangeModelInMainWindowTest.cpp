@@ -1,0 +1,220 @@
+// Converting the open configuration from the main window's convert-model action: the pop-up frame is
+// answered as a user would, and the main window reopens the configuration of the converted model.
+#include <QtCore/QFile>
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "ConfigurationFixture.h"
+#include "ShownRows.h"
+#include "services/IniFile.h"
+#include "support/DialogAnswer.h"
+#include "ui/editor/TFrameChangeModel.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
+#include "ui/main/TFormMain.h"
+
+using namespace ConfigurationTest;
+
+namespace {
+namespace RL = CRegistersLogicController;
+constexpr int kTimeoutMs = 60000;
+constexpr int kUsageConvertModel = 19;
+
+QString ReadText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool WriteText(const QString& path, const QString& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) > 0;
+}
+
+class ChangeModelInMainWindowTest : public ConfigurationFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConfigurationFixture::SetUp();
+        QDir().mkpath(CConfigurationController::GetUserDataFolder());
+        IniFile ini(CConfigurationController::GetPreferencesFileName());
+        ini.WriteInteger(QStringLiteral("PREFERENCES"), QStringLiteral("MESSAGECLOUD"), 1); // no first-run notice
+        ASSERT_TRUE(ini.UpdateFile());
+        (void)Catalogue();
+        TFrameConfigurationScreen::RegisterFactory();
+        // The tables shipped beside the program (the tests run from another folder).
+        TFrameChangeModel::SetConversionFolder(QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS "/../conversion"));
+    }
+
+    void TearDown() override
+    {
+        TestSupport::CancelDialogAnswers();
+        m_form.reset();
+        TScreenFrames::SetConfigurationFactory({});
+        CDeviceDescriptionController::SetDescriptorsFolder(QString());
+        TFrameChangeModel::SetConversionFolder(QString());
+        ConfigurationFixture::TearDown();
+    }
+
+    /// A main window that loaded the descriptions of the folder, showing the offline configuration of
+    /// the product (its defaults, then the given values) with its list pages built.
+    TFrameConfigurationScreen* OpenOffline(const QString& folder, const QString& product,
+                                           const QList<std::pair<const char*, int64_t>>& values)
+    {
+        CDeviceDescriptionController::SetDescriptorsFolder(folder);
+        m_form = std::make_unique<TFormMain>();
+        m_form->show();
+        if (!QTest::qWaitFor([this] { return m_form->IsDescriptionsLoaded(); }, kTimeoutMs)) {
+            ADD_FAILURE() << "the descriptions were not loaded";
+            return nullptr;
+        }
+        std::shared_ptr<Device> device;
+        for (const auto& loaded : std::as_const(*CDescriptionsController::GetDeviceList())) {
+            if (loaded->GetAbout().GetProductName() == product && !device) {
+                device = loaded;
+            }
+        }
+        if (!device || CConfigurationController::SetCurrentDevice(*device) != CConfigurationController::kConfigOk) {
+            ADD_FAILURE() << "no description of " << product.toStdString();
+            return nullptr;
+        }
+        FillDefaults(*device);
+        for (const auto& [name, value] : values) {
+            RL::SetValue(QLatin1String(name), value);
+        }
+        m_form->SetCurrentDeviceCopy(*device);
+        m_form->ShowConfigurationScreen(false, true, 0, QString());
+        return BuiltScreen();
+    }
+
+    /// The configuration screen the main window shows, once its list pages are built.
+    TFrameConfigurationScreen* BuiltScreen()
+    {
+        auto* screen = dynamic_cast<TFrameConfigurationScreen*>(m_form->ConfigurationScreen());
+        if (screen == nullptr || !QTest::qWaitFor([screen] { return screen->AreListPagesBuilt(); }, kTimeoutMs)) {
+            ADD_FAILURE() << "the configuration screen was not built";
+            return nullptr;
+        }
+        return screen;
+    }
+
+    static QString ShownText(TFrameConfigurationScreen& screen, const QString& registerId)
+    {
+        QString shown;
+        ForEachShownRow(screen, [&](const TFrameRegisterList& row) {
+            if (row.registerId == registerId && shown.isEmpty()) {
+                shown = row.cbbTeste->isVisibleTo(&row) ? row.cbbTeste->currentText() : row.edtValue->text();
+            }
+        });
+        return shown;
+    }
+
+    std::unique_ptr<TFormMain> m_form;
+};
+
+TEST_F(ChangeModelInMainWindowTest, ConvertedConfigurationOpensShowingTheConvertedValues)
+{
+    TFrameConfigurationScreen* before = OpenOffline(ShippedFolder(), QStringLiteral("KC480"), {{"HR_INPUT_TYPE", 6}});
+    ASSERT_NE(before, nullptr);
+    const QPointer<TFrameConfigurationScreen> old(before);
+    const uint16_t usageBefore = m_form->UsageCounters()[kUsageConvertModel];
+    auto answer = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([](QWidget* host) {
+             auto* frame = host->findChild<TFrameChangeModel*>();
+             ASSERT_NE(frame, nullptr);
+             frame->cbSelectFamily->setCurrentIndex(1); // the Q40M12 family
+             frame->cbSelectFamilyClick();
+         }),
+         TestSupport::Press(QStringLiteral("btnApply"))});
+    m_form->btnChangeModelClick();
+    EXPECT_TRUE(answer->Finished());
+
+    EXPECT_EQ(m_form->UsageCounters()[kUsageConvertModel], usageBefore + 1);
+    EXPECT_EQ(CConfigurationController::GetCurrentDevice().GetAbout().GetProductName(), QStringLiteral("Q40M12"));
+    EXPECT_EQ(m_form->CurrentDeviceCopy().GetAbout().GetProductName(), QStringLiteral("Q40M12"));
+    QTest::qWait(0); // the replaced screen goes after the event that replaced it
+    EXPECT_TRUE(old.isNull());
+    TFrameConfigurationScreen* screen = BuiltScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->IsOffline());
+    EXPECT_EQ(ShownText(*screen, QStringLiteral("HR_INPUT_TYPE")), QStringLiteral("Pt100"));
+}
+
+TEST_F(ChangeModelInMainWindowTest, CancelKeepsTheOpenConfiguration)
+{
+    TFrameConfigurationScreen* before = OpenOffline(ShippedFolder(), QStringLiteral("KC480"), {{"HR_SP", 321}});
+    ASSERT_NE(before, nullptr);
+    auto answer = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("btnCancel"))});
+    m_form->btnChangeModelClick();
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_EQ(m_form->ConfigurationScreen(), before);
+    EXPECT_EQ(CConfigurationController::GetCurrentDevice().GetAbout().GetProductName(), QStringLiteral("KC480"));
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_SP")), 321);
+}
+
+TEST_F(ChangeModelInMainWindowTest, NewestFirmwareIsShownChosenAndKeepsTheCurrentVariant)
+{
+    // The Q40M12 in two firmware versions, both with two variants told by the radio power register;
+    // the configuration is of the older one in its second variant.
+    const QString kdd = ReadText(ShippedFolder() + QStringLiteral("/Q40M12.kdd"));
+    QString kid = ReadText(ShippedFolder() + QStringLiteral("/Q40M12.kid"));
+    ASSERT_TRUE(kid.contains(QStringLiteral("<PAS></PAS>")));
+    const auto variant = [](const char* code, const char* description, int value) {
+        return QStringLiteral("<Variant><Information><Identification>%1</Identification><Description>%2</Description>"
+                              "<Descriptionfull>%2</Descriptionfull><HardwareTypeAddress>HR_BLE_POWER"
+                              "</HardwareTypeAddress><HardwareTypeValue>%3</HardwareTypeValue></Information>"
+                              "<HiddenRegisters></HiddenRegisters><Screens></Screens></Variant>")
+            .arg(QLatin1String(code), QLatin1String(description))
+            .arg(value);
+    };
+    kid.replace(QStringLiteral("<PAS></PAS>"), QStringLiteral("<PAS>") + variant("Q40M12-L", "Q40M12 low power", 0) +
+                                                   variant("Q40M12-H", "Q40M12 high power", 1) +
+                                                   QStringLiteral("</PAS>"));
+    const QString folder = m_folder.filePath(QStringLiteral("descriptors"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString older = QStringLiteral("<FirmwareVersion>105</FirmwareVersion>");
+    const QString olderInterface = QStringLiteral("<DeviceFirmwareVersion>105</DeviceFirmwareVersion>");
+    ASSERT_TRUE(kdd.contains(older) && kid.contains(olderInterface));
+    ASSERT_TRUE(WriteText(folder + QStringLiteral("/Q40M12.kdd"), kdd));
+    ASSERT_TRUE(WriteText(folder + QStringLiteral("/Q40M12.kid"), kid));
+    ASSERT_TRUE(WriteText(folder + QStringLiteral("/Q40M12_115.kdd"),
+                          QString(kdd).replace(older, QStringLiteral("<FirmwareVersion>115</FirmwareVersion>"))));
+    ASSERT_TRUE(WriteText(
+        folder + QStringLiteral("/Q40M12_115.kid"),
+        QString(kid).replace(olderInterface, QStringLiteral("<DeviceFirmwareVersion>115</DeviceFirmwareVersion>"))));
+
+    TFrameConfigurationScreen* before =
+        OpenOffline(folder, QStringLiteral("Q40M12"), {{"HR_BLE_POWER", 1}, {"HR_SP", 321}});
+    ASSERT_NE(before, nullptr);
+    ASSERT_EQ(CConfigurationController::GetCurrentDevice().GetIdentification().GetFirmwareVersion(), 105);
+    ASSERT_TRUE(m_form->IsNewerFirmwareAvailable());
+    ASSERT_TRUE(m_form->VisibleToolBarPanels().contains(QStringLiteral("pnlBtnChangeModel")));
+
+    auto confirmed = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    QStringList offered;
+    auto applied = TestSupport::AnswerNextDialog({TestSupport::Inspect([&offered](QWidget* host) {
+                                                      auto* frame = host->findChild<TFrameChangeModel*>();
+                                                      ASSERT_NE(frame, nullptr);
+                                                      for (int i = 0; i < frame->lsbNewModel->count(); ++i) {
+                                                          offered << frame->lsbNewModel->item(i)->text();
+                                                      }
+                                                      EXPECT_EQ(frame->lsbNewModel->currentRow(), 0);
+                                                  }),
+                                                  TestSupport::Press(QStringLiteral("btnApply"))});
+    m_form->btnChangeModelClick();
+    EXPECT_TRUE(confirmed->Finished());
+    EXPECT_TRUE(applied->Finished());
+    EXPECT_EQ(offered, QStringList{QStringLiteral("Q40M12-H - Q40M12 high power")});
+    EXPECT_EQ(CConfigurationController::GetCurrentDevice().GetIdentification().GetFirmwareVersion(), 115);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_BLE_POWER")), 1);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_SP")), 321);
+    ASSERT_NE(BuiltScreen(), nullptr);
+    EXPECT_FALSE(m_form->IsNewerFirmwareAvailable()); // the newest is open now
+}
+} // namespace
