@@ -21,7 +21,8 @@ QWidget* ChangeModelFrame(bool conversionFamily)
     CDescriptionsController::BuildCatalogue();
     CDeviceDescriptionController::SetDescriptorsFolder(QString());
     CRegistersLogicController::ClearValues();
-    for (const auto& device : std::as_const(*CDescriptionsController::GetDeviceList())) {
+    const SharedList<Device> catalogue = CDescriptionsController::GetDeviceList();
+    for (const auto& device : std::as_const(*catalogue)) {
         if (device->GetAbout().GetProductName() != QStringLiteral("KC480")) {
             continue;
         }

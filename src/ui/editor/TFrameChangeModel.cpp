@@ -78,12 +78,18 @@ TFrameChangeModel::TFrameChangeModel(QWidget* owner, SharedList<PAInformation> h
     lsbCurrentModel->setFixedHeight(28);
     lsbCurrentModel->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pnlCurrentModel->layout()->addWidget(lsbCurrentModel);
+    pnlCurrentModel->setFixedHeight(66);
     left->addWidget(pnlCurrentModel);
 
     pnlSelectFamily = Panel(pnlTitle, QStringLiteral("pnlSelectFamily"));
     cbSelectFamily = new QComboBox(pnlSelectFamily);
     cbSelectFamily->setObjectName(QStringLiteral("cbSelectFamily"));
     pnlSelectFamily->layout()->addWidget(cbSelectFamily);
+    pnlSelectFamily->setFixedHeight(60);
+    // The new-model list keeps its place whether the selector is offered or not.
+    QSizePolicy keepPlace = pnlSelectFamily->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    pnlSelectFamily->setSizePolicy(keepPlace);
     pnlSelectFamily->hide();
     left->addWidget(pnlSelectFamily);
 
@@ -92,6 +98,7 @@ TFrameChangeModel::TFrameChangeModel(QWidget* owner, SharedList<PAInformation> h
     lsbNewModel->setObjectName(QStringLiteral("lsbNewModel"));
     pnlNewModel->layout()->addWidget(lsbNewModel);
     left->addWidget(pnlNewModel, 1);
+    left->setSpacing(4);
 
     pnlCurrentModelDescription = Panel(pnlTitle, QStringLiteral("pnlCurrentModelDescription"));
     lblCurrentModelDescription = new QLabel(pnlCurrentModelDescription);
@@ -100,6 +107,8 @@ TFrameChangeModel::TFrameChangeModel(QWidget* owner, SharedList<PAInformation> h
     lblCurrentModelDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblCurrentModelDescription->setMinimumHeight(50);
     pnlCurrentModelDescription->layout()->addWidget(lblCurrentModelDescription);
+    static_cast<QVBoxLayout*>(pnlCurrentModelDescription->layout())->addStretch(1);
+    pnlCurrentModelDescription->setFixedHeight(126);
     right->addWidget(pnlCurrentModelDescription);
 
     pnlNewModelDescription = Panel(pnlTitle, QStringLiteral("pnlNewModelDescription"));
@@ -109,8 +118,11 @@ TFrameChangeModel::TFrameChangeModel(QWidget* owner, SharedList<PAInformation> h
     lblNewModelDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblNewModelDescription->setMinimumHeight(120);
     pnlNewModelDescription->layout()->addWidget(lblNewModelDescription);
+    static_cast<QVBoxLayout*>(pnlNewModelDescription->layout())->addStretch(1);
+    pnlNewModelDescription->setFixedHeight(150);
     right->addWidget(pnlNewModelDescription);
     right->addStretch(1);
+    right->setSpacing(4);
 
     pnlBottom = new QFrame(pnlTitle);
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));

@@ -75,7 +75,8 @@ protected:
             return nullptr;
         }
         std::shared_ptr<Device> device;
-        for (const auto& loaded : std::as_const(*CDescriptionsController::GetDeviceList())) {
+        const SharedList<Device> loadedList = CDescriptionsController::GetDeviceList();
+        for (const auto& loaded : std::as_const(*loadedList)) {
             if (loaded->GetAbout().GetProductName() == product && !device) {
                 device = loaded;
             }
