@@ -136,9 +136,10 @@ SharedList<Device> SelectNewestDescriptions(const SharedList<Device>& descriptio
     }
     for (const std::shared_ptr<Device>& description : std::as_const(*descriptions)) {
         const DeviceIdentification identity = description->GetIdentification();
-        if (!newest->isEmpty() &&
-            newest->constLast()->GetIdentification().GetDeviceIdentifier() == identity.GetDeviceIdentifier()) {
-            if (identity.GetFirmwareVersion() > newest->constLast()->GetIdentification().GetFirmwareVersion()) {
+        if (!newest->isEmpty() && newest->constLast()->GetIdentification().GetDeviceIdentifier() ==
+                                      identity.GetDeviceIdentifier()) {
+            if (identity.GetFirmwareVersion() >
+                newest->constLast()->GetIdentification().GetFirmwareVersion()) {
                 newest->last() = description;
             }
             continue;
@@ -173,8 +174,9 @@ int ApplyVariantDefaults(const QString& identification, const SharedList<PAInfor
             if (identifier == authentication) {
                 continue;
             }
-            QString text = identifier == entry->GetHardwareTypeAddress() ? entry->GetHardwareTypeValue()
-                                                                          : reg->GetInformation()->GetDefaultValue();
+            QString text = identifier == entry->GetHardwareTypeAddress()
+                               ? entry->GetHardwareTypeValue()
+                               : reg->GetInformation()->GetDefaultValue();
             if (text.isEmpty()) {
                 text = QStringLiteral("0");
             }
@@ -398,7 +400,8 @@ int Apply(const TChoice& choice, const SharedList<PAInformation>& variants,
         return ConvertToNewFirmware(choice.code, variants, *choice.newDevice, copy, failure);
     case TChoice::Kind::Table: {
         const Device current = CConfigurationController::GetCurrentDevice();
-        const IniFile table(ConversionFileName(conversionFolder, current.GetIdentification().GetDeviceIdentifier(),
+        const IniFile table(ConversionFileName(conversionFolder,
+                                               current.GetIdentification().GetDeviceIdentifier(),
                                                choice.newDevice->GetIdentification().GetDeviceIdentifier()));
         return ConvertRegisters(choice.code, conversions, table, *choice.newDevice, copy, failure);
     }

@@ -45,19 +45,20 @@ SharedList<Device> SelectNewestDescriptions(const SharedList<Device>& descriptio
 /// Every register of the current description except the authentication register back to its
 /// default, the variant register of the entry (by identification, any letter case) to the entry's
 /// value. An unknown identification changes nothing. Nothing is written when a number fails.
-[[nodiscard]] int ApplyVariantDefaults(const QString& identification, const SharedList<PAInformation>& entries,
-                                       TFailure& failure);
+[[nodiscard]] int ApplyVariantDefaults(const QString& identification,
+                                       const SharedList<PAInformation>& entries, TFailure& failure);
 
 /// Makes newDevice current keeping the values of the registers both descriptions share; new registers
 /// start at their defaults. On a failure everything is as before.
-[[nodiscard]] int ConvertToNewFirmware(const QString& identification, const SharedList<PAInformation>& variants,
-                                       const Device& newDevice, const TDescriptionCopy& copy, TFailure& failure);
+[[nodiscard]] int ConvertToNewFirmware(const QString& identification,
+                                       const SharedList<PAInformation>& variants, const Device& newDevice,
+                                       const TDescriptionCopy& copy, TFailure& failure);
 
 /// Makes newDevice current and carries the old values over through the conversion table. A register
 /// without a value stays without one. On a failure everything is as before.
 [[nodiscard]] int ConvertRegisters(const QString& identification, const SharedList<PAInformation>& entries,
-                                   const IniFile& table, const Device& newDevice, const TDescriptionCopy& copy,
-                                   TFailure& failure);
+                                   const IniFile& table, const Device& newDevice,
+                                   const TDescriptionCopy& copy, TFailure& failure);
 
 /// The conversion table of a pair of device identifiers ("512_528.ini" in the folder).
 QString ConversionFileName(const QString& folder, uint16_t oldIdentifier, uint16_t newIdentifier);

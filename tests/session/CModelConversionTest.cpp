@@ -23,7 +23,8 @@ std::shared_ptr<CRegister> ScaledRegister(const QString& identifier, const QStri
 {
     std::shared_ptr<CRegister> reg = MakeRegister(identifier, true, defaultValue);
     reg->SetVisualFormatting(VisualFormatting(
-        TypeConversion(), ValueTransformation(nullptr, std::make_shared<Expression>(QStringLiteral("VALUE*10"))),
+        TypeConversion(),
+        ValueTransformation(nullptr, std::make_shared<Expression>(QStringLiteral("VALUE*10"))),
         std::make_shared<ComplexRepresentation>(), std::make_shared<StringRepresentation>(), AffixAppend()));
     return reg;
 }
@@ -109,7 +110,8 @@ protected:
     static SharedList<PAInformation> Entries()
     {
         auto entries = MakeSharedList<PAInformation>();
-        entries->append(Entry(QStringLiteral("KB20"), QStringLiteral("KB20 new"), QString(), QStringLiteral("0"), 20));
+        entries->append(
+            Entry(QStringLiteral("KB20"), QStringLiteral("KB20 new"), QString(), QStringLiteral("0"), 20));
         return entries;
     }
 
@@ -123,18 +125,18 @@ uint16_t IdentifierOf(const Device& device) { return device.GetIdentification().
 TEST(CModelConversionNewestTest, KeepsTheNewestOfEachRunOfOneIdentifier)
 {
     auto list = MakeSharedList<Device>();
-    const std::pair<uint16_t, uint16_t> descriptions[] = {{1, 20}, {1, 10}, {1, 15}, {2, 7},
+    const std::pair<uint16_t, uint16_t> descriptions[] = {{1, 20}, {1, 10}, {1, 15},    {2, 7},
                                                           {2, 7},  {1, 30}, {3, 65535}, {3, 1}};
     for (const auto& [identifier, firmware] : descriptions) {
-        list->append(std::make_shared<Device>(MakeModel(QStringLiteral("K%1").arg(identifier), identifier,
-                                                        firmware, 1, {})));
+        list->append(std::make_shared<Device>(
+            MakeModel(QStringLiteral("K%1").arg(identifier), identifier, firmware, 1, {})));
     }
     (*list)[3] = std::make_shared<Device>(MakeModel(QStringLiteral("first"), 2, 7, 1, {}));
     const SharedList<Device> newest = MC::SelectNewestDescriptions(list);
     ASSERT_EQ(newest->size(), 4);
     EXPECT_EQ(newest->at(0)->GetIdentification().GetFirmwareVersion(), 20);
     EXPECT_EQ(newest->at(1)->GetAbout().GetProductName(), QStringLiteral("first")); // equal versions
-    EXPECT_EQ(newest->at(2)->GetIdentification().GetFirmwareVersion(), 30); // not adjacent: its own run
+    EXPECT_EQ(newest->at(2)->GetIdentification().GetFirmwareVersion(), 30);    // not adjacent: its own run
     EXPECT_EQ(newest->at(3)->GetIdentification().GetFirmwareVersion(), 65535); // unsigned comparison
 }
 
@@ -151,8 +153,8 @@ TEST_F(CModelConversionTest, VariantDefaultsResetEditedValuesButNotTheAuthentica
     auto variants = MakeSharedList<PAInformation>();
     variants->append(Entry(QStringLiteral("KX100-A"), QStringLiteral("KX100 a"), QStringLiteral("HR_HTYP"),
                            QStringLiteral("4")));
-    variants->append(Entry(QStringLiteral("KX100-B"), QStringLiteral("KX100 b"), QStringLiteral("HR_HTYP"),
-                           QString()));
+    variants->append(
+        Entry(QStringLiteral("KX100-B"), QStringLiteral("KX100 b"), QStringLiteral("HR_HTYP"), QString()));
     MC::TFailure failure;
 
     ASSERT_EQ(MC::ApplyVariantDefaults(QStringLiteral("kx100-a"), variants, failure), MC::kConversionOk);
@@ -176,9 +178,11 @@ TEST_F(CModelConversionTest, VariantDefaultsWithABadNumberWriteNothingAndNameIt)
                          MakeRegister(QStringLiteral("HR_LIMIT"), true, QStringLiteral("1e3"))}));
     CR::SetValue(QStringLiteral("HR_SP"), 75);
     auto variants = MakeSharedList<PAInformation>();
-    variants->append(Entry(QStringLiteral("KX100-A"), QString(), QStringLiteral("HR_HTYP"), QStringLiteral("1")));
+    variants->append(
+        Entry(QStringLiteral("KX100-A"), QString(), QStringLiteral("HR_HTYP"), QStringLiteral("1")));
     MC::TFailure failure;
-    EXPECT_EQ(MC::ApplyVariantDefaults(QStringLiteral("KX100-A"), variants, failure), MC::kConversionBadNumber);
+    EXPECT_EQ(MC::ApplyVariantDefaults(QStringLiteral("KX100-A"), variants, failure),
+              MC::kConversionBadNumber);
     EXPECT_EQ(failure.registerId, QStringLiteral("HR_LIMIT"));
     EXPECT_EQ(failure.value, QStringLiteral("1e3"));
     EXPECT_EQ(CR::GetValue(QStringLiteral("HR_SP")), 75);
@@ -213,10 +217,7 @@ const TTableCase kTableCases[] = {
      "[Unique_ID]\nHR_C=HR_C\n[Priority]\nHR_C=\n[No_writing]\nHR_C=\n[HR_C]\n3=31\n",
      {},
      {{"HR_C", 31}}},
-    {"NoWritingKeepsTheNewDefault",
-     "[No_writing]\nHR_B=\n",
-     {},
-     {{"HR_B", 22}, {"HR_C", 3}}},
+    {"NoWritingKeepsTheNewDefault", "[No_writing]\nHR_B=\n", {}, {{"HR_B", 22}, {"HR_C", 3}}},
     {"PriorityMappedToAnotherRegisterWritesUnderTheMappedOne",
      "[Unique_ID]\nHR_A=HR_X\n[Priority]\nHR_A=\n",
      {},
@@ -225,13 +226,11 @@ const TTableCase kTableCases[] = {
      "[Unique_ID]\nHR_B=HR_B\nHR_C=HR_C\n[HR_B]\n2=20\n[HR_C]\n3=30\n",
      {{"HR_B", kNoValue}},
      {{"HR_B", kNoValue}, {"HR_C", 30}}},
-    {"MembershipIsDecidedByExactNames",
-     "[Unique_ID]\nhr_c=HR_X\n",
-     {},
-     {{"HR_C", 3}, {"HR_X", 66}}},
+    {"MembershipIsDecidedByExactNames", "[Unique_ID]\nhr_c=HR_X\n", {}, {{"HR_C", 3}, {"HR_X", 66}}},
 };
 
-class CModelConversionTableTest : public CModelConversionTest, public ::testing::WithParamInterface<TTableCase>
+class CModelConversionTableTest : public CModelConversionTest,
+                                  public ::testing::WithParamInterface<TTableCase>
 {
 };
 
@@ -243,7 +242,8 @@ TEST_P(CModelConversionTableTest, ConvertsThroughTheTable)
     }
     const IniFile table = Table(GetParam().table);
     MC::TFailure failure;
-    ASSERT_EQ(MC::ConvertRegisters(QStringLiteral("KB20"), Entries(), table, NewModel(), m_copy, failure), MC::kConversionOk)
+    ASSERT_EQ(MC::ConvertRegisters(QStringLiteral("KB20"), Entries(), table, NewModel(), m_copy, failure),
+              MC::kConversionOk)
         << failure.registerId.toStdString() << " " << failure.value.toStdString();
     EXPECT_EQ(IdentifierOf(CConfigurationController::GetCurrentDevice()), 20);
     EXPECT_EQ(IdentifierOf(m_mainCopy), 20);
@@ -307,7 +307,8 @@ TEST_F(CModelConversionTest, NewerFirmwareKeepsSharedValuesAndStartsNewRegisters
                               MakeRegister(QStringLiteral("HR_HTYP"), false, QStringLiteral("2")),
                               MakeRegister(QStringLiteral("HR_PASS"), true, QStringLiteral("9053"))});
     auto variants = MakeSharedList<PAInformation>();
-    variants->append(Entry(QStringLiteral("KX100-A"), QString(), QStringLiteral("HR_HTYP"), QStringLiteral("3")));
+    variants->append(
+        Entry(QStringLiteral("KX100-A"), QString(), QStringLiteral("HR_HTYP"), QStringLiteral("3")));
     MC::TFailure failure;
     ASSERT_EQ(MC::ConvertToNewFirmware(QStringLiteral("KX100-A"), variants, newer, m_copy, failure),
               MC::kConversionOk);
@@ -327,7 +328,8 @@ TEST_F(CModelConversionTest, NewerFirmwareWithABadDefaultChangesNothing)
     const Device newer = MakeModel(QStringLiteral("KX100"), 4801, 130, 2,
                                    {MakeRegister(QStringLiteral("HR_SP"), true, QStringLiteral("x20"))});
     auto variants = MakeSharedList<PAInformation>();
-    variants->append(Entry(QStringLiteral("KX100-A"), QString(), QStringLiteral("HR_HTYP"), QStringLiteral("3")));
+    variants->append(
+        Entry(QStringLiteral("KX100-A"), QString(), QStringLiteral("HR_HTYP"), QStringLiteral("3")));
     MC::TFailure failure;
     EXPECT_EQ(MC::ConvertToNewFirmware(QStringLiteral("KX100-A"), variants, newer, m_copy, failure),
               MC::kConversionBadNumber);

@@ -140,7 +140,8 @@ TFrameChangeModel::TFrameChangeModel(QWidget* owner, SharedList<PAInformation> h
     buttons->addWidget(btnApply);
     root->addWidget(pnlBottom);
 
-    connect(lsbCurrentModel, &QListWidget::currentRowChanged, this, &TFrameChangeModel::lsbCurrentModelItemClick);
+    connect(lsbCurrentModel, &QListWidget::currentRowChanged, this,
+            &TFrameChangeModel::lsbCurrentModelItemClick);
     connect(lsbNewModel, &QListWidget::currentRowChanged, this, &TFrameChangeModel::lsbNewModelItemClick);
     connect(cbSelectFamily, &QComboBox::activated, this, &TFrameChangeModel::cbSelectFamilyClick);
     connect(btnApply, &QPushButton::clicked, this, &TFrameChangeModel::btnApplyClick);
@@ -189,7 +190,8 @@ bool TFrameChangeModel::IsCurrentVariant(const PAInformation& entry) const
     if (!ok) {
         return false;
     }
-    const auto cached = static_cast<uint16_t>(CRegistersLogicController::GetValue(entry.GetHardwareTypeAddress()));
+    const auto cached =
+        static_cast<uint16_t>(CRegistersLogicController::GetValue(entry.GetHardwareTypeAddress()));
     return static_cast<qlonglong>(cached) == typeValue;
 }
 
@@ -361,7 +363,8 @@ void TFrameChangeModel::btnApplyClick()
     CModelConversion::TFailure failure;
     const int result = CModelConversion::Apply(
         choice, hardwareVariants, modelConversions,
-        s_conversionFolder.isEmpty() ? CModelConversion::ConversionFolder() : s_conversionFolder, copy, failure);
+        s_conversionFolder.isEmpty() ? CModelConversion::ConversionFolder() : s_conversionFolder, copy,
+        failure);
     if (result != CModelConversion::kConversionOk) {
         ShowMessage(Text(kTextConversionFailed).arg(failure.registerId, failure.value));
         return;

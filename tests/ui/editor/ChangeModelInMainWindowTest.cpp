@@ -44,7 +44,8 @@ protected:
         ConfigurationFixture::SetUp();
         QDir().mkpath(CConfigurationController::GetUserDataFolder());
         IniFile ini(CConfigurationController::GetPreferencesFileName());
-        ini.WriteInteger(QStringLiteral("PREFERENCES"), QStringLiteral("MESSAGECLOUD"), 1); // no first-run notice
+        ini.WriteInteger(QStringLiteral("PREFERENCES"), QStringLiteral("MESSAGECLOUD"),
+                         1); // no first-run notice
         ASSERT_TRUE(ini.UpdateFile());
         (void)Catalogue();
         TFrameConfigurationScreen::RegisterFactory();
@@ -81,7 +82,8 @@ protected:
                 device = loaded;
             }
         }
-        if (!device || CConfigurationController::SetCurrentDevice(*device) != CConfigurationController::kConfigOk) {
+        if (!device ||
+            CConfigurationController::SetCurrentDevice(*device) != CConfigurationController::kConfigOk) {
             ADD_FAILURE() << "no description of " << product.toStdString();
             return nullptr;
         }
@@ -98,7 +100,8 @@ protected:
     TFrameConfigurationScreen* BuiltScreen()
     {
         auto* screen = dynamic_cast<TFrameConfigurationScreen*>(m_form->ConfigurationScreen());
-        if (screen == nullptr || !QTest::qWaitFor([screen] { return screen->AreListPagesBuilt(); }, kTimeoutMs)) {
+        if (screen == nullptr ||
+            !QTest::qWaitFor([screen] { return screen->AreListPagesBuilt(); }, kTimeoutMs)) {
             ADD_FAILURE() << "the configuration screen was not built";
             return nullptr;
         }
@@ -121,23 +124,25 @@ protected:
 
 TEST_F(ChangeModelInMainWindowTest, ConvertedConfigurationOpensShowingTheConvertedValues)
 {
-    TFrameConfigurationScreen* before = OpenOffline(ShippedFolder(), QStringLiteral("KC480"), {{"HR_INPUT_TYPE", 6}});
+    TFrameConfigurationScreen* before =
+        OpenOffline(ShippedFolder(), QStringLiteral("KC480"), {{"HR_INPUT_TYPE", 6}});
     ASSERT_NE(before, nullptr);
     const QPointer<TFrameConfigurationScreen> old(before);
     const uint16_t usageBefore = m_form->UsageCounters()[kUsageConvertModel];
-    auto answer = TestSupport::AnswerNextDialog(
-        {TestSupport::Inspect([](QWidget* host) {
-             auto* frame = host->findChild<TFrameChangeModel*>();
-             ASSERT_NE(frame, nullptr);
-             frame->cbSelectFamily->setCurrentIndex(1); // the Q40M12 family
-             frame->cbSelectFamilyClick();
-         }),
-         TestSupport::Press(QStringLiteral("btnApply"))});
+    auto answer =
+        TestSupport::AnswerNextDialog({TestSupport::Inspect([](QWidget* host) {
+                                           auto* frame = host->findChild<TFrameChangeModel*>();
+                                           ASSERT_NE(frame, nullptr);
+                                           frame->cbSelectFamily->setCurrentIndex(1); // the Q40M12 family
+                                           frame->cbSelectFamilyClick();
+                                       }),
+                                       TestSupport::Press(QStringLiteral("btnApply"))});
     m_form->btnChangeModelClick();
     EXPECT_TRUE(answer->Finished());
 
     EXPECT_EQ(m_form->UsageCounters()[kUsageConvertModel], usageBefore + 1);
-    EXPECT_EQ(CConfigurationController::GetCurrentDevice().GetAbout().GetProductName(), QStringLiteral("Q40M12"));
+    EXPECT_EQ(CConfigurationController::GetCurrentDevice().GetAbout().GetProductName(),
+              QStringLiteral("Q40M12"));
     EXPECT_EQ(m_form->CurrentDeviceCopy().GetAbout().GetProductName(), QStringLiteral("Q40M12"));
     QTest::qWait(0); // the replaced screen goes after the event that replaced it
     EXPECT_TRUE(old.isNull());
@@ -149,13 +154,15 @@ TEST_F(ChangeModelInMainWindowTest, ConvertedConfigurationOpensShowingTheConvert
 
 TEST_F(ChangeModelInMainWindowTest, CancelKeepsTheOpenConfiguration)
 {
-    TFrameConfigurationScreen* before = OpenOffline(ShippedFolder(), QStringLiteral("KC480"), {{"HR_SP", 321}});
+    TFrameConfigurationScreen* before =
+        OpenOffline(ShippedFolder(), QStringLiteral("KC480"), {{"HR_SP", 321}});
     ASSERT_NE(before, nullptr);
     auto answer = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("btnCancel"))});
     m_form->btnChangeModelClick();
     EXPECT_TRUE(answer->Finished());
     EXPECT_EQ(m_form->ConfigurationScreen(), before);
-    EXPECT_EQ(CConfigurationController::GetCurrentDevice().GetAbout().GetProductName(), QStringLiteral("KC480"));
+    EXPECT_EQ(CConfigurationController::GetCurrentDevice().GetAbout().GetProductName(),
+              QStringLiteral("KC480"));
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_SP")), 321);
 }
 
@@ -167,16 +174,17 @@ TEST_F(ChangeModelInMainWindowTest, NewestFirmwareIsShownChosenAndKeepsTheCurren
     QString kid = ReadText(ShippedFolder() + QStringLiteral("/Q40M12.kid"));
     ASSERT_TRUE(kid.contains(QStringLiteral("<PAS></PAS>")));
     const auto variant = [](const char* code, const char* description, int value) {
-        return QStringLiteral("<Variant><Information><Identification>%1</Identification><Description>%2</Description>"
-                              "<Descriptionfull>%2</Descriptionfull><HardwareTypeAddress>HR_BLE_POWER"
-                              "</HardwareTypeAddress><HardwareTypeValue>%3</HardwareTypeValue></Information>"
-                              "<HiddenRegisters></HiddenRegisters><Screens></Screens></Variant>")
+        return QStringLiteral(
+                   "<Variant><Information><Identification>%1</Identification><Description>%2</Description>"
+                   "<Descriptionfull>%2</Descriptionfull><HardwareTypeAddress>HR_BLE_POWER"
+                   "</HardwareTypeAddress><HardwareTypeValue>%3</HardwareTypeValue></Information>"
+                   "<HiddenRegisters></HiddenRegisters><Screens></Screens></Variant>")
             .arg(QLatin1String(code), QLatin1String(description))
             .arg(value);
     };
-    kid.replace(QStringLiteral("<PAS></PAS>"), QStringLiteral("<PAS>") + variant("Q40M12-L", "Q40M12 low power", 0) +
-                                                   variant("Q40M12-H", "Q40M12 high power", 1) +
-                                                   QStringLiteral("</PAS>"));
+    kid.replace(QStringLiteral("<PAS></PAS>"),
+                QStringLiteral("<PAS>") + variant("Q40M12-L", "Q40M12 low power", 0) +
+                    variant("Q40M12-H", "Q40M12 high power", 1) + QStringLiteral("</PAS>"));
     const QString folder = m_folder.filePath(QStringLiteral("descriptors"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString older = QStringLiteral("<FirmwareVersion>105</FirmwareVersion>");
@@ -184,11 +192,13 @@ TEST_F(ChangeModelInMainWindowTest, NewestFirmwareIsShownChosenAndKeepsTheCurren
     ASSERT_TRUE(kdd.contains(older) && kid.contains(olderInterface));
     ASSERT_TRUE(WriteText(folder + QStringLiteral("/Q40M12.kdd"), kdd));
     ASSERT_TRUE(WriteText(folder + QStringLiteral("/Q40M12.kid"), kid));
-    ASSERT_TRUE(WriteText(folder + QStringLiteral("/Q40M12_115.kdd"),
-                          QString(kdd).replace(older, QStringLiteral("<FirmwareVersion>115</FirmwareVersion>"))));
-    ASSERT_TRUE(WriteText(
-        folder + QStringLiteral("/Q40M12_115.kid"),
-        QString(kid).replace(olderInterface, QStringLiteral("<DeviceFirmwareVersion>115</DeviceFirmwareVersion>"))));
+    ASSERT_TRUE(
+        WriteText(folder + QStringLiteral("/Q40M12_115.kdd"),
+                  QString(kdd).replace(older, QStringLiteral("<FirmwareVersion>115</FirmwareVersion>"))));
+    ASSERT_TRUE(
+        WriteText(folder + QStringLiteral("/Q40M12_115.kid"),
+                  QString(kid).replace(
+                      olderInterface, QStringLiteral("<DeviceFirmwareVersion>115</DeviceFirmwareVersion>"))));
 
     TFrameConfigurationScreen* before =
         OpenOffline(folder, QStringLiteral("Q40M12"), {{"HR_BLE_POWER", 1}, {"HR_SP", 321}});

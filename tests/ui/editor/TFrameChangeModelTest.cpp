@@ -41,7 +41,8 @@ protected:
         ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
         CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
         CConfigurationController::SetLanguage(kEnglish);
-        m_interface = CDescriptionsController::GetInterfaceStructure(CConfigurationController::GetCurrentDevice());
+        m_interface =
+            CDescriptionsController::GetInterfaceStructure(CConfigurationController::GetCurrentDevice());
         // The tables shipped beside the program (the tests run from another folder).
         TFrameChangeModel::SetConversionFolder(QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS "/../conversion"));
     }
@@ -70,18 +71,21 @@ protected:
         return frame;
     }
 
-    TFrameChangeModel* ShippedFrame() { return Frame(m_interface.GetPAS(), m_interface.GetModelConversion()); }
+    TFrameChangeModel* ShippedFrame()
+    {
+        return Frame(m_interface.GetPAS(), m_interface.GetModelConversion());
+    }
 
     /// Arms an answer to the next message that records its text and presses its button.
     std::shared_ptr<const TestSupport::DialogAnswer> AnswerMessage(QString& text)
     {
-        return TestSupport::AnswerNextDialog({TestSupport::Inspect([&text](QWidget* dialog) {
-                                                  if (auto* label = dialog->findChild<QPlainTextEdit*>(
-                                                          QStringLiteral("LabelText"))) {
-                                                      text = label->toPlainText();
-                                                  }
-                                              }),
-                                              TestSupport::Press(QStringLiteral("ButtonPositive"))});
+        return TestSupport::AnswerNextDialog(
+            {TestSupport::Inspect([&text](QWidget* dialog) {
+                 if (auto* label = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))) {
+                     text = label->toPlainText();
+                 }
+             }),
+             TestSupport::Press(QStringLiteral("ButtonPositive"))});
     }
 
     static uint16_t CurrentIdentifier()
@@ -98,7 +102,8 @@ TEST_F(TFrameChangeModelTest, OffersTheOtherVariantsAndTheConversionFamilies)
 {
     RL::SetValue(QStringLiteral("HR_HTYP"), 0x10001); // only the low 16 bits tell the variant
     TFrameChangeModel* frame = ShippedFrame();
-    EXPECT_EQ(Items(frame->lsbCurrentModel), QStringList{QStringLiteral("KC480-RA - KC480 relay and analog output")});
+    EXPECT_EQ(Items(frame->lsbCurrentModel),
+              QStringList{QStringLiteral("KC480-RA - KC480 relay and analog output")});
     EXPECT_EQ(Items(frame->lsbNewModel), QStringList{QStringLiteral("KC480-R - KC480 relay outputs")});
     EXPECT_EQ(frame->lblNewModelDescription->text(), QStringLiteral("Three relay outputs"));
     ASSERT_TRUE(frame->pnlSelectFamily->isVisibleTo(frame));
@@ -163,7 +168,8 @@ TEST_F(TFrameChangeModelTest, EntryNamingNoLoadedProductSaysSoAndChangesNothing)
     auto answer = AnswerMessage(message);
     frame->btnApplyClick();
     EXPECT_TRUE(answer->Finished());
-    EXPECT_EQ(message, QStringLiteral("No loaded description is the model KZ9 unknown: nothing was converted."));
+    EXPECT_EQ(message,
+              QStringLiteral("No loaded description is the model KZ9 unknown: nothing was converted."));
     EXPECT_EQ(RL::TakeSnapshot().currentValues, before.currentValues);
     EXPECT_EQ(CurrentIdentifier(), 480);
     EXPECT_EQ(FormAux, m_host.get()); // the user may choose again
@@ -187,8 +193,9 @@ TEST_F(TFrameChangeModelTest, TableWithoutTheValueNamesItAndRestoresEverything)
     auto answer = AnswerMessage(message);
     frame->btnApplyClick();
     EXPECT_TRUE(answer->Finished());
-    EXPECT_EQ(message, QStringLiteral("The conversion stopped at register HR_INPUT_TYPE: the value 8 cannot be "
-                                      "converted. Nothing was changed."));
+    EXPECT_EQ(message,
+              QStringLiteral("The conversion stopped at register HR_INPUT_TYPE: the value 8 cannot be "
+                             "converted. Nothing was changed."));
     EXPECT_EQ(CurrentIdentifier(), 480);
     const RL::CacheSnapshot after = RL::TakeSnapshot();
     EXPECT_EQ(after.currentValues, before.currentValues);
