@@ -60,6 +60,7 @@ protected:
         TScreenFrames::SetConfigurationFactory({});
         CDeviceDescriptionController::SetDescriptorsFolder(QString());
         TFrameChangeModel::SetConversionFolder(QString());
+        RestoreShippedCatalogue();
         ConfigurationFixture::TearDown();
     }
 

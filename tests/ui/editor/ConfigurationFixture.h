@@ -33,6 +33,15 @@ inline SharedList<Device> Catalogue()
     return s_catalogue;
 }
 
+/// Makes the shipped descriptions the program's catalogue again (after a test that loaded others).
+inline void RestoreShippedCatalogue()
+{
+    DescriptionDevice::InstallProgramReaders();
+    CDeviceDescriptionController::SetDescriptorsFolder(ShippedFolder());
+    CDescriptionsController::BuildCatalogue();
+    CDeviceDescriptionController::SetDescriptorsFolder(QString());
+}
+
 /// The catalogued device of a product name, or null.
 inline std::shared_ptr<Device> CatalogueDevice(const QString& productName)
 {

@@ -38,6 +38,8 @@ protected:
     {
         ConfigurationFixture::SetUp();
         (void)Catalogue();
+        // The frame reads the program's catalogue, which an earlier test may have replaced.
+        RestoreShippedCatalogue();
         ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
         CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
         CConfigurationController::SetLanguage(kEnglish);
