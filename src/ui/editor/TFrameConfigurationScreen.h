@@ -222,6 +222,8 @@ public:
     /// The module sessions and the device's session around a send; 0 when they are open.
     int OpenModuleSessions() override;
     void CloseModuleSessions() override;
+    int WriteModuleBlocks(bool offline) override;
+    void EditModules() override;
     void MarkValuesChanged() override { valuesChanged = true; }
     void MarkWrittenToDevice() override;
     void ReturnAfterSend() override;

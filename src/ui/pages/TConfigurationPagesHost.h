@@ -43,6 +43,15 @@ public:
     virtual QString AcceptedPassword() const = 0;
     virtual int OpenModuleSessions() = 0;
     virtual void CloseModuleSessions() = 0;
+    /// After the device's own registers of a rack device: the register blocks of the plugged modules.
+    /// 0, or the result code of the block that failed.
+    virtual int WriteModuleBlocks(bool offline)
+    {
+        (void)offline;
+        return 0;
+    }
+    /// The main window's module edit (the list page's edit-modules button).
+    virtual void EditModules() {}
     /// Edited values reached the cache: there are changes to send or save.
     virtual void MarkValuesChanged() = 0;
     /// A write reached the device: written, and no change left unsent.

@@ -181,6 +181,14 @@ bool TFrameListConfiguration::WriteRegisters(const SharedList<RegisterIdentifica
         }
         return false;
     }
+    if (device.HasRack() && m_host != nullptr) {
+        const int moduleResult = m_host->WriteModuleBlocks(offline);
+        if (moduleResult != CCommunicationController::kResultOk) {
+            m_host->SetPageBusy(false, QString());
+            m_host->ShowResultCode(moduleResult);
+            return false;
+        }
+    }
     if (m_host != nullptr) {
         if (showDialog) {
             m_host->SetPageBusy(false, QString());
