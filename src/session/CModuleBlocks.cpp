@@ -98,6 +98,23 @@ QList<TModuleBlock> CollectModuleBlocks(const CSlots& rack, const TModuleMap& de
     return blocks;
 }
 
+bool HasChanges(const QList<TModuleBlock>& blocks, bool offline)
+{
+    for (const TModuleBlock& block : blocks) {
+        if (!block.registers) {
+            continue;
+        }
+        for (const auto& entry : std::as_const(*block.registers)) {
+            const QString identifier = entry->GetUniqueIdentifier();
+            if (offline || CRegistersLogicController::GetValue(identifier) !=
+                               CRegistersLogicController::GetReadValue(identifier)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 int WriteModuleBlocks(const QList<TModuleBlock>& blocks, bool offline, const CModuleRack::TLog& log)
 {
     for (const TModuleBlock& block : blocks) {

@@ -46,6 +46,10 @@ struct TModuleBlock
 QList<TModuleBlock> CollectModuleBlocks(const CSlots& rack, const TModuleMap& descriptions,
                                         const CModuleRack::TLog& log);
 
+/// Whether writing the blocks would send anything: offline, any register of a block; else a register
+/// whose cached value differs from the value last read.
+bool HasChanges(const QList<TModuleBlock>& blocks, bool offline);
+
 /// Writes the blocks with their cached values, each preceded by its two log lines ("---" and "Trying to
 /// write block k: start -> end"). Stops at the first failure and returns its result code; 0 when all
 /// were written. `offline` writes every register of a block, not only the changed ones.

@@ -223,7 +223,9 @@ public:
     int OpenModuleSessions() override;
     void CloseModuleSessions() override;
     int WriteModuleBlocks(bool offline) override;
+    bool HasModuleBlockChanges(bool offline) const override;
     void EditModules() override;
+    void ShowRampSoakEditor() override;
     void MarkValuesChanged() override { valuesChanged = true; }
     void MarkWrittenToDevice() override;
     void ReturnAfterSend() override;

@@ -207,10 +207,27 @@ int TFrameConfigurationScreen::WriteModuleBlocks(bool offline)
     return 0;
 }
 
+bool TFrameConfigurationScreen::HasModuleBlockChanges(bool offline) const
+{
+    const TFExternalModules* window = ModulesWindow();
+    if (window == nullptr) {
+        return false;
+    }
+    return CModuleBlocks::HasChanges(
+        CModuleBlocks::CollectModuleBlocks(window->Rack(), window->moduleDescriptions, {}), offline);
+}
+
 void TFrameConfigurationScreen::EditModules()
 {
     if (mainForm) {
         mainForm->EditModules();
+    }
+}
+
+void TFrameConfigurationScreen::ShowRampSoakEditor()
+{
+    if (mainForm) {
+        mainForm->btnRASClick();
     }
 }
 

@@ -118,7 +118,9 @@ void TFrameListConfiguration::SendToDevice()
     const SharedList<RegisterIdentification> registers = CSendList::CollectRegistersToSend(device, offline);
     sessionPassword.KeepDevicePassword(registers);
     bool written = false;
-    if (registers->isEmpty()) {
+    // The registers of a module reached through its blocks are no registers of the device's own list:
+    // their edits alone are something to send.
+    if (registers->isEmpty() && !(device.HasRack() && m_host->HasModuleBlockChanges(offline))) {
         m_host->SetPageBusy(false, QString());
         m_host->ShowPageMessage(CTranslationController::GetText(kTextNothingToSend), QString());
     } else {
