@@ -170,7 +170,7 @@ protected:
         options.password = DescriptionDevice::DefaultPassword();
         for (const int slot : {2, 5}) {
             DescriptionDevice::TPluggedModule plugged{slot, {}, m_descriptors + QStringLiteral("/block-session-module.kdd")};
-            ASSERT_TRUE(DescriptionDevice::LoadDescription(plugged.path, plugged.description, &error))
+            ASSERT_TRUE(DescriptionDevice::LoadDescription(plugged.source, plugged.description, &error))
                 << error.toStdString();
             options.modules.append(plugged);
         }
