@@ -12,6 +12,7 @@
 
 #include "ConfigurationFixture.h"
 #include "logic/CRegisterLookup.h"
+#include "logic/CValueToText.h"
 #include "services/IniFile.h"
 #include "session/CSlots.h"
 #include "session/CToolBarLayout.h"
@@ -22,6 +23,8 @@
 #include "ui/pages/TFrameListConfiguration.h"
 #include "ui/pages/TFrameListTools.h"
 #include "ui/pages/TFrameRegisterList.h"
+#include "ui/pages/TFrameCyclesConfiguration.h"
+#include "ui/pages/TFrameResourcesConfiguration.h"
 #include "ui/pages/TFrameScreenPager.h"
 
 using namespace ConfigurationTest;
