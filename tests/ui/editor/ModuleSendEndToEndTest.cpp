@@ -142,7 +142,8 @@ protected:
         }
         CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
         CConfigurationController::SetLanguage(kEnglish);
-        for (const auto& device : std::as_const(*CDescriptionsController::GetDeviceList())) {
+        const SharedList<Device> catalogue = CDescriptionsController::GetDeviceList(); // a new list
+        for (const auto& device : std::as_const(*catalogue)) {
             if (device->GetAbout().GetProductName() == QLatin1String("KRSESSION")) {
                 m_rack = device;
             }
