@@ -3,6 +3,7 @@
 // faceplates of every kind and the module tiles of 8- and 16-slot racks.
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QEnterEvent>
 #include <QtGui/QPalette>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
@@ -212,7 +213,7 @@ QWidget* Tiles()
         // The ramp/soak button as a programs page shows it; the second column as the mouse is over it.
         tools->pnlRASButton->show();
         if (slotCount == 16) {
-            QEvent enter(QEvent::Enter);
+            QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
             QCoreApplication::sendEvent(tools->btnEditModules, &enter);
             QCoreApplication::sendEvent(tools->btnRASTool, &enter);
         }
@@ -227,7 +228,7 @@ ORVALIS_SCREENSHOT(kMqttEditorExisting, "mqtt-editor-existing", [] { return Mqtt
 ORVALIS_SCREENSHOT(kMqttEditorHovered, "mqtt-editor-hovered", [] {
     auto* editor = static_cast<TFrameAddMQTTChannelScreen*>(MqttEditor(false));
     // The mouse over the source's panel: its border shows.
-    QEvent enter(QEvent::Enter);
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
     QCoreApplication::sendEvent(editor->pnlSource, &enter);
     return static_cast<QWidget*>(editor);
 });
