@@ -181,6 +181,9 @@ void DeviceSimulator::RecordWrite(int function, uint16_t address, QList<uint16_t
     write.values = std::move(values);
     write.sessionOpen = sessionOpen;
     write.module = isModule;
+    if (isModule) {
+        write.tunnel = m_currentTunnel;
+    }
     m_writes.append(write);
     if (m_writeObserver) {
         m_writeObserver(write);
@@ -208,7 +211,11 @@ QString DeviceSimulator::DescribeWrite(const SimWrite& write)
     return QStringLiteral("write function %1 unit %2%3 address %4 values %5 session %6")
         .arg(write.function)
         .arg(write.unit)
-        .arg(write.module ? QStringLiteral(" (module)") : QString())
+        .arg(write.module ? QStringLiteral(" (module %1/%2 slot group %3)")
+                                .arg(write.tunnel[0])
+                                .arg(write.tunnel[1])
+                                .arg(write.tunnel[2])
+                          : QString())
         .arg(write.address)
         .arg(values.join(QLatin1Char(',')))
         .arg(write.sessionOpen ? QStringLiteral("open") : QStringLiteral("closed"));
@@ -279,6 +286,7 @@ QByteArray DeviceSimulator::HandleAdu(const QByteArray& adu, bool encapsulated)
     } else {
         const Tunnel tunnel = {static_cast<uint8_t>(adu.at(1)), static_cast<uint8_t>(adu.at(2)),
                                static_cast<uint8_t>(adu.at(3))};
+        m_currentTunnel = tunnel;
         const auto module = m_modules.find(tunnel);
         replyPdu = module == m_modules.end() ? ExceptionPdu(Byte(pdu, 0), kGatewayTargetFailed)
                                              : Execute(*module, pdu, true);

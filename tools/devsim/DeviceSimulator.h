@@ -62,6 +62,7 @@ struct SimWrite
     QList<uint16_t> values;
     bool sessionOpen = false; // the configuration session was open when the write arrived
     bool module = false;      // an encapsulated write to a module behind the device
+    std::array<uint8_t, 3> tunnel{}; // a module write's tunnel bytes (the third is the slot group)
 };
 
 class DeviceSimulator
@@ -160,5 +161,6 @@ private:
     QList<SimWrite> m_writes;
     std::function<void(const SimWrite&)> m_writeObserver;
     int m_currentUnit = 0;
+    Tunnel m_currentTunnel{};
     qint64 m_replyBytes = 0;
 };

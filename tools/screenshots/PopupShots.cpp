@@ -3,12 +3,14 @@
 // faceplates of every kind and the module tiles of 8- and 16-slot racks.
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QEnterEvent>
 #include <QtGui/QPalette>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 #include "DescriptionDevice.h"
@@ -208,6 +210,13 @@ QWidget* Tiles()
         }
         tools->SelectFaceplate(9, QString());
         tools->ShowModuleTiles(rack, 2);
+        // The ramp/soak button as a programs page shows it; the second column as the mouse is over it.
+        tools->pnlRASButton->show();
+        if (slotCount == 16) {
+            QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+            QCoreApplication::sendEvent(tools->btnEditModules, &enter);
+            QCoreApplication::sendEvent(tools->btnRASTool, &enter);
+        }
         layout->addWidget(column);
     }
     return window;
@@ -216,6 +225,13 @@ QWidget* Tiles()
 
 ORVALIS_SCREENSHOT(kMqttEditorNew, "mqtt-editor-new", [] { return MqttEditor(false); });
 ORVALIS_SCREENSHOT(kMqttEditorExisting, "mqtt-editor-existing", [] { return MqttEditor(true); });
+ORVALIS_SCREENSHOT(kMqttEditorHovered, "mqtt-editor-hovered", [] {
+    auto* editor = static_cast<TFrameAddMQTTChannelScreen*>(MqttEditor(false));
+    // The mouse over the source's panel: its border shows.
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+    QCoreApplication::sendEvent(editor->pnlSource, &enter);
+    return static_cast<QWidget*>(editor);
+});
 ORVALIS_SCREENSHOT(kMqttChannelRows, "mqtt-channel-rows", [] { return ChannelRows(); });
 ORVALIS_SCREENSHOT(kProgramEditor, "time-program-editor", [] { return ProgramEditor(false); });
 ORVALIS_SCREENSHOT(kProgramEditorStep, "time-program-editor-step", [] { return ProgramEditor(true); });

@@ -227,6 +227,10 @@ public:
     /// The module sessions and the device's session around a send; 0 when they are open.
     int OpenModuleSessions() override;
     void CloseModuleSessions() override;
+    int WriteModuleBlocks(bool offline) override;
+    bool HasModuleBlockChanges(bool offline) const override;
+    void EditModules() override;
+    void ShowRampSoakEditor() override;
     void MarkValuesChanged() override { valuesChanged = true; }
     void MarkWrittenToDevice() override;
     void ReturnAfterSend() override;

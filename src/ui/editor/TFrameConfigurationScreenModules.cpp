@@ -4,9 +4,14 @@
 #include <QtCore/QThread>
 #include <QtWidgets/QTabBar>
 
+#include "comm/CCommunicationOperations.h"
+#include "logic/CComposedRegisters.h"
+#include "logic/CValueToText.h"
 #include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
+#include "services/CFilesControllerUsage.h"
+#include "session/CModuleBlocks.h"
 #include "session/CModuleSessions.h"
 #include "ui/editor/CModuleScreens.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
@@ -175,6 +180,55 @@ int TFrameConfigurationScreen::OpenModuleSessions()
 void TFrameConfigurationScreen::CloseModuleSessions()
 {
     (void)CModuleSessions::CloseModuleSessions(SessionContext());
+}
+
+int TFrameConfigurationScreen::WriteModuleBlocks(bool offline)
+{
+    const Device device = CConfigurationController::GetCurrentDevice();
+    const QString serialRegister = device.GetAbout().GetSerialNumberRegister();
+    TRegisterList serial = MakeSharedList<RegisterIdentification>();
+    if (!serialRegister.isEmpty()) {
+        serial->append(std::make_shared<RegisterIdentification>(serialRegister));
+        // Only names the section of the program names below; a failed read keeps the value read before.
+        (void)CCommunicationController::ReadRegisterList(serial, 0, 65535, false);
+    }
+    const CModuleSessions::TSessionContext context = SessionContext();
+    const int result = CModuleBlocks::WriteModuleBlocks(
+        CModuleBlocks::CollectModuleBlocks(context.rack, context.descriptions, context.log), offline,
+        context.log);
+    if (result != 0) {
+        return result;
+    }
+    if (!serialRegister.isEmpty()) {
+        CRegistersLogicController::ComposeValue(serialRegister);
+        (void)CFilesController::SaveProgramNames(
+            CRegistersLogicController::GetDisplayText(serialRegister, false, false), programNames);
+    }
+    return 0;
+}
+
+bool TFrameConfigurationScreen::HasModuleBlockChanges(bool offline) const
+{
+    const TFExternalModules* window = ModulesWindow();
+    if (window == nullptr) {
+        return false;
+    }
+    return CModuleBlocks::HasChanges(
+        CModuleBlocks::CollectModuleBlocks(window->Rack(), window->moduleDescriptions, {}), offline);
+}
+
+void TFrameConfigurationScreen::EditModules()
+{
+    if (mainForm) {
+        mainForm->EditModules();
+    }
+}
+
+void TFrameConfigurationScreen::ShowRampSoakEditor()
+{
+    if (mainForm) {
+        mainForm->btnRASClick();
+    }
 }
 
 bool TFrameConfigurationScreen::CheckProtectedPage(TFrameListConfiguration* page)

@@ -43,6 +43,24 @@ public:
     virtual QString AcceptedPassword() const = 0;
     virtual int OpenModuleSessions() = 0;
     virtual void CloseModuleSessions() = 0;
+    /// After the device's own registers of a rack device: the register blocks of the plugged modules.
+    /// 0, or the result code of the block that failed.
+    virtual int WriteModuleBlocks(bool offline)
+    {
+        (void)offline;
+        return 0;
+    }
+    /// Whether the module blocks hold something to write (a rack device's module edits are sent even
+    /// when the device's own registers hold none).
+    virtual bool HasModuleBlockChanges(bool offline) const
+    {
+        (void)offline;
+        return false;
+    }
+    /// The main window's module edit (the list page's edit-modules button).
+    virtual void EditModules() {}
+    /// The ramp/soak editor (the list page's ramp/soak button).
+    virtual void ShowRampSoakEditor() {}
     /// Edited values reached the cache: there are changes to send or save.
     virtual void MarkValuesChanged() = 0;
     /// A write reached the device: written, and no change left unsent.

@@ -10,6 +10,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 #include "logic/CRegisterLookup.h"
@@ -136,7 +137,8 @@ void TFrameAddMQTTChannelScreen::BuildControls()
     edtTag->setAlignment(Qt::AlignCenter);
     edtTag->setMaxLength(kTagLength);
     edtTag->installEventFilter(this);
-    layout->addWidget(edtTag);
+    pnlValue = MakeValuePanel(QStringLiteral("pnlValue"), edtTag);
+    layout->addWidget(pnlValue);
 
     pnlParameters = new QLabel(this);
     pnlParameters->setObjectName(QStringLiteral("pnlParameters"));
@@ -149,42 +151,45 @@ void TFrameAddMQTTChannelScreen::BuildControls()
     grid->setColumnStretch(1, 1);
     grid->setVerticalSpacing(12);
     int row = 0;
-    const auto addRow = [&](QLabel*& label, const QString& name, QWidget* control) {
+    const auto addRow = [&](QLabel*& label, const QString& name, QWidget* control, QFrame*& panel,
+                            const QString& panelName) {
         label = new QLabel(this);
         label->setObjectName(name);
         label->setWordWrap(true);
         control->setMinimumHeight(32);
+        panel = MakeValuePanel(panelName, control);
         grid->addWidget(label, row, 0);
-        grid->addWidget(control, row, 1);
+        grid->addWidget(panel, row, 1);
         ++row;
     };
     cbSource = new QComboBox(this);
     cbSource->setObjectName(QStringLiteral("cbSource"));
-    addRow(lblSource, QStringLiteral("lblSource"), cbSource);
+    addRow(lblSource, QStringLiteral("lblSource"), cbSource, pnlSource, QStringLiteral("pnlSource"));
     cbRegsDefault = new QComboBox(this);
     cbRegsDefault->setObjectName(QStringLiteral("cbRegsDefault"));
-    addRow(lblRegsDefault, QStringLiteral("lblRegsDefault"), cbRegsDefault);
+    addRow(lblRegsDefault, QStringLiteral("lblRegsDefault"), cbRegsDefault, pnlRegsDefault, QStringLiteral("pnlRegsDefault"));
     edtRegister = new QLineEdit(this);
     edtRegister->setObjectName(QStringLiteral("edtRegister"));
     edtRegister->setMaxLength(5);
     edtRegister->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), edtRegister));
-    addRow(lblRegister, QStringLiteral("lblRegister"), edtRegister);
+    addRow(lblRegister, QStringLiteral("lblRegister"), edtRegister, pnlRegister, QStringLiteral("pnlRegister"));
     cbType = new QComboBox(this);
     cbType->setObjectName(QStringLiteral("cbType"));
-    addRow(lblType, QStringLiteral("lblType"), cbType);
+    addRow(lblType, QStringLiteral("lblType"), cbType, pnlType, QStringLiteral("pnlType"));
     cbOutputFormat = new QComboBox(this);
     cbOutputFormat->setObjectName(QStringLiteral("cbOutputFormat"));
     for (int format = 0; format < 5; ++format) {
         cbOutputFormat->addItem(CMqttChannels::OutputFormatName(format));
     }
-    addRow(lblOutputFormat, QStringLiteral("lblOutputFormat"), cbOutputFormat);
+    addRow(lblOutputFormat, QStringLiteral("lblOutputFormat"), cbOutputFormat, pnlOutputFormat, QStringLiteral("pnlOutputFormat"));
     cbOutputDppo = new QComboBox(this);
     cbOutputDppo->setObjectName(QStringLiteral("cbOutputDppo"));
     cbOutputDppo->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
-    addRow(lblOutputDppo, QStringLiteral("lblOutputDppo"), cbOutputDppo);
+    addRow(lblOutputDppo, QStringLiteral("lblOutputDppo"), cbOutputDppo, pnlOutputDppo, QStringLiteral("pnlOutputDppo"));
     lblOutputDppo->hide();
     cbOutputDppo->hide();
+    pnlOutputDppo->hide();
     layout->addLayout(grid);
     layout->addStretch(1);
 
@@ -285,6 +290,7 @@ void TFrameAddMQTTChannelScreen::cbSourceItemClick(int index)
     const bool defaults = index != 0 && cbRegsDefault->count() > 0;
     lblRegsDefault->setVisible(defaults);
     cbRegsDefault->setVisible(defaults);
+    pnlRegsDefault->setVisible(defaults);
     if (!defaults) {
         edtRegister->setEnabled(true);
         return;
@@ -307,6 +313,7 @@ void TFrameAddMQTTChannelScreen::cbOutputFormatItemClick(int index)
     const bool shown = index == 2 && m_decimalsAllowed;
     lblOutputDppo->setVisible(shown);
     cbOutputDppo->setVisible(shown);
+    pnlOutputDppo->setVisible(shown);
 }
 
 void TFrameAddMQTTChannelScreen::edtTagKeyPress(QChar& key) { key = CMqttChannels::FilterTagKey(key); }
@@ -351,8 +358,37 @@ void TFrameAddMQTTChannelScreen::btnCancelClick()
     }
 }
 
+QFrame* TFrameAddMQTTChannelScreen::MakeValuePanel(const QString& name, QWidget* control)
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(name);
+    panel->setProperty("valuePanel", true);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(2, 2, 2, 2);
+    control->setParent(panel);
+    layout->addWidget(control);
+    panel->installEventFilter(this);
+    return panel;
+}
+
+void TFrameAddMQTTChannelScreen::SetPanelHovered(QFrame* panel, bool hovered)
+{
+    // The register's panel shows its border only while the register can be typed.
+    const bool shown = hovered && (panel != pnlRegister || edtRegister->isEnabled());
+    if (panel->property("hovered").toBool() == shown) {
+        return;
+    }
+    panel->setProperty("hovered", shown);
+    panel->style()->unpolish(panel);
+    panel->style()->polish(panel);
+}
+
 bool TFrameAddMQTTChannelScreen::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((event->type() == QEvent::Enter || event->type() == QEvent::Leave) && watched->isWidgetType() &&
+        watched->property("valuePanel").toBool()) {
+        SetPanelHovered(static_cast<QFrame*>(watched), event->type() == QEvent::Enter);
+    }
     if (watched == edtTag && event->type() == QEvent::KeyPress) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         const QString typed = keyEvent->text();

@@ -59,6 +59,14 @@ public:
     QComboBox* cbOutputFormat = nullptr;
     QLabel* lblOutputDppo = nullptr;
     QComboBox* cbOutputDppo = nullptr;
+    /// The value panels around the controls (the tag's is `pnlValue`); a 1 px border while hovered.
+    QFrame* pnlValue = nullptr;
+    QFrame* pnlSource = nullptr;
+    QFrame* pnlRegsDefault = nullptr;
+    QFrame* pnlRegister = nullptr;
+    QFrame* pnlType = nullptr;
+    QFrame* pnlOutputFormat = nullptr;
+    QFrame* pnlOutputDppo = nullptr;
     QPushButton* btnCancel = nullptr;
     QPushButton* btnApply = nullptr;
 
@@ -71,6 +79,9 @@ private:
     /// The default-variable item of the source's first register, -1 when it has none.
     int FirstItemOfSource(int source) const;
     void ShowRegisterOfItem(int item);
+    /// A value panel holding the control; hovering it shows its border.
+    QFrame* MakeValuePanel(const QString& name, QWidget* control);
+    void SetPanelHovered(QFrame* panel, bool hovered);
 
     TPopupEditorOwner* m_screen = nullptr;
     SharedList<SourceChannelMQTT> m_sources;

@@ -6,10 +6,12 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
+#include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
 #include "logic/CValueToText.h"
 #include "ui/dialogs/TDialog.h"
+#include "ui/pages/TConfigurationPagesHost.h"
 #include "ui/pages/TFrameListTools.h"
 #include "ui/pages/TFrameMQTTChannelList.h"
 #include "ui/pages/TFrameProgramList.h"
@@ -85,6 +87,17 @@ void TFrameListConfiguration::BuildTools()
     tools = new TFrameListTools(pnlRight, pnlModules, lblLink);
     static_cast<QVBoxLayout*>(pnlRight->layout())->insertWidget(0, tools);
     tools->SelectFaceplate(deviceFamily, m_fontName);
+    tools->editModulesRequested = [this] {
+        if (m_host != nullptr) {
+            m_host->EditModules();
+        }
+    };
+    tools->rampSoakRequested = [this] {
+        ApplyEdits(false, 0, true, false);
+        if (m_host != nullptr) {
+            m_host->ShowRampSoakEditor();
+        }
+    };
 }
 
 void TFrameListConfiguration::HighlightRegisterRow(const QString& mnemonic)
@@ -103,8 +116,20 @@ void TFrameListConfiguration::HighlightRegisterRow(const QString& mnemonic)
 void TFrameListConfiguration::PreviewOnFaceplate(const QString& mnemonic, const QString& uniqueIdentifier,
                                                  bool useStringRepresentation)
 {
-    if (tools != nullptr) {
-        tools->PreviewOnFaceplate(mnemonic, CRegistersLogicController::GetDisplayText(
-                                                uniqueIdentifier, useStringRepresentation, false));
+    if (tools == nullptr) {
+        return;
     }
+    // The value shown in the row, as the device would show it; the cache is left as it was.
+    const int64_t cached = CRegistersLogicController::GetValue(uniqueIdentifier);
+    const int64_t shown = GetRegisterValue(uniqueIdentifier);
+    if (shown != CRegistersLogicController::NoValue) {
+        CRegistersLogicController::SetValue(uniqueIdentifier, shown);
+    }
+    const QString text =
+        CRegistersLogicController::GetDisplayText(uniqueIdentifier, useStringRepresentation, false);
+    CRegistersLogicController::SetValue(uniqueIdentifier, cached);
+    if (cached != CRegistersLogicController::GetReadValue(uniqueIdentifier) && m_host != nullptr) {
+        m_host->MarkValuesChanged();
+    }
+    tools->PreviewOnFaceplate(mnemonic, text);
 }

@@ -118,7 +118,9 @@ void TFrameListConfiguration::SendToDevice()
     const SharedList<RegisterIdentification> registers = CSendList::CollectRegistersToSend(device, offline);
     sessionPassword.KeepDevicePassword(registers);
     bool written = false;
-    if (registers->isEmpty()) {
+    // The registers of a module reached through its blocks are no registers of the device's own list:
+    // their edits alone are something to send.
+    if (registers->isEmpty() && !(device.HasRack() && m_host->HasModuleBlockChanges(offline))) {
         m_host->SetPageBusy(false, QString());
         m_host->ShowPageMessage(CTranslationController::GetText(kTextNothingToSend), QString());
     } else {
@@ -180,6 +182,14 @@ bool TFrameListConfiguration::WriteRegisters(const SharedList<RegisterIdentifica
             m_host->ShowResultCode(result);
         }
         return false;
+    }
+    if (device.HasRack() && m_host != nullptr) {
+        const int moduleResult = m_host->WriteModuleBlocks(offline);
+        if (moduleResult != CCommunicationController::kResultOk) {
+            m_host->SetPageBusy(false, QString());
+            m_host->ShowResultCode(moduleResult);
+            return false;
+        }
     }
     if (m_host != nullptr) {
         if (showDialog) {

@@ -25,6 +25,11 @@ constexpr int kTextEmptySlot = 76;
 constexpr int kTextCopied = 1994;
 constexpr int kTextCopy = 1995;
 constexpr int kTextShowLog = 1996;
+constexpr int kTextRampSoak = 59;
+const QString kEditModulesPicture = QStringLiteral("editar_modulos_%1_icon");
+const QString kRampSoakPicture = QStringLiteral("icon_ramps_%1_50px");
+const QColor kOrange(248, 150, 30);
+const QColor kBlue(0, 112, 189);
 // The display windows of the pictures (faceplate_<kind>.svg).
 QRect Scaled(int x, int y, int width, int height)
 {
@@ -103,6 +108,36 @@ TFrameListTools::TFrameListTools(QWidget* owner, QFrame* modulesPanel, QLabel* l
     m_tileGroup = new QButtonGroup(this);
     m_tileGroup->setExclusive(true);
     connect(m_tileGroup, &QButtonGroup::idClicked, this, &TFrameListTools::TileGroupTileClick);
+    const auto makeTextButton = [this](QWidget* parent, const QString& name, const QString& text) {
+        auto* button = new QToolButton(parent);
+        button->setObjectName(name);
+        button->setText(text);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->installEventFilter(this);
+        return button;
+    };
+    btnEditModules = makeTextButton(pnlModules, QStringLiteral("btnEditModules"), QStringLiteral("SLOTS"));
+    btnEditModules->setIconSize(QSize(24, 24));
+    ShowHover(btnEditModules, kEditModulesPicture, false);
+    connect(btnEditModules, &QToolButton::clicked, this, &TFrameListTools::btnEditModulesClick);
+    m_tileLayout->addWidget(btnEditModules, CListPageTools::kMinimumTiles / CListPageTools::kTileColumns, 0, 1,
+                            CListPageTools::kTileColumns);
+
+    pnlRASButton = new QFrame(this);
+    pnlRASButton->setObjectName(QStringLiteral("pnlRASButton"));
+    auto* rasLayout = new QHBoxLayout(pnlRASButton);
+    rasLayout->setContentsMargins(0, 0, 0, 0);
+    btnRASTool = makeTextButton(pnlRASButton, QStringLiteral("btnRASTool"),
+                                CTranslationController::GetText(kTextRampSoak));
+    btnRASTool->setIconSize(QSize(32, 32));
+    ShowHover(btnRASTool, kRampSoakPicture, false);
+    rasLayout->addWidget(btnRASTool);
+    layout->addWidget(pnlRASButton);
+    // Only pages that offer the ramp/soak editor show it (the page that shows the list page decides).
+    pnlRASButton->hide();
+    connect(btnRASTool, &QToolButton::clicked, this, &TFrameListTools::btnRASToolClick);
     lblLink->setCursor(Qt::PointingHandCursor);
     lblLink->installEventFilter(this);
 }
@@ -181,6 +216,9 @@ void TFrameListTools::MakeTiles(int count)
         m_tileLayout->addWidget(button, tile / CListPageTools::kTileColumns, tile % CListPageTools::kTileColumns);
         tiles.append(button);
     }
+    // The edit-modules button closes the tile list, across both columns.
+    const int rows = (count + CListPageTools::kTileColumns - 1) / CListPageTools::kTileColumns;
+    m_tileLayout->addWidget(btnEditModules, rows, 0, 1, CListPageTools::kTileColumns);
 }
 
 void TFrameListTools::ShowModuleTiles(const CSlots& rack, int selectedTile)
@@ -281,8 +319,45 @@ void TFrameListTools::btnShowLogsClick()
     }
 }
 
+void TFrameListTools::ShowHover(QToolButton* button, const QString& picture, bool hovered)
+{
+    button->setIcon(CAppearance::Icon(picture.arg(hovered ? QStringLiteral("orange") : QStringLiteral("blue"))));
+    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: bold; }")
+                              .arg((hovered ? kOrange : kBlue).name()));
+}
+
+void TFrameListTools::btnEditModulesClick()
+{
+    if (editModulesRequested) {
+        editModulesRequested();
+    }
+}
+
+void TFrameListTools::btnEditModulesMouseEnter() { ShowHover(btnEditModules, kEditModulesPicture, true); }
+
+void TFrameListTools::btnEditModulesMouseLeave() { ShowHover(btnEditModules, kEditModulesPicture, false); }
+
+void TFrameListTools::btnRASToolClick()
+{
+    if (rampSoakRequested) {
+        rampSoakRequested();
+    }
+}
+
+void TFrameListTools::btnRASToolMouseEnter() { ShowHover(btnRASTool, kRampSoakPicture, true); }
+
+void TFrameListTools::btnRASToolMouseLeave() { ShowHover(btnRASTool, kRampSoakPicture, false); }
+
 bool TFrameListTools::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+        const bool entered = event->type() == QEvent::Enter;
+        if (watched == btnEditModules) {
+            entered ? btnEditModulesMouseEnter() : btnEditModulesMouseLeave();
+        } else if (watched == btnRASTool) {
+            entered ? btnRASToolMouseEnter() : btnRASToolMouseLeave();
+        }
+    }
     if (watched == lblLink && event->type() == QEvent::MouseButtonRelease) {
         lblLinkClick();
         return true;

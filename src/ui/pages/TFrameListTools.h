@@ -1,5 +1,6 @@
 // The tools column of a list page: the faceplate of the device's front whose displays preview a
-// register, the module tiles of the rack, the web link, the copies to the clipboard and the log button.
+// register, the module tiles of the rack with the edit-modules button, the web link, the copies to the
+// clipboard, the log button and the ramp/soak button.
 // Main thread.
 #pragma once
 
@@ -38,11 +39,20 @@ public:
     void btnCopyFacePlateClick();
     void btnCopyModuleClick();
     void btnShowLogsClick();
+    void btnEditModulesClick();
+    void btnEditModulesMouseEnter();
+    void btnEditModulesMouseLeave();
+    void btnRASToolClick();
+    void btnRASToolMouseEnter();
+    void btnRASToolMouseLeave();
 
     /// The configuration screen's side: the tile remembered, the module page of a slot, the log window.
     std::function<void(int tile)> selectedTileChanged;
     std::function<void(int slot)> slotChosen;
     std::function<void()> showLogRequested;
+    /// The main window's module edit; the page's ramp/soak editor (after its edits are applied).
+    std::function<void()> editModulesRequested;
+    std::function<void()> rampSoakRequested;
     /// Opens an address; tests replace it. The default is the desktop's.
     static void SetUrlOpener(std::function<bool(const QUrl&)> opener);
 
@@ -55,6 +65,9 @@ public:
     QToolButton* btnShowLogs = nullptr;
     QFrame* pnlModules = nullptr;
     QList<QToolButton*> tiles;
+    QToolButton* btnEditModules = nullptr;
+    QFrame* pnlRASButton = nullptr;
+    QToolButton* btnRASTool = nullptr;
     QLabel* lblLink = nullptr;
 
 protected:
@@ -63,6 +76,8 @@ protected:
 private:
     void BuildFaceplates();
     void MakeTiles(int count);
+    /// The pressed-or-hovered (orange) or resting (blue) look of a picture button.
+    static void ShowHover(QToolButton* button, const QString& picture, bool hovered);
 
     QButtonGroup* m_tileGroup = nullptr;
     QGridLayout* m_tileLayout = nullptr;

@@ -176,6 +176,18 @@ void TFrameRegisterList::edtValueChange()
         if (normalised != edtValue->text()) {
             edtValue->setText(normalised);
         }
+        PreviewIfNumber();
+    }
+}
+
+void TFrameRegisterList::edtValueClick() { PreviewIfNumber(); }
+
+void TFrameRegisterList::PreviewIfNumber()
+{
+    double number = 0;
+    TFrameListConfiguration* page = OwnerPage();
+    if (page != nullptr && !textRegister && CNumberText::TryReadFloat(edtValue->text(), number)) {
+        page->PreviewOnFaceplate(lblMnemonic->text(), registerId, false);
     }
 }
 
@@ -199,6 +211,9 @@ void TFrameRegisterList::edtValueExit()
     }
     if (TFrameListConfiguration* page = OwnerPage()) {
         page->ApplyEdits(false, 0, true, false);
+        if (!textRegister) {
+            page->PreviewOnFaceplate(lblMnemonic->text(), registerId, false);
+        }
     }
 }
 
@@ -341,6 +356,9 @@ bool TFrameRegisterList::eventFilter(QObject* watched, QEvent* event)
                 PasteWithinTypingLimit(QGuiApplication::clipboard()->text(QClipboard::Selection));
             }
             return true;
+        }
+        if (watched == edtValue && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            edtValueClick();
         }
         if (watched == lblMnemonic || watched == lblSlot || watched == lblName || watched == pnlKey ||
             watched == pnlMnemonic || watched == pnlValue) {

@@ -47,6 +47,8 @@ public:
     void edtValueKeyPress(QChar& key);
     void edtValueChange();
     void edtValueExit();
+    /// A click on the value previews it on the page's faceplate when it is a number.
+    void edtValueClick();
     void edtTimeKeyPress(QChar& key);
     void edtTimeExit();
     void cbbTesteChange();
@@ -76,6 +78,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void PreviewIfNumber();
     void LayOutValue();
     /// The page that applies the row's edits; null when the row belongs to none.
     TFrameListConfiguration* OwnerPage() const;

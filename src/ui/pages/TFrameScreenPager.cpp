@@ -5,6 +5,7 @@
 
 #include "ui/pages/TConfigurationPagesHost.h"
 #include "ui/pages/TFrameListConfiguration.h"
+#include "ui/pages/TFrameListTools.h"
 
 TFrameScreenPager::TFrameScreenPager(QWidget* owner, const QString& pageNamePrefix)
     : QFrame(owner)
@@ -65,6 +66,9 @@ void TFrameScreenPager::RefreshPage(int k)
         m_host->FillRegisterList(listPage->interfaceScreen->GetRegisters(), false);
     }
     m_host->ShowRampSoakButton(listPage->rampSoakButton);
+    if (listPage->tools != nullptr) {
+        listPage->tools->pnlRASButton->setVisible(listPage->rampSoakButton);
+    }
     const bool rack = m_host->HasRack();
     listPage->pnlModules->setVisible(rack);
     if (rack) {

@@ -2,6 +2,8 @@
 // and the rows' add, edit and delete through the value cache.
 #include "ui/pages/TFrameAddMQTTChannelScreen.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QEnterEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -166,6 +168,31 @@ TEST_F(TFrameAddMQTTChannelScreenTest, ShowsDecimalsForFloatOnlyWhenAllowed)
     channel.DecimalsAllowed = false;
     TFrameAddMQTTChannelScreen existing(nullptr, channel, properties.GetSources());
     EXPECT_FALSE(existing.IsDecimalsRowShown());
+}
+
+TEST_F(TFrameAddMQTTChannelScreenTest, AValuePanelShowsItsBorderWhileTheMouseIsOverIt)
+{
+    TFrameAddMQTTChannelScreen editor(nullptr, properties);
+    const auto hover = [](QFrame* panel, bool enter) {
+        QEnterEvent entered(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+        QEvent left(QEvent::Leave);
+        QCoreApplication::sendEvent(panel, enter ? static_cast<QEvent*>(&entered) : &left);
+        return panel->property("hovered").toBool();
+    };
+    for (QFrame* panel :
+         {editor.pnlValue, editor.pnlSource, editor.pnlRegsDefault, editor.pnlType, editor.pnlOutputFormat}) {
+        EXPECT_TRUE(hover(panel, true)) << panel->objectName().toStdString();
+        EXPECT_FALSE(hover(panel, false)) << panel->objectName().toStdString();
+    }
+    // The register's panel only while the register can be typed: picked from the list, it cannot be.
+    ASSERT_FALSE(editor.edtRegister->isEnabled());
+    EXPECT_FALSE(hover(editor.pnlRegister, true));
+    (void)hover(editor.pnlRegister, false);
+    editor.cbSource->setCurrentIndex(0);
+    editor.cbSourceItemClick(0);
+    ASSERT_TRUE(editor.edtRegister->isEnabled());
+    EXPECT_TRUE(hover(editor.pnlRegister, true));
+    EXPECT_FALSE(hover(editor.pnlRegister, false));
 }
 
 TEST_F(TFrameAddMQTTChannelScreenTest, TagKeysAndApplyAvailability)
