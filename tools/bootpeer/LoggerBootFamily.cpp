@@ -8,7 +8,7 @@
 namespace {
 constexpr int kDeviceFailure = 4;
 constexpr int kIllegalFunction = 1;
-constexpr int kOldBlockHeader = 8; // address, function, block address (4), block length (2)
+constexpr int kOldBlockHeader = 8;  // address, function, block address (4), block length (2)
 constexpr int kSingleWriteSize = 8; // address, function, register, value, CRC
 constexpr qsizetype kMaxImage = 1 << 20;
 

@@ -49,8 +49,8 @@ bool ForFamily(const QString& name, LoggerPeerSettings* settings)
             settings->bootCommandRegister = preset.commandRegister;
             settings->protectedWrites = preset.protectedWrites;
             settings->protectedMultipleWrites = preset.protectedMultipleWrites;
-            settings->applicationProductCode = preset.productCode != nullptr ? QByteArray(preset.productCode)
-                                                                             : QByteArray();
+            settings->applicationProductCode =
+                preset.productCode != nullptr ? QByteArray(preset.productCode) : QByteArray();
             return true;
         }
     }

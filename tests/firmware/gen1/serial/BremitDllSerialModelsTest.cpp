@@ -10,8 +10,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QThread>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,10 @@ const char* Name(Call call)
 
 int Byte(const QByteArray& bytes, qsizetype index) { return static_cast<uint8_t>(bytes.at(index)); }
 
-int Word(const QByteArray& bytes, qsizetype index) { return (Byte(bytes, index) << 8) | Byte(bytes, index + 1); }
+int Word(const QByteArray& bytes, qsizetype index)
+{
+    return (Byte(bytes, index) << 8) | Byte(bytes, index + 1);
+}
 
 class BremitDllSerialTest : public ::testing::Test
 {
@@ -267,11 +270,11 @@ TEST_F(BremitDllSerialTest, FileOfAnotherModelIsRefusedAndNothingIsSent)
 struct TSwitchCase
 {
     const char* name;
-    int16_t deviceId;       // what the program opens with
-    uint16_t appVersion;    // what the device reports
-    uint16_t reportedId;    // the bootloader id its product code stands for
-    uint16_t fileType;      // the device type the file's signature names
-    uint16_t fileBootId;    // the bootloader id it names
+    int16_t deviceId;    // what the program opens with
+    uint16_t appVersion; // what the device reports
+    uint16_t reportedId; // the bootloader id its product code stands for
+    uint16_t fileType;   // the device type the file's signature names
+    uint16_t fileBootId; // the bootloader id it names
     int expectedError;
 };
 
