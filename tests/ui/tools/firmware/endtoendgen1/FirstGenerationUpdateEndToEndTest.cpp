@@ -207,7 +207,6 @@ protected:
                 }
             } else if (top->objectName() == QLatin1String("FirmwareUpdated")) {
                 succeeded = true;
-                successTitle = top->windowTitle();
                 if (auto* box = qobject_cast<QMessageBox*>(top)) {
                     successText = box->text();
                 }
@@ -235,7 +234,6 @@ protected:
     std::unique_ptr<TFormMain> form;
     QTimer watcher;
     bool succeeded = false;
-    QString successTitle;
     QString successText;
     QString failure;
 };
@@ -279,7 +277,7 @@ TEST_F(FirstGenerationUpdateEndToEndTest, UpdatesAStandAloneDeviceFoundOnThePort
     form->ActFirmwareUpdateExecute(); // returns when the host closes
     EXPECT_TRUE(host->Finished());
     ASSERT_TRUE(QTest::qWaitFor([&] { return succeeded; }, kTimeoutMs)) << failure.toStdString();
-    EXPECT_EQ(successText, CTranslationController::GetText(1389)) << successTitle.toStdString();
+    EXPECT_EQ(successText, CTranslationController::GetText(1389));
     ExpectUpdated();
 }
 } // namespace
