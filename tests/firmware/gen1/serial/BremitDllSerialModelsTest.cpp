@@ -327,6 +327,51 @@ TEST_P(BremitDllSwitchTest, OpenTakesTheModelTheApplicationVersionNames)
 INSTANTIATE_TEST_SUITE_P(Versions, BremitDllSwitchTest, ::testing::ValuesIn(kSwitchCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+struct TFitCase
+{
+    const char* name;
+    uint16_t reportedId; // what the device on the port reports
+    uint16_t fileBootloaderId;
+    uint16_t fileVersion;
+    bool valid;
+};
+
+// The Marlox-VA (112) has bootloader 3 before firmware 1.01 and 21 from it on; either takes the other's
+// files. Another bootloader does not.
+const TFitCase kFitCases[] = {
+    {"Reports21FileFor3", 21, 3, 100, true},
+    {"Reports3FileFor21", 3, 21, 101, true},
+    {"Reports21FileFor21", 21, 21, 101, true},
+    {"Reports7FileFor3", 7, 3, 100, false},
+};
+
+class BremitDllFitTest : public BremitDllSerialTest, public ::testing::WithParamInterface<TFitCase>
+{
+};
+
+TEST_P(BremitDllFitTest, TheReportedBootloaderDecidesWhetherTheFileFits)
+{
+    const TFitCase& row = GetParam();
+    LoggerPeerSettings settings;
+    settings.address = 7;
+    settings.deviceId = 112;
+    settings.bootloaderId = row.reportedId;
+    StartPeer(settings);
+    FG::HexImage image;
+    image.image = FG::Payload(64, 3);
+    image.startAddress = 0x3800;
+    image.signature.deviceType = 112;
+    image.signature.bootloaderId = row.fileBootloaderId;
+    image.signature.version = row.fileVersion;
+    ASSERT_TRUE(Open(Write(QStringLiteral("marlox-va.hex"), FG::MakeHex(image)), 112))
+        << "error " << int(lib().GetError());
+    EXPECT_EQ(lib().IsValidFirmwareFile(112), row.valid);
+    EXPECT_FALSE(peer->Requests().isEmpty()) << "the device was not asked";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bootloaders, BremitDllFitTest, ::testing::ValuesIn(kFitCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(BremitDllSerialTest, ModelsThatDoNotChangeKeepTheirIdWhateverTheVersion)
 {
     // A Q7310 (69) running application 2.50 is still checked as itself.
