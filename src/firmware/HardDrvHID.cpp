@@ -125,13 +125,24 @@ bool HardDrvHID::Write(const QByteArray& data)
     return true;
 }
 
+void HardDrvHID::RememberDeviceCount()
+{
+    Refresh();
+    m_rememberedCount = static_cast<int>(m_entries.size());
+}
+
 bool HardDrvHID::WaitDeviceListChange()
 {
     if (!WaitEnabled()) {
         return true;
     }
     Refresh();
-    const auto before = static_cast<uint8_t>(m_entries.size());
+    const auto before =
+        static_cast<uint8_t>(m_rememberedCount >= 0 ? m_rememberedCount : static_cast<int>(m_entries.size()));
+    m_rememberedCount = -1;
+    if (static_cast<uint8_t>(m_entries.size()) != before) {
+        return true;
+    }
     TClock& clock = *m_timing.clock;
     const uint64_t end = clock.NowMs() + m_timing.Timeout(kListChangeWaitMs);
     while (clock.NowMs() < end) {

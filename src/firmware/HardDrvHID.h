@@ -35,9 +35,13 @@ public:
     bool Read(QByteArray* data, int length) override;
     /// One output report (report id 0 and 64 data bytes, `data` cut or padded with zeros).
     bool Write(const QByteArray& data) override;
-    /// True when the wait flag is off; else polls the list until its length changes (true) or 10 s
-    /// (scaled) pass (false).
+    /// True when the wait flag is off; else polls the list until its length differs from the count
+    /// remembered last (or, with none remembered, from the count at the call) (true) or 10 s (scaled)
+    /// pass (false). A remembered count serves one wait.
     bool WaitDeviceListChange() override;
+    /// Reads the list and keeps its length for the next wait, so that a device that arrives before the
+    /// wait begins counts as a change.
+    void RememberDeviceCount();
 
     void SetSelection(uint16_t vendorId, uint16_t productId, uint16_t releaseNumber);
     /// Reads the list of devices present again.
@@ -58,6 +62,7 @@ private:
     QByteArray m_selectedPath;
     QByteArray m_received;
     bool m_hasReceived = false;
+    int m_rememberedCount = -1; // -1: none
     uint16_t m_vendorId = 0;
     uint16_t m_productId = 0;
     uint16_t m_releaseNumber = 0;

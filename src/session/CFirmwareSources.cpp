@@ -141,6 +141,12 @@ bool IsCandidate(const QString& fileName, const QString& modelName, bool hasRack
            fileName.contains(model);
 }
 
+bool IsLibraryCandidate(const QString& fileName, const QString& modelName, bool hasRack)
+{
+    // Serial-bootloader models without a rack (data loggers, I/O modules) take .cbin images only.
+    return IsCandidate(fileName, modelName, hasRack) || IsCandidate(fileName, modelName, true);
+}
+
 std::optional<QList<OnlineVersion>> ParseOnlineList(const QByteArray& text)
 {
     QJsonParseError error{};

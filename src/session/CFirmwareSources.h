@@ -19,6 +19,11 @@ namespace CFirmwareSources {
 /// otherwise (exact case), and it contains the model name (trimmed; an empty name matches nothing).
 bool IsCandidate(const QString& fileName, const QString& modelName, bool hasRack);
 
+/// A file name offered for a device when the library opens each candidate before it is listed: as
+/// IsCandidate, but a device without a rack is also offered ".cbin" files, the images of the serial
+/// bootloaders (the library refuses the format its device does not take).
+bool IsLibraryCandidate(const QString& fileName, const QString& modelName, bool hasRack);
+
 /// One version of the online list.
 struct OnlineVersion
 {

@@ -142,6 +142,16 @@ TEST_F(HardDrvHIDTest, WaitSeesADeviceArriving)
     EXPECT_EQ(hid.GetEntryCount(), 1);
 }
 
+TEST_F(HardDrvHIDTest, ADeviceThatArrivedSinceTheCountWasRememberedIsAChangeForOneWait)
+{
+    HardDrvHID hid(m_backend, m_timing);
+    hid.RememberDeviceCount();
+    m_backend->AddDevice(Device("early", 7)); // before the wait begins
+    EXPECT_TRUE(hid.WaitDeviceListChange());
+    // The remembered count served that wait: the next one starts from the list as it is.
+    EXPECT_FALSE(hid.WaitDeviceListChange());
+}
+
 TEST_F(HardDrvHIDTest, WaitGivesUpWithoutChange)
 {
     HardDrvHID hid(m_backend, m_timing);

@@ -18,6 +18,17 @@ TEST(CFirmwareSourcesTest, OffersOnlyTheDevicesExtensionAndModel)
     EXPECT_FALSE(IsCandidate(QStringLiteral("Q6110_v110.hex"), QString(), false));
 }
 
+TEST(CFirmwareSourcesTest, TheLibrarysListingAlsoOffersSerialImagesToADeviceWithoutRack)
+{
+    EXPECT_TRUE(IsLibraryCandidate(QStringLiteral("Marlox Connect_v123.cbin"),
+                                   QStringLiteral("Marlox Connect"), false));
+    EXPECT_TRUE(IsLibraryCandidate(QStringLiteral("Q6110_v110.hex"), QStringLiteral("Q6110"), false));
+    EXPECT_FALSE(IsLibraryCandidate(QStringLiteral("Q6110_v110.hex"), QStringLiteral("Q6110"), true));
+    EXPECT_FALSE(IsLibraryCandidate(QStringLiteral("Q6110_v110.CBIN"), QStringLiteral("Q6110"), false));
+    EXPECT_FALSE(IsLibraryCandidate(QStringLiteral("Q7120_v100.cbin"), QStringLiteral("Q6110"), false));
+    EXPECT_FALSE(IsLibraryCandidate(QStringLiteral("Q6110_v110.cbin"), QString(), false));
+}
+
 TEST(CFirmwareSourcesTest, ReadsVersionsByPositionWithTheFilesOwnName)
 {
     const QByteArray list = R"({"Versoes":[

@@ -224,6 +224,31 @@ TEST_F(LoggerBootFamilyTest, UpdatesThroughOlderBootloader)
     EXPECT_EQ(family->ReceivedPayload(), payload);
 }
 
+TEST_F(LoggerBootFamilyTest, ApplicationServesWhatItWasGivenAndTheBootloaderOnlyItsOwn)
+{
+    // A serial-to-USB model: its command register takes the protected write in the multiple-register
+    // layout, beside a password presented with the protected single write.
+    LoggerPeerSettings settings;
+    settings.protectedMultipleWrites = true;
+    settings.applicationRegisters.SetHolding(200, 1234);
+    settings.applicationRegisters.SetHolding(201, 0);
+    settings.password = 77;
+    settings.authenticationRegister = 201;
+    settings.applicationProductCode = "0099";
+    Start(settings);
+    EXPECT_EQ(Objects(client.Ask(Identify())).value(1).toStdString(), "0099");
+    ExpectAnswer(Read(200), Frame({kAddress, 3, 2, 0x04, 0xD2}));
+    ExpectAnswer(Frame({kAddress, 71, 0, 201, 0, 77}), Frame({kAddress, 71, 0, 201, 0, 77}));
+    const auto protectedOne = [](uint16_t value) {
+        return Frame({kAddress, 71, 0x04, 0x02, 0, 1, 2}) + Big(value, 2);
+    };
+    ExpectAnswer(protectedOne(16), Frame({kAddress, 71, 0x04, 0x02, 0, 1}));
+    RestartAndReopen(protectedOne(18));
+    EXPECT_TRUE(family->InBootloader());
+    EXPECT_EQ(Objects(client.Ask(Identify())).value(1).toStdString(), "0080 BOOTLOADER");
+    EXPECT_EQ(client.Ask(Read(200)).left(3), Frame({kAddress, 0x83, 2}));
+}
+
 TEST_F(LoggerBootFamilyTest, RestartNeedsTheArmingCommandFirst)
 {
     Start({});

@@ -8,7 +8,8 @@
 namespace {
 constexpr int kDeviceFailure = 4;
 constexpr int kIllegalFunction = 1;
-constexpr int kOldBlockHeader = 8; // address, function, block address (4), block length (2)
+constexpr int kOldBlockHeader = 8;  // address, function, block address (4), block length (2)
+constexpr int kSingleWriteSize = 8; // address, function, register, value, CRC
 constexpr qsizetype kMaxImage = 1 << 20;
 
 int Byte(const QByteArray& bytes, qsizetype index) { return static_cast<uint8_t>(bytes.at(index)); }
@@ -50,6 +51,9 @@ LoggerBootFamily::LoggerBootFamily(const LoggerPeerSettings& settings)
     , m_device(settings.address)
     , m_appVersion(settings.appVersion)
 {
+    if (settings.authenticationRegister >= 0) {
+        m_device.SetPassword(settings.password, static_cast<uint16_t>(settings.authenticationRegister));
+    }
     EnterMode(settings.startInBootloader);
 }
 
@@ -67,6 +71,13 @@ int LoggerBootFamily::RequestLength(const QByteArray& buffer) const
     }
     if (function == kMei && buffer.size() >= 3 && Byte(buffer, 2) == kMeiBootloader) {
         return buffer.size() < 4 ? 0 : Byte(buffer, 3) + 6;
+    }
+    if (function == kProtectedWrite && m_settings.protectedMultipleWrites) {
+        // Both layouts arrive: a password write of one register, or the command register's write.
+        if (buffer.size() >= kSingleWriteSize && ModbusFrame::HasValidCrc(buffer.left(kSingleWriteSize))) {
+            return kSingleWriteSize;
+        }
+        return buffer.size() < 7 ? 0 : 7 + Byte(buffer, 6) + 2;
     }
     bool encapsulated = false;
     const int length = DeviceSimulator::RtuRequestLength(buffer, &encapsulated);
@@ -115,10 +126,12 @@ QByteArray LoggerBootFamily::Plain(const QByteArray& request)
 {
     int function = Byte(request, 1);
     QByteArray adu = request.left(request.size() - 2);
-    const bool protectedWrite = function == kProtectedWrite && m_settings.protectedWrites;
+    const bool multipleLayout = function == kProtectedWrite && m_settings.protectedMultipleWrites &&
+                                request.size() != kSingleWriteSize;
+    const bool protectedWrite = function == kProtectedWrite && (m_settings.protectedWrites || multipleLayout);
     if (protectedWrite) {
-        adu[1] = static_cast<char>(ModbusFrame::kWriteSingleRegister);
-        function = ModbusFrame::kWriteSingleRegister;
+        function = multipleLayout ? ModbusFrame::kWriteMultipleRegisters : ModbusFrame::kWriteSingleRegister;
+        adu[1] = static_cast<char>(function);
     }
     QByteArray reply = m_device.HandleAdu(adu, false);
     if (reply.isEmpty()) {
@@ -308,9 +321,12 @@ void LoggerBootFamily::EnterMode(bool bootloader)
         m_memory.clear();
         m_written.clear();
     }
-    RegisterMap registers;
-    registers.SetHolding(0, static_cast<uint16_t>(m_settings.serialNumber >> 16));
-    registers.SetHolding(1, static_cast<uint16_t>(m_settings.serialNumber & 0xFFFF));
+    // The bootloader holds only its own registers; the application also what it was given to serve.
+    RegisterMap registers = bootloader ? RegisterMap() : m_settings.applicationRegisters;
+    if (!registers.Holding(0) && !registers.Holding(1)) {
+        registers.SetHolding(0, static_cast<uint16_t>(m_settings.serialNumber >> 16));
+        registers.SetHolding(1, static_cast<uint16_t>(m_settings.serialNumber & 0xFFFF));
+    }
     registers.SetHolding(m_settings.appCommandRegister, 0);
     registers.SetHolding(m_settings.bootCommandRegister, 0);
     if (m_settings.clockRegister >= 0) {
@@ -322,7 +338,10 @@ void LoggerBootFamily::EnterMode(bool bootloader)
     }
     const QByteArray code = QByteArray::number(m_settings.bootloaderId, 16).toUpper().rightJustified(4, '0');
     registers.SetIdentification(0, "KARVO");
-    registers.SetIdentification(1, code + (bootloader ? " BOOTLOADER" : " LOGGER"));
+    registers.SetIdentification(1, bootloader ? code + " BOOTLOADER"
+                                              : (m_settings.applicationProductCode.isEmpty()
+                                                     ? code + " LOGGER"
+                                                     : m_settings.applicationProductCode));
     registers.SetIdentification(2, VersionText(bootloader ? m_settings.bootloaderVersion : m_appVersion));
     registers.SetIdentification(3, QByteArray::number(m_settings.deviceId).rightJustified(4, '0'));
     m_device.SetRegisters(registers);

@@ -12,6 +12,7 @@
 
 #include "BootFamily.h"
 #include "DeviceSimulator.h"
+#include "RegisterMap.h"
 
 struct LoggerPeerSettings
 {
@@ -27,9 +28,23 @@ struct LoggerPeerSettings
     uint16_t bootCommandRegister = 1026;
     uint32_t serialNumber = 0x0001E240;
     bool startInBootloader = false;
+    /// The product code the application reports (identification object 1); empty: the bootloader id
+    /// in four hexadecimal digits and the family's word, as the bootloader reports it.
+    QByteArray applicationProductCode;
     /// The maker's protected single-register write (function 71) taken like function 6, as the I/O
     /// modules and IoT devices use it for their command and restart registers.
     bool protectedWrites = false;
+    /// The maker's protected write (function 71) in the multiple-register layout (register, count, byte
+    /// count, values), taken like function 16, as the serial-to-USB models use it for their command
+    /// register.
+    bool protectedMultipleWrites = false;
+    /// What the running application serves besides the family's own registers (a description's
+    /// registers, so that a program can read the device before it updates it); the identification stays
+    /// the family's. Empty: only the family's registers.
+    RegisterMap applicationRegisters;
+    /// The device password and the register it is presented to (function 71); -1: none.
+    uint16_t password = 0;
+    int authenticationRegister = -1;
     /// Holding registers of a clock (year, month, day, hour, minute, second) from this address; -1 none.
     int clockRegister = -1;
     /// How long the bootloader takes before it answers a block (scaled by nothing: wire time).

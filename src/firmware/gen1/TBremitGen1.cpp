@@ -421,7 +421,8 @@ bool TBremit::EnterBootloaderHid()
         return false;
     }
     if (m_hid != nullptr) {
-        m_hid->Refresh();
+        // The bootloader may enumerate during the wait below, before InitBootloaderMode waits for it.
+        m_hid->RememberDeviceCount();
         m_hid->SetWaitEnabled(true);
     }
     const uint8_t function =

@@ -312,7 +312,7 @@ void TFrameFirmwareUpdate::ListFirmwareFiles(const QString& folder)
     const bool hasRack = m_device.HasRack();
     QStringList candidates;
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-        if (CFirmwareSources::IsCandidate(name, m_modelName, hasRack)) {
+        if (CFirmwareSources::IsLibraryCandidate(name, m_modelName, hasRack)) {
             candidates.append(name);
         }
     }

@@ -267,6 +267,85 @@ TEST_F(TBremitGen1Test, ASecondOpenForgetsWhatTheFirstDeviceReported)
     EXPECT_EQ(restartFunctions.last(), TProtocolKarvo::kFunctionRestartHid);
 }
 
+struct TLayoutCase
+{
+    const char* name;
+    const char* revision;    // what the application reports
+    const char* productCode; // the bootloader id it stands for
+    uint16_t fileType;
+    uint16_t fileBootloaderId;
+    uint32_t dataStart;    // byte address of the image's first data
+    uint32_t firstAddress; // the first program report's address, in the bootloader's address units
+};
+
+// The Q6110-HLX before 2.00 is a word-addressed model (unit 2, application at 0x1C00); from 2.00 on it
+// is taken for the model 77, byte-addressed with its application at 0x5000.
+const TLayoutCase kLayoutCases[] = {
+    {"HlxBefore200", "V1.99", "0036", 74, 54, 0x3800, 0x1C00},
+    {"HlxFrom200", "V2.00", "0401", 77, 1025, 0x5000, 0x5000},
+};
+
+class TBremitGen1LayoutTest : public TBremitGen1Test, public ::testing::WithParamInterface<TLayoutCase>
+{
+};
+
+TEST_P(TBremitGen1LayoutTest, TheModelTheVersionNamesIsWrittenWithItsOwnLayout)
+{
+    const TLayoutCase& row = GetParam();
+    THidDeviceInfo info;
+    info.path = "hlx";
+    info.vendorId = BREMIT_USB_VENDOR_ID;
+    info.productId = BREMIT_USB_BOOTLOADER_PRODUCT_ID;
+    info.releaseNumber = row.fileBootloaderId;
+    // The application answers identification; its restart frame brings up the USB bootloader.
+    PtyResponder device([&](const QByteArray& burst) {
+        if (burst == Framed("012b0e0100")) {
+            return IdentificationReply({"KARVO", row.productCode, row.revision});
+        }
+        if (burst.size() == 7 && static_cast<uint8_t>(burst[1]) == TProtocolKarvo::kFunctionRestartHid) {
+            m_backend->AddDevice(info, [](const QByteArray&) { return QList<QByteArray>(); });
+        }
+        return QByteArray();
+    });
+    ASSERT_TRUE(device.IsValid());
+    m_serial.SetCommPort(1);
+    FG::HexImage image;
+    image.image = FG::Payload(96, 5);
+    image.startAddress = row.dataStart;
+    image.signature.deviceType = row.fileType;
+    image.signature.bootloaderId = row.fileBootloaderId;
+    image.signature.version = 230;
+    const QString path = m_folder.filePath(QStringLiteral("hlx.hex"));
+    ASSERT_TRUE(FG::WriteFile(path, FG::MakeHex(image)));
+
+    ASSERT_EQ(m_session->Open(path, 74), BREMIT_ERROR_NONE);
+    ASSERT_TRUE(m_session->EnterBootloaderMode(0, 0));
+    EXPECT_EQ(m_session->GetBootloaderIdFromDevice(), row.fileBootloaderId);
+    ASSERT_TRUE(m_session->SelectDevice(BREMIT_USB_VENDOR_ID, BREMIT_USB_BOOTLOADER_PRODUCT_ID,
+                                        row.fileBootloaderId));
+    ASSERT_TRUE(m_session->InitBootloaderMode(0));
+    ASSERT_TRUE(m_session->EraseMemory());
+    ASSERT_TRUE(m_session->WriteMemory());
+
+    // Report id, PROGRAM_DEVICE, address (little-endian), block size, data.
+    QList<QByteArray> programs;
+    for (const QByteArray& written : m_backend->Written(info.path)) {
+        if (written.size() > 6 && written[1] == TProtocolKarvo::kProgramDevice) {
+            programs.append(written);
+        }
+    }
+    ASSERT_FALSE(programs.isEmpty());
+    const QByteArray& first = programs.first();
+    const uint32_t address = static_cast<uint8_t>(first[2]) | (static_cast<uint8_t>(first[3]) << 8) |
+                             (static_cast<uint8_t>(first[4]) << 16) |
+                             (static_cast<uint32_t>(static_cast<uint8_t>(first[5])) << 24);
+    EXPECT_EQ(address, row.firstAddress);
+    EXPECT_EQ(static_cast<uint8_t>(first[6]), 48);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, TBremitGen1LayoutTest, ::testing::ValuesIn(kLayoutCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(TBremitGen1Test, UpdatesAUsbBootloaderThroughItsReports)
 {
     // A climate model already in its USB HID bootloader (no serial port to restart it through).

@@ -87,7 +87,9 @@ TEST_F(TFrameFirmwareUpdateTest, OffersOnlyFilesOfTheDeviceThatTheLibraryAccepts
     TFrameFirmwareUpdate* frame = OpenScreen(1);
     EXPECT_TRUE(frame->IsBound());
     frame->ChooseFolder(FirmwareFolder());
-    EXPECT_EQ(Offered(frame), QStringList{QStringLiteral("KC480_v113.hex")});
+    // A device without a rack is offered both kinds of image: the library opens each and keeps its own.
+    EXPECT_EQ(Offered(frame),
+              (QStringList{QStringLiteral("KC480_v113.cbin"), QStringLiteral("KC480_v113.hex")}));
     EXPECT_FALSE(frame->ButtonAplicarFirmware->isEnabled());
     EXPECT_TRUE(Pick(frame, QStringLiteral("KC480_v113.hex")));
     EXPECT_TRUE(frame->ButtonAplicarFirmware->isEnabled());

@@ -1,0 +1,283 @@
+// The firmware-update screen with the real first-generation library against a simulated Marlox Connect
+// on a pseudo-terminal: the device answers the program's reads of its description while its
+// application runs, and on the library's restart command becomes its serial bootloader on the same
+// port. Opened as a user opens it: from the configuration screen after reading the device, and
+// stand-alone with Ctrl+Shift+F12, where the screen identifies the device on the port it lists.
+
+#include <memory>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "BootPeer.h"
+#include "DescriptionDevice.h"
+#include "FirmwareFileGenerator.h"
+#include "LoggerBootFamily.h"
+#include "LoggerPeerPresets.h"
+#include "model/CRegisterValueCache.h"
+#include "model/readers/CDescriptionsController.h"
+#include "model/readers/CDeviceDescriptionController.h"
+#include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
+#include "services/IniFile.h"
+#include "services/MemoryPasswordStore.h"
+#include "support/DialogAnswer.h"
+#include "ui/dialogs/TFormAux.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
+#include "ui/main/TFormMain.h"
+#include "ui/tools/TFrameFirmwareUpdate.h"
+
+namespace {
+namespace FG = FirmwareFileGenerator;
+namespace TS = TestSupport;
+
+// The I/O module's 5 s wait for its application, a tenth of it here, leaves the peer time to hang up
+// and come back (its hang-up is not scaled).
+constexpr double kTimeScale = 0.1;
+constexpr int kPeerDownTimeMs = 2000;
+constexpr int kTimeoutMs = 120000;
+constexpr uint16_t kNewVersion = 123;
+const QString kModel = QStringLiteral("Marlox Connect");
+const QString kFileName = QStringLiteral("Marlox Connect_v123.cbin");
+
+class FirstGenerationUpdateEndToEndTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The library reads its environment once per process.
+        static QTemporaryDir folder;
+        s_folder = &folder;
+        qputenv(BREMIT_ENV_SERIAL_PORTS, (PortLink(1) + QLatin1Char(':') + PortLink(2)).toLocal8Bit());
+        qputenv(BREMIT_ENV_TIME_SCALE, QByteArray::number(kTimeScale));
+        WriteDescriptions();
+    }
+
+    /// A Marlox Connect described with the shipped KC480's registers and interface, alone in a folder.
+    static void WriteDescriptions()
+    {
+        const QString target = s_folder->filePath(QStringLiteral("descriptors"));
+        QDir().mkpath(target);
+        const auto derive = [&](const QString& from, const QString& to) {
+            QFile in(QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS "/") + from);
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            QByteArray text = in.readAll();
+            ASSERT_TRUE(text.contains("<DeviceIdentifier>480</DeviceIdentifier>"));
+            text.replace("<DeviceIdentifier>480</DeviceIdentifier>",
+                         "<DeviceIdentifier>768</DeviceIdentifier>");
+            text.replace("<ProductName>KC480</ProductName>",
+                         "<ProductName>" + kModel.toUtf8() + "</ProductName>");
+            QFile out(QDir(target).filePath(to));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(text);
+        };
+        derive(QStringLiteral("KC480.kdd"), QStringLiteral("MarloxConnect.kdd"));
+        derive(QStringLiteral("KC480.kid"), QStringLiteral("MarloxConnect.kid"));
+    }
+
+    static QString PortLink(int number) { return s_folder->filePath(QStringLiteral("port%1").arg(number)); }
+    static QString DescriptionPath()
+    {
+        return s_folder->filePath(QStringLiteral("descriptors/MarloxConnect.kdd"));
+    }
+
+    void SetUp() override
+    {
+        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+        CConfigurationController::ResetState();
+        CConfigurationController::SetPasswordStore(std::make_shared<MemoryPasswordStore>());
+        CConfigurationController::SetDataRoot(m_user.path() + QStringLiteral("/appdata"));
+        CConfigurationController::SetDocumentsRoot(m_user.path() + QStringLiteral("/documents"));
+        CRegistersLogicController::ClearValues();
+        QDir().mkpath(CConfigurationController::GetUserDataFolder());
+        IniFile ini(CConfigurationController::GetPreferencesFileName());
+        ini.WriteInteger(QStringLiteral("PREFERENCES"), QStringLiteral("MESSAGECLOUD"), 1);
+        ASSERT_TRUE(ini.UpdateFile());
+
+        // The peer as `bootpeer --family marlox-connect --description …` starts it.
+        LoggerPeerSettings settings;
+        ASSERT_TRUE(LoggerPeerPresets::ForFamily(QStringLiteral("marlox-connect"), &settings));
+        QString error;
+        ASSERT_TRUE(LoggerPeerPresets::ServeDescription(DescriptionPath(), &settings, &error))
+            << error.toStdString();
+        oldVersion = settings.appVersion;
+        family = std::make_unique<LoggerBootFamily>(settings);
+        BootPeerOptions options;
+        options.link = PortLink(1);
+        options.otherLink = PortLink(2);
+        options.timeScale = kTimeScale;
+        options.downTimeMs = kPeerDownTimeMs;
+        options.restartDelayMs = 20;
+        peer = BootPeer::Start(*family, options, &error);
+        ASSERT_TRUE(peer) << error.toStdString();
+
+        CDeviceDescriptionController::SetDescriptorsFolder(s_folder->filePath(QStringLiteral("descriptors")));
+        TFrameConfigurationScreen::RegisterFactory();
+        TFrameFirmwareUpdate::SetLibraryFolder(QStringLiteral(ORVALIS_BIN_DIR));
+
+        firmwareFolder = m_user.path() + QStringLiteral("/firmware");
+        QDir().mkpath(firmwareFolder);
+        payload = FG::Payload(1000, 4);
+        ASSERT_TRUE(FG::WriteFile(QDir(firmwareFolder).filePath(kFileName),
+                                  FG::MakeCbin({payload, settings.bootloaderId, kNewVersion})));
+        // An image of the USB models with the model's name: the library does not take it for this device.
+        ASSERT_TRUE(
+            FG::WriteFile(QDir(firmwareFolder).filePath(QStringLiteral("Marlox Connect_v120.hex")),
+                          FG::MakeHex({FG::Payload(64, 1), 0x3800, 16, {'Z', 0, 0x3E2A, 0x0810, 400, 120}})));
+
+        form = std::make_unique<TFormMain>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return form->IsDescriptionsLoaded(); }, kTimeoutMs));
+        ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
+        parameters.Port = PortLink(1).toUtf8();
+        parameters.ProtocolType = 0;
+        parameters.Address = 1;
+        parameters.Timeout = 500;
+        CConfigurationController::SetCommunicationParameters(parameters);
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        peer.reset();
+        TScreenFrames::SetConfigurationFactory({});
+        CDeviceDescriptionController::SetDescriptorsFolder(QString());
+        TFrameFirmwareUpdate::SetLibraryFolder(QString());
+        CRegistersLogicController::ClearValues();
+        CConfigurationController::SetDataRoot({});
+        CConfigurationController::SetDocumentsRoot({});
+        CConfigurationController::ResetState();
+        CTranslationController::ClearTranslations();
+    }
+
+    /// Inside the modal host: the screen is checked, the file picked and Apply clicked.
+    TS::DialogStep PickAndApply(bool standAlone)
+    {
+        return TS::Inspect([this, standAlone](QWidget* host) {
+            auto* frame = host->findChild<TFrameFirmwareUpdate*>();
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(frame->cbPorta->isVisible(), standAlone);
+            EXPECT_TRUE(frame->IsBound());
+            EXPECT_EQ(frame->LabelModelo->text(), kModel);
+            frame->ChooseFolder(firmwareFolder); // as the folder button does once a folder is chosen
+            QStringList offered;
+            for (int i = 0; i < frame->LbFirmwares->count(); ++i) {
+                offered.append(frame->LbFirmwares->item(i)->text());
+            }
+            ASSERT_EQ(offered, QStringList{kFileName}) << offered.join(QLatin1Char(',')).toStdString();
+            frame->LbFirmwares->setCurrentRow(0);
+            ASSERT_TRUE(frame->ButtonAplicarFirmware->isEnabled());
+            frame->ButtonAplicarFirmware->click();
+        });
+    }
+
+    /// Answers the run's confirmation with yes and closes its success box; a failed run is noted and
+    /// its screen closed, so that the test ends.
+    void AnswerRunDialogs()
+    {
+        watcher.setInterval(20);
+        QObject::connect(&watcher, &QTimer::timeout, [this] {
+            if (FormAux != nullptr && QApplication::activeModalWidget() == FormAux) {
+                auto* frame = FormAux->findChild<TFrameFirmwareUpdate*>();
+                if (frame != nullptr && frame->StepCounter() >= 0 && !frame->IsRunning() &&
+                    frame->LabelFirmwareUpdateResult->styleSheet().contains(QStringLiteral("d00000"))) {
+                    failure = frame->LabelFirmwareUpdateResult->text();
+                    TFormAux::CloseAuxForm();
+                    return;
+                }
+            }
+            QWidget* top = QApplication::activeModalWidget();
+            if (top == nullptr || !top->isVisible()) {
+                return;
+            }
+            if (top->objectName() == QLatin1String("FirmwareConfirmation")) {
+                if (auto* yes = top->findChild<QPushButton*>(QStringLiteral("ButtonPositive"))) {
+                    yes->click();
+                }
+            } else if (top->objectName() == QLatin1String("FirmwareUpdated")) {
+                succeeded = true;
+                if (auto* box = qobject_cast<QMessageBox*>(top)) {
+                    successText = box->text();
+                }
+                static_cast<QDialog*>(top)->accept();
+            }
+        });
+        watcher.start();
+    }
+
+    void ExpectUpdated()
+    {
+        EXPECT_EQ(family->ReceivedPayload(), payload);
+        EXPECT_EQ(family->AppVersion(), kNewVersion);
+        EXPECT_FALSE(family->InBootloader());
+        EXPECT_EQ(peer->Restarts(), 2);
+    }
+
+    static QTemporaryDir* s_folder;
+    QTemporaryDir m_user;
+    QString firmwareFolder;
+    QByteArray payload;
+    uint16_t oldVersion = 0;
+    std::unique_ptr<LoggerBootFamily> family;
+    std::unique_ptr<BootPeer> peer;
+    std::unique_ptr<TFormMain> form;
+    QTimer watcher;
+    bool succeeded = false;
+    QString successText;
+    QString failure;
+};
+
+QTemporaryDir* FirstGenerationUpdateEndToEndTest::s_folder = nullptr;
+
+TEST_F(FirstGenerationUpdateEndToEndTest, UpdatesTheDeviceReadOntoTheConfigurationScreen)
+{
+    std::shared_ptr<Device> described;
+    // Held for the loop: the list is made anew on each call.
+    const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
+    for (const auto& device : std::as_const(*devices)) {
+        if (device->GetAbout().GetProductName() == kModel) {
+            described = device;
+        }
+    }
+    ASSERT_TRUE(described);
+    ASSERT_FALSE(described->HasRack());
+    ASSERT_EQ(CConfigurationController::SetCurrentDevice(*described), CConfigurationController::kConfigOk);
+    // Read from the running application, as after a click on the device's tile.
+    form->ShowConfigurationScreen(false, false, 1, QString());
+    ASSERT_NE(form->ConfigurationScreen(), nullptr);
+    EXPECT_GT(peer->Requests().size(), 1) << "the device was not read";
+    EXPECT_EQ(family->AppVersion(), oldVersion);
+    ASSERT_EQ(form->ConfigurationScreen()->GetFirmwareUpdateAllowed(), 1);
+
+    auto host = TS::AnswerNextDialog({PickAndApply(false)}, kTimeoutMs);
+    AnswerRunDialogs();
+    form->btnFirmwareUpdateClick(); // returns when the host closes
+    EXPECT_TRUE(host->Finished());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return succeeded; }, kTimeoutMs)) << failure.toStdString();
+    EXPECT_EQ(successText, CTranslationController::GetText(1389));
+    ExpectUpdated();
+    EXPECT_EQ(FormAux, nullptr);
+}
+
+TEST_F(FirstGenerationUpdateEndToEndTest, UpdatesAStandAloneDeviceFoundOnThePortItListed)
+{
+    auto host = TS::AnswerNextDialog({PickAndApply(true)}, kTimeoutMs);
+    AnswerRunDialogs();
+    form->ActFirmwareUpdateExecute(); // returns when the host closes
+    EXPECT_TRUE(host->Finished());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return succeeded; }, kTimeoutMs)) << failure.toStdString();
+    EXPECT_EQ(successText, CTranslationController::GetText(1389));
+    ExpectUpdated();
+}
+} // namespace
