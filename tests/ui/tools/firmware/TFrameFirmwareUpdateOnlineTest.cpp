@@ -195,6 +195,8 @@ TEST_P(TFrameFirmwareUpdateRefusedTest, FlashesNothingAndSaysWhy)
         // A name remembered from elsewhere (the fast mode's last file) that the list does not hold.
         CConfigurationController::SetFirmwareUpdateFastMode(1);
         CConfigurationController::SetFirmwareFileName(QLatin1String(row.picked));
+        // No port of another model listed: the fast mode's model check keeps the screen open.
+        fake.clearPorts();
         m_host.reset();
         frame = OnlineScreen();
     }
