@@ -124,12 +124,13 @@ void FullUpdate(benchmark::State& state)
             return;
         }
         library.SetCommPort(1);
-        const bool done =
-            library.Open(firmware.toLocal8Bit().constData(), 100, kLoggerId, nullptr) == 1 &&
-            library.EnterBootloaderMode(0, 0) &&
-            library.SelectDevice(BREMIT_USB_VENDOR_ID, BREMIT_USB_BOOTLOADER_PRODUCT_ID, kLoggerBootloaderId) &&
-            library.InitBootloaderMode(0) && library.EraseMemory() && library.WriteMemory() &&
-            library.WriteProgramSize(0) && library.EnterAppMode(0, 0) && library.VerifyFirmwareUpdate();
+        const bool done = library.Open(firmware.toLocal8Bit().constData(), 100, kLoggerId, nullptr) == 1 &&
+                          library.EnterBootloaderMode(0, 0) &&
+                          library.SelectDevice(BREMIT_USB_VENDOR_ID, BREMIT_USB_BOOTLOADER_PRODUCT_ID,
+                                               kLoggerBootloaderId) &&
+                          library.InitBootloaderMode(0) && library.EraseMemory() && library.WriteMemory() &&
+                          library.WriteProgramSize(0) && library.EnterAppMode(0, 0) &&
+                          library.VerifyFirmwareUpdate();
         library.Terminate();
         if (!done || family.ReceivedPayload() != payload) {
             state.SkipWithError("update failed");
@@ -170,7 +171,8 @@ bool UseController(BenchWorld& world, QString* error)
             return false;
         }
         out.close();
-        QFile::copy(QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS "/Q40M12.kid"), target + QStringLiteral("/Q40M12.kid"));
+        QFile::copy(QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS "/Q40M12.kid"),
+                    target + QStringLiteral("/Q40M12.kid"));
         written = true;
     }
     DescriptionDevice::InstallProgramReaders();
@@ -287,10 +289,10 @@ void ScreenAgainstLibrary(benchmark::State& state)
     const QString fileName = kControllerModel + QStringLiteral("_v305.cbin");
     const QByteArray payload = FG::Payload(payloadBytes, 9);
     FG::WriteFile(QDir(folder).filePath(fileName),
-                  FG::MakeControllerCbin({payload, kControllerBootloaderId, kControllerNewVersion,
-                                          FG::CbinForm::Good}));
-    const auto deviceId =
-        static_cast<int16_t>(CConfigurationController::GetCurrentDevice().GetIdentification().GetDeviceIdentifier());
+                  FG::MakeControllerCbin(
+                      {payload, kControllerBootloaderId, kControllerNewVersion, FG::CbinForm::Good}));
+    const auto deviceId = static_cast<int16_t>(
+        CConfigurationController::GetCurrentDevice().GetIdentification().GetDeviceIdentifier());
     double libraryMs = 0;
     double screenMs = 0;
     int runs = 0;
@@ -305,7 +307,8 @@ void ScreenAgainstLibrary(benchmark::State& state)
         }
         QElapsedTimer clock;
         clock.start();
-        const bool libraryDone = LibraryRun(world.library, QDir(folder).filePath(fileName), world.port1, deviceId);
+        const bool libraryDone =
+            LibraryRun(world.library, QDir(folder).filePath(fileName), world.port1, deviceId);
         const qint64 libraryNs = clock.nsecsElapsed();
         peer.reset();
         if (!libraryDone || libraryFamily.ReceivedImage() != payload) {

@@ -22,7 +22,8 @@ bool CanReach(const QUrl& server, int timeoutMs)
     QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
     socket.connectToHost(server.host(), static_cast<quint16>(server.port(defaultPort)));
     deadline.start(timeoutMs);
-    if (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState) {
+    if (socket.state() != QAbstractSocket::ConnectedState &&
+        socket.state() != QAbstractSocket::UnconnectedState) {
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     const bool reached = socket.state() == QAbstractSocket::ConnectedState;

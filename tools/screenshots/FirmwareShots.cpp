@@ -25,9 +25,9 @@ Device Shipped(const QString& productName)
 {
     Device device;
     QString error;
-    (void)DescriptionDevice::LoadDescription(
-        QCoreApplication::applicationDirPath() + QStringLiteral("/descriptors/%1.kdd").arg(productName), device,
-        &error);
+    (void)DescriptionDevice::LoadDescription(QCoreApplication::applicationDirPath() +
+                                                 QStringLiteral("/descriptors/%1.kdd").arg(productName),
+                                             device, &error);
     return device;
 }
 

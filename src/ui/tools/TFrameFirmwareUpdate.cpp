@@ -448,7 +448,8 @@ void TFrameFirmwareUpdate::BuildModuleList()
         }
         const CModule module = slot.GetModule();
         QString entry = module.GetName() + QStringLiteral(" (Slot %1)").arg(i + 1);
-        const auto found = m_moduleDescriptions.find(CModuleMap::ModuleKey(module.GetId(), module.GetVersion()));
+        const auto found =
+            m_moduleDescriptions.find(CModuleMap::ModuleKey(module.GetId(), module.GetVersion()));
         // A module the program has no description of is listed without a version rather than a made-up one.
         if (found != m_moduleDescriptions.end() && found->second) {
             entry += QStringLiteral("  -  ") + Text(kTextFirmwareVersion) +
@@ -584,10 +585,9 @@ void TFrameFirmwareUpdate::SetRunning(bool running)
             host->removeEventFilter(this);
         }
     }
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{ButtonAplicarFirmware, ButtonBrowseFirmwares, ButtonOnlineFirmwares,
-                                         LbFirmwares, LbModules, LbFirmwareModules, cbPorta, btnRefresh,
-                                         btnCancel}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             ButtonAplicarFirmware, ButtonBrowseFirmwares, ButtonOnlineFirmwares, LbFirmwares, LbModules,
+             LbFirmwareModules, cbPorta, btnRefresh, btnCancel}) {
         control->setEnabled(!running);
     }
     if (!running) {

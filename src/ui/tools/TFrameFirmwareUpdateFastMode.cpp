@@ -36,7 +36,8 @@ bool TFrameFirmwareUpdate::IsModelPresent(const QString& modelCode) const
 {
     for (const QString& entry : m_displayList) {
         if (entry.contains(modelCode)) {
-            const QString chosen = m_mode == 1 ? m_device.GetAbout().GetProductName() : cbPorta->currentText();
+            const QString chosen =
+                m_mode == 1 ? m_device.GetAbout().GetProductName() : cbPorta->currentText();
             return chosen.contains(modelCode);
         }
     }

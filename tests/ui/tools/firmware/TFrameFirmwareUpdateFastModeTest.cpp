@@ -3,8 +3,6 @@
 // not again until it was unplugged; a failed run is not repeated on the same device either; a closed
 // screen stops asking. The loop runs on its own timers, shortened so that a cycle takes moments.
 
-#include "ui/tools/TFrameFirmwareUpdate.h"
-
 #include <memory>
 
 #include <QtCore/QTimer>
@@ -19,6 +17,7 @@
 #include "FirmwareScreenFixture.h"
 #include "SimLink.h"
 #include "support/DialogAnswer.h"
+#include "ui/tools/TFrameFirmwareUpdate.h"
 
 namespace {
 using namespace FirmwareScreenTest;
@@ -64,7 +63,8 @@ protected:
         DescriptionDevice::TOptions options;
         options.password = DescriptionDevice::DefaultPassword();
         QString error;
-        ASSERT_TRUE(DescriptionDevice::Build(*description, options, &m_served, &error)) << error.toStdString();
+        ASSERT_TRUE(DescriptionDevice::Build(*description, options, &m_served, &error))
+            << error.toStdString();
         m_simulator = std::make_unique<DeviceSimulator>(1);
         DescriptionDevice::Serve(*m_simulator, m_served);
         m_link = SimLink::Start(*m_simulator, SimLink::Medium::Pty, 0, &error);

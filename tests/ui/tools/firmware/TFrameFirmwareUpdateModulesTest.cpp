@@ -3,8 +3,6 @@
 // without asking the library, and the picked module file is flashed with the rack device's own id. The
 // device picture follows the device the screen shows.
 
-#include "ui/tools/TFrameFirmwareUpdate.h"
-
 #include <QtCore/QLocale>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
@@ -16,6 +14,7 @@
 #include "FirmwareScreenFixture.h"
 #include "support/DialogAnswer.h"
 #include "ui/tools/TFExternalModules.h"
+#include "ui/tools/TFrameFirmwareUpdate.h"
 
 namespace {
 using namespace FirmwareScreenTest;
