@@ -160,12 +160,11 @@ TEST_F(TFrameFirmwareUpdateFastModeTest, ADeviceOfAnotherModelClosesTheScreenWit
     Serve(QStringLiteral("KC480"));
     Plug("Q610");
     auto notice = TS::AnswerNextDialog({TS::Accept()});
-    TFrameFirmwareUpdate* frame = OpenScreen(0);
+    OpenScreen(0);
     ASSERT_TRUE(WaitFor([&] { return notice->Finished(); }));
     EXPECT_EQ(notice->DialogObjectName(), QStringLiteral("FastModeWrongModel"));
     EXPECT_EQ(notice->DialogTitle(), Text(1384));
-    EXPECT_EQ(FormAux, nullptr);
-    EXPECT_EQ(frame->FastModeState(), 1);
+    EXPECT_EQ(FormAux, nullptr); // the host closed and frees the screen
     EXPECT_EQ(Runs(), 0);
 }
 
@@ -195,10 +194,11 @@ TEST_F(TFrameFirmwareUpdateFastModeTest, ClosingTheScreenStopsTheLoop)
     ASSERT_TRUE(WaitFor([&] { return !frame->IsRunning(); }));
 
     frame->btnCancelClick();
-    EXPECT_EQ(FormAux, nullptr);
+    EXPECT_EQ(FormAux, nullptr); // the host closed; the screen may be freed from here on
     const int asked = fake.count("BremitGetSerialPortList");
     bool waited = false;
-    QTimer::singleShot(200, frame, [&] { waited = true; });
+    QObject context;
+    QTimer::singleShot(200, &context, [&] { waited = true; });
     ASSERT_TRUE(WaitFor([&] { return waited; }));
     EXPECT_EQ(fake.count("BremitGetSerialPortList"), asked);
     EXPECT_EQ(Runs(), 1);
