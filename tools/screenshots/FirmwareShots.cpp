@@ -1,28 +1,41 @@
 // The firmware-update screen in the pop-up host: for the open device (a shipped sample whose firmware
-// folder offers a file) and stand-alone, with its port box.
+// folder offers a file), for a rack device with its modules, stand-alone with its port box, in the
+// fast production mode after a run, and the notice of that mode for a device of another model.
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QProgressBar>
 
 #include "DescriptionDevice.h"
 #include "ScreenshotRegistry.h"
 #include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
 #include "ui/dialogs/TFormAux.h"
+#include "ui/tools/TFExternalModules.h"
 #include "ui/tools/TFrameFirmwareUpdate.h"
 
 namespace {
+Device Shipped(const QString& productName)
+{
+    Device device;
+    QString error;
+    (void)DescriptionDevice::LoadDescription(QCoreApplication::applicationDirPath() +
+                                                 QStringLiteral("/descriptors/%1.kdd").arg(productName),
+                                             device, &error);
+    return device;
+}
+
 QWidget* FirmwareScreen(int mode)
 {
     // No port of this machine is probed: the stand-alone screen shows its empty port box.
     qputenv("ORVALIS_SERIAL_PORTS", "/nonexistent/orvalis-shot-port");
-    Device device;
-    QString error;
-    (void)DescriptionDevice::LoadDescription(
-        QCoreApplication::applicationDirPath() + QStringLiteral("/descriptors/KC480.kdd"), device, &error);
+    const Device device = Shipped(QStringLiteral("KC480"));
     (void)CConfigurationController::SetCurrentDevice(device);
     CRegistersLogicController::SetReadValue(
         device.GetDeviceRegisters().GetIdentificationRegisters().GetFirmwareVersionRegister(), 112);
@@ -39,6 +52,73 @@ QWidget* FirmwareScreen(int mode)
     return host;
 }
 
+/// A rack device with two modules plugged, its folder holding a file for it and for one module.
+QWidget* RackScreen()
+{
+    qputenv("ORVALIS_SERIAL_PORTS", "/nonexistent/orvalis-shot-port");
+    static QTemporaryDir folder;
+    for (const char* name : {"KR800_v131.cbin", "KM4AI_v111.cbin", "KM4AI_v112.cbin"}) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        (void)file.open(QIODevice::WriteOnly);
+    }
+    const Device device = Shipped(QStringLiteral("KR800"));
+    (void)CConfigurationController::SetCurrentDevice(device);
+    CRegistersLogicController::SetReadValue(
+        device.GetDeviceRegisters().GetIdentificationRegisters().GetFirmwareVersionRegister(), 130);
+    // Kept for the tool's run, as the main window keeps its window: never freed after the application.
+    static TFExternalModules* window = new TFExternalModules();
+    TFExternalModules& modules = *window;
+    modules.Rack().Clear();
+    (void)modules.Rack().SetSlotCount(8);
+    int slot = 0;
+    for (const QString& name : {QStringLiteral("KM4AI"), QStringLiteral("KM8DI")}) {
+        auto description = std::make_shared<Device>(Shipped(name));
+        const uint32_t id = description->GetIdentification().GetDeviceIdentifier();
+        const uint32_t version = description->GetIdentification().GetFirmwareVersion() / 10;
+        CModule module;
+        (void)module.SetSize(1);
+        (void)module.SetId(id);
+        (void)module.SetVersion(version);
+        (void)module.SetName(name);
+        (void)modules.Rack().InsertModule(module, slot);
+        modules.moduleDescriptions[CModuleMap::ModuleKey(id, version)] = description;
+        slot += 2;
+    }
+    auto* host = new TFormAux(nullptr);
+    auto* frame = new TFrameFirmwareUpdate(host, 1, &modules);
+    frame->ChooseFolder(folder.path());
+    frame->LbModules->setCurrentRow(1);
+    frame->LbFirmwareModules->setCurrentRow(1);
+    host->HostFrame(frame);
+    return host;
+}
+
+/// The fast production mode once a device was updated: the result label says so.
+QWidget* ProductionScreen()
+{
+    CConfigurationController::SetFirmwareUpdateFastMode(1);
+    CConfigurationController::SetFirmwareFileName(QStringLiteral("/srv/production/KC480_v113.hex"));
+    QWidget* host = FirmwareScreen(0);
+    auto* frame = host->findChild<TFrameFirmwareUpdate*>();
+    frame->LbFirmwares->addItem(QStringLiteral("KC480_v113.hex"));
+    frame->LbFirmwares->setCurrentRow(0);
+    frame->LabelFirmwareUpdateResult->setText(CTranslationController::GetText(1389));
+    frame->prbProgresso->setValue(frame->prbProgresso->maximum());
+    frame->lblDir->setText(QStringLiteral("/srv/production"));
+    CConfigurationController::SetFirmwareUpdateFastMode(0);
+    CConfigurationController::SetFirmwareFileName(QString());
+    return host;
+}
+
+QWidget* WrongModelNotice()
+{
+    return new QMessageBox(QMessageBox::Information, CTranslationController::GetText(1384),
+                           CTranslationController::GetText(99), QMessageBox::Ok);
+}
+
+ORVALIS_SCREENSHOT(kFirmwareRack, "firmware-update-rack", RackScreen);
+ORVALIS_SCREENSHOT(kFirmwareProduction, "firmware-update-production", ProductionScreen);
+ORVALIS_SCREENSHOT(kFirmwareWrongModel, "firmware-fast-mode-wrong-model", WrongModelNotice);
 ORVALIS_SCREENSHOT(kFirmwareDevice, "firmware-update-device", [] { return FirmwareScreen(1); });
 ORVALIS_SCREENSHOT(kFirmwareStandAlone, "firmware-update-standalone", [] { return FirmwareScreen(0); });
 } // namespace

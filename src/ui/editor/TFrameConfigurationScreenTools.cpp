@@ -10,7 +10,7 @@ void TFrameConfigurationScreen::ShowFirmwareUpdate()
     if (FormAux == nullptr) {
         return;
     }
-    auto* frame = new TFrameFirmwareUpdate(this, 1);
+    auto* frame = new TFrameFirmwareUpdate(this, 1, ModulesWindow());
     frame->SetOwnerScreen(this);
     FormAux->HostFrame(frame);
 }

@@ -100,7 +100,7 @@ void TFormMain::ActFirmwareUpdateExecute()
     }
     StopScanWorkers();
     RunAuxHost([this] {
-        auto* frame = new TFrameFirmwareUpdate(this, 0);
+        auto* frame = new TFrameFirmwareUpdate(this, 0, externalModules);
         frame->SetOwnerScreen(this);
         frame->ShowPortControls();
         FormAux->HostFrame(frame);

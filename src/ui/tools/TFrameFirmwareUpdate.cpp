@@ -8,6 +8,7 @@
 #include <QtCore/QEvent>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
+#include <QtCore/QSignalBlocker>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -31,12 +32,17 @@
 #include "session/CFirmwareWorker.h"
 #include "ui/dialogs/TDialog.h"
 #include "ui/dialogs/TFormAux.h"
+#include "ui/tools/TFExternalModules.h"
 
 namespace {
 constexpr int kWidth = 765;
 constexpr int kHeight = 600;
+constexpr int kTextFirmwareVersion = 29;
+constexpr int kTextModuleFirmwares = 1811;
 
 QString s_libraryFolder;
+int s_fastLoopMs = 1000;
+int s_fastCheckMs = 100;
 
 QString Text(int number) { return CTranslationController::GetText(number); }
 QString Upper(int number) { return QLocale().toUpper(Text(number)); }
@@ -49,12 +55,22 @@ QString TFrameFirmwareUpdate::LibraryFolder()
     return s_libraryFolder.isEmpty() ? QCoreApplication::applicationDirPath() : s_libraryFolder;
 }
 
-TFrameFirmwareUpdate::TFrameFirmwareUpdate(QWidget* owner, int mode)
+void TFrameFirmwareUpdate::SetFastModeIntervals(int loopMs, int checkMs)
+{
+    s_fastLoopMs = loopMs;
+    s_fastCheckMs = checkMs;
+}
+
+TFrameFirmwareUpdate::TFrameFirmwareUpdate(QWidget* owner, int mode, const TFExternalModules* modules)
     : QWidget(owner)
     , m_worker(std::make_unique<CFirmwareWorker>())
     , m_mode(mode)
     , m_device(CConfigurationController::GetCurrentDevice())
 {
+    if (modules != nullptr) {
+        m_rack = modules->Rack();
+        m_moduleDescriptions = modules->moduleDescriptions;
+    }
     setObjectName(QStringLiteral("TFrameFirmwareUpdate"));
     m_fastMode = CConfigurationController::GetFirmwareUpdateFastMode() != 0;
     m_validate = m_fastMode ? CConfigurationController::GetFirmwareUpdateValidation() != 0 : true;
@@ -65,6 +81,8 @@ TFrameFirmwareUpdate::TFrameFirmwareUpdate(QWidget* owner, int mode)
     BuildForm();
     resize(kWidth, kHeight);
     setMinimumSize(kWidth, kHeight);
+    m_baseFolder = DefaultBaseFolder();
+    m_firmwareFolder = m_baseFolder;
 
     BindLibrary();
     if (m_bound) {
@@ -81,19 +99,48 @@ TFrameFirmwareUpdate::TFrameFirmwareUpdate(QWidget* owner, int mode)
         // A version never read is shown as nothing rather than as the cache's no-value marker.
         LabelFirmware->setText(version == std::numeric_limits<int64_t>::max() ? QString()
                                                                               : QString::number(version));
-        const QString base =
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("firmwares"));
-        m_baseFolder = m_fastMode && !CConfigurationController::GetFirmwareFileName().isEmpty()
-                           ? QFileInfo(CConfigurationController::GetFirmwareFileName()).absolutePath()
-                           : base;
-        m_firmwareFolder = m_baseFolder;
         LabelNome->setText(CTranslationController::Translate(m_device.GetAbout().GetComercialName()));
         LabelModelo->setText(m_device.GetAbout().GetProductName());
-        ListFirmwareFiles(m_firmwareFolder);
+        SetDevicePicture(m_device.GetAbout().GetImgColor());
         lblDir->setText(QDir::toNativeSeparators(m_firmwareFolder));
+        if (UsesModuleLists()) {
+            BuildModuleList();
+        } else {
+            ListFirmwareFiles(m_firmwareFolder);
+        }
+    }
+    if (!UsesModuleLists()) {
+        ShowModuleLists(false);
     }
     ShowCaptions();
     ButtonAplicarFirmware->setEnabled(false);
+    TimerFastModeValidation->start();
+}
+
+QString TFrameFirmwareUpdate::DefaultBaseFolder() const
+{
+    const QString lastFile = CConfigurationController::GetFirmwareFileName();
+    if (m_fastMode && !lastFile.isEmpty()) {
+        return QFileInfo(lastFile).absolutePath();
+    }
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("firmwares"));
+}
+
+void TFrameFirmwareUpdate::SetDevicePicture(const QString& pictureName)
+{
+    m_devicePicture = pictureName;
+    if (pictureName.isEmpty() || pictureName == QLatin1String("0")) {
+        btnImage->setIcon(QIcon());
+        return;
+    }
+    // The pictures ship as drawings named after the description's picture; a model without one of its
+    // own shows the generic device.
+    const QDir images(QCoreApplication::applicationDirPath() + QStringLiteral("/images"));
+    QString path = images.filePath(QFileInfo(pictureName).completeBaseName() + QStringLiteral(".svg"));
+    if (!QFileInfo::exists(path)) {
+        path = images.filePath(QStringLiteral("device_color.svg"));
+    }
+    btnImage->setIcon(QFileInfo::exists(path) ? QIcon(path) : QIcon());
 }
 
 TFrameFirmwareUpdate::~TFrameFirmwareUpdate()
@@ -160,6 +207,16 @@ void TFrameFirmwareUpdate::BuildForm()
     LbFirmwares = new QListWidget(pnlFirmwares);
     LbFirmwares->setObjectName(QStringLiteral("LbFirmwares"));
     firmwares->addWidget(LbFirmwares, 1);
+    LbModules = new QListWidget(pnlFirmwares);
+    LbModules->setObjectName(QStringLiteral("LbModules"));
+    firmwares->addWidget(LbModules, 1);
+    PnLine = new QFrame(pnlFirmwares);
+    PnLine->setObjectName(QStringLiteral("PnLine"));
+    PnLine->setFrameShape(QFrame::HLine);
+    firmwares->addWidget(PnLine);
+    LbFirmwareModules = new QListWidget(pnlFirmwares);
+    LbFirmwareModules->setObjectName(QStringLiteral("LbFirmwareModules"));
+    firmwares->addWidget(LbFirmwareModules, 1);
     lblDir = label("lblDir", QStringLiteral("C:"));
     firmwares->addWidget(lblDir);
     // One above the other: translated captions are long.
@@ -212,6 +269,10 @@ void TFrameFirmwareUpdate::BuildForm()
 
     TimerProgresso = new QTimer(this);
     TimerProgresso->setInterval(350);
+    TimerFirmwareUpdateFastMode = new QTimer(this);
+    TimerFirmwareUpdateFastMode->setInterval(s_fastLoopMs);
+    TimerFastModeValidation = new QTimer(this);
+    TimerFastModeValidation->setInterval(s_fastCheckMs);
 
     connect(ButtonAplicarFirmware, &QPushButton::clicked, this,
             &TFrameFirmwareUpdate::ButtonAplicarFirmwareClick);
@@ -221,9 +282,16 @@ void TFrameFirmwareUpdate::BuildForm()
     connect(ButtonOnlineFirmwares, &QPushButton::clicked, this,
             &TFrameFirmwareUpdate::ButtonOnlineFirmwaresClick);
     connect(LbFirmwares, &QListWidget::itemSelectionChanged, this, &TFrameFirmwareUpdate::LbFirmwaresClick);
+    connect(LbModules, &QListWidget::itemSelectionChanged, this, &TFrameFirmwareUpdate::LbModulesClick);
+    connect(LbFirmwareModules, &QListWidget::itemSelectionChanged, this,
+            &TFrameFirmwareUpdate::LbFirmwareModulesClick);
     connect(cbPorta, &QComboBox::activated, this, &TFrameFirmwareUpdate::cbPortaChange);
     connect(btnRefresh, &QToolButton::clicked, this, &TFrameFirmwareUpdate::btnRefreshClick);
     connect(TimerProgresso, &QTimer::timeout, this, &TFrameFirmwareUpdate::TimerProgressoTimer);
+    connect(TimerFirmwareUpdateFastMode, &QTimer::timeout, this,
+            &TFrameFirmwareUpdate::TimerFirmwareUpdateFastModeTimer);
+    connect(TimerFastModeValidation, &QTimer::timeout, this,
+            &TFrameFirmwareUpdate::TimerFastModeValidationTimer);
 }
 
 void TFrameFirmwareUpdate::ShowPortControls()
@@ -278,7 +346,7 @@ void TFrameFirmwareUpdate::ShowCaptions()
     pnlTitle->setText(Upper(96));
     lblPorta->setText(Text(45));
     pnlInfos->setTitle(Upper(1378));
-    pnlFirmwares->setTitle(Upper(1379));
+    pnlFirmwares->setTitle(Upper(UsesModuleLists() ? kTextModuleFirmwares : 1379));
     LabelTextoNome->setText(Text(1380));
     LabelTextoFirmware->setText(Text(1381));
     LabelTextoModelo->setText(Text(1382));
@@ -354,6 +422,99 @@ void TFrameFirmwareUpdate::LbFirmwaresClick()
     ButtonAplicarFirmware->setEnabled(!m_fastMode);
 }
 
+void TFrameFirmwareUpdate::ShowModuleLists(bool show)
+{
+    PnLine->setVisible(show);
+    LbModules->setVisible(show);
+    LbFirmwareModules->setVisible(show);
+    LbFirmwares->setVisible(!show);
+}
+
+void TFrameFirmwareUpdate::BuildModuleList()
+{
+    ShowModuleLists(true);
+    const QSignalBlocker blocker(LbModules);
+    LbModules->clear();
+    LbFirmwareModules->clear();
+    m_moduleNames.clear();
+    const QString productName = m_device.GetAbout().GetProductName();
+    LbModules->addItem(productName + QStringLiteral("  -  ") + Text(kTextFirmwareVersion) +
+                       QString::number(m_device.GetIdentification().GetFirmwareVersion()));
+    m_moduleNames.append(productName);
+    for (int i = 0; i < static_cast<int>(m_rack.GetSlotCount()); ++i) {
+        const CSlot slot = m_rack.GetSlot(i);
+        if (!slot.IsModuleStart()) {
+            continue;
+        }
+        const CModule module = slot.GetModule();
+        QString entry = module.GetName() + QStringLiteral(" (Slot %1)").arg(i + 1);
+        const auto found =
+            m_moduleDescriptions.find(CModuleMap::ModuleKey(module.GetId(), module.GetVersion()));
+        // A module the program has no description of is listed without a version rather than a made-up one.
+        if (found != m_moduleDescriptions.end() && found->second) {
+            entry += QStringLiteral("  -  ") + Text(kTextFirmwareVersion) +
+                     QString::number(found->second->GetIdentification().GetFirmwareVersion());
+        }
+        LbModules->addItem(entry);
+        m_moduleNames.append(module.GetName());
+    }
+    lblDir->setText(QDir::toNativeSeparators(m_firmwareFolder));
+    LbModules->setCurrentRow(0);
+    LbModulesClick();
+}
+
+void TFrameFirmwareUpdate::ListModuleFirmware()
+{
+    const QDir dir(m_firmwareFolder);
+    if (!dir.exists()) {
+        return;
+    }
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (int row = 0; row < LbModules->count() && row < m_moduleNames.size(); ++row) {
+        if (!LbModules->item(row)->isSelected()) {
+            continue;
+        }
+        for (const QString& name : entries) {
+            if (CFirmwareSources::IsCandidate(name, m_moduleNames.at(row), true)) {
+                LbFirmwareModules->addItem(name);
+            }
+        }
+    }
+}
+
+void TFrameFirmwareUpdate::LbModulesClick()
+{
+    if (m_running) {
+        return;
+    }
+    m_firmwareFolder = m_baseFolder;
+    LbFirmwareModules->clear();
+    ListModuleFirmware();
+    lblDir->setText(QDir::toNativeSeparators(m_firmwareFolder));
+    ShowCaptions();
+    ButtonAplicarFirmware->setEnabled(false);
+}
+
+void TFrameFirmwareUpdate::LbFirmwareModulesClick()
+{
+    if (m_running) {
+        return;
+    }
+    const QList<QListWidgetItem*> selected = LbFirmwareModules->selectedItems();
+    if (selected.isEmpty()) {
+        ButtonAplicarFirmware->setEnabled(false);
+        return;
+    }
+    m_selectedFileName = selected.first()->text();
+    ButtonAplicarFirmware->setEnabled(!m_fastMode);
+}
+
+bool TFrameFirmwareUpdate::HasPickedFile() const
+{
+    const QListWidget* list = UsesModuleLists() ? LbFirmwareModules : LbFirmwares;
+    return !list->selectedItems().isEmpty();
+}
+
 void TFrameFirmwareUpdate::ButtonBrowseFirmwaresClick()
 {
     m_onlineFilePending = false;
@@ -370,8 +531,13 @@ void TFrameFirmwareUpdate::ChooseFolder(const QString& folder)
     ButtonAplicarFirmware->setEnabled(false);
     m_baseFolder = folder;
     m_firmwareFolder = m_baseFolder;
-    LbFirmwares->clear();
     lblDir->setText(QDir::toNativeSeparators(m_firmwareFolder));
+    if (UsesModuleLists()) {
+        LbFirmwareModules->clear();
+        ListModuleFirmware();
+        return;
+    }
+    LbFirmwares->clear();
     ListFirmwareFiles(m_firmwareFolder);
 }
 
@@ -419,13 +585,13 @@ void TFrameFirmwareUpdate::SetRunning(bool running)
             host->removeEventFilter(this);
         }
     }
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{ButtonAplicarFirmware, ButtonBrowseFirmwares, ButtonOnlineFirmwares,
-                                         LbFirmwares, cbPorta, btnRefresh, btnCancel}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             ButtonAplicarFirmware, ButtonBrowseFirmwares, ButtonOnlineFirmwares, LbFirmwares, LbModules,
+             LbFirmwareModules, cbPorta, btnRefresh, btnCancel}) {
         control->setEnabled(!running);
     }
     if (!running) {
-        ButtonAplicarFirmware->setEnabled(!m_fastMode && !LbFirmwares->selectedItems().isEmpty());
+        ButtonAplicarFirmware->setEnabled(!m_fastMode && HasPickedFile());
     }
 }
 

@@ -1,8 +1,9 @@
-// The firmware-update screen: lists the firmware files that fit a device (a folder or the update
-// server's online list), and drives one update through the firmware-update library. Mode 1 updates
-// the device of the open configuration; mode 0 (stand-alone) lets the user pick a port or a USB
-// bootloader device. The library runs on a worker thread of its own; while a run lasts, every control
-// that could start another run or close the screen is disabled and a close is refused. Main thread.
+// The firmware-update screen: lists the firmware files that fit a device (a folder, the modules of a
+// rack device, or the update server's online list), and drives one update through the firmware-update
+// library. Mode 1 updates the device of the open configuration; mode 0 (stand-alone) lets the user pick
+// a port or a USB bootloader device. The fast production mode updates one device of a series after the
+// other. The library runs on a worker thread of its own; while a run lasts, every control that could
+// start another run or close the screen is disabled and a close is refused. Main thread.
 #pragma once
 
 #include <memory>
@@ -19,8 +20,11 @@
 #include "model/Device.h"
 #include "session/BremitLibrary.h"
 #include "session/CFirmwareSources.h"
+#include "session/CModuleMap.h"
+#include "session/CSlots.h"
 
 class CFirmwareWorker;
+class TFExternalModules;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -45,8 +49,12 @@ public:
     static constexpr int kTextDownloadFailed = 1938;
     static constexpr int kTextOnlineNote = 1939;
     static constexpr int kTextNoServer = 1940;
+    /// The model the fast production mode updates.
+    static constexpr char kFastModeModel[] = "Q540";
 
-    TFrameFirmwareUpdate(QWidget* owner, int mode);
+    /// `modules` is the program's expansion-modules window: its rack and module descriptions are taken
+    /// at construction (mode 1, a device with a rack). Without it the rack is empty.
+    TFrameFirmwareUpdate(QWidget* owner, int mode, const TFExternalModules* modules = nullptr);
     ~TFrameFirmwareUpdate() override;
 
     void SetOwnerScreen(QWidget* ownerScreen) { m_ownerScreen = ownerScreen; }
@@ -58,6 +66,9 @@ public:
     static QString LibraryFolder();
     /// The update server (base address ending with "/"); by default the program's update setting.
     void SetUpdateServer(const QString& server) { m_updateServer = server; }
+    /// The intervals of the fast production loop and of its check (1000 and 100 ms in the program);
+    /// for screens built afterwards. Tests shorten them so that a cycle needs no long waits.
+    static void SetFastModeIntervals(int loopMs, int checkMs);
 
     bool BindLibrary();
     void LogStep(int text, bool separator);
@@ -70,6 +81,11 @@ public:
     bool IsBound() const { return m_bound; }
     /// The step counter of the run that is going on (or ended last).
     int StepCounter() const { return m_stepCounter; }
+    /// 1 waiting for a device, 2 device ready, 3 run done, 0 waiting for the updated device to go.
+    int FastModeState() const { return m_fastModeState; }
+    bool IsModelPresent(const QString& modelCode) const;
+    /// The name of the picture btnImage shows ("0" or empty: none).
+    QString DevicePicture() const { return m_devicePicture; }
 
     void ButtonAplicarFirmwareClick();
     void btnCancelClick();
@@ -78,9 +94,13 @@ public:
     void ChooseFolder(const QString& folder);
     void ButtonOnlineFirmwaresClick();
     void LbFirmwaresClick();
+    void LbModulesClick();
+    void LbFirmwareModulesClick();
     void cbPortaChange();
     void btnRefreshClick();
     void TimerProgressoTimer();
+    void TimerFastModeValidationTimer();
+    void TimerFirmwareUpdateFastModeTimer();
 
     // Controls named as the form names them.
     QLabel* pnlTitle = nullptr;
@@ -94,6 +114,9 @@ public:
     QToolButton* btnImage = nullptr;
     QGroupBox* pnlFirmwares = nullptr;
     QListWidget* LbFirmwares = nullptr;
+    QListWidget* LbModules = nullptr;
+    QFrame* PnLine = nullptr;
+    QListWidget* LbFirmwareModules = nullptr;
     QLabel* lblDir = nullptr;
     QPushButton* ButtonBrowseFirmwares = nullptr;
     QPushButton* ButtonOnlineFirmwares = nullptr;
@@ -106,9 +129,12 @@ public:
     QPushButton* btnCancel = nullptr;
     QPushButton* ButtonAplicarFirmware = nullptr;
     QTimer* TimerProgresso = nullptr;
+    QTimer* TimerFirmwareUpdateFastMode = nullptr;
+    QTimer* TimerFastModeValidation = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     struct RunPlan
@@ -133,6 +159,18 @@ private:
     void ClearDownload();
     /// Downloads and unpacks the picked online firmware; 0 or the failure text.
     int DownloadOnlineFirmware();
+    /// The port change; false when the device on the chosen port did not answer.
+    bool ApplyPortChoice();
+    /// Mode 1 with a device that has a rack: the device and its modules are listed apart.
+    bool UsesModuleLists() const { return m_mode == 1 && m_device.HasRack(); }
+    void BuildModuleList();
+    /// Adds the module firmware files of the selected module entries to LbFirmwareModules.
+    void ListModuleFirmware();
+    void ShowModuleLists(bool show);
+    bool HasPickedFile() const;
+    void SetDevicePicture(const QString& pictureName);
+    /// The folder listed first: the folder of the file used last in fast mode, else the program's.
+    QString DefaultBaseFolder() const;
     QString ModelNameForListing() const;
     int16_t ListingDeviceCode() const;
     void BuildForm();
@@ -141,6 +179,10 @@ private:
     BremitLibrary m_library; // used on the worker thread only
     std::vector<HidDeviceEntry> m_usbDevices;
     std::vector<SerialPortEntry> m_serialPorts;
+    CSlots m_rack;
+    TModuleMap m_moduleDescriptions;
+    QStringList m_moduleNames;
+    QString m_devicePicture;
     bool m_bound = false;
     int m_mode = 0;
     Device m_device;
@@ -160,6 +202,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_downloadFolder;
     QString m_updateServer;
     bool m_fastMode = false;
+    int m_fastModeState = 1;
     bool m_validate = true;
     int m_stepCounter = 0;
     bool m_running = false;

@@ -270,6 +270,10 @@ void TFrameFirmwareUpdate::FinishRun(int failureText, bool stepFailure)
     }
     ClearDownload();
     SetRunning(false);
+    if (m_fastMode) {
+        // The loop stood still during the run; it now waits for the updated device to go.
+        TimerFirmwareUpdateFastMode->start();
+    }
     if (success && !m_fastMode) {
         QWidget* parent = m_ownerScreen != nullptr ? m_ownerScreen->window() : nullptr;
         TFormAux::CloseAuxForm();

@@ -21,6 +21,7 @@
 #include "comm/CCommunicationOperations.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
+#include "services/CInternetCheck.h"
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
 #include "services/UpdateDownload.h"
@@ -31,6 +32,7 @@ namespace {
 QString Text(int number) { return CTranslationController::GetText(number); }
 
 constexpr int kTextCannotConnect = 249;
+constexpr int kTextNoConnection = 269;
 constexpr int kTextNoVersions = 277;
 constexpr int kTextNoUrlId = 278;
 constexpr qint64 kMaxListBytes = 1024 * 1024;
@@ -85,6 +87,13 @@ void TFrameFirmwareUpdate::ButtonOnlineFirmwaresClick()
     }
     if (!CFirmwareSources::IsAcceptableServer(server)) {
         ShowMessageText(kTextServerRefused);
+        return;
+    }
+    SetRunning(true); // the check lets events through: nothing may start meanwhile
+    const bool reachable = CInternetCheck::CanReach(server);
+    SetRunning(false);
+    if (!reachable) {
+        ShowMessageText(kTextNoConnection);
         return;
     }
     lblDir->clear();
@@ -220,7 +229,7 @@ void TFrameFirmwareUpdate::FillPortBox()
         LabelModelo->clear();
         lblDir->setText(QStringLiteral("C:"));
         LbFirmwares->clear();
-        btnImage->setIcon(QIcon());
+        SetDevicePicture(QStringLiteral("0"));
         prbProgresso->setValue(prbProgresso->minimum());
         m_deviceKnown = false;
         return;
@@ -235,11 +244,18 @@ void TFrameFirmwareUpdate::cbPortaChange()
     if (m_running) {
         return;
     }
+    // A device that did not answer is not checked for the fast production mode: nothing is known of it.
+    if (ApplyPortChoice()) {
+        TimerFastModeValidation->start();
+    }
+}
+
+bool TFrameFirmwareUpdate::ApplyPortChoice()
+{
     m_modelName.clear();
     const int index = cbPorta->currentIndex();
     const QString text = cbPorta->currentText();
     const int bootloaderPosition = text.indexOf(QStringLiteral("BOOTLOADER"));
-    m_baseFolder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("firmwares"));
     m_firmwareFolder = m_baseFolder;
     LbFirmwares->clear();
     ButtonAplicarFirmware->setEnabled(false);
@@ -248,6 +264,7 @@ void TFrameFirmwareUpdate::cbPortaChange()
         LabelNome->clear();
         LabelFirmware->clear();
         LabelModelo->setText(m_modelName);
+        SetDevicePicture(m_modelName + QStringLiteral("_color.png"));
         const bool cbin = m_modelName == QLatin1String("Q40M12");
         for (const QString& name : QDir(m_baseFolder).entryList(QDir::Files, QDir::Name)) {
             if (CFirmwareSources::IsCandidate(name, m_modelName, cbin)) {
@@ -255,15 +272,16 @@ void TFrameFirmwareUpdate::cbPortaChange()
             }
         }
         lblDir->setText(QDir::toNativeSeparators(m_firmwareFolder));
-        return;
+        return true;
     }
     if (index < 0 || index >= m_portPaths.size()) {
         LabelNome->clear();
         LabelFirmware->clear();
         LabelModelo->clear();
         lblDir->setText(QStringLiteral("C:"));
+        SetDevicePicture(QStringLiteral("0"));
         m_deviceKnown = false;
-        return;
+        return true;
     }
     // The port is taken by its device path: the entry picked is the port identified and flashed.
     ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
@@ -282,7 +300,7 @@ void TFrameFirmwareUpdate::cbPortaChange()
         LabelFirmware->clear();
         LabelModelo->clear();
         ShowMessageText(kTextCannotConnect);
-        return;
+        return false;
     }
     uint16_t deviceCode = static_cast<uint16_t>(info.DeviceType);
     if (info.ProductCode == 1500) {
@@ -304,8 +322,9 @@ void TFrameFirmwareUpdate::cbPortaChange()
         LabelFirmware->setText(QString::number(info.FirmwareNumber));
         LabelModelo->clear();
         ShowResult(Text(kTextNoDescription), true);
+        SetDevicePicture(QStringLiteral("0"));
         lblDir->setText(QDir::toNativeSeparators(m_firmwareFolder));
-        return;
+        return true;
     }
     m_device = *match;
     m_deviceKnown = true;
@@ -315,9 +334,16 @@ void TFrameFirmwareUpdate::cbPortaChange()
     BindLibrary();
     LabelFirmware->setText(QString::number(m_device.GetIdentification().GetFirmwareVersion()));
     ShowResult(QString(), false);
-    ListFirmwareFiles(m_baseFolder);
+    SetDevicePicture(m_device.GetAbout().GetImgColor());
+    if (UsesModuleLists()) {
+        LbFirmwareModules->clear();
+        ListModuleFirmware();
+    } else {
+        ListFirmwareFiles(m_baseFolder);
+    }
     ShowCaptions();
     lblDir->setText(QDir::toNativeSeparators(m_firmwareFolder));
+    return true;
 }
 
 void TFrameFirmwareUpdate::btnRefreshClick()
@@ -329,6 +355,11 @@ void TFrameFirmwareUpdate::btnRefreshClick()
     m_stepCounter = 0;
     ButtonAplicarFirmware->setEnabled(false);
     TimerProgresso->stop();
+    m_device = CConfigurationController::GetCurrentDevice();
+    m_moduleNames.clear();
+    m_baseFolder = DefaultBaseFolder();
+    m_firmwareFolder = m_baseFolder;
+    ShowModuleLists(false);
     // The list of ports is taken again at once; waiting for a USB change would block the window.
     LoadDeviceLists();
     FillPortBox();

@@ -16,8 +16,10 @@ inline QString FakeFolder(const char* kind)
 /// The fake's control functions, from the file the screen loads.
 struct Fake
 {
-    explicit Fake(const QString& folder)
-        : library(folder + QStringLiteral("/libBremitDll.so"))
+    /// The fake of the first generation, or of the second with `secondGeneration`.
+    explicit Fake(const QString& folder, bool secondGeneration = false)
+        : library(folder + (secondGeneration ? QStringLiteral("/libBremitDllV2.so")
+                                             : QStringLiteral("/libBremitDll.so")))
     {
         library.load();
         reset = reinterpret_cast<FakeBremitVoidFunction>(library.resolve("FakeBremitReset"));
@@ -30,6 +32,9 @@ struct Fake
         addPort = reinterpret_cast<FakeBremitAddPortFunction>(library.resolve("FakeBremitAddPort"));
         lastOpenPath = reinterpret_cast<FakeBremitTextFunction>(library.resolve("FakeBremitLastOpenPath"));
         lastPort = reinterpret_cast<FakeBremitIntFunction>(library.resolve("FakeBremitLastPort"));
+        lastOpenDeviceId =
+            reinterpret_cast<FakeBremitIntFunction>(library.resolve("FakeBremitLastOpenDeviceId"));
+        clearPorts = reinterpret_cast<FakeBremitVoidFunction>(library.resolve("FakeBremitClearPorts"));
     }
     bool Usable() const
     {
@@ -51,6 +56,8 @@ struct Fake
     FakeBremitAddPortFunction addPort = nullptr;
     FakeBremitTextFunction lastOpenPath = nullptr;
     FakeBremitIntFunction lastPort = nullptr;
+    FakeBremitIntFunction lastOpenDeviceId = nullptr;
+    FakeBremitVoidFunction clearPorts = nullptr;
 };
 
 } // namespace FirmwareScreenTest

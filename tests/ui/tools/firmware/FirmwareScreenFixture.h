@@ -87,6 +87,7 @@ protected:
         CConfigurationController::SetDocumentsRoot({});
         CConfigurationController::ResetState();
         TFrameFirmwareUpdate::SetLibraryFolder(QString());
+        TFrameFirmwareUpdate::SetFastModeIntervals(1000, 100);
     }
 
     bool UseDevice(const QString& productName)
@@ -114,11 +115,11 @@ protected:
     }
 
     /// The screen in a pop-up host, as the configuration screen shows it.
-    TFrameFirmwareUpdate* OpenScreen(int mode)
+    TFrameFirmwareUpdate* OpenScreen(int mode, const TFExternalModules* modules = nullptr)
     {
         m_host = std::make_unique<TFormAux>(nullptr);
         FormAux = m_host.get();
-        auto* frame = new TFrameFirmwareUpdate(m_host.get(), mode);
+        auto* frame = new TFrameFirmwareUpdate(m_host.get(), mode, modules);
         if (mode == 0) {
             frame->ShowPortControls();
         }

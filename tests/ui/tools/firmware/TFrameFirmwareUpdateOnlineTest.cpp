@@ -6,7 +6,10 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
+#include <QtNetwork/QTcpServer>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 
 #include <quazip/quazip.h>
@@ -195,6 +198,8 @@ TEST_P(TFrameFirmwareUpdateRefusedTest, FlashesNothingAndSaysWhy)
         // A name remembered from elsewhere (the fast mode's last file) that the list does not hold.
         CConfigurationController::SetFirmwareUpdateFastMode(1);
         CConfigurationController::SetFirmwareFileName(QLatin1String(row.picked));
+        // No port of another model listed: the fast mode's model check keeps the screen open.
+        fake.clearPorts();
         m_host.reset();
         frame = OnlineScreen();
     }
@@ -226,5 +231,42 @@ TEST_F(TFrameFirmwareUpdateOnlineTest, PlainHttpToAnotherMachineIsNotAnUpdateSer
     EXPECT_TRUE(notice->Finished());
     EXPECT_TRUE(server.Requests().isEmpty());
     EXPECT_EQ(frame->LbFirmwares->count(), 0);
+}
+TEST_F(TFrameFirmwareUpdateOnlineTest, AnUnreachableServerIsSaidAndTheListsStayAsTheyWere)
+{
+    // A server that went away: its port on this machine takes no connection any more.
+    QString gone;
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+        gone = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
+    }
+    WriteFirmwareFile(QStringLiteral("KC480_v113.hex"));
+    TFrameFirmwareUpdate* frame = OpenScreen(1);
+    frame->ChooseFolder(FirmwareFolder());
+    ASSERT_EQ(Offered(frame), QStringList{QStringLiteral("KC480_v113.hex")});
+    const QString folderShown = frame->lblDir->text();
+
+    frame->SetUpdateServer(gone);
+    QString shown;
+    auto notice = TS::AnswerNextDialog({TS::Inspect([&](QWidget* dialog) {
+                                            if (const auto* text = dialog->findChild<QPlainTextEdit*>()) {
+                                                shown = text->toPlainText();
+                                            }
+                                        }),
+                                        TS::Accept()});
+    frame->ButtonOnlineFirmwaresClick();
+    EXPECT_TRUE(notice->Finished());
+    EXPECT_EQ(shown, Text(269));
+    EXPECT_EQ(Offered(frame), QStringList{QStringLiteral("KC480_v113.hex")});
+    EXPECT_EQ(frame->lblDir->text(), folderShown);
+
+    // The same screen once the server answers: the check passes and the list is fetched from it.
+    PutList({Version("1.13", "KC480_v113.zip", base + "fw/KC480_v113.zip")});
+    frame->SetUpdateServer(server.BaseUrl());
+    frame->ButtonOnlineFirmwaresClick();
+    EXPECT_TRUE(server.Requests().contains(QStringLiteral("%1/InfoSistema.json").arg(kUrlId)));
+    EXPECT_EQ(Offered(frame), QStringList{QStringLiteral("KC480_v113.hex")});
+    EXPECT_TRUE(frame->lblDir->text().isEmpty()) << "the online list is not a folder";
 }
 } // namespace

@@ -156,9 +156,15 @@ protected:
                     << "the device was identified";
             }
             frame->ChooseFolder(firmwareFolder); // as the folder button does once a folder is chosen
-            const auto items = frame->LbFirmwares->findItems(kFileName, Qt::MatchExactly);
-            ASSERT_EQ(items.size(), 1) << "offered: " << frame->LbFirmwares->count();
-            frame->LbFirmwares->setCurrentItem(items.first());
+            // For the open device the rack's own entry lists its files apart from its modules'.
+            QListWidget* files = standAlone ? frame->LbFirmwares : frame->LbFirmwareModules;
+            const auto items = files->findItems(kFileName, Qt::MatchExactly);
+            if (items.size() != 1) {
+                ADD_FAILURE() << "offered: " << files->count();
+                TFormAux::CloseAuxForm();
+                return;
+            }
+            files->setCurrentItem(items.first());
             ASSERT_TRUE(frame->ButtonAplicarFirmware->isEnabled());
             frame->ButtonAplicarFirmware->click();
         });

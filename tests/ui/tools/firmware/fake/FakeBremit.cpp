@@ -121,6 +121,12 @@ FAKE_EXPORT void FakeBremitAddPort(int number, const char* path, const char* fri
     s_ports.push_back({number, path, friendlyName});
 }
 
+FAKE_EXPORT void FakeBremitClearPorts()
+{
+    const std::lock_guard<std::mutex> lock(s_mutex);
+    s_ports.clear();
+}
+
 FAKE_EXPORT const char* FakeBremitLastOpenPath()
 {
     const std::lock_guard<std::mutex> lock(s_mutex);

@@ -22,6 +22,8 @@ int FakeBremitCallCount(const char* name);
 const char* FakeBremitCalls();
 /// A serial port the port list reports.
 void FakeBremitAddPort(int number, const char* path, const char* friendlyName);
+/// The port list reports no port any more (the device was unplugged).
+void FakeBremitClearPorts();
 /// The path of the last BremitOpen, the port of the last BremitSetCommPort, the device id of the last
 /// BremitOpen.
 const char* FakeBremitLastOpenPath();
