@@ -25,8 +25,10 @@ rm -rf "$images"
 cat <<TEXT
 Start the program beside it with the port known to the firmware library:
     ORVALIS_SERIAL_PORTS=$link ./run.sh
-read the device from the RS485 page (serial port $link, Modbus address 1), open its firmware update
-from the configuration screen and apply "Marlox Connect_v113.cbin". The peer's port:
+open the firmware update with Ctrl+Shift+F12 on the home screen: it finds the module on that port;
+pick "Marlox Connect_v113.cbin" and apply. (The configuration screen offers its firmware-update button
+only for a device reached over USB, which a pseudo-terminal is not; its RS485 page still reads the
+module at Modbus address 1.) The peer's port:
 TEXT
 # The module is back from each restart within the 5 s the library waits for it.
 exec "$bin/bootpeer" --family marlox-connect --description "$bin/descriptors/MarloxConnect.kdd" \
