@@ -25,10 +25,9 @@ rm -rf "$images"
 cat <<TEXT
 Start the program beside it with the port known to the firmware library:
     ORVALIS_SERIAL_PORTS=$link ./run.sh
-open the firmware update with Ctrl+Shift+F12 on the home screen: it finds the module on that port;
-pick "Marlox Connect_v113.cbin" and apply. (The configuration screen offers its firmware-update button
-only for a device reached over USB, which a pseudo-terminal is not; its RS485 page still reads the
-module at Modbus address 1.) The peer's port:
+the USB page of "Read device" lists that port: open the module from its tile and press the
+configuration screen's firmware-update button, or press Ctrl+Shift+F12 on the home screen; pick
+"Marlox Connect_v113.cbin" and apply. The peer's port:
 TEXT
 # The module is back from each restart within the 5 s the library waits for it.
 exec "$bin/bootpeer" --family marlox-connect --description "$bin/descriptors/MarloxConnect.kdd" \

@@ -1,5 +1,7 @@
 #include "ui/scan/CSerialPortEnumerator.h"
 
+#include <algorithm>
+
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtSerialPort/QSerialPort>
@@ -7,6 +9,8 @@
 
 namespace {
 const QString kBluetooth = QStringLiteral("Bluetooth");
+// How the firmware libraries name a port of the registry as well.
+const QString kRegisteredPortDescription = QStringLiteral("Simulated serial port");
 } // namespace
 
 QtSerialPortEnumerator::QtSerialPortEnumerator(const QString& byIdFolder)
@@ -20,6 +24,14 @@ std::vector<TSerialPortInfo> QtSerialPortEnumerator::AvailablePorts() const
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         ports.push_back(
             {info.systemLocation(), info.description(), info.hasVendorIdentifier(), info.vendorIdentifier()});
+    }
+    for (const QString& path : CSerialPortEnumerator::RegisteredPortPaths()) {
+        const bool listed = std::any_of(ports.begin(), ports.end(), [&path](const TSerialPortInfo& port) {
+            return port.systemLocation == path;
+        });
+        if (!listed && QFileInfo::exists(path)) {
+            ports.push_back({path, kRegisteredPortDescription, true, CSerialPortEnumerator::kMakerUsbVendorId});
+        }
     }
     return ports;
 }
@@ -97,3 +109,14 @@ uint8_t ParsePortNumber(const QString& portName)
     return static_cast<uint8_t>(number);
 }
 } // namespace CSerialPortEnumerator
+
+QStringList CSerialPortEnumerator::RegisteredPortPaths()
+{
+    QStringList paths;
+    for (const QString& path : qEnvironmentVariable(kSerialPortRegistryVariable).split(QLatin1Char(':'))) {
+        if (!path.trimmed().isEmpty()) {
+            paths << path.trimmed();
+        }
+    }
+    return paths;
+}

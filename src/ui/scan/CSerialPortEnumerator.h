@@ -68,6 +68,14 @@ QStringList PresentPortNames(const ISerialPortEnumerator& enumerator);
 std::vector<SerialPortEntry> EnumerateUsbPorts(const ISerialPortEnumerator& enumerator, bool openTest,
                                                uint16_t vendorId = kMakerUsbVendorId);
 
+/// The environment variable that names the machine's serial-port registry, a ':'-separated list of
+/// device paths; the firmware libraries number their ports from it. A simulated device on a
+/// pseudo-terminal named there is listed as one of the maker's USB ports, as the libraries see it.
+inline constexpr const char* kSerialPortRegistryVariable = "ORVALIS_SERIAL_PORTS";
+
+/// The device paths the registry variable names, in its order; empty when it is not set.
+QStringList RegisteredPortPaths();
+
 /// The first run of decimal digits of the name, modulo 256; 0 when it has none.
 uint8_t ParsePortNumber(const QString& portName);
 } // namespace CSerialPortEnumerator

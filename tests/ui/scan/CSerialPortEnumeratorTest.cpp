@@ -3,6 +3,8 @@
 
 #include "ui/scan/CSerialPortEnumerator.h"
 
+#include <algorithm>
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QMap>
@@ -114,5 +116,34 @@ TEST(QtSerialPortEnumeratorTest, FindsTheByIdLinkThatLeadsToThePort)
     EXPECT_EQ(enumerator.ByIdName(device), link);
     EXPECT_TRUE(enumerator.ByIdName(dir.filePath(QStringLiteral("ttyACM8"))).isEmpty());
     EXPECT_TRUE(QtSerialPortEnumerator(dir.filePath(QStringLiteral("none"))).ByIdName(device).isEmpty());
+}
+
+TEST(QtSerialPortEnumeratorTest, PortsOfTheRegistryVariableAreListedAsTheMakersOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString device = dir.filePath(QStringLiteral("pts-sim"));
+    QFile file(device);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString missing = dir.filePath(QStringLiteral("gone"));
+    const QByteArray saved = qgetenv(PE::kSerialPortRegistryVariable);
+    qputenv(PE::kSerialPortRegistryVariable, (device + QStringLiteral("::") + missing + QLatin1Char(':') + device).toUtf8());
+
+    const QtSerialPortEnumerator enumerator(dir.filePath(QStringLiteral("by-id")));
+    const std::vector<SerialPortEntry> entries = PE::EnumerateUsbPorts(enumerator, false);
+    if (saved.isNull()) {
+        qunsetenv(PE::kSerialPortRegistryVariable);
+    } else {
+        qputenv(PE::kSerialPortRegistryVariable, saved);
+    }
+
+    // Listed once although named twice; a path that does not exist is not offered.
+    ASSERT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [&device](const SerialPortEntry& entry) { return entry.PortName == device; }),
+              1);
+    EXPECT_TRUE(std::none_of(entries.begin(), entries.end(),
+                             [&missing](const SerialPortEntry& entry) { return entry.PortName == missing; }));
+    EXPECT_FALSE(PE::RegisteredPortPaths().contains(device));
 }
 } // namespace
