@@ -22,6 +22,8 @@
 #include "session/CBatchSend.h"
 #include "support/DialogAnswer.h"
 #include "ui/dialogs/TDialog.h"
+#include "ui/dialogs/TFormAux.h"
+#include "ui/editor/TFrameBatchConfiguration.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 
 using namespace ConfigurationTest;
@@ -35,6 +37,9 @@ constexpr int kEnglish = 1;
 constexpr uint16_t kBatchPassword = 1234;
 constexpr uint16_t kOtherPassword = 4321;
 constexpr int kDevicesWrittenEntry = 99;
+// A whole configuration over a serial line takes half a minute per device (RTS is held after each of
+// its frames): the answers armed at the start wait that long for the dialogs of the later devices.
+constexpr int kAnswerTimeoutMs = 400000;
 
 QString MessageOf(QWidget* dialog)
 {
@@ -49,7 +54,7 @@ std::shared_ptr<const TestSupport::DialogAnswer> ExpectMessage(int textNumber)
 {
     return TestSupport::AnswerNextDialog(
         {TestSupport::Inspect([textNumber](QWidget* dialog) { EXPECT_EQ(MessageOf(dialog).toStdString(), Text(textNumber).toStdString()); }),
-         TestSupport::Press(QStringLiteral("ButtonPositive"))});
+         TestSupport::Press(QStringLiteral("ButtonPositive"))}, kAnswerTimeoutMs);
 }
 
 /// One device the batch meets: what it is served with.
@@ -146,13 +151,13 @@ protected:
                  EXPECT_EQ(MessageOf(dialog), Text(246));
                  SwapToNext();
              }),
-             TestSupport::Press(QStringLiteral("ButtonPositive"))});
+             TestSupport::Press(QStringLiteral("ButtonPositive"))}, kAnswerTimeoutMs);
     }
 
     /// The between-devices dialog: the operator ends the batch.
     static std::shared_ptr<const TestSupport::DialogAnswer> BatchEndedAtNext()
     {
-        return TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonNegative"))});
+        return TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonNegative"))}, kAnswerTimeoutMs);
     }
 
     End Send(int mode, bool validatePassword, const QList<uint8_t>& addresses = {})
@@ -246,7 +251,7 @@ TEST_F(BatchSendUsbTest, AUsbDeviceSwappedOnThePortStartsTheNextSendByItself)
         return 3;
     });
     // The first between-devices dialog closes by itself; the second one is answered.
-    auto end = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonNegative"))});
+    auto end = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonNegative"))}, kAnswerTimeoutMs);
     EXPECT_EQ(Send(CBatchSend::kModeAutoSet, true), End::NextCancelled);
     EXPECT_TRUE(end->Finished());
     EXPECT_EQ(BusAddressOf(0), 1);
@@ -299,7 +304,7 @@ TEST_F(BatchSendOverTcpTest, SkipInThePasswordPromptWritesNothingToThatDevice)
     Serve({TBatchDevice(), TBatchDevice{QStringLiteral("KC480"), kOtherPassword}, TBatchDevice()},
           SimLink::Medium::ModbusTcp);
     auto second = NextDeviceConfirmed();
-    auto skip = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("AdvSmoothButton1"))});
+    auto skip = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("AdvSmoothButton1"))}, kAnswerTimeoutMs);
     auto third = NextDeviceConfirmed();
     auto end = BatchEndedAtNext();
     EXPECT_EQ(Send(CBatchSend::kModeAutoSet, true), End::NextCancelled);
@@ -316,9 +321,9 @@ TEST_F(BatchSendOverTcpTest, TheTypedPasswordOpensTheSessionsAndCancelEnds)
     Serve({TBatchDevice{QStringLiteral("KC480"), kOtherPassword}, TBatchDevice{QStringLiteral("KC480"), kOtherPassword}},
           SimLink::Medium::ModbusTcp);
     auto typed = TestSupport::AnswerNextDialog({TestSupport::Type(QString::number(kOtherPassword)),
-                                                TestSupport::Press(QStringLiteral("ButtonPositive"))});
+                                                TestSupport::Press(QStringLiteral("ButtonPositive"))}, kAnswerTimeoutMs);
     auto second = NextDeviceConfirmed();
-    auto cancel = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonNegative"))});
+    auto cancel = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonNegative"))}, kAnswerTimeoutMs);
     EXPECT_EQ(Send(CBatchSend::kModeAutoSet, true), End::PasswordCancelled);
     EXPECT_TRUE(typed->Finished());
     EXPECT_TRUE(cancel->Finished());
@@ -355,11 +360,11 @@ TEST_F(BatchSendOverTcpTest, AskedAddressesOfferTheNextAndANonNumberEnds)
     };
     auto first = TestSupport::AnswerNextDialog({TestSupport::Inspect(offeredText),
                                                 TestSupport::Type(QStringLiteral("40"), QStringLiteral("EditInput")),
-                                                TestSupport::Press(QStringLiteral("ButtonPositive"))});
+                                                TestSupport::Press(QStringLiteral("ButtonPositive"))}, kAnswerTimeoutMs);
     auto second = NextDeviceConfirmed();
     auto notNumber = TestSupport::AnswerNextDialog({TestSupport::Inspect(offeredText),
                                                     TestSupport::Type(QStringLiteral("4x"), QStringLiteral("EditInput")),
-                                                    TestSupport::Press(QStringLiteral("ButtonPositive"))});
+                                                    TestSupport::Press(QStringLiteral("ButtonPositive"))}, kAnswerTimeoutMs);
     EXPECT_EQ(Send(CBatchSend::kModeAsk, true), End::AddressNotNumber);
     EXPECT_TRUE(notNumber->Finished());
     EXPECT_EQ(offered, QStringList({QStringLiteral("1"), QStringLiteral("41")}));
@@ -434,6 +439,24 @@ TEST_F(BatchSendOverTcpTest, AFailedWriteEndsTheBatchWithTheSessionClosed)
     }
     EXPECT_NE(writes.last().values, QList<uint16_t>({kBatchPassword})) << "the session was ended last";
     EXPECT_FALSE(SessionOpen(1));
+}
+
+// The set-up frame goes into the pop-up host; a configuration read from a device offers no address
+// options, and opening the frame leaves the connection's port as it was.
+TEST_F(BatchSendOverTcpTest, TheSetUpFrameIsHostedWithoutAddressOptionsForADeviceRead)
+{
+    Serve({TBatchDevice()}, SimLink::Medium::ModbusTcp);
+    const QByteArray port = CConfigurationController::GetCommunicationParameters().Port;
+    TFormAux host(m_screen.get());
+    FormAux = &host;
+    EXPECT_TRUE(m_screen->ShowBatchConfiguration());
+    const auto* frame = qobject_cast<TFrameBatchConfiguration*>(host.HostedFrame());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->pnlOptions->isHidden());
+    EXPECT_TRUE(m_screen->IsBatchShown());
+    EXPECT_EQ(CConfigurationController::GetCommunicationParameters().Port, port);
+    TFormAux::CloseAuxForm();
+    EXPECT_EQ(FormAux, nullptr);
 }
 
 struct TUsageCase
