@@ -239,6 +239,7 @@ TEST_F(BatchSendUsbTest, AUsbDeviceSwappedOnThePortStartsTheNextSendByItself)
     Serve({TBatchDevice(), TBatchDevice()}, SimLink::Medium::Pty);
     int calls = 0;
     bool swapped = false;
+    std::shared_ptr<const TestSupport::DialogAnswer> end;
     TDialog::SetPortCounter([&] {
         ++calls;
         // The count the first dialog is made with, then its device unplugged, then the next plugged in;
@@ -248,11 +249,16 @@ TEST_F(BatchSendUsbTest, AUsbDeviceSwappedOnThePortStartsTheNextSendByItself)
             SwapToNext();
             return 2;
         }
+        if (swapped && calls == 4) {
+            // The second between-devices dialog is being made (the first closed by itself): the
+            // operator ends the batch there.
+            end = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonNegative"))},
+                                                kAnswerTimeoutMs);
+        }
         return 3;
     });
-    // The first between-devices dialog closes by itself; the second one is answered.
-    auto end = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonNegative"))}, kAnswerTimeoutMs);
     EXPECT_EQ(Send(CBatchSend::kModeAutoSet, true), End::NextCancelled);
+    ASSERT_TRUE(end);
     EXPECT_TRUE(end->Finished());
     EXPECT_EQ(BusAddressOf(0), 1);
     EXPECT_EQ(BusAddressOf(1), 2);
