@@ -168,15 +168,15 @@ void BM_BatchOfThreeDevicesOverTcp(benchmark::State& state)
     }
     TFrameConfigurationScreen screen(nullptr, QStringList(), false);
     TInstantOperator person(*link, devices);
-    const int singleWrites =
-        static_cast<int>(CSendList::SingleWriteRegisters(*device, CSendList::CollectRegistersToSend(*device, true)).size());
+    const int singleWrites = static_cast<int>(
+        CSendList::SingleWriteRegisters(*device, CSendList::CollectRegistersToSend(*device, true)).size());
     for (DeviceSimulator* simulator : devices) {
         simulator->ClearRequests();
     }
     for (auto _ : state) {
         person.Restart();
-        const CBatchSend::End end = screen.SendToDevices(CBatchSend::kModeAutoSet, true,
-                                                         CBatchSend::PasswordText(kPassword), {});
+        const CBatchSend::End end =
+            screen.SendToDevices(CBatchSend::kModeAutoSet, true, CBatchSend::PasswordText(kPassword), {});
         if (end != CBatchSend::End::NextCancelled || person.unexpectedMessage) {
             state.SkipWithError("the batch did not write the three devices");
             break;

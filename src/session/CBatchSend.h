@@ -15,10 +15,10 @@
 class CBatchSend
 {
 public:
-    static constexpr int kModeAddress = 0;   // every device gets the one fixed address
-    static constexpr int kModeRange = 1;     // the n-th device gets the n-th address of the list
-    static constexpr int kModeAutoSet = 2;   // the n-th device gets n
-    static constexpr int kModeAsk = 3;       // the operator types each device's address
+    static constexpr int kModeAddress = 0;    // every device gets the one fixed address
+    static constexpr int kModeRange = 1;      // the n-th device gets the n-th address of the list
+    static constexpr int kModeAutoSet = 2;    // the n-th device gets n
+    static constexpr int kModeAsk = 3;        // the operator types each device's address
     static constexpr int kModeNoAddress = 10; // the bus address is not written
     static constexpr int kMinAddress = 1;
     static constexpr int kMaxAddress = 255;

@@ -44,7 +44,8 @@ TEST_P(CBatchSendIdentityTest, ComparesTheIdentificationWithTheConfiguration)
     info.DeviceType = row.deviceType;
     info.FirmwareNumber = row.firmware;
     const CBatchSend::TConfigured configured{480, 112, false};
-    EXPECT_EQ(CBatchSend::IsConfiguredDevice(configured, CBatchSend::DeviceIdentifierOf(info, row.identifierRegister),
+    EXPECT_EQ(CBatchSend::IsConfiguredDevice(configured,
+                                             CBatchSend::DeviceIdentifierOf(info, row.identifierRegister),
                                              info.FirmwareNumber),
               row.configured);
 }
@@ -75,7 +76,10 @@ public:
     void Start() override {}
     void TakeValues() override {}
     std::optional<QString> AskAddress(int) override { return std::nullopt; }
-    CBatchSend::PasswordAnswer AskPassword(const QString&) override { return CBatchSend::PasswordAnswer::Cancel; }
+    CBatchSend::PasswordAnswer AskPassword(const QString&) override
+    {
+        return CBatchSend::PasswordAnswer::Cancel;
+    }
     void BeginWrite(int address, const QString&) override { begun.append(address); }
     int OpenSessions() override { return 0; }
     bool WriteConfiguration() override { return true; }

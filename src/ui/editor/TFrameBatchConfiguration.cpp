@@ -191,13 +191,25 @@ void TFrameBatchConfiguration::pnlValueMouseEnter() { CBasicRowLook::SetHovered(
 
 void TFrameBatchConfiguration::pnlValueMouseLeave() { CBasicRowLook::SetHovered(pnlValue, false); }
 
-void TFrameBatchConfiguration::AdvSmoothPanel1_MouseEnter(QFrame* panel) { CBasicRowLook::SetHovered(panel, true); }
+void TFrameBatchConfiguration::AdvSmoothPanel1_MouseEnter(QFrame* panel)
+{
+    CBasicRowLook::SetHovered(panel, true);
+}
 
-void TFrameBatchConfiguration::AdvSmoothPanel1_MouseLeave(QFrame* panel) { CBasicRowLook::SetHovered(panel, false); }
+void TFrameBatchConfiguration::AdvSmoothPanel1_MouseLeave(QFrame* panel)
+{
+    CBasicRowLook::SetHovered(panel, false);
+}
 
-void TFrameBatchConfiguration::AdvSmoothPanel2MouseEnter() { CBasicRowLook::SetHovered(AdvSmoothPanel2, true); }
+void TFrameBatchConfiguration::AdvSmoothPanel2MouseEnter()
+{
+    CBasicRowLook::SetHovered(AdvSmoothPanel2, true);
+}
 
-void TFrameBatchConfiguration::AdvSmoothPanel2MouseLeave() { CBasicRowLook::SetHovered(AdvSmoothPanel2, false); }
+void TFrameBatchConfiguration::AdvSmoothPanel2MouseLeave()
+{
+    CBasicRowLook::SetHovered(AdvSmoothPanel2, false);
+}
 
 QLabel* TFrameBatchConfiguration::Caption(QFrame* panel)
 {

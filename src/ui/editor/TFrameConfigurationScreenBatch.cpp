@@ -73,8 +73,9 @@ public:
     {
         const QString id =
             m_device.GetDeviceRegisters().GetIdentificationRegisters().GetDeviceIdentifierRegister();
-        if (id.isEmpty() || CCommunicationController::ReadRegisterList(OneRegister(id), 0, kAllAddressesLast,
-                                                                       false) != CCommunicationController::kResultOk) {
+        if (id.isEmpty() ||
+            CCommunicationController::ReadRegisterList(OneRegister(id), 0, kAllAddressesLast, false) !=
+                CCommunicationController::kResultOk) {
             return std::nullopt;
         }
         return static_cast<int>(CRegistersLogicController::GetReadValue(id) & 0xFFFF);
@@ -123,7 +124,7 @@ public:
             return CBatchSend::PasswordAnswer::Apply;
         }
         return result == TPasswordBatch::kResultSkip || prompt.Skipped() ? CBatchSend::PasswordAnswer::Skip
-                                                                          : CBatchSend::PasswordAnswer::Cancel;
+                                                                         : CBatchSend::PasswordAnswer::Cancel;
     }
 
     void BeginWrite(int address, const QString& password) override
@@ -187,13 +188,15 @@ public:
     void CountWritten(bool first) override
     {
         if (first) {
-            m_screen.SummarizeParameters(static_cast<int16_t>(m_device.GetIdentification().GetDeviceIdentifier()),
-                                         true, 0, CDescriptionsController::GetInterfaceStructure(m_device));
+            m_screen.SummarizeParameters(
+                static_cast<int16_t>(m_device.GetIdentification().GetDeviceIdentifier()), true, 0,
+                CDescriptionsController::GetInterfaceStructure(m_device));
             if (m_screen.hasRack) {
                 for (const CRegisterPresence::TPluggedModule& module : m_screen.PluggedModules()) {
                     m_screen.SummarizeParameters(
                         static_cast<int16_t>(module.description.GetIdentification().GetDeviceIdentifier()),
-                        false, module.slot, CDescriptionsController::GetInterfaceStructure(module.description));
+                        false, module.slot,
+                        CDescriptionsController::GetInterfaceStructure(module.description));
                 }
             }
         }
@@ -273,7 +276,8 @@ bool TFrameConfigurationScreen::ShowBatchConfiguration()
         favoritesPage->CommitActiveFavorite();
         currentListPage = nullptr;
     }
-    auto* frame = new TFrameBatchConfiguration(this, CConfigurationController::GetCurrentDevice(), optionsHidden);
+    auto* frame =
+        new TFrameBatchConfiguration(this, CConfigurationController::GetCurrentDevice(), optionsHidden);
     frame->SetSendToDevices([this](const TFrameBatchConfiguration::TBatchChoice& choice) {
         if (mainForm) {
             mainForm->CountUsage(kUsageSendBatch);
@@ -285,7 +289,8 @@ bool TFrameConfigurationScreen::ShowBatchConfiguration()
     return true;
 }
 
-CBatchSend::End TFrameConfigurationScreen::SendToDevices(int mode, bool validatePassword, const QString& password,
+CBatchSend::End TFrameConfigurationScreen::SendToDevices(int mode, bool validatePassword,
+                                                         const QString& password,
                                                          const QList<uint8_t>& addresses)
 {
     const Device device = CConfigurationController::GetCurrentDevice();

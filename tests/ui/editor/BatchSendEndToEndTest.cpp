@@ -52,9 +52,12 @@ QString Text(int number) { return CTranslationController::GetText(number); }
 /// A message dialog that must show the text; confirmed.
 std::shared_ptr<const TestSupport::DialogAnswer> ExpectMessage(int textNumber)
 {
-    return TestSupport::AnswerNextDialog(
-        {TestSupport::Inspect([textNumber](QWidget* dialog) { EXPECT_EQ(MessageOf(dialog).toStdString(), Text(textNumber).toStdString()); }),
-         TestSupport::Press(QStringLiteral("ButtonPositive"))}, kAnswerTimeoutMs);
+    return TestSupport::AnswerNextDialog({TestSupport::Inspect([textNumber](QWidget* dialog) {
+                                              EXPECT_EQ(MessageOf(dialog).toStdString(),
+                                                        Text(textNumber).toStdString());
+                                          }),
+                                          TestSupport::Press(QStringLiteral("ButtonPositive"))},
+                                         kAnswerTimeoutMs);
 }
 
 /// One device the batch meets: what it is served with.
@@ -104,7 +107,8 @@ protected:
             options.password = wanted.password;
             DescriptionDevice::TServedDevice served;
             QString error;
-            ASSERT_TRUE(DescriptionDevice::Build(*description, options, &served, &error)) << error.toStdString();
+            ASSERT_TRUE(DescriptionDevice::Build(*description, options, &served, &error))
+                << error.toStdString();
             if (wanted.passwordUnreadable) {
                 served.registers.RemoveHolding(static_cast<uint16_t>(served.authenticationAddress));
             }
@@ -146,18 +150,19 @@ protected:
     /// The between-devices dialog: the next device is plugged in and the operator confirms.
     std::shared_ptr<const TestSupport::DialogAnswer> NextDeviceConfirmed()
     {
-        return TestSupport::AnswerNextDialog(
-            {TestSupport::Inspect([this](QWidget* dialog) {
-                 EXPECT_EQ(MessageOf(dialog), Text(246));
-                 SwapToNext();
-             }),
-             TestSupport::Press(QStringLiteral("ButtonPositive"))}, kAnswerTimeoutMs);
+        return TestSupport::AnswerNextDialog({TestSupport::Inspect([this](QWidget* dialog) {
+                                                  EXPECT_EQ(MessageOf(dialog), Text(246));
+                                                  SwapToNext();
+                                              }),
+                                              TestSupport::Press(QStringLiteral("ButtonPositive"))},
+                                             kAnswerTimeoutMs);
     }
 
     /// The between-devices dialog: the operator ends the batch.
     static std::shared_ptr<const TestSupport::DialogAnswer> BatchEndedAtNext()
     {
-        return TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonNegative"))}, kAnswerTimeoutMs);
+        return TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonNegative"))},
+                                             kAnswerTimeoutMs);
     }
 
     End Send(int mode, bool validatePassword, const QList<uint8_t>& addresses = {})
@@ -178,9 +183,15 @@ protected:
             .value_or(0);
     }
 
-    QList<SimWrite> WritesOf(int device) const { return m_simulators.at(static_cast<size_t>(device))->Writes(); }
+    QList<SimWrite> WritesOf(int device) const
+    {
+        return m_simulators.at(static_cast<size_t>(device))->Writes();
+    }
 
-    bool SessionOpen(int device) const { return m_simulators.at(static_cast<size_t>(device))->IsSessionOpen(); }
+    bool SessionOpen(int device) const
+    {
+        return m_simulators.at(static_cast<size_t>(device))->IsSessionOpen();
+    }
 
     std::shared_ptr<Device> m_device;
     std::vector<std::unique_ptr<DeviceSimulator>> m_simulators;
@@ -224,7 +235,8 @@ TEST_P(BatchSendEndToEndTest, ThreeDevicesInTurnGetAddressesOneTwoThree)
         EXPECT_FALSE(SessionOpen(device));
     }
     // Each device's sessions opened with the batch password.
-    const QString openSession = m_device->GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier();
+    const QString openSession =
+        m_device->GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier();
     for (int device = 0; device < 3; ++device) {
         const QList<SimWrite> writes = WritesOf(device);
         ASSERT_FALSE(writes.isEmpty());
@@ -267,7 +279,8 @@ TEST_F(BatchSendUsbTest, AUsbDeviceSwappedOnThePortStartsTheNextSendByItself)
 INSTANTIATE_TEST_SUITE_P(Media, BatchSendEndToEndTest,
                          ::testing::Values(SimLink::Medium::Pty, SimLink::Medium::ModbusTcp),
                          [](const auto& info) {
-                             return info.param == SimLink::Medium::Pty ? std::string("Pty") : std::string("Tcp");
+                             return info.param == SimLink::Medium::Pty ? std::string("Pty")
+                                                                       : std::string("Tcp");
                          });
 
 namespace {
@@ -281,7 +294,8 @@ class BatchSendOverTcpTest : public BatchSendFixture
 // Every device is compared with the configured model: another model ends the batch untouched.
 TEST_F(BatchSendOverTcpTest, AnotherModelInTheMiddleIsLeftUntouchedAndEndsTheBatch)
 {
-    Serve({TBatchDevice(), TBatchDevice{QStringLiteral("KG100")}, TBatchDevice()}, SimLink::Medium::ModbusTcp);
+    Serve({TBatchDevice(), TBatchDevice{QStringLiteral("KG100")}, TBatchDevice()},
+          SimLink::Medium::ModbusTcp);
     auto next = NextDeviceConfirmed();
     auto other = ExpectMessage(250);
     EXPECT_EQ(Send(CBatchSend::kModeAutoSet, true), End::OtherDevice);
@@ -310,7 +324,8 @@ TEST_F(BatchSendOverTcpTest, SkipInThePasswordPromptWritesNothingToThatDevice)
     Serve({TBatchDevice(), TBatchDevice{QStringLiteral("KC480"), kOtherPassword}, TBatchDevice()},
           SimLink::Medium::ModbusTcp);
     auto second = NextDeviceConfirmed();
-    auto skip = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("AdvSmoothButton1"))}, kAnswerTimeoutMs);
+    auto skip = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("AdvSmoothButton1"))},
+                                              kAnswerTimeoutMs);
     auto third = NextDeviceConfirmed();
     auto end = BatchEndedAtNext();
     EXPECT_EQ(Send(CBatchSend::kModeAutoSet, true), End::NextCancelled);
@@ -324,17 +339,21 @@ TEST_F(BatchSendOverTcpTest, SkipInThePasswordPromptWritesNothingToThatDevice)
 // The right password typed for a device opens its sessions with it; Cancel in the prompt ends the batch.
 TEST_F(BatchSendOverTcpTest, TheTypedPasswordOpensTheSessionsAndCancelEnds)
 {
-    Serve({TBatchDevice{QStringLiteral("KC480"), kOtherPassword}, TBatchDevice{QStringLiteral("KC480"), kOtherPassword}},
+    Serve({TBatchDevice{QStringLiteral("KC480"), kOtherPassword},
+           TBatchDevice{QStringLiteral("KC480"), kOtherPassword}},
           SimLink::Medium::ModbusTcp);
     auto typed = TestSupport::AnswerNextDialog({TestSupport::Type(QString::number(kOtherPassword)),
-                                                TestSupport::Press(QStringLiteral("ButtonPositive"))}, kAnswerTimeoutMs);
+                                                TestSupport::Press(QStringLiteral("ButtonPositive"))},
+                                               kAnswerTimeoutMs);
     auto second = NextDeviceConfirmed();
-    auto cancel = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonNegative"))}, kAnswerTimeoutMs);
+    auto cancel = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonNegative"))},
+                                                kAnswerTimeoutMs);
     EXPECT_EQ(Send(CBatchSend::kModeAutoSet, true), End::PasswordCancelled);
     EXPECT_TRUE(typed->Finished());
     EXPECT_TRUE(cancel->Finished());
     EXPECT_EQ(BusAddressOf(0), 1);
-    const QString openSession = m_device->GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier();
+    const QString openSession =
+        m_device->GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier();
     const QList<SimWrite> writes = WritesOf(0);
     ASSERT_FALSE(writes.isEmpty());
     EXPECT_EQ(writes.first().address, AddressOf(openSession));
@@ -364,13 +383,17 @@ TEST_F(BatchSendOverTcpTest, AskedAddressesOfferTheNextAndANonNumberEnds)
         offered.append(dialog->findChild<QLineEdit*>(QStringLiteral("EditInput"))->text());
         EXPECT_EQ(MessageOf(dialog), Text(214));
     };
-    auto first = TestSupport::AnswerNextDialog({TestSupport::Inspect(offeredText),
-                                                TestSupport::Type(QStringLiteral("40"), QStringLiteral("EditInput")),
-                                                TestSupport::Press(QStringLiteral("ButtonPositive"))}, kAnswerTimeoutMs);
+    auto first =
+        TestSupport::AnswerNextDialog({TestSupport::Inspect(offeredText),
+                                       TestSupport::Type(QStringLiteral("40"), QStringLiteral("EditInput")),
+                                       TestSupport::Press(QStringLiteral("ButtonPositive"))},
+                                      kAnswerTimeoutMs);
     auto second = NextDeviceConfirmed();
-    auto notNumber = TestSupport::AnswerNextDialog({TestSupport::Inspect(offeredText),
-                                                    TestSupport::Type(QStringLiteral("4x"), QStringLiteral("EditInput")),
-                                                    TestSupport::Press(QStringLiteral("ButtonPositive"))}, kAnswerTimeoutMs);
+    auto notNumber =
+        TestSupport::AnswerNextDialog({TestSupport::Inspect(offeredText),
+                                       TestSupport::Type(QStringLiteral("4x"), QStringLiteral("EditInput")),
+                                       TestSupport::Press(QStringLiteral("ButtonPositive"))},
+                                      kAnswerTimeoutMs);
     EXPECT_EQ(Send(CBatchSend::kModeAsk, true), End::AddressNotNumber);
     EXPECT_TRUE(notNumber->Finished());
     EXPECT_EQ(offered, QStringList({QStringLiteral("1"), QStringLiteral("41")}));
@@ -429,7 +452,8 @@ TEST_F(BatchSendOverTcpTest, AFailedSessionOpeningEndsTheBatch)
 // another one refuses the configuration; the batch ends and the device's session is closed again.
 TEST_F(BatchSendOverTcpTest, AFailedWriteEndsTheBatchWithTheSessionClosed)
 {
-    Serve({TBatchDevice(), TBatchDevice{QStringLiteral("KC480"), kOtherPassword}}, SimLink::Medium::ModbusTcp);
+    Serve({TBatchDevice(), TBatchDevice{QStringLiteral("KC480"), kOtherPassword}},
+          SimLink::Medium::ModbusTcp);
     auto second = NextDeviceConfirmed();
     auto refused = ExpectMessage(198);
     auto notWritten = ExpectMessage(1412);
@@ -437,7 +461,8 @@ TEST_F(BatchSendOverTcpTest, AFailedWriteEndsTheBatchWithTheSessionClosed)
     EXPECT_TRUE(refused->Finished());
     EXPECT_TRUE(notWritten->Finished());
     EXPECT_EQ(BusAddressOf(0), 1);
-    const QString openSession = m_device->GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier();
+    const QString openSession =
+        m_device->GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier();
     const QList<SimWrite> writes = WritesOf(1);
     ASSERT_FALSE(writes.isEmpty());
     for (const SimWrite& write : writes) {

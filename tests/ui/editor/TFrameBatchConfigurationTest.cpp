@@ -207,7 +207,8 @@ TEST_F(TFrameBatchConfigurationTest, HiddenOptionsSendWithoutAddresses)
 TEST_F(TFrameBatchConfigurationTest, FieldPanelsShowABorderWhileTheMouseIsOverThem)
 {
     const auto frame = Frame(true, false);
-    for (QFrame* panel : {frame->pnlValue, frame->AdvSmoothPanel1, frame->AdvSmoothPanel2, frame->AdvSmoothPanel4}) {
+    for (QFrame* panel :
+         {frame->pnlValue, frame->AdvSmoothPanel1, frame->AdvSmoothPanel2, frame->AdvSmoothPanel4}) {
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(panel, &enter);
         for (QFrame* other :
