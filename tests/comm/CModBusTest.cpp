@@ -40,6 +40,22 @@ TEST_F(CModBusTest, ReadsHoldingRegistersWithFunctions3And70)
     }
 }
 
+// The line stays open while another device is put behind it, as when one device is unplugged from the
+// adapter and the next plugged in: the next request reaches the new device at its own address.
+TEST_F(CModBusTest, ReachesTheDeviceSwappedBehindTheSameLine)
+{
+    DeviceSimulator next(2);
+    RegisterMap registers = StandardRegisters();
+    registers.SetHolding(101, 4242);
+    next.SetRegisters(registers);
+    sim.link->SwapDevices({&next});
+    int16_t value = 0;
+    ASSERT_EQ(bus.Request(2, 3, 101, 1, &value), 0);
+    EXPECT_EQ(value, 4242);
+    EXPECT_NE(bus.Request(1, 3, 101, 1, &value), 0) << "the first device is gone";
+    EXPECT_EQ(sim.device.RequestCount(), 0);
+}
+
 // Frames are developer tracing: off unless the logging rules ask for it, so runs and benchmarks stay quiet.
 TEST_F(CModBusTest, TracesNoFramesUnlessAsked)
 {

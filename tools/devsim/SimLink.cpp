@@ -138,10 +138,21 @@ bool SimLink::SendReply(int fd, const SimReply& reply)
     return true;
 }
 
+void SimLink::SwapDevices(const std::vector<DeviceSimulator*>& devices)
+{
+    const std::lock_guard<std::mutex> lock(m_devicesMutex);
+    m_devices = devices;
+}
+
 SimReply SimLink::Answer(const QByteArray& frame, SimReply (DeviceSimulator::*handle)(const QByteArray&))
 {
+    std::vector<DeviceSimulator*> devices;
+    {
+        const std::lock_guard<std::mutex> lock(m_devicesMutex);
+        devices = m_devices;
+    }
     SimReply first;
-    for (DeviceSimulator* device : m_devices) {
+    for (DeviceSimulator* device : devices) {
         SimReply reply = (device->*handle)(frame);
         if (first.bytes.isEmpty() && !reply.bytes.isEmpty()) {
             first = reply;

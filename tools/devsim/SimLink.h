@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -43,6 +44,10 @@ public:
     QString PtyPath() const { return m_pty.SlavePath(); }
     /// Drops every TCP client, as a device that resets its connections.
     void DropClients();
+    /// Puts other devices behind the same line: the pseudo-terminal or listening port stays, as when
+    /// one device is unplugged from an adapter and the next one plugged in. The request being answered
+    /// finishes with the devices it started with. The devices must outlive the link.
+    void SwapDevices(const std::vector<DeviceSimulator*>& devices);
 
 private:
     SimLink(std::vector<DeviceSimulator*> devices, Medium medium);
@@ -53,6 +58,7 @@ private:
     bool SendReply(int fd, const SimReply& reply);
     bool WaitStop(int ms) const;
 
+    std::mutex m_devicesMutex;
     std::vector<DeviceSimulator*> m_devices;
     Medium m_medium;
     uint16_t m_port = 0;

@@ -1,5 +1,6 @@
 #include "ui/editor/TFrameBatchConfiguration.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QComboBox>
@@ -14,6 +15,7 @@
 #include "services/CTranslationController.h"
 #include "session/CBatchAddresses.h"
 #include "ui/dialogs/TFormAux.h"
+#include "ui/pages/CBasicRowLook.h"
 #include "ui/scan/CSerialPortSettings.h"
 
 namespace {
@@ -65,16 +67,17 @@ TFrameBatchConfiguration::TFrameBatchConfiguration(QWidget* owner, const Device&
     ComboPort = new QComboBox(pnlCOM);
     ComboPort->setObjectName(QStringLiteral("ComboPort"));
     ComboPort->setEditable(false);
-    pnlCOM->layout()->addWidget(ComboPort);
+    pnlValue = FieldPanel(ComboPort, QStringLiteral("pnlValue"));
+    pnlCOM->layout()->addWidget(pnlValue);
 
     pnlOptions = panel(QStringLiteral("pnlOptions"), kOptionsHeight);
-    const auto option = [this](const QString& name, QLineEdit* field) {
+    const auto option = [this](const QString& name, QFrame* field) {
         auto* row = new QHBoxLayout();
         auto* button = new QRadioButton(pnlOptions);
         button->setObjectName(name);
         row->addWidget(button, 1);
         if (field != nullptr) {
-            field->setFixedWidth(110);
+            field->setFixedWidth(130);
             row->addWidget(field);
         }
         static_cast<QVBoxLayout*>(pnlOptions->layout())->addLayout(row);
@@ -82,13 +85,15 @@ TFrameBatchConfiguration::TFrameBatchConfiguration(QWidget* owner, const Device&
     };
     edtAddress = DigitsField(pnlOptions, QStringLiteral("edtAddress"), 3);
     edtAddress->setText(QStringLiteral("1"));
-    OptionAddress = option(QStringLiteral("OptionAddress"), edtAddress);
+    AdvSmoothPanel1 = FieldPanel(edtAddress, QStringLiteral("AdvSmoothPanel1"));
+    OptionAddress = option(QStringLiteral("OptionAddress"), AdvSmoothPanel1);
     edtRange = new QLineEdit(pnlOptions);
     edtRange->setObjectName(QStringLiteral("edtRange"));
     edtRange->setMaxLength(CBatchAddresses::kMaxTextLength);
     edtRange->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9;-]*")), edtRange));
-    OptionRange = option(QStringLiteral("OptionRange"), edtRange);
+    AdvSmoothPanel2 = FieldPanel(edtRange, QStringLiteral("AdvSmoothPanel2"));
+    OptionRange = option(QStringLiteral("OptionRange"), AdvSmoothPanel2);
     OptionAutoSet = option(QStringLiteral("OptionAutoSet"), nullptr);
     OptionAsk = option(QStringLiteral("OptionAsk"), nullptr);
     OptionAddress->setChecked(true);
@@ -100,7 +105,9 @@ TFrameBatchConfiguration::TFrameBatchConfiguration(QWidget* owner, const Device&
                     protection.GetMaximumCharacters() > 0 ? protection.GetMaximumCharacters() : 32767);
     edtPassword->setEchoMode(QLineEdit::Password);
     edtPassword->setText(CConfigurationController::GetPassword());
-    pnlPassword->layout()->addWidget(edtPassword);
+    AdvSmoothPanel4 = FieldPanel(edtPassword, QStringLiteral("AdvSmoothPanel4"));
+    AdvSmoothPanel4->setFixedWidth(200);
+    pnlPassword->layout()->addWidget(AdvSmoothPanel4);
     for (QFrame* filled : {pnlCOM, pnlOptions, pnlPassword}) {
         static_cast<QVBoxLayout*>(filled->layout())->addStretch(1);
     }
@@ -149,6 +156,59 @@ TFrameBatchConfiguration::TFrameBatchConfiguration(QWidget* owner, const Device&
         ComboPort->setCurrentIndex(0);
     }
     TranslateCaptions();
+}
+
+QFrame* TFrameBatchConfiguration::FieldPanel(QWidget* field, const QString& name)
+{
+    auto* panel = new QFrame(field->parentWidget());
+    panel->setObjectName(name);
+    panel->setProperty("batchField", true);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(8, 2, 8, 2);
+    field->setParent(panel);
+    layout->addWidget(field);
+    panel->installEventFilter(this);
+    return panel;
+}
+
+bool TFrameBatchConfiguration::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+        const bool enter = event->type() == QEvent::Enter;
+        if (watched == pnlValue) {
+            enter ? pnlValueMouseEnter() : pnlValueMouseLeave();
+        } else if (watched == AdvSmoothPanel1 || watched == AdvSmoothPanel4) {
+            auto* panel = static_cast<QFrame*>(watched);
+            enter ? AdvSmoothPanel1_MouseEnter(panel) : AdvSmoothPanel1_MouseLeave(panel);
+        } else if (watched == AdvSmoothPanel2) {
+            enter ? AdvSmoothPanel2MouseEnter() : AdvSmoothPanel2MouseLeave();
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void TFrameBatchConfiguration::pnlValueMouseEnter() { CBasicRowLook::SetHovered(pnlValue, true); }
+
+void TFrameBatchConfiguration::pnlValueMouseLeave() { CBasicRowLook::SetHovered(pnlValue, false); }
+
+void TFrameBatchConfiguration::AdvSmoothPanel1_MouseEnter(QFrame* panel)
+{
+    CBasicRowLook::SetHovered(panel, true);
+}
+
+void TFrameBatchConfiguration::AdvSmoothPanel1_MouseLeave(QFrame* panel)
+{
+    CBasicRowLook::SetHovered(panel, false);
+}
+
+void TFrameBatchConfiguration::AdvSmoothPanel2MouseEnter()
+{
+    CBasicRowLook::SetHovered(AdvSmoothPanel2, true);
+}
+
+void TFrameBatchConfiguration::AdvSmoothPanel2MouseLeave()
+{
+    CBasicRowLook::SetHovered(AdvSmoothPanel2, false);
 }
 
 QLabel* TFrameBatchConfiguration::Caption(QFrame* panel)

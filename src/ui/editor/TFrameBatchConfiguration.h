@@ -50,25 +50,42 @@ public:
 
     void btnApplyClick();
     void btnCancelClick();
+    // The fields' panels show a border while the mouse is over them.
+    void pnlValueMouseEnter();
+    void pnlValueMouseLeave();
+    /// Also the password field's panel's: the panel under the mouse highlights itself.
+    void AdvSmoothPanel1_MouseEnter(QFrame* panel);
+    void AdvSmoothPanel1_MouseLeave(QFrame* panel);
+    void AdvSmoothPanel2MouseEnter();
+    void AdvSmoothPanel2MouseLeave();
 
     QLabel* pnlTitle = nullptr;
     QFrame* pnlCOM = nullptr;
+    QFrame* pnlValue = nullptr;
     QComboBox* ComboPort = nullptr;
     QFrame* pnlOptions = nullptr;
     QRadioButton* OptionAddress = nullptr;
+    QFrame* AdvSmoothPanel1 = nullptr;
     QLineEdit* edtAddress = nullptr;
     QRadioButton* OptionRange = nullptr;
+    QFrame* AdvSmoothPanel2 = nullptr;
     QLineEdit* edtRange = nullptr;
     QRadioButton* OptionAutoSet = nullptr;
     QRadioButton* OptionAsk = nullptr;
     QFrame* pnlPassword = nullptr;
+    QFrame* AdvSmoothPanel4 = nullptr;
     QLineEdit* edtPassword = nullptr;
     QFrame* pnlBottom = nullptr;
     QPushButton* btnCancel = nullptr;
     QPushButton* btnApply = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QLabel* Caption(QFrame* panel);
+    /// A panel around the field, watched for the mouse.
+    QFrame* FieldPanel(QWidget* field, const QString& name);
 
     std::vector<SerialPortEntry> m_portTable;
     QStringList m_portNames; // of the combo's items, in order

@@ -14,6 +14,7 @@
 #include "logic/TTimerThread.h"
 #include "logic/TTimerThreadOwner.h"
 #include "model/InterfaceStructure.h"
+#include "session/CBatchSend.h"
 #include "session/CLeaveDecision.h"
 #include "session/CModuleMap.h"
 #include "ui/editor/CConfigReport.h"
@@ -87,6 +88,14 @@ public:
     /// After ShowChangeModel: offers only the newest loaded firmware of the product, chosen; false
     /// when there is no conversion frame or no newer description.
     bool ShowNewestFirmware() override;
+    /// The batch set-up frame into the pop-up host; its Apply runs SendToDevices.
+    bool ShowBatchConfiguration() override;
+    /// Writes the configuration into one device after another on the current connection until an end
+    /// of the batch; returns that end.
+    CBatchSend::End SendToDevices(int mode, bool validatePassword, const QString& password,
+                                  const QList<uint8_t>& addresses);
+    bool IsBatchShown() const { return batchShown; }
+    CBatchSend::End LastBatchEnd() const { return lastBatchEnd; }
     void ResizePages() override;
     bool IsOffline() const override { return offline; }
     void FrameExit() override;
@@ -382,5 +391,9 @@ private:
     QList<std::shared_ptr<InterfaceScreen>> afterModulesScreens;
     TFExternalModules* ModulesWindow() const;
     CModuleSessions::TSessionContext SessionContext();
+    /// The dialogs and device operations of a batch send.
+    class BatchSide;
+    bool batchShown = false;
+    CBatchSend::End lastBatchEnd = CBatchSend::End::None;
     void RebuildModulePages();
 };

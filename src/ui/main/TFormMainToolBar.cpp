@@ -196,7 +196,7 @@ void TFormMain::RunAuxHost(const std::function<void()>& fill)
 
 void TFormMain::btnSendBatchClick()
 {
-    CountUsage(18);
+    // Its usage entry is counted by the configuration screen when an Apply starts a batch.
     if (!configurationScreen) {
         return;
     }

@@ -11,6 +11,7 @@
 #include "model/Device.h"
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
+#include "session/CSessionPassword.h"
 #include "ui/pages/CEditApplication.h"
 #include "ui/pages/CSendList.h"
 #include "ui/pages/TConfigurationPagesHost.h"
@@ -31,60 +32,6 @@ TRegisterList OneRegister(const QString& id)
     return list;
 }
 
-/// The stored password is the session's for the time of a write; the preference stays as it was.
-class CSessionPassword
-{
-public:
-    explicit CSessionPassword(const QString& accepted)
-        : m_stored(CConfigurationController::GetPassword())
-        , m_passwordRegister(CConfigurationController::GetCurrentDevice()
-                                 .GetDeviceRegisters()
-                                 .GetProtectionRegisters()
-                                 .GetPersonalization())
-    {
-        if (!accepted.isEmpty()) {
-            CConfigurationController::SetPassword(accepted);
-        }
-        m_session = CConfigurationController::GetPassword();
-    }
-
-    /// The password register holds the stored password when the description was made current: sent
-    /// so, it would give the device the preference's password in place of the one just accepted.
-    void KeepDevicePassword(const SharedList<RegisterIdentification>& sent)
-    {
-        bool storedNumeric = false;
-        bool sessionNumeric = false;
-        const qlonglong stored = m_stored.trimmed().toLongLong(&storedNumeric);
-        const qlonglong session = m_session.trimmed().toLongLong(&sessionNumeric);
-        const bool listed = std::any_of(sent->cbegin(), sent->cend(), [this](const auto& entry) {
-            return entry->GetUniqueIdentifier() == m_passwordRegister;
-        });
-        if (storedNumeric && sessionNumeric && stored != session && listed && !m_passwordRegister.isEmpty() &&
-            CRegistersLogicController::GetValue(m_passwordRegister) == stored) {
-            m_restoreValue = stored;
-            CRegistersLogicController::SetValue(m_passwordRegister, session);
-        }
-    }
-
-    ~CSessionPassword()
-    {
-        // A password change sent with the configuration stored the device's new password: it stays.
-        if (CConfigurationController::GetPassword() == m_session) {
-            CConfigurationController::SetPassword(m_stored);
-        }
-        if (m_restoreValue != CRegistersLogicController::NoValue) {
-            CRegistersLogicController::SetValue(m_passwordRegister, m_restoreValue);
-        }
-    }
-    CSessionPassword(const CSessionPassword&) = delete;
-    CSessionPassword& operator=(const CSessionPassword&) = delete;
-
-private:
-    QString m_stored;
-    QString m_session;
-    QString m_passwordRegister;
-    int64_t m_restoreValue = CRegistersLogicController::NoValue;
-};
 } // namespace
 
 void TFrameListConfiguration::SendToDevice()

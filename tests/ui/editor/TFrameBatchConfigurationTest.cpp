@@ -149,6 +149,7 @@ const TRefusalCase kRefusalCases[] = {
     {"BackwardsRange", "OptionRange", "1", "5-3", "1234", "edtRange"},
     {"UnfinishedRange", "OptionRange", "1", "7-", "1234", "edtRange"},
     {"EmptyItem", "OptionRange", "1", "1;;2", "1234", "edtRange"},
+    {"DashAlone", "OptionRange", "1", "-", "1234", "edtRange"},
     {"EmptyPassword", "OptionAsk", "1", "", "", "edtPassword"},
 };
 
@@ -199,4 +200,24 @@ TEST_F(TFrameBatchConfigurationTest, HiddenOptionsSendWithoutAddresses)
     EXPECT_EQ(m_sent.front().mode, TFrameBatchConfiguration::kModeNoOptions);
     EXPECT_TRUE(m_sent.front().addresses.isEmpty());
     EXPECT_EQ(Port(), QByteArray("/dev/ttyUSB0"));
+}
+
+// Each field's panel shows its border while the mouse is over it; the password field's panel shares the
+// address field's handlers and highlights itself, not the address field's.
+TEST_F(TFrameBatchConfigurationTest, FieldPanelsShowABorderWhileTheMouseIsOverThem)
+{
+    const auto frame = Frame(true, false);
+    for (QFrame* panel :
+         {frame->pnlValue, frame->AdvSmoothPanel1, frame->AdvSmoothPanel2, frame->AdvSmoothPanel4}) {
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(panel, &enter);
+        for (QFrame* other :
+             {frame->pnlValue, frame->AdvSmoothPanel1, frame->AdvSmoothPanel2, frame->AdvSmoothPanel4}) {
+            EXPECT_EQ(other->property("hovered").toBool(), other == panel)
+                << panel->objectName().toStdString() << " entered, " << other->objectName().toStdString();
+        }
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(panel, &leave);
+        EXPECT_FALSE(panel->property("hovered").toBool()) << panel->objectName().toStdString();
+    }
 }

@@ -529,7 +529,6 @@ const TCountedAction kCountedActions[] = {
     {"Status", &TFormMain::btnStatusClick, 13, false},
     {"Log", &TFormMain::btnLogClick, 14, false},
     {"ConfigurationReport", &TFormMain::btnConfigReportClick, 17, false},
-    {"SendBatch", &TFormMain::btnSendBatchClick, 18, false},
     {"ConvertModel", &TFormMain::btnChangeModelClick, 19, false},
 };
 
