@@ -153,6 +153,13 @@ void TDialog::SetInputText(const QString& text) { EditInput->setText(text); }
 
 QString TDialog::GetInputText() const { return EditInput->text(); }
 
+void TDialog::SetInputShown(bool shown)
+{
+    EditInput->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+bool TDialog::IsInputShown() const { return EditInput->echoMode() == QLineEdit::Normal; }
+
 void TDialog::SetPortCounter(PortCounter counter) { s_portCounter = std::move(counter); }
 
 int TDialog::CountSerialPorts()

@@ -33,6 +33,9 @@ public:
     void SetTextLines(const QString& caption, const QStringList& lines, const QString& editLabel);
     void SetInputText(const QString& text);
     QString GetInputText() const;
+    /// The input is masked (it asks for passwords) unless a caller asks for a value the user reads.
+    void SetInputShown(bool shown);
+    bool IsInputShown() const;
 
     /// Counts the serial ports present; tests replace it to simulate plugging. An empty counter
     /// restores the system's port list.

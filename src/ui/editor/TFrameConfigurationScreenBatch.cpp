@@ -109,6 +109,8 @@ public:
     {
         TDialog prompt(&m_screen, false, 1, 0);
         prompt.SetTextIds(kTextBatchCaption, kTextAskAddress, kTextLabelAddress);
+        // The proposed address is there to be read and changed.
+        prompt.SetInputShown(true);
         prompt.SetInputText(QString::number(proposed));
         if (prompt.exec() != TDialog::kResultPositive) {
             return std::nullopt;

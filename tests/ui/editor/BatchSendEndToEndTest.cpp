@@ -380,7 +380,10 @@ TEST_F(BatchSendOverTcpTest, AskedAddressesOfferTheNextAndANonNumberEnds)
     Serve(kThreeDevices, SimLink::Medium::ModbusTcp);
     QStringList offered;
     const auto offeredText = [&](QWidget* dialog) {
-        offered.append(dialog->findChild<QLineEdit*>(QStringLiteral("EditInput"))->text());
+        const auto* input = dialog->findChild<QLineEdit*>(QStringLiteral("EditInput"));
+        offered.append(input->text());
+        // The address is read and typed in clear, not masked like a password.
+        EXPECT_EQ(input->echoMode(), QLineEdit::Normal);
         EXPECT_EQ(MessageOf(dialog), Text(214));
     };
     auto first =
