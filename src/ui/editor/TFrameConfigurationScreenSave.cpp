@@ -1,5 +1,6 @@
 // Saving the configuration screen's values to a configuration file: with a dialog and a confirmation
 // for the user, or without a word to the work folder when leaving.
+#include <QtCore/QDir>
 #include <QtWidgets/QFileDialog>
 
 #include "model/Device.h"
@@ -37,6 +38,12 @@ QString TFrameConfigurationScreen::AskConfigurationPath()
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QStringLiteral("(*.orvc)"));
     dialog.setDefaultSuffix(QStringLiteral("orvc"));
+    // Start in the work folder: without a folder the dialog would open wherever the program was
+    // started from.
+    const QString workFolder = CConfigurationController::GetDirectory();
+    if (!workFolder.isEmpty() && QDir(workFolder).exists()) {
+        dialog.setDirectory(workFolder);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }

@@ -7,6 +7,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QRadioButton>
@@ -23,6 +24,7 @@
 #include "comm/CCommunicationController.h"
 #include "comm/CCommunicationOperations.h"
 #include "logic/CComposedRegisters.h"
+#include "services/CConfigurationController.h"
 #include "logic/CConstraintChecks.h"
 #include "logic/COptionLists.h"
 #include "logic/CRegisterLookup.h"
@@ -393,12 +395,23 @@ TEST_P(ConfigurationEndToEndTest, SavingReadsTheRegistersWithoutAValueFirst)
     RL::SetReadValue(forgotten, RL::NoValue);
 
     const QString path = m_folder.filePath(QStringLiteral("read-first.orvc"));
+    const QString savedDirectory = CConfigurationController::GetDirectory();
+    CConfigurationController::SetDirectory(m_folder.path());
+    QString shownFolder;
     auto chosen = TestSupport::AnswerNextDialog(
-        {TestSupport::Type(path, QStringLiteral("fileNameEdit")), TestSupport::Accept()});
+        {TestSupport::Inspect([&shownFolder](QWidget* dialog) {
+             if (auto* fileDialog = qobject_cast<QFileDialog*>(dialog)) {
+                 shownFolder = fileDialog->directory().canonicalPath();
+             }
+         }),
+         TestSupport::Type(path, QStringLiteral("fileNameEdit")), TestSupport::Accept()});
     auto confirmed = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
     screen.SaveConfiguration(false, false);
+    CConfigurationController::SetDirectory(savedDirectory);
     EXPECT_TRUE(chosen->Finished());
     EXPECT_TRUE(confirmed->Finished());
+    // The dialog opens in the work folder.
+    EXPECT_EQ(shownFolder, QDir(m_folder.path()).canonicalPath());
     EXPECT_EQ(RL::GetValue(forgotten), deviceValue);
     const IniFile file(path);
     const QString section = file.ValueExists(QStringLiteral("REGISTERS_WRITABLE"), forgotten)
