@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigurationFixture.h"
+#include "MainWindowFixture.h"
 #include "logic/CConstraintChecks.h"
 #include "logic/CRegisterLookup.h"
 #include "logic/CStatementEvaluation.h"
@@ -24,31 +24,8 @@ namespace RL = CRegistersLogicController;
 namespace {
 constexpr int kTimeoutMs = 60000;
 
-class FavoriteFileInMainWindowTest : public ConfigurationFixture
+class FavoriteFileInMainWindowTest : public MainWindowFixture
 {
-protected:
-    void SetUp() override
-    {
-        ConfigurationFixture::SetUp();
-        QDir().mkpath(CConfigurationController::GetUserDataFolder());
-        IniFile ini(CConfigurationController::GetPreferencesFileName());
-        ini.WriteInteger(QStringLiteral("PREFERENCES"), QStringLiteral("MESSAGECLOUD"), 1);
-        ASSERT_TRUE(ini.UpdateFile());
-        (void)Catalogue();
-        CDeviceDescriptionController::SetDescriptorsFolder(ShippedFolder());
-        TFrameConfigurationScreen::RegisterFactory();
-    }
-
-    void TearDown() override
-    {
-        m_form.reset();
-        TestSupport::CancelDialogAnswers();
-        TScreenFrames::SetConfigurationFactory({});
-        CDeviceDescriptionController::SetDescriptorsFolder(QString());
-        ConfigurationFixture::TearDown();
-    }
-
-    std::unique_ptr<TFormMain> m_form;
 };
 
 /// Two writable registers of the model's third category and a value within limits other than the

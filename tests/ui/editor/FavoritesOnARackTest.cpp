@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigurationFixture.h"
+#include "MainWindowFixture.h"
 #include "services/CFilesControllerFavorites.h"
 #include "services/IniFile.h"
 #include "session/CSlots.h"
@@ -33,29 +33,9 @@ CModule Module(uint32_t id)
     return module;
 }
 
-class FavoritesOnARackTest : public ConfigurationFixture
+class FavoritesOnARackTest : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        ConfigurationFixture::SetUp();
-        QDir().mkpath(CConfigurationController::GetUserDataFolder());
-        IniFile ini(CConfigurationController::GetPreferencesFileName());
-        ini.WriteInteger(QStringLiteral("PREFERENCES"), QStringLiteral("MESSAGECLOUD"), 1);
-        ASSERT_TRUE(ini.UpdateFile());
-        (void)Catalogue();
-        CDeviceDescriptionController::SetDescriptorsFolder(ShippedFolder());
-        TFrameConfigurationScreen::RegisterFactory();
-    }
-
-    void TearDown() override
-    {
-        m_form.reset();
-        TScreenFrames::SetConfigurationFactory({});
-        CDeviceDescriptionController::SetDescriptorsFolder(QString());
-        ConfigurationFixture::TearDown();
-    }
-
     /// Module 12 in slot 1 and module 20 in slot `slotOf20` (both counted from 1).
     void PlaceModules(int slotOf20)
     {
@@ -105,7 +85,6 @@ protected:
         return names;
     }
 
-    std::unique_ptr<TFormMain> m_form;
 };
 } // namespace
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigurationFixture.h"
+#include "MainWindowFixture.h"
 #include "logic/CRegisterLookup.h"
 #include "logic/CValueToText.h"
 #include "services/IniFile.h"
@@ -33,33 +33,9 @@ namespace RL = CRegistersLogicController;
 namespace {
 constexpr int kTimeoutMs = 60000;
 
-class ListPageToolsInScreenTest : public ConfigurationFixture
+class ListPageToolsInScreenTest : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        ConfigurationFixture::SetUp();
-        QDir().mkpath(CConfigurationController::GetUserDataFolder());
-        IniFile ini(CConfigurationController::GetPreferencesFileName());
-        ini.WriteInteger(QStringLiteral("PREFERENCES"), QStringLiteral("MESSAGECLOUD"), 1);
-        ASSERT_TRUE(ini.UpdateFile());
-        (void)Catalogue();
-        CDeviceDescriptionController::SetDescriptorsFolder(ShippedFolder());
-        TFrameConfigurationScreen::RegisterFactory();
-    }
-
-    void TearDown() override
-    {
-        TestSupport::CancelDialogAnswers();
-        m_form.reset();
-        if (auto rack = CatalogueDevice(QStringLiteral("KR800"))) {
-            rack->GetDeviceRegisters().RemoveModuleRegisters();
-        }
-        TScreenFrames::SetConfigurationFactory({});
-        CDeviceDescriptionController::SetDescriptorsFolder(QString());
-        ConfigurationFixture::TearDown();
-    }
-
     /// The offline configuration screen of the product, its pages built.
     TFrameConfigurationScreen* OpenOffline(const QString& product)
     {
@@ -116,7 +92,6 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<TFormMain> m_form;
 };
 } // namespace
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigurationFixture.h"
+#include "MainWindowFixture.h"
 #include "ShownRows.h"
 #include "logic/CRegisterLookup.h"
 #include "services/IniFile.h"
@@ -52,33 +52,9 @@ bool DeviceHolds(const QString& identifier)
     });
 }
 
-class TFrameConfigurationScreenModulesTest : public ConfigurationFixture
+class TFrameConfigurationScreenModulesTest : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        ConfigurationFixture::SetUp();
-        QDir().mkpath(CConfigurationController::GetUserDataFolder());
-        IniFile ini(CConfigurationController::GetPreferencesFileName());
-        ini.WriteInteger(QStringLiteral("PREFERENCES"), QStringLiteral("MESSAGECLOUD"), 1);
-        ASSERT_TRUE(ini.UpdateFile());
-        (void)Catalogue();
-        CDeviceDescriptionController::SetDescriptorsFolder(ShippedFolder());
-        TFrameConfigurationScreen::RegisterFactory();
-    }
-
-    void TearDown() override
-    {
-        TestSupport::CancelDialogAnswers();
-        m_form.reset();
-        if (auto rack = CatalogueDevice(QStringLiteral("KR800"))) {
-            rack->GetDeviceRegisters().RemoveModuleRegisters();
-        }
-        TScreenFrames::SetConfigurationFactory({});
-        CDeviceDescriptionController::SetDescriptorsFolder(QString());
-        ConfigurationFixture::TearDown();
-    }
-
     /// An offline KR800 with KM4AI in slot 1 and KM2AO in slots 3 and 4, its pages built.
     TFrameConfigurationScreen* OpenRack()
     {
@@ -109,7 +85,6 @@ protected:
 
     TFExternalModules* Window() const { return m_form->FormExternalModules(); }
 
-    std::unique_ptr<TFormMain> m_form;
 };
 } // namespace
 

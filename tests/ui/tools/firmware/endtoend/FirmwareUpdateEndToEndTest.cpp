@@ -31,6 +31,7 @@
 #include "services/IniFile.h"
 #include "services/MemoryPasswordStore.h"
 #include "support/DialogAnswer.h"
+#include "ui/tools/firmware/FirmwareWindowSupport.h"
 #include "ui/dialogs/TFormAux.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
@@ -116,31 +117,15 @@ protected:
         peer = BootPeer::Start(*family, options, &error);
         ASSERT_TRUE(peer) << error.toStdString();
 
-        form = std::make_unique<TFormMain>();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return form->IsDescriptionsLoaded(); }, kTimeoutMs));
-        // The connection of the device, as the scan that found it leaves it (the window's start-up
-        // restores the saved one first).
-        ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
-        parameters.Port = PortLink(1).toUtf8();
-        parameters.ProtocolType = 0;
-        parameters.Address = 1;
-        parameters.Timeout = 500;
-        CConfigurationController::SetCommunicationParameters(parameters);
+        form = FirmwareWindowSupport::StartWindowOnLine(PortLink(1), kTimeoutMs);
+        ASSERT_TRUE(form);
     }
 
     void TearDown() override
     {
         form.reset();
         peer.reset();
-        TScreenFrames::SetConfigurationFactory({});
-        CDeviceDescriptionController::SetDescriptorsFolder(QString());
-        TFrameFirmwareUpdate::SetLibraryFolder(QString());
-        CRegistersLogicController::ClearValues();
-        CConfigurationController::SetDataRoot({});
-        CConfigurationController::SetDocumentsRoot({});
-        CConfigurationController::ResetState();
-        CTranslationController::ClearTranslations();
+        FirmwareWindowSupport::ResetProgramState();
     }
 
     /// Inside the modal host: the screen is checked, the file picked and Apply clicked.

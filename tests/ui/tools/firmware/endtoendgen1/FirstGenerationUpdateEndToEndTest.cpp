@@ -33,6 +33,7 @@
 #include "services/IniFile.h"
 #include "services/MemoryPasswordStore.h"
 #include "support/DialogAnswer.h"
+#include "ui/tools/firmware/FirmwareWindowSupport.h"
 #include "ui/dialogs/TFormAux.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
@@ -136,29 +137,15 @@ protected:
             FG::WriteFile(QDir(firmwareFolder).filePath(QStringLiteral("Marlox Connect_v120.hex")),
                           FG::MakeHex({FG::Payload(64, 1), 0x3800, 16, {'Z', 0, 0x3E2A, 0x0810, 400, 120}})));
 
-        form = std::make_unique<TFormMain>();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return form->IsDescriptionsLoaded(); }, kTimeoutMs));
-        ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
-        parameters.Port = PortLink(1).toUtf8();
-        parameters.ProtocolType = 0;
-        parameters.Address = 1;
-        parameters.Timeout = 500;
-        CConfigurationController::SetCommunicationParameters(parameters);
+        form = FirmwareWindowSupport::StartWindowOnLine(PortLink(1), kTimeoutMs);
+        ASSERT_TRUE(form);
     }
 
     void TearDown() override
     {
         form.reset();
         peer.reset();
-        TScreenFrames::SetConfigurationFactory({});
-        CDeviceDescriptionController::SetDescriptorsFolder(QString());
-        TFrameFirmwareUpdate::SetLibraryFolder(QString());
-        CRegistersLogicController::ClearValues();
-        CConfigurationController::SetDataRoot({});
-        CConfigurationController::SetDocumentsRoot({});
-        CConfigurationController::ResetState();
-        CTranslationController::ClearTranslations();
+        FirmwareWindowSupport::ResetProgramState();
     }
 
     /// Inside the modal host: the screen is checked, the file picked and Apply clicked.
