@@ -5,6 +5,12 @@
 #include <memory>
 
 #include <QtCore/QString>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 #include <QtTest/QTest>
 
 #include "model/CRegisterValueCache.h"
@@ -12,6 +18,7 @@
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
 #include "services/ParametersCommunication.h"
+#include "ui/dialogs/TFormAux.h"
 #include "ui/main/TFormMain.h"
 #include "ui/main/TScreenFrame.h"
 #include "ui/tools/TFrameFirmwareUpdate.h"
@@ -48,4 +55,55 @@ inline void ResetProgramState()
     CConfigurationController::ResetState();
     CTranslationController::ClearTranslations();
 }
+
+/// Answers a run's confirmation with yes and closes its success box, whenever they are the active
+/// modal window (the host stays modal below them all the while). A run that failed leaves its screen
+/// open: why is noted and the screen closed, so that the test ends.
+class RunDialogAnswers
+{
+public:
+    void Start()
+    {
+        m_watcher.setInterval(20);
+        QObject::connect(&m_watcher, &QTimer::timeout, [this] { AnswerActiveDialog(); });
+        m_watcher.start();
+    }
+
+    bool succeeded = false;
+    QString successTitle; // the success box's window title
+    QString successText;  // and its message
+    QString failure;      // the result text of a failed run
+
+private:
+    void AnswerActiveDialog()
+    {
+        if (FormAux != nullptr && QApplication::activeModalWidget() == FormAux) {
+            auto* frame = FormAux->findChild<TFrameFirmwareUpdate*>();
+            if (frame != nullptr && frame->StepCounter() >= 0 && !frame->IsRunning() &&
+                frame->LabelFirmwareUpdateResult->styleSheet().contains(QStringLiteral("d00000"))) {
+                failure = frame->LabelFirmwareUpdateResult->text();
+                TFormAux::CloseAuxForm();
+                return;
+            }
+        }
+        QWidget* top = QApplication::activeModalWidget();
+        if (top == nullptr || !top->isVisible()) {
+            return;
+        }
+        if (top->objectName() == QLatin1String("FirmwareConfirmation")) {
+            if (auto* yes = top->findChild<QPushButton*>(QStringLiteral("ButtonPositive"))) {
+                yes->click();
+            }
+        } else if (top->objectName() == QLatin1String("FirmwareUpdated")) {
+            succeeded = true;
+            successTitle = top->windowTitle();
+            if (auto* box = qobject_cast<QMessageBox*>(top)) {
+                successText = box->text();
+            }
+            static_cast<QDialog*>(top)->accept();
+        }
+    }
+
+    QTimer m_watcher;
+};
 } // namespace FirmwareWindowSupport

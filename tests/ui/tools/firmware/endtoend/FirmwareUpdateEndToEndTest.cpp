@@ -155,38 +155,6 @@ protected:
         });
     }
 
-    /// Answers the run's confirmation with yes and closes its success box, whenever they are the
-    /// active modal window (the host stays modal below them all the while).
-    void AnswerRunDialogs()
-    {
-        watcher.setInterval(20);
-        QObject::connect(&watcher, &QTimer::timeout, [this] {
-            // A run that failed leaves the screen open: note why and close it, so the test ends.
-            if (FormAux != nullptr && QApplication::activeModalWidget() == FormAux) {
-                auto* frame = FormAux->findChild<TFrameFirmwareUpdate*>();
-                if (frame != nullptr && frame->StepCounter() >= 0 && !frame->IsRunning() &&
-                    frame->LabelFirmwareUpdateResult->styleSheet().contains(QStringLiteral("d00000"))) {
-                    failure = frame->LabelFirmwareUpdateResult->text();
-                    TFormAux::CloseAuxForm();
-                    return;
-                }
-            }
-            QWidget* top = QApplication::activeModalWidget();
-            if (top == nullptr || !top->isVisible()) {
-                return;
-            }
-            if (top->objectName() == QLatin1String("FirmwareConfirmation")) {
-                if (auto* yes = top->findChild<QPushButton*>(QStringLiteral("ButtonPositive"))) {
-                    yes->click();
-                }
-            } else if (top->objectName() == QLatin1String("FirmwareUpdated")) {
-                successTitle = top->windowTitle();
-                static_cast<QDialog*>(top)->accept();
-            }
-        });
-        watcher.start();
-    }
-
     void ExpectUpdated()
     {
         EXPECT_EQ(family->ReceivedImage(), payload);
@@ -201,9 +169,7 @@ protected:
     std::unique_ptr<ControllerBootFamily> family;
     std::unique_ptr<BootPeer> peer;
     std::unique_ptr<TFormMain> form;
-    QTimer watcher;
-    QString successTitle;
-    QString failure;
+    FirmwareWindowSupport::RunDialogAnswers answers;
 };
 
 QTemporaryDir* FirmwareUpdateEndToEndTest::s_folder = nullptr;
@@ -233,12 +199,12 @@ TEST_F(FirmwareUpdateEndToEndTest, UpdatesTheOpenDeviceFromTheConfigurationScree
     ASSERT_NE(form->ConfigurationScreen(), nullptr);
     ASSERT_EQ(form->ConfigurationScreen()->GetFirmwareUpdateAllowed(), 1);
     auto host = TS::AnswerNextDialog({PickAndApply(false)}, kTimeoutMs);
-    AnswerRunDialogs();
+    answers.Start();
     form->btnFirmwareUpdateClick(); // returns when the host closes
     EXPECT_TRUE(host->Finished());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !successTitle.isEmpty(); }, kTimeoutMs))
-        << failure.toStdString();
-    EXPECT_EQ(successTitle, CTranslationController::GetText(1388));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.successTitle.isEmpty(); }, kTimeoutMs))
+        << answers.failure.toStdString();
+    EXPECT_EQ(answers.successTitle, CTranslationController::GetText(1388));
     ExpectUpdated();
     EXPECT_EQ(FormAux, nullptr);
 }
@@ -246,11 +212,11 @@ TEST_F(FirmwareUpdateEndToEndTest, UpdatesTheOpenDeviceFromTheConfigurationScree
 TEST_F(FirmwareUpdateEndToEndTest, UpdatesAStandAloneDeviceFoundOnThePortItListed)
 {
     auto host = TS::AnswerNextDialog({PickAndApply(true)}, kTimeoutMs);
-    AnswerRunDialogs();
+    answers.Start();
     form->ActFirmwareUpdateExecute(); // returns when the host closes
     EXPECT_TRUE(host->Finished());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !successTitle.isEmpty(); }, kTimeoutMs))
-        << failure.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.successTitle.isEmpty(); }, kTimeoutMs))
+        << answers.failure.toStdString();
     ExpectUpdated();
 }
 } // namespace

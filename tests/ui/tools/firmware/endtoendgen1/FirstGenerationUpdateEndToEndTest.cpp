@@ -169,40 +169,6 @@ protected:
         });
     }
 
-    /// Answers the run's confirmation with yes and closes its success box; a failed run is noted and
-    /// its screen closed, so that the test ends.
-    void AnswerRunDialogs()
-    {
-        watcher.setInterval(20);
-        QObject::connect(&watcher, &QTimer::timeout, [this] {
-            if (FormAux != nullptr && QApplication::activeModalWidget() == FormAux) {
-                auto* frame = FormAux->findChild<TFrameFirmwareUpdate*>();
-                if (frame != nullptr && frame->StepCounter() >= 0 && !frame->IsRunning() &&
-                    frame->LabelFirmwareUpdateResult->styleSheet().contains(QStringLiteral("d00000"))) {
-                    failure = frame->LabelFirmwareUpdateResult->text();
-                    TFormAux::CloseAuxForm();
-                    return;
-                }
-            }
-            QWidget* top = QApplication::activeModalWidget();
-            if (top == nullptr || !top->isVisible()) {
-                return;
-            }
-            if (top->objectName() == QLatin1String("FirmwareConfirmation")) {
-                if (auto* yes = top->findChild<QPushButton*>(QStringLiteral("ButtonPositive"))) {
-                    yes->click();
-                }
-            } else if (top->objectName() == QLatin1String("FirmwareUpdated")) {
-                succeeded = true;
-                if (auto* box = qobject_cast<QMessageBox*>(top)) {
-                    successText = box->text();
-                }
-                static_cast<QDialog*>(top)->accept();
-            }
-        });
-        watcher.start();
-    }
-
     void ExpectUpdated()
     {
         EXPECT_EQ(family->ReceivedPayload(), payload);
@@ -219,10 +185,7 @@ protected:
     std::unique_ptr<LoggerBootFamily> family;
     std::unique_ptr<BootPeer> peer;
     std::unique_ptr<TFormMain> form;
-    QTimer watcher;
-    bool succeeded = false;
-    QString successText;
-    QString failure;
+    FirmwareWindowSupport::RunDialogAnswers answers;
 };
 
 QTemporaryDir* FirstGenerationUpdateEndToEndTest::s_folder = nullptr;
@@ -248,11 +211,12 @@ TEST_F(FirstGenerationUpdateEndToEndTest, UpdatesTheDeviceReadOntoTheConfigurati
     ASSERT_EQ(form->ConfigurationScreen()->GetFirmwareUpdateAllowed(), 1);
 
     auto host = TS::AnswerNextDialog({PickAndApply(false)}, kTimeoutMs);
-    AnswerRunDialogs();
+    answers.Start();
     form->btnFirmwareUpdateClick(); // returns when the host closes
     EXPECT_TRUE(host->Finished());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return succeeded; }, kTimeoutMs)) << failure.toStdString();
-    EXPECT_EQ(successText, CTranslationController::GetText(1389));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.succeeded; }, kTimeoutMs))
+        << answers.failure.toStdString();
+    EXPECT_EQ(answers.successText, CTranslationController::GetText(1389));
     ExpectUpdated();
     EXPECT_EQ(FormAux, nullptr);
 }
@@ -260,11 +224,12 @@ TEST_F(FirstGenerationUpdateEndToEndTest, UpdatesTheDeviceReadOntoTheConfigurati
 TEST_F(FirstGenerationUpdateEndToEndTest, UpdatesAStandAloneDeviceFoundOnThePortItListed)
 {
     auto host = TS::AnswerNextDialog({PickAndApply(true)}, kTimeoutMs);
-    AnswerRunDialogs();
+    answers.Start();
     form->ActFirmwareUpdateExecute(); // returns when the host closes
     EXPECT_TRUE(host->Finished());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return succeeded; }, kTimeoutMs)) << failure.toStdString();
-    EXPECT_EQ(successText, CTranslationController::GetText(1389));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.succeeded; }, kTimeoutMs))
+        << answers.failure.toStdString();
+    EXPECT_EQ(answers.successText, CTranslationController::GetText(1389));
     ExpectUpdated();
 }
 } // namespace
