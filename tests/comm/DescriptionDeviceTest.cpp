@@ -7,7 +7,9 @@
 #include "DeviceSimulator.h"
 #include "ServedDescription.h"
 #include "comm/ModbusFrame.h"
+#include "logic/CComposedRegisters.h"
 #include "logic/CConstraintChecks.h"
+#include "logic/CRegisterLookup.h"
 #include "logic/COptionLists.h"
 #include "logic/CStatementEvaluation.h"
 #include "logic/CValueToText.h"
@@ -36,7 +38,8 @@ bool IsPrintable(const QString& text)
 class Served
 {
 public:
-    bool Start(const QString& path, SimLink::Medium medium, const QList<QPair<int, QString>>& modules = {})
+    bool Start(const QString& path, SimLink::Medium medium, const QList<QPair<int, QString>>& modules = {},
+               const QList<QPair<QString, QString>>& seeds = {})
     {
         QString error;
         if (!DescriptionDevice::LoadDescription(path, description, &error)) {
@@ -45,6 +48,7 @@ public:
         }
         DescriptionDevice::TOptions options;
         options.password = DescriptionDevice::DefaultPassword();
+        options.seeds = seeds;
         for (const auto& [slot, file] : modules) {
             DescriptionDevice::TPluggedModule module{slot, {}, file};
             if (!DescriptionDevice::LoadDescription(file, module.description, &error)) {
@@ -90,7 +94,8 @@ void ExpectEveryValueShows(const Device& device)
         if (const auto composed = std::dynamic_pointer_cast<VirtualInformation>(information)) {
             if (composed->GetStringConcatenation() == QLatin1String("1")) {
                 const QString text = RL::GetDisplayText(id, false, false);
-                EXPECT_FALSE(text.isEmpty());
+                // A gateway's free channels hold no tag.
+                EXPECT_TRUE(!text.isEmpty() || id.startsWith(QLatin1String("VR_MQTT_TAG_")));
                 EXPECT_TRUE(IsPrintable(text)) << text.toStdString();
             }
             continue;
@@ -366,6 +371,118 @@ const TPlacementCase kPlacementCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Modules, PlacementTest, ::testing::ValuesIn(kPlacementCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+/// Reads the whole device `served` serves as the program does, its description the current device.
+void ReadWhole(const Device& description)
+{
+    ASSERT_EQ(CConfigurationController::SetCurrentDevice(description), CConfigurationController::kConfigOk);
+    RL::ClearValues();
+    ASSERT_EQ(CC::ReadRegisterList(AllRegisters(description), 0, 65535, false), CC::kResultOk);
+}
+
+struct TFieldTextCase
+{
+    const char* name;
+    const char* file;
+    const char* id;
+    const char* shown;
+};
+
+const TFieldTextCase kFieldTextCases[] = {
+    {"Address", "KG100.kdd", "VR_IP", "192.168.1.10"},
+    {"Mask", "KG100.kdd", "VR_MASK", "255.255.255.0"},
+    {"Gateway", "KG100.kdd", "VR_GATEWAY", "192.168.1.1"},
+    {"NameServer", "KG100.kdd", "VR_DNS", "192.168.1.254"},
+    {"Mac", "KG100.kdd", "VR_MAC", "00:1B:4F:2A:10:0C"},
+    {"Broker", "KG100.kdd", "VR_BROKER", "broker.plant.local"},
+    {"NetworkName", "KG100.kdd", "VR_SSID", "PlantFloor-2G"},
+    {"FirstChannelTag", "KG100.kdd", "VR_MQTT_TAG_1_EXT_MOD_0", "boiler_temp"},
+    {"ThirdChannelTag", "KG100.kdd", "VR_MQTT_TAG_3_EXT_MOD_0", "tank_level"},
+    {"FreeChannelTag", "KG100.kdd", "VR_MQTT_TAG_4_EXT_MOD_0", ""},
+    {"ChannelsInUse", "KG100.kdd", "HR_MQTT_NUM_CH_EXT_MOD_0", "3"},
+    {"TransmitterTag", "KT210_KDD.json", "VR_TAG", "TT-101"},
+};
+
+class FieldTextTest : public ::testing::TestWithParam<TFieldTextCase>
+{
+};
+
+// What a device in the field holds, so that a program that rewrites a text or an address it did not
+// change shows it.
+TEST_P(FieldTextTest, ComposedTextsReadAsAFieldDeviceHoldsThem)
+{
+    Served device;
+    ASSERT_TRUE(device.Start(Shipped(QLatin1String(GetParam().file)), SimLink::Medium::ModbusTcp));
+    ReadWhole(device.description);
+    const QString id = QLatin1String(GetParam().id);
+    if (std::dynamic_pointer_cast<VirtualRegister>(RL::FindRegister(id))) {
+        EXPECT_EQ(RL::GetComposedText(*RL::FindRegister(id), true), QLatin1String(GetParam().shown));
+    } else {
+        EXPECT_EQ(RL::GetDisplayText(id, false, false), QLatin1String(GetParam().shown));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, FieldTextTest, ::testing::ValuesIn(kFieldTextCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct TSeedCase
+{
+    const char* name;
+    const char* seedName;
+    const char* value;
+    const char* id;     // register shown afterwards; empty when the seed is refused
+    const char* reason; // part of the refusal
+};
+
+const TSeedCase kSeedCases[] = {
+    {"AddressByMnemonic", "IP", "10.0.0.5", "VR_IP", ""},
+    {"HostByIdentifier", "VR_BROKER", "mqtt.example.net", "VR_BROKER", ""},
+    {"MacAddress", "MAC", "02:00:5E:10:00:01", "VR_MAC", ""},
+    {"Number", "HR_BROKER_PORT", "8883", "HR_BROKER_PORT", ""},
+    {"HexNumber", "BPRT", "0x22B3", "HR_BROKER_PORT", ""},
+    {"UnknownName", "NOPE", "1", "", "no register"},
+    {"NotAnAddress", "IP", "ten.0.0.5", "", "not a text"},
+    {"ShortMac", "MAC", "02:00", "", "not a text"},
+    {"NumberTooLarge", "HR_BROKER_PORT", "70000", "", "16-bit"},
+    {"ComposedNumber", "SN", "12345678", "", "components"},
+};
+
+class SeedTest : public ::testing::TestWithParam<TSeedCase>
+{
+};
+
+TEST_P(SeedTest, ASeedGivesItsRegisterTheValueOrIsRefusedWithItsReason)
+{
+    const TSeedCase& row = GetParam();
+    Device kg100;
+    QString error;
+    ASSERT_TRUE(DescriptionDevice::LoadDescription(Shipped(QStringLiteral("KG100.kdd")), kg100, &error));
+    DescriptionDevice::TOptions options;
+    options.seeds = {{QLatin1String(row.seedName), QLatin1String(row.value)}};
+    DescriptionDevice::TServedDevice served;
+    const bool built = DescriptionDevice::Build(kg100, options, &served, &error);
+    if (*row.id == '\0') {
+        EXPECT_FALSE(built);
+        EXPECT_TRUE(error.contains(QLatin1String(row.reason))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(row.seedName))) << error.toStdString();
+        return;
+    }
+    ASSERT_TRUE(built) << error.toStdString();
+    Served device;
+    ASSERT_TRUE(device.Start(Shipped(QStringLiteral("KG100.kdd")), SimLink::Medium::ModbusTcp, {},
+                             options.seeds));
+    ReadWhole(device.description);
+    const QString id = QLatin1String(row.id);
+    const QString value = QLatin1String(row.value);
+    if (std::dynamic_pointer_cast<VirtualRegister>(RL::FindRegister(id))) {
+        EXPECT_EQ(RL::GetComposedText(*RL::FindRegister(id), true), value);
+    } else {
+        EXPECT_EQ(RL::GetReadValue(id), value.toLongLong(nullptr, 0));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SeedTest, ::testing::ValuesIn(kSeedCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DescriptionDeviceTest, AnswersIdentificationWithTheDescriptionsIdentity)

@@ -37,6 +37,9 @@ QString Source(const TDevsimDevice& device)
     for (const auto& [slot, module] : device.modules) {
         text += QStringLiteral(" %1=%2").arg(slot).arg(module);
     }
+    for (const auto& [name, value] : device.seeds) {
+        text += QStringLiteral(" %1:%2").arg(name, value);
+    }
     return text;
 }
 
@@ -67,6 +70,11 @@ const TParseCase kParseCases[] = {
     {"EmptyLine", "--tcp", "tcp:0[1=]", true},
     {"ModulesAndPassword", "--tcp --description r.kdd --module 1=KM4AI --module 3=m.kdd --password 1234",
      "tcp:0[1=r.kdd pw1234 1=KM4AI 3=m.kdd]", true},
+    {"Seeds", "--tcp --description g.kdd --seed IP=10.0.0.5 --seed BRKR=mqtt.example.net=1",
+     "tcp:0[1=g.kdd IP:10.0.0.5 BRKR:mqtt.example.net=1]", true},
+    {"SeedWithoutName", "--tcp --description g.kdd --seed =5", "--seed takes NAME=VALUE", false},
+    {"SeedOnARegisterList", "--tcp --registers r.ini --seed IP=1.2.3.4", "--seed IP=1.2.3.4 belongs to",
+     false},
     {"NoLine", "--description a.kdd", "name at least one line", false},
     {"SameAddressTwice", "--pty --description a.kdd --description b.kdd", "two devices at address 1", false},
     {"AddressTooHigh", "--tcp --description a.kdd --address 248", "address 248 is not from 1 to 247", false},

@@ -6,11 +6,13 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
 
 #include "logic/CComposedRegisters.h"
 #include "logic/CConstraintChecks.h"
+#include "logic/CConversionResult.h"
 #include "logic/CEvaluationError.h"
 #include "logic/CLimitValues.h"
 #include "logic/COptionLists.h"
@@ -33,6 +35,11 @@ constexpr int kFixPasses = 4;
 constexpr int kLastSlotOfFirstGroup = 4;
 constexpr uint8_t kFirstSlotGroup = 3;
 constexpr uint8_t kSecondSlotGroup = 7;
+// The first channels of a gateway carry tags, the rest are free, as a plant commissions them.
+const QStringList kChannelTags = {QStringLiteral("boiler_temp"), QStringLiteral("line_pressure"),
+                                  QStringLiteral("tank_level")};
+// Marks the register that holds how many channels of a gateway are in use.
+constexpr char kChannelCountMark[] = "MQTT_NUM_CH";
 
 QString SlotName(const QString& identifier, int slot)
 {
@@ -250,6 +257,170 @@ int AddressOf(const QString& identifier)
     const std::shared_ptr<PhysicalInformation> information = PhysicalOf(RL::FindRegister(identifier));
     return information && !identifier.isEmpty() ? information->GetAddress() : -1;
 }
+
+/// The composed text registers' format; empty for any other register.
+std::shared_ptr<VirtualInformation> ComposedTextOf(const std::shared_ptr<CRegister>& reg)
+{
+    const auto information =
+        reg ? std::dynamic_pointer_cast<VirtualInformation>(reg->GetInformation()) : nullptr;
+    return information && information->GetStringConcatenation() == QLatin1String("1") ? information : nullptr;
+}
+
+/// Stores a MAC address ("00:1B:4F:2A:10:0C") in the register's components, two bytes a component.
+bool SetMacText(const QString& identifier, const QString& text)
+{
+    auto single = MakeSharedList<RegisterIdentification>();
+    single->append(std::make_shared<RegisterIdentification>(identifier));
+    const SharedList<RegisterIdentification> components = RL::GetCompositionRegisters(single);
+    const QStringList bytes = text.split(u':');
+    if (bytes.size() != 2 * components->size()) {
+        return false;
+    }
+    QList<int64_t> words;
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        bool highOk = false;
+        bool lowOk = false;
+        const uint high = bytes.at(i).toUInt(&highOk, 16);
+        const uint low = bytes.at(i + 1).toUInt(&lowOk, 16);
+        if (!highOk || !lowOk || high > 0xFF || low > 0xFF) {
+            return false;
+        }
+        words.append(static_cast<int64_t>(high << 8 | low));
+    }
+    for (qsizetype i = 0; i < components->size(); ++i) {
+        RL::SetValue(components->at(i)->GetUniqueIdentifier(), words.at(i));
+    }
+    return true;
+}
+
+/// Stores a composed text the way the program's editors do; false when the text does not fit the format.
+bool SetText(const VirtualInformation& information, const QString& text)
+{
+    const QString identifier = information.GetUniqueIdentifier();
+    if (information.GetFormat() == QLatin1String("MAC")) {
+        return SetMacText(identifier, text);
+    }
+    return RL::SetComposedText(identifier, text) == RL::kConversionOk;
+}
+
+int ChannelTagNumber(const QString& identifier)
+{
+    static const QRegularExpression kTag(QStringLiteral("^VR_MQTT_TAG_(\\d+)"));
+    const QRegularExpressionMatch match = kTag.match(identifier);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+QString ModuleSuffix(const QString& identifier)
+{
+    const qsizetype at = identifier.lastIndexOf(QLatin1String(kSlotSuffix));
+    return at < 0 ? QString() : identifier.mid(at);
+}
+
+/// What a device in the field holds in a composed text register, judged by what the register is for;
+/// empty to leave the register as the description's defaults made it.
+QString FieldText(const VirtualInformation& information)
+{
+    const QString name =
+        information.GetUniqueIdentifier().toUpper() + u' ' + information.GetMnemonic().toUpper();
+    const QString format = information.GetFormat();
+    if (format == QLatin1String("IPV4")) {
+        if (name.contains(QLatin1String("MASK"))) {
+            return QStringLiteral("255.255.255.0");
+        }
+        if (name.contains(QLatin1String("GATEWAY")) || name.contains(QLatin1String("GTW"))) {
+            return QStringLiteral("192.168.1.1");
+        }
+        if (name.contains(QLatin1String("DNS"))) {
+            return QStringLiteral("192.168.1.254");
+        }
+        return QStringLiteral("192.168.1.10");
+    }
+    if (format == QLatin1String("MAC")) {
+        return QStringLiteral("00:1B:4F:2A:10:0C");
+    }
+    if (format == QLatin1String("INVERTED")) {
+        return {};
+    }
+    if (const int channel = ChannelTagNumber(information.GetUniqueIdentifier()); channel > 0) {
+        return channel <= kChannelTags.size() ? kChannelTags.at(channel - 1) : QString();
+    }
+    QString text;
+    if (name.contains(QLatin1String("SSID"))) {
+        text = QStringLiteral("PlantFloor-2G");
+    } else if (name.contains(QLatin1String("BROKER")) || name.contains(QLatin1String("BRKR"))) {
+        text = QStringLiteral("broker.plant.local");
+    } else if (name.contains(QLatin1String("TAG"))) {
+        text = QStringLiteral("TT-101");
+    } else {
+        text = information.GetMnemonic().isEmpty() ? information.GetUniqueIdentifier()
+                                                   : information.GetMnemonic();
+    }
+    if (format != QLatin1String("UTF8") && text.size() % 2 != 0) {
+        text += u' '; // a plain text shows both bytes of its last register, a zero one included
+    }
+    return text;
+}
+
+/// Fills the composed text registers and keeps each channel count equal to the run of tags it counts.
+void FillComposedTexts(const QList<std::shared_ptr<CRegister>>& registers)
+{
+    QMap<QString, int> tagsOfModule;
+    for (const std::shared_ptr<CRegister>& reg : registers) {
+        const std::shared_ptr<VirtualInformation> information = ComposedTextOf(reg);
+        if (!information) {
+            continue;
+        }
+        const QString text = FieldText(*information);
+        if (!text.isEmpty()) {
+            (void)SetText(*information, text);
+        }
+        if (ChannelTagNumber(information->GetUniqueIdentifier()) > 0 && !text.isEmpty()) {
+            ++tagsOfModule[ModuleSuffix(information->GetUniqueIdentifier())];
+        }
+    }
+    for (const std::shared_ptr<CRegister>& reg : registers) {
+        const auto information = PhysicalOf(reg);
+        const QString identifier = information ? information->GetUniqueIdentifier() : QString();
+        if (identifier.contains(QLatin1String(kChannelCountMark))) {
+            RL::SetValue(identifier, tagsOfModule.value(ModuleSuffix(identifier)));
+        }
+    }
+}
+
+/// Gives the register named by mnemonic or unique identifier the value of a seed.
+bool ApplySeed(const QList<std::shared_ptr<CRegister>>& registers, const QString& name, const QString& value,
+               QString* error)
+{
+    const auto fail = [&](const QString& reason) {
+        if (error != nullptr) {
+            *error = QStringLiteral("seed %1=%2: %3").arg(name, value, reason);
+        }
+        return false;
+    };
+    for (const std::shared_ptr<CRegister>& reg : registers) {
+        const std::shared_ptr<RegisterInformation> information = reg ? reg->GetInformation() : nullptr;
+        if (!information ||
+            (information->GetUniqueIdentifier() != name && information->GetMnemonic() != name)) {
+            continue;
+        }
+        if (const std::shared_ptr<VirtualInformation> text = ComposedTextOf(reg)) {
+            return SetText(*text, value) || fail(QStringLiteral("not a text this register holds"));
+        }
+        if (!PhysicalOf(reg)) {
+            return fail(QStringLiteral("a composed number; seed its components"));
+        }
+        bool ok = false;
+        const qlonglong number = value.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+                                     ? value.mid(2).toLongLong(&ok, 16)
+                                     : value.toLongLong(&ok, 10);
+        if (!ok || number < -32768 || number > 65535) {
+            return fail(QStringLiteral("not a 16-bit number"));
+        }
+        RL::SetValue(information->GetUniqueIdentifier(), number);
+        return true;
+    }
+    return fail(QStringLiteral("no register has this mnemonic or identifier"));
+}
 } // namespace
 
 void InstallProgramReaders()
@@ -432,22 +603,11 @@ bool Build(const Device& description, const TOptions& options, TServedDevice* se
         }
     }
 
-    // Texts spread over registers read as their mnemonic rather than as nothing.
-    for (const std::shared_ptr<CRegister>& reg : std::as_const(*registers)) {
-        const auto information =
-            reg ? std::dynamic_pointer_cast<VirtualInformation>(reg->GetInformation()) : nullptr;
-        const QString format = information ? information->GetFormat() : QString();
-        if (!information || information->GetStringConcatenation() != QLatin1String("1") ||
-            format == QLatin1String("IPV4") || format == QLatin1String("MAC") ||
-            format == QLatin1String("INVERTED") || !RL::GetComposedText(*reg, true).isEmpty()) {
-            continue;
+    FillComposedTexts(*registers);
+    for (const auto& seed : options.seeds) {
+        if (!ApplySeed(*registers, seed.first, seed.second, error)) {
+            return false;
         }
-        QString text = information->GetMnemonic().isEmpty() ? information->GetUniqueIdentifier()
-                                                            : information->GetMnemonic();
-        if (format != QLatin1String("UTF8") && text.size() % 2 != 0) {
-            text += u' '; // a plain text shows both bytes of its last register, a zero one included
-        }
-        (void)RL::SetComposedText(information->GetUniqueIdentifier(), text);
     }
 
     TServedDevice result;

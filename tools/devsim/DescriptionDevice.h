@@ -11,6 +11,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QPair>
 #include <QtCore/QString>
 
 #include "DeviceSimulator.h"
@@ -39,6 +40,9 @@ struct TOptions
     uint8_t slaveAddress = 1;
     uint16_t password = 0;
     QList<TPluggedModule> modules;
+    /// Values given by hand, keyed by mnemonic or unique identifier: a number for a register, the text
+    /// (an IP address, a MAC address, a name) for a composed text register. They win over every other.
+    QList<QPair<QString, QString>> seeds;
 };
 
 /// What a simulated device holds for one description.
@@ -70,8 +74,10 @@ uint16_t DefaultPassword();
 [[nodiscard]] bool FindModule(const QString& nameOrPath, const QString& folder, Device& module,
                               QString* error);
 
-/// The registers, identification objects, password, session and modules of the description. False
-/// with the reason when a plugged module does not fit the rack.
+/// The registers, identification objects, password, session and modules of the description. Composed
+/// texts hold what a device in the field holds (addresses of one private network, host and network
+/// names, a few channel tags with their count). False with the reason when a plugged module does not
+/// fit the rack or a seed names no register or gives a value the register cannot hold.
 [[nodiscard]] bool Build(const Device& description, const TOptions& options, TServedDevice* served,
                          QString* error);
 

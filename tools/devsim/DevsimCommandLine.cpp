@@ -151,6 +151,23 @@ struct TParser
             device.modules.append({slot, value.mid(equals + 1)});
             return true;
         }
+        if (option == QLatin1String("--seed")) {
+            if (!Value(option, &value)) {
+                return false;
+            }
+            const qsizetype equals = value.indexOf(u'=');
+            if (equals <= 0) {
+                return Fail(
+                    QStringLiteral("--seed takes NAME=VALUE, e.g. IP=192.168.1.10, not %1").arg(value));
+            }
+            TDevsimDevice& device = Current();
+            if (device.descriptionPath.isEmpty() && !currentIsImplicit) {
+                return Fail(
+                    QStringLiteral("--seed %1 belongs to a device given by --description").arg(value));
+            }
+            device.seeds.append({value.left(equals), value.mid(equals + 1)});
+            return true;
+        }
         return Fail(QStringLiteral("unknown argument %1").arg(option));
     }
 
@@ -167,6 +184,9 @@ struct TParser
             for (const TDevsimDevice& device : std::as_const(line.devices)) {
                 if (!device.modules.isEmpty() && device.descriptionPath.isEmpty()) {
                     return Fail(QStringLiteral("--module belongs to a device given by --description"));
+                }
+                if (!device.seeds.isEmpty() && device.descriptionPath.isEmpty()) {
+                    return Fail(QStringLiteral("--seed belongs to a device given by --description"));
                 }
                 if (addresses.contains(device.address)) {
                     return Fail(
@@ -189,8 +209,10 @@ QString Usage()
         "          opens a line (Modbus TCP, RTU over TCP, or RTU on a pseudo-terminal); port 0 or none\n"
         "          picks a free one\n"
         "  DEVICE: --description FILE | --registers FILE.ini\n"
-        "          [--address N] [--password N] [--module SLOT=FILE|NAME]...\n"
-        "          a device on the line named before it (or on the first line); --slave is --address\n"
+        "          [--address N] [--password N] [--module SLOT=FILE|NAME]... [--seed NAME=VALUE]...\n"
+        "          a device on the line named before it (or on the first line); --slave is --address;\n"
+        "          --seed gives the register of that mnemonic or identifier a number, or a composed\n"
+        "          text register its text (IP=192.168.1.20, BRKR=mqtt.example.net)\n"
         "  --print-writes\n"
         "          prints each write a device takes: function, unit, address, values and whether its\n"
         "          configuration session was open\n"

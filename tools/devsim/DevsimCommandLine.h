@@ -5,6 +5,7 @@
 //   LINE:   --tcp [port] | --rtu-tcp [port] | --pty          opens a line; later devices go on it
 //   DEVICE: --description FILE | --registers FILE.ini        a device on the current line (devices
 //           [--address N] [--password N] [--module SLOT=M]... named before the first line go on it)
+//           [--seed NAME=VALUE]...
 //
 // `--print-writes` (anywhere) prints every write a device takes, one line each, as it arrives.
 // `--slave` is another name for `--address`. A line without devices serves an empty register list at
@@ -28,6 +29,7 @@ struct TDevsimDevice
     int address = 1;
     std::optional<uint16_t> password;
     QList<QPair<int, QString>> modules; // slot, description file or product name
+    QList<QPair<QString, QString>> seeds; // mnemonic or identifier, value or text
 };
 
 struct TDevsimLine

@@ -41,6 +41,7 @@ bool BuildDevice(const TDevsimDevice& wanted, DeviceSimulator& simulator, QStrin
     DescriptionDevice::TOptions options;
     options.slaveAddress = static_cast<uint8_t>(wanted.address);
     options.password = wanted.password.value_or(DescriptionDevice::DefaultPassword());
+    options.seeds = wanted.seeds;
     const QString folder = QFileInfo(wanted.descriptionPath).absolutePath();
     QStringList moduleTexts;
     for (const auto& [slot, name] : wanted.modules) {

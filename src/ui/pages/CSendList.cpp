@@ -2,6 +2,7 @@
 
 #include "logic/CConstraintChecks.h"
 #include "model/CRegisterValueCache.h"
+#include "model/Register.h"
 
 namespace CSendList {
 namespace {
@@ -26,7 +27,9 @@ SharedList<RegisterIdentification> CollectRegistersToSend(const Device& device, 
     for (const auto& reg : std::as_const(*registers)) {
         const auto information = reg->GetInformation();
         const QString id = information->GetUniqueIdentifier();
-        if (information->GetDirectAccess()) {
+        // A composed register is only the display of its components, which are the registers the
+        // device holds: an edit of it was split into them when it was made, so they carry the change.
+        if (information->GetDirectAccess() || std::dynamic_pointer_cast<VirtualRegister>(reg)) {
             continue;
         }
         if (!fields) {
@@ -35,9 +38,11 @@ SharedList<RegisterIdentification> CollectRegistersToSend(const Device& device, 
                 continue;
             }
         }
-        const bool send =
-            offline || information->GetAlwaysWrites() || fields ||
-            CRegistersLogicController::GetValue(id) != CRegistersLogicController::GetReadValue(id);
+        const int64_t value = CRegistersLogicController::GetValue(id);
+        // Offline, a register the configuration gives no value has nothing to write.
+        const bool send = offline ? value != NoValue
+                                  : information->GetAlwaysWrites() || fields ||
+                                        value != CRegistersLogicController::GetReadValue(id);
         if (send) {
             list->append(std::make_shared<RegisterIdentification>(id));
         }

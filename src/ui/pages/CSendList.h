@@ -19,10 +19,11 @@ inline const QStringList kDefaultSingleWrites = {QStringLiteral("HR_TYPE"),  QSt
                                                  QStringLiteral("HR_OULL"),  QStringLiteral("HR_OUHL"),
                                                  QStringLiteral("HR_OULL2"), QStringLiteral("HR_OUHL2")};
 
-/// The registers of the device to send, in description order: never those of direct access; without
-/// register fields never the authentication register nor one not writable now; then every one of an
-/// offline configuration, else those that always write, all of a device with register fields, and
-/// those whose cached value differs from the value last read.
+/// The registers of the device to send, in description order: only registers the device holds (never a
+/// composed one: its components carry its value) and never those of direct access; without register
+/// fields never the authentication register nor one not writable now; then every one of an offline
+/// configuration that has a value, else those that always write, all of a device with register
+/// fields, and those whose cached value differs from the value last read.
 SharedList<RegisterIdentification> CollectRegistersToSend(const Device& device, bool offline);
 
 /// The registers of `list` written one at a time before the block write, in the order they are

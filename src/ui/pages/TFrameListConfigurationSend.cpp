@@ -5,8 +5,6 @@
 #include <QtCore/QThread>
 
 #include "comm/CCommunicationOperations.h"
-#include "logic/CRegisterLookup.h"
-#include "logic/CTextToValue.h"
 #include "model/CRegisterValueCache.h"
 #include "model/Device.h"
 #include "services/CConfigurationController.h"
@@ -100,17 +98,9 @@ bool TFrameListConfiguration::WriteRegisters(const SharedList<RegisterIdentifica
     CSendList::TBlockWrite block = CSendList::BlockWriteList(device, registers);
     const auto fields = device.GetRegisterFields().GetFields();
     if (!fields || fields->isEmpty()) {
-        CEditApplication::TValidation validation =
+        // Composed registers never reach here: their components were split when they were edited.
+        const CEditApplication::TValidation validation =
             CEditApplication::ValidateValues(block.registers, block.values);
-        const auto components = CRegistersLogicController::GetCompositionRegisters(block.registers);
-        QList<int64_t> componentValues;
-        if (validation.ok && !components->isEmpty()) {
-            if (CRegistersLogicController::DecomposeVirtualValues(block.registers, block.values,
-                                                                  componentValues) != 0) {
-                return false;
-            }
-            validation = CEditApplication::ValidateValues(components, componentValues);
-        }
         if (!validation.ok) {
             if (!m_quietValidation && m_host != nullptr) {
                 m_host->SetPageBusy(false, QString());
@@ -118,8 +108,6 @@ bool TFrameListConfiguration::WriteRegisters(const SharedList<RegisterIdentifica
             }
             return false;
         }
-        block.registers->append(*components);
-        block.values.append(componentValues);
     }
     const int result =
         CCommunicationController::WriteRegistersWithSession(block.registers, block.values, offline);
