@@ -8,6 +8,7 @@
 #include <QtGui/QResizeEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QStackedWidget>
@@ -30,7 +31,9 @@
 #include "ui/dialogs/CAppearance.h"
 #include "ui/main/TFormMain.h"
 #include "ui/pages/TFrameCyclesConfiguration.h"
+#include "ui/pages/TFrameEdit.h"
 #include "ui/pages/TFrameListConfiguration.h"
+#include "ui/pages/TFrameRegisterList.h"
 #include "ui/pages/TFrameResourcesConfiguration.h"
 #include "ui/tools/TFExternalModules.h"
 
@@ -536,6 +539,26 @@ void TFrameConfigurationScreen::StopWorkers()
     }
 }
 
+bool TFrameConfigurationScreen::CommitPendingEdit()
+{
+    // The window's focus field, also when another window is active: the edit keeps it until left.
+    QWidget* focused = window()->focusWidget();
+    if (focused == nullptr || !isAncestorOf(focused)) {
+        return true;
+    }
+    // The row that holds the field applies it through its own exit, as leaving the field would; the
+    // favourites' list pages hold the same rows as the others.
+    for (QWidget* holder = focused->parentWidget(); holder != nullptr && holder != this;
+         holder = holder->parentWidget()) {
+        if (auto* row = qobject_cast<TFrameRegisterList*>(holder)) {
+            return row->CommitEdit();
+        }
+        if (auto* edit = qobject_cast<TFrameEdit*>(holder)) {
+            return focused != edit->edtValue || edit->edtValueExit();
+        }
+    }
+    return true;
+}
 
 void TFrameConfigurationScreen::LogLine(const QString& text)
 {

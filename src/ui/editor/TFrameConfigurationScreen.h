@@ -98,6 +98,9 @@ public:
     CBatchSend::End LastBatchEnd() const { return lastBatchEnd; }
     void ResizePages() override;
     bool IsOffline() const override { return offline; }
+    /// Tool-bar buttons and page tabs take no focus, so a typed value is not left before they act: each
+    /// action that reads the values calls this first.
+    bool CommitPendingEdit() override;
     void FrameExit() override;
     bool GetExitCancelled() const override { return exitCancelled; }
     void SetExitCancelled(bool cancelled) override { exitCancelled = cancelled; }
@@ -126,10 +129,10 @@ public:
     // The basic page.
     void BuildBasicPage() override;
     void BasicConfigurationShow();
-    /// A row's value: stored when within the register's limits, else refused with a message.
-    void SetBasicValue(const std::shared_ptr<RegisterIdentification>& row, int64_t value);
-    /// A text-mode row's text, split into the registers it is composed of.
-    void SetBasicText(const std::shared_ptr<RegisterIdentification>& row, const QString& text);
+    /// A row's value: stored when within the register's limits, else refused with a message (false).
+    bool SetBasicValue(const std::shared_ptr<RegisterIdentification>& row, int64_t value);
+    /// A text-mode row's text, split into the registers it is composed of; false when refused.
+    bool SetBasicText(const std::shared_ptr<RegisterIdentification>& row, const QString& text);
     TFrameBasicConfiguration* BasicPage() const { return basicPage; }
     bool IsBasicPageBuilt() const { return basicBuilt; }
 

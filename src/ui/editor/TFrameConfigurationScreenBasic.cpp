@@ -105,9 +105,9 @@ void TFrameConfigurationScreen::BuildBasicRows()
     }
     const bool fromWorker = basicBuilding;
     const CBasicRows::TRowSink sink{[this](const std::shared_ptr<RegisterIdentification>& row,
-                                           int64_t value) { SetBasicValue(row, value); },
+                                           int64_t value) { return SetBasicValue(row, value); },
                                     [this](const std::shared_ptr<RegisterIdentification>& row,
-                                           const QString& text) { SetBasicText(row, text); }};
+                                           const QString& text) { return SetBasicText(row, text); }};
     for (int i = 0; i < list->size(); ++i) {
         const std::shared_ptr<RegisterIdentification> entry = list->at(i);
         const QString id = entry->GetUniqueIdentifier();
@@ -229,14 +229,16 @@ void TFrameConfigurationScreen::BasicConfigurationShow()
     basicShowing = false;
 }
 
-void TFrameConfigurationScreen::SetBasicValue(const std::shared_ptr<RegisterIdentification>& row,
+bool TFrameConfigurationScreen::SetBasicValue(const std::shared_ptr<RegisterIdentification>& row,
                                               int64_t value)
 {
     if (basicBuilding || !row) {
-        return;
+        return true;
     }
     const QString id = row->GetUniqueIdentifier();
-    if (TFrameBasicConfiguration::ApplyValue(id, value) == TFrameBasicConfiguration::TApplyResult::Refused) {
+    const bool taken =
+        TFrameBasicConfiguration::ApplyValue(id, value) != TFrameBasicConfiguration::TApplyResult::Refused;
+    if (!taken) {
         // The message names the parameter; the user stays on this page with the row showing the kept value.
         ShowMessage(CBasicRows::RefusalMessage(id, value), QString());
     } else {
@@ -248,21 +250,24 @@ void TFrameConfigurationScreen::SetBasicValue(const std::shared_ptr<RegisterIden
                                     true);
     }
     BasicConfigurationShow();
+    return taken;
 }
 
-void TFrameConfigurationScreen::SetBasicText(const std::shared_ptr<RegisterIdentification>& row,
+bool TFrameConfigurationScreen::SetBasicText(const std::shared_ptr<RegisterIdentification>& row,
                                              const QString& text)
 {
     if (basicBuilding || !row) {
-        return;
+        return true;
     }
     const QString id = row->GetUniqueIdentifier();
     const QString before = ShownText(id, false);
     QString error;
-    if (RL::SetComposedText(id, text, &error) != RL::kConversionOk) {
+    const bool taken = RL::SetComposedText(id, text, &error) == RL::kConversionOk;
+    if (!taken) {
         ShowMessage(error, QString());
     } else if (ShownText(id, false) != before) {
         valuesChanged = true;
     }
     BasicConfigurationShow();
+    return taken;
 }

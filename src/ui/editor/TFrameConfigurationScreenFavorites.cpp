@@ -1,5 +1,6 @@
 // The Favorites page of the configuration screen: building it, filling a favourite's list page, the
 // favourites strip and the main window's favourite actions.
+#include <QtCore/QSignalBlocker>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QScrollArea>
@@ -172,6 +173,12 @@ void TFrameConfigurationScreen::FavoriteConfigurationShow()
 void TFrameConfigurationScreen::tabFavoriteShow(int index)
 {
     if (!pageEventsEnabled || favoritesPage == nullptr || index < 0) {
+        return;
+    }
+    if (!CommitPendingEdit()) {
+        // Refused on the favourite shown: its tab is marked again.
+        const QSignalBlocker keep(tabPagerFavorites);
+        tabPagerFavorites->setCurrentIndex(favoritesPage->ActiveIndex());
         return;
     }
     const bool toolBar = mainForm ? mainForm->SetToolBarEnabled(false) : true;

@@ -36,10 +36,15 @@ void TFrameConfigurationScreen::FrameExit()
     state.idle = idle;
     state.armed = leaveCheckArmed;
     state.rampSoakOpen = mainForm && mainForm->IsRampSoakOpen();
-    state.valuesChanged = valuesChanged;
     if (!CLeaveDecision::Runs(state)) {
         return;
     }
+    // A value typed and not left is a change to save or send; a refused one keeps the user here.
+    if (!CommitPendingEdit()) {
+        exitCancelled = true;
+        return;
+    }
+    state.valuesChanged = valuesChanged;
     exitCancelled = false;
     StopWorkers();
     if (CLeaveDecision::Asks(state)) {

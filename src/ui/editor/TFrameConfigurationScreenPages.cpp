@@ -89,6 +89,13 @@ void TFrameConfigurationScreen::UpdatePageTabPictures()
 
 void TFrameConfigurationScreen::SelectConfigPage(int page)
 {
+    if (page != activeConfigPage && !CommitPendingEdit()) {
+        // The clicked tab checked itself: the page the user stays on is marked again.
+        if (activeConfigPage >= 0) {
+            PageTab(activeConfigPage)->setChecked(true);
+        }
+        return;
+    }
     if (page != activeConfigPage && activeConfigPage == kFavoritesPage && favoritesPage != nullptr) {
         favoritesPage->AskToApplyUnappliedEdit();
     }
@@ -225,7 +232,13 @@ void TFrameConfigurationScreen::tabButtonShow(int buttonIndex)
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const TToolBarHold toolBarHold(mainForm);
-    if (!changingPage) {
+    if (!changingPage && !CommitPendingEdit()) {
+        // Refused on the page shown: its tab is marked again.
+        if (const TFrameScreenPager* pager = ShownPager(); pager != nullptr && pager->ActivePageIndex() >= 0) {
+            const QSignalBlocker keep(tabPagerButtons);
+            tabPagerButtons->setCurrentIndex(pager->ActivePageIndex());
+        }
+    } else if (!changingPage) {
         const int tag = tabPagerButtons->tabData(buttonIndex).toInt();
         if (activeConfigPage == kResourcesPage && resourcesPage != nullptr) {
             resourcesPage->SetActivePageIndex(tag);

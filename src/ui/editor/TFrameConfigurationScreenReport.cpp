@@ -50,6 +50,10 @@ std::unique_ptr<QTextDocument> TFrameConfigurationScreen::BuildConfigReport()
 
 bool TFrameConfigurationScreen::btnReportConfigClick()
 {
+    // A refused value stops the report; the screen has one all the same.
+    if (!CommitPendingEdit()) {
+        return true;
+    }
     std::unique_ptr<QTextDocument> document = BuildConfigReport();
     QPrintPreviewDialog preview(this);
     preview.setObjectName(QStringLiteral("ConfigReportPreview"));

@@ -18,6 +18,10 @@ constexpr int kTextSavedTo = 213;
 void TFrameConfigurationScreen::SaveConfiguration(bool automatic, bool toApplicationData)
 {
     (void)toApplicationData;
+    // The automatic save runs on leaving, after the leave check took the typed value.
+    if (!automatic && !CommitPendingEdit()) {
+        return;
+    }
     const Device device = CConfigurationController::GetCurrentDevice();
     auto registers = MakeSharedList<RegisterIdentification>();
     for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {

@@ -34,6 +34,10 @@ constexpr int kNoDefaultPasswordDevice = 96;
 
 void TFrameConfigurationScreen::SendToDevice()
 {
+    if (!CommitPendingEdit()) {
+        SetBusy(false, QString());
+        return;
+    }
     if (!CheckExpansionModules()) {
         ShowMessage(CTranslationController::GetText(kTextModulesDiffer), QString());
         SetBusy(false, QString());

@@ -295,7 +295,11 @@ void TFormMain::TimerDescriptorTimer()
 
 void TFormMain::closeEvent(QCloseEvent* event)
 {
-    if (m_closing || !FormCloseQuery()) {
+    // A value typed and not left counts for the leave check of the closing; a refused one keeps the window.
+    const bool editTaken = m_closing || !configurationScreen ||
+                           screenState != CToolBarLayout::kStateConfiguration ||
+                           configurationScreen->CommitPendingEdit();
+    if (m_closing || !editTaken || !FormCloseQuery()) {
         event->ignore();
         return;
     }

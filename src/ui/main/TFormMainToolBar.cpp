@@ -160,7 +160,8 @@ void TFormMain::lbClearFilterClick() { edtSearch->clear(); }
 
 void TFormMain::btnSendDeviceClick()
 {
-    if (!configurationScreen) {
+    // An offline configuration goes to the scan first, which takes the screen and its typed value away.
+    if (!configurationScreen || !configurationScreen->CommitPendingEdit()) {
         return;
     }
     if (configurationScreen->IsOffline()) {
@@ -172,7 +173,9 @@ void TFormMain::btnSendDeviceClick()
 
 void TFormMain::btnSaveFileClick()
 {
-    if (!configurationScreen) {
+    // Before the overlay: disabling the screen under it would leave the field by chance, and a refused
+    // value would not stop the save.
+    if (!configurationScreen || !configurationScreen->CommitPendingEdit()) {
         return;
     }
     overlayText = CTranslationController::GetText(kTextSaving);
@@ -197,7 +200,9 @@ void TFormMain::RunAuxHost(const std::function<void()>& fill)
 void TFormMain::btnSendBatchClick()
 {
     // Its usage entry is counted by the configuration screen when an Apply starts a batch.
-    if (!configurationScreen) {
+    // Before the host is made: it would take the typed value's field by chance, and a refused value
+    // would not stop the batch.
+    if (!configurationScreen || !configurationScreen->CommitPendingEdit()) {
         return;
     }
     bool offered = true;

@@ -49,6 +49,9 @@ public:
     virtual void SetOpenMode(int openMode) { (void)openMode; }
     /// Sizes the pages to the screen; after it is placed and when its size changes.
     virtual void ResizePages() {}
+    /// Applies the value typed into the focused field and not left yet, as leaving the field does; false
+    /// when it was refused (its message shown): the action that asked does not go on.
+    virtual bool CommitPendingEdit() { return true; }
     /// The leave check: may ask to save or send; sets the cancel flag when the user stays.
     virtual void FrameExit() {}
     virtual bool GetExitCancelled() const { return false; }

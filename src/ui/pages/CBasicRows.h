@@ -20,11 +20,12 @@ namespace CBasicRows {
 /// A numeric edit takes this many typed characters; the text the program shows is never cut.
 inline constexpr int kTypingLimit = 8;
 
-/// Where the rows report: a value the user chose or typed, or the text of a text-mode edit.
+/// Where the rows report: a value the user chose or typed, or the text of a text-mode edit. Each
+/// answers false when it refused what was reported.
 struct TRowSink
 {
-    std::function<void(const std::shared_ptr<RegisterIdentification>& row, int64_t value)> value;
-    std::function<void(const std::shared_ptr<RegisterIdentification>& row, const QString& text)> text;
+    std::function<bool(const std::shared_ptr<RegisterIdentification>& row, int64_t value)> value;
+    std::function<bool(const std::shared_ptr<RegisterIdentification>& row, const QString& text)> text;
 };
 
 enum class TRowKind

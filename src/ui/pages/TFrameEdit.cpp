@@ -83,17 +83,14 @@ void TFrameEdit::spnValueChange()
     }
 }
 
-void TFrameEdit::edtValueExit()
+bool TFrameEdit::edtValueExit()
 {
     if (!edtValue->isModified()) {
-        return;
+        return true;
     }
     edtValue->setModified(false);
     if (m_textMode) {
-        if (m_sink.text) {
-            m_sink.text(m_row, edtValue->text());
-        }
-        return;
+        return !m_sink.text || m_sink.text(m_row, edtValue->text());
     }
     if (edtValue->text().trimmed().isEmpty()) {
         ShowText(QStringLiteral("0"));
@@ -101,9 +98,7 @@ void TFrameEdit::edtValueExit()
     // A text that is no number (a lone "-") is left as typed and reports nothing.
     const std::optional<int64_t> value =
         CBasicRows::TypedValue(m_row->GetUniqueIdentifier(), edtValue->text());
-    if (value && m_sink.value) {
-        m_sink.value(m_row, *value);
-    }
+    return !value || !m_sink.value || m_sink.value(m_row, *value);
 }
 
 void TFrameEdit::pnlValueMouseEnter() { CBasicRowLook::SetHovered(pnlValue, true); }

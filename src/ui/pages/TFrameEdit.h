@@ -28,8 +28,8 @@ public:
 
     void edtValueKeyPress(QChar& key);
     void spnValueChange();
-    /// Leaving the field or Enter: the text is reported once.
-    void edtValueExit();
+    /// Leaving the field or Enter: the text is reported once. False when the screen refused it.
+    bool edtValueExit();
     void pnlValueMouseEnter();
     void pnlValueMouseLeave();
 

@@ -84,8 +84,9 @@ public:
     int64_t GetRegisterValue(const QString& uniqueIdentifier) const;
     /// Loads a file into a file register's components.
     void LoadFileRegister(const QString& uniqueIdentifier, const QString& path);
-    /// Validates and stores every changed value shown on the page; refill shows the cache again.
-    void ApplyEdits(bool rescale, int indexDifference, bool refill, bool decimalPointChange);
+    /// Validates and stores every changed value shown on the page; refill shows the cache again. False
+    /// when a value was refused (nothing stored then).
+    bool ApplyEdits(bool rescale, int indexDifference, bool refill, bool decimalPointChange);
     void SetQuietValidation(bool quiet) { m_quietValidation = quiet; }
 
     // Sending.

@@ -53,7 +53,7 @@ void TFrameListConfiguration::LoadFileRegister(const QString& id, const QString&
     CEditApplication::LoadFileRegister(id, path, rack ? moduleNumber : 0);
 }
 
-void TFrameListConfiguration::ApplyEdits(bool rescale, int indexDifference, bool refill,
+bool TFrameListConfiguration::ApplyEdits(bool rescale, int indexDifference, bool refill,
                                          bool decimalPointChange)
 {
     (void)rescale;
@@ -61,7 +61,7 @@ void TFrameListConfiguration::ApplyEdits(bool rescale, int indexDifference, bool
     (void)decimalPointChange;
     if (busy || m_applying || !interfaceScreen || !interfaceScreen->GetRegisters() ||
         interfaceScreen->GetRegisters()->isEmpty()) {
-        return;
+        return true;
     }
     m_applying = true;
     if (m_host != nullptr) {
@@ -80,7 +80,7 @@ void TFrameListConfiguration::ApplyEdits(bool rescale, int indexDifference, bool
     const CEditApplication::TApplication application = CEditApplication::StoreEditedValues(
         shown, [this](const QString& id) { return GetRegisterValue(id); });
     if (!application.changed) {
-        return;
+        return true;
     }
     if (!application.validation.ok && !m_quietValidation && m_host != nullptr) {
         m_host->SetPageBusy(false, QString());
@@ -94,4 +94,5 @@ void TFrameListConfiguration::ApplyEdits(bool rescale, int indexDifference, bool
         m_host->MarkValuesChanged();
         m_host->UpdateTabs();
     }
+    return application.validation.ok;
 }

@@ -191,7 +191,23 @@ void TFrameRegisterList::PreviewIfNumber()
     }
 }
 
-void TFrameRegisterList::edtValueExit()
+bool TFrameRegisterList::CommitEdit()
+{
+    // Before the handlers are attached the row shows what the page put there: nothing was typed.
+    if (!m_handlersAttached) {
+        return true;
+    }
+    const QWidget* focused = window()->focusWidget();
+    if (focused == edtValue) {
+        return edtValueExit();
+    }
+    if (focused == edtTime) {
+        return edtTimeExit();
+    }
+    return true;
+}
+
+bool TFrameRegisterList::edtValueExit()
 {
     if (edtValue->text().isEmpty()) {
         if (valueType == CRegisterRows::kValueIpv4) {
@@ -204,17 +220,19 @@ void TFrameRegisterList::edtValueExit()
         edtValueChange();
         double number = 0;
         if (!CNumberText::TryReadFloat(edtValue->text(), number)) {
-            return; // not a number: neither stored nor reported
+            return true; // not a number: neither stored nor reported
         }
     } else if (valueType == CRegisterRows::kValueIpv4 && !CRegisterRows::IsIpv4Address(edtValue->text())) {
-        return;
+        return true;
     }
+    bool taken = true;
     if (TFrameListConfiguration* page = OwnerPage()) {
-        page->ApplyEdits(false, 0, true, false);
+        taken = page->ApplyEdits(false, 0, true, false);
         if (!textRegister) {
             page->PreviewOnFaceplate(lblMnemonic->text(), registerId, false);
         }
     }
+    return taken;
 }
 
 TFrameListConfiguration* TFrameRegisterList::OwnerPage() const
@@ -224,7 +242,7 @@ TFrameListConfiguration* TFrameRegisterList::OwnerPage() const
 
 void TFrameRegisterList::edtTimeKeyPress(QChar& key) { key = CRegisterRows::FilterTimeKey(key); }
 
-void TFrameRegisterList::edtTimeExit()
+bool TFrameRegisterList::edtTimeExit()
 {
     QString digits = edtTime->text();
     digits.remove(QLatin1Char(':')).remove(QLatin1Char('_')).remove(QLatin1Char(' '));
@@ -232,8 +250,9 @@ void TFrameRegisterList::edtTimeExit()
         edtTime->setText(QStringLiteral("00:00"));
     }
     if (TFrameListConfiguration* page = OwnerPage()) {
-        page->ApplyEdits(false, 0, true, false);
+        return page->ApplyEdits(false, 0, true, false);
     }
+    return true;
 }
 
 void TFrameRegisterList::cbbTesteChange()

@@ -43,14 +43,18 @@ public:
     /// Connects the editors' change handlers; called by the creator once the value is in place.
     void AttachChangeHandlers();
 
-    // Handlers.
+    /// Applies the value typed into the focused field of the row as leaving it does; false when the page
+    /// refused it.
+    bool CommitEdit();
+
+    // Handlers. The exits answer false when the page refused the value.
     void edtValueKeyPress(QChar& key);
     void edtValueChange();
-    void edtValueExit();
+    bool edtValueExit();
     /// A click on the value previews it on the page's faceplate when it is a number.
     void edtValueClick();
     void edtTimeKeyPress(QChar& key);
-    void edtTimeExit();
+    bool edtTimeExit();
     void cbbTesteChange();
     void timerChangeIndexTimer();
     void imgPasswordClick();

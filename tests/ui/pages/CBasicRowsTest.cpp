@@ -93,6 +93,7 @@ TEST(TFrameEditTest, TypedTextIsKeptToOneMinusInFrontAndReportedOnceWhenLeft)
     CBasicRows::TRowSink sink;
     sink.value = [&reported](const std::shared_ptr<RegisterIdentification>&, int64_t value) {
         reported.append(value);
+        return true;
     };
     TFrameEdit row(nullptr, std::make_shared<RegisterIdentification>(QStringLiteral("HR_PLAIN")), false,
                    sink);
@@ -124,6 +125,7 @@ TEST(TFrameEditTest, TextModeTakesLettersAndBlanksAndReportsTheText)
     CBasicRows::TRowSink sink;
     sink.text = [&texts](const std::shared_ptr<RegisterIdentification>&, const QString& text) {
         texts << text;
+        return true;
     };
     TFrameEdit row(nullptr, std::make_shared<RegisterIdentification>(QStringLiteral("VR_TAG")), true, sink);
     row.show();
@@ -138,7 +140,10 @@ TEST(TFrameCbbTest, TypingAndTheWheelChangeNothing)
 {
     int reports = 0;
     CBasicRows::TRowSink sink;
-    sink.value = [&reports](const std::shared_ptr<RegisterIdentification>&, int64_t) { ++reports; };
+    sink.value = [&reports](const std::shared_ptr<RegisterIdentification>&, int64_t) {
+        ++reports;
+        return true;
+    };
     TFrameCbb row(nullptr, std::make_shared<RegisterIdentification>(QStringLiteral("HR_TYPE")), sink);
     for (const char* option : {"a", "b", "c", "d", "e"}) {
         row.AddOption(QLatin1String(option));
@@ -171,6 +176,7 @@ TEST_F(CBasicRowsValueTest, OptionGroupsAndCombosReportTheOptionsValue)
     CBasicRows::TRowSink sink;
     sink.value = [&reported](const std::shared_ptr<RegisterIdentification>&, int64_t value) {
         reported.append(value);
+        return true;
     };
     TFrameRadioButton group(nullptr, std::make_shared<RegisterIdentification>(QStringLiteral("HR_LEVEL")),
                             sink);
