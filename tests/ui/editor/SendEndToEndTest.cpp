@@ -46,44 +46,6 @@ constexpr int kBuildTimeoutMs = 60000;
 const QString kSample = QStringLiteral("KC480.kdd");
 constexpr int kEnglish = 1;
 
-
-
-/// Shows the list page that holds the register and returns its row; null when no page shows it.
-TFrameRegisterList* ShowRow(TFrameConfigurationScreen& screen, const QString& id)
-{
-    for (const int configPage :
-         {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
-        screen.SelectConfigPage(configPage);
-        TFrameScreenPager* pager = configPage == TFrameConfigurationScreen::kResourcesPage
-                                       ? static_cast<TFrameScreenPager*>(screen.ResourcesPage())
-                                       : static_cast<TFrameScreenPager*>(screen.CyclesPage());
-        for (int k = 0; k < pager->listPages.size(); ++k) {
-            if (!pager->Page(k).tabVisible) {
-                continue;
-            }
-            screen.tabPagerButtons->setCurrentIndex(k);
-            TFrameListConfiguration* page = screen.CurrentListPage();
-            for (int i = 0; page != nullptr && i < page->RowCount(); ++i) {
-                if (page->RowRegisterId(i) == id) {
-                    return page->Row(i);
-                }
-            }
-        }
-    }
-    return nullptr;
-}
-
-/// Types the text into the row's edit as a user does and leaves it with Enter.
-void TypeValue(TFrameRegisterList& row, const QString& text)
-{
-    row.edtValue->setFocus();
-    row.edtValue->selectAll();
-    QTest::keyClick(row.edtValue, Qt::Key_Backspace);
-    QTest::keyClicks(row.edtValue, text);
-    EXPECT_EQ(row.edtValue->text(), text) << "typed into " << row.registerId.toStdString();
-    QTest::keyClick(row.edtValue, Qt::Key_Return);
-}
-
 /// The registers a write record names, one per written word, in order.
 QList<QPair<int, int>> WrittenWords(const QList<SimWrite>& writes)
 {

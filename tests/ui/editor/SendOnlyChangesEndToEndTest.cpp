@@ -67,16 +67,6 @@ QString MessageOf(QWidget* dialog)
     return text != nullptr ? text->toPlainText() : QString();
 }
 
-/// Types the text into the row's edit as a user does and leaves it with Enter.
-void TypeInto(TFrameRegisterList& row, const QString& text)
-{
-    row.edtValue->setFocus();
-    row.edtValue->selectAll();
-    QTest::keyClick(row.edtValue, Qt::Key_Backspace);
-    QTest::keyClicks(row.edtValue, text);
-    QTest::keyClick(row.edtValue, Qt::Key_Return);
-}
-
 bool IsPlainNumberRow(const TFrameRegisterList& row)
 {
     return !row.hasOptions && !row.textRegister && row.valueType != CRegisterRows::kValueHour &&
@@ -206,43 +196,6 @@ protected:
         return changed;
     }
 
-    /// The row of the register on the list pages; null when none shows it. Its page stays shown.
-    static TFrameRegisterList* FindRow(TFrameConfigurationScreen& screen, const QString& id)
-    {
-        TFrameRegisterList* found = nullptr;
-        ForEachShownRow(screen, [&](TFrameRegisterList& row) {
-            if (found == nullptr && row.registerId == id) {
-                found = &row;
-            }
-        });
-        return found != nullptr ? ShowRowPage(screen, id) : nullptr;
-    }
-
-    /// Selects the page of the register's row again (the walk above ends on the last page).
-    static TFrameRegisterList* ShowRowPage(TFrameConfigurationScreen& screen, const QString& id)
-    {
-        for (const int configPage :
-             {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
-            screen.SelectConfigPage(configPage);
-            TFrameScreenPager* pager = configPage == TFrameConfigurationScreen::kResourcesPage
-                                           ? static_cast<TFrameScreenPager*>(screen.ResourcesPage())
-                                           : static_cast<TFrameScreenPager*>(screen.CyclesPage());
-            for (int k = 0; k < pager->listPages.size(); ++k) {
-                if (!pager->Page(k).tabVisible) {
-                    continue;
-                }
-                screen.tabPagerButtons->setCurrentIndex(k);
-                TFrameListConfiguration* page = screen.CurrentListPage();
-                for (int i = 0; page != nullptr && i < page->RowCount(); ++i) {
-                    if (page->RowRegisterId(i) == id) {
-                        return page->Row(i);
-                    }
-                }
-            }
-        }
-        return nullptr;
-    }
-
     std::shared_ptr<Device> m_device;
     std::unique_ptr<SimLink> m_link;
     DeviceSimulator m_simulator{1};
@@ -282,9 +235,9 @@ TEST_P(SendOnlyChangesEndToEndTest, OneTypedValueWritesThatRegisterAlone)
         }
     });
     ASSERT_FALSE(id.isEmpty()) << "no row takes a typed number";
-    TFrameRegisterList* row = ShowRowPage(*screen, id);
+    TFrameRegisterList* row = ShowRow(*screen, id);
     ASSERT_NE(row, nullptr);
-    TypeInto(*row, TextOfValue(id, typed));
+    TypeValue(*row, TextOfValue(id, typed));
     ASSERT_EQ(RL::GetValue(id), typed) << id.toStdString();
     const int address = RL::FindRegister(id)->GetInformation()->GetAddress();
     const QMap<int, int> changed = ChangedSinceRead();
@@ -330,9 +283,9 @@ TEST_P(SendTypedTextsEndToEndTest, TypedTextsAndAddressesWriteTheirWordsAndReadB
     TFrameConfigurationScreen* screen = ReadOntoScreen();
     ASSERT_NE(screen, nullptr);
     for (const TTypedText& text : std::as_const(texts)) {
-        TFrameRegisterList* row = FindRow(*screen, QLatin1String(text.id));
+        TFrameRegisterList* row = ShowRow(*screen, QLatin1String(text.id));
         ASSERT_NE(row, nullptr) << text.id;
-        TypeInto(*row, QLatin1String(text.text));
+        TypeValue(*row, QLatin1String(text.text));
     }
     const QMap<int, int> changed = ChangedSinceRead();
     ASSERT_FALSE(changed.isEmpty());
@@ -344,7 +297,7 @@ TEST_P(SendTypedTextsEndToEndTest, TypedTextsAndAddressesWriteTheirWordsAndReadB
 
     ASSERT_NE(screen, nullptr);
     for (const TTypedText& text : std::as_const(texts)) {
-        TFrameRegisterList* row = FindRow(*screen, QLatin1String(text.id));
+        TFrameRegisterList* row = ShowRow(*screen, QLatin1String(text.id));
         ASSERT_NE(row, nullptr) << text.id;
         EXPECT_EQ(row->edtValue->text(), QLatin1String(text.text)) << text.id;
     }

@@ -3,6 +3,8 @@
 
 #include <functional>
 
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabBar>
 
 #include <gtest/gtest.h>
@@ -16,7 +18,8 @@
 
 /// Calls `visit` for every row of every visible list page of both pagers, each page selected (and so
 /// shown) while its rows are visited.
-inline void ForEachShownRow(TFrameConfigurationScreen& screen, const std::function<void(TFrameRegisterList&)>& visit)
+inline void ForEachShownRow(TFrameConfigurationScreen& screen,
+                            const std::function<void(TFrameRegisterList&)>& visit)
 {
     for (const int configPage :
          {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
@@ -39,4 +42,40 @@ inline void ForEachShownRow(TFrameConfigurationScreen& screen, const std::functi
             }
         }
     }
+}
+
+/// Shows the list page that holds the register and returns its row; null when no page shows it.
+inline TFrameRegisterList* ShowRow(TFrameConfigurationScreen& screen, const QString& id)
+{
+    for (const int configPage :
+         {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
+        screen.SelectConfigPage(configPage);
+        TFrameScreenPager* pager = configPage == TFrameConfigurationScreen::kResourcesPage
+                                       ? static_cast<TFrameScreenPager*>(screen.ResourcesPage())
+                                       : static_cast<TFrameScreenPager*>(screen.CyclesPage());
+        for (int k = 0; k < pager->listPages.size(); ++k) {
+            if (!pager->Page(k).tabVisible) {
+                continue;
+            }
+            screen.tabPagerButtons->setCurrentIndex(k);
+            TFrameListConfiguration* page = screen.CurrentListPage();
+            for (int i = 0; page != nullptr && i < page->RowCount(); ++i) {
+                if (page->RowRegisterId(i) == id) {
+                    return page->Row(i);
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+/// Types the text into the row's edit as a user does and leaves it with Enter.
+inline void TypeValue(TFrameRegisterList& row, const QString& text)
+{
+    row.edtValue->setFocus();
+    row.edtValue->selectAll();
+    QTest::keyClick(row.edtValue, Qt::Key_Backspace);
+    QTest::keyClicks(row.edtValue, text);
+    EXPECT_EQ(row.edtValue->text(), text) << "typed into " << row.registerId.toStdString();
+    QTest::keyClick(row.edtValue, Qt::Key_Return);
 }
