@@ -185,23 +185,28 @@ void CBatchSend::Writing()
     m_side.BeginWrite(m_address, m_sessionPassword);
     // The sessions are closed on every way out once an opening was tried.
     if (m_side.OpenSessions() != 0) {
-        m_side.CloseSessions();
+        m_side.CloseSessions(std::nullopt);
         m_side.EndWrite();
         m_side.ShowMessage(kTextNotWritten);
         Stop(End::SessionNotOpened);
         return;
     }
     if (!m_side.WriteConfiguration()) {
-        m_side.CloseSessions();
+        m_side.CloseSessions(std::nullopt);
         m_side.EndWrite();
         m_side.ShowMessage(kTextNotWritten);
         Stop(End::WriteFailed);
         return;
     }
+    // The address is written inside the sessions (the device refuses writes outside them); a device
+    // takes it at once and answers the end of its sessions at the new address only.
+    std::optional<int> movedTo;
     if (m_arguments.mode != kModeNoAddress) {
         const int result = m_side.WriteBusAddress(m_address);
         if (result != 0) {
             m_side.ShowResultCode(result);
+        } else {
+            movedTo = m_address;
         }
     }
     m_side.EndWrite();
@@ -210,7 +215,7 @@ void CBatchSend::Writing()
         m_side.CountWritten(m_firstWritten);
     }
     m_firstWritten = false;
-    m_side.CloseSessions();
+    m_side.CloseSessions(movedTo);
     m_state = State::WaitingForNext;
 }
 

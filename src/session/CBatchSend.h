@@ -120,7 +120,9 @@ public:
         virtual bool WriteConfiguration() = 0;
         /// The device's new bus address; a communication result code.
         virtual int WriteBusAddress(int address) = 0;
-        virtual void CloseSessions() = 0;
+        /// Ends the module and device sessions; `busAddress`: the new address the device took, where
+        /// it answers now (nullopt: the connection's own).
+        virtual void CloseSessions(std::optional<int> busAddress) = 0;
         virtual void EndWrite() = 0;
         /// Usage statistics of one device written; `first`: the first of this batch.
         virtual void CountWritten(bool first) = 0;

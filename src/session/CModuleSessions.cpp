@@ -161,10 +161,13 @@ int CloseModuleSessions(const TSessionContext& context)
     if (openSession.isEmpty()) {
         return first;
     }
-    int result = CC::ReadRegisterList(One(openSession), 0, 65535, false);
-    if (result == 0) {
-        result = DeviceSessionWrite(openSession, context.devicePassword, true);
+    // The read only refreshes the cached session register: the end goes out whether it answered or not,
+    // or a device that missed it would stay in its session.
+    const int read = CC::ReadRegisterList(One(openSession), 0, 65535, false);
+    if (read != 0) {
+        Write(context.log, QStringLiteral("Session register not read: %1").arg(read));
     }
+    const int result = DeviceSessionWrite(openSession, context.devicePassword, true);
     return first != 0 ? first : result;
 }
 } // namespace CModuleSessions

@@ -35,7 +35,7 @@ struct TSessionContext
 [[nodiscard]] int OpenModuleSessions(const TSessionContext& context);
 
 /// Ends the sessions OpenModuleSessions opens (a value other than the password in each open-session
-/// register): every module session, then the device session. Goes on
-/// past a failure; the first failure's code, 0 when all ended.
+/// register): every module session, then the device session. Goes on past a failure; the first
+/// failure's code, 0 when all ended (a failed read of the device's session register does not count).
 int CloseModuleSessions(const TSessionContext& context);
 } // namespace CModuleSessions

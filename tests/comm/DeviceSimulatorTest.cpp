@@ -133,6 +133,16 @@ TEST_F(DeviceSimulatorTest, FaultsApplyToTheGivenNumberOfReplies)
     EXPECT_EQ(Ask("010300640001"), "0103020007");
 }
 
+TEST_F(DeviceSimulatorTest, AWrittenBusAddressIsTheOneItAnswersAtFromTheNextRequest)
+{
+    device.SetAddressRegister(102);
+    EXPECT_EQ(Ask("010600660005"), "010600660005"); // still answered at the old address
+    EXPECT_EQ(Ask("010300640001"), "");
+    EXPECT_EQ(Ask("050300640001"), "0503020007");
+    EXPECT_EQ(Ask("050600660000"), "050600660000"); // 0 is no bus address: it stays at 5
+    EXPECT_EQ(Ask("050300640001"), "0503020007");
+}
+
 TEST_F(DeviceSimulatorTest, RtuFramesAreFoundInAStream)
 {
     QByteArray plain = Adu("010300640001");

@@ -86,9 +86,9 @@ public:
     int WriteBusAddress(int address) override
     {
         written.append(address);
-        return 0;
+        return addressResult;
     }
-    void CloseSessions() override {}
+    void CloseSessions(std::optional<int> busAddress) override { closedAt.append(busAddress); }
     void EndWrite() override {}
     void CountWritten(bool) override {}
     void ShowMessage(int) override {}
@@ -98,6 +98,8 @@ public:
 
     QList<int> begun;
     QList<int> written;
+    QList<std::optional<int>> closedAt;
+    int addressResult = 0;
     int devices = 0;
     int maxDevices = 1000;
 };
@@ -136,4 +138,39 @@ TEST(CBatchSendAddressTest, AFixedAddressGoesToEveryDeviceAndAddressZeroEndsAtOn
     EXPECT_EQ(none.Run(), End::AddressOutOfRange);
     EXPECT_TRUE(zero.begun.isEmpty());
 }
+
+struct TClosingCase
+{
+    const char* name;
+    int mode;
+    int addressResult; // of the write of the new address
+    std::optional<int> closedAt;
+};
+
+void PrintTo(const TClosingCase& row, std::ostream* out) { *out << row.name; }
+
+const TClosingCase kClosingCases[] = {
+    {"NewAddressTaken", CBatchSend::kModeAddress, 0, 17},
+    {"NewAddressRefused", CBatchSend::kModeAddress, 2, std::nullopt},
+    {"NoAddressWritten", CBatchSend::kModeNoAddress, 0, std::nullopt},
+};
+
+class CBatchSendClosingTest : public ::testing::TestWithParam<TClosingCase>
+{
+};
+
+// A device that took its new address answers only there: its sessions end at it.
+TEST_P(CBatchSendClosingTest, TheSessionsEndWhereTheDeviceAnswersAfterTheAddressWrite)
+{
+    const TClosingCase& row = GetParam();
+    TRecordingSide side;
+    side.maxDevices = 1;
+    side.addressResult = row.addressResult;
+    CBatchSend batch(Arguments(row.mode, {17}), {480, 112, false}, side);
+    EXPECT_EQ(batch.Run(), End::NextCancelled);
+    EXPECT_EQ(side.closedAt, QList<std::optional<int>>({row.closedAt}));
+}
+
+INSTANTIATE_TEST_SUITE_P(AddressWrites, CBatchSendClosingTest, ::testing::ValuesIn(kClosingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 } // namespace

@@ -233,3 +233,31 @@ TEST_F(CModuleSessionsTest, AFirstUnreadablePasswordWritesNothing)
     const std::vector<TRequest> expected = {{ModbusFrame::kMakerRead, Address("HR_PASSWORD_AUTH", 1)}};
     EXPECT_EQ(TcpRequests(m_served.simulator), expected);
 }
+
+// The read that starts the device session's end is only there to refresh the cache: a device that
+// misses its replies (each attempt of it) still gets the ending write, and its session is over.
+TEST_F(CModuleSessionsTest, TheDeviceSessionEndsThoughTheReadBeforeTheEndGetsNoReply)
+{
+    Open(SimLink::Medium::Pty);
+    ASSERT_EQ(CModuleSessions::OpenModuleSessions(m_context), 0);
+    ASSERT_TRUE(m_served.simulator.IsSessionOpen());
+    const QString openSession = m_rack->GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier();
+    const int sessionAddress = AddressOf(openSession);
+    ASSERT_GE(sessionAddress, 0);
+    m_served.simulator.ClearRequests();
+    m_served.simulator.SetFault({SimFault::NoReply, 3});
+
+    (void)CModuleSessions::CloseModuleSessions(m_context);
+
+    // The three replies missed were those of the read of the open-session register.
+    const std::vector<TRequest> requests = RtuRequests(m_served.simulator);
+    ASSERT_GE(requests.size(), 4u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(requests.at(i).address, sessionAddress) << i;
+    }
+    const QList<SimWrite> writes = m_served.simulator.Writes();
+    ASSERT_FALSE(writes.isEmpty()) << m_log.join(u'\n').toStdString();
+    EXPECT_EQ(writes.last().address, sessionAddress);
+    EXPECT_NE(writes.last().values, QList<uint16_t>({m_served.simulator.Password()}));
+    EXPECT_FALSE(m_served.simulator.IsSessionOpen());
+}

@@ -137,6 +137,12 @@ void DeviceSimulator::SetIdentificationException(bool on)
     m_identificationException = on;
 }
 
+void DeviceSimulator::SetAddressRegister(uint16_t address)
+{
+    QMutexLocker lock(&m_mutex);
+    m_addressRegister = address;
+}
+
 void DeviceSimulator::SetFault(const SimFaultPlan& plan)
 {
     QMutexLocker lock(&m_mutex);
@@ -491,6 +497,10 @@ void DeviceSimulator::AfterWrite(uint16_t address, uint16_t value, bool isModule
     }
     if (address == m_openSessionAddress) {
         m_sessionOpen = value == m_password;
+    }
+    // The reply to this write still goes out from the old address: it is built from the request.
+    if (address == m_addressRegister && value >= 1 && value <= 247) {
+        m_slave = static_cast<uint8_t>(value);
     }
     for (SimModuleSession& session : m_moduleSessions) {
         if (address == session.openSessionAddress) {

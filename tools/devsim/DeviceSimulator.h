@@ -97,6 +97,9 @@ public:
     bool IsModuleSessionOpen(uint16_t openSessionAddress) const;
     /// Answers identification with an exception, as one older model does.
     void SetIdentificationException(bool on);
+    /// A write of a bus address (1 to 247) into this register makes the device answer at it from
+    /// the next request on, as a device that takes its new address at once does.
+    void SetAddressRegister(uint16_t address);
 
     void SetFault(const SimFaultPlan& plan);
 
@@ -155,6 +158,7 @@ private:
     bool m_sessionOpen = false;
     QList<SimModuleSession> m_moduleSessions;
     bool m_identificationException = false;
+    int m_addressRegister = -1;
     SimFaultPlan m_fault;
     SimFault m_currentFault = SimFault::None;
     QList<QByteArray> m_requests;

@@ -30,6 +30,7 @@ constexpr int kTextNewDescription = 149;
 constexpr int kTextFamily = 1998;
 constexpr int kTextNoDescription = 2065;
 constexpr int kTextConversionFailed = 2066;
+constexpr int kTextVariantDefaults = 2119;
 
 QString s_conversionFolder;
 
@@ -349,6 +350,15 @@ void TFrameChangeModel::btnApplyClick()
     if (choice.kind == CModelConversion::TChoice::Kind::None) {
         ShowMessage(Text(kTextNoDescription).arg(choice.targetProduct));
         return;
+    }
+    // Another variant starts from the description's defaults: what the user set is lost, so they agree
+    // first.
+    if (choice.kind == CModelConversion::TChoice::Kind::VariantDefaults) {
+        TDialog question(this, false, 0, 1);
+        question.SetTexts(QStringLiteral("Orvalis"), Text(kTextVariantDefaults), QString());
+        if (question.exec() != TDialog::kResultPositive) {
+            return;
+        }
     }
     CModelConversion::TDescriptionCopy copy;
     if (mainForm) {

@@ -166,12 +166,28 @@ public:
     int WriteBusAddress(int address) override
     {
         const QString id = m_device.GetDeviceRegisters().GetCommunicationRegisters().GetAddress();
-        return CCommunicationController::WriteRegistersWithSession(OneRegister(id), {address}, true);
+        // The written address is this device's alone: the next device's configuration carries the
+        // configuration's own address, or a device that takes it at once would move in mid-write.
+        const int64_t configured = CRegistersLogicController::GetValue(id);
+        const int64_t read = CRegistersLogicController::GetReadValue(id);
+        const int result =
+            CCommunicationController::WriteRegistersWithSession(OneRegister(id), {address}, true);
+        CRegistersLogicController::SetReadValue(id, read);
+        CRegistersLogicController::SetValue(id, configured);
+        return result;
     }
 
-    void CloseSessions() override
+    void CloseSessions(std::optional<int> busAddress) override
     {
+        const ParametersCommunication line = CConfigurationController::GetCommunicationParameters();
+        if (busAddress) {
+            ParametersCommunication moved = line;
+            moved.Address = *busAddress;
+            CConfigurationController::SetCommunicationParameters(moved);
+        }
         m_screen.CloseModuleSessions();
+        // The next device of the batch is expected at the line's own address.
+        CConfigurationController::SetCommunicationParameters(line);
         m_sessionPassword.reset();
         m_screen.acceptedPassword = m_previousAccepted;
     }

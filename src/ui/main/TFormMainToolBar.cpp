@@ -252,6 +252,10 @@ void TFormMain::btnChangeModelClick()
     }
     if (!conversionTarget.isEmpty()) {
         ShowConfigurationScreen(true, true, 0, QString::fromUtf8(conversionTarget));
+        // The converted configuration exists nowhere but on the screen.
+        if (configurationScreen) {
+            configurationScreen->MarkValuesChanged();
+        }
     }
 }
 

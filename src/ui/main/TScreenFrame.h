@@ -61,6 +61,8 @@ public:
     virtual void SetLeaveCheckArmed(bool armed) { (void)armed; }
     /// True when the configuration was not read from a device.
     virtual bool IsOffline() const { return true; }
+    /// The configuration holds values saved and sent nowhere yet: leaving asks what to do with them.
+    virtual void MarkValuesChanged() {}
     virtual int GetFirmwareUpdateAllowed() const { return 0; }
     virtual void SendToDevice() {}
     virtual void SaveConfiguration(bool automatic, bool toApplicationData)

@@ -56,6 +56,9 @@ void TFrameListConfiguration::SendToDevice()
             m_log(QStringLiteral("Session not open!"));
         }
         m_host->SetPageBusy(false, QString());
+        // Nothing was written: the user must hear it, not only the log.
+        constexpr int kTextSessionNotOpened = 2118;
+        m_host->ShowPageMessage(CTranslationController::GetText(kTextSessionNotOpened), QString());
         return;
     }
     const Device device = CConfigurationController::GetCurrentDevice();

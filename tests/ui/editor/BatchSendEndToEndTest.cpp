@@ -67,6 +67,7 @@ struct TBatchDevice
     uint16_t password = kBatchPassword;
     bool passwordUnreadable = false;
     bool sessionRefused = false; // its open-session register takes no write
+    bool takesAddressAtOnce = true; // answers at a new bus address from the write of it on
 };
 
 class BatchSendFixture : public ConfigurationFixture
@@ -123,6 +124,14 @@ protected:
         ASSERT_TRUE(m_link) << error.toStdString();
         UseLine(*m_link, medium);
         ASSERT_EQ(CConfigurationController::SetCurrentDevice(*m_device), CConfigurationController::kConfigOk);
+        const QString addressRegister =
+            m_device->GetDeviceRegisters().GetCommunicationRegisters().GetAddress();
+        for (qsizetype i = 0; i < devices.size(); ++i) {
+            if (devices.at(i).takesAddressAtOnce) {
+                m_simulators.at(static_cast<size_t>(i))
+                    ->SetAddressRegister(static_cast<uint16_t>(AddressOf(addressRegister)));
+            }
+        }
         RL::ClearValues();
         ASSERT_EQ(CC::ReadRegisterList(AllRegisters(*m_device), 0, 65535, false), CC::kResultOk);
         for (const auto& reg : std::as_const(*m_device->GetDeviceRegisters().GetRegisters())) {
@@ -374,6 +383,47 @@ TEST_F(BatchSendOverTcpTest, AListOfTwoAddressesWritesThemInOrderAndEndsBeforeAT
     EXPECT_TRUE(WritesOf(2).isEmpty());
 }
 
+// Devices that take their new address at once: each one's sessions end at that address, after the
+// configuration and the address were written, so that none is left in its session.
+TEST_F(BatchSendOverTcpTest, EveryDeviceGivenANewAddressEndsItsSessionThere)
+{
+    const QList<uint8_t> addresses = {5, 7, 9};
+    Serve(kThreeDevices, SimLink::Medium::ModbusTcp);
+    auto second = NextDeviceConfirmed();
+    auto third = NextDeviceConfirmed();
+    auto end = BatchEndedAtNext();
+    EXPECT_EQ(Send(CBatchSend::kModeRange, true, addresses), End::NextCancelled);
+    EXPECT_TRUE(end->Finished());
+    const int openSession =
+        AddressOf(m_device->GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier());
+    const int addressRegister =
+        AddressOf(m_device->GetDeviceRegisters().GetCommunicationRegisters().GetAddress());
+    for (int device = 0; device < 3; ++device) {
+        SCOPED_TRACE(device);
+        const int address = addresses.at(device);
+        EXPECT_EQ(BusAddressOf(device), address);
+        EXPECT_FALSE(SessionOpen(device));
+        const QList<SimWrite> writes = WritesOf(device);
+        ASSERT_GE(writes.size(), 3);
+        EXPECT_EQ(writes.first().address, openSession);
+        EXPECT_EQ(writes.first().values, QList<uint16_t>({kBatchPassword}));
+        qsizetype addressWrite = -1;
+        for (qsizetype i = 0; i < writes.size(); ++i) {
+            if (writes.at(i).address == addressRegister &&
+                writes.at(i).values == QList<uint16_t>({static_cast<uint16_t>(address)})) {
+                addressWrite = i;
+            }
+        }
+        ASSERT_GE(addressWrite, 1) << "no write of the new address";
+        EXPECT_TRUE(writes.at(addressWrite).sessionOpen);
+        // The end is the last write, at the new address.
+        EXPECT_GT(writes.size() - 1, addressWrite);
+        EXPECT_EQ(writes.last().address, openSession);
+        EXPECT_NE(writes.last().values, QList<uint16_t>({kBatchPassword}));
+        EXPECT_EQ(writes.last().unit, address);
+    }
+}
+
 // The prompt offers the last address + 1; an answer that is no number ends the batch.
 TEST_F(BatchSendOverTcpTest, AskedAddressesOfferTheNextAndANonNumberEnds)
 {
@@ -407,7 +457,11 @@ TEST_F(BatchSendOverTcpTest, AskedAddressesOfferTheNextAndANonNumberEnds)
 // Without address options the configuration's own bus address is what the device keeps.
 TEST_F(BatchSendOverTcpTest, ModeTenWritesNoAddress)
 {
-    Serve({TBatchDevice()}, SimLink::Medium::ModbusTcp);
+    // The configuration's own address goes out among its other registers: a device that took it at
+    // once would miss the rest of the write.
+    TBatchDevice device;
+    device.takesAddressAtOnce = false;
+    Serve({device}, SimLink::Medium::ModbusTcp);
     const QString addressRegister = m_device->GetDeviceRegisters().GetCommunicationRegisters().GetAddress();
     RL::SetValue(addressRegister, 9);
     auto end = BatchEndedAtNext();

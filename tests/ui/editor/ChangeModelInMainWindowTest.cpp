@@ -151,6 +151,34 @@ TEST_F(ChangeModelInMainWindowTest, ConvertedConfigurationOpensShowingTheConvert
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(screen->IsOffline());
     EXPECT_EQ(ShownText(*screen, QStringLiteral("HR_INPUT_TYPE")), QStringLiteral("Pt100"));
+    EXPECT_TRUE(screen->GetValuesChanged()) << "the converted configuration is saved or sent nowhere yet";
+}
+
+// The variant's defaults replace the user's values once the user agreed; the configuration then counts
+// as changed, so that leaving it asks to save or send.
+TEST_F(ChangeModelInMainWindowTest, AVariantConversionIsConfirmedAndLeavingItAsks)
+{
+    ASSERT_NE(OpenOffline(ShippedFolder(), QStringLiteral("KC480"), {{"HR_HTYP", 0}, {"HR_SP", 777}}),
+              nullptr);
+    auto applied = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("btnApply"))});
+    auto confirmed = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    m_form->btnChangeModelClick();
+    EXPECT_TRUE(applied->Finished());
+    EXPECT_TRUE(confirmed->Finished());
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_HTYP")), 1);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_SP")), 250);
+    TFrameConfigurationScreen* screen = BuiltScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->GetValuesChanged());
+
+    QString asked;
+    auto stay = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&asked](QWidget* dialog) { asked = dialog->objectName(); }),
+         TestSupport::CloseWindow()});
+    screen->FrameExit();
+    EXPECT_TRUE(stay->Finished());
+    EXPECT_EQ(asked.toStdString(), "TFSaveOrSend");
+    EXPECT_TRUE(screen->GetExitCancelled());
 }
 
 TEST_F(ChangeModelInMainWindowTest, CancelKeepsTheOpenConfiguration)

@@ -271,6 +271,30 @@ TEST_P(SendEndToEndTest, NothingChangedWritesNoRegister)
     EXPECT_FALSE(screen->GetWrittenToDevice());
 }
 
+// A device whose session does not open takes nothing; the user is told so, not only the log.
+TEST_P(SendEndToEndTest, ASessionThatDoesNotOpenIsToldAndNothingIsWritten)
+{
+    auto screen = OpenScreen();
+    ASSERT_NE(ShowRow(*screen, QStringLiteral("HR_FILTER")), nullptr);
+    RL::SetValue(QStringLiteral("HR_FILTER"), RL::GetValue(QStringLiteral("HR_FILTER")) == 4 ? 5 : 4);
+    const QString openSession =
+        m_device->GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier();
+    RegisterMap registers = m_simulator.Registers();
+    registers.RemoveHolding(static_cast<uint16_t>(AddressOf(openSession)));
+    m_simulator.SetRegisters(registers);
+    m_simulator.ClearRequests();
+
+    QString shown;
+    auto told = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&](QWidget* dialog) { shown = MessageOf(dialog); }),
+         TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    screen->SendToDevice();
+    EXPECT_TRUE(told->Finished());
+    EXPECT_EQ(shown.toStdString(), CTranslationController::GetText(2118).toStdString());
+    EXPECT_TRUE(m_simulator.Writes().isEmpty());
+    EXPECT_FALSE(screen->GetWrittenToDevice());
+}
+
 TEST_P(SendEndToEndTest, ANewPasswordSentWithTheConfigurationChangesTheDevicesAndTheStoredOne)
 {
     constexpr int kNewPassword = 2468;

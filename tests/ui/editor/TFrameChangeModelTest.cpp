@@ -129,17 +129,57 @@ TEST_F(TFrameChangeModelTest, VariantWithoutValueOffersEveryVariant)
     EXPECT_EQ(frame->lsbNewModel->count(), 2);
 }
 
-TEST_F(TFrameChangeModelTest, ApplyOfAnotherVariantResetsTheValuesAndCloses)
+struct TVariantAnswer
 {
+    const char* name;
+    const char* button; // of the question asked before the values go
+    bool converted;
+};
+
+void PrintTo(const TVariantAnswer& row, std::ostream* out) { *out << row.name; }
+
+const TVariantAnswer kVariantAnswers[] = {
+    {"Confirmed", "ButtonPositive", true},
+    {"Declined", "ButtonNegative", false},
+};
+
+class TFrameChangeModelVariantTest : public TFrameChangeModelTest,
+                                     public ::testing::WithParamInterface<TVariantAnswer>
+{
+};
+
+// Another variant sets every value back to its default: the user is told so first and may decline.
+TEST_P(TFrameChangeModelVariantTest, ApplyOfAnotherVariantAsksBeforeTheValuesGoBackToTheirDefaults)
+{
+    const TVariantAnswer& row = GetParam();
     RL::SetValue(QStringLiteral("HR_HTYP"), 0);
     RL::SetValue(QStringLiteral("HR_SP"), 777);
     TFrameChangeModel* frame = ShippedFrame();
+    QString asked;
+    auto answer = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&asked](QWidget* dialog) {
+             if (auto* label = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))) {
+                 asked = label->toPlainText();
+             }
+         }),
+         TestSupport::Press(QLatin1String(row.button))});
     QTest::mouseClick(frame->btnApply, Qt::LeftButton);
-    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_HTYP")), 1);
-    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_SP")), 250); // the description's default
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_EQ(asked.toStdString(), CTranslationController::GetText(2119).toStdString());
     EXPECT_EQ(CurrentIdentifier(), 480);
-    EXPECT_EQ(FormAux, nullptr);
+    if (row.converted) {
+        EXPECT_EQ(RL::GetValue(QStringLiteral("HR_HTYP")), 1);
+        EXPECT_EQ(RL::GetValue(QStringLiteral("HR_SP")), 250); // the description's default
+        EXPECT_EQ(FormAux, nullptr);
+    } else {
+        EXPECT_EQ(RL::GetValue(QStringLiteral("HR_HTYP")), 0);
+        EXPECT_EQ(RL::GetValue(QStringLiteral("HR_SP")), 777);
+        EXPECT_EQ(FormAux, m_host.get()); // the user may choose again
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, TFrameChangeModelVariantTest, ::testing::ValuesIn(kVariantAnswers),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TFrameChangeModelTest, ApplyToAnotherProductConvertsThroughTheShippedTable)
 {
