@@ -157,6 +157,14 @@ protected:
              TestSupport::Press(QStringLiteral("ButtonPositive"))});
         screen.SendToDevice();
         EXPECT_TRUE(told->Finished()) << "the send showed no message";
+        // A send that wrote leaves the device out of its configuration session.
+        const QString openSession =
+            m_device->GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier();
+        if (!m_simulator.Writes().isEmpty() && !openSession.isEmpty()) {
+            EXPECT_EQ(m_simulator.Writes().constLast().address,
+                      RL::FindRegister(openSession)->GetInformation()->GetAddress());
+            EXPECT_FALSE(m_simulator.IsSessionOpen());
+        }
         return message;
     }
 
