@@ -10,7 +10,9 @@
 
 #include "ConfigurationFixture.h"
 #include "DescriptionDevice.h"
+#include "logic/CComposedRegisters.h"
 #include "logic/CConstraintChecks.h"
+#include "logic/CConversionResult.h"
 #include "logic/COptionLists.h"
 #include "services/CTranslationController.h"
 #include "ui/pages/CSendList.h"
@@ -223,12 +225,53 @@ TEST_F(CEditApplicationTest, AnOfflineConfigurationSendsEveryWritableRegisterBut
     for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {
         const auto information = reg->GetInformation();
         const QString id = information->GetUniqueIdentifier();
-        const bool expected = !information->GetDirectAccess() && RL::IsWritable(id) &&
+        const bool expected = !information->GetDirectAccess() && information->IsPhysical() &&
+                              RL::IsWritable(id) && RL::GetValue(id) != RL::NoValue &&
                               (authentication.isEmpty() || id != authentication);
         EXPECT_EQ(sent.contains(id), expected) << id.toStdString();
     }
     EXPECT_TRUE(sent.contains(QStringLiteral("HR_FILTER")));
     EXPECT_FALSE(sent.contains(QStringLiteral("HR_ID")));
+}
+
+TEST_F(CEditApplicationTest, AnOfflineRegisterWithoutAValueIsNotSent)
+{
+    const Device device = CConfigurationController::GetCurrentDevice();
+    RL::SetValue(QStringLiteral("HR_FILTER"), RL::NoValue);
+    EXPECT_FALSE(Ids(CSendList::CollectRegistersToSend(device, true)).contains(QStringLiteral("HR_FILTER")));
+}
+
+// A composed register is the display of its components: an edited address or text is sent as the
+// components that changed, and the composed register itself never, not even when its cached number
+// is out of step with what was read.
+TEST_F(CEditApplicationTest, ComposedRegistersAreSentAsTheirChangedComponentsOnly)
+{
+    ASSERT_TRUE(UseDevice(QStringLiteral("KG100")));
+    const Device device = CConfigurationController::GetCurrentDevice();
+    RL::SetValue(QStringLiteral("HR_DHCP"), 0);
+    for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {
+        const QString id = reg->GetInformation()->GetUniqueIdentifier();
+        RL::SetReadValue(id, RL::GetValue(id));
+    }
+    ASSERT_EQ(RL::SetComposedText(QStringLiteral("VR_IP"), QStringLiteral("192.168.1.10")),
+              RL::kConversionOk);
+    RL::ComposeValue(QStringLiteral("VR_SERIAL"));
+    for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {
+        const QString id = reg->GetInformation()->GetUniqueIdentifier();
+        RL::SetReadValue(id, RL::GetValue(id));
+    }
+    RL::SetValue(QStringLiteral("VR_IP"), 12345);
+    EXPECT_TRUE(CSendList::CollectRegistersToSend(device, false)->isEmpty());
+
+    ASSERT_EQ(RL::SetComposedText(QStringLiteral("VR_IP"), QStringLiteral("192.168.1.20")),
+              RL::kConversionOk);
+    EXPECT_EQ(Ids(CSendList::CollectRegistersToSend(device, false)),
+              QStringList({QStringLiteral("HR_IP_2")}));
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_IP_1")), 0xC0A8);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_IP_2")), 0x0114);
+    const QStringList offline = Ids(CSendList::CollectRegistersToSend(device, true));
+    EXPECT_TRUE(offline.contains(QStringLiteral("HR_IP_1")));
+    EXPECT_FALSE(offline.contains(QStringLiteral("VR_IP")));
 }
 
 TEST_F(CEditApplicationTest, SingleWritesFollowTheDescriptionsList)
