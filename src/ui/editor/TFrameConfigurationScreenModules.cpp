@@ -239,7 +239,9 @@ bool TFrameConfigurationScreen::CheckProtectedPage(TFrameListConfiguration* page
         !CTabStructure::IsScreenLocked(page->interfaceScreen->GetScreenInformation(), offline)) {
         return true;
     }
-    const bool accepted = mainForm->CheckDevicePassword(CConfigurationController::GetCurrentDevice());
+    // The same gate as a send: the no-password marker, the description's default password and the
+    // devices with their own password rules count here too.
+    const bool accepted = PassPasswordGate();
     protectedPagesLocked = !accepted;
     return accepted;
 }

@@ -55,6 +55,7 @@ struct TModel
     QString moduleType;
     QString moduleSize;
     bool special = false;
+    QString defaultPassword;
 };
 
 inline DeviceIdentification Identity(const TModel& m)
@@ -76,7 +77,7 @@ inline std::shared_ptr<Device> Model(const TModel& m)
         Identity(m),
         About(m.product, m.commercial, QStringLiteral("About ") + m.product, QString(), QString(), QString(),
               QString(), m.special, QStringLiteral("TAG")),
-        QString(), QString(), registers, Communication(), AfterReadRule(),
+        m.defaultPassword, QString(), registers, Communication(), AfterReadRule(),
         RackDimensions(m.rackRows, m.rackColumns), LocalModulesList(), RegisterBlockArrays(),
         CompatibleModules(compatible), ModuleChannels(), RegisterFields(), MakeSharedStringList());
 }

@@ -1,6 +1,7 @@
 // Protected pages of the Cycles page of a device read over TCP from the simulated device: the first
 // protected tab asks for the device password, a wrong one keeps the tab shown before, the right one
-// unlocks every protected tab; an offline screen never asks.
+// unlocks every protected tab; an offline screen never asks; the passwords a send accepts without asking
+// open the tabs too.
 #include <QtTest/QTest>
 #include <QtWidgets/QTabBar>
 
@@ -24,10 +25,11 @@ namespace {
 constexpr int kTimeoutMs = 60000;
 constexpr uint16_t kDevicePassword = 4821;
 
-TModel Guarded()
+TModel Guarded(uint16_t identifier = 77, const QString& defaultPassword = {})
 {
     TModel m;
-    m.identifier = 77;
+    m.identifier = identifier;
+    m.defaultPassword = defaultPassword;
     m.product = QStringLiteral("K77");
     m.authentication = QStringLiteral("HR_PASSWORD_AUTH");
     m.registers = {Physical(QStringLiteral("HR_X"), 1, QStringLiteral("1")),
@@ -47,7 +49,7 @@ std::shared_ptr<InterfaceScreen> Screen(const QString& id, const QString& reg, c
                                              CustomProperties(), registers);
 }
 
-std::shared_ptr<InterfaceStructure> GuardedInterface()
+std::shared_ptr<InterfaceStructure> GuardedInterface(const TModel& model)
 {
     const QList<QList<std::shared_ptr<InterfaceScreen>>> categories = {
         {Screen(QStringLiteral("SCR_BASIC"), QStringLiteral("HR_X"))},
@@ -63,7 +65,7 @@ std::shared_ptr<InterfaceStructure> GuardedInterface()
             CategoryInformation(QString(), QStringLiteral("C"), QString()), shared));
     }
     return std::make_shared<InterfaceStructure>(
-        list, InterfaceIdentification(1, Identity(Guarded())), MakeSharedList<CategoryOrder>(),
+        list, InterfaceIdentification(1, Identity(model)), MakeSharedList<CategoryOrder>(),
         MonitoringScreen(), MakeSharedList<PAInformation>(), RASInformation(), RTSInformation(), DiagInfo(),
         ViewModeIdentification(), MakeSharedList<PAInformation>());
 }
@@ -82,8 +84,9 @@ protected:
         ini.WriteInteger(QStringLiteral("PREFERENCES"), QStringLiteral("MESSAGECLOUD"), 1);
         ASSERT_TRUE(ini.UpdateFile());
         CRegistersLogicController::ClearValues();
-        m_device = Model(Guarded());
-        SetCatalogue({m_device}, {GuardedInterface()});
+        const TModel model = ModelUnderTest();
+        m_device = Model(model);
+        SetCatalogue({m_device}, {GuardedInterface(model)});
         DescriptionDevice::TOptions options;
         options.password = kDevicePassword;
         QString error;
@@ -109,6 +112,8 @@ protected:
         CConfigurationController::ResetState();
     }
 
+    virtual TModel ModelUnderTest() const { return Guarded(); }
+
     /// The program's connection to the simulated device (after the main window read its preferences).
     void UseLine()
     {
@@ -120,7 +125,7 @@ protected:
         parameters.IpUrlAnsi = "127.0.0.1";
         parameters.TcpPort = m_link->Port();
         CConfigurationController::SetCommunicationParameters(parameters);
-        CConfigurationController::SetPassword(QString());
+        CConfigurationController::SetPassword(m_storedPassword);
     }
 
     /// The device's configuration screen, owned by a main window, on its Cycles page.
@@ -151,6 +156,7 @@ protected:
         return screen;
     }
 
+    QString m_storedPassword;
     QTemporaryDir m_folder;
     std::shared_ptr<Device> m_device;
     DescriptionDevice::TServedDevice m_served;
@@ -206,3 +212,65 @@ TEST_F(TFrameConfigurationScreenProtectedTest, AnOfflineScreenNeverAsks)
     EXPECT_EQ(screen->CyclesPage()->ActivePageIndex(), 2);
     EXPECT_EQ(m_simulator.RequestCount(), 0);
 }
+
+namespace {
+/// Who may open a protected tab without the question, by the device's own password rules.
+struct TGateCase
+{
+    const char* name;
+    uint16_t identifier;
+    const char* defaultPassword; ///< of the description
+    const char* storedPassword;  ///< empty: the preference holds none
+    bool asked;
+    bool readsDevice;
+};
+
+const TGateCase kGateCases[] = {
+    {"NoPasswordMarkerAsksNothingAndReadsNothing", 77, "580613947", "", false, false},
+    {"DescriptionDefaultIsAccepted", 77, "4821", "", false, true},
+    {"StoredPasswordIsAccepted", 77, "", "4821", false, true},
+    {"Device96RefusesTheDescriptionDefault", 96, "4821", "", true, true},
+    {"Device96TakesTheStoredPassword", 96, "", "4821", false, true},
+    {"Device97AsksEvenWhenTheStoredOneMatches", 97, "4821", "4821", true, true},
+};
+
+void PrintTo(const TGateCase& row, std::ostream* out) { *out << row.name; }
+
+class ProtectedPageGateTest : public TFrameConfigurationScreenProtectedTest,
+                              public ::testing::WithParamInterface<TGateCase>
+{
+protected:
+    void SetUp() override
+    {
+        m_storedPassword = QString::fromLatin1(GetParam().storedPassword);
+        TFrameConfigurationScreenProtectedTest::SetUp();
+    }
+
+    TModel ModelUnderTest() const override
+    {
+        return Guarded(GetParam().identifier, QString::fromLatin1(GetParam().defaultPassword));
+    }
+};
+} // namespace
+
+TEST_P(ProtectedPageGateTest, TheTabOpensAsTheDevicesPasswordRulesSay)
+{
+    TFrameConfigurationScreen* screen = OpenOnCycles(false);
+    ASSERT_NE(screen, nullptr);
+    m_simulator.ClearRequests();
+    const QString storedBefore = CConfigurationController::GetPassword();
+    // Where the question comes, the device's password is typed.
+    const auto typed = TestSupport::AnswerNextDialog({TestSupport::Type(QString::number(kDevicePassword)),
+                                                      TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    screen->tabPagerButtons->setCurrentIndex(1);
+    EXPECT_EQ(typed->Finished(), GetParam().asked);
+    TestSupport::CancelDialogAnswers();
+    EXPECT_EQ(screen->CyclesPage()->ActivePageIndex(), 1);
+    EXPECT_FALSE(screen->ProtectedPagesLocked());
+    EXPECT_EQ(m_simulator.RequestCount() > 0, GetParam().readsDevice);
+    // The check leaves the stored password as it was.
+    EXPECT_EQ(CConfigurationController::GetPassword(), storedBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, ProtectedPageGateTest, ::testing::ValuesIn(kGateCases),
+                         [](const auto& row) { return std::string(row.param.name); });
