@@ -114,6 +114,9 @@ QChar FilterValueKey(QChar key, const QString& text, bool textRegister, int valu
         if (key == QLatin1Char(',')) {
             return text.contains(QLatin1Char(',')) ? kRefusedKey : key;
         }
+        // The one-minus and one-separator rules are a number's: a host or network name holds several
+        // points and hyphens ("broker.plant.local", "line-2-north").
+        return key;
     } else if (!((key.isDigit() && key.unicode() < 128) || key == QLatin1Char('-') || control ||
                  key == decimalSeparator)) {
         return kRefusedKey;

@@ -65,7 +65,7 @@ const TKeyCase kKeyCases[] = {
     {"LetterText", "ab", 'c', true, true},
     {"BlankText", "ab", ' ', true, true},
     {"PunctuationText", "ab", '?', true, false},
-    {"SecondMinusText", "a-b", '-', true, false},
+    {"SecondMinusText", "a-b", '-', true, true},
     {"SecondSeparatorText", "a,b", ',', true, false},
     {"AddressPointsText", "10.1.2", '.', true, true, CRegisterRows::kValueIpv4},
     {"AddressLetterText", "10.1.2", 'a', true, false, CRegisterRows::kValueIpv4},

@@ -136,20 +136,36 @@ struct TKeyCase
     bool textRegister;
     int valueType;
     bool accepted;
+    char separator = ','; ///< the locale's decimal separator
 };
 
 const TKeyCase kKeyCases[] = {
-    {"NumericDigit", "12", '5', false, 0, true},         {"NumericComma", "12", ',', false, 0, true},
-    {"NumericSecondComma", "1,2", ',', false, 0, false}, {"NumericDot", "12", '.', false, 0, false},
-    {"NumericMinus", "12", '-', false, 0, true},         {"NumericSecondMinus", "-12", '-', false, 0, false},
-    {"NumericLetter", "12", 'a', false, 0, false},       {"Ipv4Digit", "192.168", '1', true, 1, true},
-    {"Ipv4Dot", "192.168", '.', true, 1, true},          {"Ipv4Letter", "192", 'a', true, 1, false},
-    {"Ipv4Minus", "192", '-', true, 1, false},           {"TextLetter", "abc", 'x', true, 0, true},
-    {"TextQuote", "abc", '"', true, 0, false},           {"TextQuestionMark", "abc", '?', true, 0, false},
-    {"TextBracket", "abc", '[', true, 0, false},         {"TextBackslash", "abc", '\\', true, 0, false},
-    {"TextFirstComma", "abc", ',', true, 0, true},       {"TextSecondComma", "a,bc", ',', true, 0, false},
-    {"UrlSecondDot", "www.example", '.', true, 4, true}, {"UrlSecondMinus", "a-b", '-', true, 4, false},
-    {"UrlSecondComma", "a,b", ',', true, 4, false},      {"Backspace", "12", '\b', false, 0, true},
+    {"NumericDigit", "12", '5', false, 0, true},
+    {"NumericComma", "12", ',', false, 0, true},
+    {"NumericSecondComma", "1,2", ',', false, 0, false},
+    {"NumericDot", "12", '.', false, 0, false},
+    {"NumericMinus", "12", '-', false, 0, true},
+    {"NumericSecondMinus", "-12", '-', false, 0, false},
+    {"NumericLetter", "12", 'a', false, 0, false},
+    {"Ipv4Digit", "192.168", '1', true, 1, true},
+    {"Ipv4Dot", "192.168", '.', true, 1, true},
+    {"Ipv4Letter", "192", 'a', true, 1, false},
+    {"Ipv4Minus", "192", '-', true, 1, false},
+    {"TextLetter", "abc", 'x', true, 0, true},
+    {"TextQuote", "abc", '"', true, 0, false},
+    {"TextQuestionMark", "abc", '?', true, 0, false},
+    {"TextBracket", "abc", '[', true, 0, false},
+    {"TextBackslash", "abc", '\\', true, 0, false},
+    {"TextFirstComma", "abc", ',', true, 0, true},
+    {"TextSecondComma", "a,bc", ',', true, 0, false},
+    {"UrlSecondDot", "www.example", '.', true, 4, true},
+    {"UrlSecondMinus", "a-b", '-', true, 4, true},
+    {"TextSecondMinus", "line-2", '-', true, 0, true},
+    {"TextSecondPointInAPointLocale", "broker.plant", '.', true, 0, true, '.'},
+    {"NumericSecondPointInAPointLocale", "1.2", '.', false, 0, false, '.'},
+    {"NumericCommaInAPointLocale", "12", ',', false, 0, false, '.'},
+    {"UrlSecondComma", "a,b", ',', true, 4, false},
+    {"Backspace", "12", '\b', false, 0, true},
 };
 
 class ValueKeyTest : public ::testing::TestWithParam<TKeyCase>
@@ -157,12 +173,12 @@ class ValueKeyTest : public ::testing::TestWithParam<TKeyCase>
 };
 } // namespace
 
-TEST_P(ValueKeyTest, FiltersKeysInACommaLocale)
+TEST_P(ValueKeyTest, FiltersKeysByRowKindAndLocale)
 {
     const TKeyCase& row = GetParam();
     const QChar key = QLatin1Char(row.key);
     const QChar result = CRegisterRows::FilterValueKey(key, QString::fromLatin1(row.text), row.textRegister,
-                                                       row.valueType, QLatin1Char(','));
+                                                       row.valueType, QLatin1Char(row.separator));
     EXPECT_EQ(result, row.accepted ? key : CRegisterRows::kRefusedKey);
 }
 
@@ -199,5 +215,6 @@ TEST(CRegisterRowsAlignmentTest, ShortOptionTextsAreCentred)
               Qt::AlignHCenter | Qt::AlignVCenter);
     EXPECT_EQ(CRegisterRows::ChosenOptionAlignment(QString(19, QLatin1Char('x'))),
               Qt::AlignHCenter | Qt::AlignVCenter);
-    EXPECT_EQ(CRegisterRows::ChosenOptionAlignment(QString(20, QLatin1Char('x'))), Qt::AlignLeft | Qt::AlignVCenter);
+    EXPECT_EQ(CRegisterRows::ChosenOptionAlignment(QString(20, QLatin1Char('x'))),
+              Qt::AlignLeft | Qt::AlignVCenter);
 }
