@@ -74,6 +74,7 @@ TFrameAddMQTTChannelScreen::TFrameAddMQTTChannelScreen(QWidget* owner, const MQT
     : QFrame(owner)
     , m_sources(sources)
     , m_decimalsAllowed(channel.DecimalsAllowed)
+    , m_keptDecimals(channel.Decimals)
 {
     BuildControls();
     SetTexts(false);
@@ -84,9 +85,9 @@ TFrameAddMQTTChannelScreen::TFrameAddMQTTChannelScreen(QWidget* owner, const MQT
     }
     edtRegister->setText(QString::number(channel.Register));
     cbType->setCurrentIndex(channel.SendingType == 0 ? 0 : 1);
-    cbOutputFormat->setCurrentIndex(channel.OutputFormat >= 0 && channel.OutputFormat < cbOutputFormat->count()
-                                        ? channel.OutputFormat
-                                        : 0);
+    cbOutputFormat->setCurrentIndex(
+        channel.OutputFormat >= 0 && channel.OutputFormat < cbOutputFormat->count() ? channel.OutputFormat
+                                                                                    : 0);
     cbOutputDppo->setCurrentIndex(std::clamp(channel.Decimals - 1, 0, 2));
     cbOutputFormatItemClick(cbOutputFormat->currentIndex());
     if (cbRegsDefault->count() > 0) {
@@ -167,13 +168,15 @@ void TFrameAddMQTTChannelScreen::BuildControls()
     addRow(lblSource, QStringLiteral("lblSource"), cbSource, pnlSource, QStringLiteral("pnlSource"));
     cbRegsDefault = new QComboBox(this);
     cbRegsDefault->setObjectName(QStringLiteral("cbRegsDefault"));
-    addRow(lblRegsDefault, QStringLiteral("lblRegsDefault"), cbRegsDefault, pnlRegsDefault, QStringLiteral("pnlRegsDefault"));
+    addRow(lblRegsDefault, QStringLiteral("lblRegsDefault"), cbRegsDefault, pnlRegsDefault,
+           QStringLiteral("pnlRegsDefault"));
     edtRegister = new QLineEdit(this);
     edtRegister->setObjectName(QStringLiteral("edtRegister"));
     edtRegister->setMaxLength(5);
     edtRegister->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), edtRegister));
-    addRow(lblRegister, QStringLiteral("lblRegister"), edtRegister, pnlRegister, QStringLiteral("pnlRegister"));
+    addRow(lblRegister, QStringLiteral("lblRegister"), edtRegister, pnlRegister,
+           QStringLiteral("pnlRegister"));
     cbType = new QComboBox(this);
     cbType->setObjectName(QStringLiteral("cbType"));
     addRow(lblType, QStringLiteral("lblType"), cbType, pnlType, QStringLiteral("pnlType"));
@@ -182,11 +185,13 @@ void TFrameAddMQTTChannelScreen::BuildControls()
     for (int format = 0; format < 5; ++format) {
         cbOutputFormat->addItem(CMqttChannels::OutputFormatName(format));
     }
-    addRow(lblOutputFormat, QStringLiteral("lblOutputFormat"), cbOutputFormat, pnlOutputFormat, QStringLiteral("pnlOutputFormat"));
+    addRow(lblOutputFormat, QStringLiteral("lblOutputFormat"), cbOutputFormat, pnlOutputFormat,
+           QStringLiteral("pnlOutputFormat"));
     cbOutputDppo = new QComboBox(this);
     cbOutputDppo->setObjectName(QStringLiteral("cbOutputDppo"));
     cbOutputDppo->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
-    addRow(lblOutputDppo, QStringLiteral("lblOutputDppo"), cbOutputDppo, pnlOutputDppo, QStringLiteral("pnlOutputDppo"));
+    addRow(lblOutputDppo, QStringLiteral("lblOutputDppo"), cbOutputDppo, pnlOutputDppo,
+           QStringLiteral("pnlOutputDppo"));
     lblOutputDppo->hide();
     cbOutputDppo->hide();
     pnlOutputDppo->hide();
@@ -210,7 +215,8 @@ void TFrameAddMQTTChannelScreen::BuildControls()
     connect(edtRegister, &QLineEdit::textChanged, this, &TFrameAddMQTTChannelScreen::edtRegisterChange);
     connect(cbSource, &QComboBox::activated, this, &TFrameAddMQTTChannelScreen::cbSourceItemClick);
     connect(cbRegsDefault, &QComboBox::activated, this, &TFrameAddMQTTChannelScreen::cbRegsDefaultItemClick);
-    connect(cbOutputFormat, &QComboBox::activated, this, &TFrameAddMQTTChannelScreen::cbOutputFormatItemClick);
+    connect(cbOutputFormat, &QComboBox::activated, this,
+            &TFrameAddMQTTChannelScreen::cbOutputFormatItemClick);
     connect(btnApply, &QPushButton::clicked, this, &TFrameAddMQTTChannelScreen::btnApplyClick);
     connect(btnCancel, &QPushButton::clicked, this, &TFrameAddMQTTChannelScreen::btnCancelClick);
 }
@@ -344,7 +350,10 @@ void TFrameAddMQTTChannelScreen::btnApplyClick()
     channel.InputFormat = 0;
     channel.OutputFormat = std::max(0, cbOutputFormat->currentIndex());
     channel.DefaultVariable = cbRegsDefault->currentIndex();
-    channel.Decimals = cbOutputDppo->currentIndex() + 1;
+    // The decimals list starts at 1: a channel whose decimals the user cannot see keeps what the device
+    // holds (0 included), or changing its tag would rewrite its output format too.
+    channel.Decimals =
+        m_keptDecimals >= 0 && !IsDecimalsRowShown() ? m_keptDecimals : cbOutputDppo->currentIndex() + 1;
     if (m_screen != nullptr) {
         m_screen->UpdateMqttChannel(m_tag, channel);
         m_screen->CloseAuxForm();

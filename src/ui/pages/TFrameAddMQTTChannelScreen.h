@@ -86,5 +86,7 @@ private:
     TPopupEditorOwner* m_screen = nullptr;
     SharedList<SourceChannelMQTT> m_sources;
     bool m_decimalsAllowed = false;
+    /// An existing channel's decimals, kept while its decimals row is not shown; -1 for a new channel.
+    int m_keptDecimals = -1;
     int m_tag = 0;
 };

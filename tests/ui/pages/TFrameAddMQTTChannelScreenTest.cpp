@@ -14,17 +14,15 @@
 #include <gtest/gtest.h>
 
 #include "DescriptionDevice.h"
-#include "support/DialogAnswer.h"
 #include "logic/CRegisterLookup.h"
 #include "model/CRegisterValueCache.h"
-#include "model/Register.h"
-#include "model/RegisterInformation.h"
 #include "model/Register.h"
 #include "model/RegisterInformation.h"
 #include "model/readers/CDescriptionsController.h"
 #include "model/readers/CDeviceDescriptionController.h"
 #include "services/CConfigurationController.h"
 #include "services/MemoryPasswordStore.h"
+#include "support/DialogAnswer.h"
 #include "ui/pages/TFrameAddOrDeleteChannel.h"
 #include "ui/pages/TFrameMQTTChannel.h"
 #include "ui/pages/TFrameMQTTChannelList.h"
@@ -63,7 +61,10 @@ public:
         index = channelIndex;
         edited = channel;
     }
-    void ShowNewMqttChannelEditor(int channelIndex, const CustomProperties&) override { newAt.append(channelIndex); }
+    void ShowNewMqttChannelEditor(int channelIndex, const CustomProperties&) override
+    {
+        newAt.append(channelIndex);
+    }
 
     int index = -1;
     int closes = 0;
@@ -89,11 +90,13 @@ protected:
             if (device->GetAbout().GetProductName() != QLatin1String("KG100")) {
                 continue;
             }
-            ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device), CConfigurationController::kConfigOk);
+            ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device),
+                      CConfigurationController::kConfigOk);
             const auto categories = CDescriptionsController::GetInterfaceStructure(*device).GetCategories();
             for (const auto& category : std::as_const(*categories)) {
                 for (const auto& screen : std::as_const(*category->GetScreens())) {
-                    if (screen->GetCustomProperties().GetCustomScreenType() == QLatin1String("MQTTCHANNELS")) {
+                    if (screen->GetCustomProperties().GetCustomScreenType() ==
+                        QLatin1String("MQTTCHANNELS")) {
                         properties = screen->GetCustomProperties();
                     }
                 }
@@ -243,6 +246,48 @@ TEST_F(TFrameAddMQTTChannelScreenTest, ApplyHandsTheChannelOverAndRefusesAddress
     EXPECT_EQ(channel.Decimals, 2);
     // Nothing reaches the cache from the editor.
     EXPECT_EQ(RL::GetValue(CMqttChannels::ChannelRegister(properties.GetMQTTVarScr(), 4, 0)), 0);
+}
+
+TEST_F(TFrameAddMQTTChannelScreenTest, AnExistingChannelKeepsTheDecimalsItsFormatDoesNotShow)
+{
+    const struct
+    {
+        int format;
+        int decimals;
+        int chosenFormat; ///< -1: left as it was
+        int chosenDecimalsItem;
+        int applied;
+    } rows[] = {
+        {0, 0, -1, -1, 0}, // an Int16 channel whose tag is edited keeps decimals 0
+        {1, 3, -1, -1, 3}, // and a Uint16 one its 3
+        {2, 2, -1, -1, 2}, // a Float shows its decimals and sends them
+        {2, 2, -1, 2, 3},  // a Float whose decimals were chosen sends the choice
+        {0, 0, 2, 0, 1},   // an Int16 turned Float sends the decimals it now shows
+    };
+    for (const auto& row : rows) {
+        MQTT_Channel channel;
+        channel.Tag = QStringLiteral("line_pressure");
+        channel.Source = 0;
+        channel.Register = 12;
+        channel.OutputFormat = row.format;
+        channel.Decimals = row.decimals;
+        channel.DecimalsAllowed = true;
+        TFrameAddMQTTChannelScreen editor(nullptr, channel, properties.GetSources());
+        editor.SetConfigurationScreen(&owner);
+        editor.edtTag->setText(QStringLiteral("line_pressure_2"));
+        if (row.chosenFormat >= 0) {
+            editor.cbOutputFormat->setCurrentIndex(row.chosenFormat);
+            editor.cbOutputFormatItemClick(row.chosenFormat);
+        }
+        if (row.chosenDecimalsItem >= 0) {
+            editor.cbOutputDppo->setCurrentIndex(row.chosenDecimalsItem);
+        }
+        owner.applied.clear();
+        editor.btnApply->click();
+        ASSERT_EQ(owner.applied.size(), 1) << row.format << '/' << row.decimals;
+        EXPECT_EQ(owner.applied.first().Decimals, row.applied) << row.format << '/' << row.decimals;
+        EXPECT_EQ(owner.applied.first().Tag, QStringLiteral("line_pressure_2"));
+    }
 }
 
 TEST_F(TFrameAddMQTTChannelScreenTest, AnExistingChannelOutsideTheSourcesListIsCustom)
