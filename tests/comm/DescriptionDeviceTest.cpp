@@ -9,8 +9,8 @@
 #include "comm/ModbusFrame.h"
 #include "logic/CComposedRegisters.h"
 #include "logic/CConstraintChecks.h"
-#include "logic/CRegisterLookup.h"
 #include "logic/COptionLists.h"
+#include "logic/CRegisterLookup.h"
 #include "logic/CStatementEvaluation.h"
 #include "logic/CValueToText.h"
 #include "model/CRegisterValueCache.h"
@@ -401,6 +401,8 @@ const TFieldTextCase kFieldTextCases[] = {
     {"ThirdChannelTag", "KG100.kdd", "VR_MQTT_TAG_3_EXT_MOD_0", "tank_level"},
     {"FreeChannelTag", "KG100.kdd", "VR_MQTT_TAG_4_EXT_MOD_0", ""},
     {"ChannelsInUse", "KG100.kdd", "HR_MQTT_NUM_CH_EXT_MOD_0", "3"},
+    {"ChannelInUseSends", "KG100.kdd", "HR_MQTT_CTRL_3_EXT_MOD_0", "256"},
+    {"FreeChannelSendsNothing", "KG100.kdd", "HR_MQTT_CTRL_4_EXT_MOD_0", "0"},
     {"TransmitterTag", "KT210_KDD.json", "VR_TAG", "TT-101"},
 };
 
@@ -470,8 +472,8 @@ TEST_P(SeedTest, ASeedGivesItsRegisterTheValueOrIsRefusedWithItsReason)
     }
     ASSERT_TRUE(built) << error.toStdString();
     Served device;
-    ASSERT_TRUE(device.Start(Shipped(QStringLiteral("KG100.kdd")), SimLink::Medium::ModbusTcp, {},
-                             options.seeds));
+    ASSERT_TRUE(
+        device.Start(Shipped(QStringLiteral("KG100.kdd")), SimLink::Medium::ModbusTcp, {}, options.seeds));
     ReadWhole(device.description);
     const QString id = QLatin1String(row.id);
     const QString value = QLatin1String(row.value);

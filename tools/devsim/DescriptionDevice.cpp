@@ -40,6 +40,8 @@ const QStringList kChannelTags = {QStringLiteral("boiler_temp"), QStringLiteral(
                                   QStringLiteral("tank_level")};
 // Marks the register that holds how many channels of a gateway are in use.
 constexpr char kChannelCountMark[] = "MQTT_NUM_CH";
+// A channel in use sends periodically (1 in the high byte; 0 there is no sending type) from source 0.
+constexpr int64_t kChannelInUseControl = 0x0100;
 
 QString SlotName(const QString& identifier, int slot)
 {
@@ -383,6 +385,12 @@ void FillComposedTexts(const QList<std::shared_ptr<CRegister>>& registers)
         const QString identifier = information ? information->GetUniqueIdentifier() : QString();
         if (identifier.contains(QLatin1String(kChannelCountMark))) {
             RL::SetValue(identifier, tagsOfModule.value(ModuleSuffix(identifier)));
+        }
+        static const QRegularExpression kControl(QStringLiteral("^HR_MQTT_CTRL_(\\d+)"));
+        const QRegularExpressionMatch control = kControl.match(identifier);
+        if (control.hasMatch() &&
+            control.captured(1).toInt() <= tagsOfModule.value(ModuleSuffix(identifier))) {
+            RL::SetValue(identifier, kChannelInUseControl);
         }
     }
 }

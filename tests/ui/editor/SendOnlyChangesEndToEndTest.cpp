@@ -3,6 +3,7 @@
 // and a send writes what the user changed and nothing else. Nothing changed: nothing is written and the
 // user is told so. One value typed: that register alone (with whatever its rules changed). Texts and
 // addresses typed: exactly their words, and a new read shows them as typed.
+#include <QtCore/QSet>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -297,7 +298,6 @@ TEST_P(SendTypedTextsEndToEndTest, TypedTextsAndAddressesWriteTheirWordsAndReadB
     }
     const QMap<int, int> changed = ChangedSinceRead();
     ASSERT_FALSE(changed.isEmpty());
-
     EXPECT_EQ(Send(*screen), CTranslationController::GetText(kTextWritten));
     EXPECT_EQ(WrittenWords(), changed);
 
@@ -342,6 +342,19 @@ TEST_P(SendChannelTagEndToEndTest, AnEditedChannelTagWritesItsWordsAlone)
     ASSERT_TRUE(edit->Finished());
     const QMap<int, int> changed = ChangedSinceRead();
     ASSERT_FALSE(changed.isEmpty());
+    // Only the words of the tag: the channel's register, sending type and formats stay as the device has
+    // them.
+    auto tag = MakeSharedList<RegisterIdentification>();
+    tag->append(std::make_shared<RegisterIdentification>(
+        CMqttChannels::ChannelRegister(properties.GetMQTTVarTags(), 2, 0)));
+    QSet<int> tagWords;
+    const auto components = RL::GetCompositionRegisters(tag);
+    for (const auto& component : std::as_const(*components)) {
+        tagWords.insert(RL::FindRegister(component->GetUniqueIdentifier())->GetInformation()->GetAddress());
+    }
+    for (auto word = changed.cbegin(); word != changed.cend(); ++word) {
+        EXPECT_TRUE(tagWords.contains(word.key())) << "address " << word.key() << " changed by a tag edit";
+    }
 
     EXPECT_EQ(Send(*screen), CTranslationController::GetText(kTextWritten));
     EXPECT_EQ(WrittenWords(), changed);
