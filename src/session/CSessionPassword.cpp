@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "logic/CRegisterLookup.h"
 #include "model/Device.h"
 #include "model/RegisterIdentification.h"
 #include "services/CConfigurationController.h"
@@ -19,7 +20,7 @@ CSessionPassword::CSessionPassword(const QString& accepted)
     m_session = CConfigurationController::GetPassword();
 }
 
-void CSessionPassword::KeepDevicePassword(const SharedList<RegisterIdentification>& sent)
+void CSessionPassword::KeepDevicePassword(const SharedList<RegisterIdentification>& sent, bool offline)
 {
     bool storedNumeric = false;
     bool sessionNumeric = false;
@@ -28,11 +29,26 @@ void CSessionPassword::KeepDevicePassword(const SharedList<RegisterIdentificatio
     const bool listed = std::any_of(sent->cbegin(), sent->cend(), [this](const auto& entry) {
         return entry->GetUniqueIdentifier() == m_passwordRegister;
     });
-    if (storedNumeric && sessionNumeric && stored != session && listed && !m_passwordRegister.isEmpty() &&
-        CRegistersLogicController::GetValue(m_passwordRegister) == stored) {
-        m_restoreValue = stored;
+    if (!listed || m_passwordRegister.isEmpty() || !sessionNumeric) {
+        return;
+    }
+    const int64_t held = CRegistersLogicController::GetValue(m_passwordRegister);
+    const bool storedOne = storedNumeric && stored != session && held == stored;
+    if (storedOne || (offline && held != session && IsDescriptionDefault(held))) {
+        m_restoreValue = held;
         CRegistersLogicController::SetValue(m_passwordRegister, session);
     }
+}
+
+bool CSessionPassword::IsDescriptionDefault(int64_t value) const
+{
+    const auto reg = CRegistersLogicController::FindRegister(m_passwordRegister);
+    if (!reg || !reg->GetInformation()) {
+        return false;
+    }
+    bool numeric = false;
+    const qlonglong defaultValue = reg->GetInformation()->GetDefaultValue().trimmed().toLongLong(&numeric);
+    return numeric && value == defaultValue;
 }
 
 CSessionPassword::~CSessionPassword()

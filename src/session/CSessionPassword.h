@@ -22,10 +22,14 @@ public:
     CSessionPassword& operator=(const CSessionPassword&) = delete;
 
     /// The password register holds the stored password when the description was made current: sent
-    /// so, it would give the device the preference's password in place of the one just accepted.
-    void KeepDevicePassword(const SharedList<RegisterIdentification>& sent);
+    /// so, it would give the device the preference's password in place of the one just accepted. A
+    /// configuration made without a device (`offline`) whose password register still holds the
+    /// description's default was given no password: the device keeps the one just accepted too.
+    void KeepDevicePassword(const SharedList<RegisterIdentification>& sent, bool offline);
 
 private:
+    bool IsDescriptionDefault(int64_t value) const;
+
     QString m_stored;
     QString m_session;
     QString m_passwordRegister;

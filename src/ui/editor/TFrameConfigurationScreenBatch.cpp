@@ -144,7 +144,7 @@ public:
         m_previousAccepted = m_screen.acceptedPassword;
         m_screen.acceptedPassword = password;
         m_sessionPassword = std::make_unique<CSessionPassword>(password);
-        m_sessionPassword->KeepDevicePassword(m_registers);
+        m_sessionPassword->KeepDevicePassword(m_registers, m_screen.IsOfflineScreen());
         if (!m_device.HasRack()) {
             m_page.WriteSingleWriteRegisters(m_registers, true);
         } else {

@@ -64,7 +64,7 @@ void TFrameListConfiguration::SendToDevice()
     const Device device = CConfigurationController::GetCurrentDevice();
     const bool offline = m_host->IsOfflineScreen();
     const SharedList<RegisterIdentification> registers = CSendList::CollectRegistersToSend(device, offline);
-    sessionPassword.KeepDevicePassword(registers);
+    sessionPassword.KeepDevicePassword(registers, offline);
     bool written = false;
     // The registers of a module reached through its blocks are no registers of the device's own list:
     // their edits alone are something to send.

@@ -66,7 +66,7 @@ struct TBatchDevice
     QString model = QStringLiteral("KC480");
     uint16_t password = kBatchPassword;
     bool passwordUnreadable = false;
-    bool sessionRefused = false; // its open-session register takes no write
+    bool sessionRefused = false;    // its open-session register takes no write
     bool takesAddressAtOnce = true; // answers at a new bus address from the write of it on
 };
 
@@ -587,3 +587,35 @@ const TUsageCase kUsageCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Feedback, BatchSendUsageTest, ::testing::ValuesIn(kUsageCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A configuration made without a device holds the description's default in its password register: the
+// batch writes it, and every device keeps the password it has.
+TEST_F(BatchSendOverTcpTest, ANewConfigurationLeavesEachDevicesPasswordAsItIs)
+{
+    Serve({TBatchDevice(), TBatchDevice()}, SimLink::Medium::ModbusTcp);
+    RL::ClearValues();
+    FillDefaults(*m_device);
+    const QString tolerance = QStringLiteral("HR_PROG_TOLERANCE");
+    RL::SetValue(tolerance, 7);
+    m_screen = std::make_unique<TFrameConfigurationScreen>(nullptr, QStringList(), true);
+    m_screen->LoadDevice();
+    m_screen->SetPageEventsEnabled(true);
+    m_screen->resize(1135, 600);
+    m_screen->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
+    auto second = NextDeviceConfirmed();
+    auto end = BatchEndedAtNext();
+    EXPECT_EQ(Send(CBatchSend::kModeNoAddress, true), End::NextCancelled);
+    EXPECT_TRUE(end->Finished());
+    const int toleranceAddress = AddressOf(tolerance);
+    for (int device = 0; device < 2; ++device) {
+        SCOPED_TRACE(device);
+        EXPECT_EQ(m_simulators.at(static_cast<size_t>(device))->Password(), kBatchPassword);
+        EXPECT_EQ(m_simulators.at(static_cast<size_t>(device))
+                      ->Registers()
+                      .Holding(static_cast<uint16_t>(toleranceAddress))
+                      .value_or(0),
+                  7);
+        EXPECT_FALSE(SessionOpen(device));
+    }
+}
