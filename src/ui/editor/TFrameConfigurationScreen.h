@@ -238,7 +238,7 @@ public:
     QString AcceptedPassword() const override { return acceptedPassword; }
     /// The module sessions and the device's session around a send; 0 when they are open.
     int OpenModuleSessions() override;
-    void CloseModuleSessions() override;
+    int CloseModuleSessions() override;
     int WriteModuleBlocks(bool offline) override;
     bool HasModuleBlockChanges(bool offline) const override;
     void EditModules() override;

@@ -180,14 +180,25 @@ public:
     void CloseSessions(std::optional<int> busAddress) override
     {
         const ParametersCommunication line = CConfigurationController::GetCommunicationParameters();
-        if (busAddress) {
+        bool ended = false;
+        if (busAddress && *busAddress != line.Address) {
             ParametersCommunication moved = line;
             moved.Address = *busAddress;
             CConfigurationController::SetCommunicationParameters(moved);
+            ended = m_screen.CloseModuleSessions() == 0;
+            // The next device of the batch is expected at the line's own address.
+            CConfigurationController::SetCommunicationParameters(line);
+            if (!ended) {
+                // A device that takes its new address only once its session ends still answers at
+                // the old one.
+                m_screen.LogLine(QStringLiteral("Session end not answered at address %1; ending it at %2")
+                                     .arg(*busAddress)
+                                     .arg(line.Address));
+            }
         }
-        m_screen.CloseModuleSessions();
-        // The next device of the batch is expected at the line's own address.
-        CConfigurationController::SetCommunicationParameters(line);
+        if (!ended) {
+            (void)m_screen.CloseModuleSessions();
+        }
         m_sessionPassword.reset();
         m_screen.acceptedPassword = m_previousAccepted;
     }

@@ -177,9 +177,9 @@ int TFrameConfigurationScreen::OpenModuleSessions()
     return CModuleSessions::OpenModuleSessions(SessionContext());
 }
 
-void TFrameConfigurationScreen::CloseModuleSessions()
+int TFrameConfigurationScreen::CloseModuleSessions()
 {
-    (void)CModuleSessions::CloseModuleSessions(SessionContext());
+    return CModuleSessions::CloseModuleSessions(SessionContext());
 }
 
 int TFrameConfigurationScreen::WriteModuleBlocks(bool offline)

@@ -42,7 +42,8 @@ public:
     /// The password the last gate accepted (the stored one when it asked none).
     virtual QString AcceptedPassword() const = 0;
     virtual int OpenModuleSessions() = 0;
-    virtual void CloseModuleSessions() = 0;
+    /// 0, or the result code of the session end that failed.
+    virtual int CloseModuleSessions() = 0;
     /// After the device's own registers of a rack device: the register blocks of the plugged modules.
     /// 0, or the result code of the block that failed.
     virtual int WriteModuleBlocks(bool offline)

@@ -75,7 +75,7 @@ void TFrameListConfiguration::SendToDevice()
         WriteSingleWriteRegisters(registers, offline);
         written = WriteRegisters(registers, true, offline);
     }
-    m_host->CloseModuleSessions();
+    (void)m_host->CloseModuleSessions();
     m_host->SetPageBusy(false, QString());
     if (written && CSendList::ReturnsAfterSend(device)) {
         m_host->ReturnAfterSend();

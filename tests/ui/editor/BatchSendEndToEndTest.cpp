@@ -619,3 +619,26 @@ TEST_F(BatchSendOverTcpTest, ANewConfigurationLeavesEachDevicesPasswordAsItIs)
         EXPECT_FALSE(SessionOpen(device));
     }
 }
+
+// A device that takes its new address only when its session ends still answers the end at the old one.
+TEST_F(BatchSendOverTcpTest, ADeviceThatKeepsItsAddressUntilTheEndHasItsSessionEndedAtTheOldOne)
+{
+    TBatchDevice later;
+    later.takesAddressAtOnce = false;
+    Serve({later, later}, SimLink::Medium::ModbusTcp);
+    auto second = NextDeviceConfirmed();
+    auto end = BatchEndedAtNext();
+    EXPECT_EQ(Send(CBatchSend::kModeRange, true, {5, 7}), End::NextCancelled);
+    EXPECT_TRUE(end->Finished());
+    const int openSession =
+        AddressOf(m_device->GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier());
+    for (int device = 0; device < 2; ++device) {
+        SCOPED_TRACE(device);
+        EXPECT_FALSE(SessionOpen(device));
+        const QList<SimWrite> writes = WritesOf(device);
+        ASSERT_FALSE(writes.isEmpty());
+        EXPECT_EQ(writes.last().address, openSession);
+        EXPECT_EQ(writes.last().unit, 1);
+        EXPECT_EQ(BusAddressOf(device), device == 0 ? 5 : 7);
+    }
+}
