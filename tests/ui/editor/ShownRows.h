@@ -16,10 +16,10 @@
 #include "ui/pages/TFrameResourcesConfiguration.h"
 #include "ui/pages/TFrameScreenPager.h"
 
-/// Calls `visit` for every row of every visible list page of both pagers, each page selected (and so
-/// shown) while its rows are visited.
-inline void ForEachShownRow(TFrameConfigurationScreen& screen,
-                            const std::function<void(TFrameRegisterList&)>& visit)
+/// Calls `visit` for every visible list page of both pagers, each selected (and so shown) first; a
+/// visit that answers false ends the walk.
+inline void ForEachShownPage(TFrameConfigurationScreen& screen,
+                             const std::function<bool(TFrameListConfiguration&)>& visit)
 {
     for (const int configPage :
          {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
@@ -37,36 +37,39 @@ inline void ForEachShownRow(TFrameConfigurationScreen& screen,
                 ADD_FAILURE() << "list page " << k << " not shown";
                 continue;
             }
-            for (int i = 0; i < page->RowCount(); ++i) {
-                visit(*page->Row(i));
+            if (!visit(*page)) {
+                return;
             }
         }
     }
 }
 
+/// Calls `visit` for every row of every visible list page of both pagers, each page selected (and so
+/// shown) while its rows are visited.
+inline void ForEachShownRow(TFrameConfigurationScreen& screen,
+                            const std::function<void(TFrameRegisterList&)>& visit)
+{
+    ForEachShownPage(screen, [&](TFrameListConfiguration& page) {
+        for (int i = 0; i < page.RowCount(); ++i) {
+            visit(*page.Row(i));
+        }
+        return true;
+    });
+}
+
 /// Shows the list page that holds the register and returns its row; null when no page shows it.
 inline TFrameRegisterList* ShowRow(TFrameConfigurationScreen& screen, const QString& id)
 {
-    for (const int configPage :
-         {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
-        screen.SelectConfigPage(configPage);
-        TFrameScreenPager* pager = configPage == TFrameConfigurationScreen::kResourcesPage
-                                       ? static_cast<TFrameScreenPager*>(screen.ResourcesPage())
-                                       : static_cast<TFrameScreenPager*>(screen.CyclesPage());
-        for (int k = 0; k < pager->listPages.size(); ++k) {
-            if (!pager->Page(k).tabVisible) {
-                continue;
-            }
-            screen.tabPagerButtons->setCurrentIndex(k);
-            TFrameListConfiguration* page = screen.CurrentListPage();
-            for (int i = 0; page != nullptr && i < page->RowCount(); ++i) {
-                if (page->RowRegisterId(i) == id) {
-                    return page->Row(i);
-                }
+    TFrameRegisterList* found = nullptr;
+    ForEachShownPage(screen, [&](TFrameListConfiguration& page) {
+        for (int i = 0; i < page.RowCount() && found == nullptr; ++i) {
+            if (page.RowRegisterId(i) == id) {
+                found = page.Row(i);
             }
         }
-    }
-    return nullptr;
+        return found == nullptr;
+    });
+    return found;
 }
 
 /// Types the text into the row's edit as a user does and leaves it with Enter.
