@@ -1,9 +1,13 @@
 #include "session/CConfigurationFileReader.h"
 
+#include <algorithm>
 #include <limits>
+
+#include <QtCore/QFile>
 
 #include "model/CRegisterValueCache.h"
 #include "services/IniFile.h"
+#include "session/CConfigurationFileWriter.h"
 
 namespace CConfigurationFileReader {
 namespace {
@@ -15,6 +19,18 @@ const QString kHardwareType = QStringLiteral("HARDWARE TYPE");
 const QString kHardwareTypeRegister = QStringLiteral("HR_HTYP");
 const QString kModuleIdKey = QStringLiteral("MOD_ID_EXT_MOD_");
 const QString kModuleVersionKey = QStringLiteral("MOD_FW_VERSION_EXT_MOD_");
+const QString kModuleMark = QStringLiteral("_EXT_MOD_");
+const QString kRackIdKey = QStringLiteral("HR_ID_EXT_MOD_");
+const QString kRackVersionKey = QStringLiteral("HR_FW_VERSION_EXT_MOD_");
+// Names shown in the log line of a file refused for missing registers.
+constexpr qsizetype kMissingNamesLogged = 5;
+
+void LogLine(QStringList* logLines, const QString& line)
+{
+    if (logLines != nullptr) {
+        *logLines << line;
+    }
+}
 
 void NotANumber(const QString& section, const QString& key, QStringList* logLines)
 {
@@ -64,9 +80,13 @@ void ReadModuleSections(const IniFile& file, const Device& model, LoadedConfigur
             if (!value) {
                 continue;
             }
-            if (key.contains(kModuleIdKey)) {
+            // The rack reads a plugged module's identity from HR_ID and HR_FW_VERSION of its slot, and
+            // this writer saves them under those names.
+            if (key.contains(kModuleIdKey) ||
+                key.compare(kRackIdKey + QString::number(slot), Qt::CaseInsensitive) == 0) {
                 identifier = *value;
-            } else if (key.contains(kModuleVersionKey)) {
+            } else if (key.contains(kModuleVersionKey) ||
+                       key.compare(kRackVersionKey + QString::number(slot), Qt::CaseInsensitive) == 0) {
                 version = *value;
             }
         }
@@ -146,12 +166,79 @@ std::optional<Device> FindByIdentifier(const SharedList<Device>& catalogue, int3
     return std::nullopt;
 }
 
+bool EndsInsideALine(const QByteArray& bytes)
+{
+    if (bytes.isEmpty()) {
+        return false;
+    }
+    // A file cut where its blocks were not yet written reads back as zeros.
+    if (bytes.contains('\0')) {
+        return true;
+    }
+    // Every line of the format ends with a line end; a lone CR still closes a whole line.
+    if (!bytes.endsWith('\n') && !bytes.endsWith('\r')) {
+        return true;
+    }
+    QByteArray text = bytes;
+    while (!text.isEmpty() && (text.endsWith('\n') || text.endsWith('\r'))) {
+        text.chop(1);
+    }
+    const qsizetype lineStart = std::max(text.lastIndexOf('\n'), text.lastIndexOf('\r')) + 1;
+    const QByteArray last = text.mid(lineStart).trimmed();
+    if (last.isEmpty() || last.startsWith(';')) {
+        return false;
+    }
+    if (last.startsWith('[')) {
+        return !last.contains(']');
+    }
+    return last.indexOf('=') <= 0;
+}
+
+QStringList MissingWrittenRegisters(const IniFile& file, const Device& description)
+{
+    if (file.SectionExists(kRegisters) ||
+        (file.SectionExists(kWritable) && file.SectionExists(kNotWritable))) {
+        return {};
+    }
+    const DeviceIdentification identification = description.GetIdentification();
+    const FileIdentity identity = ReadIdentity(file);
+    if (identity.id != identification.GetDeviceIdentifier() ||
+        identity.firmware != identification.GetFirmwareVersion() ||
+        identity.hardware != identification.GetHardwareVersion() ||
+        identity.version != identification.GetVersion()) {
+        return {};
+    }
+    const SharedList<CRegister> registers = description.GetDeviceRegisters().GetRegisters();
+    if (!registers) {
+        return {};
+    }
+    const QString password = description.GetDeviceRegisters().GetProtectionRegisters().GetAutentication();
+    QStringList missing;
+    for (const std::shared_ptr<CRegister>& reg : *registers) {
+        const QString identifier = reg->GetInformation()->GetUniqueIdentifier();
+        if (identifier.isEmpty() || identifier == password || identifier.contains(kModuleMark)) {
+            continue;
+        }
+        if (!file.ValueExists(kWritable, identifier) && !file.ValueExists(kNotWritable, identifier)) {
+            missing << identifier;
+        }
+    }
+    return missing;
+}
+
 int LoadConfiguration(const QString& path, const SharedList<Device>& catalogue, LoadedConfiguration* loaded,
                       QStringList* logLines)
 {
     const IniFile file(path);
     if (!IsReadableLayout(file)) {
         return kReadLayoutRefused;
+    }
+    QFile raw(path);
+    if (raw.open(QIODevice::ReadOnly) && EndsInsideALine(raw.readAll())) {
+        LogLine(logLines, QStringLiteral("Configuration file: %1 ends inside a line; it was cut short and "
+                                         "is not opened.")
+                              .arg(path));
+        return kReadCutShort;
     }
     const FileIdentity identity = ReadIdentity(file);
     std::optional<Device> device =
@@ -165,6 +252,19 @@ int LoadConfiguration(const QString& path, const SharedList<Device>& catalogue, 
                              .arg(identity.hardware);
         }
         return kReadNoModel;
+    }
+    const QStringList missing = MissingWrittenRegisters(file, *device);
+    if (!missing.isEmpty()) {
+        QString names = missing.mid(0, kMissingNamesLogged).join(QStringLiteral(", "));
+        if (missing.size() > kMissingNamesLogged) {
+            names += QStringLiteral(", …");
+        }
+        LogLine(logLines, QStringLiteral("Configuration file: %1 lacks %2 registers its writer always writes "
+                                         "(%3); it was cut short and is not opened.")
+                              .arg(path)
+                              .arg(missing.size())
+                              .arg(names));
+        return kReadCutShort;
     }
     LoadedConfiguration result;
     result.device = *device;
@@ -183,7 +283,15 @@ int LoadConfiguration(const QString& path, const SharedList<Device>& catalogue, 
             ReadModuleSections(file, *model, &result, logLines);
         }
     }
-    if (file.ValueExists(kDevice, kHardwareType)) {
+    // Files of a rack model without the hardware-set registers took HARDWARE TYPE from those absent
+    // registers (-1); HR_HTYP of the register section is the model's own.
+    const bool keepSectionType =
+        device->HasRack() && !CConfigurationFileWriter::HasHardwareSetRegisters(*device) &&
+        CRegistersLogicController::GetValue(kHardwareTypeRegister) != CRegistersLogicController::NoValue;
+    if (keepSectionType) {
+        CRegistersLogicController::SetReadValue(kHardwareTypeRegister,
+                                                CRegistersLogicController::GetValue(kHardwareTypeRegister));
+    } else if (file.ValueExists(kDevice, kHardwareType)) {
         if (const std::optional<int32_t> hardwareType = ReadNumber(file, kDevice, kHardwareType)) {
             CRegistersLogicController::SetValue(kHardwareTypeRegister, *hardwareType);
             CRegistersLogicController::SetReadValue(kHardwareTypeRegister, *hardwareType);

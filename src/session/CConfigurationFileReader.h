@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -19,6 +20,7 @@ namespace CConfigurationFileReader {
 inline constexpr int kReadOk = 0;
 inline constexpr int kReadLayoutRefused = 1; // DEVICE keys or register sections missing
 inline constexpr int kReadNoModel = 2;       // no catalogued description matches the identity
+inline constexpr int kReadCutShort = 3;      // the file shows that it ends before its writer finished it
 
 /// The identity of the DEVICE section; a key that is missing or not a number reads as -1.
 struct FileIdentity
@@ -61,12 +63,26 @@ std::optional<Device> MatchDescription(const SharedList<Device>& catalogue, int3
 /// The first description of the list with that identifier (16-bit), whatever its versions.
 std::optional<Device> FindByIdentifier(const SharedList<Device>& catalogue, int32_t id);
 
+/// Whether the text shows that it was cut: it holds a NUL byte, or its last line has no line end, or
+/// its last line is neither blank, a section line, a comment nor a key line with "=".
+bool EndsInsideALine(const QByteArray& bytes);
+/// The registers of the description that a file of the current layout names in none of its register
+/// sections, when that file cannot have left them out: it has the description's very identity (ID,
+/// FIRMWARE, HARDWARE and VERSION, so it was written from this register list) and only one of the two
+/// register sections. Writers that leave a section out write every register of the list; this writer
+/// always writes both sections. The password register and module registers are not counted. Empty
+/// for any other file.
+QStringList MissingWrittenRegisters(const IniFile& file, const Device& description);
+
 /// Reads the file: checks its layout and finds its description (a refused file changes nothing), then
 /// empties the value cache and stores the file's values: REGISTERS and REGISTERS_WRITABLE as current
 /// and read values, REGISTERS_NOT_WRITABLE as current values, the slot sections "SM1"… of a rack
-/// model as current and read values, and HARDWARE TYPE as the value of HR_HTYP. A value that is not a
-/// number leaves its register without a value, with a line in logLines. The current device is not
-/// changed here.
+/// model as current and read values, and HARDWARE TYPE as the value of HR_HTYP (but not over the
+/// HR_HTYP of a register section for a rack model without the hardware-set registers, whose HARDWARE
+/// TYPE older files took from registers it lacks). A value that is not a number leaves its register
+/// without a value, with a line in logLines. A file that shows it was cut (EndsInsideALine,
+/// MissingWrittenRegisters) is refused with kReadCutShort and a line in logLines, changing nothing.
+/// The current device is not changed here.
 [[nodiscard]] int LoadConfiguration(const QString& path, const SharedList<Device>& catalogue,
                                     LoadedConfiguration* loaded, QStringList* logLines);
 } // namespace CConfigurationFileReader

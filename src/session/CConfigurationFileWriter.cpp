@@ -33,12 +33,27 @@ std::optional<int32_t> RangeValue(int64_t value)
     return static_cast<int32_t>(value);
 }
 
-int32_t HardwareTypeNumber(bool hasRack)
+bool HasHardwareSetRegisters(const Device& device)
+{
+    bool high = false;
+    bool low = false;
+    if (const SharedList<CRegister> registers = device.GetDeviceRegisters().GetRegisters()) {
+        for (const std::shared_ptr<CRegister>& reg : *registers) {
+            const QString identifier = reg->GetInformation()->GetUniqueIdentifier();
+            high = high || identifier == QLatin1String("HR_HW_SET_HI");
+            low = low || identifier == QLatin1String("HR_HW_SET_LO");
+        }
+    }
+    return high && low;
+}
+
+int32_t HardwareTypeNumber(const Device& device)
 {
     const auto value = [](const char* name) {
         return static_cast<uint32_t>(CRegistersLogicController::GetValue(QLatin1String(name)));
     };
-    if (hasRack) {
+    // A rack without the two set registers (KR800) is told apart by HR_HTYP like any other model.
+    if (device.HasRack() && HasHardwareSetRegisters(device)) {
         return static_cast<int32_t>((value("HR_HW_SET_HI") << 16) | value("HR_HW_SET_LO"));
     }
     return static_cast<int32_t>(value("HR_HTYP"));
@@ -64,7 +79,7 @@ int WriteConfigurationFile(const QString& path, const Device& device,
                            const QString& hardwareVariantText, const QString& versionText, QString* error)
 {
     const bool hasRack = device.HasRack();
-    const int32_t hardwareType = HardwareTypeNumber(hasRack);
+    const int32_t hardwareType = HardwareTypeNumber(device);
     IniFile file(path);
     CLogController::LogSeparator();
     CLogController::Log(CTranslationController::GetText(kTextSaving));

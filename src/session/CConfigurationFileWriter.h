@@ -20,8 +20,11 @@ inline constexpr int kWriteFailed = 1; // the file could not be written; the mes
 /// The value written for a register: unchanged when it fits the format's signed 32 bits; nothing (no
 /// key) for a register without a value or a value the format cannot hold.
 std::optional<int32_t> RangeValue(int64_t value);
-/// HARDWARE TYPE: (HR_HW_SET_HI << 16) | HR_HW_SET_LO for a rack model, else HR_HTYP, from the cache.
-int32_t HardwareTypeNumber(bool hasRack);
+/// Whether the description has both registers HR_HW_SET_HI and HR_HW_SET_LO.
+bool HasHardwareSetRegisters(const Device& device);
+/// HARDWARE TYPE: (HR_HW_SET_HI << 16) | HR_HW_SET_LO for a rack model that has those two registers,
+/// else HR_HTYP, from the cache.
+int32_t HardwareTypeNumber(const Device& device);
 /// The section a register goes to: "SM" and the slot number after "_EXT_MOD_" of a module register of
 /// a rack model, else REGISTERS_WRITABLE or REGISTERS_NOT_WRITABLE by the register's writability now.
 QString SectionFor(const QString& uniqueIdentifier, bool hasRack);
@@ -30,8 +33,9 @@ QString AutomaticPath(const Device& device);
 
 /// Writes INFO, DEVICE and the register sections of the device's registers in the list (the password
 /// register left out) into path, keeping other sections of an existing file. Both register sections
-/// are always present, so that the file can be read back whatever the registers' writability. The whole file is written
-/// at once; on failure nothing changes and error receives "Unable to write to <path>". Logs the save.
+/// are always present, so that the file can be read back whatever the registers' writability. The whole file
+/// is written at once; on failure nothing changes and error receives "Unable to write to <path>". Logs the
+/// save.
 [[nodiscard]] int WriteConfigurationFile(const QString& path, const Device& device,
                                          const SharedList<RegisterIdentification>& registers,
                                          const QString& hardwareVariantText, const QString& versionText,

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "FileTestModels.h"
+#include "ServedDescription.h"
+#include "logic/CComposedRegisters.h"
+#include "logic/CValueToText.h"
 #include "model/CRegisterValueCache.h"
 #include "model/RegisterIdentification.h"
 #include "services/CConfigurationController.h"
 #include "services/IniFile.h"
 #include "session/CConfigurationFileReader.h"
+#include "session/CModuleRack.h"
 
 namespace {
 namespace CR = CRegistersLogicController;
@@ -89,9 +93,9 @@ TEST_P(CConfigurationFileWriterRangeTest, ValueReadsBackAsSaved)
     UseDevice(device);
     CR::SetValue(QStringLiteral("HR_SP"), row.value);
     CR::SetValue(QStringLiteral("HR_STATUS"), row.value);
-    ASSERT_EQ(Writer::WriteConfigurationFile(Path("range.orvc"), device, RegisterListOf(device), {}, {},
-                                             nullptr),
-              Writer::kWriteOk);
+    ASSERT_EQ(
+        Writer::WriteConfigurationFile(Path("range.orvc"), device, RegisterListOf(device), {}, {}, nullptr),
+        Writer::kWriteOk);
     const IniFile file(Path("range.orvc"));
     EXPECT_EQ(file.ValueExists(QStringLiteral("REGISTERS_WRITABLE"), QStringLiteral("HR_SP")), row.written);
     EXPECT_EQ(file.ValueExists(QStringLiteral("REGISTERS_NOT_WRITABLE"), QStringLiteral("HR_STATUS")),
@@ -196,6 +200,8 @@ TEST_F(CConfigurationFileWriterTest, RackModelWritesModuleRegistersBySlot)
 {
     auto registers = QList<std::shared_ptr<CRegister>>{
         FileTestModels::MakeRegister(QStringLiteral("HR_HTYP"), true),
+        FileTestModels::MakeRegister(QStringLiteral("HR_HW_SET_HI"), false),
+        FileTestModels::MakeRegister(QStringLiteral("HR_HW_SET_LO"), false),
         FileTestModels::MakeRegister(QStringLiteral("HR_RANGE_EXT_MOD_3"), true),
         FileTestModels::MakeRegister(QStringLiteral("HR_MOD_ID_EXT_MOD_3"), false)};
     const Device rack =
@@ -215,6 +221,218 @@ TEST_F(CConfigurationFileWriterTest, RackModelWritesModuleRegistersBySlot)
     EXPECT_EQ(file.ReadSection(QStringLiteral("REGISTERS_WRITABLE")), QStringList{"HR_HTYP"});
 }
 
+struct THardwareTypeCase
+{
+    const char* name;
+    bool rack;
+    QStringList setRegisters; // the hardware-set registers the model has
+    int expected;
+};
+
+// HR_HTYP holds 7, HR_HW_SET_HI 1 and HR_HW_SET_LO 2: the set registers count only where a rack has both.
+const THardwareTypeCase kHardwareTypeCases[] = {
+    {"RackWithSetRegisters", true, {"HR_HW_SET_HI", "HR_HW_SET_LO"}, 65538},
+    {"RackWithoutSetRegisters", true, {}, 7},
+    {"RackWithHalfTheSetRegisters", true, {"HR_HW_SET_HI"}, 7},
+    {"NoRackWithSetRegisters", false, {"HR_HW_SET_HI", "HR_HW_SET_LO"}, 7},
+};
+
+void PrintTo(const THardwareTypeCase& row, std::ostream* out) { *out << row.name; }
+
+class CConfigurationFileWriterHardwareTypeTest : public CConfigurationFileWriterTest,
+                                                 public ::testing::WithParamInterface<THardwareTypeCase>
+{
+};
+
+TEST_P(CConfigurationFileWriterHardwareTypeTest, HardwareTypeComesFromTheRegistersTheModelHasAndReadsBack)
+{
+    const THardwareTypeCase& row = GetParam();
+    QList<std::shared_ptr<CRegister>> registers = {
+        FileTestModels::MakeRegister(QStringLiteral("HR_HTYP"), false)};
+    for (const QString& name : row.setRegisters) {
+        registers.append(FileTestModels::MakeRegister(name, false));
+    }
+    const Device model = FileTestModels::MakeModel(QStringLiteral("KR8"), 5000, 10, 1, registers,
+                                                   row.rack ? RackDimensions(4, 2) : RackDimensions());
+    UseDevice(model);
+    CR::SetValue(QStringLiteral("HR_HTYP"), 7);
+    CR::SetValue(QStringLiteral("HR_HW_SET_HI"), 1);
+    CR::SetValue(QStringLiteral("HR_HW_SET_LO"), 2);
+    ASSERT_EQ(
+        Writer::WriteConfigurationFile(Path("type.orvc"), model, RegisterListOf(model), {}, {}, nullptr),
+        Writer::kWriteOk);
+    EXPECT_EQ(
+        IniFile(Path("type.orvc")).ReadInteger(QStringLiteral("DEVICE"), QStringLiteral("HARDWARE TYPE"), 0),
+        row.expected);
+
+    CR::ClearValues();
+    auto catalogue = MakeSharedList<Device>();
+    catalogue->append(std::make_shared<Device>(model));
+    ASSERT_EQ(CConfigurationFileReader::LoadConfiguration(Path("type.orvc"), catalogue, nullptr, nullptr),
+              CConfigurationFileReader::kReadOk);
+    EXPECT_EQ(CR::GetValue(QStringLiteral("HR_HTYP")), row.expected);
+    EXPECT_EQ(CR::GetReadValue(QStringLiteral("HR_HTYP")), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, CConfigurationFileWriterHardwareTypeTest,
+                         ::testing::ValuesIn(kHardwareTypeCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct TShippedCase
+{
+    const char* name;
+    const char* product;
+    std::vector<std::pair<int, const char*>> modules; // slot from 1, module product
+};
+
+void PrintTo(const TShippedCase& row, std::ostream* out) { *out << row.name; }
+
+const TShippedCase kShippedCases[] = {
+    {"KC480", "KC480", {}},
+    {"KG100", "KG100", {}},
+    {"KL400", "KL400", {}},
+    {"KR800WithModules", "KR800", {{1, "KM4AI"}, {3, "KM8DI"}, {5, "KM2AO"}, {8, "KM4RO"}}},
+    {"KT210", "KT210", {}},
+    {"Q40M12", "Q40M12", {}},
+};
+
+std::shared_ptr<Device> ShippedModel(const QString& product)
+{
+    for (const std::shared_ptr<Device>& device : std::as_const(*ServedDescription::Catalogue())) {
+        if (device->GetAbout().GetProductName() == product) {
+            return device;
+        }
+    }
+    return nullptr;
+}
+
+bool IsModuleIdentity(const QString& identifier)
+{
+    return identifier.startsWith(QLatin1String("HR_ID_EXT_MOD_")) ||
+           identifier.startsWith(QLatin1String("HR_FW_VERSION_EXT_MOD_"));
+}
+
+class CConfigurationFileShippedTest : public CConfigurationFileWriterTest,
+                                      public ::testing::WithParamInterface<TShippedCase>
+{
+};
+
+TEST_P(CConfigurationFileShippedTest, EveryRegisterComesBackAsSaved)
+{
+    const TShippedCase& row = GetParam();
+    const std::shared_ptr<Device> model = ShippedModel(QLatin1String(row.product));
+    ASSERT_TRUE(model) << row.product;
+    const auto removeModules = qScopeGuard([&model] { model->GetDeviceRegisters().RemoveModuleRegisters(); });
+    CSlots rack;
+    TModuleMap map;
+    std::vector<CConfigurationFileReader::FileModule> placed;
+    if (!row.modules.empty()) {
+        ASSERT_EQ(CModuleRack::LoadCompatibleModules(*model, ServedDescription::Catalogue(), rack, map, {}),
+                  0);
+        for (const auto& [slot, product] : row.modules) {
+            const std::shared_ptr<Device> module = ShippedModel(QLatin1String(product));
+            ASSERT_TRUE(module) << product;
+            const uint32_t identifier = module->GetIdentification().GetDeviceIdentifier();
+            const uint32_t version = module->GetIdentification().GetFirmwareVersion() / 10U;
+            ASSERT_GE(CModuleRack::InsertModule(identifier, version, slot, map, rack, {}), 0) << product;
+            placed.push_back({identifier, version, slot});
+        }
+        ASSERT_EQ(CModuleRack::CreateModuleRegisters(*model, rack, map, {}), 0);
+    }
+    UseDevice(*model);
+    const QString password = model->GetDeviceRegisters().GetProtectionRegisters().GetAutentication();
+
+    // Values of every kind: negative, beyond 16 bits, the 32-bit ends, small ones that name options.
+    const int64_t kinds[] = {-1234, 65536, -70000, 2147483647, -2147483647 - 1, 3, 100000, 0};
+    int index = 0;
+    int moduleRegisters = 0;
+    QStringList texts;
+    for (const std::shared_ptr<CRegister>& reg : std::as_const(*model->GetDeviceRegisters().GetRegisters())) {
+        const QString id = reg->GetInformation()->GetUniqueIdentifier();
+        moduleRegisters += id.contains(QLatin1String("_EXT_MOD_")) ? 1 : 0;
+        if (IsModuleIdentity(id)) {
+            const auto slot = id.mid(id.lastIndexOf(QLatin1Char('_')) + 1).toInt();
+            const auto module = std::find_if(placed.begin(), placed.end(),
+                                             [slot](const auto& entry) { return entry.slotNumber == slot; });
+            // A slot where no module starts reads 0, as from the device.
+            const int64_t identity = module == placed.end()                  ? 0
+                                     : id.startsWith(QLatin1String("HR_ID")) ? module->identifier
+                                                                             : module->version * 10;
+            CR::SetValue(id, identity);
+            continue;
+        }
+        const auto kind = static_cast<size_t>(index) % std::size(kinds);
+        // Each register its own value: the kind moved by how often the kinds went round.
+        CR::SetValue(id, kinds[kind] + (kinds[kind] > 0 ? -1 : 1) * (index / int(std::size(kinds))));
+        ++index;
+    }
+    // Composed texts go over their components last.
+    for (const std::shared_ptr<CRegister>& reg : std::as_const(*model->GetDeviceRegisters().GetRegisters())) {
+        const auto* composed = dynamic_cast<const VirtualRegister*>(reg.get());
+        if (composed == nullptr || !composed->GetComposition().GetConcatenations() ||
+            composed->GetComposition().GetConcatenations()->isEmpty()) {
+            continue;
+        }
+        const QString id = reg->GetInformation()->GetUniqueIdentifier();
+        if (CR::SetComposedText(id, QStringLiteral("line-7.plant")) == 0 ||
+            CR::SetComposedText(id, QStringLiteral("10.20.30.40")) == 0) {
+            texts << id;
+        }
+    }
+    QHash<QString, int64_t> values;
+    QHash<QString, QString> shown;
+    for (const std::shared_ptr<CRegister>& reg : std::as_const(*model->GetDeviceRegisters().GetRegisters())) {
+        const QString id = reg->GetInformation()->GetUniqueIdentifier();
+        values.insert(id, CR::GetValue(id));
+        shown.insert(id, texts.contains(id) ? CR::GetComposedText(*reg, true)
+                                            : CR::GetDisplayText(id, true, false));
+    }
+    if (!row.modules.empty()) {
+        EXPECT_GT(moduleRegisters, 0);
+    }
+    EXPECT_GT(index, 10) << "registers given a value";
+
+    QString error;
+    ASSERT_EQ(Writer::WriteConfigurationFile(Path("shipped.orvc"), *model, RegisterListOf(*model),
+                                             QStringLiteral("variant"), QStringLiteral("1.0.0.01"), &error),
+              Writer::kWriteOk)
+        << error.toStdString();
+    const IniFile file(Path("shipped.orvc"));
+    CR::ClearValues();
+    CConfigurationFileReader::LoadedConfiguration loaded;
+    QStringList log;
+    ASSERT_EQ(CConfigurationFileReader::LoadConfiguration(Path("shipped.orvc"),
+                                                          ServedDescription::Catalogue(), &loaded, &log),
+              CConfigurationFileReader::kReadOk)
+        << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.isEmpty()) << log.join(u'\n').toStdString();
+    EXPECT_EQ(loaded.device.GetAbout().GetProductName(), QLatin1String(row.product));
+    ASSERT_EQ(loaded.modules.size(), placed.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_EQ(loaded.modules.at(i).identifier, placed.at(i).identifier);
+        EXPECT_EQ(loaded.modules.at(i).version, placed.at(i).version);
+        EXPECT_EQ(loaded.modules.at(i).slotNumber, placed.at(i).slotNumber);
+    }
+    for (const std::shared_ptr<CRegister>& reg : std::as_const(*model->GetDeviceRegisters().GetRegisters())) {
+        const QString id = reg->GetInformation()->GetUniqueIdentifier();
+        SCOPED_TRACE(id.toStdString());
+        if (id == password) {
+            EXPECT_EQ(CR::GetValue(id), CR::NoValue);
+            continue;
+        }
+        EXPECT_EQ(CR::GetValue(id), values.value(id));
+        // HARDWARE TYPE gives HR_HTYP as read value wherever its register stands.
+        const bool asRead =
+            !file.ValueExists(QStringLiteral("REGISTERS_NOT_WRITABLE"), id) || id == QLatin1String("HR_HTYP");
+        EXPECT_EQ(CR::GetReadValue(id), asRead ? values.value(id) : CR::NoValue);
+        EXPECT_EQ(texts.contains(id) ? CR::GetComposedText(*reg, true) : CR::GetDisplayText(id, true, false),
+                  shown.value(id));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, CConfigurationFileShippedTest, ::testing::ValuesIn(kShippedCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(CConfigurationFileWriterTest, ControllerFileIsWrittenExactly)
 {
     const Device device = FileTestModels::Controller(120);
@@ -227,19 +445,19 @@ TEST_F(CConfigurationFileWriterTest, ControllerFileIsWrittenExactly)
               Writer::kWriteOk);
     // HR_OFFSET and HR_HTYP have no value: no key, and HARDWARE TYPE is the missing value's low 32 bits.
     EXPECT_EQ(ReadBytes(Path("golden.orvc")), std::string("[INFO]\n"
-                                                         "APPLICATION=Orvalis Windows\n"
-                                                         "VERSION=2.1.5.02\n"
-                                                         "[DEVICE]\n"
-                                                         "ID=4801\n"
-                                                         "FIRMWARE=120\n"
-                                                         "HARDWARE=2\n"
-                                                         "VERSION=7\n"
-                                                         "PA=KX-A\n"
-                                                         "HARDWARE TYPE=-1\n"
-                                                         "[REGISTERS_WRITABLE]\n"
-                                                         "HR_SP=-70000\n"
-                                                         "[REGISTERS_NOT_WRITABLE]\n"
-                                                         "HR_STATUS=4\n"));
+                                                          "APPLICATION=Orvalis Windows\n"
+                                                          "VERSION=2.1.5.02\n"
+                                                          "[DEVICE]\n"
+                                                          "ID=4801\n"
+                                                          "FIRMWARE=120\n"
+                                                          "HARDWARE=2\n"
+                                                          "VERSION=7\n"
+                                                          "PA=KX-A\n"
+                                                          "HARDWARE TYPE=-1\n"
+                                                          "[REGISTERS_WRITABLE]\n"
+                                                          "HR_SP=-70000\n"
+                                                          "[REGISTERS_NOT_WRITABLE]\n"
+                                                          "HR_STATUS=4\n"));
 }
 
 TEST_F(CConfigurationFileWriterTest, ModuleSectionsTakeTheWholeSlotNumber)

@@ -19,6 +19,7 @@ namespace {
 constexpr int kTextFavoriteListFull = 264;
 constexpr int kTextFavoriteImported = 265;
 constexpr int kTextNotAConfiguration = 285;
+constexpr int kTextConfigurationCutShort = 2091;
 constexpr int kTextFavoriteNotWritten = 2105;
 
 void LogLines(const QStringList& lines)
@@ -63,7 +64,8 @@ bool TFormMain::LoadConfigurationFile(const QString& path)
     LogLines(logLines);
     if (result != CConfigurationFileReader::kReadOk) {
         CLogController::Log(QStringLiteral("Configuration file refused: ") + path);
-        ShowFileMessage(kTextNotAConfiguration);
+        ShowFileMessage(result == CConfigurationFileReader::kReadCutShort ? kTextConfigurationCutShort
+                                                                          : kTextNotAConfiguration);
         return false;
     }
     PlaceFileModules(loaded);

@@ -100,6 +100,29 @@ TEST_F(TFormMainFilesTest, HandedOverConfigurationOfNoKnownModelIsRefusedWithThe
     EXPECT_EQ(CR::GetValue(QStringLiteral("HR_KEPT")), 3);
 }
 
+TEST_F(TFormMainFilesTest, ConfigurationCutShortIsRefusedSayingSo)
+{
+    const QString path = CopyFixture("cut-inside-value.orvc", QStringLiteral("cut.orvc"));
+    TFormMain& form = Form();
+    CR::SetValue(QStringLiteral("HR_KEPT"), 3);
+    QString message;
+    auto answer = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&message](QWidget* dialog) {
+             if (auto* text = dialog->findChild<QWidget*>(QStringLiteral("LabelText"))) {
+                 message = text->property("plainText").toString();
+             }
+         }),
+         TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    form.HandOverReceived(QFile::encodeName(path));
+    EXPECT_TRUE(answer->Finished());
+    EXPECT_EQ(message, CTranslationController::GetText(2091));
+    EXPECT_NE(message, CTranslationController::GetText(285));
+    EXPECT_EQ(form.ScreenState(), 0);
+    EXPECT_EQ(form.ConfigurationScreen(), nullptr);
+    EXPECT_EQ(CR::GetValue(QStringLiteral("HR_KEPT")), 3);
+    EXPECT_EQ(CR::GetValue(QStringLiteral("HR_SP")), CR::NoValue);
+}
+
 TEST_F(TFormMainFilesTest, HandedOverFavouriteIsImportedAndShown)
 {
     const QString path = CopyFixture("favorite-setup.orvf", QStringLiteral("setup.orvf"));
