@@ -104,6 +104,9 @@ TEST_F(TFormMainFilesTest, ConfigurationCutShortIsRefusedSayingSo)
 {
     const QString path = CopyFixture("cut-inside-value.orvc", QStringLiteral("cut.orvc"));
     TFormMain& form = Form();
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(1);
+    ASSERT_FALSE(CTranslationController::GetText(2091).isEmpty());
     CR::SetValue(QStringLiteral("HR_KEPT"), 3);
     QString message;
     auto answer = TestSupport::AnswerNextDialog(
