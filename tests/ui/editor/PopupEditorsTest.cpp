@@ -40,14 +40,6 @@ constexpr int kBuildTimeoutMs = 60000;
 class PopupEditorsTest : public ConfigurationFixture
 {
 protected:
-    void SetUp() override
-    {
-        ConfigurationFixture::SetUp();
-        // The screens find their interface descriptions in the program's catalogue, which a test
-        // before may have replaced.
-        RestoreShippedCatalogue();
-    }
-
     /// The gateway's screen on its channel page.
     TFrameListConfiguration* OpenChannelPage()
     {

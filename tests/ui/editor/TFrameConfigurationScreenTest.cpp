@@ -268,14 +268,6 @@ INSTANTIATE_TEST_SUITE_P(Samples, ShippedScreenTest, ::testing::ValuesIn(Shipped
 
 class TFrameConfigurationScreenTest : public ConfigurationFixture
 {
-protected:
-    void SetUp() override
-    {
-        ConfigurationFixture::SetUp();
-        // The screens find their interface descriptions in the program's catalogue, which a test
-        // before may have replaced.
-        RestoreShippedCatalogue();
-    }
 };
 
 TEST_F(TFrameConfigurationScreenTest, OfflineRefillGivesRegistersWithoutValueTheirDefaults)
