@@ -1,5 +1,7 @@
 #include "ui/pages/CEditApplication.h"
 
+#include <optional>
+
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
@@ -7,6 +9,7 @@
 #include "logic/CAfterRules.h"
 #include "logic/CComposedRegisters.h"
 #include "logic/CConstraintChecks.h"
+#include "logic/CConversionResult.h"
 #include "logic/CEvaluationError.h"
 #include "logic/CNumberText.h"
 #include "logic/COptionLists.h"
@@ -25,6 +28,15 @@ using CRegistersLogicController::NoValue;
 
 // Devices whose every cached value is held to its limits after each application.
 constexpr int kClampingDevices[] = {74, 77};
+
+// The decimal point of a rack device's inputs, and the input type from which inputs are not scaled.
+const QString kInputDecimalPoint = QStringLiteral("HR_INPUT_DPPO_1");
+const QString kInputType = QStringLiteral("HR_AI_TYPE");
+constexpr int64_t kFirstUnscaledInputType = 9;
+// A register whose decimals a decimal-point register gives names it in its exponent.
+const QLatin1String kDecimalPointMark("_DPPO");
+// The first register of the expansion modules ends the device's own part of its register list.
+const QLatin1String kFirstModuleRegisterMark("MOD_ID_EXT_MOD_");
 
 bool IsComposedText(const QString& id)
 {
@@ -58,6 +70,58 @@ QString ParameterText(const QString& id)
         text += QStringLiteral(" (") + information->GetMnemonic() + QLatin1Char(')');
     }
     return text;
+}
+
+std::shared_ptr<DecimalFormatting> DecimalFormattingOf(const CRegister& reg)
+{
+    return std::dynamic_pointer_cast<DecimalFormatting>(reg.GetVisualFormatting().GetComplexRepresentation());
+}
+
+bool TakesDecimalsFromDecimalPoint(const CRegister& reg)
+{
+    const auto decimal = DecimalFormattingOf(reg);
+    return decimal && decimal->GetExponent().contains(kDecimalPointMark);
+}
+
+// The raw value that shows, with the register's decimals now, the quantity that the value showed with
+// shownDecimals (with the register's own decimals when none are given). The value itself when it shows
+// no number or the number does not convert back.
+int64_t ValueKeepingQuantity(const CRegister& reg, const QString& id, int64_t value,
+                             std::optional<int64_t> shownDecimals)
+{
+    try {
+        const auto decimal = DecimalFormattingOf(reg);
+        const bool rescaled = shownDecimals.has_value() && decimal;
+        // The number without the affixes: a unit around it does not make a quantity less of one.
+        QString shown;
+        if (rescaled) {
+            const QString converted = CRegistersLogicController::ConvertValueToText(
+                reg, CRegistersLogicController::ApplyTransformation(reg, value));
+            shown = CRegistersLogicController::ApplyDecimalFormatting(
+                DecimalFormatting(QString::number(*shownDecimals)), converted, 0, false);
+        } else {
+            shown = CRegistersLogicController::StripAffixes(
+                reg, CRegistersLogicController::GetDisplayText(id, false, false));
+        }
+        double number = 0;
+        if (!CNumberText::TryReadFloat(shown, number)) {
+            return value;
+        }
+        // With fewer decimals now the quantity is rounded to them, as the row would show it.
+        const QString written =
+            rescaled ? CNumberText::FormatFixed(number, CRegistersLogicController::EvaluateDecimals(
+                                                            *decimal, CNumberText::TruncateToInt64(number)))
+                     : CNumberText::FormatGeneral(number);
+        int64_t result = NoValue;
+        if (CRegistersLogicController::TextToValue(id, CRegistersLogicController::AddAffixes(reg, written),
+                                                   result) != CRegistersLogicController::kConversionOk ||
+            result == NoValue) {
+            return value;
+        }
+        return result;
+    } catch (const CEvaluationError&) {
+        return value;
+    }
 }
 
 void ClampToLimits()
@@ -288,9 +352,48 @@ TValidation ValidateValues(const SharedList<RegisterIdentification>& list, QList
     return result;
 }
 
-TApplication StoreEditedValues(const SharedList<RegisterIdentification>& displayed, const TShownValue& shown)
+void RescaleToNewDecimals(int64_t oldDecimals)
+{
+    const SharedList<CRegister> registers =
+        CConfigurationController::GetCurrentDevice().GetDeviceRegisters().GetRegisters();
+    if (!registers) {
+        return;
+    }
+    for (const auto& reg : std::as_const(*registers)) {
+        const QString id = reg->GetInformation()->GetUniqueIdentifier();
+        if (id.contains(kFirstModuleRegisterMark)) {
+            break;
+        }
+        CRegistersLogicController::ComposeValue(id);
+        const int64_t cached = CRegistersLogicController::GetValue(id);
+        // Nothing shown, nothing to keep: a register without a value is not given one here.
+        if (cached == NoValue || IsComposedText(id)) {
+            continue;
+        }
+        int64_t value = cached;
+        const SharedStringList options = CRegistersLogicController::GetOptionList(id, false);
+        if (!options || options->isEmpty()) {
+            const bool scaledInput =
+                CRegistersLogicController::GetValue(kInputType) < kFirstUnscaledInputType;
+            value = ValueKeepingQuantity(*reg, id, cached,
+                                         scaledInput && TakesDecimalsFromDecimalPoint(*reg)
+                                             ? std::optional<int64_t>(oldDecimals)
+                                             : std::nullopt);
+        }
+        if (!CRegistersLogicController::IsWithinLimits(id, value)) {
+            value = CRegistersLogicController::GetViolatedLimit(id, value);
+        }
+        CRegistersLogicController::SetValue(id, value);
+    }
+}
+
+TApplication StoreEditedValues(const SharedList<RegisterIdentification>& displayed, const TShownValue& shown,
+                               bool decimalPointChange)
 {
     TApplication result;
+    // The decimals the values were stored with, before the change is stored.
+    const bool rescale = decimalPointChange && CConfigurationController::GetCurrentDevice().HasRack();
+    const int64_t oldDecimals = rescale ? CRegistersLogicController::GetValue(kInputDecimalPoint) : NoValue;
     const auto changed = GetChangedRegisters(GetWritableRegisters(displayed), shown);
     if (changed->isEmpty()) {
         return result;
@@ -318,7 +421,8 @@ TApplication StoreEditedValues(const SharedList<RegisterIdentification>& display
     all->append(*components);
     values.append(componentValues);
     PutValues(all, values);
-    for (qsizetype i = 0; i < all->size(); ++i) {
+    // A decimal-point change rescales the device's values in place of the rules.
+    for (qsizetype i = 0; !rescale && i < all->size(); ++i) {
         const QString id = all->at(i)->GetUniqueIdentifier();
         const auto rule =
             CRegistersLogicController::FindRegister(id)->GetSpecialDependency().GetAfterWriteRule();
@@ -330,6 +434,10 @@ TApplication StoreEditedValues(const SharedList<RegisterIdentification>& display
                 // A rule that cannot be evaluated changes nothing; the value itself is stored.
             }
         }
+    }
+    // Without the decimals before the change there is nothing to rescale from.
+    if (rescale && oldDecimals != NoValue) {
+        RescaleToNewDecimals(oldDecimals);
     }
     const int device = CConfigurationController::GetCurrentDevice().GetIdentification().GetDeviceIdentifier();
     if (std::find(std::begin(kClampingDevices), std::end(kClampingDevices), device) !=

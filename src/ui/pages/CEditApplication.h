@@ -70,6 +70,17 @@ struct TApplication
 
 /// The application of a page's edits: the changed writable registers of `displayed` and the
 /// components of changed composed registers are validated, then stored in list order, and their
-/// after-write rules run. Device identifiers 74 and 77 then clamp every cached value to its limits.
-TApplication StoreEditedValues(const SharedList<RegisterIdentification>& displayed, const TShownValue& shown);
+/// after-write rules run. When decimalPointChange is set on a rack device, no rule runs: the device's
+/// own registers are rescaled to the new decimals instead (RescaleToNewDecimals, with the decimals
+/// cached before the application). Device identifiers 74 and 77 then clamp every cached value to its
+/// limits.
+TApplication StoreEditedValues(const SharedList<RegisterIdentification>& displayed, const TShownValue& shown,
+                               bool decimalPointChange = false);
+
+/// After the decimal point of a rack device's inputs changed from oldDecimals: each register of the
+/// device's own part (the registers before the first module register) keeps the quantity it showed.
+/// A register whose decimals come from a decimal-point register is read with the old decimals (unless
+/// the input type is not scaled) and converted back with its decimals now; option registers, texts
+/// and registers without a value keep their value; every value is then held to its limits.
+void RescaleToNewDecimals(int64_t oldDecimals);
 } // namespace CEditApplication

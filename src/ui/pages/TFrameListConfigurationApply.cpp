@@ -56,9 +56,10 @@ void TFrameListConfiguration::LoadFileRegister(const QString& id, const QString&
 bool TFrameListConfiguration::ApplyEdits(bool rescale, int indexDifference, bool refill,
                                          bool decimalPointChange)
 {
+    // The configuration screen's own decimal-point rescale changes nothing, so the index difference
+    // of a decimal-point choice has nothing to do here.
     (void)rescale;
     (void)indexDifference;
-    (void)decimalPointChange;
     if (busy || m_applying || !interfaceScreen || !interfaceScreen->GetRegisters() ||
         interfaceScreen->GetRegisters()->isEmpty()) {
         return true;
@@ -78,7 +79,7 @@ bool TFrameListConfiguration::ApplyEdits(bool rescale, int indexDifference, bool
         shown->append(std::make_shared<RegisterIdentification>(id));
     }
     const CEditApplication::TApplication application = CEditApplication::StoreEditedValues(
-        shown, [this](const QString& id) { return GetRegisterValue(id); });
+        shown, [this](const QString& id) { return GetRegisterValue(id); }, decimalPointChange);
     if (!application.changed) {
         return true;
     }

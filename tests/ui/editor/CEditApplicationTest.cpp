@@ -14,6 +14,7 @@
 #include "logic/CConstraintChecks.h"
 #include "logic/CConversionResult.h"
 #include "logic/COptionLists.h"
+#include "logic/CValueToText.h"
 #include "services/CTranslationController.h"
 #include "ui/pages/CSendList.h"
 
@@ -383,4 +384,150 @@ TEST_F(CLoadFileRegisterTest, AFileNotSmallerThanTheMaximumOnlyClearsTheFileRegi
                                        0);
     EXPECT_EQ(RL::GetValue(QStringLiteral("VR_NAME")), 1);
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CS")), kMaxSize - 1);
+}
+
+// A decimal-point change on a rack device (the authored KRDP): the device's own registers keep the
+// quantities they showed in place of the after-write rules.
+namespace {
+const QString kDecimalPoint = QStringLiteral("HR_INPUT_DPPO_1");
+const QString kSetPoint = QStringLiteral("HR_SP");
+const QString kAlarm = QStringLiteral("HR_ALARM");
+const QString kOffset = QStringLiteral("HR_OFFSET");
+const QString kRuleMark = QStringLiteral("HR_RULE_MARK");
+
+struct TDecimalPointCase
+{
+    const char* name;
+    bool rack;
+    bool decimalPointChange;
+    int64_t inputType;
+    int64_t oldDecimals;
+    int64_t newDecimals;
+    int64_t setPoint; ///< raw values before and after; the offset's limits are -500 and 500
+    int64_t alarm;
+    int64_t offset;
+    int64_t setPointAfter;
+    int64_t alarmAfter;
+    int64_t offsetAfter;
+    const char* setPointShown; ///< with the new decimals
+    const char* alarmShown;
+    int64_t ruleMark; ///< the decimal point's after-write rule copies the value here; 0 when it did not run
+};
+
+const TDecimalPointCase kDecimalPointCases[] = {
+    {"OneToTwoKeepsTheQuantities", true, true, 0, 1, 2, 125, 500, 40, 1250, 5000, 400, "12.50", "50.00 %", 0},
+    {"TwoToOneRoundsToTheFewerDecimals", true, true, 2, 2, 1, 1255, -1234, 450, 126, -123, 45, "12.6",
+     "-12.3 %", 0},
+    {"ZeroToThree", true, true, 0, 0, 3, 7, -1, 0, 7000, -1000, 0, "7.000", "-1.000 %", 0},
+    {"LeavingTheLimitsTakesTheViolatedLimit", true, true, 1, 1, 2, -300, 1500, 300, -1999, 9999, 500,
+     "-19.99", "99.99 %", 0},
+    {"UnscaledInputTypeKeepsTheRawValues", true, true, 9, 1, 2, 125, 500, 40, 125, 500, 40, "1.25", "5.00 %",
+     0},
+    {"WithoutARackTheRuleRuns", false, true, 0, 1, 2, 125, 500, 40, 125, 500, 40, "1.25", "5.00 %", 2},
+    {"WithoutTheFlagTheRuleRuns", true, false, 0, 1, 2, 125, 500, 40, 125, 500, 40, "1.25", "5.00 %", 2},
+};
+
+class CDecimalPointRescaleTest : public ConfigurationFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConfigurationFixture::SetUp();
+        QString error;
+        ASSERT_TRUE(DescriptionDevice::LoadDescription(
+            QStringLiteral(ORVALIS_FIXTURES_DIR "/decimalpoint/KRDP.kdd"), m_device, &error))
+            << error.toStdString();
+        ASSERT_TRUE(m_device.HasRack());
+    }
+
+    /// The description made the current device, without its rack when rack is false, with its defaults.
+    void UseRack(bool rack)
+    {
+        const Device device =
+            rack ? m_device
+                 : Device(m_device.GetIdentification(), m_device.GetAbout(), m_device.GetDefaultPassword(),
+                          QString(), m_device.GetDeviceRegisters(), m_device.GetCommunication(),
+                          m_device.GetAfterReadRule(), RackDimensions(), LocalModulesList(),
+                          RegisterBlockArrays(), CompatibleModules(), ModuleChannels(), RegisterFields(),
+                          MakeSharedStringList());
+        ASSERT_EQ(CConfigurationController::SetCurrentDevice(device), CConfigurationController::kConfigOk);
+        FillDefaults(device);
+    }
+
+    /// The decimal point's option row shows another choice.
+    static CEditApplication::TApplication ChooseDecimals(int64_t decimals, bool decimalPointChange = true)
+    {
+        return CEditApplication::StoreEditedValues(
+            List({kDecimalPoint}),
+            [decimals](const QString& id) { return id == kDecimalPoint ? decimals : RL::NoValue; },
+            decimalPointChange);
+    }
+
+    Device m_device;
+};
+
+class CDecimalPointCaseTest : public CDecimalPointRescaleTest,
+                              public ::testing::WithParamInterface<TDecimalPointCase>
+{
+};
+
+TEST_P(CDecimalPointCaseTest, RescalesTheDevicesOwnRegistersInPlaceOfTheRules)
+{
+    const TDecimalPointCase& row = GetParam();
+    UseRack(row.rack);
+    RL::SetValue(QStringLiteral("HR_AI_TYPE"), row.inputType);
+    RL::SetValue(kDecimalPoint, row.oldDecimals);
+    RL::SetValue(kSetPoint, row.setPoint);
+    RL::SetValue(kAlarm, row.alarm);
+    RL::SetValue(kOffset, row.offset);
+
+    const auto application = ChooseDecimals(row.newDecimals, row.decimalPointChange);
+    ASSERT_TRUE(application.stored);
+    EXPECT_EQ(RL::GetValue(kDecimalPoint), row.newDecimals);
+    EXPECT_EQ(RL::GetValue(kSetPoint), row.setPointAfter);
+    EXPECT_EQ(RL::GetValue(kAlarm), row.alarmAfter);
+    EXPECT_EQ(RL::GetValue(kOffset), row.offsetAfter);
+    EXPECT_EQ(RL::GetDisplayText(kSetPoint, false, false), QString::fromUtf8(row.setPointShown));
+    EXPECT_EQ(RL::GetDisplayText(kAlarm, false, false), QString::fromUtf8(row.alarmShown));
+    EXPECT_EQ(RL::GetValue(kRuleMark), row.ruleMark);
+    // Decimals of their own, options and the modules' registers are never rescaled.
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_HYST")), 15);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_OUT_MODE")), 1);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_AI_TYPE")), row.inputType);
+    if (row.rack) {
+        EXPECT_EQ(RL::GetValue(QStringLiteral("HR_MOD_SP_EXT_MOD_1")), 200);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, CDecimalPointCaseTest, ::testing::ValuesIn(kDecimalPointCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+} // namespace
+
+TEST_F(CDecimalPointRescaleTest, ARegisterWithoutAValueIsNotGivenOne)
+{
+    UseRack(true);
+    RL::SetValue(kSetPoint, RL::NoValue);
+    ASSERT_TRUE(ChooseDecimals(2).stored);
+    EXPECT_EQ(RL::GetValue(kSetPoint), RL::NoValue);
+    EXPECT_EQ(RL::GetValue(kAlarm), 5000);
+}
+
+TEST_F(CDecimalPointRescaleTest, WithoutTheOldDecimalsNothingIsRescaled)
+{
+    UseRack(true);
+    RL::SetValue(kDecimalPoint, RL::NoValue);
+    ASSERT_TRUE(ChooseDecimals(2).stored);
+    EXPECT_EQ(RL::GetValue(kDecimalPoint), 2);
+    EXPECT_EQ(RL::GetValue(kSetPoint), 125);
+    EXPECT_EQ(RL::GetValue(kOffset), 40);
+    EXPECT_EQ(RL::GetValue(kRuleMark), 0);
+}
+
+TEST_F(CDecimalPointRescaleTest, ARefusedChoiceRescalesNothing)
+{
+    UseRack(true);
+    const auto application = ChooseDecimals(4);
+    EXPECT_FALSE(application.stored);
+    EXPECT_EQ(RL::GetValue(kDecimalPoint), 1);
+    EXPECT_EQ(RL::GetValue(kSetPoint), 125);
 }

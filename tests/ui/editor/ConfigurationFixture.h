@@ -53,6 +53,21 @@ inline std::shared_ptr<Device> CatalogueDevice(const QString& productName)
     return nullptr;
 }
 
+/// Whether the program's current catalogue holds a device of that product name.
+inline bool InProgramCatalogue(const QString& productName)
+{
+    const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
+    if (!devices) {
+        return false;
+    }
+    for (const auto& device : std::as_const(*devices)) {
+        if (device && device->GetAbout().GetProductName() == productName) {
+            return true;
+        }
+    }
+    return false;
+}
+
 /// The product names of the shipped devices that have an interface description.
 inline QStringList ShippedModels()
 {
@@ -106,6 +121,11 @@ protected:
         const auto device = CatalogueDevice(productName);
         if (!device) {
             return false;
+        }
+        // The screens find their interface descriptions in the program's catalogue, which a test
+        // before may have replaced with its own descriptions.
+        if (!InProgramCatalogue(productName)) {
+            RestoreShippedCatalogue();
         }
         if (CConfigurationController::SetCurrentDevice(*device) != CConfigurationController::kConfigOk) {
             return false;

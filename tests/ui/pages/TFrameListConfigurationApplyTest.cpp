@@ -1,0 +1,159 @@
+// A list page of the authored rack head with a decimal point (tests/fixtures/decimalpoint): choosing
+// other decimals in the decimal point's option row keeps what the other rows show.
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include "DescriptionDevice.h"
+#include "model/CRegisterValueCache.h"
+#include "model/readers/CDescriptionsController.h"
+#include "model/readers/CDeviceDescriptionController.h"
+#include "services/CConfigurationController.h"
+#include "services/MemoryPasswordStore.h"
+#include "support/TestSupport.h"
+#include "ui/pages/TConfigurationPagesHost.h"
+#include "ui/pages/TFrameListConfiguration.h"
+#include "ui/pages/TFrameRegisterList.h"
+
+namespace RL = CRegistersLogicController;
+
+namespace {
+/// The configuration screen as far as a list page's application of edits needs it: the refill.
+class PageRefillHost : public TConfigurationPagesHost
+{
+public:
+    explicit PageRefillHost(TFrameListConfiguration& page)
+        : m_page(page)
+    {
+    }
+
+    void SetCurrentListPage(TFrameListConfiguration*, std::shared_ptr<InterfaceScreen>) override {}
+    void FillRegisterList(const SharedList<RegisterIdentification>& registers, bool favorite) override
+    {
+        m_page.BuildRows(registers, favorite);
+    }
+    void ShowRampSoakButton(bool) override {}
+    void ShowEditModulesButton(bool) override {}
+    bool HasRack() const override { return true; }
+    bool IsOfflineScreen() const override { return true; }
+    void SetApplying(bool) override {}
+    void ShowPageMessage(const QString& text, const QString&) override { messages.append(text); }
+    void SetPageBusy(bool, const QString&) override {}
+    void ShowResultCode(int) override {}
+    void UpdateTabs() override {}
+    bool PassPasswordGate() override { return true; }
+    QString AcceptedPassword() const override { return {}; }
+    int OpenModuleSessions() override { return 0; }
+    void CloseModuleSessions() override {}
+    void MarkValuesChanged() override {}
+    void MarkWrittenToDevice() override {}
+    void ReturnAfterSend() override {}
+
+    QStringList messages;
+
+private:
+    TFrameListConfiguration& m_page;
+};
+
+class DecimalPointPageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CConfigurationController::ResetState();
+        CConfigurationController::SetPasswordStore(std::make_shared<MemoryPasswordStore>());
+        DescriptionDevice::InstallProgramReaders();
+        CDeviceDescriptionController::SetDescriptorsFolder(
+            TestSupport::FixturePath(QStringLiteral("decimalpoint")));
+        CDescriptionsController::BuildCatalogue();
+        CDeviceDescriptionController::SetDescriptorsFolder(QString());
+        const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
+        ASSERT_EQ(devices->size(), 1);
+        ASSERT_EQ(CConfigurationController::SetCurrentDevice(*devices->first()),
+                  CConfigurationController::kConfigOk);
+        RL::ClearValues();
+        for (const auto& reg : std::as_const(*devices->first()->GetDeviceRegisters().GetRegisters())) {
+            bool ok = false;
+            const qint64 value = reg->GetInformation()->GetDefaultValue().toLongLong(&ok);
+            if (ok) {
+                RL::SetValue(reg->GetInformation()->GetUniqueIdentifier(), value);
+            }
+        }
+        const auto categories =
+            CDescriptionsController::GetInterfaceStructure(*devices->first()).GetCategories();
+        for (const auto& category : std::as_const(*categories)) {
+            for (const auto& screen : std::as_const(*category->GetScreens())) {
+                if (screen->GetScreenInformation().GetUniqueIdentifier() == QLatin1String("SCR_INPUT")) {
+                    m_screen = screen;
+                }
+            }
+        }
+        ASSERT_NE(m_screen, nullptr);
+    }
+
+    void TearDown() override
+    {
+        RL::ClearValues();
+        CConfigurationController::ResetState();
+    }
+
+    static TFrameRegisterList* RowOf(TFrameListConfiguration& page, const QString& id)
+    {
+        for (int i = 0; i < page.RowCount(); ++i) {
+            if (page.RowRegisterId(i) == id) {
+                return page.Row(i);
+            }
+        }
+        return nullptr;
+    }
+
+    /// What the register's row shows; "(no row)" when the page has none.
+    static std::string Shown(TFrameListConfiguration& page, const QString& id)
+    {
+        TFrameRegisterList* row = RowOf(page, id);
+        return row == nullptr ? "(no row)" : row->edtValue->text().toStdString();
+    }
+
+    std::shared_ptr<InterfaceScreen> m_screen;
+};
+} // namespace
+
+TEST_F(DecimalPointPageTest, ChoosingOtherDecimalsKeepsTheQuantitiesTheRowsShow)
+{
+    TFrameListConfiguration page(nullptr, 2);
+    PageRefillHost host(page);
+    page.SetConfigurationScreen(&host);
+    page.interfaceScreen = m_screen;
+    page.Setup();
+    page.resize(1100, 700);
+    page.show();
+    page.BuildPage();
+    ASSERT_EQ(Shown(page, QStringLiteral("HR_SP")), "12.5");
+    ASSERT_EQ(Shown(page, QStringLiteral("HR_ALARM")), "50.0 %");
+    ASSERT_EQ(Shown(page, QStringLiteral("HR_OFFSET")), "4.0");
+
+    TFrameRegisterList* decimalPoint = RowOf(page, QStringLiteral("HR_INPUT_DPPO_1"));
+    ASSERT_NE(decimalPoint, nullptr);
+    ASSERT_TRUE(decimalPoint->cbbTeste->isVisibleTo(decimalPoint));
+    ASSERT_EQ(decimalPoint->appliedIndex, 1);
+    decimalPoint->cbbTeste->setCurrentIndex(2);
+
+    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_INPUT_DPPO_1")), 2);
+    EXPECT_EQ(Shown(page, QStringLiteral("HR_SP")), "12.50");
+    EXPECT_EQ(Shown(page, QStringLiteral("HR_ALARM")), "50.00 %");
+    EXPECT_EQ(Shown(page, QStringLiteral("HR_OFFSET")), "4.00");
+    EXPECT_EQ(Shown(page, QStringLiteral("HR_HYST")), "1.5");
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_RULE_MARK")), 0) << "no after-write rule runs";
+    decimalPoint = RowOf(page, QStringLiteral("HR_INPUT_DPPO_1"));
+    ASSERT_NE(decimalPoint, nullptr);
+    EXPECT_EQ(decimalPoint->cbbTeste->currentIndex(), 2);
+    EXPECT_EQ(decimalPoint->appliedIndex, 2);
+
+    // Back to one decimal: the same quantities again.
+    decimalPoint->cbbTeste->setCurrentIndex(1);
+    EXPECT_EQ(Shown(page, QStringLiteral("HR_SP")), "12.5");
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_SP")), 125);
+    EXPECT_EQ(Shown(page, QStringLiteral("HR_ALARM")), "50.0 %");
+}
