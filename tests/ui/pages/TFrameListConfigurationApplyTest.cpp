@@ -45,7 +45,7 @@ public:
     bool PassPasswordGate() override { return true; }
     QString AcceptedPassword() const override { return {}; }
     int OpenModuleSessions() override { return 0; }
-    void CloseModuleSessions() override {}
+    int CloseModuleSessions() override { return 0; }
     void MarkValuesChanged() override {}
     void MarkWrittenToDevice() override {}
     void ReturnAfterSend() override {}
