@@ -131,6 +131,8 @@ protected:
         CTranslationController::ClearTranslations();
         TScreenFrames::SetConfigurationFactory({});
         CDeviceDescriptionController::SetDescriptorsFolder(QString());
+        // The main window made the rack folder the program's catalogue: later tests want the shipped one.
+        RestoreShippedCatalogue();
         ConfigurationFixture::TearDown();
     }
 
