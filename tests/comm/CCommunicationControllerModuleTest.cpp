@@ -217,7 +217,8 @@ TEST_F(ModuleWireTest, SlaveAddress255ReachesTheDeviceAt254DirectlyOverTcp)
               CC::kResultOk);
     ASSERT_EQ(simulator.RequestCount(), 1);
     const QByteArray request = simulator.Requests().constFirst();
-    EXPECT_EQ(request.toHex(' '), "00 01 00 00 00 09 fe 10 07 d2 00 01 02 00 07");
+    // After the transaction number, which counts on from the requests before it in this process.
+    EXPECT_EQ(request.mid(2).toHex(' '), "00 00 00 09 fe 10 07 d2 00 01 02 00 07");
     EXPECT_EQ(simulator.Registers().Holding(2002), 7);
     EXPECT_EQ(simulator.Module(kTunnel).Holding(2002), 0xFFF2);
 

@@ -1,6 +1,9 @@
 // The simulated device made from a description, against the program's own operations: every shipped
 // description is identified, matched in the catalogue and read whole over each medium, and every value
-// read shows; the session password, the rack's slots and a module behind its tunnel.
+// read shows; the session password, the rack's slots, a module behind its tunnel, and a module's
+// register in the rack written inside the head's session.
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -315,6 +318,40 @@ TEST_P(RackTest, ModuleReachedDirectlySitsBehindItsSlotTunnel)
         // The default 50 is below the lower limit 100; 7 is none of the options 4 and 5.
         EXPECT_EQ(RL::GetReadValue(QStringLiteral("HR_GAIN_EXT_MOD_%1").arg(slot)), 100);
         EXPECT_EQ(RL::GetReadValue(QStringLiteral("HR_MODE_EXT_MOD_%1").arg(slot)), 4);
+    }
+    rack.GetDeviceRegisters().RemoveModuleRegisters();
+}
+
+TEST_P(RackTest, AModuleRegisterInTheRackIsTakenInsideTheHeadsSessionOnASerialLineOnly)
+{
+    const QList<QPair<int, QString>> modules = {{1, Shipped(QStringLiteral("KM4AI.kdd"))},
+                                                {2, Shipped(QStringLiteral("KM4RO.kdd"))}};
+    Served device;
+    ASSERT_TRUE(device.Start(Shipped(QStringLiteral("KR800.kdd")), GetParam(), modules));
+    Device rack;
+    QString error;
+    ASSERT_TRUE(DescriptionDevice::LoadDescription(Shipped(QStringLiteral("KR800.kdd")), rack, &error));
+    PlaceModules(rack, modules);
+    ASSERT_EQ(CConfigurationController::SetCurrentDevice(rack), CConfigurationController::kConfigOk);
+    const auto ids = MakeSharedList<RegisterIdentification>();
+    ids->append(std::make_shared<RegisterIdentification>(QStringLiteral("HR_OPEN_SESSION")));
+    ids->append(std::make_shared<RegisterIdentification>(QStringLiteral("HR_DO1_SAFE_EXT_MOD_2")));
+    constexpr uint16_t kRelaySafeAddress = 2600 + 50 + 6;
+    const int64_t password = CConfigurationController::GetPassword().toLongLong();
+
+    const int result = CC::WriteRegistersWithSession(ids, {password, 2}, false);
+    const bool serial = GetParam() == SimLink::Medium::Pty;
+    // Over the network the module's own session is missing: the head's session alone does not do.
+    EXPECT_EQ(result == CC::kResultOk, serial) << result;
+    EXPECT_EQ(device.simulator.Registers().Holding(kRelaySafeAddress) == 2, serial);
+    const QList<SimWrite> writes = device.simulator.Writes();
+    const auto taken = std::find_if(writes.begin(), writes.end(),
+                                    [](const SimWrite& write) { return write.address == kRelaySafeAddress; });
+    ASSERT_EQ(taken != writes.end(), serial);
+    if (serial) {
+        EXPECT_TRUE(taken->sessionOpen);
+        EXPECT_EQ(taken->rackModule, QStringLiteral("KM4RO"));
+        EXPECT_EQ(taken->slot, 2);
     }
     rack.GetDeviceRegisters().RemoveModuleRegisters();
 }

@@ -189,4 +189,101 @@ TEST_P(RegisterMapIniTest, LoadsOrNamesTheLine)
 
 INSTANTIATE_TEST_SUITE_P(Texts, RegisterMapIniTest, ::testing::ValuesIn(kIniCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A rack head with a module in slot 1: its register at 2607, its password at 2645 (holding 7) and its
+// open-session register at 2646.
+struct TRackWriteCase
+{
+    const char* name;
+    SimLine line;
+    bool deviceSession;
+    bool moduleSession;
+    bool taken;
+};
+
+const TRackWriteCase kRackWriteCases[] = {
+    {"SerialInsideTheDeviceSession", SimLine::Serial, true, false, true},
+    {"SerialOutsideTheDeviceSession", SimLine::Serial, false, false, false},
+    {"NetworkWithoutTheModuleSession", SimLine::Network, true, false, false},
+    {"NetworkInsideBothSessions", SimLine::Network, true, true, true},
+};
+
+class DeviceSimulatorRackTest : public DeviceSimulatorTest
+{
+protected:
+    void SetUp() override
+    {
+        DeviceSimulatorTest::SetUp();
+        RegisterMap map = device.Registers();
+        map.SetHolding(2607, 0);
+        map.SetHolding(2645, 7);
+        map.SetHolding(2646, 0);
+        map.SetHolding(2657, 0);
+        device.SetRegisters(map);
+        device.RequireSession(501);
+        device.RequireModuleSession({2646, 2645, {2607, 2645, 2646}, false});
+        device.PlugModule({QStringLiteral("KM4AI"), 1, {2607, 2645, 2646}});
+        device.PlugModule({QStringLiteral("KM4RO"), 2, {2657}});
+    }
+
+    /// The request as the line carries it (RTU with its CRC, or Modbus TCP); the reply's ADU in hex.
+    QByteArray AskOn(SimLine line, const char* hex)
+    {
+        const QByteArray adu = Adu(hex);
+        if (line == SimLine::Serial) {
+            QByteArray frame = adu;
+            ModbusFrame::AppendCrc(frame);
+            const QByteArray reply = device.HandleRtuFrame(frame).bytes;
+            return reply.left(reply.size() - 2).toHex();
+        }
+        QByteArray frame = Adu("00010000");
+        frame.append('\0');
+        frame.append(static_cast<char>(adu.size()));
+        frame.append(adu);
+        return device.HandleTcpFrame(frame).bytes.mid(ModbusFrame::kMbapHeaderSize).toHex();
+    }
+};
+
+class DeviceSimulatorRackWriteTest : public DeviceSimulatorRackTest,
+                                     public ::testing::WithParamInterface<TRackWriteCase>
+{
+};
+
+TEST_P(DeviceSimulatorRackWriteTest, TakesAModuleRegisterAsTheLineWants)
+{
+    const TRackWriteCase& row = GetParam();
+    if (row.moduleSession) {
+        EXPECT_EQ(AskOn(row.line, "01480a5600010200 07"), "01480a560001");
+    }
+    if (row.deviceSession) {
+        EXPECT_EQ(AskOn(row.line, "014801f5000102 04d2"), "014801f50001");
+    }
+    device.ClearRequests();
+    EXPECT_EQ(AskOn(row.line, "01060a2f0271"), row.taken ? "01060a2f0271" : "018601");
+    EXPECT_EQ(device.Registers().Holding(2607), row.taken ? 625 : 0);
+    EXPECT_EQ(device.Writes().size(), row.taken ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, DeviceSimulatorRackWriteTest, ::testing::ValuesIn(kRackWriteCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(DeviceSimulatorRackTest, NamesTheModuleAndSlotOfAWriteToItsRegistersInTheRack)
+{
+    Ask("014801f5000102 04d2");
+    device.ClearRequests();
+    Ask("01100a2f0001020271");     // the module in slot 1
+    Ask("01060a610002");           // the module in slot 2
+    Ask("0110006400020400050006"); // the head's own registers
+    const QList<SimWrite> writes = device.Writes();
+    ASSERT_EQ(writes.size(), 3);
+    EXPECT_EQ(writes.at(0).rackModule, QStringLiteral("KM4AI"));
+    EXPECT_EQ(writes.at(0).slot, 1);
+    EXPECT_EQ(DeviceSimulator::DescribeWrite(writes.at(0)),
+              QStringLiteral("write function 16 unit 1 (KM4AI slot 1) address 2607 values 625 session open"));
+    EXPECT_EQ(DeviceSimulator::DescribeWrite(writes.at(1)),
+              QStringLiteral("write function 6 unit 1 (KM4RO slot 2) address 2657 values 2 session open"));
+    EXPECT_TRUE(writes.at(2).rackModule.isEmpty());
+    EXPECT_EQ(DeviceSimulator::DescribeWrite(writes.at(2)),
+              QStringLiteral("write function 16 unit 1 address 100 values 5,6 session open"));
+}
 } // namespace

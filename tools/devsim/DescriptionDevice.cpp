@@ -687,8 +687,23 @@ bool Build(const Device& description, const TOptions& options, TServedDevice* se
     result.authenticationAddress = AddressOf(protection.GetAutentication());
     result.passwordAddress = AddressOf(protection.GetPersonalization());
     result.openSessionAddress = AddressOf(workingRegisters.GetOpenSessionRegisters().GetUniqueIdentifier());
-    // A module naming an open-session register takes writes only inside its own session, opened with
-    // the value of its authentication register in the rack.
+    for (const TModuleRegisters& module : std::as_const(moduleRegisters)) {
+        SimRackModule plugged;
+        plugged.name = module.module->description.GetAbout().GetProductName();
+        if (plugged.name.isEmpty()) {
+            plugged.name = module.module->source;
+        }
+        plugged.slot = module.module->slot;
+        for (const std::shared_ptr<CRegister>& reg : module.registers) {
+            const auto information = PhysicalOf(reg);
+            if (information && !direct.contains(reg.get())) {
+                plugged.addresses.append(information->GetAddress());
+            }
+        }
+        result.rackModules.append(plugged);
+    }
+    // A module naming an open-session register takes writes from the network only inside its own
+    // session, opened with the value of its authentication register in the rack.
     for (const TModuleRegisters& module : std::as_const(moduleRegisters)) {
         const DeviceRegisters own = module.module->description.GetDeviceRegisters();
         const QString openSession = own.GetOpenSessionRegisters().GetUniqueIdentifier();
@@ -734,6 +749,9 @@ void Serve(DeviceSimulator& simulator, const TServedDevice& served)
     }
     for (const SimModuleSession& session : served.moduleSessions) {
         simulator.RequireModuleSession(session);
+    }
+    for (const SimRackModule& module : served.rackModules) {
+        simulator.PlugModule(module);
     }
 }
 } // namespace DescriptionDevice

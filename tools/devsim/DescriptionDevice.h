@@ -57,6 +57,7 @@ struct TServedDevice
     int openSessionAddress = -1;    // -1: writes need no session
     int registerCount = 0;          // registers of the description (and of its plugged modules) held
     QList<SimModuleSession> moduleSessions; // plugged modules whose description names a session
+    QList<SimRackModule> rackModules;       // every plugged module, with its registers in the rack
 };
 
 /// Installs what the program installs at start before it reads descriptions: the JSON and legacy
@@ -86,7 +87,8 @@ uint16_t DefaultPassword();
 /// constraints for the slot.
 QList<std::shared_ptr<CRegister>> ModuleRegisters(const Device& module, int slot);
 
-/// Puts a built device into a simulator (registers, modules, address, password, session).
+/// Puts a built device into a simulator (registers, modules, address, password, sessions, the names
+/// of its plugged modules).
 void Serve(DeviceSimulator& simulator, const TServedDevice& served);
 
 /// The identification objects a description answers with: 0 its product name, 1 and 3 its device

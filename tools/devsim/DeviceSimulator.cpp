@@ -189,6 +189,14 @@ void DeviceSimulator::RecordWrite(int function, uint16_t address, QList<uint16_t
     write.module = isModule;
     if (isModule) {
         write.tunnel = m_currentTunnel;
+    } else {
+        for (const SimRackModule& module : std::as_const(m_rackModules)) {
+            if (module.addresses.contains(address)) {
+                write.rackModule = module.name;
+                write.slot = module.slot;
+                break;
+            }
+        }
     }
     m_writes.append(write);
     if (m_writeObserver) {
@@ -214,14 +222,19 @@ QString DeviceSimulator::DescribeWrite(const SimWrite& write)
     for (const uint16_t value : write.values) {
         values.append(QString::number(value));
     }
+    QString target;
+    if (write.module) {
+        target = QStringLiteral(" (module %1/%2 slot group %3)")
+                     .arg(write.tunnel[0])
+                     .arg(write.tunnel[1])
+                     .arg(write.tunnel[2]);
+    } else if (!write.rackModule.isEmpty()) {
+        target = QStringLiteral(" (%1 slot %2)").arg(write.rackModule).arg(write.slot);
+    }
     return QStringLiteral("write function %1 unit %2%3 address %4 values %5 session %6")
         .arg(write.function)
         .arg(write.unit)
-        .arg(write.module ? QStringLiteral(" (module %1/%2 slot group %3)")
-                                .arg(write.tunnel[0])
-                                .arg(write.tunnel[1])
-                                .arg(write.tunnel[2])
-                          : QString())
+        .arg(target)
         .arg(write.address)
         .arg(values.join(QLatin1Char(',')))
         .arg(write.sessionOpen ? QStringLiteral("open") : QStringLiteral("closed"));
@@ -268,7 +281,7 @@ int DeviceSimulator::RtuRequestLength(const QByteArray& buffer, bool* encapsulat
     return 0;
 }
 
-QByteArray DeviceSimulator::HandleAdu(const QByteArray& adu, bool encapsulated)
+QByteArray DeviceSimulator::HandleAdu(const QByteArray& adu, bool encapsulated, SimLine line)
 {
     QMutexLocker lock(&m_mutex);
     m_requests.append(adu);
@@ -283,6 +296,7 @@ QByteArray DeviceSimulator::HandleAdu(const QByteArray& adu, bool encapsulated)
         return {};
     }
     m_currentUnit = unit;
+    m_currentLine = line;
     const QByteArray pdu = adu.mid(headerSize);
     QByteArray replyPdu;
     if (fault == SimFault::Exception) {
@@ -309,7 +323,7 @@ QByteArray DeviceSimulator::HandleAdu(const QByteArray& adu, bool encapsulated)
     return reply;
 }
 
-SimReply DeviceSimulator::HandleRtuFrame(const QByteArray& frame)
+SimReply DeviceSimulator::HandleRtuFrame(const QByteArray& frame, SimLine line)
 {
     bool encapsulated = false;
     if (RtuRequestLength(frame, &encapsulated) != frame.size()) {
@@ -317,7 +331,7 @@ SimReply DeviceSimulator::HandleRtuFrame(const QByteArray& frame)
         m_requests.append(frame);
         return {}; // a slave keeps silent on a damaged frame
     }
-    const QByteArray adu = HandleAdu(frame.left(frame.size() - 2), encapsulated);
+    const QByteArray adu = HandleAdu(frame.left(frame.size() - 2), encapsulated, line);
     QMutexLocker lock(&m_mutex);
     m_requests.last() = frame;
     SimReply reply;
@@ -354,7 +368,7 @@ SimReply DeviceSimulator::HandleTcpFrame(const QByteArray& frame)
     }
     const QByteArray adu = frame.mid(ModbusFrame::kMbapHeaderSize);
     const bool encapsulated = PlainPduSize(adu.mid(1)) != adu.size() - 1;
-    const QByteArray replyAdu = HandleAdu(adu, encapsulated);
+    const QByteArray replyAdu = HandleAdu(adu, encapsulated, SimLine::Network);
     QMutexLocker lock(&m_mutex);
     m_requests.last() = frame;
     SimReply reply;
@@ -462,8 +476,10 @@ bool DeviceSimulator::WriteAllowed(uint16_t address, int count, bool isModule) c
     if (isModule) {
         return true;
     }
+    // On a serial line the head's session covers its modules: only the network port asks for each
+    // module's own session.
     for (const SimModuleSession& session : m_moduleSessions) {
-        if (session.open) {
+        if (session.open || m_currentLine == SimLine::Serial) {
             continue;
         }
         for (int i = 0; i < count; ++i) {
@@ -514,6 +530,12 @@ void DeviceSimulator::RequireModuleSession(const SimModuleSession& session)
     QMutexLocker lock(&m_mutex);
     m_moduleSessions.append(session);
     m_moduleSessions.last().open = false;
+}
+
+void DeviceSimulator::PlugModule(const SimRackModule& module)
+{
+    QMutexLocker lock(&m_mutex);
+    m_rackModules.append(module);
 }
 
 bool DeviceSimulator::IsModuleSessionOpen(uint16_t openSessionAddress) const

@@ -35,14 +35,31 @@ struct SimFaultPlan
     int exceptionCode = 4; // server device failure
 };
 
-/// The write session of an expansion module of a rack: the module's registers in the rack refuse writes
-/// until its open-session register was written with the value its password register holds.
+/// Where a request reached the device: its serial port (RS485, or the Bluetooth LE link's RTU frames)
+/// or its network port (Modbus TCP, RTU over TCP).
+enum class SimLine
+{
+    Serial,
+    Network,
+};
+
+/// The write session of an expansion module of a rack: over the network the module's registers in the
+/// rack refuse writes until its open-session register was written with the value its password register
+/// holds. On a serial line the device's own session covers them.
 struct SimModuleSession
 {
     uint16_t openSessionAddress = 0;
     uint16_t passwordAddress = 0;
     QList<uint16_t> addresses; // the module's registers in the rack
     bool open = false;
+};
+
+/// An expansion module plugged into the rack, so that writes to its registers are named in the record.
+struct SimRackModule
+{
+    QString name;              // its product name
+    int slot = 0;              // its first slot, from 1
+    QList<uint16_t> addresses; // its registers in the rack
 };
 
 /// How a link should put a reply on the wire.
@@ -63,6 +80,8 @@ struct SimWrite
     bool sessionOpen = false; // the configuration session was open when the write arrived
     bool module = false;      // an encapsulated write to a module behind the device
     std::array<uint8_t, 3> tunnel{}; // a module write's tunnel bytes (the third is the slot group)
+    QString rackModule; // the plugged module whose registers in the rack the write reached; empty: none
+    int slot = 0;       // that module's first slot
 };
 
 class DeviceSimulator
@@ -90,9 +109,11 @@ public:
     /// register was written with the device password; another value closes the session again.
     void RequireSession(uint16_t openSessionAddress);
     bool IsSessionOpen() const;
-    /// Adds a module's session; the device session, when required, lets its open-session register be
-    /// written before it is open itself.
+    /// Adds a module's session, asked for by requests from the network; the device session, when
+    /// required, lets its open-session register be written before it is open itself.
     void RequireModuleSession(const SimModuleSession& session);
+    /// Names the module in the record of writes to its registers in the rack.
+    void PlugModule(const SimRackModule& module);
     /// Whether the session of the module whose open-session register is at that address is open.
     bool IsModuleSessionOpen(uint16_t openSessionAddress) const;
     /// Answers identification with an exception, as one older model does.
@@ -106,9 +127,10 @@ public:
     /// The frame-in, frame-out entry without framing: unit id, [three tunnel bytes,] PDU. Returns the
     /// reply in the same layout (encapsulated: the second tunnel byte becomes the number of bytes that
     /// follow it), empty for no reply. Content faults (no reply, other slave, exception) apply here.
-    QByteArray HandleAdu(const QByteArray& adu, bool encapsulated);
+    QByteArray HandleAdu(const QByteArray& adu, bool encapsulated, SimLine line = SimLine::Serial);
     /// One whole RTU request with its CRC; a frame with a bad CRC or for another slave gets no reply.
-    SimReply HandleRtuFrame(const QByteArray& frame);
+    /// RTU frames come over a serial line unless the link carries them over TCP.
+    SimReply HandleRtuFrame(const QByteArray& frame, SimLine line = SimLine::Serial);
     /// One whole Modbus TCP request (MBAP header and body).
     SimReply HandleTcpFrame(const QByteArray& frame);
 
@@ -157,6 +179,7 @@ private:
     int m_openSessionAddress = -1;
     bool m_sessionOpen = false;
     QList<SimModuleSession> m_moduleSessions;
+    QList<SimRackModule> m_rackModules;
     bool m_identificationException = false;
     int m_addressRegister = -1;
     SimFaultPlan m_fault;
@@ -166,5 +189,6 @@ private:
     std::function<void(const SimWrite&)> m_writeObserver;
     int m_currentUnit = 0;
     Tunnel m_currentTunnel{};
+    SimLine m_currentLine = SimLine::Serial;
     qint64 m_replyBytes = 0;
 };

@@ -214,8 +214,8 @@ QString Usage()
         "          --seed gives the register of that mnemonic or identifier a number, or a composed\n"
         "          text register its text (IP=192.168.1.20, BRKR=mqtt.example.net)\n"
         "  --print-writes\n"
-        "          prints each write a device takes: function, unit, address, values and whether its\n"
-        "          configuration session was open\n"
+        "          prints each write a device takes: function, unit, the module and slot it reached,\n"
+        "          address, values and whether its configuration session was open\n"
         "example: devsim --description data/descriptors/KC480.kdd --tcp 5020\n"
         "         devsim --pty --description A.kdd --address 1 --description B.kdd --address 2\n");
 }

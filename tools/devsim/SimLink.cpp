@@ -144,16 +144,19 @@ void SimLink::SwapDevices(const std::vector<DeviceSimulator*>& devices)
     m_devices = devices;
 }
 
-SimReply SimLink::Answer(const QByteArray& frame, SimReply (DeviceSimulator::*handle)(const QByteArray&))
+SimReply SimLink::Answer(const QByteArray& frame)
 {
     std::vector<DeviceSimulator*> devices;
     {
         const std::lock_guard<std::mutex> lock(m_devicesMutex);
         devices = m_devices;
     }
+    // RTU over TCP reaches the device's network port, as Modbus TCP does.
+    const SimLine line = m_medium == Medium::Pty ? SimLine::Serial : SimLine::Network;
     SimReply first;
     for (DeviceSimulator* device : devices) {
-        SimReply reply = (device->*handle)(frame);
+        SimReply reply = m_medium == Medium::ModbusTcp ? device->HandleTcpFrame(frame)
+                                                       : device->HandleRtuFrame(frame, line);
         if (first.bytes.isEmpty() && !reply.bytes.isEmpty()) {
             first = reply;
         }
@@ -179,7 +182,7 @@ bool SimLink::ServeBytes(int fd, QByteArray& buffer)
             }
             const QByteArray frame = buffer.left(ModbusFrame::kMbapHeaderSize + length);
             buffer.remove(0, frame.size());
-            if (!SendReply(fd, Answer(frame, &DeviceSimulator::HandleTcpFrame))) {
+            if (!SendReply(fd, Answer(frame))) {
                 return false;
             }
             continue;
@@ -194,7 +197,7 @@ bool SimLink::ServeBytes(int fd, QByteArray& buffer)
         }
         const QByteArray frame = buffer.left(length);
         buffer.remove(0, length);
-        if (!SendReply(fd, Answer(frame, &DeviceSimulator::HandleRtuFrame))) {
+        if (!SendReply(fd, Answer(frame))) {
             return false;
         }
     }

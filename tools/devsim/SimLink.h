@@ -53,8 +53,8 @@ private:
     SimLink(std::vector<DeviceSimulator*> devices, Medium medium);
     void Run();
     bool ServeBytes(int fd, QByteArray& buffer);
-    /// Offers the frame to every device; the first reply.
-    SimReply Answer(const QByteArray& frame, SimReply (DeviceSimulator::*handle)(const QByteArray&));
+    /// Offers the frame to every device, as its medium carries it; the first reply.
+    SimReply Answer(const QByteArray& frame);
     bool SendReply(int fd, const SimReply& reply);
     bool WaitStop(int ms) const;
 

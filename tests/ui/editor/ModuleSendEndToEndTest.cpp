@@ -2,7 +2,9 @@
 // served by the simulated device, is read by the main window onto the configuration screen; the
 // modules' pages are there, values typed on them are sent, and the device's write record shows the
 // sessions opened, the device's write, each module's block through the tunnel with the group of its
-// slot, and the sessions closed. Over a serial line only the device's own session is opened.
+// slot, and the sessions closed. Over a serial line only the device's own session is opened. The
+// shipped rack head with its shipped modules takes a value typed on a module page inside the device's
+// session on a serial line, and inside the module sessions as well over TCP.
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtTest/QTest>
@@ -15,6 +17,7 @@
 #include "ConfigurationFixture.h"
 #include "DescriptionDevice.h"
 #include "DeviceSimulator.h"
+#include "ShownRows.h"
 #include "SimLink.h"
 #include "comm/CCommunicationController.h"
 #include "comm/ModbusFrame.h"
@@ -49,36 +52,17 @@ QString SlotName(const char* identifier, int slot)
 
 int AddressOf(const QString& id) { return RL::FindRegister(id)->GetInformation()->GetAddress(); }
 
+TRegisterList One(const QString& identifier)
+{
+    TRegisterList list = MakeSharedList<RegisterIdentification>();
+    list->append(std::make_shared<RegisterIdentification>(identifier));
+    return list;
+}
+
 QString MessageOf(QWidget* dialog)
 {
     const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));
     return text != nullptr ? text->toPlainText() : QString();
-}
-
-/// Shows the Cycles page that holds the register and returns its row; null when none shows it.
-TFrameRegisterList* ShowRow(TFrameConfigurationScreen& screen, const QString& id)
-{
-    screen.SelectConfigPage(TFrameConfigurationScreen::kCyclesPage);
-    TFrameCyclesConfiguration* pager = screen.CyclesPage();
-    for (int k = 0; pager != nullptr && k < pager->listPages.size(); ++k) {
-        screen.tabPagerButtons->setCurrentIndex(k);
-        TFrameListConfiguration* page = screen.CurrentListPage();
-        for (int i = 0; page != nullptr && i < page->RowCount(); ++i) {
-            if (page->RowRegisterId(i) == id) {
-                return page->Row(i);
-            }
-        }
-    }
-    return nullptr;
-}
-
-void TypeValue(TFrameRegisterList& row, const QString& text)
-{
-    row.edtValue->setFocus();
-    row.edtValue->selectAll();
-    QTest::keyClick(row.edtValue, Qt::Key_Backspace);
-    QTest::keyClicks(row.edtValue, text);
-    QTest::keyClick(row.edtValue, Qt::Key_Return);
 }
 
 QString Record(const DeviceSimulator& simulator)
@@ -90,6 +74,22 @@ QString Record(const DeviceSimulator& simulator)
     return lines.join(u'\n');
 }
 
+/// A rack head served with modules plugged in: the description files (in the test's catalogue folder)
+/// and the slots they sit in.
+struct TRackSetup
+{
+    const char* productName;
+    const char* rackFile;
+    QList<QPair<int, const char*>> modules; // first slot, module description file
+};
+
+// The block-written head with its block module (each with a session of its own) in slots 2 and 5.
+const TRackSetup kBlockRack = {"KRSESSION",
+                               "session-block-rack.kdd",
+                               {{2, "block-session-module.kdd"}, {5, "block-session-module.kdd"}}};
+// The shipped head as the README serves it: analog inputs in slot 1, relays in slot 2.
+const TRackSetup kShippedRack = {"KR800", "KR800.kdd", {{1, "KM4AI.kdd"}, {2, "KM4RO.kdd"}}};
+
 class ModuleSendEndToEndTest : public ConfigurationFixture
 {
 protected:
@@ -99,12 +99,21 @@ protected:
         (void)Catalogue();
         TFrameConfigurationScreen::RegisterFactory();
         CDevicePassword::SetCountryProvider([] { return QStringLiteral("US"); });
-        // The rack head written in blocks and its block module, as the window's whole catalogue.
+        // The two rack heads and their modules, as the window's whole catalogue.
         m_descriptors = m_folder.path() + QStringLiteral("/descriptors");
         ASSERT_TRUE(QDir().mkpath(m_descriptors));
+        QStringList paths;
         for (const char* name : {"devsim/session-block-rack.kdd", "devsim/session-block-rack.kid",
                                  "devsim/block-session-module.kdd", "devsim/block-session-module.kid"}) {
-            const QString path = TestSupport::FixturePath(QString::fromLatin1(name));
+            paths.append(TestSupport::FixturePath(QString::fromLatin1(name)));
+        }
+        for (const char* name : {"KR800", "KM4AI", "KM4RO"}) {
+            for (const char* extension : {".kdd", ".kid"}) {
+                paths.append(ShippedFolder() + QLatin1Char('/') + QString::fromLatin1(name) +
+                             QString::fromLatin1(extension));
+            }
+        }
+        for (const QString& path : std::as_const(paths)) {
             ASSERT_TRUE(QFile::copy(path, m_descriptors + QLatin1Char('/') + QFileInfo(path).fileName()));
         }
     }
@@ -122,12 +131,14 @@ protected:
         CTranslationController::ClearTranslations();
         TScreenFrames::SetConfigurationFactory({});
         CDeviceDescriptionController::SetDescriptorsFolder(QString());
+        // The main window made the rack folder the program's catalogue: later tests want the shipped one.
+        RestoreShippedCatalogue();
         ConfigurationFixture::TearDown();
     }
 
-    /// The rack head served on the medium with the block module in slots 2 and 5, read by the main
-    /// window onto its configuration screen.
-    TFrameConfigurationScreen* Open(SimLink::Medium medium)
+    /// The rack head served on the medium with its modules, read by the main window onto its
+    /// configuration screen.
+    TFrameConfigurationScreen* Open(SimLink::Medium medium, const TRackSetup& setup = kBlockRack)
     {
         QDir().mkpath(CConfigurationController::GetUserDataFolder());
         IniFile ini(CConfigurationController::GetPreferencesFileName());
@@ -144,15 +155,15 @@ protected:
         CConfigurationController::SetLanguage(kEnglish);
         const SharedList<Device> catalogue = CDescriptionsController::GetDeviceList(); // a new list
         for (const auto& device : std::as_const(*catalogue)) {
-            if (device->GetAbout().GetProductName() == QLatin1String("KRSESSION")) {
+            if (device->GetAbout().GetProductName() == QLatin1String(setup.productName)) {
                 m_rack = device;
             }
         }
         if (!m_rack) {
-            ADD_FAILURE() << "no KRSESSION";
+            ADD_FAILURE() << "no " << setup.productName;
             return nullptr;
         }
-        Serve(medium);
+        Serve(medium, setup);
         if (::testing::Test::HasFailure()) {
             return nullptr;
         }
@@ -181,20 +192,22 @@ protected:
         return screen;
     }
 
-    void Serve(SimLink::Medium medium)
+    void Serve(SimLink::Medium medium, const TRackSetup& setup)
     {
         QString error;
         DescriptionDevice::TOptions options;
         options.password = DescriptionDevice::DefaultPassword();
-        for (const int slot : {2, 5}) {
-            DescriptionDevice::TPluggedModule plugged{slot, {}, m_descriptors + QStringLiteral("/block-session-module.kdd")};
+        for (const auto& [slot, file] : setup.modules) {
+            DescriptionDevice::TPluggedModule plugged{
+                slot, {}, m_descriptors + QLatin1Char('/') + QString::fromLatin1(file)};
             ASSERT_TRUE(DescriptionDevice::LoadDescription(plugged.source, plugged.description, &error))
                 << error.toStdString();
             options.modules.append(plugged);
         }
         // The served rack is a description of its own: the program's gets its module registers later.
         Device rack;
-        ASSERT_TRUE(DescriptionDevice::LoadDescription(m_descriptors + QStringLiteral("/session-block-rack.kdd"), rack, &error))
+        ASSERT_TRUE(DescriptionDevice::LoadDescription(
+            m_descriptors + QLatin1Char('/') + QString::fromLatin1(setup.rackFile), rack, &error))
             << error.toStdString();
         DescriptionDevice::TServedDevice served;
         ASSERT_TRUE(DescriptionDevice::Build(rack, options, &served, &error)) << error.toStdString();
@@ -314,20 +327,119 @@ TEST_F(ModuleSendEndToEndTest, OverASerialLineOnlyTheDeviceSessionIsOpenedAndEnd
     TFrameRegisterList* filter = ShowRow(*screen, SlotName("HR_FILTER", 5));
     ASSERT_NE(filter, nullptr);
     TypeValue(*filter, QStringLiteral("17"));
-    (void)Send(*screen);
+    // The head's block holds its modules' registers: its session lets them be written.
+    EXPECT_EQ(Send(*screen).toStdString(), CTranslationController::GetText(kTextWritten).toStdString())
+        << Record(m_simulator).toStdString();
 
     const int open2 = AddressOf(SlotName("HR_OPEN_SESSION", 2));
     const int open5 = AddressOf(SlotName("HR_OPEN_SESSION", 5));
+    const QList<int> modulePasswords = {AddressOf(SlotName("HR_PASSWORD_AUTH", 2)),
+                                        AddressOf(SlotName("HR_PASSWORD_AUTH", 5))};
     const int deviceOpen = AddressOf(QStringLiteral("HR_OPEN_SESSION"));
     const QList<SimWrite> writes = m_simulator.Writes();
     ASSERT_GE(writes.size(), 2);
-    // The device's session write opens the send and ends it; no module session is written.
+    // The device's session write opens the send and ends it; no module session is opened: their
+    // passwords are not read, and their session registers go only with the head's block, inside the
+    // device's session.
     EXPECT_EQ(writes.first().address, deviceOpen) << Record(m_simulator).toStdString();
     EXPECT_FALSE(writes.first().sessionOpen);
     EXPECT_EQ(writes.last().address, deviceOpen) << Record(m_simulator).toStdString();
     for (const SimWrite& write : writes) {
-        EXPECT_NE(write.address, open2) << DeviceSimulator::DescribeWrite(write).toStdString();
-        EXPECT_NE(write.address, open5) << DeviceSimulator::DescribeWrite(write).toStdString();
+        if (write.address == open2 || write.address == open5) {
+            EXPECT_TRUE(write.sessionOpen) << DeviceSimulator::DescribeWrite(write).toStdString();
+        }
     }
+    for (const QByteArray& frame : m_simulator.Requests()) {
+        ASSERT_GE(frame.size(), 4);
+        const int function = static_cast<uint8_t>(frame.at(1));
+        const int address = (static_cast<uint8_t>(frame.at(2)) << 8) | static_cast<uint8_t>(frame.at(3));
+        EXPECT_FALSE(function == ModbusFrame::kMakerRead && modulePasswords.contains(address))
+            << frame.toHex().toStdString();
+    }
+    EXPECT_EQ(m_simulator.Module({43, 5, CModuleBlocks::kSecondSlotGroup}).Holding(6010), 17);
     EXPECT_FALSE(m_simulator.IsSessionOpen());
 }
+
+struct TMediumCase
+{
+    const char* name;
+    SimLink::Medium medium;
+    bool moduleSessions; // the program opens the modules' own sessions on this medium
+};
+
+const TMediumCase kMediumCases[] = {
+    {"SerialLine", SimLink::Medium::Pty, false},
+    {"ModbusTcp", SimLink::Medium::ModbusTcp, true},
+};
+
+class ShippedRackSendTest : public ModuleSendEndToEndTest, public ::testing::WithParamInterface<TMediumCase>
+{
+};
+
+TEST_P(ShippedRackSendTest, AValueTypedOnAModulePageIsWrittenInsideTheSessionsAndReadBack)
+{
+    const TMediumCase& row = GetParam();
+    TFrameConfigurationScreen* screen = Open(row.medium, kShippedRack);
+    ASSERT_NE(screen, nullptr);
+    const QString high = SlotName("HR_AI1_HIGH", 1);
+    TFrameRegisterList* edit = ShowRow(*screen, high);
+    ASSERT_NE(edit, nullptr);
+    TypeValue(*edit, QStringLiteral("62.5"));
+    const int64_t typed = RL::GetValue(high);
+    ASSERT_EQ(typed, 625);
+
+    EXPECT_EQ(Send(*screen).toStdString(), CTranslationController::GetText(kTextWritten).toStdString())
+        << Record(m_simulator).toStdString();
+
+    const int highAddress = AddressOf(high);
+    const int deviceOpen = AddressOf(QStringLiteral("HR_OPEN_SESSION"));
+    const QList<int> moduleOpen = {AddressOf(SlotName("HR_OPEN_SESSION", 1)),
+                                   AddressOf(SlotName("HR_OPEN_SESSION", 2))};
+    const QList<SimWrite> writes = m_simulator.Writes();
+    const QString record = Record(m_simulator);
+    // Exactly one write holds the module register: the typed value, inside the device's session.
+    QList<qsizetype> holding;
+    for (qsizetype i = 0; i < writes.size(); ++i) {
+        const SimWrite& write = writes.at(i);
+        if (write.address <= highAddress && highAddress < write.address + write.values.size()) {
+            holding.append(i);
+        }
+    }
+    ASSERT_EQ(holding.size(), 1) << record.toStdString();
+    const qsizetype at = holding.first();
+    const SimWrite& written = writes.at(at);
+    EXPECT_EQ(written.address, highAddress) << record.toStdString();
+    EXPECT_EQ(written.values, QList<uint16_t>({static_cast<uint16_t>(typed)})) << record.toStdString();
+    EXPECT_TRUE(written.sessionOpen) << record.toStdString();
+    EXPECT_FALSE(written.module);
+    EXPECT_EQ(written.rackModule, QStringLiteral("KM4AI"));
+    EXPECT_EQ(written.slot, 1);
+    EXPECT_TRUE(DeviceSimulator::DescribeWrite(written).contains(QStringLiteral(" (KM4AI slot 1) ")))
+        << DeviceSimulator::DescribeWrite(written).toStdString();
+
+    // The sessions: each module's in slot order over TCP, then the device's; none of the modules'
+    // over the serial line.
+    QList<int> before;
+    for (qsizetype i = 0; i < at; ++i) {
+        if (writes.at(i).function != ModbusFrame::kMakerPasswordWrite) {
+            before.append(writes.at(i).address);
+        }
+    }
+    const QList<int> opened =
+        row.moduleSessions ? moduleOpen + QList<int>{deviceOpen} : QList<int>{deviceOpen};
+    EXPECT_EQ(before, opened) << record.toStdString();
+    EXPECT_EQ(writes.last().address, deviceOpen) << record.toStdString();
+    for (const int address : moduleOpen) {
+        EXPECT_FALSE(m_simulator.IsModuleSessionOpen(static_cast<uint16_t>(address)));
+    }
+    EXPECT_FALSE(m_simulator.IsSessionOpen());
+
+    // A new read from the device shows the value.
+    EXPECT_EQ(m_simulator.Registers().Holding(static_cast<uint16_t>(highAddress)), typed);
+    RL::SetValue(high, 0);
+    ASSERT_EQ(CC::ReadRegisterList(One(high), 0, 65535, false), 0);
+    EXPECT_EQ(RL::GetValue(high), typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, ShippedRackSendTest, ::testing::ValuesIn(kMediumCases),
+                         [](const auto& row) { return std::string(row.param.name); });

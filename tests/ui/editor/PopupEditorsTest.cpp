@@ -40,6 +40,14 @@ constexpr int kBuildTimeoutMs = 60000;
 class PopupEditorsTest : public ConfigurationFixture
 {
 protected:
+    void TearDown() override
+    {
+        screen.reset();
+        // A test that read its own descriptions leaves the shipped catalogue for the next ones.
+        RestoreShippedCatalogue();
+        ConfigurationFixture::TearDown();
+    }
+
     /// The gateway's screen on its channel page.
     TFrameListConfiguration* OpenChannelPage()
     {
