@@ -50,6 +50,16 @@ inline SharedList<Device> Catalogue()
     return s_catalogue;
 }
 
+/// The program's catalogue (devices and their interface descriptions) made of the shipped descriptions
+/// again, for tests that look up interfaces after others installed descriptions of their own.
+inline void UseShippedCatalogue()
+{
+    DescriptionDevice::InstallProgramReaders();
+    CDeviceDescriptionController::SetDescriptorsFolder(ShippedFolder());
+    CDescriptionsController::BuildCatalogue();
+    CDeviceDescriptionController::SetDescriptorsFolder(QString());
+}
+
 /// A fresh program state talking to `link` at `address`, with the default password stored.
 inline void UseLine(const SimLink& link, SimLink::Medium medium, int address)
 {

@@ -35,6 +35,7 @@ class HardwareVariantReadTest : public ::testing::TestWithParam<TVariantCase>
 TEST_P(HardwareVariantReadTest, TheDeviceTellsItsVariant)
 {
     (void)Catalogue();
+    UseShippedCatalogue();
     ServedDevice served;
     ASSERT_TRUE(served.Start(Shipped(QStringLiteral("KC480.kdd")), SimLink::Medium::ModbusTcp));
     constexpr uint16_t kHardwareTypeAddress = 12;

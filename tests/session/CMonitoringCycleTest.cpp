@@ -118,6 +118,8 @@ protected:
     void Open(const QString& name, const QList<ServedDevice::TModule>& modules, uint32_t hardwareSet)
     {
         ASSERT_TRUE(m_served.Start(Shipped(name + QStringLiteral(".kdd")), GetParam(), modules));
+        // The cycle takes the monitoring screen from the program's interface catalogue.
+        UseShippedCatalogue();
         m_device = Entry(name);
         ASSERT_TRUE(m_device);
         ASSERT_EQ(CConfigurationController::SetCurrentDevice(*m_device), CConfigurationController::kConfigOk);
