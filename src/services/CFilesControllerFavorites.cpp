@@ -19,6 +19,8 @@ RackProvider s_rackProvider;
 
 const QString kName = QStringLiteral("Name");
 const QString kModule = QStringLiteral("Module");
+// Positions of "_EXT_MOD_" that mark a module register; later ones are part of a name.
+constexpr qsizetype kModuleMarkerLimit = 99;
 
 bool CurrentDeviceHasRack() { return CConfigurationController::GetCurrentDevice().HasRack(); }
 
@@ -59,6 +61,21 @@ void WriteFavorite(IniFile& file, const QString& section, const QString& name, c
             file.WriteString(section, kModule, modules);
         }
     }
+}
+
+// "(mnemonic) name" of a register, with " (Slot n)" for a module register, as the editor's trees give it:
+// the editor tells a module's register from the device's own one of the same mnemonic by that slot.
+QString EntryOf(const RegisterInformation& information)
+{
+    QString entry = QStringLiteral("(") + information.GetMnemonic() + QStringLiteral(") ") +
+                    CTranslationController::Translate(information.GetExpandedName());
+    const QString identifier = information.GetUniqueIdentifier();
+    const qsizetype marker = identifier.indexOf(QStringLiteral("_EXT_MOD_"));
+    if (marker >= 0 && marker < kModuleMarkerLimit) {
+        entry += QStringLiteral(" (Slot ") + identifier.mid(identifier.indexOf(QStringLiteral("_MOD_")) + 5) +
+                 QLatin1Char(')');
+    }
+    return entry;
 }
 
 // The first register of the current device with exactly this identifier that has an information record.
@@ -222,24 +239,22 @@ bool ImportFavorite(const QString& exportPath, const QString& path, QStringList&
             }
         }
     }
-    const QString section = QString::number(count + 1);
-    target.WriteString(section, kName, name);
     const Device device = CConfigurationController::GetCurrentDevice();
-    int entry = 0;
+    QStringList entries;
     for (const auto& [identifier, value] : exported.ReadSectionPairs(QStringLiteral("REGISTERS"))) {
         const std::shared_ptr<RegisterInformation> information = FindInformation(device, identifier);
         if (information == nullptr) {
-            continue; // a register this model does not have
+            continue; // a register this model (with this rack) does not have
         }
-        ++entry;
         values << value;
         if (keys != nullptr) {
             *keys << identifier;
         }
-        target.WriteString(section, QStringLiteral("Register%1").arg(entry),
-                           QStringLiteral("(") + information->GetMnemonic() + QStringLiteral(") ") +
-                               CTranslationController::Translate(information->GetExpandedName()));
+        entries << EntryOf(*information);
     }
+    // Written as a favourite stored now: on a rack device with the rack's modules, so that it matches the
+    // rack whose module registers it names.
+    WriteFavorite(target, QString::number(count + 1), name, entries);
     return Commit(target) == kFilesOk;
 }
 

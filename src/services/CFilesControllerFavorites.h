@@ -45,7 +45,8 @@ bool IsFavoriteNameFree(const QString& name, const QString& path);
 bool HasFavorites(const QString& path);
 /// Adds the favourite of an export file under a free name; values receives the exported values of the
 /// entries written (and keys, when given, their register identifiers). Registers the current device does
-/// not have are left out. False when seven exist.
+/// not have are left out; a module register's entry keeps its slot, and on a rack device the favourite
+/// records the current rack as AddFavorite does. False when seven exist.
 bool ImportFavorite(const QString& exportPath, const QString& path, QStringList& values,
                     QStringList* keys = nullptr);
 /// Favourites of all favourites files of the folder, in 8 bits as the usage record counts them.

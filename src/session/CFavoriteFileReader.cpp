@@ -3,11 +3,11 @@
 #include <QtCore/QDir>
 
 #include "model/CRegisterValueCache.h"
-#include "session/CFavoriteExport.h"
 #include "services/CConfigurationController.h"
 #include "services/CFilesControllerFavorites.h"
 #include "services/IniFile.h"
 #include "session/CConfigurationFileReader.h"
+#include "session/CFavoriteExport.h"
 
 namespace CFavoriteFileReader {
 namespace {
@@ -63,7 +63,8 @@ QString FavoritesFileOf(const QString& favoritesFolder, const Device& device)
 }
 
 int OpenFavoriteFile(const QString& path, const SharedList<Device>& catalogue, const QString& favoritesFolder,
-                     ImportedFavorite* imported, QStringList* logLines)
+                     ImportedFavorite* imported, QStringList* logLines,
+                     const std::function<void(const Device&)>& addModuleRegisters)
 {
     const IniFile file(path);
     if (!IsExportedFavorite(file)) {
@@ -89,9 +90,16 @@ int OpenFavoriteFile(const QString& path, const SharedList<Device>& catalogue, c
     // The import looks the favourite's registers up in the current device.
     const Device previous = CConfigurationController::GetCurrentDevice();
     (void)CConfigurationController::SetCurrentDevice(*device);
+    const bool withModules = device->HasRack() && addModuleRegisters;
+    if (withModules) {
+        addModuleRegisters(*device);
+    }
     QStringList values;
     QStringList keys;
     if (!CFilesController::ImportFavorite(path, target, values, &keys)) {
+        if (withModules) {
+            device->GetDeviceRegisters().RemoveModuleRegisters();
+        }
         (void)CConfigurationController::SetCurrentDevice(previous);
         return kFavoriteImportFailed;
     }

@@ -4,6 +4,8 @@
 // result. No state; main thread.
 #pragma once
 
+#include <functional>
+
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -33,8 +35,11 @@ QString FavoritesFileOf(const QString& favoritesFolder, const Device& device);
 /// Imports the favourite. Only kFavoriteOk changes anything: the current device, the model's
 /// favourites file and the value cache (every register but the password register at its default
 /// value, then the favourite's values, all as current values). A default or favourite value that is
-/// not a number leaves its register without a new value, with a line in logLines.
+/// not a number leaves its register without a new value, with a line in logLines. On a rack model
+/// addModuleRegisters (when given) runs once the model is current and before the import, so that the
+/// favourite's module registers are found; a failed import takes them out again.
 [[nodiscard]] int OpenFavoriteFile(const QString& path, const SharedList<Device>& catalogue,
                                    const QString& favoritesFolder, ImportedFavorite* imported,
-                                   QStringList* logLines);
+                                   QStringList* logLines,
+                                   const std::function<void(const Device&)>& addModuleRegisters = {});
 } // namespace CFavoriteFileReader

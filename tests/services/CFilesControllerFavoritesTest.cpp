@@ -129,6 +129,42 @@ TEST_F(CFilesControllerFavoritesTest, ImportLeavesOutUnknownRegistersAndFindsAFr
     EXPECT_EQ(favorites.at(2).Registers, QStringList{"(SP) Setpoint"});
 }
 
+TEST_F(CFilesControllerFavoritesTest, ImportOnARackKeepsTheSlotsAndRecordsTheRack)
+{
+    // A rack model with HR_SP of its own and the same register of a module in slot 3.
+    auto registers = MakeSharedList<CRegister>();
+    for (const QString& id : {QStringLiteral("HR_SP"), QStringLiteral("HR_SP_EXT_MOD_3")}) {
+        auto reg = std::make_shared<PhysicalRegister>();
+        reg->GetInformation()->SetUniqueIdentifier(id);
+        reg->GetInformation()->SetMnemonic(QStringLiteral("SP"));
+        reg->GetInformation()->SetExpandedName(QStringLiteral("Setpoint"));
+        registers->append(reg);
+    }
+    const Device device({}, {}, {}, {}, DeviceRegisters(registers, {}, {}, {}, {}, {}), {}, {},
+                        RackDimensions(4, 2), {}, {}, {}, {}, {}, MakeSharedStringList());
+    ASSERT_EQ(CConfigurationController::SetCurrentDevice(device), CConfigurationController::kConfigOk);
+    CFilesController::SetRackProvider([] {
+        return std::vector<CFilesController::RackSlot>{{true, 302}, {false, 0}, {true, 303}, {false, 0}};
+    });
+    const QString exportPath = m_folder.path() + QStringLiteral("/export.orvf");
+    IniFile exported(exportPath);
+    exported.WriteString(QStringLiteral("FAVORITE IDENTIFICATION"), QStringLiteral("NAME"),
+                         QStringLiteral("A"));
+    exported.WriteString(QStringLiteral("REGISTERS"), QStringLiteral("HR_SP_EXT_MOD_3"), QStringLiteral("7"));
+    exported.WriteString(QStringLiteral("REGISTERS"), QStringLiteral("HR_SP"), QStringLiteral("250"));
+    ASSERT_TRUE(exported.UpdateFile());
+
+    QStringList values;
+    QStringList keys;
+    ASSERT_TRUE(CFilesController::ImportFavorite(exportPath, Path(), values, &keys));
+    EXPECT_EQ(values, (QStringList{"7", "250"}));
+    EXPECT_EQ(keys, (QStringList{"HR_SP_EXT_MOD_3", "HR_SP"}));
+    const std::vector<strFavorite> favorites = CFilesController::ReadFavorites(Path());
+    ASSERT_EQ(favorites.size(), 1U);
+    EXPECT_EQ(favorites.at(0).Registers, (QStringList{"(SP) Setpoint (Slot 3)", "(SP) Setpoint"}));
+    EXPECT_EQ(favorites.at(0).Module, QStringLiteral("302(1),303(3),"));
+}
+
 TEST_F(CFilesControllerFavoritesTest, ImportIntoAFullFileChangesNothing)
 {
     AddSeven();

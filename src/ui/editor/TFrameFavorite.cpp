@@ -1,11 +1,13 @@
 #include "ui/editor/TFrameFavorite.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
@@ -25,12 +27,14 @@
 #include "ui/pages/TFrameListConfiguration.h"
 
 namespace {
+constexpr int kTextCancel = 41;
 constexpr int kTextResources = 94;
 constexpr int kTextCycles = 95;
 constexpr int kTextFavoriteName = 144;
 constexpr int kTextNameTaken = 251;
 constexpr int kTextDeleteFavorite = 272;
 constexpr int kNameMaxLength = 15;
+constexpr int kWheelNotch = 120;
 
 // A picture button: the blue picture, orange while pressed.
 QToolButton* PictureButton(QWidget* parent, const QString& name, const QString& picture, int size)
@@ -140,7 +144,11 @@ TFrameFavorite::TFrameFavorite(QWidget* owner)
     nameBar->addWidget(edtName, 1);
     nameBar->addWidget(btnUp);
     nameBar->addWidget(btnDown);
+    btnCancel = new QToolButton(pnlRegisterList);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoRaise(true);
     nameBar->addWidget(btnDelete2);
+    nameBar->addWidget(btnCancel);
     nameBar->addWidget(btnApply);
     listLayout->addLayout(nameBar);
     pnlRegisters = new QScrollArea(pnlRegisterList);
@@ -152,11 +160,13 @@ TFrameFavorite::TFrameFavorite(QWidget* owner)
     m_rowLayout->setSpacing(0);
     m_rowLayout->addStretch(1);
     pnlRegisters->setWidget(rowArea);
+    pnlRegisters->viewport()->installEventFilter(this);
     listLayout->addWidget(pnlRegisters, 1);
     editLayout->addWidget(pnlRegisterList, 1);
     screenLayout->addWidget(pnlEdit, 1);
     pnlEdit->hide();
     btnApply->hide();
+    btnCancel->hide();
 
     connect(btnRight, &QToolButton::clicked, this, &TFrameFavorite::imgRightClick);
     connect(btnEdit, &QToolButton::clicked, this, &TFrameFavorite::imgEditClick);
@@ -165,6 +175,7 @@ TFrameFavorite::TFrameFavorite(QWidget* owner)
     connect(btnUp, &QToolButton::clicked, this, &TFrameFavorite::imgUpClick);
     connect(btnDown, &QToolButton::clicked, this, &TFrameFavorite::imgDownClick);
     connect(btnApply, &QToolButton::clicked, this, &TFrameFavorite::ApplyFavorite);
+    connect(btnCancel, &QToolButton::clicked, this, &TFrameFavorite::btnCancelClick);
     connect(edtName, &QLineEdit::editingFinished, this, &TFrameFavorite::edtNameExit);
     connect(edtName, &QLineEdit::textEdited, this, [this] { m_changed = true; });
     SetTexts();
@@ -175,6 +186,7 @@ void TFrameFavorite::SetTexts()
     tabPagerRegisters->setTabText(0, CTranslationController::GetText(kTextResources));
     tabPagerRegisters->setTabText(1, CTranslationController::GetText(kTextCycles));
     lblName->setText(CTranslationController::GetText(kTextFavoriteName));
+    btnCancel->setText(CTranslationController::GetText(kTextCancel));
 }
 
 void TFrameFavorite::SetTag(int tag)
@@ -318,6 +330,7 @@ void TFrameFavorite::ShowViewMode()
     pnlFrame->show();
     SetRowsInteractive(false);
     btnApply->hide();
+    btnCancel->hide();
     m_changed = false;
 }
 
@@ -327,6 +340,7 @@ void TFrameFavorite::imgEditClick()
     pnlEdit->show();
     SetRowsInteractive(true);
     btnApply->show();
+    btnCancel->show();
     if (favoritePage != nullptr) {
         favoritePage->LockFavoriteTabs();
     }
@@ -391,4 +405,26 @@ void TFrameFavorite::SetValues(const QStringList& values, const QStringList& key
     for (const QString& line : std::as_const(logLines)) {
         CLogController::Log(line);
     }
+}
+
+void TFrameFavorite::btnCancelClick()
+{
+    if (favoritePage != nullptr) {
+        favoritePage->CancelFavoriteEdit(isNew, m_tag);
+    }
+}
+
+void TFrameFavorite::pnlRegistersMouseWheel(int notches)
+{
+    QScrollBar* bar = pnlRegisters->verticalScrollBar();
+    bar->setValue(bar->value() - notches * kWheelStep);
+}
+
+bool TFrameFavorite::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel && watched == pnlRegisters->viewport()) {
+        pnlRegistersMouseWheel(static_cast<QWheelEvent*>(event)->angleDelta().y() / kWheelNotch);
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
 }

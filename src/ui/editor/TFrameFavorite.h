@@ -30,6 +30,9 @@ class TFrameFavorite : public QFrame
     Q_OBJECT
 
 public:
+    /// Pixels one wheel notch scrolls the chosen registers.
+    static constexpr int kWheelStep = 5;
+
     explicit TFrameFavorite(QWidget* owner);
 
     void SetFavoritePage(TFrameFavoriteConfiguration* page) { favoritePage = page; }
@@ -61,6 +64,9 @@ public:
     void edtNameExit();
     void RowClick(int row);
     void RemoveRegister(int row);
+    /// Leaves edit mode without storing: a new favourite goes, a stored one gets its stored list back.
+    void btnCancelClick();
+    void pnlRegistersMouseWheel(int notches);
 
     int Tag() const { return m_tag; }
     void SetTag(int tag);
@@ -94,7 +100,11 @@ public:
     QToolButton* btnDelete2 = nullptr;
     QToolButton* btnUp = nullptr;
     QToolButton* btnDown = nullptr;
+    QToolButton* btnCancel = nullptr;
     QScrollArea* pnlRegisters = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void RenumberRows();

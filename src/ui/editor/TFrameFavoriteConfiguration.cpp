@@ -1,6 +1,7 @@
 #include "ui/editor/TFrameFavoriteConfiguration.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
@@ -34,6 +35,8 @@ namespace {
 constexpr int kTextNameTaken = 251;
 constexpr int kTextApplyCaption = 1447;
 constexpr int kTextApplyQuestion = 1448;
+constexpr int kTextExported = 2120;
+constexpr int kTextNotExported = 2121;
 
 // Default names of new favourites, numbered over the whole run.
 int s_createdCount = 0;
@@ -397,9 +400,52 @@ void TFrameFavoriteConfiguration::DeleteFavorite(int tabIndex, const QString& na
     QCoreApplication::processEvents();
 }
 
+void TFrameFavoriteConfiguration::CancelFavoriteEdit(bool isNew, int tabIndex)
+{
+    if (tabIndex < 0 || tabIndex >= editors.size()) {
+        return;
+    }
+    TFrameFavorite* editor = editors.at(tabIndex);
+    if (isNew) {
+        // Never stored: the tab goes as it came (a new favourite is always the last one).
+        newFavoritePending = false;
+        SetTab(static_cast<int>(editors.size()) - 1, false, QString());
+        editors.removeAt(tabIndex);
+        if (configurationScreen != nullptr && configurationScreen->CurrentListPage() == editor->listPage) {
+            configurationScreen->SetCurrentListPage(nullptr, nullptr);
+        }
+        editor->hide();
+        editor->deleteLater();
+        ArmPlus(true);
+        if (editors.isEmpty()) {
+            SetActiveIndex(kTabCount - 1);
+        } else {
+            SelectFavorite(std::max(tabIndex - 1, 0));
+        }
+        QCoreApplication::processEvents();
+        return;
+    }
+    SyncWithFile();
+    if (editor->listIndex >= 0 && editor->listIndex < static_cast<int>(favorites.size())) {
+        const strFavorite stored = favorites[static_cast<size_t>(editor->listIndex)];
+        editor->edtName->setText(stored.Name);
+        SetTab(tabIndex, true, stored.Name);
+        editor->ClearRegisters();
+        for (const QString& entry : stored.Registers) {
+            (void)editor->AddRegisterRow(entry);
+        }
+    }
+    editor->ShowViewMode();
+    ArmPlus(true);
+    FavoriteShow(tabIndex);
+    QCoreApplication::processEvents();
+}
+
 void TFrameFavoriteConfiguration::AskToApplyUnappliedEdit()
 {
-    for (TFrameFavorite* editor : std::as_const(editors)) {
+    // A copy: a cancelled new favourite leaves the list.
+    const QList<TFrameFavorite*> shown = editors;
+    for (TFrameFavorite* editor : shown) {
         if (!editor->HasUnappliedChanges() || editor->favoriteRegisters->isEmpty()) {
             continue;
         }
@@ -409,6 +455,8 @@ void TFrameFavoriteConfiguration::AskToApplyUnappliedEdit()
                         CTranslationController::GetText(kTextApplyQuestion), QStringLiteral("ok"));
         if (dialog.exec() == TDialog::kResultPositive) {
             editor->ApplyFavorite();
+        } else {
+            CancelFavoriteEdit(editor->isNew, editor->Tag());
         }
     }
 }
@@ -495,13 +543,28 @@ void TFrameFavoriteConfiguration::ExportFavorite()
         return;
     }
     QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("ExportFavoriteDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("(*.orvf)"));
     dialog.setDefaultSuffix(QStringLiteral("orvf"));
+    // As the configuration's save dialog: in the work folder, not wherever the program was started.
+    const QString workFolder = CConfigurationController::GetDirectory();
+    if (!workFolder.isEmpty() && QDir(workFolder).exists()) {
+        dialog.setDirectory(workFolder);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }
-    (void)ExportFavoriteTo(dialog.selectedFiles().first());
+    const QString path = dialog.selectedFiles().first();
+    const bool written = ExportFavoriteTo(path);
+    const QString text = CTranslationController::GetText(written ? kTextExported : kTextNotExported) + path;
+    if (configurationScreen != nullptr) {
+        configurationScreen->ShowMessage(text, QString());
+    } else {
+        TDialog message(this, false, 3, 1);
+        message.SetTexts(QStringLiteral("Orvalis"), text, QStringLiteral("ok"));
+        (void)message.exec();
+    }
 }
 
 void TFrameFavoriteConfiguration::ShowLastFavorite()

@@ -64,7 +64,11 @@ public:
     /// Stores what an editor applied: a new list, or the changes of its own list.
     void StoreFavorite(TFrameFavorite* editor);
     void DeleteFavorite(int tabIndex, const QString& name);
-    /// Leaving the page with an editor in edit mode and unapplied changes: asks whether to apply them.
+    /// Ends editing without storing: a new favourite (isNew) loses its tab and editor; a stored one
+    /// gets its name and registers back from the file and returns to view mode.
+    void CancelFavoriteEdit(bool isNew, int tabIndex);
+    /// Leaving the page with an editor in edit mode and unapplied changes: asks whether to apply them;
+    /// declined, the edit is cancelled.
     void AskToApplyUnappliedEdit();
 
     /// The shown values of the active favourite into the value cache (shown ones within limits only).

@@ -14,6 +14,7 @@
 #include "ui/main/TFormMain.h"
 #include "ui/main/TFrameOpenConfig.h"
 #include "ui/main/TScreenFrame.h"
+#include "ui/tools/TFExternalModules.h"
 
 namespace {
 constexpr int kTextFavoriteListFull = 264;
@@ -83,8 +84,19 @@ void TFormMain::LoadFavoriteFile(const QString& path)
 {
     CFavoriteFileReader::ImportedFavorite imported;
     QStringList logLines;
-    const int result = CFavoriteFileReader::OpenFavoriteFile(path, CDescriptionsController::GetDeviceList(),
-                                                             favoritesFolder, &imported, &logLines);
+    // The favourite's module registers are those of the rack the modules window holds, as for a
+    // favourite stored now; a rack not set up yet gets the model's slots, empty.
+    const auto addModuleRegisters = [this](const Device& model) {
+        if (externalModules != nullptr && externalModules->Rack().GetSlotCount() == 0) {
+            (void)LoadCompatibleModules(model);
+        }
+        // Made once: what a screen left behind would be a second copy of each.
+        model.GetDeviceRegisters().RemoveModuleRegisters();
+        (void)CreateModuleRegisters(model);
+    };
+    const int result =
+        CFavoriteFileReader::OpenFavoriteFile(path, CDescriptionsController::GetDeviceList(), favoritesFolder,
+                                              &imported, &logLines, addModuleRegisters);
     LogLines(logLines);
     switch (result) {
     case CFavoriteFileReader::kFavoriteOk:

@@ -1,6 +1,7 @@
 // The list page's time programs, MQTT channels and tools column.
 #include "ui/pages/TFrameListConfiguration.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStyle>
@@ -119,6 +120,9 @@ void TFrameListConfiguration::PreviewOnFaceplate(const QString& mnemonic, const 
     if (tools == nullptr) {
         return;
     }
+    // Working out the display text can take a moment on a large description: the hourglass meanwhile.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     // The value shown in the row, as the device would show it; the cache is left as it was.
     const int64_t cached = CRegistersLogicController::GetValue(uniqueIdentifier);
     const int64_t shown = GetRegisterValue(uniqueIdentifier);

@@ -2,10 +2,17 @@
 // reordered, deleted and exported, the seven-tab limit, and the file read again by a new screen.
 #include "ui/editor/TFrameFavoriteConfiguration.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
@@ -34,6 +41,14 @@ namespace RL = CRegistersLogicController;
 
 namespace {
 constexpr int kTextNameTaken = 251;
+constexpr int kTextExported = 2120;
+constexpr int kTextNotExported = 2121;
+
+QString MessageOf(QWidget* dialog)
+{
+    const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));
+    return text != nullptr ? text->toPlainText() : QString();
+}
 
 class TFrameFavoriteConfigurationTest : public ConfigurationFixture
 {
@@ -322,15 +337,19 @@ TEST_F(TFrameFavoriteConfigurationTest, LeavingWithUnappliedChangesAsksToApplyTh
     editor->imgEditClick();
     editor->RemoveRegister(0);
 
-    // Declined: nothing is stored and the editor stays in edit mode.
+    // Declined: nothing is stored and the edit is cancelled, the stored registers back.
     auto answer = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonNegative"))});
     m_screen->SelectConfigPage(TFrameConfigurationScreen::kResourcesPage);
     EXPECT_TRUE(answer->Finished());
-    EXPECT_TRUE(editor->IsEditing());
+    EXPECT_FALSE(editor->IsEditing());
+    EXPECT_EQ(editor->favoriteRegisters->size(), 2);
+    EXPECT_TRUE(m_screen->btnPlus->isEnabled());
     EXPECT_EQ(CFilesController::ReadFavorites(FilePath()).front().Registers.size(), 2);
 
     // Accepted: the changes are applied.
     m_screen->SelectConfigPage(TFrameConfigurationScreen::kFavoritesPage);
+    editor->imgEditClick();
+    editor->RemoveRegister(0);
     answer = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
     m_screen->SelectConfigPage(TFrameConfigurationScreen::kCyclesPage);
     EXPECT_TRUE(answer->Finished());
@@ -381,4 +400,131 @@ TEST_F(TFrameFavoriteConfigurationTest, CommitTakesShownValuesWithinLimitsOnly)
     ASSERT_FALSE(RL::IsWithinLimits(id, 999999999));
     page->CommitActiveFavorite();
     EXPECT_EQ(RL::GetValue(id), inside);
+}
+
+TEST_F(TFrameFavoriteConfigurationTest, CancelEndsAnEditWithoutStoringIt)
+{
+    TFrameFavoriteConfiguration* page = OpenScreen();
+    ASSERT_NE(page, nullptr);
+
+    // A new favourite as the only one: its tab goes and nothing is written.
+    QTest::mouseClick(m_screen->btnPlus, Qt::LeftButton);
+    TFrameFavorite* fresh = page->Editors().last();
+    PickFirstRegister(*fresh, 0);
+    ASSERT_TRUE(fresh->btnCancel->isVisible());
+    QTest::mouseClick(fresh->btnCancel, Qt::LeftButton);
+    EXPECT_TRUE(page->Editors().isEmpty());
+    EXPECT_TRUE(Captions().isEmpty());
+    EXPECT_EQ(page->ActiveIndex(), TFrameFavoriteConfiguration::kTabCount - 1);
+    EXPECT_FALSE(page->GetNewFavoritePending());
+    EXPECT_TRUE(m_screen->btnPlus->isEnabled());
+    EXPECT_TRUE(m_screen->tabPagerFavorites->isEnabled());
+    EXPECT_FALSE(QFile::exists(FilePath()));
+
+    // A new favourite after two stored ones: the one before it is shown.
+    CreateFavorite(*page, QStringLiteral("A"));
+    TFrameFavorite* stored = CreateFavorite(*page, QStringLiteral("B"));
+    const QStringList storedIds = Ids(*stored);
+    QTest::mouseClick(m_screen->btnPlus, Qt::LeftButton);
+    QTest::mouseClick(page->Editors().last()->btnCancel, Qt::LeftButton);
+    EXPECT_EQ(Captions(), (QStringList{"A", "B"}));
+    EXPECT_EQ(page->ActiveIndex(), 1);
+    EXPECT_EQ(m_screen->CurrentListPage(), stored->listPage);
+
+    // A stored favourite: its name, tab and registers come back from the file, in view mode.
+    stored->imgEditClick();
+    stored->RemoveRegister(0);
+    stored->edtName->setText(QStringLiteral("Renamed"));
+    stored->edtNameExit();
+    ASSERT_EQ(Captions(), (QStringList{"A", "Renamed"}));
+    QTest::mouseClick(stored->btnCancel, Qt::LeftButton);
+    EXPECT_FALSE(stored->IsEditing());
+    EXPECT_TRUE(stored->btnApply->isHidden());
+    EXPECT_TRUE(stored->btnCancel->isHidden());
+    EXPECT_EQ(stored->edtName->text(), QStringLiteral("B"));
+    EXPECT_EQ(Captions(), (QStringList{"A", "B"}));
+    EXPECT_EQ(Ids(*stored), storedIds);
+    EXPECT_EQ(stored->registerRows.size(), storedIds.size());
+    EXPECT_TRUE(m_screen->btnPlus->isEnabled());
+    EXPECT_EQ(StoredNames(), (QStringList{"A", "B"}));
+    EXPECT_EQ(CFilesController::ReadFavorites(FilePath()).at(1).Registers.size(), storedIds.size());
+}
+
+TEST_F(TFrameFavoriteConfigurationTest, WheelScrollsTheChosenRegistersFivePixelsANotch)
+{
+    TFrameFavoriteConfiguration* page = OpenScreen();
+    ASSERT_NE(page, nullptr);
+    QTest::mouseClick(m_screen->btnPlus, Qt::LeftButton);
+    TFrameFavorite* editor = page->Editors().last();
+    for (int t = 0; t < 2; ++t) {
+        QTreeWidget* tree = t == 0 ? editor->treeRegistersRecursos : editor->treeRegistersCiclos;
+        editor->tabPagerRegisters->setCurrentIndex(t);
+        for (int n = 0; n < tree->topLevelItemCount(); ++n) {
+            for (int c = 0; c < tree->topLevelItem(n)->childCount(); ++c) {
+                tree->setCurrentItem(tree->topLevelItem(n)->child(c));
+                editor->imgRightClick();
+            }
+        }
+    }
+    // Short enough that the rows overflow whatever the screen's size.
+    editor->pnlRegisters->setFixedHeight(80);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = editor->pnlRegisters->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 2 * TFrameFavorite::kWheelStep) << "too few rows to scroll";
+    QWidget* viewport = editor->pnlRegisters->viewport();
+    const auto notch = [viewport](int delta) {
+        QWheelEvent wheel(QPointF(5, 5), viewport->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+    };
+    notch(-120);
+    notch(-120);
+    EXPECT_EQ(bar->value(), 2 * TFrameFavorite::kWheelStep);
+    notch(120);
+    EXPECT_EQ(bar->value(), TFrameFavorite::kWheelStep);
+}
+
+TEST_F(TFrameFavoriteConfigurationTest, ExportOpensInTheWorkFolderAndTellsTheOutcome)
+{
+    TFrameFavoriteConfiguration* page = OpenScreen();
+    ASSERT_NE(page, nullptr);
+    CreateFavorite(*page, QStringLiteral("Tanks"));
+    const QString savedDirectory = CConfigurationController::GetDirectory();
+    const auto restore =
+        qScopeGuard([savedDirectory] { CConfigurationController::SetDirectory(savedDirectory); });
+    CConfigurationController::SetDirectory(m_folder.path());
+
+    struct TOutcome
+    {
+        QString path;
+        int textNumber;
+        bool written;
+    };
+    // A file where the folder should be: no folder can be made there, also for root.
+    QFile blocker(m_folder.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const TOutcome outcomes[] = {
+        {m_folder.filePath(QStringLiteral("tanks.orvf")), kTextExported, true},
+        {m_folder.filePath(QStringLiteral("blocker/tanks.orvf")), kTextNotExported, false}};
+    for (const TOutcome& outcome : outcomes) {
+        QString shownFolder;
+        QString shown;
+        auto chosen = TestSupport::AnswerNextDialog(
+            {TestSupport::Inspect([&shownFolder](QWidget* dialog) {
+                 if (auto* fileDialog = qobject_cast<QFileDialog*>(dialog)) {
+                     shownFolder = fileDialog->directory().canonicalPath();
+                 }
+             }),
+             TestSupport::Type(outcome.path, QStringLiteral("fileNameEdit")), TestSupport::Accept()});
+        auto told = TestSupport::AnswerNextDialog(
+            {TestSupport::Inspect([&shown](QWidget* dialog) { shown = MessageOf(dialog); }),
+             TestSupport::Press(QStringLiteral("ButtonPositive"))});
+        page->ExportFavorite();
+        EXPECT_TRUE(chosen->Finished());
+        EXPECT_TRUE(told->Finished());
+        EXPECT_EQ(shownFolder, QDir(m_folder.path()).canonicalPath());
+        EXPECT_EQ(shown, CTranslationController::GetText(outcome.textNumber) + outcome.path);
+        EXPECT_EQ(QFile::exists(outcome.path), outcome.written);
+    }
 }
