@@ -77,8 +77,12 @@ protected:
 
     template <typename F> F Resolve(const char* name) { return reinterpret_cast<F>(m_library.resolve(name)); }
 
-    /// Every update function answers false or 0 and the error stays 0.
-    void ExpectUpdateFunctionsNeutral()
+    /// The error code a failed open of an earlier test in this process may have left.
+    uint8_t Error() { return Resolve<decltype(&BremitGetError)>("BremitGetError")(); }
+
+    /// Every update function answers false or 0 and the error stays as it was (without a session it
+    /// is the code of the last failed open).
+    void ExpectUpdateFunctionsNeutral(uint8_t error)
     {
         EXPECT_FALSE(Resolve<decltype(&BremitIsOpened)>("BremitIsOpened")());
         EXPECT_EQ(Resolve<decltype(&BremitGetFirmwareVersion)>("BremitGetFirmwareVersion")(), 0);
@@ -111,7 +115,7 @@ protected:
         ASSERT_NE(name, nullptr);
         EXPECT_STREQ(name, "");
         EXPECT_EQ(Resolve<decltype(&BremitGetBootloaderID)>("BremitGetBootloaderID")(0), 0);
-        EXPECT_EQ(Resolve<decltype(&BremitGetError)>("BremitGetError")(), 0);
+        EXPECT_EQ(Error(), error);
     }
 
     QLibrary m_library;
@@ -147,6 +151,7 @@ TEST_F(BremitDllV2ExportsTest, ExportsNothingButItsFunctions)
 
 TEST_F(BremitDllV2ExportsTest, EveryFunctionIsNeutralBeforeInit)
 {
+    const uint8_t error = Error();
     HidDeviceEntry devices[BREMIT_MAX_LIST_ENTRIES];
     SerialPortEntry ports[BREMIT_MAX_LIST_ENTRIES];
     uint8_t buffer[64] = {};
@@ -158,16 +163,17 @@ TEST_F(BremitDllV2ExportsTest, EveryFunctionIsNeutralBeforeInit)
     EXPECT_EQ(Resolve<decltype(&BremitGetSerialPortList)>("BremitGetSerialPortList")(ports, 0), 0);
     // BremitOpen needs BremitInit: it answers 0 without looking at the file.
     EXPECT_EQ(Resolve<decltype(&BremitOpen)>("BremitOpen")("/nonexistent/fw.cbin", 100, 512, nullptr), 0);
-    ExpectUpdateFunctionsNeutral();
+    ExpectUpdateFunctionsNeutral(error);
 }
 
 TEST_F(BremitDllV2ExportsTest, UpdateFunctionsAreNeutralBeforeOpenAndAfterTerminate)
 {
+    const uint8_t error = Error();
     ASSERT_TRUE(Resolve<decltype(&BremitInit)>("BremitInit")());
     ASSERT_TRUE(Resolve<decltype(&BremitInit)>("BremitInit")()); // a second one replaces the first
-    ExpectUpdateFunctionsNeutral();
+    ExpectUpdateFunctionsNeutral(error);
     Resolve<decltype(&BremitTerminate)>("BremitTerminate")();
-    ExpectUpdateFunctionsNeutral();
+    ExpectUpdateFunctionsNeutral(error);
 }
 
 TEST_F(BremitDllV2ExportsTest, LookupsNeedNoSession)
