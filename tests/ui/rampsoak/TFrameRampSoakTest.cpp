@@ -8,6 +8,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabBar>
 
@@ -346,6 +347,47 @@ TEST_F(TFrameRampSoakTest, ShippedControllerEditsAndAppliesItsSevenPrograms)
     form.btnApplyRASClick();
     EXPECT_EQ(form.ScreenState(), CToolBarLayout::kStateConfiguration);
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_PT1_PG7")), 60);
+}
+TEST_F(TFrameRampSoakTest, ADurationBeyondItsRegistersLimitIsRefusedByName)
+{
+    TFormMain& form = FormWith(QStringLiteral("KC480"), QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS));
+    ASSERT_TRUE(m_device);
+    for (const auto& reg : std::as_const(*m_device->GetDeviceRegisters().GetRegisters())) {
+        bool ok = false;
+        const qint64 value = reg->GetInformation()->GetDefaultValue().toLongLong(&ok);
+        if (ok) {
+            RL::SetValue(reg->GetInformation()->GetUniqueIdentifier(), value);
+        }
+    }
+    RL::SetValue(QStringLiteral("HR_PT1_PG1"), 30);
+    TFrameRampSoak& editor = OpenEditor(form);
+    QLineEdit* mask = editor.rows[0].maskDuration;
+    mask->setText(QStringLiteral("99:99"));
+    mask->setModified(true);
+    editor.mEdtDurationExit(1);
+    ASSERT_EQ(editor.model.TimeOf(1, 1), 6039);
+    QString shown;
+    auto refused = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&](QWidget* dialog) {
+             if (const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))) {
+                 shown = text->toPlainText();
+             }
+         }),
+         TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    form.btnApplyRASClick();
+    EXPECT_TRUE(refused->Finished());
+    QString expected = CTranslationController::GetText(200);
+    expected.replace(QStringLiteral("[PARAM]"), QStringLiteral("\"Segment 1 time\" (PT1)"));
+    expected.replace(QStringLiteral("[VALUE]"), QStringLiteral("6039"));
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(form.ScreenState(), CToolBarLayout::kStateRampSoak);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_PT1_PG1")), 30);
+    EXPECT_FALSE(editor.IsApplied());
+    mask->setText(QStringLiteral("99:59"));
+    mask->setModified(true);
+    editor.mEdtDurationExit(1);
+    form.btnApplyRASClick();
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_PT1_PG1")), 5999) << "the longest duration passes";
 }
 TEST_F(TFrameRampSoakTest, LeavingAnEditorWithoutConfigurationAsksForUnappliedChanges)
 {
