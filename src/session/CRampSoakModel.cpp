@@ -214,9 +214,15 @@ CRampSoakModel::ApplyResult CRampSoakModel::Apply(TApplyFailure* failure)
         writes.push_back({id, raw});
         return true;
     };
+    // Durations, the next program, events and the time base have limits too (a duration typed as 99:99
+    // is 6039 minutes, beyond what a segment register holds).
     const auto plain = [&](const QString& id, int64_t value) {
         if (!Known(id)) {
             fail = {ApplyResult::MissingRegister, id, value, {}};
+            return false;
+        }
+        if (!RL::IsWithinLimits(id, value)) {
+            fail = {ApplyResult::OutOfRange, id, value, {}};
             return false;
         }
         writes.push_back({id, value});

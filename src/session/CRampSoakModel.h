@@ -55,7 +55,7 @@ public:
     {
         Ok,
         TooLong,         // a drawn program is longer than nine segments of the longest duration
-        OutOfRange,      // a set point outside its register's limits
+        OutOfRange,      // a value outside its register's limits
         NotConvertible,  // a set point its register cannot store
         MissingRegister, // the description names a register it does not hold
     };

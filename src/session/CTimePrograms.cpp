@@ -1,6 +1,7 @@
 #include "session/CTimePrograms.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "logic/CAfterRules.h"
@@ -81,13 +82,38 @@ QString TimeText(int64_t seconds)
     return CNumberText::FormatGeneral(static_cast<double>(seconds) / kSecondsPerMinute);
 }
 
+QString TimeFieldText(int64_t seconds, int length)
+{
+    if (seconds == CRegistersLogicController::NoValue) {
+        return QStringLiteral("0");
+    }
+    const double minutes = static_cast<double>(seconds) / kSecondsPerMinute;
+    QString text;
+    for (int places = std::max(length - 1, 0); places >= 0; --places) {
+        text = QString::number(minutes, 'f', places);
+        if (text.contains(QLatin1Char('.'))) {
+            while (text.endsWith(QLatin1Char('0'))) {
+                text.chop(1);
+            }
+            if (text.endsWith(QLatin1Char('.'))) {
+                text.chop(1);
+            }
+        }
+        if (text.size() <= length) {
+            break;
+        }
+    }
+    return text.replace(QLatin1Char('.'), CNumberText::DecimalSeparator());
+}
+
 bool SecondsOfTimeText(const QString& text, int64_t& seconds)
 {
     double minutes = 0;
     if (!CNumberText::TryReadFloat(text, minutes)) {
         return false;
     }
-    seconds = CNumberText::TruncateToInt64(minutes * kSecondsPerMinute);
+    // Minutes seldom have an exact decimal text: the nearest second is the one that was meant.
+    seconds = CNumberText::TruncateToInt64(std::round(minutes * kSecondsPerMinute));
     return true;
 }
 
@@ -126,20 +152,18 @@ TStepCheck CheckStep(const Step_Info& step, const QString& rateText, const QStri
         }
         field.shown = DisplayTextOfValue(field.id, field.value);
     }
-    double minutes = 0;
-    if (!CNumberText::TryReadFloat(timeText, minutes)) {
+    if (!SecondsOfTimeText(timeText, check.timeSeconds)) {
         check.messageId = kTextNotANumber;
         check.message = Message(kTextNotANumber, step.TimeRegister, timeText);
         return check;
     }
-    check.timeSeconds = CNumberText::TruncateToInt64(minutes * kSecondsPerMinute);
     if (!CRegistersLogicController::IsWithinLimits(step.TimeRegister, check.timeSeconds)) {
         check.messageId = kTextOutOfLimits;
         check.message = Message(kTextOutOfLimits, step.TimeRegister, timeText);
         return check;
     }
-    // Under a minute's 60th the seconds are 0: such a step would end the program here.
-    if (minutes == 0 || check.timeSeconds == 0) {
+    // Under half a second the seconds are 0: such a step would end the program here.
+    if (check.timeSeconds == 0) {
         check.messageId = kTextZeroTime;
         check.message = CTranslationController::GetText(kTextZeroTime);
         return check;

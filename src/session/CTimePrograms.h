@@ -49,8 +49,11 @@ QChar FilterStepKey(QChar key, const QString& text, bool allowMinus, QChar decim
 
 /// The step time text of a time register value: minutes, with the seconds as a fraction.
 QString TimeText(int64_t seconds);
-/// Minutes typed in the user's locale as the register's seconds (truncated toward zero); false when
-/// the text is no number.
+/// The minutes of a time register value as a field of at most length characters shows them: rounded
+/// to the places that fit, so that the text still reads back as the same seconds.
+QString TimeFieldText(int64_t seconds, int length);
+/// Minutes typed in the user's locale as the register's seconds, to the nearest second (a text of
+/// shortened minutes such as 0.3333 is 20 s); false when the text is no number.
 bool SecondsOfTimeText(const QString& text, int64_t& seconds);
 
 /// The result of checking one step's fields.
@@ -87,7 +90,7 @@ int TotalPrograms(const RTSInformation& rts);
 QString ProgramName(const QStringList& names, int index);
 
 /// Stores a program's steps: every value is converted first (rate and set point with their registers'
-/// formats, time as minutes × 60); a text that does not convert stores nothing and returns false with
+/// formats, time as minutes × 60 to the nearest second); a text that does not convert stores nothing and returns false with
 /// the message. Then the values go to the cache and the rate's after-write rule and the step's set-value
 /// statements run.
 bool StoreProgram(const QList<Step_Info>& steps, QString* errorMessage);

@@ -280,6 +280,87 @@ TEST_P(CRampSoakModelRefusedApplyTest, WritesNothingAndNamesTheValue)
 INSTANTIATE_TEST_SUITE_P(Cases, CRampSoakModelRefusedApplyTest, ::testing::ValuesIn(kRefusedApplies),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// On the shipped hour:minute controller a segment lasts 0 to 5999 minutes, a program is followed by one
+// of its seven programs and a segment has two event outputs (0 to 3).
+struct TLimitCase
+{
+    const char* name;
+    std::function<void(CRampSoakModel&)> edit;
+    const char* registerId; // empty: the apply passes
+    int64_t raw;
+};
+void PrintTo(const TLimitCase& row, std::ostream* os) { *os << row.name; }
+
+class CRampSoakModelLimitTest : public ::testing::TestWithParam<TLimitCase>
+{
+protected:
+    void SetUp() override
+    {
+        CConfigurationController::ResetState();
+        m_device = UseDevice(QStringLiteral("KC480"), QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS));
+        ASSERT_TRUE(m_device);
+        for (const auto& reg : std::as_const(*m_device->GetDeviceRegisters().GetRegisters())) {
+            bool ok = false;
+            const qint64 value = reg->GetInformation()->GetDefaultValue().toLongLong(&ok);
+            if (ok) {
+                RL::SetValue(reg->GetInformation()->GetUniqueIdentifier(), value);
+            }
+        }
+        RL::SetValue(QStringLiteral("HR_PT1_PG1"), 30);
+        RL::SetValue(QStringLiteral("HR_PT2_PG1"), 40);
+    }
+    void TearDown() override { RL::ClearValues(); }
+
+    std::shared_ptr<Device> m_device;
+};
+
+const TLimitCase kLimitCases[] = {
+    {"DurationWithinItsLimit", [](CRampSoakModel& m) { m.SetDuration(1, 5998); }, "", 0},
+    {"DurationAtItsLimit", [](CRampSoakModel& m) { m.SetDuration(1, 5999); }, "", 0},
+    {"DurationAboveItsLimit", [](CRampSoakModel& m) { m.SetDuration(1, 6000); }, "HR_PT1_PG1", 6000},
+    {"DurationOfNinetyNineNinetyNine", [](CRampSoakModel& m) { m.SetDuration(2, 99 * 60 + 99); },
+     "HR_PT2_PG1", 6039},
+    {"LastProgramsDurationAboveItsLimit",
+     [](CRampSoakModel& m) {
+         m.currentProgram = 7;
+         m.SetSegmentEnabled(1, true);
+         m.SetDuration(1, 6000);
+     },
+     "HR_PT1_PG7", 6000},
+    {"NextProgramAtItsLimit", [](CRampSoakModel& m) { m.SetNextProgram(7); }, "", 0},
+    {"NextProgramAboveItsLimit", [](CRampSoakModel& m) { m.SetNextProgram(8); }, "HR_PNEXT_PG1", 8},
+    {"EventAtItsLimit", [](CRampSoakModel& m) { m.SetEvent(1, 3); }, "", 0},
+    {"EventAboveItsLimit", [](CRampSoakModel& m) { m.SetEvent(2, 4); }, "HR_PE2_PG1", 4},
+};
+
+TEST_P(CRampSoakModelLimitTest, RefusesAnyValueBeyondItsRegistersLimitsBeforeWriting)
+{
+    CRampSoakModel model;
+    model.Configure(Ras(*m_device));
+    model.Load();
+    ASSERT_EQ(model.Current().lastPoint, 2);
+    GetParam().edit(model);
+    CRampSoakModel::TApplyFailure failure;
+    const CRampSoakModel::ApplyResult result = model.Apply(&failure);
+    const QString refused = QString::fromLatin1(GetParam().registerId);
+    if (refused.isEmpty()) {
+        EXPECT_EQ(result, CRampSoakModel::ApplyResult::Ok) << failure.registerId.toStdString();
+        EXPECT_TRUE(model.changesApplied);
+        return;
+    }
+    EXPECT_EQ(result, CRampSoakModel::ApplyResult::OutOfRange);
+    EXPECT_EQ(failure.registerId, refused);
+    EXPECT_EQ(failure.rawValue, GetParam().raw);
+    EXPECT_FALSE(model.changesApplied);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_PT1_PG1")), 30) << "nothing is written";
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_PT2_PG1")), 40);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_PNEXT_PG1")), 0);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_PT1_PG7")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(KC480, CRampSoakModelLimitTest, ::testing::ValuesIn(kLimitCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(CRampSoakModelTest, AProgramAtTheLongestTotalTimeIsApplied)
 {
     CRampSoakModel& model = Loaded();

@@ -91,7 +91,9 @@ const TStepCase kStepCases[] = {
     {"TimeNotANumber", "1", "1", "x", 201, 0, 0, 0},
     {"ZeroTime", "1", "1", "0", 283, 0, 0, 0},
     {"TimeUnderASecond", "1", "1", "0.001", 283, 0, 0, 0},
-    {"TimeFractionTruncated", "1", "1", "0.99", 0, 10, 10, 59},
+    {"TimeFractionToTheNearestSecond", "1", "1", "0.99", 0, 10, 10, 59},
+    // A third of a minute written to four places is still 20 s, not 19.
+    {"TimeOfAShortenedFraction", "1", "1", "0.3333", 0, 10, 10, 20},
     {"TimeBeyondLimit", "1", "1", "1000", 200, 0, 0, 0},
 };
 class CTimeProgramsStepTest : public ::testing::TestWithParam<TStepCase> {};
@@ -132,7 +134,7 @@ TEST(CTimeProgramsTest, WritesMinutesAsSecondsAndBack)
     {
         const char* minutes;
         int64_t seconds;
-    } const cases[] = {{"1.5", 90}, {"0.99", 59}, {"2", 120}, {"-1.5", -90}};
+    } const cases[] = {{"1.5", 90}, {"0.99", 59}, {"2", 120}, {"-1.5", -90}, {"0.3333", 20}, {"1.6666", 100}};
     for (const auto& row : cases) {
         int64_t seconds = 0;
         ASSERT_TRUE(CTimePrograms::SecondsOfTimeText(Local(row.minutes), seconds)) << row.minutes;
@@ -143,6 +145,36 @@ TEST(CTimeProgramsTest, WritesMinutesAsSecondsAndBack)
     EXPECT_EQ(CTimePrograms::TimeText(90), Local("1.5"));
     EXPECT_EQ(CTimePrograms::TimeText(150), Local("2.5"));
     EXPECT_EQ(CTimePrograms::TimeText(120), QStringLiteral("2"));
+}
+
+TEST(CTimeProgramsTest, EverySecondUpToAnHourSurvivesItsMinutesText)
+{
+    QList<int64_t> lost;
+    for (int64_t seconds = 0; seconds <= 3600; ++seconds) {
+        int64_t back = -1;
+        if (!CTimePrograms::SecondsOfTimeText(CTimePrograms::TimeText(seconds), back) || back != seconds) {
+            lost.append(seconds);
+        }
+    }
+    EXPECT_EQ(lost.size(), 0) << "first lost: " << lost.value(0) << " s";
+}
+
+TEST(CTimeProgramsTest, ATimeFieldShowsTheMinutesRoundedToItsLength)
+{
+    struct
+    {
+        int64_t seconds;
+        const char* shown;
+    } const cases[] = {{20, "0.3333"},  {59, "0.9833"},   {100, "1.6667"},  {90, "1.5"},
+                       {120, "2"},      {3599, "59.983"}, {6001, "100.02"}, {59940, "999"},
+                       {65520, "1092"}, {0, "0"},         {-90, "-1.5"},    {-100, "-1.667"}};
+    for (const auto& row : cases) {
+        const QString text = CTimePrograms::TimeFieldText(row.seconds, 6);
+        EXPECT_EQ(text, Local(row.shown)) << row.seconds;
+        int64_t back = 0;
+        ASSERT_TRUE(CTimePrograms::SecondsOfTimeText(text, back));
+        EXPECT_EQ(back, row.seconds) << row.shown;
+    }
 }
 
 TEST(CTimeProgramsTest, ReadsAProgramsStepsFromTheCache)

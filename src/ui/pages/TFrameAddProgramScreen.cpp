@@ -212,7 +212,12 @@ void TFrameAddProgramScreen::EditStep(int position)
     m_editedStep = position;
     const Step_Info& step = m_steps.at(position);
     lblStep->setText(QStringLiteral("STEP ") + QString::number(position + 1));
-    edtTime->setText(step.Time);
+    int64_t seconds = 0;
+    // The record's text has more places than the field holds: show the seconds rounded, never cut.
+    m_shownTime = CTimePrograms::SecondsOfTimeText(step.Time, seconds)
+                      ? CTimePrograms::TimeFieldText(seconds, kTimeLength)
+                      : step.Time;
+    edtTime->setText(m_shownTime);
     edtRate->setText(step.Rate);
     edtSetpoint->setText(step.SetPoint);
     FillAlarmOptions(step.EventRegister);
@@ -259,15 +264,16 @@ bool TFrameAddProgramScreen::ApplyStep()
 {
     const int p = m_editedStep;
     Step_Info& step = m_steps[p];
+    const QString time = edtTime->text() == m_shownTime ? step.Time : edtTime->text();
     const CTimePrograms::TStepCheck check =
-        CTimePrograms::CheckStep(step, edtRate->text(), edtSetpoint->text(), edtTime->text());
+        CTimePrograms::CheckStep(step, edtRate->text(), edtSetpoint->text(), time);
     if (check.messageId != 0) {
         ShowMessage(check.message);
         return false;
     }
     step.Rate = check.rateText;
     step.SetPoint = check.setPointText;
-    step.Time = edtTime->text();
+    step.Time = CTimePrograms::TimeText(check.timeSeconds);
     step.Event = std::max(0, cbAlarm->currentIndex());
     edtRate->setText(check.rateText);
     edtSetpoint->setText(check.setPointText);

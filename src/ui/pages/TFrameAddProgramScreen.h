@@ -77,5 +77,7 @@ private:
     QString m_programName;
     int m_stepCount = 0;
     int m_editedStep = -1;
+    /// The time field's text as the step editor opened: left as it was, the step keeps its own seconds.
+    QString m_shownTime;
     int m_tag = 0;
 };

@@ -12,6 +12,10 @@ TRampSoakChartView::TRampSoakChartView(QWidget* parent)
     // The editor drags points itself: no rubber band, no panning.
     setRubberBand(QChartView::NoRubberBand);
     setDragMode(QGraphicsView::NoDrag);
+    // The series' items report less than they paint (markers of their own size, a point's larger
+    // marker) and the axes repaint only their new labels: a partial update would leave the old
+    // markers and tick labels on the screen. Each redraw paints the whole chart.
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
 }
 
 void TRampSoakChartView::mousePressEvent(QMouseEvent* event)

@@ -263,3 +263,57 @@ TEST_F(TFrameAddProgramScreenTest, OffersTheAlarmsOfTheStepsOwnEventRegister)
     ASSERT_EQ(second.cbAlarm->count(), 4);
     EXPECT_EQ(second.cbAlarm->itemText(3), QStringLiteral("Both outputs"));
 }
+
+TEST_F(TFrameAddProgramScreenTest, EveryStepTimeUpToAnHourComesBackAsItWasShown)
+{
+    // Step 2 is opened and applied with what its field shows, step 3 is left alone; both are stored.
+    QList<int64_t> editedLost;
+    QList<int64_t> untouchedLost;
+    for (int64_t seconds = 0; seconds <= 3600; ++seconds) {
+        RL::SetValue(QStringLiteral("HR_R1_T1"), 60);
+        RL::SetValue(QStringLiteral("HR_R1_T2"), seconds);
+        RL::SetValue(QStringLiteral("HR_R1_T3"), seconds);
+        TFrameAddProgramScreen editor(nullptr, QStringLiteral("Bake"),
+                                      CTimePrograms::ReadProgramSteps(rts, 0));
+        TRecordingOwner taker;
+        editor.SetOwnerScreen(&taker);
+        if (seconds > 0) {
+            editor.EditStep(1);
+            // A time read back as 0 s would be refused with a message: answer it and count the loss.
+            auto refused =
+                TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+            editor.btnApply->click();
+            const bool shown = refused->Found();
+            TestSupport::CancelDialogAnswers();
+            if (shown || editor.IsStepEditorOpen()) {
+                editedLost.append(seconds);
+                continue;
+            }
+        }
+        editor.btnApply->click();
+        ASSERT_EQ(taker.updates, 1);
+        ASSERT_TRUE(CTimePrograms::StoreProgram(taker.handed, nullptr));
+        if (RL::GetValue(QStringLiteral("HR_R1_T2")) != seconds) {
+            editedLost.append(seconds);
+        }
+        if (RL::GetValue(QStringLiteral("HR_R1_T3")) != seconds) {
+            untouchedLost.append(seconds);
+        }
+    }
+    EXPECT_EQ(editedLost.size(), 0) << "first: " << editedLost.value(0) << " s";
+    EXPECT_EQ(untouchedLost.size(), 0) << "first: " << untouchedLost.value(0) << " s";
+}
+
+TEST_F(TFrameAddProgramScreenTest, ATimeFieldShowsTheStepsSecondsWithinItsLength)
+{
+    RL::SetValue(QStringLiteral("HR_R1_T2"), 100);
+    TFrameAddProgramScreen editor(nullptr, QStringLiteral("Bake"), CTimePrograms::ReadProgramSteps(rts, 0));
+    editor.EditStep(1);
+    EXPECT_EQ(editor.edtTime->text(), Local("1.6667"));
+    // A time typed anew is taken as typed.
+    editor.edtTime->setText(Local("0.3333"));
+    editor.btnApply->click();
+    int64_t seconds = 0;
+    ASSERT_TRUE(CTimePrograms::SecondsOfTimeText(editor.StepRecords()[1].Time, seconds));
+    EXPECT_EQ(seconds, 20);
+}

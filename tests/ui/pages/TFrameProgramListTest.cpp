@@ -2,7 +2,10 @@
 // index, a new program stored as minutes × 60, a bad text storing nothing, deleting to the end.
 #include "ui/pages/TFrameProgramList.h"
 
+#include <functional>
+
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
@@ -13,6 +16,7 @@
 #include "logic/CNumberText.h"
 #include "model/CRegisterValueCache.h"
 #include "ui/pages/TFrameAddProgram.h"
+#include "ui/pages/TFrameAddProgramScreen.h"
 #include "ui/pages/TFrameProgramOrStep.h"
 #include "ui/pages/TPopupEditorOwner.h"
 
@@ -27,7 +31,12 @@ QString Local(const char* text)
 class TProgramOwner : public TPopupEditorOwner
 {
 public:
-    void UpdateProgram(int, const QString&, const QList<Step_Info>&) override {}
+    void UpdateProgram(int programIndex, const QString& name, const QList<Step_Info>& steps) override
+    {
+        if (onUpdate) {
+            onUpdate(programIndex, name, steps);
+        }
+    }
     void UpdateMqttChannel(int, const MQTT_Channel&) override {}
     void CloseAuxForm() override {}
     void ShowProgramEditor(int programIndex, const QString& name, const QList<Step_Info>& steps) override
@@ -50,6 +59,7 @@ public:
     QString editedName;
     QList<Step_Info> editedSteps;
     QList<int> newAt;
+    std::function<void(int, const QString&, const QList<Step_Info>&)> onUpdate;
 };
 
 class TFrameProgramListTest : public ::testing::Test
@@ -171,4 +181,42 @@ TEST_F(TFrameProgramListTest, ProgramsBeyondTheNamesGetANameOfTheirOwn)
     ASSERT_EQ(list.ProgramCount(), 2);
     EXPECT_EQ(list.programRows.value(0)->lblTag->text(), QStringLiteral("Only"));
     EXPECT_EQ(list.programs.value(1).Name, CTimePrograms::ProgramName(owner.names, 1));
+}
+
+TEST_F(TFrameProgramListTest, AProgramAppliedTenTimesKeepsItsSteps)
+{
+    // Times whose minutes have no short exact text; step 1 is opened and applied each round, the others
+    // are handed back untouched.
+    const struct
+    {
+        const char* id;
+        int64_t value;
+    } kStored[] = {{"HR_R1_T1", 20},   {"HR_R1_T2", 59},    {"HR_R1_T3", 100},  {"HR_R1_RATE1", 125},
+                   {"HR_R1_RATE2", 7}, {"HR_R1_SP1", 1000}, {"HR_R1_SP2", -55}, {"HR_R1_SP3", 3}};
+    for (const auto& row : kStored) {
+        RL::SetValue(QString::fromLatin1(row.id), row.value);
+    }
+    RL::SetValue(QStringLiteral("HR_R2_T1"), 0);
+    TFrameProgramList list(nullptr, &owner);
+    list.Build(rts);
+    ASSERT_EQ(list.ProgramCount(), 1);
+    for (int round = 1; round <= 10; ++round) {
+        SCOPED_TRACE(round);
+        list.programRows.value(0)->editButton->click();
+        TFrameAddProgramScreen editor(nullptr, owner.editedName, owner.editedSteps);
+        editor.SetOwnerScreen(&owner);
+        editor.SetTag(owner.editedIndex);
+        int applied = 0;
+        owner.onUpdate = [&](int index, const QString& name, const QList<Step_Info>& steps) {
+            EXPECT_TRUE(list.SetProgram(index, name, steps));
+            ++applied;
+        };
+        editor.EditStep(0);
+        editor.btnApply->click();
+        editor.btnApply->click();
+        ASSERT_EQ(applied, 1);
+        for (const auto& row : kStored) {
+            EXPECT_EQ(RL::GetValue(QString::fromLatin1(row.id)), row.value) << row.id;
+        }
+    }
 }

@@ -4,10 +4,13 @@
 #include "ui/rampsoak/TFrameRampSoak.h"
 
 #include <QtCharts/QLineSeries>
+#include <QtCore/QTimer>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabBar>
 
@@ -27,6 +30,28 @@ namespace {
 QString Time(int p, int s) { return QStringLiteral("HR_PT%1_PG%2").arg(s).arg(p); }
 QString SP(int p, int s) { return QStringLiteral("HR_PS%1_PG%2").arg(s).arg(p); }
 QString Event(int p, int s) { return QStringLiteral("HR_PE%1_PG%2").arg(s).arg(p); }
+
+/// Pixels of the view as its window shows it that differ from a fresh drawing of it: what a partial
+/// redraw left behind (old markers, a trail of a drag, old tick labels).
+int StalePixels(QWidget& window, QWidget* view)
+{
+    const QImage shown = window.screen()
+                             ->grabWindow(window.winId())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32)
+                             .copy(QRect(view->mapTo(&window, QPoint(0, 0)), view->size()));
+    const QImage fresh = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != fresh.size()) {
+        return fresh.width() * fresh.height();
+    }
+    int differing = 0;
+    for (int y = 0; y < fresh.height(); ++y) {
+        for (int x = 0; x < fresh.width(); ++x) {
+            differing += shown.pixel(x, y) != fresh.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return differing;
+}
 
 class TFrameRampSoakTest : public MainWindowFixture
 {
@@ -347,6 +372,47 @@ TEST_F(TFrameRampSoakTest, ShippedControllerEditsAndAppliesItsSevenPrograms)
     EXPECT_EQ(form.ScreenState(), CToolBarLayout::kStateConfiguration);
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_PT1_PG7")), 60);
 }
+TEST_F(TFrameRampSoakTest, ADurationBeyondItsRegistersLimitIsRefusedByName)
+{
+    TFormMain& form = FormWith(QStringLiteral("KC480"), QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS));
+    ASSERT_TRUE(m_device);
+    for (const auto& reg : std::as_const(*m_device->GetDeviceRegisters().GetRegisters())) {
+        bool ok = false;
+        const qint64 value = reg->GetInformation()->GetDefaultValue().toLongLong(&ok);
+        if (ok) {
+            RL::SetValue(reg->GetInformation()->GetUniqueIdentifier(), value);
+        }
+    }
+    RL::SetValue(QStringLiteral("HR_PT1_PG1"), 30);
+    TFrameRampSoak& editor = OpenEditor(form);
+    QLineEdit* mask = editor.rows[0].maskDuration;
+    mask->setText(QStringLiteral("99:99"));
+    mask->setModified(true);
+    editor.mEdtDurationExit(1);
+    ASSERT_EQ(editor.model.TimeOf(1, 1), 6039);
+    QString shown;
+    auto refused = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&](QWidget* dialog) {
+             if (const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))) {
+                 shown = text->toPlainText();
+             }
+         }),
+         TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    form.btnApplyRASClick();
+    EXPECT_TRUE(refused->Finished());
+    QString expected = CTranslationController::GetText(200);
+    expected.replace(QStringLiteral("[PARAM]"), QStringLiteral("\"Segment 1 time\" (PT1)"));
+    expected.replace(QStringLiteral("[VALUE]"), QStringLiteral("6039"));
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(form.ScreenState(), CToolBarLayout::kStateRampSoak);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_PT1_PG1")), 30);
+    EXPECT_FALSE(editor.IsApplied());
+    mask->setText(QStringLiteral("99:59"));
+    mask->setModified(true);
+    editor.mEdtDurationExit(1);
+    form.btnApplyRASClick();
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_PT1_PG1")), 5999) << "the longest duration passes";
+}
 TEST_F(TFrameRampSoakTest, LeavingAnEditorWithoutConfigurationAsksForUnappliedChanges)
 {
     TFormMain& form = FormWith(kHourModel);
@@ -368,3 +434,61 @@ TEST_F(TFrameRampSoakTest, LeavingAnEditorWithoutConfigurationAsksForUnappliedCh
     }
 }
 } // namespace
+
+TEST_F(TFrameRampSoakTest, EveryRedrawShowsOnlyTheCurrentPoints)
+{
+    TFormMain& form = FormWith(kPlainModel);
+    RL::SetValue(Time(1, 1), 100);
+    RL::SetValue(Time(1, 2), 100);
+    RL::SetValue(SP(1, 1), 50);
+    RL::SetValue(SP(1, 2), 50);
+    RL::SetValue(Time(2, 1), 3);
+    RL::SetValue(Time(2, 2), 4);
+    RL::SetValue(SP(2, 1), 2);
+    RL::SetValue(SP(2, 2), 8);
+    TFrameRampSoak& editor = OpenEditor(form);
+    const auto expectOnlyCurrent = [&](const char* after) {
+        SCOPED_TRACE(after);
+        // A drag redraws the chart once its moves have passed.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.TimerUpdateProgramsChart->isActive(); }, 2000));
+        for (QWidget* view :
+             {static_cast<QWidget*>(editor.ChartPrograms), static_cast<QWidget*>(editor.ChartTimeSequence)}) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return StalePixels(form, view) == 0; }, 2000))
+                << view->objectName().toStdString() << ": " << StalePixels(form, view) << " stale pixels";
+        }
+        const RampSoakProgram& program = editor.model.Current();
+        int drawn = 0;
+        for (const QLineSeries* series : editor.programSeries) {
+            drawn += series->isVisible() ? static_cast<int>(series->count()) : 0;
+        }
+        EXPECT_EQ(drawn, program.lastPoint + 1);
+        EXPECT_EQ(editor.SeriesTimeSequence->count(), program.lastPoint + 1);
+        for (int i = 0; i <= program.lastPoint; ++i) {
+            EXPECT_EQ(editor.programSeries[editor.model.currentProgram - 1]->at(i).x(),
+                      program.points[i].time)
+                << i;
+        }
+    };
+    expectOnlyCurrent("opening");
+
+    QWidget* chart = editor.ChartPrograms->viewport();
+    const QPoint start = editor.PointPosition(1);
+    QTest::mousePress(chart, Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 10; ++step) {
+        QTest::mouseMove(chart, start + QPoint(step * 3, -step * 4));
+        QCoreApplication::processEvents();
+    }
+    expectOnlyCurrent("a drag");
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, start + QPoint(30, -40));
+    expectOnlyCurrent("the release");
+
+    editor.rows[0].sp->setText(QStringLiteral("900"));
+    editor.rows[0].sp->setModified(true);
+    editor.edtSP1Exit(1);
+    ASSERT_EQ(editor.model.Current().points[1].setPoint, 900);
+    expectOnlyCurrent("a typed set point");
+
+    editor.TMSTabPrograms->setCurrentIndex(1);
+    ASSERT_EQ(editor.model.currentProgram, 2);
+    expectOnlyCurrent("a tab switch");
+}
