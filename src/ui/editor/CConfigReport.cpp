@@ -1,5 +1,6 @@
 #include "ui/editor/CConfigReport.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
 #include <QtGui/QAbstractTextDocumentLayout>
@@ -264,6 +265,18 @@ void PrintReport(QTextDocument& document, QPagedPaintDevice& device)
     // without one the printer adds margins of its own choosing.
     document.setPageSize(device.pageLayout().paintRectPoints().size());
     document.print(&device);
+}
+
+QString ReportTimestamp(const QDateTime& when, int language)
+{
+    const QLocale locale = CTranslationController::LanguageLocale(language);
+    QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
+    // Some short forms give the year in two digits; a dated report keeps all four.
+    if (!dateFormat.contains(QStringLiteral("yyyy"))) {
+        dateFormat.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    }
+    return locale.toString(when.date(), dateFormat) + QLatin1Char(' ') +
+           locale.toString(when.time(), QLocale::ShortFormat);
 }
 
 bool WriteReportPdf(QTextDocument& document, const QString& path)

@@ -1,7 +1,6 @@
 // The configuration report of the configuration screen: built from the device and its rack, shown in
 // a print preview from which it is printed or saved as PDF.
 #include <QtCore/QDateTime>
-#include <QtCore/QLocale>
 #include <QtGui/QTextDocument>
 #include <QtPrintSupport/QPrintPreviewDialog>
 #include <QtPrintSupport/QPrinter>
@@ -43,7 +42,8 @@ std::unique_ptr<QTextDocument> TFrameConfigurationScreen::BuildConfigReport()
     CRegistersLogicController::ComposeValue(serialRegister);
     header.serialNumber = CRegistersLogicController::GetDisplayText(serialRegister, false, false);
     header.model = hardwareVariantText;
-    header.timestamp = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    header.timestamp =
+        CConfigReport::ReportTimestamp(QDateTime::currentDateTime(), CConfigurationController::GetLanguage());
     header.mnemonicFont = device.GetIdentification().GetSpecialFontName();
     return CConfigReport::BuildReportDocument(reportRows, header);
 }

@@ -2,6 +2,7 @@
 // PDF written offscreen.
 #include "ui/editor/CConfigReport.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QTextDocument>
@@ -102,4 +103,36 @@ TEST(CConfigReportTest, PdfIsWrittenOverSeveralPagesForALongDevice)
         pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page ");
     EXPECT_GT(pages, 1);
 }
+
+struct TTimestampCase
+{
+    const char* name;
+    int language;
+    const char* text;
+};
+
+// 5 March 2026, 14:07:09: the day and month orders tell the languages apart.
+const TTimestampCase kTimestampCases[] = {
+    {"Portuguese", 0, "05/03/2026 14:07"},
+    {"English", 1, "3/5/2026 2:07 PM"},
+    {"Spanish", 2, "5/3/2026 14:07"},
+    {"French", 3, "05/03/2026 14:07"},
+    {"UnknownIsEnglish", 7, "3/5/2026 2:07 PM"},
+};
+
+class ReportTimestampTest : public ::testing::TestWithParam<TTimestampCase>
+{
+};
+
+TEST_P(ReportTimestampTest, DateAndTimeInTheProgramsLanguage)
+{
+    const QDateTime when(QDate(2026, 3, 5), QTime(14, 7, 9));
+    // Newer locale data puts a narrow no-break space before "PM".
+    const QString text =
+        CConfigReport::ReportTimestamp(when, GetParam().language).replace(QChar(0x202f), ' ');
+    EXPECT_EQ(text.toStdString(), std::string(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ReportTimestampTest, ::testing::ValuesIn(kTimestampCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 } // namespace

@@ -1,6 +1,7 @@
 // The configuration screen's report of a shipped model: its rows, the document and the preview.
 #include <algorithm>
 
+#include <QtCore/QDate>
 #include <QtGui/QAction>
 #include <QtGui/QTextDocument>
 #include <QtPrintSupport/QPrintPreviewDialog>
@@ -81,4 +82,19 @@ TEST_F(ConfigReportInScreenTest, TheDevicePasswordIsNeverPrinted)
     ASSERT_NE(row, screen.reportRows.cend()) << "the sample's report lists its password row";
     EXPECT_EQ(row->value, QStringLiteral("****"));
     EXPECT_FALSE(document->toPlainText().contains(QStringLiteral("4321")));
+}
+
+TEST_F(ConfigReportInScreenTest, TheDateIsWrittenInTheProgramsLanguage)
+{
+    ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
+    TFrameConfigurationScreen screen(nullptr, QStringList(), true);
+    screen.LoadDevice();
+    // Portuguese writes the day first and the month as a number, whatever the system's language.
+    CConfigurationController::SetLanguage(0);
+    const QDate before = QDate::currentDate();
+    const QString text = screen.BuildConfigReport()->toPlainText();
+    const QDate after = QDate::currentDate();
+    EXPECT_TRUE(text.contains(before.toString(QStringLiteral("dd/MM/yyyy"))) ||
+                text.contains(after.toString(QStringLiteral("dd/MM/yyyy"))))
+        << text.left(300).toStdString();
 }
