@@ -81,6 +81,7 @@ std::unique_ptr<QTextDocument> BuildReportDocument(const std::vector<Config_Repo
 void PrintReport(QTextDocument& document, QPagedPaintDevice& device);
 /// The time of the report in the short date and time form of a program language, the year in full.
 QString ReportTimestamp(const QDateTime& when, int language);
-/// Writes the document as a PDF file; false when it cannot be written.
-bool WriteReportPdf(QTextDocument& document, const QString& path);
+/// Writes the document as a PDF file, whole or not at all: on failure a file of that name is left as
+/// it was and error (when given) says why.
+bool WriteReportPdf(QTextDocument& document, const QString& path, QString* error = nullptr);
 } // namespace CConfigReport
