@@ -229,4 +229,18 @@ QString TranslateToBaseLanguage(const QString& text)
     const StringsList::String number = FindTextNumber(text);
     return number != 0 ? GetTextInLanguage(number, 0) : text;
 }
+
+QLocale LanguageLocale(int language)
+{
+    switch (language) {
+    case 0:
+        return QLocale(QLocale::Portuguese, QLocale::Brazil);
+    case 2:
+        return QLocale(QLocale::Spanish, QLocale::Spain);
+    case 3:
+        return QLocale(QLocale::French, QLocale::France);
+    default:
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    }
+}
 } // namespace CTranslationController

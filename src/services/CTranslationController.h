@@ -2,6 +2,7 @@
 // Loaded on the main thread before any worker starts; read-only (and lock-free) afterwards.
 #pragma once
 
+#include <QtCore/QLocale>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -29,6 +30,8 @@ QString GetText(StringsList::String number);
 QString Translate(const QString& text);
 /// The text in language 0 when it is known in any language, else the text itself.
 QString TranslateToBaseLanguage(const QString& text);
+/// The locale of a program language (0 pt_BR, 1 en, 2 es, 3 fr); English for any other number.
+QLocale LanguageLocale(int language);
 
 // Inner operations.
 QString StringsFolder(); // with a trailing separator

@@ -1,6 +1,8 @@
 #include "ui/editor/CConfigReport.h"
 
-#include <QtCore/QFileInfo>
+#include <QtCore/QBuffer>
+#include <QtCore/QDateTime>
+#include <QtCore/QSaveFile>
 #include <QtCore/QUrl>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QImage>
@@ -266,11 +268,49 @@ void PrintReport(QTextDocument& document, QPagedPaintDevice& device)
     document.print(&device);
 }
 
-bool WriteReportPdf(QTextDocument& document, const QString& path)
+QString ReportTimestamp(const QDateTime& when, int language)
 {
-    QPdfWriter writer(path);
-    writer.setTitle(QStringLiteral("Orvalis"));
-    PrintReport(document, writer);
-    return QFileInfo::exists(path) && QFileInfo(path).size() > 0;
+    const QLocale locale = CTranslationController::LanguageLocale(language);
+    QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
+    // Some short forms give the year in two digits; a dated report keeps all four.
+    if (!dateFormat.contains(QStringLiteral("yyyy"))) {
+        dateFormat.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    }
+    return locale.toString(when.date(), dateFormat) + QLatin1Char(' ') +
+           locale.toString(when.time(), QLocale::ShortFormat);
+}
+
+bool WriteReportPdf(QTextDocument& document, const QString& path, QString* error)
+{
+    const auto fail = [error](const QString& reason) {
+        if (error != nullptr) {
+            *error = reason;
+        }
+        return false;
+    };
+    // The PDF is made in memory first: the PDF writer says nothing when its file fails, and writing
+    // it straight to the file would cut an old report of that name short.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(QStringLiteral("Orvalis"));
+        PrintReport(document, writer);
+    }
+    const QByteArray pdf = buffer.data();
+    if (!pdf.startsWith("%PDF") || !pdf.contains("%%EOF")) {
+        return fail(QStringLiteral("The report could not be laid out as PDF."));
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return fail(file.errorString());
+    }
+    // Each step is checked: a commit after a failed write would still replace the old file.
+    if (file.write(pdf) != pdf.size() || !file.flush() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return fail(reason);
+    }
+    return true;
 }
 } // namespace CConfigReport

@@ -13,6 +13,7 @@
 #include "model/Device.h"
 
 class CSlots;
+class QDateTime;
 class QPagedPaintDevice;
 class QTextDocument;
 
@@ -78,6 +79,9 @@ std::unique_ptr<QTextDocument> BuildReportDocument(const std::vector<Config_Repo
                                                    const TReportHeader& header);
 /// Lays the document out on the device's pages (A4, 10 mm margins) and paints it.
 void PrintReport(QTextDocument& document, QPagedPaintDevice& device);
-/// Writes the document as a PDF file; false when it cannot be written.
-bool WriteReportPdf(QTextDocument& document, const QString& path);
+/// The time of the report in the short date and time form of a program language, the year in full.
+QString ReportTimestamp(const QDateTime& when, int language);
+/// Writes the document as a PDF file, whole or not at all: on failure a file of that name is left as
+/// it was and error (when given) says why.
+bool WriteReportPdf(QTextDocument& document, const QString& path, QString* error = nullptr);
 } // namespace CConfigReport

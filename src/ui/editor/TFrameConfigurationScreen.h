@@ -155,7 +155,8 @@ public:
     GetRegistersWithoutValue(const SharedList<RegisterIdentification>& list);
     void ReadMissingValues(const SharedList<RegisterIdentification>& list);
     bool ShowResultMessage(unsigned code);
-    void ShowMessage(const QString& text, const QString& mnemonic);
+    /// A message in a modal dialog over owner (the screen when null), also logged.
+    void ShowMessage(const QString& text, const QString& mnemonic, QWidget* owner = nullptr);
     std::vector<int64_t> SaveRegisterValues(const SharedList<RegisterIdentification>& list);
     void RestoreRegisterValues(const SharedList<RegisterIdentification>& list,
                                const std::vector<int64_t>& values);
@@ -221,6 +222,8 @@ public:
     bool btnReportConfigClick() override;
     /// The report's rows and title texts for the current device and rack (rows kept in reportRows).
     std::unique_ptr<QTextDocument> BuildConfigReport();
+    /// The PDF file the user chooses for the report, starting in the work folder; empty when cancelled.
+    QString AskReportPdfPath(QWidget* owner);
     /// The main window's rack and its module descriptions; null without the modules window.
     const CSlots* RackSlots() const;
     const TModuleMap* ModuleDescriptions() const;

@@ -124,7 +124,7 @@ bool TFrameConfigurationScreen::ShowResultMessage(unsigned code)
     return true;
 }
 
-void TFrameConfigurationScreen::ShowMessage(const QString& text, const QString& mnemonic)
+void TFrameConfigurationScreen::ShowMessage(const QString& text, const QString& mnemonic, QWidget* owner)
 {
     if (!mnemonic.isEmpty()) {
         if (activeConfigPage == kBasicPage || activeConfigPage == kFavoritesPage) {
@@ -149,7 +149,7 @@ void TFrameConfigurationScreen::ShowMessage(const QString& text, const QString& 
             currentListPage->HighlightRegisterRow(mnemonic);
         }
     }
-    TDialog dialog(this, false, 3, 1);
+    TDialog dialog(owner != nullptr ? owner : this, false, 3, 1);
     dialog.SetTexts(QStringLiteral("Orvalis"), text, QStringLiteral("ok"));
     // A message without a field: lower, its button 20 pixels higher (a longer text still grows it).
     if (auto* positive = dialog.findChild<QWidget*>(QStringLiteral("ButtonPositive"))) {

@@ -1,7 +1,7 @@
 // The configuration report of the configuration screen: built from the device and its rack, shown in
 // a print preview from which it is printed or saved as PDF.
 #include <QtCore/QDateTime>
-#include <QtCore/QLocale>
+#include <QtCore/QDir>
 #include <QtGui/QTextDocument>
 #include <QtPrintSupport/QPrintPreviewDialog>
 #include <QtPrintSupport/QPrinter>
@@ -11,12 +11,34 @@
 #include "logic/CComposedRegisters.h"
 #include "logic/CValueToText.h"
 #include "services/CConfigurationController.h"
+#include "services/CLogController.h"
 #include "services/CTranslationController.h"
 #include "ui/editor/CConfigReport.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 
 namespace {
 constexpr int kTextSavePdf = 2116;
+constexpr int kTextPdfNotSaved = 2090;
+} // namespace
+
+QString TFrameConfigurationScreen::AskReportPdfPath(QWidget* owner)
+{
+    QFileDialog dialog(owner);
+    dialog.setObjectName(QStringLiteral("SaveReportPdfDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    // As the configuration's save dialog: the work folder, not wherever the program was started from.
+    const QString workFolder = CConfigurationController::GetDirectory();
+    if (!workFolder.isEmpty() && QDir(workFolder).exists()) {
+        dialog.setDirectory(workFolder);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    const QString path = dialog.selectedFiles().first();
+    return path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".pdf");
 }
 
 std::unique_ptr<QTextDocument> TFrameConfigurationScreen::BuildConfigReport()
@@ -43,7 +65,8 @@ std::unique_ptr<QTextDocument> TFrameConfigurationScreen::BuildConfigReport()
     CRegistersLogicController::ComposeValue(serialRegister);
     header.serialNumber = CRegistersLogicController::GetDisplayText(serialRegister, false, false);
     header.model = hardwareVariantText;
-    header.timestamp = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    header.timestamp =
+        CConfigReport::ReportTimestamp(QDateTime::currentDateTime(), CConfigurationController::GetLanguage());
     header.mnemonicFont = device.GetIdentification().GetSpecialFontName();
     return CConfigReport::BuildReportDocument(reportRows, header);
 }
@@ -64,14 +87,15 @@ bool TFrameConfigurationScreen::btnReportConfigClick()
     if (auto* toolBar = preview.findChild<QToolBar*>()) {
         QAction* savePdf = toolBar->addAction(CTranslationController::GetText(kTextSavePdf));
         savePdf->setObjectName(QStringLiteral("actSavePdf"));
-        connect(savePdf, &QAction::triggered, &preview, [&preview, &document] {
-            const QString path =
-                QFileDialog::getSaveFileName(&preview, QString(), QString(), QStringLiteral("PDF (*.pdf)"));
-            if (!path.isEmpty()) {
-                (void)CConfigReport::WriteReportPdf(*document,
-                                                    path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)
-                                                        ? path
-                                                        : path + QStringLiteral(".pdf"));
+        connect(savePdf, &QAction::triggered, &preview, [this, &preview, &document] {
+            const QString path = AskReportPdfPath(&preview);
+            if (path.isEmpty()) {
+                return;
+            }
+            QString reason;
+            if (!CConfigReport::WriteReportPdf(*document, path, &reason)) {
+                CLogController::Log(path + QStringLiteral(": ") + reason);
+                ShowMessage(CTranslationController::GetText(kTextPdfNotSaved).arg(path), QString(), &preview);
             }
         });
     }

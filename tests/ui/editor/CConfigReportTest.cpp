@@ -2,11 +2,19 @@
 // PDF written offscreen.
 #include "ui/editor/CConfigReport.h"
 
+#include <csignal>
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QTextDocument>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 // Registers named "x" are not displayable; a row shows its identifier, its name and how it was read.
@@ -101,5 +109,89 @@ TEST(CConfigReportTest, PdfIsWrittenOverSeveralPagesForALongDevice)
     const qsizetype pages =
         pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page ");
     EXPECT_GT(pages, 1);
+}
+
+struct TTimestampCase
+{
+    const char* name;
+    int language;
+    const char* text;
+};
+
+// 5 March 2026, 14:07:09: the day and month orders tell the languages apart.
+const TTimestampCase kTimestampCases[] = {
+    {"Portuguese", 0, "05/03/2026 14:07"},
+    {"English", 1, "3/5/2026 2:07 PM"},
+    {"Spanish", 2, "5/3/2026 14:07"},
+    {"French", 3, "05/03/2026 14:07"},
+    {"UnknownIsEnglish", 7, "3/5/2026 2:07 PM"},
+};
+
+class ReportTimestampTest : public ::testing::TestWithParam<TTimestampCase>
+{
+};
+
+TEST_P(ReportTimestampTest, DateAndTimeInTheProgramsLanguage)
+{
+    const QDateTime when(QDate(2026, 3, 5), QTime(14, 7, 9));
+    // Newer locale data puts a narrow no-break space before "PM".
+    const QString text =
+        CConfigReport::ReportTimestamp(when, GetParam().language).replace(QChar(0x202f), ' ');
+    EXPECT_EQ(text.toStdString(), std::string(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ReportTimestampTest, ::testing::ValuesIn(kTimestampCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(CConfigReportTest, PdfInAFolderThatCannotBeMadeIsRefused)
+{
+    QTemporaryDir folder;
+    // Root may write anywhere, but not below a regular file.
+    const QString plain = folder.filePath(QStringLiteral("plain-file"));
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString path = plain + QStringLiteral("/report.pdf");
+    const auto document = CConfigReport::BuildReportDocument(ManyRows(3), Header());
+    QString error;
+    EXPECT_FALSE(CConfigReport::WriteReportPdf(*document, path, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST(CConfigReportTest, PdfCutShortByAFullDiskKeepsTheOldFile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("report.pdf"));
+    const QByteArray old = "%PDF-1.4 an older report\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(old), old.size());
+    }
+    const auto document = CConfigReport::BuildReportDocument(ManyRows(200), Header());
+    // The limit on file size stands for a full disk; it binds only the child.
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        QString error;
+        const bool written = CConfigReport::WriteReportPdf(*document, path, &error);
+        ::_exit(written ? 1 : (error.isEmpty() ? 2 : 0));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported as written, 2: no reason given";
+    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.pdf"});
 }
 } // namespace

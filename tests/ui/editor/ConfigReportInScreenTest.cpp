@@ -1,9 +1,16 @@
 // The configuration screen's report of a shipped model: its rows, the document and the preview.
 #include <algorithm>
 
+#include <QtCore/QDate>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtGui/QTextDocument>
 #include <QtPrintSupport/QPrintPreviewDialog>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +19,7 @@
 #include "logic/CRegisterLookup.h"
 #include "model/RegisterInformation.h"
 #include "model/Category.h"
+#include "services/CTranslationController.h"
 #include "support/DialogAnswer.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 
@@ -81,4 +89,112 @@ TEST_F(ConfigReportInScreenTest, TheDevicePasswordIsNeverPrinted)
     ASSERT_NE(row, screen.reportRows.cend()) << "the sample's report lists its password row";
     EXPECT_EQ(row->value, QStringLiteral("****"));
     EXPECT_FALSE(document->toPlainText().contains(QStringLiteral("4321")));
+}
+
+TEST_F(ConfigReportInScreenTest, TheDateIsWrittenInTheProgramsLanguage)
+{
+    ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
+    TFrameConfigurationScreen screen(nullptr, QStringList(), true);
+    screen.LoadDevice();
+    // Portuguese writes the day first and the month as a number, whatever the system's language.
+    CConfigurationController::SetLanguage(0);
+    const QDate before = QDate::currentDate();
+    const QString text = screen.BuildConfigReport()->toPlainText();
+    const QDate after = QDate::currentDate();
+    EXPECT_TRUE(text.contains(before.toString(QStringLiteral("dd/MM/yyyy"))) ||
+                text.contains(after.toString(QStringLiteral("dd/MM/yyyy"))))
+        << text.left(300).toStdString();
+}
+
+namespace {
+/// Saves the report of the current device from its preview to the typed path; the save dialog's
+/// folder goes to shownFolder and the text of a message raised over the preview to message.
+void SaveReportAsPdf(TFrameConfigurationScreen& screen, const QString& path, QString* shownFolder,
+                     QString* message)
+{
+    auto preview = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([](QWidget* dialog) {
+             if (auto* savePdf = dialog->findChild<QAction*>(QStringLiteral("actSavePdf"))) {
+                 savePdf->trigger();
+             }
+         }),
+         TestSupport::Reject()});
+    auto chosen = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([shownFolder](QWidget* dialog) {
+             if (auto* fileDialog = qobject_cast<QFileDialog*>(dialog)) {
+                 *shownFolder = fileDialog->directory().canonicalPath();
+             }
+         }),
+         TestSupport::Type(path, QStringLiteral("fileNameEdit")), TestSupport::Accept()});
+    // Only a failed save raises a message; an answer left waiting is dropped below.
+    auto told = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([message](QWidget* dialog) {
+             if (auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))) {
+                 *message = text->toPlainText();
+             }
+         }),
+         TestSupport::Press(QStringLiteral("ButtonPositive"))},
+        3000);
+    EXPECT_TRUE(screen.btnReportConfigClick());
+    EXPECT_TRUE(preview->Finished());
+    EXPECT_TRUE(chosen->Finished());
+    if (!told->Found()) {
+        TestSupport::CancelDialogAnswers();
+    }
+}
+
+class ConfigReportPdfTest : public ConfigurationFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConfigurationFixture::SetUp();
+        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+        CConfigurationController::SetLanguage(1);
+        ASSERT_TRUE(QDir().mkpath(m_work.path()));
+        CConfigurationController::SetDirectory(m_work.path());
+    }
+
+    void TearDown() override
+    {
+        CTranslationController::ClearTranslations();
+        ConfigurationFixture::TearDown();
+    }
+
+    QTemporaryDir m_work;
+};
+} // namespace
+
+TEST_F(ConfigReportPdfTest, SavedInTheWorkFolderWithoutAWord)
+{
+    ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
+    TFrameConfigurationScreen screen(nullptr, QStringList(), true);
+    screen.LoadDevice();
+    const QString path = m_work.filePath(QStringLiteral("report.pdf"));
+    QString shownFolder;
+    QString message;
+    SaveReportAsPdf(screen, path, &shownFolder, &message);
+    EXPECT_EQ(shownFolder, QDir(m_work.path()).canonicalPath());
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    QFile pdf(path);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+}
+
+TEST_F(ConfigReportPdfTest, AnUnwritableFolderIsTold)
+{
+    ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
+    TFrameConfigurationScreen screen(nullptr, QStringList(), true);
+    screen.LoadDevice();
+    // A folder that cannot be made even by root: its parent is a regular file.
+    const QString notAFolder = m_work.filePath(QStringLiteral("plain-file"));
+    QFile plain(notAFolder);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString path = notAFolder + QStringLiteral("/report.pdf");
+    QString shownFolder;
+    QString message;
+    SaveReportAsPdf(screen, path, &shownFolder, &message);
+    EXPECT_TRUE(message.contains(path)) << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
