@@ -1,5 +1,6 @@
 // The Favorites page of a shipped sample model (a favourite shown, and one being made) and the pages of
 // its configuration report in the print preview.
+#include <QtCore/QDir>
 #include <QtGui/QTextDocument>
 #include <QtPrintSupport/QPrintPreviewDialog>
 #include <QtPrintSupport/QPrinter>
@@ -11,6 +12,7 @@
 #include "ConfigurationShots.h"
 #include "ScreenshotRegistry.h"
 #include "ScreenshotSupport.h"
+#include "services/CFilesControllerFavorites.h"
 #include "ui/editor/CConfigReport.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/editor/TFrameFavorite.h"
@@ -54,6 +56,11 @@ TFrameFavorite* StartFavorite(TFrameConfigurationScreen& screen)
 
 QWidget* FavoritesWindow(bool applied)
 {
+    // Each shot starts without stored favourites: the one applied for an earlier language would take
+    // the name and stop the next shot at the name-taken question.
+    const QString stored = CFilesController::GetFavoritesFolder();
+    QDir(stored).removeRecursively();
+    QDir().mkpath(stored);
     QWidget* window =
         OfflineConfigurationWindow(QStringLiteral("KC480"), TFrameConfigurationScreen::kFavoritesPage);
     if (TFrameConfigurationScreen* screen = ConfigurationOf(window)) {
