@@ -9,8 +9,10 @@
 #include "model/CRegisterValueCache.h"
 #include "model/RegisterIdentification.h"
 #include "services/CConfigurationController.h"
+#include "services/CLogController.h"
 #include "services/IniFile.h"
 #include "session/CConfigurationFileReader.h"
+#include "support/TestSupport.h"
 
 namespace {
 namespace CR = CRegistersLogicController;
@@ -89,9 +91,9 @@ TEST_P(CConfigurationFileWriterRangeTest, ValueReadsBackAsSaved)
     UseDevice(device);
     CR::SetValue(QStringLiteral("HR_SP"), row.value);
     CR::SetValue(QStringLiteral("HR_STATUS"), row.value);
-    ASSERT_EQ(Writer::WriteConfigurationFile(Path("range.orvc"), device, RegisterListOf(device), {}, {},
-                                             nullptr),
-              Writer::kWriteOk);
+    ASSERT_EQ(
+        Writer::WriteConfigurationFile(Path("range.orvc"), device, RegisterListOf(device), {}, {}, nullptr),
+        Writer::kWriteOk);
     const IniFile file(Path("range.orvc"));
     EXPECT_EQ(file.ValueExists(QStringLiteral("REGISTERS_WRITABLE"), QStringLiteral("HR_SP")), row.written);
     EXPECT_EQ(file.ValueExists(QStringLiteral("REGISTERS_NOT_WRITABLE"), QStringLiteral("HR_STATUS")),
@@ -227,19 +229,19 @@ TEST_F(CConfigurationFileWriterTest, ControllerFileIsWrittenExactly)
               Writer::kWriteOk);
     // HR_OFFSET and HR_HTYP have no value: no key, and HARDWARE TYPE is the missing value's low 32 bits.
     EXPECT_EQ(ReadBytes(Path("golden.orvc")), std::string("[INFO]\n"
-                                                         "APPLICATION=Orvalis Windows\n"
-                                                         "VERSION=2.1.5.02\n"
-                                                         "[DEVICE]\n"
-                                                         "ID=4801\n"
-                                                         "FIRMWARE=120\n"
-                                                         "HARDWARE=2\n"
-                                                         "VERSION=7\n"
-                                                         "PA=KX-A\n"
-                                                         "HARDWARE TYPE=-1\n"
-                                                         "[REGISTERS_WRITABLE]\n"
-                                                         "HR_SP=-70000\n"
-                                                         "[REGISTERS_NOT_WRITABLE]\n"
-                                                         "HR_STATUS=4\n"));
+                                                          "APPLICATION=Orvalis Windows\n"
+                                                          "VERSION=2.1.5.02\n"
+                                                          "[DEVICE]\n"
+                                                          "ID=4801\n"
+                                                          "FIRMWARE=120\n"
+                                                          "HARDWARE=2\n"
+                                                          "VERSION=7\n"
+                                                          "PA=KX-A\n"
+                                                          "HARDWARE TYPE=-1\n"
+                                                          "[REGISTERS_WRITABLE]\n"
+                                                          "HR_SP=-70000\n"
+                                                          "[REGISTERS_NOT_WRITABLE]\n"
+                                                          "HR_STATUS=4\n"));
 }
 
 TEST_F(CConfigurationFileWriterTest, ModuleSectionsTakeTheWholeSlotNumber)
@@ -313,6 +315,35 @@ TEST_F(CConfigurationFileWriterTest, UnwritableFolderIsReportedAndWritesNothing)
               Writer::kWriteFailed);
     EXPECT_EQ(error, QStringLiteral("Unable to write to ") + path);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(CConfigurationFileWriterTest, FullDiskKeepsTheOldFileAndSaysSo)
+{
+    const Device device = FileTestModels::Controller(120);
+    UseDevice(device);
+    CR::SetValue(QStringLiteral("HR_SP"), 512);
+    const QString path = Path("old.orvc");
+    const QByteArray old("[OTHER]\nKEEP=1\n");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(old), old.size());
+    }
+    // 0: the writer said it saved; 2: it failed but neither the error nor the log said so.
+    const int result = TestSupport::RunWithFileSizeLimit(static_cast<long>(old.size()), [&] {
+        QStringList lines;
+        CLogController::SetLogSink([&lines](const QString& line) { lines << line; });
+        QString error;
+        if (Writer::WriteConfigurationFile(path, device, RegisterListOf(device), {}, {}, &error) ==
+            Writer::kWriteOk) {
+            return 0;
+        }
+        const bool told =
+            error == QStringLiteral("Unable to write to ") + path && !lines.filter(path).isEmpty();
+        return told ? 1 : 2;
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ReadBytes(path), old.toStdString());
 }
 
 TEST_F(CConfigurationFileWriterTest, SaveWithoutDialogGoesToTheWorkFolderUnderTheModelName)
