@@ -1,5 +1,8 @@
 #include "services/FileWriter.h"
 
+#include <cerrno>
+#include <cstring>
+
 FileWriter::FileWriter(const QString& fileName)
     : m_file(fileName)
 {
@@ -65,9 +68,15 @@ bool FileWriter::Commit()
 
 void FileWriter::Fail()
 {
+    // Called right after the failing call: errno still tells why (a buffered write that failed on
+    // flush leaves Qt with no text of its own).
+    const int code = errno;
     if (!m_failed || m_errorString.isEmpty()) {
-        m_errorString =
-            QStringLiteral("Cannot write the file %1: %2").arg(m_file.fileName(), m_file.errorString());
+        QString reason = m_file.errorString();
+        if ((reason.isEmpty() || reason == QLatin1String("Unknown error")) && code != 0) {
+            reason = QString::fromLocal8Bit(std::strerror(code));
+        }
+        m_errorString = QStringLiteral("Cannot write the file %1: %2").arg(m_file.fileName(), reason);
     }
     m_failed = true;
     if (m_file.isOpen()) {
