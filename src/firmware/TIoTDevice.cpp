@@ -6,11 +6,11 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QProcess>
-#include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
 
 #include "firmware/FirmwareFile.h"
 #include "firmware/SerialPortRegistry.h"
+#include "services/FileWriter.h"
 
 namespace {
 Q_LOGGING_CATEGORY(lcIoT, "orvalis.firmware.iot", QtInfoMsg)
@@ -138,10 +138,10 @@ int TZelbrookAirPlus::OpenFirmwareFile(const QString& path)
         return m_error;
     }
     const QString auxPath = AuxiliaryPath();
-    QSaveFile aux(auxPath);
-    if (!QDir().mkpath(QFileInfo(auxPath).absolutePath()) || !aux.open(QIODevice::WriteOnly) ||
-        aux.write(second) != second.size() || !aux.commit()) {
-        qCWarning(lcIoT) << "cannot write the second image to" << auxPath;
+    QString reason;
+    if (!QDir().mkpath(QFileInfo(auxPath).absolutePath()) ||
+        !FileWriter::WriteFile(auxPath, second, &reason)) {
+        qCWarning(lcIoT) << "cannot write the second image to" << auxPath << reason;
         m_error = BREMIT_ERROR_FILE;
         return m_error;
     }

@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include <QtCore/QDir>
-#include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
 #include <QtGui/QFontDatabase>
@@ -14,6 +13,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "services/FileWriter.h"
 #include "services/IniFile.h"
 
 namespace {
@@ -146,16 +146,17 @@ bool TfrmFrames::SaveLog() const
     if (fileName.isEmpty() || !QDir().mkpath(QFileInfo(fileName).absolutePath())) {
         return false;
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    FileWriter file(fileName);
+    if (!file.Open()) {
         return false;
     }
     const QStringList lines = Lines();
     for (const QString& line : lines) {
-        file.write(line.toUtf8());
-        file.write("\n");
+        if (!file.Write(line.toUtf8() + '\n')) {
+            return false;
+        }
     }
-    return file.commit();
+    return file.Commit();
 }
 
 void TfrmFrames::SetPaused(bool paused)

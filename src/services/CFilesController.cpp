@@ -6,6 +6,7 @@
 #include <QtCore/QFileInfo>
 
 #include "services/CConfigurationController.h"
+#include "services/CLogController.h"
 #include "services/CTranslationController.h"
 #include "services/IniFile.h"
 
@@ -22,7 +23,12 @@ QString At(const Pairs& pairs, qsizetype position)
 int Commit(IniFile& file)
 {
     QDir().mkpath(QFileInfo(file.FileName()).absolutePath());
-    return file.UpdateFile() ? kFilesOk : kFilesWriteFailed;
+    if (!file.UpdateFile()) {
+        // Also where no screen tells it (lists kept on the side): the change is not on disk.
+        CLogController::Log(file.ErrorString());
+        return kFilesWriteFailed;
+    }
+    return kFilesOk;
 }
 
 int CountList(const IniFile& file, int limit)

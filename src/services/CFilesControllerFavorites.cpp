@@ -9,6 +9,7 @@
 
 #include "model/Device.h"
 #include "services/CConfigurationController.h"
+#include "services/CLogController.h"
 #include "services/CTranslationController.h"
 #include "services/IniFile.h"
 
@@ -37,7 +38,12 @@ std::vector<RackSlot> CurrentRack()
 int Commit(IniFile& file)
 {
     QDir().mkpath(QFileInfo(file.FileName()).absolutePath());
-    return file.UpdateFile() ? kFilesOk : kFilesWriteFailed;
+    if (!file.UpdateFile()) {
+        // Also where no screen tells it (lists kept on the side): the change is not on disk.
+        CLogController::Log(file.ErrorString());
+        return kFilesWriteFailed;
+    }
+    return kFilesOk;
 }
 
 int CountFavorites(const IniFile& file)

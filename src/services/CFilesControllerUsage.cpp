@@ -6,6 +6,7 @@
 #include <QtCore/QFileInfo>
 
 #include "services/CConfigurationController.h"
+#include "services/CLogController.h"
 #include "services/IniFile.h"
 
 namespace CFilesController {
@@ -18,7 +19,12 @@ QString UserDataFile(const QString& name)
 int Commit(IniFile& file)
 {
     QDir().mkpath(QFileInfo(file.FileName()).absolutePath());
-    return file.UpdateFile() ? kFilesOk : kFilesWriteFailed;
+    if (!file.UpdateFile()) {
+        // Also where no screen tells it (lists kept on the side): the change is not on disk.
+        CLogController::Log(file.ErrorString());
+        return kFilesWriteFailed;
+    }
+    return kFilesOk;
 }
 
 int Queue(const QString& fileName, const QString& numberKey, uint16_t number, const QString& data)

@@ -227,7 +227,7 @@ int ConfigsInfo::UploadQueuedRecords(const QString& programQueueFile, const QStr
                 IniFile file(fileName);
                 file.EraseSection(name);
                 if (!file.UpdateFile()) {
-                    qCWarning(lcConfigsInfo) << "cannot update" << fileName << file.ErrorString();
+                    CLogController::Log(file.ErrorString());
                 }
             }
         }

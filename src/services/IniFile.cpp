@@ -1,7 +1,8 @@
 #include "services/IniFile.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
+
+#include "services/FileWriter.h"
 
 namespace {
 bool IsValidName(const QString& name)
@@ -313,15 +314,7 @@ bool IniFile::UpdateFile()
             text += line.raw + m_newline;
         }
     }
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_errorString = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        m_errorString = file.errorString();
-        file.cancelWriting();
+    if (!FileWriter::WriteFile(m_fileName, text.toUtf8(), &m_errorString)) {
         return false;
     }
     m_errorString.clear();

@@ -4,6 +4,7 @@
 #include <QtCore/QFileInfo>
 
 #include "services/CConfigurationController.h"
+#include "services/CLogController.h"
 #include "services/IniFile.h"
 
 namespace CRecentFiles {
@@ -19,6 +20,16 @@ void WriteEmptyEntries(IniFile& file)
     for (int index = 0; index < kEntryCount; ++index) {
         file.WriteString(kSection, Key(index), QString());
     }
+}
+
+// The list is kept without being asked for: a failure is told in the log only.
+bool Commit(IniFile& file)
+{
+    if (!file.UpdateFile()) {
+        CLogController::Log(file.ErrorString());
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -48,7 +59,7 @@ bool Clean(const QString& listFile)
     QDir().mkpath(QFileInfo(listFile).absolutePath());
     IniFile file(listFile);
     WriteEmptyEntries(file);
-    return file.UpdateFile();
+    return Commit(file);
 }
 
 bool Record(const QString& listFile, const QString& path)
@@ -76,7 +87,7 @@ bool Record(const QString& listFile, const QString& path)
         file.WriteString(kSection, Key(index), values.at(index - 1));
     }
     file.WriteString(kSection, Key(0), path);
-    return file.UpdateFile();
+    return Commit(file);
 }
 
 QString DisplayName(const QString& path)

@@ -12,6 +12,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
 
+#include "services/FileWriter.h"
 #include "services/IniFile.h"
 #include "updater/UpdateInstaller.h"
 
@@ -208,12 +209,10 @@ bool TWebUpdate::Update(QString* error)
             return Fail(error, QStringLiteral("%1 does not match its SHA-256 digest.").arg(entry.name));
         }
         const QString fileName = staging + QStringLiteral("/file-%1").arg(i);
-        QFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(download.data) != download.data.size() ||
-            !file.flush()) {
-            return Fail(error, QStringLiteral("Cannot write %1.").arg(fileName));
+        QString reason;
+        if (!FileWriter::WriteFile(fileName, download.data, &reason)) {
+            return Fail(error, QStringLiteral("Cannot write %1. %2").arg(fileName, reason));
         }
-        file.close();
         if (entry.archive) {
             const QString folder = staging + QStringLiteral("/archive-%1").arg(i);
             if (!QDir().mkdir(folder) ||

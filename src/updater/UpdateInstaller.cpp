@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "services/FileWriter.h"
 #include "services/UpdateInformation.h"
 
 namespace {
@@ -349,20 +350,23 @@ bool ExtractArchive(const QString& archive, const QString& targetFolder, const Q
             return Fail(error, QStringLiteral("cannot read %1 from the archive").arg(name));
         }
         const QString staged = stagingFolder + QStringLiteral("/entry-%1").arg(index++);
-        QFile out(staged);
-        if (!out.open(QIODevice::WriteOnly)) {
-            return Fail(error, QStringLiteral("cannot write %1").arg(staged));
+        FileWriter out(staged);
+        if (!out.Open()) {
+            return Fail(error, out.ErrorString());
         }
         char buffer[65536];
         qint64 read = 0;
         while ((read = entry.read(buffer, sizeof(buffer))) > 0) {
-            if (out.write(buffer, read) != read) {
-                return Fail(error, QStringLiteral("cannot write %1").arg(staged));
+            if (!out.Write(buffer, read)) {
+                return Fail(error, out.ErrorString());
             }
         }
         entry.close();
         if (read < 0 || entry.getZipError() != UNZ_OK) {
             return Fail(error, QStringLiteral("the archive entry %1 is damaged").arg(name));
+        }
+        if (!out.Commit()) {
+            return Fail(error, out.ErrorString());
         }
         files->append({staged, targetFolder + QLatin1Char('/') + name});
     }

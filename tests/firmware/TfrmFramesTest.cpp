@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "services/IniFile.h"
+#include "support/TestSupport.h"
 
 namespace {
 class TfrmFramesTest : public ::testing::Test
@@ -91,6 +92,28 @@ TEST_F(TfrmFramesTest, DefaultsSaveWithoutWindow)
     // Under the user's data folder, never the current one.
     EXPECT_TRUE(TfrmFrames::LogFileName(kFolder).startsWith(
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
+}
+
+TEST_F(TfrmFramesTest, SaveOnAFullDiskFailsAndKeepsTheOldLog)
+{
+    TfrmFrames log(kFolder);
+    for (int i = 0; i < 40; ++i) {
+        log.LogFrame(Bytes(20), TfrmFrames::kDirectionSent);
+    }
+    const QString path = TfrmFrames::LogFileName(kFolder);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const QByteArray old("older frames\n");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(old), old.size());
+    }
+    EXPECT_EQ(TestSupport::RunWithFileSizeLimit(static_cast<long>(old.size()),
+                                                [&] { return log.SaveLog() ? 0 : 1; }),
+              1);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
 }
 
 TEST_F(TfrmFramesTest, SaveOffWritesNothing)

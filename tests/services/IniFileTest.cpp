@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestSupport.h"
+
 namespace {
 class IniFileTest : public ::testing::Test
 {
@@ -237,6 +239,57 @@ TEST_F(IniFileTest, SaveFailureIsReportedAndOldFileKept)
     EXPECT_FALSE(folder.UpdateFile());
     EXPECT_TRUE(QFileInfo(PathOf(QStringLiteral("folder.ini"))).isDir());
 }
+
+// A save that meets a full disk (here: the file-size limit) must fail and keep the old file whole,
+// whether the text is smaller than the file's write buffer or larger.
+struct TLimitCase
+{
+    const char* name;
+    int valueBytes; // size of the one value written
+    long limit;     // bytes a file may grow to
+};
+void PrintTo(const TLimitCase& row, std::ostream* out) { *out << row.name; }
+const TLimitCase kLimitCases[] = {
+    {"SmallTextNothingFits", 40, 0},
+    {"SmallTextCut", 400, 100},
+    {"LargeTextCut", 100000, 30000},
+    {"LargeTextCutNearItsEnd", 100000, 99000},
+};
+
+class IniFileLimitTest : public ::testing::TestWithParam<TLimitCase>
+{
+protected:
+    QTemporaryDir m_dir;
+};
+
+TEST_P(IniFileLimitTest, SaveOverLimitFailsAndKeepsOldFile)
+{
+    const QString path = m_dir.filePath(QStringLiteral("old.ini"));
+    const QByteArray old("[S]\nK=old\n");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(old), old.size());
+    }
+    const int result = TestSupport::RunWithFileSizeLimit(GetParam().limit, [&] {
+        IniFile ini(path);
+        (void)ini.WriteString(QStringLiteral("S"), QStringLiteral("K"),
+                              QString(GetParam().valueBytes, QLatin1Char('x')));
+        if (ini.UpdateFile()) {
+            return 0;
+        }
+        return ini.ErrorString().isEmpty() ? 2 : 1;
+    });
+    EXPECT_EQ(result, 1) << "0: the save said it succeeded; 2: it failed without a reason";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.ini")})
+        << "no temporary file is left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, IniFileLimitTest, ::testing::ValuesIn(kLimitCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(IniFileTest, MalformedLinesAreSkipped)
 {

@@ -12,9 +12,11 @@
 #include "model/CRegisterValueCache.h"
 #include "model/RegisterIdentification.h"
 #include "services/CConfigurationController.h"
+#include "services/CLogController.h"
 #include "services/IniFile.h"
 #include "session/CConfigurationFileReader.h"
 #include "session/CModuleRack.h"
+#include "support/TestSupport.h"
 
 namespace {
 namespace CR = CRegistersLogicController;
@@ -531,6 +533,35 @@ TEST_F(CConfigurationFileWriterTest, UnwritableFolderIsReportedAndWritesNothing)
               Writer::kWriteFailed);
     EXPECT_EQ(error, QStringLiteral("Unable to write to ") + path);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(CConfigurationFileWriterTest, FullDiskKeepsTheOldFileAndSaysSo)
+{
+    const Device device = FileTestModels::Controller(120);
+    UseDevice(device);
+    CR::SetValue(QStringLiteral("HR_SP"), 512);
+    const QString path = Path("old.orvc");
+    const QByteArray old("[OTHER]\nKEEP=1\n");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(old), old.size());
+    }
+    // 0: the writer said it saved; 2: it failed but neither the error nor the log said so.
+    const int result = TestSupport::RunWithFileSizeLimit(static_cast<long>(old.size()), [&] {
+        QStringList lines;
+        CLogController::SetLogSink([&lines](const QString& line) { lines << line; });
+        QString error;
+        if (Writer::WriteConfigurationFile(path, device, RegisterListOf(device), {}, {}, &error) ==
+            Writer::kWriteOk) {
+            return 0;
+        }
+        const bool told =
+            error == QStringLiteral("Unable to write to ") + path && !lines.filter(path).isEmpty();
+        return told ? 1 : 2;
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ReadBytes(path), old.toStdString());
 }
 
 TEST_F(CConfigurationFileWriterTest, SaveWithoutDialogGoesToTheWorkFolderUnderTheModelName)

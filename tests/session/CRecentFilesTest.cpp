@@ -1,10 +1,13 @@
 #include "session/CRecentFiles.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "services/CLogController.h"
 #include "services/IniFile.h"
+#include "support/TestSupport.h"
 
 namespace {
 QStringList Entries(const QString& listFile)
@@ -139,4 +142,27 @@ TEST_P(CRecentFilesDisplayTest, HidesOnlyTheFoldersBetweenTheFirstAndLastSeparat
 
 INSTANTIATE_TEST_SUITE_P(Paths, CRecentFilesDisplayTest, ::testing::ValuesIn(kDisplayCases),
                          [](const auto& row) { return std::string(row.param.name); });
+TEST(CRecentFilesFullDiskTest, RecordThatCannotBeWrittenKeepsTheListAndIsLogged)
+{
+    QTemporaryDir dir;
+    const QString listFile = dir.filePath(QStringLiteral("filespath.ini"));
+    ASSERT_TRUE(CRecentFiles::Clean(listFile));
+    ASSERT_TRUE(CRecentFiles::Record(listFile, QStringLiteral("/w/first.orvc")));
+    QFile file(listFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray old = file.readAll();
+    file.close();
+    // 0: it said it recorded; 2: it failed without a log line naming the list.
+    const int result = TestSupport::RunWithFileSizeLimit(static_cast<long>(old.size()), [&] {
+        QStringList lines;
+        CLogController::SetLogSink([&lines](const QString& line) { lines << line; });
+        if (CRecentFiles::Record(listFile, QStringLiteral("/w/second-with-a-longer-name.orvc"))) {
+            return 0;
+        }
+        return lines.filter(listFile).isEmpty() ? 2 : 1;
+    });
+    EXPECT_EQ(result, 1);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+}
 } // namespace

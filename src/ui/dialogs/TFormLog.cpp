@@ -3,7 +3,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMetaObject>
-#include <QtCore/QSaveFile>
 #include <QtCore/QThread>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QTextBlock>
@@ -18,6 +17,7 @@
 
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
+#include "services/FileWriter.h"
 #include "ui/dialogs/TDialog.h"
 
 namespace {
@@ -187,11 +187,10 @@ bool TFormLog::SaveLog(const QString& fileName, QString* error)
         QDir().mkpath(LogFolder());
         path = FreeAutomaticPath(QDateTime::currentDateTime());
     }
-    QSaveFile file(path);
-    QString text = Lines().join(QStringLiteral("\r\n"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+    QString reason;
+    if (!FileWriter::WriteFile(path, Lines().join(QStringLiteral("\r\n")).toUtf8(), &reason)) {
         if (error != nullptr) {
-            *error = QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString());
+            *error = QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason);
         }
         return false;
     }

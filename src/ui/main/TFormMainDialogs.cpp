@@ -128,8 +128,11 @@ void TFormMain::btnOptionsClick()
     connect(preferences, &TFramePreferences::TranslateCaptionsRequested, this, &TFormMain::TranslateCaptions);
     connect(preferences, &TFramePreferences::CheckForNewVersionRequested, this,
             &TFormMain::CheckForNewVersion);
-    connect(preferences, &TFramePreferences::SaveFailed, this,
-            [](const QString& error) { CLogController::Log(error); });
+    // The user asked for the save: a failure is shown, not only logged.
+    connect(preferences, &TFramePreferences::SaveFailed, this, [this](const QString& error) {
+        CLogController::Log(error);
+        ShowGenericDialog(false, 3, 1, QStringLiteral("Orvalis"), error, QStringLiteral("ok"));
+    });
     host.exec();
     // The workers were stopped only while the preferences were open: the scan screen is in front
     // again, so it scans again, as it does when it is shown again.

@@ -4,7 +4,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
-#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -24,6 +24,7 @@
 #include "services/CInternetCheck.h"
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
+#include "services/FileWriter.h"
 #include "services/UpdateDownload.h"
 #include "session/CFirmwareWorker.h"
 #include "ui/tools/TFrameFirmwareUpdate.h"
@@ -65,8 +66,7 @@ bool Unpack(const QByteArray& archive, const QString& folder)
         const QByteArray content = entry.readAll();
         entry.close();
         QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size()) {
+        if (!FileWriter::WriteFile(target, content)) {
             return false;
         }
         any = true;

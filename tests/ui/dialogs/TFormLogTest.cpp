@@ -11,6 +11,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "DialogsFixture.h"
+#include "support/TestSupport.h"
 
 namespace {
 struct TLogCase
@@ -155,6 +156,32 @@ TEST_F(TFormLogTest, AFailedSaveIsReportedAndTheLinesStay)
     EXPECT_TRUE(answer->Finished());
     EXPECT_EQ(log.Lines(), QStringList{QStringLiteral("kept")});
     blocker.remove();
+}
+
+TEST_F(TFormLogTest, ASaveOnAFullDiskFailsAndKeepsTheOldFile)
+{
+    TFormLog log;
+    for (int i = 0; i < 50; ++i) {
+        log.AddLine(QStringLiteral("line %1 of a log that does not fit").arg(i));
+    }
+    const QString path = ScratchPath(QStringLiteral("chosen.log"));
+    const QByteArray old("an older log\r\n");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(old), old.size());
+    }
+    // 0: the save said it succeeded; 2: it failed without saying which file.
+    const int result = TestSupport::RunWithFileSizeLimit(static_cast<long>(old.size()), [&] {
+        QString error;
+        if (log.SaveLog(path, &error)) {
+            return 0;
+        }
+        return error.contains(path) ? 1 : 2;
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Read(path), old);
+    EXPECT_EQ(log.Lines().size(), 50);
 }
 
 TEST_F(TFormLogTest, FontSizeStepsByKeyAndCtrlWheelWithinLimits)

@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
@@ -15,6 +16,7 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
@@ -538,6 +540,29 @@ TEST_F(TFormMainTest, PreferencesOpenInThePopUpHostBehindTheOverlay)
     EXPECT_EQ(host, QStringLiteral("TFormAux"));
     EXPECT_TRUE(overlayWhileOpen);
     EXPECT_FALSE(form.IsBusyOverlayShown());
+}
+
+TEST_F(TFormMainTest, PreferencesThatCannotBeWrittenAreShownAsNotSaved)
+{
+    TFormMain& form = Form();
+    // A folder where default.ini belongs: the save fails whoever runs the test, root included.
+    const QString preferences = CConfigurationController::GetPreferencesFileName();
+    QFile::remove(preferences);
+    ASSERT_TRUE(QDir().mkpath(preferences));
+    const auto cleanUp = qScopeGuard([&] { QDir(preferences).removeRecursively(); });
+    QString shown;
+    auto host = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("btnApply"))});
+    auto message = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&shown](QWidget* dialog) {
+             if (const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))) {
+                 shown = text->toPlainText();
+             }
+         }),
+         TestSupport::Accept()});
+    form.btnOptionsClick();
+    EXPECT_TRUE(host->Finished());
+    ASSERT_TRUE(message->Finished()) << "no message told that the preferences were not saved";
+    EXPECT_TRUE(shown.contains(preferences)) << shown.toStdString();
 }
 } // namespace
 
