@@ -2,7 +2,6 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
-#include <QtCore/QSaveFile>
 #include <QtCore/QUrl>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QImage>
@@ -25,6 +24,7 @@
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
+#include "services/FileWriter.h"
 #include "session/CModuleRack.h"
 #include "session/CSlots.h"
 #include "ui/dialogs/CAppearance.h"
@@ -301,14 +301,8 @@ bool WriteReportPdf(QTextDocument& document, const QString& path, QString* error
     if (!pdf.startsWith("%PDF") || !pdf.contains("%%EOF")) {
         return fail(QStringLiteral("The report could not be laid out as PDF."));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return fail(file.errorString());
-    }
-    // Each step is checked: a commit after a failed write would still replace the old file.
-    if (file.write(pdf) != pdf.size() || !file.flush() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    QString reason;
+    if (!FileWriter::WriteFile(path, pdf, &reason)) {
         return fail(reason);
     }
     return true;
