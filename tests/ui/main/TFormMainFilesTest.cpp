@@ -20,6 +20,18 @@
 namespace {
 namespace CR = CRegistersLogicController;
 
+/// Answers the next dialog with its positive button and keeps the message it showed.
+std::shared_ptr<const TestSupport::DialogAnswer> AnswerKeepingMessage(QString& message)
+{
+    return TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&message](QWidget* dialog) {
+             if (auto* text = dialog->findChild<QWidget*>(QStringLiteral("LabelText"))) {
+                 message = text->property("plainText").toString();
+             }
+         }),
+         TestSupport::Press(QStringLiteral("ButtonPositive"))});
+}
+
 class TFormMainFilesTest : public MainWindowFixture
 {
 protected:
@@ -85,13 +97,7 @@ TEST_F(TFormMainFilesTest, HandedOverConfigurationOfNoKnownModelIsRefusedWithThe
     TFormMain& form = Form();
     CR::SetValue(QStringLiteral("HR_KEPT"), 3);
     QString message;
-    auto answer = TestSupport::AnswerNextDialog(
-        {TestSupport::Inspect([&message](QWidget* dialog) {
-             if (auto* text = dialog->findChild<QWidget*>(QStringLiteral("LabelText"))) {
-                 message = text->property("plainText").toString();
-             }
-         }),
-         TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    auto answer = AnswerKeepingMessage(message);
     form.HandOverReceived(QFile::encodeName(path));
     EXPECT_TRUE(answer->Finished());
     EXPECT_EQ(message, CTranslationController::GetText(285));
@@ -109,13 +115,7 @@ TEST_F(TFormMainFilesTest, ConfigurationCutShortIsRefusedSayingSo)
     ASSERT_FALSE(CTranslationController::GetText(2091).isEmpty());
     CR::SetValue(QStringLiteral("HR_KEPT"), 3);
     QString message;
-    auto answer = TestSupport::AnswerNextDialog(
-        {TestSupport::Inspect([&message](QWidget* dialog) {
-             if (auto* text = dialog->findChild<QWidget*>(QStringLiteral("LabelText"))) {
-                 message = text->property("plainText").toString();
-             }
-         }),
-         TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    auto answer = AnswerKeepingMessage(message);
     form.HandOverReceived(QFile::encodeName(path));
     EXPECT_TRUE(answer->Finished());
     EXPECT_EQ(message, CTranslationController::GetText(2091));
@@ -170,13 +170,7 @@ TEST_F(TFormMainFilesTest, FavouriteThatCannotBeAddedSaysWhy)
         CConfigurationController::SetLanguage(1);
         ASSERT_FALSE(CTranslationController::GetText(row.message).isEmpty());
         QString message;
-        auto answer = TestSupport::AnswerNextDialog(
-            {TestSupport::Inspect([&message](QWidget* dialog) {
-                 if (auto* text = dialog->findChild<QWidget*>(QStringLiteral("LabelText"))) {
-                     message = text->property("plainText").toString();
-                 }
-             }),
-             TestSupport::Press(QStringLiteral("ButtonPositive"))});
+        auto answer = AnswerKeepingMessage(message);
         form.HandOverReceived(QFile::encodeName(path));
         EXPECT_TRUE(answer->Finished());
         EXPECT_EQ(message, CTranslationController::GetText(row.message));
