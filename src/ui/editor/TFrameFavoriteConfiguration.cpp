@@ -368,13 +368,7 @@ void TFrameFavoriteConfiguration::DeleteFavorite(int tabIndex, const QString& na
         newFavoritePending = false;
         newFavoriteDiscarded = true;
     }
-    SetTab(static_cast<int>(editors.size()) - 1, false, QString());
-    editors.removeAt(tabIndex);
-    if (configurationScreen != nullptr && configurationScreen->CurrentListPage() == editor->listPage) {
-        configurationScreen->SetCurrentListPage(nullptr, nullptr);
-    }
-    editor->hide();
-    editor->deleteLater();
+    RemoveEditor(tabIndex);
     for (int j = 0; j < editors.size(); ++j) {
         TFrameFavorite* each = editors.at(j);
         QWidget* page = tabPagerFavorites->widget(j);
@@ -400,6 +394,18 @@ void TFrameFavoriteConfiguration::DeleteFavorite(int tabIndex, const QString& na
     QCoreApplication::processEvents();
 }
 
+void TFrameFavoriteConfiguration::RemoveEditor(int tabIndex)
+{
+    TFrameFavorite* editor = editors.at(tabIndex);
+    SetTab(static_cast<int>(editors.size()) - 1, false, QString());
+    editors.removeAt(tabIndex);
+    if (configurationScreen != nullptr && configurationScreen->CurrentListPage() == editor->listPage) {
+        configurationScreen->SetCurrentListPage(nullptr, nullptr);
+    }
+    editor->hide();
+    editor->deleteLater();
+}
+
 void TFrameFavoriteConfiguration::CancelFavoriteEdit(bool isNew, int tabIndex)
 {
     if (tabIndex < 0 || tabIndex >= editors.size()) {
@@ -409,13 +415,7 @@ void TFrameFavoriteConfiguration::CancelFavoriteEdit(bool isNew, int tabIndex)
     if (isNew) {
         // Never stored: the tab goes as it came (a new favourite is always the last one).
         newFavoritePending = false;
-        SetTab(static_cast<int>(editors.size()) - 1, false, QString());
-        editors.removeAt(tabIndex);
-        if (configurationScreen != nullptr && configurationScreen->CurrentListPage() == editor->listPage) {
-            configurationScreen->SetCurrentListPage(nullptr, nullptr);
-        }
-        editor->hide();
-        editor->deleteLater();
+        RemoveEditor(tabIndex);
         ArmPlus(true);
         if (editors.isEmpty()) {
             SetActiveIndex(kTabCount - 1);

@@ -106,6 +106,8 @@ public:
     QStackedWidget* tabPagerFavorites = nullptr;
 
 private:
+    /// Takes the editor's tab away (the last tab hides) and frees the editor later.
+    void RemoveEditor(int tabIndex);
     void SetTab(int index, bool visible, const QString& caption);
     void SetActiveIndex(int index);
     void ArmPlus(bool armed);
