@@ -89,6 +89,20 @@ protected:
     std::shared_ptr<Device> m_device;
 };
 
+namespace {
+/// Every register of the device holds its description's default.
+void FillDefaults(const Device& device)
+{
+    for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {
+        bool ok = false;
+        const qint64 value = reg->GetInformation()->GetDefaultValue().toLongLong(&ok);
+        if (ok) {
+            RL::SetValue(reg->GetInformation()->GetUniqueIdentifier(), value);
+        }
+    }
+}
+} // namespace
+
 TEST_F(TFrameRampSoakTest, TableShowsTheLoadedProgramInEachTimeMode)
 {
     const struct
@@ -113,7 +127,8 @@ TEST_F(TFrameRampSoakTest, TableShowsTheLoadedProgramInEachTimeMode)
         const TFrameRampSoak::TSegmentRow& first = editor.rows[0];
         EXPECT_EQ(first.maskDuration->isVisibleTo(&editor), mode.hourMinute);
         EXPECT_EQ(first.duration->isVisibleTo(&editor), !mode.hourMinute);
-        EXPECT_EQ((mode.hourMinute ? first.maskDuration : first.duration)->text(), QString::fromLatin1(mode.duration));
+        EXPECT_EQ((mode.hourMinute ? first.maskDuration : first.duration)->text(),
+                  QString::fromLatin1(mode.duration));
         EXPECT_EQ(first.sp->text(), QString::fromLatin1(mode.setPoint));
         EXPECT_TRUE(first.enabled->isChecked());
         EXPECT_FALSE(editor.rows[1].enabled->isChecked());
@@ -310,7 +325,8 @@ TEST_F(TFrameRampSoakTest, ApplyOutOfRangeNamesTheRegisterAndStaysOnTheEditor)
                                                  TestSupport::Accept()});
     form.btnApplyRASClick();
     EXPECT_TRUE(answer->Finished());
-    EXPECT_EQ(shown, QStringLiteral("The value 40000 of \"Program 2 segment 1 set point\" is outside its limits."));
+    EXPECT_EQ(shown,
+              QStringLiteral("The value 40000 of \"Program 2 segment 1 set point\" is outside its limits."));
     EXPECT_EQ(form.ScreenState(), CToolBarLayout::kStateRampSoak);
     EXPECT_EQ(RL::GetValue(Time(2, 1)), 10);
     EXPECT_EQ(RL::GetValue(SP(2, 1)), RL::NoValue) << "nothing is written";
@@ -353,13 +369,7 @@ TEST_F(TFrameRampSoakTest, ShippedControllerEditsAndAppliesItsSevenPrograms)
 {
     TFormMain& form = FormWith(QStringLiteral("KC480"), QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS));
     ASSERT_TRUE(m_device);
-    for (const auto& reg : std::as_const(*m_device->GetDeviceRegisters().GetRegisters())) {
-        bool ok = false;
-        const qint64 value = reg->GetInformation()->GetDefaultValue().toLongLong(&ok);
-        if (ok) {
-            RL::SetValue(reg->GetInformation()->GetUniqueIdentifier(), value);
-        }
-    }
+    FillDefaults(*m_device);
     TFrameRampSoak& editor = OpenEditor(form);
     EXPECT_EQ(editor.model.TotalPrograms(), 7);
     EXPECT_EQ(editor.model.SegmentsByProgram(), 9);
@@ -376,13 +386,7 @@ TEST_F(TFrameRampSoakTest, ADurationBeyondItsRegistersLimitIsRefusedByName)
 {
     TFormMain& form = FormWith(QStringLiteral("KC480"), QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS));
     ASSERT_TRUE(m_device);
-    for (const auto& reg : std::as_const(*m_device->GetDeviceRegisters().GetRegisters())) {
-        bool ok = false;
-        const qint64 value = reg->GetInformation()->GetDefaultValue().toLongLong(&ok);
-        if (ok) {
-            RL::SetValue(reg->GetInformation()->GetUniqueIdentifier(), value);
-        }
-    }
+    FillDefaults(*m_device);
     RL::SetValue(QStringLiteral("HR_PT1_PG1"), 30);
     TFrameRampSoak& editor = OpenEditor(form);
     QLineEdit* mask = editor.rows[0].maskDuration;
@@ -426,7 +430,8 @@ TEST_F(TFrameRampSoakTest, LeavingAnEditorWithoutConfigurationAsksForUnappliedCh
     editor = dynamic_cast<TFrameRampSoak*>(form.RampSoakScreen());
     ASSERT_NE(editor, nullptr);
     editor->rows[1].enabled->click();
-    for (const auto& [button, state] : {std::pair{"ButtonNegative", CToolBarLayout::kStateRampSoak}, std::pair{"ButtonPositive", 0}}) {
+    for (const auto& [button, state] :
+         {std::pair{"ButtonNegative", CToolBarLayout::kStateRampSoak}, std::pair{"ButtonPositive", 0}}) {
         auto answer = TestSupport::AnswerNextDialog({TestSupport::Press(QString::fromLatin1(button))});
         form.btnHomeClick();
         EXPECT_TRUE(answer->Finished());
