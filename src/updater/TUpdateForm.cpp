@@ -1,5 +1,6 @@
 #include "updater/TUpdateForm.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QDesktopServices>
@@ -66,12 +68,51 @@ QMessageBox::StandardButton AutomaticAnswer(const QString& text, const QString& 
     }
     return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Yes;
 }
+// Goes through the wizard as a person pressing Next would; "ok" or "yes" then chooses the restart,
+// "no" finishes without it and "cancel" closes the wizard at once. A page that cannot be left (the check
+// or the install failed) is reported as a message and closes the wizard.
+bool RunWizardUnattended(TWebUpdateWizard& wizard)
+{
+    const QByteArray answer = qgetenv("KARVO_UPDATER_ANSWER").toLower();
+    wizard.show();
+    if (answer == "cancel") {
+        wizard.reject();
+        return false;
+    }
+    for (;;) {
+        // Runs the install that the install page schedules when it is shown.
+        QCoreApplication::processEvents();
+        if (!wizard.isVisible()) {
+            return false; // closed by the owner
+        }
+        const int page = wizard.currentId();
+        if (page == TWebUpdateWizard::FinishPage) {
+            if (answer == "no") {
+                wizard.reject();
+            } else {
+                wizard.accept();
+            }
+            return wizard.RestartChosen();
+        }
+        if (wizard.currentPage()->isComplete()) {
+            wizard.next();
+        }
+        if (wizard.currentId() == page && wizard.isVisible()) {
+            AutomaticAnswer(wizard.LastMessage(), wizard.windowTitle(), QMessageBox::Ok);
+            wizard.Close();
+            return false;
+        }
+    }
+}
 } // namespace
 
 TUpdateForm::Environment TUpdateForm::DefaultEnvironment()
 {
     Environment environment;
     environment.programFolder = QCoreApplication::applicationDirPath();
+    environment.updaterName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    environment.shippedApp = QStringLiteral(ORVALIS_PROGRAM_NAME);
+    environment.shippedVersion = QStringLiteral(ORVALIS_VERSION_TEXT);
     environment.exit = [](int code) {
         std::fflush(stdout);
         std::_Exit(code);
@@ -86,6 +127,9 @@ TUpdateForm::Environment TUpdateForm::DefaultEnvironment()
     };
     environment.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     environment.runWizard = [](TWebUpdateWizard& wizard) {
+        if (qEnvironmentVariableIsSet("KARVO_UPDATER_ANSWER")) {
+            return RunWizardUnattended(wizard);
+        }
         wizard.exec();
         return wizard.RestartChosen();
     };
@@ -117,6 +161,7 @@ TUpdateForm::TUpdateForm(const QStringList& arguments, Environment environment, 
         return UpdateOnBeforeDownload(index, name, error);
     };
     update->OnSuccess = [this] { UpdateOnSuccess(); };
+    update->OnFailure = [this] { UpdateOnFailure(); };
 
     const UpdaterArguments parsed = ParseUpdaterArguments(arguments);
     // Files an earlier update of the old installer left in the updater's folder.
@@ -166,6 +211,8 @@ void TUpdateForm::_SetFolders()
     update->ProgramFolder = m_env.programFolder;
     update->AppName = _appName;
     update->RecordFile = _iniPath;
+    // Until an update is recorded, the installed program is the one this updater came with.
+    update->BaseVersion = _appName == m_env.shippedApp ? m_env.shippedVersion : QString();
     update->TimeoutMs = m_env.downloadTimeoutMs;
     update->DeadlineMs = m_env.downloadDeadlineMs;
 }
@@ -356,8 +403,9 @@ int TUpdateForm::_RemoveReadOnlyProperties(const QString& folder)
 
 bool TUpdateForm::_KillApplication()
 {
-    if (ProcessTerminator::EndProcesses(m_env.programFolder + QLatin1Char('/') + _appName,
-                                        m_env.processWaitMs)) {
+    const QString executable = m_env.programFolder + QLatin1Char('/') + _appName;
+    m_applicationEnded = !ProcessTerminator::FindProcesses(executable).isEmpty();
+    if (ProcessTerminator::EndProcesses(executable, m_env.processWaitMs)) {
         return true;
     }
     Message(_texts.Text(QStringLiteral("terminate_process_fail")),
@@ -367,9 +415,13 @@ bool TUpdateForm::_KillApplication()
 
 bool TUpdateForm::UpdateOnGetFileList(const QStringList& files)
 {
-    // The application's own executable cannot be replaced while the user runs it from here: the update
-    // is left to the installer from the maker's web page.
-    if (!files.contains(_appName)) {
+    // The application is ended before the install, so its executable is replaced like any other file;
+    // the updater's own files are in use by this very run: they are left to the installer from the
+    // maker's web page.
+    const bool ownFile = std::any_of(files.begin(), files.end(), [this](const QString& target) {
+        return target == m_env.updaterName || target.startsWith(QLatin1String("updater/"));
+    });
+    if (!ownFile) {
         return true;
     }
     if (m_wizard != nullptr) {
@@ -405,8 +457,23 @@ bool TUpdateForm::UpdateOnBeforeDownload(int, const QString&, QString* error)
     return true;
 }
 
+void TUpdateForm::UpdateOnFailure()
+{
+    if (!m_applicationEnded) {
+        return;
+    }
+    // The user is given back the program this update ended; a further try has to end it again.
+    m_applicationEnded = false;
+    _killPending = true;
+    const bool started = m_env.startApplication ? m_env.startApplication() : update->Restart();
+    if (!started) {
+        Message(QStringLiteral("The application could not be started again."), kFixedCaption);
+    }
+}
+
 void TUpdateForm::UpdateOnSuccess()
 {
+    m_applicationEnded = false;
     if (_appName != QLatin1String("Tessant")) {
         return;
     }

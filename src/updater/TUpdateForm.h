@@ -24,7 +24,10 @@ public:
     /// What the window needs of the world; tests replace the parts that end the process or ask the user.
     struct Environment
     {
-        QString programFolder; // the updater's own folder
+        QString programFolder;                                 // the updater's own folder
+        QString updaterName = QStringLiteral("karvo-updater"); // its executable, relative to that folder
+        QString shippedApp;                                    // the application released with this updater
+        QString shippedVersion; // and its version, the installed one until an update is recorded
         std::function<void(int)> exit;
         std::function<QMessageBox::StandardButton(const QString& text, const QString& caption,
                                                   QMessageBox::StandardButtons buttons)>
@@ -32,6 +35,9 @@ public:
         std::function<bool(const QUrl&)> openUrl;
         /// Shows the wizard modally; returns true when the user chose the restart.
         std::function<bool(TWebUpdateWizard&)> runWizard;
+        /// Starts the application again after a failed update ended it; unset: the update component's
+        /// restart.
+        std::function<bool()> startApplication;
         int downloadTimeoutMs = 15000;                               // longest time without data
         int downloadDeadlineMs = UpdateDownload::kDefaultDeadlineMs; // longest check; larger files get more
         int processWaitMs = 10000;
@@ -52,6 +58,7 @@ public:
     [[nodiscard]] bool UpdateOnGetFileList(const QStringList& files);
     [[nodiscard]] bool UpdateOnBeforeDownload(int index, const QString& name, QString* error);
     void UpdateOnSuccess();
+    void UpdateOnFailure();
     void _CloseUpdater(int exitCode);
 
     QCheckBox* box_check_automatically = nullptr;
@@ -81,5 +88,6 @@ private:
     QString _appName;
     QString _language;
     bool _killPending = false;
+    bool m_applicationEnded = false; // instances were ended for the update now running
     UpdaterTexts _texts;
 };

@@ -121,7 +121,9 @@ TWebUpdate::CheckResult TWebUpdate::Check(QString* error)
     }
 
     const IniFile record(RecordFile);
-    QSet<QString> targets;
+    QSet<QString> targets;  // as written, for the archives, whose files are known only once unpacked
+    QSet<QString> resolved; // the files' real paths: a folder link inside the program folder gives a
+                            // second name to the same file
     for (const UpdateInformation::FileEntry& entry : info.files) {
         if (targets.contains(entry.target)) {
             Fail(error, QStringLiteral("The update names %1 twice.").arg(entry.target));
@@ -139,13 +141,23 @@ TWebUpdate::CheckResult TWebUpdate::Check(QString* error)
         if (!UpdateInstaller::ResolveTarget(ProgramFolder, entry.target, &installed, error)) {
             return CheckResult::Failed;
         }
+        if (resolved.contains(installed)) {
+            Fail(error,
+                 QStringLiteral("The update names %1 twice, through a folder link.").arg(entry.target));
+            return CheckResult::Failed;
+        }
+        resolved.insert(installed);
         if (FileDigest(installed) != entry.sha256) {
             m_pending.append(entry);
         }
     }
     // A validly signed older release (a replayed one, with whatever faults it had) is not installed.
-    const QString installedVersion =
+    QString installedVersion =
         record.ReadString(QLatin1String(kInstalledSection), QLatin1String(kInstalledVersionKey), {});
+    if (installedVersion.isEmpty() ||
+        (!BaseVersion.isEmpty() && UpdateInformation::CompareVersions(BaseVersion, installedVersion) > 0)) {
+        installedVersion = BaseVersion;
+    }
     if (!m_pending.isEmpty() && !installedVersion.isEmpty() &&
         UpdateInformation::CompareVersions(info.version, installedVersion) < 0) {
         m_pending.clear();
@@ -173,6 +185,12 @@ bool TWebUpdate::Update(QString* error)
     if (OnGetFileList && !OnGetFileList(targets)) {
         return false;
     }
+    bool installed = false;
+    const auto failed = qScopeGuard([&] {
+        if (!installed && OnFailure) {
+            OnFailure();
+        }
+    });
     // An earlier install that was killed is finished or undone before this one starts.
     if (!UpdateInstaller::Recover(ProgramFolder, error)) {
         return false;
@@ -242,6 +260,7 @@ bool TWebUpdate::Update(QString* error)
         qCDebug(lcWebUpdate) << "cannot record the installed archives:" << record.ErrorString();
     }
     m_pending.clear();
+    installed = true;
     if (OnSuccess) {
         OnSuccess();
     }

@@ -35,6 +35,7 @@ public:
     QString ProgramFolder; // where the files are installed
     QString AppName;       // the application's executable, relative to ProgramFolder
     QString RecordFile;    // INI file that remembers the installed version and archives
+    QString BaseVersion;   // the version installed before any update (empty: unknown)
     int TimeoutMs = UpdateDownload::kDefaultTimeoutMs;   // longest time without data
     int DeadlineMs = UpdateDownload::kDefaultDeadlineMs; // longest download (larger files get more)
     /// Polled during every download; true stops it (the check or update then fails as cancelled).
@@ -45,6 +46,8 @@ public:
     /// Before each download (index, file name); false stops the update, error set by the hook.
     std::function<bool(int, const QString&, QString*)> OnBeforeFileDownload;
     std::function<void()> OnSuccess;
+    /// When an update that OnGetFileList let go on fails or is cancelled (nothing was installed).
+    std::function<void()> OnFailure;
     std::function<void(const QString&)> OnStatus;
     /// (file index, bytes received, bytes of the file); false cancels.
     std::function<bool(int, qint64, qint64)> OnProgress;

@@ -215,6 +215,13 @@ bool Settle(const QString& root, const Journal& journal, QString* error)
             Remove(oldFile);
         } else {
             if (it->first) {
+                // The rename consumes the new copy: while it is there, the target was never replaced and
+                // still is the old file, which may be one that cannot be renamed at all.
+                if (Exists(newFile)) {
+                    Remove(newFile);
+                    Remove(oldFile);
+                    continue;
+                }
                 if (Exists(oldFile) && !Rename(oldFile, target)) {
                     ok = Fail(error, QStringLiteral("cannot restore %1").arg(target));
                     continue;
@@ -299,7 +306,8 @@ bool ResolveTarget(const QString& root, const QString& relative, QString* absolu
     while (!QFileInfo::exists(folder) && folder.size() > canonicalRoot.size()) {
         folder = QFileInfo(folder).absolutePath();
     }
-    if (!IsInside(canonicalRoot, QFileInfo(folder).canonicalFilePath())) {
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    if (!IsInside(canonicalRoot, canonicalFolder)) {
         return Fail(error, QStringLiteral("%1 leads out of the program folder").arg(relative));
     }
     const QFileInfo file(path);
@@ -309,7 +317,8 @@ bool ResolveTarget(const QString& root, const QString& relative, QString* absolu
     if (file.exists() && !file.isFile()) {
         return Fail(error, QStringLiteral("%1 is not a file").arg(relative));
     }
-    *absolute = path;
+    // The real path, so that two names reaching one file through a folder link compare equal.
+    *absolute = canonicalFolder + path.mid(folder.size());
     return true;
 }
 

@@ -38,9 +38,9 @@ private:
     bool m_locked = false;
 };
 
-/// The absolute path of relative inside root, when it stays there: a safe relative path whose existing
-/// folders resolve inside root and whose final file, when present, is not a link, and that is none of
-/// the installer's own names.
+/// The absolute real path (existing folders resolved) of relative inside root, when it stays there: a
+/// safe relative path whose existing folders resolve inside root and whose final file, when present, is
+/// not a link, and that is none of the installer's own names.
 [[nodiscard]] bool ResolveTarget(const QString& root, const QString& relative, QString* absolute,
                                  QString* error);
 

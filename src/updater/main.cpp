@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
@@ -13,6 +14,15 @@ int main(int argc, char** argv)
     try {
         TUpdateForm form(QCoreApplication::arguments());
         if (!form.Ended()) {
+            if (qEnvironmentVariableIsSet("KARVO_UPDATER_ANSWER")) {
+                // Without a person the begin button is pressed, and the updater ends with the wizard.
+                QTimer::singleShot(0, &form, [&form] {
+                    form.ButtonBeginOnClick();
+                    if (!form.Ended()) {
+                        form.close();
+                    }
+                });
+            }
             app.exec();
         }
     } catch (const std::exception& error) {

@@ -283,15 +283,65 @@ TEST_F(TUpdateFormRunningAppTest, AnApplicationThatWillNotEndStopsTheUpdate)
     EXPECT_FALSE(m_server.Requests().join(QLatin1Char(' ')).contains(QLatin1String("files/")));
 }
 
-TEST_F(TUpdateFormTest, NewApplicationExecutableSendsTheUserToTheWebPage)
+TEST_F(TUpdateFormRunningAppTest, FailedDownloadStartsTheEndedApplicationAgain)
+{
+    StartApplication(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
+    TUpdateForm::Environment environment = Environment();
+    int starts = 0;
+    environment.startApplication = [&] {
+        ++starts;
+        Run(m_second, QStringLiteral("/bin/sleep"), QStringLiteral("dummyapp"), {QStringLiteral("600")});
+        return true;
+    };
+    const TUpdateForm form({QStringLiteral("karvo-updater"), QStringLiteral("dummyapp"), QStringLiteral("en"),
+                            QStringLiteral("force")},
+                           environment);
+    ASSERT_TRUE(form.isVisible()) << MessageTexts().toStdString();
+    m_server.Remove(QStringLiteral("dummyapp/files/data.txt"));
+    const QMap<QString, QByteArray> before = Snapshot();
+    QString error;
+    ASSERT_EQ(form.update->Check(&error), TWebUpdate::CheckResult::NewVersion);
+    EXPECT_FALSE(form.update->Update(&error));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_app.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(Snapshot(), before);
+
+    // The next try ends the program started again before its download, and installs.
+    m_server.Put(QStringLiteral("dummyapp/files/data.txt"), "new");
+    ASSERT_EQ(form.update->Check(&error), TWebUpdate::CheckResult::NewVersion);
+    EXPECT_TRUE(form.update->Update(&error)) << error.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_second.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(Snapshot().value(QStringLiteral("data.txt")), "new");
+}
+
+TEST_F(TUpdateFormTest, FailedUpdateWithoutRunningApplicationStartsNothing)
+{
+    ConfigureUpdater();
+    WriteInstalled(QStringLiteral("data.txt"), "old");
+    Publish(QStringLiteral("app"), {{QStringLiteral("data.txt"), "new"}});
+    m_server.Remove(QStringLiteral("app/files/data.txt"));
+    TUpdateForm::Environment environment = Environment();
+    int starts = 0;
+    environment.startApplication = [&] { return ++starts > 0; };
+    const TUpdateForm form({QStringLiteral("karvo-updater"), QStringLiteral("app"), QStringLiteral("en"),
+                            QStringLiteral("force")},
+                           environment);
+    QString error;
+    ASSERT_EQ(form.update->Check(&error), TWebUpdate::CheckResult::NewVersion);
+    EXPECT_FALSE(form.update->Update(&error));
+    EXPECT_EQ(starts, 0);
+}
+
+TEST_F(TUpdateFormTest, NewUpdaterSendsTheUserToTheWebPage)
 {
     ConfigureUpdater();
     WriteSettings(QStringLiteral("DOWNLOADPAGE"),
                   QStringLiteral("http://example.invalid/site/default.asp?TroncoID=1&SecaoID=2"));
     WriteInstalled(QStringLiteral("app"), "old program");
-    WriteInstalled(QStringLiteral("application-notes.txt"), "old");
+    WriteInstalled(QStringLiteral("karvo-updater"), "old updater");
     Publish(QStringLiteral("app"),
-            {{QStringLiteral("app"), "new program"}, {QStringLiteral("application-notes.txt"), "new"}});
+            {{QStringLiteral("app"), "new program"}, {QStringLiteral("karvo-updater"), "new updater"}});
     const auto form = Start({QStringLiteral("app"), QStringLiteral("en"), QStringLiteral("force")});
     ASSERT_TRUE(form->isVisible());
     const QMap<QString, QByteArray> before = Snapshot();
@@ -305,11 +355,10 @@ TEST_F(TUpdateFormTest, NewApplicationExecutableSendsTheUserToTheWebPage)
     EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_F(TUpdateFormTest, NewApplicationExecutableWithoutDownloadPageSaysSo)
+TEST_F(TUpdateFormTest, NewUpdaterTextsWithoutDownloadPageSaysSo)
 {
     ConfigureUpdater();
-    WriteInstalled(QStringLiteral("app"), "old program");
-    Publish(QStringLiteral("app"), {{QStringLiteral("app"), "new program"}});
+    Publish(QStringLiteral("app"), {{QStringLiteral("updater/KarvoUpdaterLocalization.xml"), "<new/>"}});
     const auto form = Start({QStringLiteral("app"), QStringLiteral("en"), QStringLiteral("force")});
     ASSERT_TRUE(form->isVisible());
     QString error;
@@ -321,17 +370,69 @@ TEST_F(TUpdateFormTest, NewApplicationExecutableWithoutDownloadPageSaysSo)
         << MessageTexts().toStdString();
 }
 
-TEST_F(TUpdateFormTest, FileNamedLikeApplicationIsAnOrdinaryFile)
+TEST_F(TUpdateFormTest, ApplicationExecutableIsReplacedLikeAnyFile)
 {
     ConfigureUpdater();
+    WriteInstalled(QStringLiteral("app"), "old program");
+    QFile::setPermissions(ProgramPath(QStringLiteral("app")),
+                          QFile::permissions(ProgramPath(QStringLiteral("app"))) | QFile::ExeOwner);
     WriteInstalled(QStringLiteral("application-notes.txt"), "old");
-    Publish(QStringLiteral("app"), {{QStringLiteral("application-notes.txt"), "new"}});
+    Publish(QStringLiteral("app"),
+            {{QStringLiteral("app"), "new program"}, {QStringLiteral("application-notes.txt"), "new"}});
     const auto form = Start({QStringLiteral("app"), QStringLiteral("en"), QStringLiteral("force")});
     QString error;
     ASSERT_EQ(form->update->Check(&error), TWebUpdate::CheckResult::NewVersion);
     EXPECT_TRUE(form->update->Update(&error)) << error.toStdString();
     EXPECT_FALSE(form->Ended());
+    EXPECT_TRUE(m_opened.isEmpty());
+    EXPECT_EQ(Snapshot().value(QStringLiteral("app")), "new program");
+    EXPECT_TRUE(QFile::permissions(ProgramPath(QStringLiteral("app"))) & QFile::ExeOwner);
+    EXPECT_EQ(IniFile(IniPath()).ReadString(QStringLiteral("INSTALLED"), QStringLiteral("VERSION"), {}),
+              QStringLiteral("2.0.0.1"));
 }
+
+// Until an update is recorded, the program released with the updater is the installed version.
+struct TBaseVersionCase
+{
+    const char* name;
+    const char* app;
+    const char* published;
+    bool refused;
+};
+
+void PrintTo(const TBaseVersionCase& row, std::ostream* os) { *os << row.name; }
+
+const TBaseVersionCase kBaseVersionCases[] = {
+    {"OlderReleaseOfTheShippedProgram", "orvalis", "2.1.0.09", true},
+    {"SameReleaseRepairs", "orvalis", "2.1.1.00", false},
+    {"NewerRelease", "orvalis", "2.2.0.00", false},
+    {"OtherApplicationHasNoBase", "other", "0.0.1", false},
+};
+
+class TUpdateFormBaseVersionTest : public TUpdateFormTest,
+                                   public ::testing::WithParamInterface<TBaseVersionCase>
+{
+};
+
+TEST_P(TUpdateFormBaseVersionTest, OlderReleaseIsRefusedOnAFreshInstall)
+{
+    const TBaseVersionCase& row = GetParam();
+    ConfigureUpdater();
+    WriteInstalled(QStringLiteral("data.txt"), "old");
+    Publish(QLatin1String(row.app), {{QStringLiteral("data.txt"), "new"}}, QLatin1String(row.published));
+    TUpdateForm::Environment environment = Environment();
+    environment.shippedApp = QStringLiteral("orvalis");
+    environment.shippedVersion = QStringLiteral("2.1.1");
+    const TUpdateForm form({QStringLiteral("karvo-updater"), QLatin1String(row.app), QStringLiteral("en"),
+                            QStringLiteral("force")},
+                           environment);
+    EXPECT_EQ(form.isVisible(), !row.refused) << MessageTexts().toStdString();
+    EXPECT_EQ(MessageTexts().contains(QLatin1String("older than the installed version 2.1.1")), row.refused)
+        << MessageTexts().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, TUpdateFormBaseVersionTest, ::testing::ValuesIn(kBaseVersionCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct TLanguageCase
 {

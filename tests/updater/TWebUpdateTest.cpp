@@ -160,6 +160,15 @@ const TRefusalCase kRefusalCases[] = {
              [](UpdateInformation::Information& info) { info.files[1].target = QStringLiteral("linked/x"); });
      },
      true, "out of the program folder"},
+    {"SameFileThroughLinkInside",
+     [](TWebUpdateTest& test, UpdateServer&, TWebUpdate& update) {
+         QFile::link(update.ProgramFolder + QStringLiteral("/data"),
+                     update.ProgramFolder + QStringLiteral("/alias"));
+         static_cast<TWebUpdateRefusalTest&>(test).Republish([](UpdateInformation::Information& info) {
+             info.files[0].target = QStringLiteral("alias/b.txt");
+         });
+     },
+     true, "twice"},
     {"ServerSilentOnFile",
      [](TWebUpdateTest&, UpdateServer& server, TWebUpdate&) {
          server.SetMode(QStringLiteral("app/files/data/b.txt"), UpdateServer::Mode::Silent);

@@ -4,6 +4,12 @@
 
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
+#include <QtCore/QScopeGuard>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include "updater/UpdaterFixture.h"
 
@@ -156,6 +162,52 @@ TEST_F(UpdateInstallerTest, TargetNamedTwiceIsRefusedBeforeAnythingIsWritten)
     bool isNew = true;
     ExpectWhollyOldOrNew("twice", &isNew);
     EXPECT_FALSE(isNew);
+}
+
+namespace {
+// Sets or clears the immutable flag: such a file can be neither renamed over nor linked.
+bool SetImmutable(const QString& path, bool immutable)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+} // namespace
+
+TEST_F(UpdateInstallerTest, TargetThatCannotBeReplacedLeavesTheFolderAsItWas)
+{
+    auto staged = PrepareFolder(QStringLiteral("immutable"));
+    // After the other targets, so that they are replaced first and must be put back.
+    WriteInstalled(QStringLiteral("data/blob.bin"), "old blob");
+    QFile blob(m_temp.filePath(QStringLiteral("blob-new")));
+    ASSERT_TRUE(blob.open(QIODevice::WriteOnly));
+    blob.write("new blob");
+    blob.close();
+    staged.append({blob.fileName(), QStringLiteral("data/blob.bin")});
+    const QString locked = ProgramPath(QStringLiteral("data/blob.bin"));
+    if (!SetImmutable(locked, true)) {
+        GTEST_SKIP() << "this file system or user cannot make a file immutable";
+    }
+    const auto unlock = qScopeGuard([&] { SetImmutable(locked, false); });
+    const QMap<QString, QByteArray> contents = Snapshot();
+    const QStringList folders = Folders();
+
+    QString error;
+    EXPECT_FALSE(UpdateInstaller::Install(m_program, staged, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("data/blob.bin"))) << error.toStdString();
+    // The staging folder is the caller's; everything else is exactly as before, journal and copies gone.
+    EXPECT_EQ(Snapshot(), contents) << QStringList(Snapshot().keys()).join(' ').toStdString();
+    EXPECT_EQ(Folders(), folders);
+    EXPECT_FALSE(QFileInfo::exists(ProgramPath(QLatin1String(UpdateInstaller::kJournalName))));
 }
 
 TEST_F(UpdateInstallerTest, RecoveryLeavesAFolderToAnInstallThatRuns)
