@@ -98,4 +98,29 @@ bool PublishFolder(const QString& fromFolder, const QString& serverRoot, const Q
     return true;
 }
 
+bool PublishWhatsNew(const QString& serverRoot, const QString& language, const QString& text, QString* error)
+{
+    static const QStringList kLanguages{QStringLiteral("PT"), QStringLiteral("EN"), QStringLiteral("ES"),
+                                        QStringLiteral("FR")};
+    const QString code = language.toUpper();
+    if (!kLanguages.contains(code)) {
+        *error =
+            QStringLiteral("no what's-new text is read for the language %1 (PT, EN, ES or FR)").arg(language);
+        return false;
+    }
+    for (const QChar c : text) {
+        if (c.unicode() > 0xff) {
+            *error = QStringLiteral("the what's-new text %1 holds %2, which the program cannot show")
+                         .arg(code, QString(c));
+            return false;
+        }
+    }
+    const QString fileName = serverRoot + QStringLiteral("/003/Whatsnew%1.txt").arg(code);
+    if (!WriteFile(fileName, text.toLatin1())) {
+        *error = QStringLiteral("cannot write %1").arg(fileName);
+        return false;
+    }
+    return true;
+}
+
 } // namespace UpdatePublisher

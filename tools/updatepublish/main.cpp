@@ -2,6 +2,7 @@
 //   karvo-update-publish keygen <key folder>
 //       writes update.pub (hex) and update.key (secret, hex, owner-only) when they are missing
 //   karvo-update-publish publish <key folder> <from folder> <server root> <version> [app]
+//                        [--whatsnew <PT|EN|ES|FR>=<UTF-8 text file>]...
 //   karvo-update-publish configure <key folder> <program folder> <server base address>
 //       sets the server and the trusted key in the updater's and the program's settings files
 
@@ -19,6 +20,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: karvo-update-publish keygen <keys>\n"
                          "       karvo-update-publish publish <keys> <from> <server root> <version> [app]\n"
+                         "                            [--whatsnew <PT|EN|ES|FR>=<text file>]...\n"
                          "       karvo-update-publish configure <keys> <program folder> <server address>\n");
     return 2;
 }
@@ -44,7 +46,21 @@ bool SetSettings(const QString& fileName, const QString& server, const QString& 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
+    QStringList args = QCoreApplication::arguments();
+    // What's-new texts by language, each read as UTF-8 from a file.
+    QList<std::pair<QString, QString>> whatsNew;
+    for (qsizetype i = 1; i < args.size();) {
+        if (args[i] != QLatin1String("--whatsnew")) {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= args.size() || !args[i + 1].contains(QLatin1Char('='))) {
+            return Usage();
+        }
+        whatsNew.append(
+            {args[i + 1].section(QLatin1Char('='), 0, 0), args[i + 1].section(QLatin1Char('='), 1)});
+        args.remove(i, 2);
+    }
     if (args.size() < 3) {
         return Usage();
     }
@@ -52,6 +68,9 @@ int main(int argc, char** argv)
     const QString keys = args[2];
     const QString publicFile = keys + QStringLiteral("/update.pub");
     const QString secretFile = keys + QStringLiteral("/update.key");
+    if (!whatsNew.isEmpty() && command != QLatin1String("publish")) {
+        return Usage();
+    }
     if (command == QLatin1String("keygen") && args.size() == 3) {
         if (QFile::exists(secretFile) && QFile::exists(publicFile)) {
             return 0;
@@ -78,6 +97,18 @@ int main(int argc, char** argv)
                                             &error)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
+        }
+        for (const auto& [language, fileName] : whatsNew) {
+            QFile file(fileName);
+            if (!file.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "cannot read %s\n", qPrintable(fileName));
+                return 1;
+            }
+            if (!UpdatePublisher::PublishWhatsNew(args[4], language, QString::fromUtf8(file.readAll()),
+                                                  &error)) {
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+                return 1;
+            }
         }
         return 0;
     }
