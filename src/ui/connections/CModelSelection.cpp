@@ -48,8 +48,11 @@ QString SearchText(const Device& description, const InterfaceStructure& interfac
     for (const std::shared_ptr<PAInformation>& variant :
          variants ? *variants : QList<std::shared_ptr<PAInformation>>()) {
         if (variant != nullptr) {
+            // Both the written and the shown descriptions, so that a search in either finds the model.
             text += variant->GetIdentification() + QLatin1Char(' ') + variant->GetDescription() +
-                    QLatin1Char(' ') + variant->GetDescriptionFull();
+                    QLatin1Char(' ') + variant->GetDescriptionFull() + QLatin1Char(' ') +
+                    CTranslationController::Translate(variant->GetDescription()) + QLatin1Char(' ') +
+                    CTranslationController::Translate(variant->GetDescriptionFull());
         }
     }
     text += QLatin1Char(' ');
@@ -94,7 +97,8 @@ TVariants Variants(const InterfaceStructure& interface)
         if (variant == nullptr) {
             continue;
         }
-        variants.items << variant->GetIdentification() + QStringLiteral(" - ") + variant->GetDescription();
+        variants.items << variant->GetIdentification() + QStringLiteral(" - ") +
+                              CTranslationController::Translate(variant->GetDescription());
         variants.hardwareTypeValues << variant->GetHardwareTypeValue();
     }
     return variants;

@@ -21,6 +21,7 @@
 
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
+#include "services/QtTranslations.h"
 #include "ui/dialogs/TFormAux.h"
 
 namespace CC = CConfigurationController;
@@ -230,6 +231,7 @@ void TFramePreferences::btnApplyClick()
     CC::SetAutoWrite(grpConfiguration->checkedId());
     CC::SetAutoSave(cbSaveFiles->isChecked() ? 1 : 0);
     CC::SetLanguage(cbLanguage->currentIndex());
+    QtTranslations::Install(cbLanguage->currentIndex());
     CC::SetUpdate(cbUpdate->isChecked() ? 1 : 0);
     CC::SetFirmwareUpdateFastMode(cbEnableFirmwareUpdateFastMode->isChecked() ? 1 : 0);
     CC::SetFirmwareUpdateValidation(cbEnableFirmwareUpdateValidation->isChecked() ? 1 : 0);

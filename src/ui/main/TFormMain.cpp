@@ -30,6 +30,7 @@
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
 #include "services/PasswordStore.h"
+#include "services/QtTranslations.h"
 #include "session/CToolBarLayout.h"
 #include "ui/dialogs/CAppearance.h"
 #include "ui/dialogs/TDialogAbout.h"
@@ -139,6 +140,7 @@ TFormMain::TFormMain(QWidget* parent)
     }
     telemetryDisabled = CConfigurationController::GetTelemetryDisabled() != 0;
     CTranslationController::LoadTranslations();
+    QtTranslations::Install(CConfigurationController::GetLanguage());
     TranslateCaptions();
     // Without a keyring the device password lasts only for this run: said once, in the log.
     if (CConfigurationController::GetPasswordStore()->KeepsSecretsForRunOnly()) {

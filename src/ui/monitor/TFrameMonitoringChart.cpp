@@ -22,6 +22,7 @@
 #include "ui/monitor/TFrameMonitoring.h"
 
 namespace {
+constexpr int kTextTimeAxis = 2205;
 constexpr int kTextProcessVariables = 125;
 constexpr int kVariablesWidth = 200;
 constexpr int kSlotHeight = 50;
@@ -104,7 +105,7 @@ void TFrameMonitoring::BuildChartPage()
     Chart->legend()->setBackgroundVisible(false);
     m_timeAxis = new QDateTimeAxis(Chart);
     m_timeAxis->setFormat(QStringLiteral("hh:mm:ss"));
-    m_timeAxis->setTitleText(QStringLiteral("Time [hh:mm:ss]"));
+    m_timeAxis->setTitleText(CTranslationController::GetText(kTextTimeAxis));
     m_timeAxis->setGridLineVisible(false);
     const QDateTime now = QDateTime::currentDateTime();
     m_timeAxis->setRange(now, now.addSecs(5));

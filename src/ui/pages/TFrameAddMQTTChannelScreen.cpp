@@ -248,7 +248,7 @@ void TFrameAddMQTTChannelScreen::FillLists()
     }
     for (int s = 0; s < m_sources->size(); ++s) {
         const std::shared_ptr<SourceChannelMQTT>& source = m_sources->at(s);
-        cbSource->addItem(source ? source->GetTag() : QString());
+        cbSource->addItem(source ? CTranslationController::Translate(source->GetTag()) : QString());
         if (!source || !source->GetRegisters()) {
             continue;
         }

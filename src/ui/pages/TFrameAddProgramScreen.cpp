@@ -38,6 +38,7 @@ constexpr int kTextAlarm = 191;
 constexpr int kTextSetPoint = 192;
 constexpr int kTextApply = 26;
 constexpr int kTextCancel = 27;
+constexpr int kTextSteps = 2200;
 constexpr int kTextDeleteStep = 281;
 constexpr int kTextNoSteps = 284;
 constexpr QChar kRefusedKey = QChar(7);
@@ -91,7 +92,7 @@ void TFrameAddProgramScreen::BuildControls()
     nameLayout->addWidget(edtName);
     layout->addWidget(nameGroup);
 
-    auto* stepsCaption = new QLabel(QStringLiteral("STEPS"), this);
+    auto* stepsCaption = new QLabel(CTranslationController::GetText(kTextSteps), this);
     stepsCaption->setObjectName(QStringLiteral("lblSteps"));
     stepsCaption->setFont(titleFont);
     stepsCaption->setAlignment(Qt::AlignCenter);

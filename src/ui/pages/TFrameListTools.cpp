@@ -247,7 +247,7 @@ void TFrameListTools::ShowModuleTiles(const CSlots& rack, int selectedTile)
         }
         tile->setText(entry.IsContinuation() ? QString::fromLatin1(CListPageTools::kContinuationText)
                                              : module.GetName());
-        tile->setToolTip(module.GetDescription());
+        tile->setToolTip(CTranslationController::Translate(module.GetDescription()));
     }
     if (selectedTile != 99 && selectedTile >= 0 && selectedTile < tiles.size()) {
         tiles[selectedTile]->setChecked(true);

@@ -33,6 +33,10 @@ constexpr int kTextProgramTime = 142;
 constexpr int kTextTotalTime = 143;
 constexpr int kTextWarningCaption = 1431;
 constexpr int kTextLongestDuration = 1434;
+constexpr int kTextGoNext = 2201;
+constexpr int kTextGoBack = 2202;
+constexpr int kTextTimeMinutes = 2203;
+constexpr int kTextTimeSeconds = 2204;
 constexpr int kRedrawDelayMs = 5;
 constexpr int kPointSize = 8;
 constexpr int kSelectedPointSize = 12;
@@ -136,13 +140,13 @@ void TFrameRampSoak::BuildCharts()
     lbProgramTime = new QLabel(ChartPrograms);
     lbProgramTime->setObjectName(QStringLiteral("lbProgramTime"));
     lbProgramTime->move(70, 8);
-    lbNextProgram = new QLabel(QStringLiteral("Go next:"), ChartPrograms);
+    lbNextProgram = new QLabel(CTranslationController::GetText(kTextGoNext), ChartPrograms);
     lbNextProgram->setObjectName(QStringLiteral("lbNextProgram"));
     imgNextProgram = new QToolButton(ChartPrograms);
     imgNextProgram->setObjectName(QStringLiteral("imgNextProgram"));
     imgNextProgram->setArrowType(Qt::RightArrow);
     imgNextProgram->setAutoRaise(true);
-    lbLastProgram = new QLabel(QStringLiteral("Go back:"), ChartPrograms);
+    lbLastProgram = new QLabel(CTranslationController::GetText(kTextGoBack), ChartPrograms);
     lbLastProgram->setObjectName(QStringLiteral("lbLastProgram"));
     imgLastProgram = new QToolButton(ChartPrograms);
     imgLastProgram->setObjectName(QStringLiteral("imgLastProgram"));
@@ -273,7 +277,8 @@ QLineSeries* TFrameRampSoak::CurrentSeries() const
 
 void TFrameRampSoak::UpdateTimeAxisTitles()
 {
-    const QString title = cbTimebase->currentIndex() != 0 ? QStringLiteral("Time [min]") : QStringLiteral("Time [sec]");
+    const QString title = CTranslationController::GetText(cbTimebase->currentIndex() != 0 ? kTextTimeMinutes
+                                                                                         : kTextTimeSeconds);
     programsAxisX->setTitleText(title);
     sequenceAxisX->setTitleText(title);
 }

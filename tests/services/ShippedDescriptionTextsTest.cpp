@@ -1,0 +1,231 @@
+// The texts the shipped descriptions put on screen (register, page and lamp names, option texts, model
+// descriptions) against the shipped translation tables: each one is found in every language.
+#include <map>
+#include <set>
+
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
+
+#include <gtest/gtest.h>
+
+#include "model/readers/CDescriptionsController.h"
+#include "model/readers/CDeviceDescriptionController.h"
+#include "model/readers/CInterfaceDescriptionController.h"
+#include "model/readers/JsonDeviceDescriptionParser.h"
+#include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
+
+namespace {
+const QString kDescriptorsFolder = QStringLiteral(ORVALIS_SOURCE_DIR "/data/descriptors");
+const QString kStringsDir = QStringLiteral(ORVALIS_SOURCE_DIR "/data/strings");
+
+// Names that read the same in every language and so need no table entry.
+const QStringList kNames{QStringLiteral("Bluetooth LE"),
+                         QStringLiteral("DHCP"),
+                         QStringLiteral("Ethernet"),
+                         QStringLiteral("Modbus"),
+                         QStringLiteral("PID"),
+                         QStringLiteral("Pt100"),
+                         QStringLiteral("Pt1000"),
+                         QStringLiteral("Wi-Fi"),
+                         QStringLiteral("WPA"),
+                         QStringLiteral("WPA2"),
+                         QStringLiteral("KM2AO"),
+                         QStringLiteral("KM4AI"),
+                         QStringLiteral("KM4RO"),
+                         QStringLiteral("KM8DI"),
+                         QStringLiteral("A1"),
+                         QStringLiteral("A2"),
+                         QStringLiteral("A1+A2"),
+                         QStringLiteral("°C"),
+                         QStringLiteral("°F")};
+
+// Nor does a value with its unit symbol ("4-20 mA", "9600 bps") or a text without letters ("%").
+bool IsName(const QString& text)
+{
+    static const QRegularExpression value(QStringLiteral("^[0-9][0-9.,-]* ?(mA|mV|V|bps)$"));
+    static const QRegularExpression letter(QStringLiteral("\\p{L}"));
+    return kNames.contains(text) || value.match(text).hasMatch() || !letter.match(text).hasMatch();
+}
+
+// Shown text -> the files that show it.
+using TTexts = std::map<QString, std::set<QString>>;
+
+void Add(TTexts& texts, const QString& text, const QString& where)
+{
+    if (!text.trimmed().isEmpty()) {
+        texts[text].insert(where);
+    }
+}
+
+void AddEnumeration(TTexts& texts, const std::shared_ptr<Enumeration>& enumeration, const QString& where)
+{
+    if (enumeration) {
+        for (const auto& item : *enumeration->GetAssociations()) {
+            Add(texts, item->GetRepresentation(), where);
+        }
+    }
+}
+
+// The option texts of a representation, conditional ones included.
+template <typename TRepresentation>
+void AddOptions(TTexts& texts, const std::shared_ptr<TRepresentation>& representation, const QString& where)
+{
+    AddEnumeration(texts, std::dynamic_pointer_cast<Enumeration>(representation), where);
+    if (const auto choice = std::dynamic_pointer_cast<EnumerationIfConditional>(representation)) {
+        AddEnumeration(texts, choice->GetThen(), where);
+        AddEnumeration(texts, choice->GetElse(), where);
+    }
+    if (const auto cases = std::dynamic_pointer_cast<EnumerationSwitchConditional>(representation)) {
+        for (const auto& entry : *cases->GetCases()) {
+            for (const auto& item : *entry->GetStatement().GetItems()) {
+                Add(texts, item->GetRepresentation(), where);
+            }
+        }
+    }
+}
+
+TTexts CollectShownTexts(const SharedList<Device>& devices)
+{
+    TTexts texts;
+    for (const auto& device : *devices) {
+        const QString where = device->GetAbout().GetProductName();
+        Add(texts, device->GetAbout().GetComercialName(), where);
+        Add(texts, device->GetAbout().GetDescription(), where);
+        for (const auto& reg : *device->GetDeviceRegisters().GetRegisters()) {
+            Add(texts, reg->GetInformation()->GetExpandedName(), where);
+            const VisualFormatting formatting = reg->GetVisualFormatting();
+            AddOptions(texts, formatting.GetComplexRepresentation(), where);
+            AddOptions(texts, formatting.GetStringRepresentation(), where);
+        }
+        const InterfaceStructure ui = CDescriptionsController::GetInterfaceStructure(*device);
+        for (const auto& category : *ui.GetCategories()) {
+            Add(texts, category->GetCategoryInformation().GetExpandedName(), where);
+            for (const auto& screen : *category->GetScreens()) {
+                Add(texts, screen->GetScreenInformation().GetExpandedName(), where);
+                for (const auto& source : *screen->GetCustomProperties().GetSources()) {
+                    Add(texts, source->GetTag(), where);
+                }
+            }
+        }
+        const MonitoringScreen monitoring = ui.GetMonitoring();
+        for (const auto& lamps : {monitoring.GetListStatus(), monitoring.GetListAdvancedStatus()}) {
+            for (const auto& lamp : *lamps) {
+                Add(texts, lamp->GetName(), where);
+            }
+        }
+        for (const auto& variants : {ui.GetPAS(), ui.GetModelConversion()}) {
+            for (const auto& variant : *variants) {
+                Add(texts, variant->GetDescription(), where);
+                Add(texts, variant->GetDescriptionFull(), where);
+            }
+        }
+    }
+    return texts;
+}
+
+const char* const kLanguageNames[] = {"Portuguese", "English", "Spanish", "French"};
+
+class ShippedDescriptionTextsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CDeviceDescriptionController::SetDescriptorsFolder(kDescriptorsFolder);
+        JsonDeviceDescriptionParser::RegisterJsonDeviceReader();
+        CDescriptionsController::SetDeviceLoader({});
+        CDescriptionsController::SetInterfaceLoader({});
+        CDescriptionsController::BuildCatalogue();
+        s_texts = new TTexts(CollectShownTexts(CDescriptionsController::GetDeviceList()));
+        CTranslationController::ClearTranslations();
+        CTranslationController::LoadTranslationsFrom(kStringsDir);
+    }
+    static void TearDownTestSuite()
+    {
+        CTranslationController::ClearTranslations();
+        CConfigurationController::SetLanguage(0);
+        CDeviceDescriptionController::SetDescriptorsFolder({});
+        CDeviceDescriptionController::SetJsonDeviceReader({});
+        delete s_texts;
+        s_texts = nullptr;
+    }
+
+    static std::string Where(const QString& text)
+    {
+        const std::set<QString>& files = s_texts->at(text);
+        return QStringList(files.begin(), files.end()).join(u' ').toStdString();
+    }
+
+    static TTexts* s_texts;
+};
+
+TTexts* ShippedDescriptionTextsTest::s_texts = nullptr;
+
+// The walk must reach every kind of shown text, or the checks below prove little.
+TEST_F(ShippedDescriptionTextsTest, CollectorReachesEachKindOfText)
+{
+    const struct
+    {
+        const char* text;
+        const char* kind;
+    } kKinds[] = {
+        {"Decimal point", "register name"},
+        {"Restart the segment", "option text"},
+        {"Thermocouple J", "option text of a JSON description"},
+        {"Calibration", "screen name"},
+        {"Basic", "category name"},
+        {"Local outputs", "monitoring lamp"},
+        {"Three relay outputs", "hardware variant"},
+        {"Q40M12 panel controller", "model conversion"},
+        {"Karvo KC480 Ramp/Soak Controller", "commercial name"},
+        {"Remote Modbus slave", "MQTT source"},
+    };
+    for (const auto& kind : kKinds) {
+        EXPECT_EQ(s_texts->count(QString::fromUtf8(kind.text)), 1U) << kind.kind << ": " << kind.text;
+    }
+    EXPECT_GT(s_texts->size(), 500U);
+}
+
+// Found in every language, written (no placeholder), and not the same in all four unless a name.
+TEST_F(ShippedDescriptionTextsTest, EveryShownTextIsTranslatedInEachLanguage)
+{
+    for (const auto& [text, files] : *s_texts) {
+        if (IsName(text)) {
+            continue;
+        }
+        const int number = CTranslationController::FindTextNumber(text);
+        EXPECT_NE(number, 0) << '"' << text.toStdString() << "\" has no translation; shown by "
+                             << Where(text);
+        if (number == 0) {
+            continue;
+        }
+        QSet<QString> distinct;
+        for (int language = 0; language < CTranslationController::kLanguageCount; ++language) {
+            const QString translated = CTranslationController::GetTextInLanguage(number, language);
+            EXPECT_FALSE(translated.trimmed().isEmpty() || translated == QStringLiteral("(%1)").arg(number))
+                << '"' << text.toStdString() << "\" is not written in " << kLanguageNames[language];
+            distinct.insert(translated);
+        }
+        EXPECT_GT(distinct.size(), 1) << '"' << text.toStdString() << "\" reads the same in every language";
+    }
+}
+
+// A text must come back as itself in the language it is written in: otherwise another entry's
+// translation has the same spelling and takes the lookup over.
+TEST_F(ShippedDescriptionTextsTest, EachTextComesBackInItsOwnLanguage)
+{
+    for (const auto& [text, files] : *s_texts) {
+        if (IsName(text)) {
+            continue;
+        }
+        bool roundTrip = false;
+        for (int language = 0; language < CTranslationController::kLanguageCount && !roundTrip; ++language) {
+            CConfigurationController::SetLanguage(language);
+            roundTrip = CTranslationController::Translate(text) == text;
+        }
+        EXPECT_TRUE(roundTrip) << '"' << text.toStdString() << "\" is taken over by another text; shown by "
+                               << Where(text);
+    }
+    CConfigurationController::SetLanguage(0);
+}
+} // namespace
