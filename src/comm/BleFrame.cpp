@@ -228,5 +228,17 @@ TBleReply ParseReply(const TBleRequestInfo& request, const QByteArray& reply)
     return result;
 }
 
+int FrameLength(const QByteArray& prefix)
+{
+    constexpr int kLengthAt = 4;
+    if (!prefix.isEmpty() && At(prefix, 0) != kBleFrameStart) {
+        return -1;
+    }
+    if (prefix.size() <= kLengthAt) {
+        return 0;
+    }
+    return At(prefix, kLengthAt) + kBleEnvelopeBytes;
+}
+
 QString BytesToHexText(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }
 } // namespace BleFrame

@@ -56,6 +56,10 @@ namespace BleFrame {
 /// Judges a notified reply against the request waiting for it. Every byte position is checked against
 /// the reply's length before it is read.
 [[nodiscard]] TBleReply ParseReply(const TBleRequestInfo& request, const QByteArray& reply);
+/// Length of the whole frame that `prefix` begins (its length byte plus the envelope); 0 while the
+/// prefix is too short to tell, -1 when it does not begin a frame. A device that keeps small packets splits
+/// a reply over several notifications.
+[[nodiscard]] int FrameLength(const QByteArray& prefix);
 /// Every byte as two upper-case hex digits, no separators.
 [[nodiscard]] QString BytesToHexText(const QByteArray& bytes);
 } // namespace BleFrame

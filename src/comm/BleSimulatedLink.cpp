@@ -122,6 +122,12 @@ int BleSimulatedLink::ServiceDiscoveryCount() const
     return m_serviceDiscoveryCount;
 }
 
+void BleSimulatedLink::SetNotificationSize(int bytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_notificationSize = bytes;
+}
+
 void BleSimulatedLink::SetCanSwitchOn(bool canSwitchOn)
 {
     std::lock_guard lock(m_mutex);
@@ -241,12 +247,14 @@ bool BleSimulatedLink::WriteCharacteristic(const QString& deviceId, const QBluet
         // Queued behind whatever the responder itself sent, as the radio would order them.
         Post([this, deviceId, characteristic, reply] {
             bool deliver = false;
+            int size = 0;
             {
                 std::lock_guard lock(m_mutex);
                 deliver = m_connected == deviceId && m_notifying.contains(characteristic);
+                size = m_notificationSize > 0 ? m_notificationSize : static_cast<int>(reply.size());
             }
-            if (deliver) {
-                EmitNotification(deviceId, reply);
+            for (qsizetype at = 0; deliver && at < reply.size(); at += size) {
+                EmitNotification(deviceId, reply.mid(at, size));
             }
         });
     });

@@ -56,6 +56,9 @@ public:
     void SetAdapterPresent(bool present);
     /// Whether switching Bluetooth on succeeds (with an adapter present).
     void SetCanSwitchOn(bool canSwitchOn);
+    /// Splits each reply into notifications of at most `bytes` (a device that keeps the radio's default
+    /// packet of 20 bytes); 0 notifies each reply whole.
+    void SetNotificationSize(int bytes);
     /// Delivers one more advertisement, after whatever is queued.
     void Advertise(const BleAdvertisement& advertisement);
     /// Delivers one more notification from the device, after whatever is queued.
@@ -95,6 +98,7 @@ private:
     QList<BleSimulatedDevice> m_devices;
     bool m_adapterPresent = true;
     bool m_canSwitchOn = true;
+    int m_notificationSize = 0;
     QString m_connected;
     QSet<QBluetoothUuid> m_notifying;
     QList<QByteArray> m_written;

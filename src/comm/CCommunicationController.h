@@ -18,6 +18,8 @@ inline constexpr int kCloseCommError = 3;
 inline constexpr int kSingleReadError = 4;
 inline constexpr int kWriteError = 5;
 inline constexpr int kMultipleReadError = 7;
+/// Identification over TCP: the device did not take the connection within the time-out.
+inline constexpr int kConnectTimedOut = 8;
 
 inline constexpr int kProtocolSerial = 0;
 inline constexpr int kProtocolTcp = 1;

@@ -114,8 +114,9 @@ int IdentifyDeviceTcp(TInfoIndentification* info)
 {
     const ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
     CModBusTCP& modBusTcp = GetModBusTCP();
-    if (OperationSupport::ConnectTcp(modBusTcp, parameters) != CModBusTCP::kConnectOk) {
-        return kOpenCommError;
+    if (const int connected = OperationSupport::ConnectTcp(modBusTcp, parameters);
+        connected != CModBusTCP::kConnectOk) {
+        return connected == CModBusTCP::kConnectTimedOut ? kConnectTimedOut : kOpenCommError;
     }
     const T_tag tag =
         OperationSupport::PlainTag(1, ModbusFrame::kDeviceIdentification, parameters.Address, 0);

@@ -110,6 +110,7 @@ int CModBus::Open(const QByteArray& portName, int baudIndex, int /*dataBits*/, i
     m_port->setReadBufferSize(kInputBufferBytes);
     m_port->clear(QSerialPort::AllDirections);
     m_port->clearError();
+    m_lateReplies.Reset();
     return kOpenOk;
 }
 
@@ -131,6 +132,7 @@ int CModBus::Close()
         result = 1;
     }
     m_port.reset();
+    m_lateReplies.Reset();
     return result;
 }
 
@@ -147,7 +149,7 @@ int CModBus::Request(uint16_t slave, uint16_t function, uint16_t start, uint16_t
         m_status = ModbusFrame::kStatusWrongAddress;
         return 1;
     }
-    return Exchange(frame, slave, function, count, data, false);
+    return Exchange(frame, slave, function, start, count, data, false);
 }
 
 int CModBus::RequestEncapsulated(uint16_t slave, uint8_t tunnel1, uint8_t tunnel2, uint8_t tunnel3,
@@ -159,16 +161,19 @@ int CModBus::RequestEncapsulated(uint16_t slave, uint8_t tunnel1, uint8_t tunnel
         m_status = ModbusFrame::kStatusWrongAddress;
         return 1;
     }
-    return Exchange(frame, slave, function, count, data, true);
+    return Exchange(frame, slave, function, start, count, data, true);
 }
 
-int CModBus::Exchange(const QByteArray& frame, uint16_t slave, uint16_t function, uint16_t count,
-                      int16_t* data, bool encapsulated)
+int CModBus::Exchange(const QByteArray& frame, uint16_t slave, uint16_t function, uint16_t start,
+                      uint16_t count, int16_t* data, bool encapsulated)
 {
     if (!IsOpen()) {
         m_status = ModbusFrame::kStatusNoReply;
         return 1;
     }
+    const int gapMs = encapsulated ? kEncapsulatedReplyGapMs : kReplyGapMs;
+    // A reply the last request gave up on may still be on its way; it must not answer this one.
+    m_lateReplies.Drain(*m_port, gapMs);
     const int expected = encapsulated ? ModbusFrame::ExpectedRtuReplyLengthEncapsulated(function, count)
                                       : ModbusFrame::ExpectedRtuReplyLength(function, count);
     for (int attempt = 1;; ++attempt) {
@@ -177,13 +182,17 @@ int CModBus::Exchange(const QByteArray& frame, uint16_t slave, uint16_t function
         if (expected < 0) {
             m_status = ModbusFrame::kStatusWrongAddress;
         } else {
-            const QByteArray reply =
-                ReceiveReply(expected, encapsulated ? kEncapsulatedReplyGapMs : kReplyGapMs);
+            m_lateReplies.AttemptSent(GetFirstByteWait(m_baudRate) + m_timeoutMs, gapMs);
+            const QByteArray reply = ReceiveReply(expected, gapMs);
+            m_lateReplies.AttemptEnded(!reply.isEmpty());
             TDeviceIdentificationList objects;
             m_status = encapsulated ? ModbusFrame::CheckRtuReplyEncapsulated(static_cast<uint8_t>(slave),
                                                                              function, count, reply, data)
                                     : ModbusFrame::CheckRtuReply(static_cast<uint8_t>(slave), function, count,
                                                                  reply, data, &objects);
+            if (m_status == ModbusFrame::kStatusOk) {
+                m_status = ModbusFrame::CheckEchoAddress(function, start, reply, encapsulated);
+            }
             if (m_status == ModbusFrame::kStatusOk && function == ModbusFrame::kDeviceIdentification) {
                 m_identification = objects;
             }

@@ -9,6 +9,7 @@
 #include <QtCore/QByteArray>
 #include <QtSerialPort/QSerialPort>
 
+#include "comm/LateReplyGuard.h"
 #include "comm/ModbusFrame.h"
 
 class CModBus
@@ -63,8 +64,8 @@ public:
     static int TransmitTailMs(int baudRate);
 
 private:
-    int Exchange(const QByteArray& frame, uint16_t slave, uint16_t function, uint16_t count, int16_t* data,
-                 bool encapsulated);
+    int Exchange(const QByteArray& frame, uint16_t slave, uint16_t function, uint16_t start, uint16_t count,
+                 int16_t* data, bool encapsulated);
     void SendFrame(const QByteArray& frame);
     QByteArray ReceiveReply(int expectedLength, int gapMs);
 
@@ -73,5 +74,6 @@ private:
     int m_baudRate = 9600;
     int m_status = ModbusFrame::kStatusOk;
     TDeviceIdentificationList m_identification;
+    LateReplyGuard m_lateReplies;
     std::atomic<bool> m_abortFlag{false};
 };

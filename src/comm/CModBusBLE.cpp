@@ -37,6 +37,12 @@ bool HasEntryNamed(const QStringList& entries, const QString& name)
                        [&name](const QString& entry) { return EntryName(entry) == name; });
 }
 
+bool BeginsReply(const QByteArray& bytes, uint8_t sequence)
+{
+    return bytes.size() >= 2 && static_cast<uint8_t>(bytes.at(0)) == kBleFrameStart &&
+           static_cast<uint8_t>(bytes.at(1)) == sequence;
+}
+
 QString NameBeforeSemicolon(const QString& name)
 {
     const qsizetype cut = name.indexOf(QLatin1Char(';'));
@@ -306,7 +312,21 @@ void CModBusBLE::OnCharacteristicRead(const QString& deviceId, const QByteArray&
                 return;
             }
         }
-        const TBleReply reply = BleFrame::ParseReply(m_request, value);
+        // A reply longer than the link's packet comes in pieces: they are joined until the frame's
+        // length byte is satisfied. A piece that begins this request's reply anew replaces the
+        // pieces of another one.
+        QByteArray whole = value;
+        if (!m_partialReply.isEmpty() &&
+            !(BeginsReply(value, m_request.sequence) && !BeginsReply(m_partialReply, m_request.sequence))) {
+            whole = m_partialReply + value;
+        }
+        const int length = BleFrame::FrameLength(whole);
+        if (length == 0 || whole.size() < length) {
+            m_partialReply = whole;
+            return;
+        }
+        m_partialReply.clear();
+        const TBleReply reply = BleFrame::ParseReply(m_request, whole);
         if (reply.verdict == TBleReply::Verdict::Ignore) {
             return;
         }
@@ -374,6 +394,7 @@ int CModBusBLE::Exchange(const TBleRequestInfo& info, int16_t* buffer, TRequestL
         device = m_device;
     }
     int writeCount = 0;
+    bool reconnected = false;
     while (writeCount < kBleWritesPerRequest) {
         const bool haveCharacteristic = FindModbusCharacteristic(*link);
         const auto sequence = static_cast<uint8_t>(++BleSequenceNumber);
@@ -395,6 +416,7 @@ int CModBusBLE::Exchange(const TBleRequestInfo& info, int16_t* buffer, TRequestL
             m_request.sequence = sequence;
             m_replyBuffer = buffer;
             m_replyReceived = false;
+            m_partialReply.clear();
             m_error = false;
             m_replyLog.clear();
             m_waiting = true;
@@ -412,7 +434,22 @@ int CModBusBLE::Exchange(const TBleRequestInfo& info, int16_t* buffer, TRequestL
             // Some devices drop the subscription after a missed reply.
             (void)link->SetCharacteristicNotification(device, service, characteristic, true);
         }
-        if (!link->WriteCharacteristic(device, service, characteristic, frame)) {
+        bool written = link->WriteCharacteristic(device, service, characteristic, frame);
+        if (!written && !reconnected) {
+            // The link dropped: connect again to the same device, once, so that the request (and the
+            // edits of a send) are not lost to a short loss of the radio.
+            reconnected = true;
+            qCDebug(lcModBusBLE) << "write failed; connecting again to" << device;
+            if (DiscoverServices() && FindModbusCharacteristic(*link)) {
+                {
+                    std::lock_guard lock(m_listMutex);
+                    service = m_service;
+                    characteristic = m_characteristic;
+                }
+                written = link->WriteCharacteristic(device, service, characteristic, frame);
+            }
+        }
+        if (!written) {
             stopWaiting();
             return kBleFailed;
         }

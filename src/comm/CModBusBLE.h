@@ -132,6 +132,7 @@ private:
     TBleRequestInfo m_request;
     int16_t* m_replyBuffer = nullptr;
     bool m_replyReceived = false;
+    QByteArray m_partialReply; // the notifications of a split reply so far
     bool m_error = false;
     QString m_replyLog; // the handled reply's log line
     QList<QByteArray> m_identificationObjects;

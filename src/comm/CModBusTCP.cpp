@@ -1,6 +1,7 @@
 #include "comm/CModBusTCP.h"
 
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 #include <QtNetwork/QHostInfo>
 #include <QtNetwork/QTcpSocket>
@@ -81,6 +82,7 @@ QByteArray CModBusTCP::BuildRtuRequest(const T_tag& tag, const int16_t* data)
 void CModBusTCP::ReleaseSocket()
 {
     m_connected = false;
+    m_lateReplies.Reset();
     if (m_socket == nullptr) {
         return;
     }
@@ -128,9 +130,12 @@ int CModBusTCP::Connect(const QByteArray& host, const QByteArray& port, const QB
     m_socket->connectToHost(info.addresses().constFirst(), portNumber);
     if (!m_socket->waitForConnected(m_timeoutMs)) {
         qCDebug(lcModBusTcp) << "connect failed" << host << portNumber << m_socket->errorString();
+        // A device that is there but slow is told apart from one that refused.
+        const bool timedOut = m_socket->error() == QAbstractSocket::SocketTimeoutError ||
+                              m_socket->state() == QAbstractSocket::ConnectingState;
         m_socket->abort();
         m_socket.reset();
-        return kConnectRefused;
+        return timedOut ? kConnectTimedOut : kConnectRefused;
     }
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     CLogController::Log(CTranslationController::GetText(kTextConnectionOpened)
@@ -271,9 +276,17 @@ int CModBusTCP::RequestRtu(int16_t* data, const T_tag& tag)
         m_status = ModbusFrame::kStatusWrongAddress;
         return -1;
     }
+    // A reply the last request gave up on may still be on its way; it must not answer this one.
+    m_lateReplies.Drain(*m_socket, kRtuFrameGapMs);
     for (int attempt = 1;; ++attempt) {
         const bool sent = Send(frame);
-        m_status = sent ? ReceiveRtu(tag, data) : ModbusFrame::kStatusNoReply;
+        m_status = ModbusFrame::kStatusNoReply;
+        if (sent) {
+            bool bytesCame = false;
+            m_lateReplies.AttemptSent(m_timeoutMs, kRtuFrameGapMs);
+            m_status = ReceiveRtu(tag, data, bytesCame);
+            m_lateReplies.AttemptEnded(bytesCame);
+        }
         qCDebug(lcModBusTcp) << "rtu attempt" << attempt << ModbusFrame::TraceText(tag.Function, frame)
                              << "status" << m_status;
         if (m_status == ModbusFrame::kStatusOk) {
@@ -286,12 +299,13 @@ int CModBusTCP::RequestRtu(int16_t* data, const T_tag& tag)
     }
 }
 
-int CModBusTCP::ReceiveRtu(const T_tag& tag, int16_t* data)
+int CModBusTCP::ReceiveRtu(const T_tag& tag, int16_t* data, bool& bytesCame)
 {
     const bool encapsulated = UsesTunnel(kVariantRtuOverTcp, tag);
     const uint8_t slave = static_cast<uint8_t>(tag.UnitId);
     const QDeadlineTimer deadline(m_timeoutMs);
     QByteArray reply;
+    const auto noteBytes = qScopeGuard([&] { bytesCame = !reply.isEmpty(); });
     int length = 0;
     for (;;) {
         length = ModbusFrame::RtuReplyLength(reply, tag.Function, encapsulated);
@@ -317,12 +331,15 @@ int CModBusTCP::ReceiveRtu(const T_tag& tag, int16_t* data)
         return static_cast<uint8_t>(reply.at(0)) == slave ? ModbusFrame::kStatusException
                                                           : ModbusFrame::kStatusWrongAddress;
     }
-    if (encapsulated) {
-        return ModbusFrame::CheckRtuReplyEncapsulated(slave, tag.Function, tag.Count, reply, data);
-    }
     TDeviceIdentificationList objects;
-    const int status = ModbusFrame::CheckRtuReply(slave, tag.Function, tag.Count, reply, data, &objects);
-    if (status == ModbusFrame::kStatusOk && tag.Function == ModbusFrame::kDeviceIdentification) {
+    int status = encapsulated
+                     ? ModbusFrame::CheckRtuReplyEncapsulated(slave, tag.Function, tag.Count, reply, data)
+                     : ModbusFrame::CheckRtuReply(slave, tag.Function, tag.Count, reply, data, &objects);
+    if (status == ModbusFrame::kStatusOk) {
+        status = ModbusFrame::CheckEchoAddress(tag.Function, tag.StartAddress, reply, encapsulated);
+    }
+    if (status == ModbusFrame::kStatusOk && tag.Function == ModbusFrame::kDeviceIdentification &&
+        !encapsulated) {
         m_identification = objects;
     }
     return status;

@@ -9,6 +9,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QDeadlineTimer>
 
+#include "comm/LateReplyGuard.h"
 #include "comm/ModbusFrame.h"
 
 class QTcpSocket;
@@ -34,12 +35,15 @@ public:
     static constexpr int kConnectOk = 0;
     static constexpr int kConnectRefused = -5;
     static constexpr int kConnectOther = -6; // host not resolved, bad port or time-out text
+    static constexpr int kConnectTimedOut = -7; // the device did not take the connection within the time-out
 
     static constexpr int kVariantModbusTcp = 0;
     static constexpr int kVariantRtuOverTcp = 1;
     static constexpr int kAttempts = 3;
     static constexpr int kTcpRetryPauseMs = 100;
     static constexpr int kRtuRetryPauseMs = 50;
+    /// Silence that ends an RTU frame carried over TCP.
+    static constexpr int kRtuFrameGapMs = 32;
     static constexpr int kDefaultTimeoutMs = 3000;
     /// Modbus TCP units from here on reach the device itself, never a module behind it.
     static constexpr uint16_t kDirectUnit = 254;
@@ -77,7 +81,7 @@ private:
     int RequestTcp(int16_t* data, const T_tag& tag);
     int RequestRtu(int16_t* data, const T_tag& tag);
     int ReceiveTcp(uint16_t transaction, const T_tag& tag, int16_t* data);
-    int ReceiveRtu(const T_tag& tag, int16_t* data);
+    int ReceiveRtu(const T_tag& tag, int16_t* data, bool& bytesCame);
     bool ReadExactly(QByteArray& buffer, qsizetype size, const QDeadlineTimer& deadline);
     bool Send(const QByteArray& frame);
     void DiscardPendingInput();
@@ -90,5 +94,6 @@ private:
     int m_timeoutMs = kDefaultTimeoutMs;
     int m_status = ModbusFrame::kStatusOk;
     TDeviceIdentificationList m_identification;
+    LateReplyGuard m_lateReplies; // RTU over TCP: no transaction ids tell a late reply apart
     std::atomic<bool> m_abortFlag{false};
 };

@@ -436,6 +436,18 @@ int CheckRtuReplyEncapsulated(uint8_t slave, int function, uint16_t count, const
     return kStatusUnexpectedFunction;
 }
 
+int CheckEchoAddress(int function, uint16_t start, const QByteArray& reply, bool encapsulated)
+{
+    if (!IsSingleWrite(function) && !IsMultipleWrite(function)) {
+        return kStatusOk;
+    }
+    const int addressAt = encapsulated ? 5 : 2;
+    if (reply.size() < addressAt + 2) {
+        return kStatusNoReply;
+    }
+    return Word(reply, addressAt) == start ? kStatusOk : kStatusOtherRequest;
+}
+
 int CheckTcpReply(uint16_t transaction, uint8_t unitId, int function, uint16_t count, bool encapsulated,
                   const QByteArray& reply, int16_t* data, TDeviceIdentificationList* objects)
 {

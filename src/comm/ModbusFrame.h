@@ -29,6 +29,7 @@ inline constexpr int kStatusCrcError = 7;
 inline constexpr int kStatusNoReply = 8;           // nothing, or fewer bytes than expected
 inline constexpr int kStatusBadLength = 9;         // framing: an MBAP length that disagrees
 inline constexpr int kStatusWrongTransaction = 10; // an MBAP reply to another request
+inline constexpr int kStatusOtherRequest = 11;     // a write echo naming another start address
 
 // Function codes, including the maker's 70 (read), 71 (password write) and 72 (write multiple).
 inline constexpr int kReadCoils = 1;
@@ -105,6 +106,10 @@ int CheckRtuReply(uint8_t slave, int function, uint16_t count, const QByteArray&
 /// The same for an encapsulated request: slave, three tunnel bytes, function, byte count, data, CRC.
 int CheckRtuReplyEncapsulated(uint8_t slave, int function, uint16_t count, const QByteArray& reply,
                               int16_t* data);
+
+/// A write's echo must name the start address the write went to, so that the late echo of another
+/// write is refused. kStatusOk for a reply to anything but a write; the echo must be whole.
+int CheckEchoAddress(int function, uint16_t start, const QByteArray& reply, bool encapsulated);
 
 /// Checks a whole Modbus TCP reply (MBAP header and body). A reply from another unit than the one
 /// asked is refused: a gateway's other devices share the connection.

@@ -269,6 +269,100 @@ TEST_F(CModBusBLEExchangeTest, OversizedReplyDoesNotOverrunTheBuffer)
     EXPECT_EQ(words[3], 4);
 }
 
+struct TSplitCase
+{
+    const char* name;
+    int packetBytes; // the most one notification carries
+    int function;
+    uint16_t address;
+    uint16_t count;
+};
+
+void PrintTo(const TSplitCase& row, std::ostream* os) { *os << row.name; }
+
+const TSplitCase kSplitCases[] = {
+    // 210 bytes: envelope, function, byte count, 200 data bytes
+    {"HundredRegistersIn20BytePackets", 20, 70, 0x100, 100},
+    {"IdentificationIn20BytePackets", 20, 43, 1, 0},
+    {"HeaderSplitBeforeItsLength", 3, 70, 0x100, 4},
+    {"CoilsIn5BytePackets", 5, 1, 0, 16},
+};
+
+class CModBusBLESplitTest : public CModBusBLEExchangeTest, public ::testing::WithParamInterface<TSplitCase>
+{
+};
+
+// A device that keeps the radio's default packet size notifies a long reply in pieces.
+TEST_P(CModBusBLESplitTest, JoinsAReplySplitOverNotifications)
+{
+    const TSplitCase& row = GetParam();
+    RegisterMap registers = m_device.Registers();
+    for (uint16_t address = 0x100; address < 0x100 + 100; ++address) {
+        registers.SetHolding(address, static_cast<uint16_t>(address * 3));
+    }
+    m_device.SetRegisters(registers);
+    ConnectDevice();
+    m_link->SetNotificationSize(row.packetBytes);
+    QList<int16_t> values(row.count, -1);
+    ASSERT_EQ(m_transport.Request(1, static_cast<int16_t>(row.function), static_cast<int16_t>(row.address),
+                                  static_cast<int16_t>(row.count),
+                                  row.function == 43 ? nullptr : values.data()),
+              kBleOk);
+    EXPECT_EQ(m_link->WrittenFrames().size(), 1) << "answered by the first write";
+    if (row.function == 70) {
+        for (int i = 0; i < row.count; ++i) {
+            ASSERT_EQ(values[i], static_cast<int16_t>((row.address + i) * 3)) << i;
+        }
+    } else if (row.function == 43) {
+        EXPECT_EQ(m_transport.GetIdentificationObject(0), "ACME");
+        EXPECT_EQ(m_transport.GetIdentificationObject(2), "V2.15");
+    } else {
+        EXPECT_EQ(values[0], 0x05);
+        EXPECT_EQ(values[1], 0x02);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Packets, CModBusBLESplitTest, ::testing::ValuesIn(kSplitCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(CModBusBLEExchangeTest, SplitReplyThatNeverCompletesTimesOut)
+{
+    ConnectDevice();
+    m_responder = [this](const QByteArray& frame) { return DeviceReply(frame).chopped(3); };
+    m_link->SetNotificationSize(4);
+    int16_t words[3] = {7, 7, 7};
+    EXPECT_EQ(m_transport.Request(1, 70, 0x100, 3, words), kBleFailed);
+    EXPECT_EQ(words[0], 7);
+    EXPECT_EQ(m_link->WrittenFrames().size(), kBleWritesPerRequest);
+}
+
+// The radio dropped the connection: the next request connects to the same device again, once.
+TEST_F(CModBusBLEExchangeTest, RequestOnADroppedLinkConnectsAgainOnce)
+{
+    ConnectDevice();
+    ASSERT_EQ(m_link->ServiceDiscoveryCount(), 1);
+    m_link->Disconnect();
+    int16_t values[2] = {0x0011, 0x0022};
+    ASSERT_EQ(m_transport.Request(1, 72, 0x104, 2, values), kBleOk);
+    EXPECT_EQ(m_device.Registers().Holding(0x105), 0x0022);
+    EXPECT_EQ(m_link->ServiceDiscoveryCount(), 2);
+    int16_t word = 0;
+    ASSERT_EQ(m_transport.Request(1, 70, 0x101, 1, &word), kBleOk);
+    EXPECT_EQ(word, 0x303);
+    EXPECT_EQ(m_link->ServiceDiscoveryCount(), 2) << "the new connection is kept";
+}
+
+TEST_F(CModBusBLEExchangeTest, RequestFailsWhenTheDroppedDeviceCannotBeReached)
+{
+    ConnectDevice();
+    m_link->Disconnect();
+    m_link->SetPaired(kDeviceId, false);
+    int16_t word = 0;
+    EXPECT_EQ(m_transport.Request(1, 70, 0x101, 1, &word), kBleFailed);
+    EXPECT_EQ(m_link->ServiceDiscoveryCount(), 1);
+    EXPECT_TRUE(m_link->WrittenFrames().isEmpty());
+}
+
 TEST_F(CModBusBLEExchangeTest, SendsNothingWhenTheSelectedIndexNamesNoDevice)
 {
     ConnectDevice();

@@ -2,9 +2,14 @@
 
 #include <string>
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "SimulatedDevice.h"
 #include "TraceCapture.h"
@@ -155,6 +160,31 @@ TEST_P(CModBusTCPTest, ByteGapsWithinTimeoutAreFine)
     int16_t values[2] = {};
     ASSERT_EQ(Request(values, Tag(3, 100, 2)), 0);
     EXPECT_EQ(values[1], 1001);
+}
+
+// A device that answers one and a half time-outs late, twice: no late reply is taken for the reply to
+// the request after it (RTU frames carry no transaction id to tell them apart).
+TEST_P(CModBusTCPTest, LateRepliesNeverAnswerTheNextRequest)
+{
+    constexpr int kSlowTimeoutMs = 300;
+    ASSERT_EQ(tcp.Close(), 0);
+    ASSERT_EQ(
+        tcp.Connect("127.0.0.1", QByteArray::number(sim.link->Port()), QByteArray::number(kSlowTimeoutMs)),
+        0);
+    sim.device.SetFault({SimFault::LateReply, 2, kSlowTimeoutMs * 3 / 2});
+    for (const uint16_t start : {100, 105, 100}) {
+        int16_t values[5] = {};
+        if (Request(values, Tag(3, start, 5)) != 0) {
+            // Modbus TCP may give up and connect again; a failure is allowed, a wrong value is not.
+            ASSERT_EQ(tcp.Connect("127.0.0.1", QByteArray::number(sim.link->Port()),
+                                  QByteArray::number(kSlowTimeoutMs)),
+                      0);
+            continue;
+        }
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(values[i], 1000 + start - 100 + i) << "register " << start + i;
+        }
+    }
 }
 
 TEST_P(CModBusTCPTest, UnknownVariantAndUnframedFunctionSendNothing)
@@ -343,6 +373,29 @@ TEST(CModBusTCPConnectTest, RefusesBadTextsAndClosedPorts)
     EXPECT_EQ(tcp.Connect("127.0.0.1", QByteArray::number(closedPort), "100"), CModBusTCP::kConnectRefused);
     EXPECT_FALSE(tcp.IsConnected());
     EXPECT_EQ(tcp.Close(), -1);
+}
+
+// A device whose connection queue is full takes a connection only after its first one was accepted,
+// as a slow device does: the connect runs out of time rather than being refused.
+TEST(CModBusTCPConnectTest, SlowConnectionIsToldApartFromARefusedOne)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    const auto closeAll = qScopeGuard([&] { ::close(listener); });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const QByteArray port = QByteArray::number(ntohs(address.sin_port));
+    // The first connection fills the queue and is never accepted.
+    CModBusTCP first;
+    ASSERT_EQ(first.Connect("127.0.0.1", port, "500"), CModBusTCP::kConnectOk);
+    CModBusTCP slow;
+    EXPECT_EQ(slow.Connect("127.0.0.1", port, "200"), CModBusTCP::kConnectTimedOut);
+    EXPECT_FALSE(slow.IsConnected());
 }
 
 TEST(CModBusTCPConnectTest, SecondConnectToTheSameHostAndPortKeepsConnection)

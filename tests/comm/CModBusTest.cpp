@@ -184,6 +184,23 @@ TEST_F(CModBusTest, AcceptsLateReplyWithinTimeout)
     EXPECT_EQ(bus.Request(1, 3, 100, 1, values), 0);
 }
 
+// A slave that answers one and a half time-outs late, twice: the retry takes the first late reply
+// (to the same request), and the second must not be taken for the next request's reply.
+TEST_F(CModBusTest, LateRepliesNeverAnswerTheNextRequest)
+{
+    constexpr int kTimeoutMs = 300;
+    bus.Close();
+    ASSERT_EQ(bus.Open(sim.link->PtyPath().toLocal8Bit(), kBaud115200, 8, kNoParity, 0, kTimeoutMs), 0);
+    sim.device.SetFault({SimFault::LateReply, 2, kTimeoutMs * 3 / 2});
+    for (const uint16_t start : {100, 105, 100}) {
+        int16_t values[5] = {};
+        ASSERT_EQ(bus.Request(1, 3, start, 5, values), 0) << start;
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(values[i], 1000 + start - 100 + i) << "register " << start + i;
+        }
+    }
+}
+
 struct TFaultCase
 {
     const char* name;

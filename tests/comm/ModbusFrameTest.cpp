@@ -211,6 +211,44 @@ TEST_P(ModbusFrameRtuEncapsulatedTest, ChecksReply)
 INSTANTIATE_TEST_SUITE_P(Frames, ModbusFrameRtuEncapsulatedTest, ::testing::ValuesIn(kRtuEncapsulatedCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+struct TEchoCase
+{
+    const char* name;
+    int function;
+    uint16_t start;
+    bool encapsulated;
+    const char* hex;
+    int expected;
+};
+
+void PrintTo(const TEchoCase& row, std::ostream* os) { *os << row.name; }
+
+// A late echo of another write carries that write's start address.
+const TEchoCase kEchoCases[] = {
+    {"SingleWriteOwnAddress", 6, 0x10, false, "010600100001", kStatusOk},
+    {"SingleWriteOtherAddress", 6, 0x11, false, "010600100001", kStatusOtherRequest},
+    {"PasswordWriteOtherAddress", 71, 501, false, "014701f40001", kStatusOtherRequest},
+    {"WriteMultipleOwnAddress", 16, 0x10, false, "011000100003", kStatusOk},
+    {"MakerWriteOtherAddress", 72, 0x20, false, "014800100002", kStatusOtherRequest},
+    {"EncapsulatedOwnAddress", 16, 0x10, true, "012b0603100010 0002", kStatusOk},
+    {"EncapsulatedOtherAddress", 16, 0x12, true, "012b0603100010 0002", kStatusOtherRequest},
+    {"ReadsCarryNoAddress", 3, 0x99, false, "010302002a", kStatusOk},
+    {"EchoTooShort", 6, 0x10, false, "01", kStatusNoReply},
+};
+
+class ModbusFrameEchoTest : public ::testing::TestWithParam<TEchoCase>
+{
+};
+
+TEST_P(ModbusFrameEchoTest, RefusesEchoOfAnotherStartAddress)
+{
+    const TEchoCase& row = GetParam();
+    EXPECT_EQ(CheckEchoAddress(row.function, row.start, Hex(row.hex, true), row.encapsulated), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ModbusFrameEchoTest, ::testing::ValuesIn(kEchoCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 struct TTcpCase
 {
     const char* name;

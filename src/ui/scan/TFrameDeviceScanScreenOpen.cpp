@@ -22,6 +22,7 @@ namespace DM = CDescriptionMatching;
 
 constexpr int kTextConnecting = 259;
 constexpr int kTextNotConnected = 249;
+constexpr int kTextNoAnswerInTime = 2140;
 constexpr int kTextUnknownModule = 1997;
 constexpr int kOverlayPauseMs = 10;
 constexpr int kNoticeHeight = 150;
@@ -202,7 +203,8 @@ void TFrameDeviceScanScreen::OpenFoundDevice(TFrameDeviceImage* tile, int medium
         const int result = CC::IdentifyDevice(&info);
         mainForm->ShowBusyOverlay(false);
         if (result != CC::kResultOk) {
-            ShowFailureNotice(kTextNotConnected);
+            // A slow device is there: telling the user it could not be reached would mislead.
+            ShowFailureNotice(result == CC::kConnectTimedOut ? kTextNoAnswerInTime : kTextNotConnected);
             return;
         }
     }
