@@ -308,6 +308,27 @@ void TFormMain::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void TFormMain::RequestEnd(int signalNumber)
+{
+    if (m_closing) {
+        return;
+    }
+    CLogController::Log(QStringLiteral("The system asked the program to end (signal %1).").arg(signalNumber));
+    // Nothing is freed here: this may run inside a dialog of a send that is still on the stack.
+    QCoreApplication::exit(0);
+}
+
+void TFormMain::EndRun()
+{
+    if (m_closing) {
+        return;
+    }
+    m_closing = true;
+    // Nobody is there to answer: every dialog the closing opens returns at once.
+    QCoreApplication::exit(0);
+    FormClose();
+}
+
 bool TFormMain::FormCloseQuery() { return AskConfirmation(kTextClosingCaption, kTextClosingQuestion, 0); }
 
 void TFormMain::FormClose()
