@@ -445,6 +445,7 @@ private:
     QStringList m_startMessages;    // reported once the log window exists
     bool m_shown = false;
     bool m_closing = false;
+    bool m_endingUnattended = false; // the closing of EndRun: no dialog waits for an answer
 };
 
 /// The application's main form, set while it exists (other units reach the main window through it).

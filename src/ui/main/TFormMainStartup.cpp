@@ -324,8 +324,7 @@ void TFormMain::EndRun()
         return;
     }
     m_closing = true;
-    // Nobody is there to answer: every dialog the closing opens returns at once.
-    QCoreApplication::exit(0);
+    m_endingUnattended = true;
     FormClose();
 }
 
@@ -340,6 +339,11 @@ void TFormMain::FormClose()
     QString message;
     if (CConfigurationController::SavePreferences(&message) != CConfigurationController::kConfigOk) {
         CLogController::Log(message);
+    }
+    if (m_endingUnattended) {
+        // Nobody is there to answer: every dialog from here on returns at once. Only after the
+        // preferences: the keyring is waited for in an event loop, which would return at once too.
+        QCoreApplication::exit(0);
     }
     FreeFrame(deviceScanScreen, true);
     if (configurationScreen) {
