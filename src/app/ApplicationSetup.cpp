@@ -10,6 +10,8 @@
 #include "services/CConfigurationController.h"
 #include "services/CLogController.h"
 #include "ui/dialogs/CAppearance.h"
+#include "ui/dialogs/TDialog.h"
+#include "ui/scan/CSerialPortEnumerator.h"
 
 namespace ApplicationSetup {
 void SetUp(QApplication& application)
@@ -28,5 +30,10 @@ void SetUp(QApplication& application)
     CDeviceDescriptionController::SetLogSink(&CLogController::Log);
     CDeviceDescriptionController::SetDefaultDevicePassword(
         CConfigurationController::GetDefaultDevicePassword());
+    // A dialog that waits for a device to be swapped counts the ports the program lists, the
+    // registered ones included, not only those the system reports.
+    TDialog::SetPortCounter([] {
+        return static_cast<int>(CSerialPortEnumerator::PresentPortNames(QtSerialPortEnumerator()).size());
+    });
 }
 } // namespace ApplicationSetup

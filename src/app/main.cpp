@@ -11,6 +11,7 @@
 
 #include "ApplicationSetup.h"
 #include "services/CSingleInstance.h"
+#include "services/CTerminationSignals.h"
 #include "ui/connections/TFrameSelectDevice.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
@@ -69,11 +70,20 @@ int main(int argc, char** argv)
         });
         QObject::connect(instance.get(), &CSingleInstance::MessageReceived, &formMain,
                          &TFormMain::HandOverReceived, Qt::DirectConnection);
+        // A log-out or an interrupt closes the run as the window's closing does.
+        CTerminationSignals termination;
+        QObject::connect(&termination, &CTerminationSignals::TerminationRequested, &formMain,
+                         &TFormMain::RequestEnd);
+        const bool endsCleanly = termination.Install();
         formMain.show();
         if (!instance->Listen()) {
             formMain.Log(QStringLiteral("Hand-over from later starts is not available."));
         }
+        if (!endsCleanly) {
+            formMain.Log(QStringLiteral("A log-out ends the program without closing it."));
+        }
         QApplication::exec();
+        formMain.EndRun();
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, kApplicationName, QString::fromLocal8Bit(error.what()));
     } catch (...) {

@@ -3,6 +3,7 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QtEndian>
 #include <QtNetwork/QLocalServer>
@@ -169,11 +170,22 @@ void CSingleInstance::OnReadyRead(QLocalSocket* socket)
     // Nothing more is read from this peer: one frame per connection.
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
 
-    emit ActivateRequested();
-    if (!text.isEmpty()) {
-        emit MessageReceived(text);
-    }
-    socket->write(&kAck, 1);
-    socket->flush();
-    socket->disconnectFromServer();
+    // Handled from the event loop, not inside the socket's own signal: a receiver may run a modal
+    // dialog, during which a sender that gives up takes its socket with it.
+    const QPointer<QLocalSocket> peer(socket);
+    QMetaObject::invokeMethod(
+        this,
+        [this, peer, text] {
+            emit ActivateRequested();
+            if (!text.isEmpty()) {
+                emit MessageReceived(text);
+            }
+            if (peer.isNull() || peer->state() != QLocalSocket::ConnectedState) {
+                return; // nobody waits for the answer any more
+            }
+            peer->write(&kAck, 1);
+            peer->flush();
+            peer->disconnectFromServer();
+        },
+        Qt::QueuedConnection);
 }

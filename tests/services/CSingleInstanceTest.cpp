@@ -3,9 +3,12 @@
 #include <future>
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtCore/QUuid>
+#include <QtNetwork/QLocalSocket>
 #include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -61,6 +64,50 @@ TEST_F(CSingleInstanceTest, HandsOverTextAndIsAcknowledgedAfterHandling)
     // Acknowledged means handled: the receiver has the text when the sender returns.
     EXPECT_EQ(received, path);
     EXPECT_EQ(activated.count(), 1);
+}
+
+TEST_F(CSingleInstanceTest, SenderGivingUpDuringAModalHandlerLeavesTheReceiverWorking)
+{
+    CSingleInstance first(Name(), m_folder.path());
+    ASSERT_TRUE(first.TryBecomeFirst());
+    ASSERT_TRUE(first.Listen());
+    const CSingleInstance second(Name(), m_folder.path());
+    std::future<int> gaveUp;
+    QList<QByteArray> received;
+    bool connectionGone = false;
+    QObject::connect(&first, &CSingleInstance::MessageReceived, &first, [&](const QByteArray& text) {
+        received << text;
+        if (received.size() > 1) {
+            return;
+        }
+        // As an open dialog does: its own event loop runs on until the sender has stopped waiting and
+        // its connection is gone.
+        QEventLoop dialogLoop;
+        QTimer poll;
+        const QDeadlineTimer guard(20000);
+        QObject::connect(&poll, &QTimer::timeout, &dialogLoop, [&] {
+            const bool senderDone =
+                gaveUp.valid() && gaveUp.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+            connectionGone =
+                senderDone && first.findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly).isEmpty();
+            if (connectionGone || guard.hasExpired()) {
+                dialogLoop.quit();
+            }
+        });
+        poll.start(5);
+        dialogLoop.exec();
+    });
+
+    gaveUp = std::async(std::launch::async, [&second] { return second.HandOver("/data/a.orvf", 300); });
+    const QDeadlineTimer deadline(20000);
+    while (received.isEmpty() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    // The handler has returned to a receiver whose sender left meanwhile.
+    ASSERT_EQ(gaveUp.get(), CSingleInstance::kHandOverNoAnswer);
+    EXPECT_TRUE(connectionGone);
+    EXPECT_EQ(HandOverWhileServing(second, QByteArrayLiteral("/data/b.orvf")), CSingleInstance::kHandOverOk);
+    EXPECT_EQ(received, (QList<QByteArray>{"/data/a.orvf", "/data/b.orvf"}));
 }
 
 TEST_F(CSingleInstanceTest, EmptyTextOnlyActivates)

@@ -42,6 +42,20 @@ void Tell(const QString& path, const QString& message)
     }
 }
 
+// The notice of a file left out: the log already has the file's line with its reason, so the notice
+// goes to an installed receiver only.
+void TellLeftOut(const QString& message)
+{
+    MessageSink sink;
+    {
+        const std::lock_guard lock(s_sinkMutex);
+        sink = s_messageSink;
+    }
+    if (sink) {
+        sink(message);
+    }
+}
+
 int ReadXml(const QString& path, InterfaceStructure& out, QString* error, QStringList* messages,
             QStringList* warnings)
 {
@@ -101,7 +115,7 @@ QStringList ListInterfaceDescriptionFiles()
         QString reason;
         if (!XmlReading::LoadDocument(document, path, &reason)) {
             Log(QStringLiteral("Interface description %1 left out: %2").arg(path, reason));
-            Tell(path, QStringLiteral("Error:") + path);
+            TellLeftOut(QStringLiteral("Error:") + path);
             continue;
         }
         if (std::strcmp(document.document_element().name(), "Interface") == 0) {
@@ -159,7 +173,7 @@ SharedList<InterfaceStructure> LoadInterfaceDescriptions()
         }
         if (code != kReadOk) {
             Log(QStringLiteral("Interface description %1 left out: %2").arg(path, error));
-            Tell(path, QStringLiteral("Error: ") + path);
+            TellLeftOut(QStringLiteral("Error: ") + path);
             continue;
         }
         interfaces->append(std::make_shared<InterfaceStructure>(read));

@@ -71,6 +71,14 @@ public:
     void SetCommandLineFile(const QString& path);
     /// Receiver of the single-instance hand-over (the path as 8-bit text).
     void HandOverReceived(const QByteArray& text);
+
+    // Ending on the system's request (log-out, interrupt).
+    /// Unwinds every event loop: what runs (a send) finishes and ends its session, open dialogs return
+    /// unanswered, and the main event loop ends. Nothing when the window is closing already.
+    void RequestEnd(int signalNumber);
+    /// After the main event loop: a run ended by RequestEnd closes as the window's closing does, without
+    /// its question; the closing's own questions return unanswered. Nothing after a closed window.
+    void EndRun();
     /// The kind of an existing handed-over file by its extension (any letter case); None otherwise.
     static HandedOverFile ClassifyHandedOverPath(const QString& path);
     /// The kind of an existing command-line file: ".orvf" or ".orvc" anywhere in the path (exact case),
@@ -437,6 +445,7 @@ private:
     QStringList m_startMessages;    // reported once the log window exists
     bool m_shown = false;
     bool m_closing = false;
+    bool m_endingUnattended = false; // the closing of EndRun: no dialog waits for an answer
 };
 
 /// The application's main form, set while it exists (other units reach the main window through it).

@@ -308,6 +308,26 @@ void TFormMain::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void TFormMain::RequestEnd(int signalNumber)
+{
+    if (m_closing) {
+        return;
+    }
+    CLogController::Log(QStringLiteral("The system asked the program to end (signal %1).").arg(signalNumber));
+    // Nothing is freed here: this may run inside a dialog of a send that is still on the stack.
+    QCoreApplication::exit(0);
+}
+
+void TFormMain::EndRun()
+{
+    if (m_closing) {
+        return;
+    }
+    m_closing = true;
+    m_endingUnattended = true;
+    FormClose();
+}
+
 bool TFormMain::FormCloseQuery() { return AskConfirmation(kTextClosingCaption, kTextClosingQuestion, 0); }
 
 void TFormMain::FormClose()
@@ -319,6 +339,11 @@ void TFormMain::FormClose()
     QString message;
     if (CConfigurationController::SavePreferences(&message) != CConfigurationController::kConfigOk) {
         CLogController::Log(message);
+    }
+    if (m_endingUnattended) {
+        // Nobody is there to answer: every dialog from here on returns at once. Only after the
+        // preferences: the keyring is waited for in an event loop, which would return at once too.
+        QCoreApplication::exit(0);
     }
     FreeFrame(deviceScanScreen, true);
     if (configurationScreen) {

@@ -305,3 +305,39 @@ TEST_F(CInterfaceDescriptionControllerTest, CataloguePairsDescriptionsOfTheFolde
     EXPECT_EQ(chosen.GetCategories()->size(), 1);
     EXPECT_TRUE(Messages().isEmpty());
 }
+
+namespace {
+struct TLeftOutCase
+{
+    const char* name;
+    const char* file;
+    const char* content;
+};
+
+const TLeftOutCase kLeftOutCases[] = {
+    {"Empty", "empty.kid", ""},
+    {"CutXml", "cut.kid", "<Interface version=\"2\"><Categories><C><CategoryInfor"},
+    {"NoVersion", "no-version.kid", "<Interface/>"},
+    {"CutJson", "cut_KID.json", "{\"Identification\": {\"Device_ID\": 1,"},
+};
+
+class CInterfaceDescriptionLeftOutTest : public CInterfaceDescriptionControllerTest,
+                                         public ::testing::WithParamInterface<TLeftOutCase>
+{
+};
+
+TEST_P(CInterfaceDescriptionLeftOutTest, WithoutAReceiverAFileLeftOutIsOneLogLineWithItsReason)
+{
+    CInterfaceDescriptionController::SetMessageSink({});
+    const QString path = Write(QString::fromLatin1(GetParam().file), QByteArray(GetParam().content));
+    EXPECT_TRUE(CInterfaceDescriptionController::LoadInterfaceDescriptions()->isEmpty());
+    const QStringList lines = LogText().split(QLatin1Char('\n')).filter(path);
+    ASSERT_EQ(lines.size(), 1) << LogText().toStdString();
+    const QString leftOut = QStringLiteral("Interface description %1 left out: ").arg(path);
+    ASSERT_TRUE(lines.at(0).startsWith(leftOut)) << lines.at(0).toStdString();
+    EXPECT_GT(lines.at(0).size(), leftOut.size()); // the reason follows
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CInterfaceDescriptionLeftOutTest, ::testing::ValuesIn(kLeftOutCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+} // namespace

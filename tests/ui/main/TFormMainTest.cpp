@@ -20,6 +20,8 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
+#include <signal.h>
+
 #include "MainWindowFixture.h"
 #include "comm/BleOperations.h"
 #include "comm/BleSimulatedLink.h"
@@ -28,6 +30,7 @@
 #include "services/CTranslationController.h"
 #include "services/FallbackPasswordStore.h"
 #include "support/UpdateServer.h"
+#include "ui/dialogs/TDialog.h"
 #include "ui/dialogs/TFormLog.h"
 #include "ui/main/TFormMainPanels.h"
 
@@ -721,5 +724,70 @@ TEST_F(TFormMainTest, ClosingStopsTheScanAndFreesTheScreens)
     EXPECT_TRUE(scan.isNull());
     EXPECT_TRUE(configuration.isNull());
     EXPECT_EQ(stopsAtEnd, stopsBefore + 1);
+}
+} // namespace
+
+namespace {
+/// A configuration screen whose leave check asks, as one with unsent changes does.
+class TAskingFrame : public TRecordingFrame
+{
+public:
+    using TRecordingFrame::TRecordingFrame;
+
+    void FrameExit() override
+    {
+        TRecordingFrame::FrameExit();
+        QDialog question;
+        // Only a leave check that waited for a person would reach this.
+        QTimer::singleShot(20000, &question, [this, &question] {
+            questionWaited = true;
+            question.reject();
+        });
+        (void)question.exec();
+        *questionReturned = true;
+    }
+
+    bool questionWaited = false;
+    bool* questionReturned = nullptr;
+};
+
+TEST_F(TFormMainTest, EndRequestedDuringADialogClosesWithoutAskingAndKeepsPreferencesAndLog)
+{
+    TFormMain& form = Form();
+    bool questionReturned = false;
+    auto* configuration = new TAskingFrame(QStringLiteral("TFrameConfigurationScreen"));
+    configuration->questionReturned = &questionReturned;
+    form.HostConfigurationScreen(configuration);
+    CConfigurationController::SetAutoSave(1);
+    // Whatever happens below, later tests get an application whose dialogs wait again.
+    const auto restore = qScopeGuard([] {
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
+    });
+
+    int answer = -1;
+    QTimer::singleShot(0, &form, [&form, &answer] {
+        // The request arrives while a dialog waits, as a send's result message does.
+        QTimer::singleShot(0, &form, [&form] { form.RequestEnd(SIGTERM); });
+        TDialog dialog(&form, false, 0, 0);
+        answer = dialog.exec();
+    });
+    QCoreApplication::exec();
+    EXPECT_NE(answer, -1);
+    EXPECT_NE(answer, TDialog::kResultPositive);
+
+    form.EndRun();
+    EXPECT_TRUE(questionReturned);
+    EXPECT_FALSE(configuration->questionWaited);
+    IniFile ini(CConfigurationController::GetPreferencesFileName());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("PREFERENCES"), QStringLiteral("AUTOSAVE"), 0), 1);
+
+    m_form.reset();
+    const QDir logs(TFormLog::LogFolder());
+    const QStringList files = logs.entryList({QStringLiteral("*.log")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QFile log(logs.filePath(files.constFirst()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("The system asked the program to end"));
 }
 } // namespace
