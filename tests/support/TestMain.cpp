@@ -11,6 +11,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "support/DialogAnswer.h"
+
+namespace {
+// A dialog answer that a case armed but no dialog of that case took would answer the next case's
+// dialog, in whatever order the cases run: each case's answers end with it.
+class DialogAnswersEndWithTheirTest : public ::testing::EmptyTestEventListener
+{
+    void OnTestEnd(const ::testing::TestInfo& /*test*/) override { TestSupport::CancelDialogAnswers(); }
+};
+} // namespace
+
 int main(int argc, char** argv)
 {
     // gtest_discover_tests runs the binary without ctest's environment: set the platform here.
@@ -30,5 +41,6 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DialogAnswersEndWithTheirTest);
     return RUN_ALL_TESTS();
 }

@@ -47,13 +47,17 @@ protected:
         return frame;
     }
 
-    /// Clicks Apply, answers the confirmation and waits for the run's end.
-    void RunToEnd(TFrameFirmwareUpdate* frame, bool confirm = true)
+    /// Clicks Apply, answers the confirmation and waits for the run's end; whether the confirmation was
+    /// asked. A run that ends before it leaves no answer behind for the dialogs of a later test.
+    bool RunToEnd(TFrameFirmwareUpdate* frame, bool confirm = true)
     {
         auto answer = TS::AnswerNextDialog(
             {TS::Press(confirm ? QStringLiteral("ButtonPositive") : QStringLiteral("ButtonNegative"))});
         frame->ButtonAplicarFirmware->click();
-        ASSERT_TRUE(WaitFor([&] { return !frame->IsRunning(); }));
+        const bool ended = WaitFor([&] { return !frame->IsRunning(); });
+        TS::CancelDialogAnswers();
+        EXPECT_TRUE(ended);
+        return answer->Found();
     }
 
     Fake fake{FakeFolder("good")};
@@ -141,7 +145,8 @@ TEST_P(StepFailureTest, ShowsTheFailureInRedAndGivesTheControlsBack)
     const StepFailureCase& row = GetParam();
     TFrameFirmwareUpdate* frame = ReadyScreen();
     fake.setResult(row.failingExport, row.failingExport == QLatin1String("BremitGetError") ? 1 : 0);
-    RunToEnd(frame);
+    // A file the library refuses ends the run before the confirmation; a step failure comes after it.
+    EXPECT_EQ(RunToEnd(frame), row.stepFailure);
     EXPECT_EQ(frame->LabelFirmwareUpdateResult->text(), Text(row.text));
     EXPECT_TRUE(frame->LabelFirmwareUpdateResult->styleSheet().contains(QStringLiteral("#d00000")));
     if (row.stepFailure) {
@@ -178,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TFrameFirmwareUpdateTest, DecliningTheConfirmationTouchesNoBootloaderFunction)
 {
     TFrameFirmwareUpdate* frame = ReadyScreen();
-    RunToEnd(frame, false);
+    EXPECT_TRUE(RunToEnd(frame, false));
     EXPECT_EQ(frame->LabelFirmwareUpdateResult->text(), Text(1403));
     EXPECT_EQ(fake.count("BremitEnterBootloaderMode"), 0);
     EXPECT_TRUE(frame->ButtonAplicarFirmware->isEnabled());
