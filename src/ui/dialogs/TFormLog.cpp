@@ -3,10 +3,12 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMetaObject>
+#include <QtCore/QTemporaryFile>
 #include <QtCore/QThread>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHBoxLayout>
@@ -24,6 +26,8 @@ namespace {
 constexpr int kInitialFontPoints = 10; // about 13 pixels on a 96 dpi screen
 constexpr int kTextClearLog = 2039;
 constexpr int kTextSaveLog = 2040;
+constexpr qint64 kCopyChunkBytes = 1 << 20;
+const QByteArray kLineEnd("\r\n");
 } // namespace
 
 TFormLog::TFormLog(QWidget* parent)
@@ -61,6 +65,8 @@ TFormLog::TFormLog(QWidget* parent)
     MemoLog = new QPlainTextEdit(pnlTitle);
     MemoLog->setObjectName(QStringLiteral("MemoLog"));
     MemoLog->setReadOnly(true);
+    // The document drops its first blocks beyond this; KeepLinesLeavingTheScreen saves them first.
+    MemoLog->setMaximumBlockCount(kShownLines);
     MemoLog->setFrameShape(QFrame::NoFrame);
     MemoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont memoFont = MemoLog->font();
@@ -123,6 +129,7 @@ void TFormLog::AddLine(const QString& text)
     m_lastText = text;
     if (!repeat) {
         m_repeatCount = 0;
+        KeepLinesLeavingTheScreen(static_cast<int>(text.count(QLatin1Char('\n'))) + 1);
         MemoLog->appendPlainText(text);
         return;
     }
@@ -132,6 +139,7 @@ void TFormLog::AddLine(const QString& text)
         MemoLog->appendPlainText(counted); // cleared since: the count goes on
         return;
     }
+    KeepLinesLeavingTheScreen(static_cast<int>(counted.count(QLatin1Char('\n'))));
     QTextCursor cursor(MemoLog->document()->lastBlock());
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     cursor.insertText(counted);
@@ -187,14 +195,84 @@ bool TFormLog::SaveLog(const QString& fileName, QString* error)
         QDir().mkpath(LogFolder());
         path = FreeAutomaticPath(QDateTime::currentDateTime());
     }
+    FileWriter writer(path);
     QString reason;
-    if (!FileWriter::WriteFile(path, Lines().join(QStringLiteral("\r\n")).toUtf8(), &reason)) {
+    const bool written = writer.Open() && WriteEarlierLines(writer, &reason) &&
+                         writer.Write(Lines().join(QStringLiteral("\r\n")).toUtf8()) && writer.Commit();
+    if (!written) {
         if (error != nullptr) {
-            *error = QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason);
+            *error = QStringLiteral("Cannot create file \"%1\". %2")
+                         .arg(path, reason.isEmpty() ? writer.ErrorString() : reason);
         }
         return false;
     }
     return true;
+}
+
+void TFormLog::KeepLinesLeavingTheScreen(int addedLines)
+{
+    const QTextDocument* document = MemoLog->document();
+    if (document->isEmpty()) {
+        return;
+    }
+    // The document removes exactly this many blocks from its start after the edit.
+    const int leaving = document->blockCount() + addedLines - kShownLines;
+    QTextBlock block = document->firstBlock();
+    for (int n = 0; n < leaving && block.isValid(); ++n, block = block.next()) {
+        KeepEarlierLine(block.text());
+    }
+}
+
+void TFormLog::KeepEarlierLine(const QString& line)
+{
+    const QByteArray bytes = line.toUtf8() + kLineEnd;
+    if (!m_earlierFileFailed) {
+        if (!m_earlierLines) {
+            m_earlierLines =
+                std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/orvalis-log-XXXXXX"));
+            m_earlierFileFailed = !m_earlierLines->open();
+        }
+        const qint64 before = m_earlierLines->size();
+        if (!m_earlierFileFailed && m_earlierLines->write(bytes) == bytes.size()) {
+            return;
+        }
+        // From here on the lines stay in memory, after those in the file, in their order.
+        if (m_earlierLines->isOpen()) {
+            (void)m_earlierLines->resize(before);
+        }
+        m_earlierFileFailed = true;
+    }
+    m_earlierInMemory += bytes;
+}
+
+bool TFormLog::WriteEarlierLines(FileWriter& writer, QString* reason)
+{
+    if (m_earlierLines && m_earlierLines->isOpen()) {
+        bool ok = m_earlierLines->flush() && m_earlierLines->seek(0);
+        // Copied in pieces: hours of lines are too many to hold at once.
+        while (ok && !m_earlierLines->atEnd()) {
+            const QByteArray chunk = m_earlierLines->read(kCopyChunkBytes);
+            if (chunk.isEmpty()) {
+                *reason = QStringLiteral("The earlier lines in %1 cannot be read: %2")
+                              .arg(m_earlierLines->fileName(), m_earlierLines->errorString());
+                ok = false;
+            } else {
+                ok = writer.Write(chunk);
+            }
+        }
+        // Further lines go after those already kept.
+        if (!m_earlierLines->seek(m_earlierLines->size()) || !ok) {
+            return false;
+        }
+    }
+    return writer.Write(m_earlierInMemory);
+}
+
+void TFormLog::ForgetEarlierLines()
+{
+    m_earlierLines.reset();
+    m_earlierFileFailed = false;
+    m_earlierInMemory.clear();
 }
 
 void TFormLog::ReportSaveFailure(const QString& error)
@@ -212,6 +290,7 @@ void TFormLog::btnClearMemoClick()
         return;
     }
     MemoLog->clear(); // the repeat state is kept on purpose
+    ForgetEarlierLines();
 }
 
 void TFormLog::btnSaveLogClick()

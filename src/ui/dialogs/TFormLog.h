@@ -1,16 +1,22 @@
 // The log window: one line per event; a line equal to the one before is folded into a repeat count.
 // The lines are written to a file in the user's log folder when the window is cleared or destroyed.
+// The screen keeps the latest lines only; older ones wait in a temporary file until the next save.
 // Owned by the main window; its widgets and repeat state belong to the main thread, and AddLine called
 // from another thread is queued to it.
 #pragma once
 
+#include <memory>
+
+#include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
 #include <QtWidgets/QWidget>
 
+class FileWriter;
 class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QTemporaryFile;
 
 class TFormLog : public QWidget
 {
@@ -19,6 +25,9 @@ class TFormLog : public QWidget
 public:
     static constexpr int kMinimumFontPoints = 6;
     static constexpr int kMaximumFontPoints = 48;
+    /// Lines the window shows: a device monitored for hours logs hundreds of lines a second, which
+    /// a text view cannot hold. The saved log still has every line since the last clearing.
+    static constexpr int kShownLines = 10000;
 
     explicit TFormLog(QWidget* parent = nullptr);
     ~TFormLog() override;
@@ -27,12 +36,12 @@ public:
     /// last line by the text, a blank and the repeat count (1, 2, ...). Safe from any thread.
     void AddLine(const QString& text);
 
-    /// Writes the lines (CR LF between them, UTF-8 without byte-order mark) to fileName, replacing it;
-    /// an empty name means the automatic name in the log folder. False, with the reason in error,
-    /// when the file cannot be written.
+    /// Writes every line since the last clearing, those no longer shown included (CR LF between them,
+    /// UTF-8 without byte-order mark), to fileName, replacing it; an empty name means the automatic
+    /// name in the log folder. False, with the reason in error, when the file cannot be written.
     [[nodiscard]] bool SaveLog(const QString& fileName, QString* error = nullptr);
 
-    /// The lines as shown, first to last.
+    /// The lines as shown, first to last (at most kShownLines).
     QStringList Lines() const;
 
     /// The caption of the title panel (the main window's log action sets it); the buttons' captions are
@@ -62,6 +71,10 @@ private:
     void btnSaveLogClick();
     void ChangeFontSize(int step);
     void ReportSaveFailure(const QString& error);
+    void KeepLinesLeavingTheScreen(int addedLines);
+    void KeepEarlierLine(const QString& line);
+    bool WriteEarlierLines(FileWriter& writer, QString* reason);
+    void ForgetEarlierLines();
 
     QFrame* pnlScreen = nullptr;
     QFrame* pnlTitle = nullptr;
@@ -74,4 +87,9 @@ private:
     bool m_hasPrevious = false; // the very first line has no line before it, even when empty
     QString m_lastText;
     int m_repeatCount = 0;
+    /// Lines gone from the screen since the last clearing, each ended by CR LF: in a temporary file,
+    /// or, from the first failure of that file on, in memory, so that none is lost.
+    std::unique_ptr<QTemporaryFile> m_earlierLines;
+    bool m_earlierFileFailed = false;
+    QByteArray m_earlierInMemory;
 };

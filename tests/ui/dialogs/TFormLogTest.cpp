@@ -5,6 +5,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QLocale>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTimeZone>
 #include <QtTest/QTest>
 #include <QtWidgets/QPlainTextEdit>
@@ -129,6 +130,66 @@ TEST_F(TFormLogTest, SavesTheLinesWithCrLfAndTheClearKeepsTheRepeatState)
     ASSERT_EQ(LogFiles().size(), 1);
     EXPECT_EQ(Read(TFormLog::LogFolder() + QLatin1Char('/') + LogFiles().at(0)), QByteArray("x 2"));
 }
+
+struct TLongLogCase
+{
+    const char* name;
+    bool temporaryFolder; // where the lines that leave the screen wait for the next save
+};
+
+const TLongLogCase kLongLogCases[] = {
+    {"InATemporaryFile", true},
+    {"InMemoryWithoutATemporaryFolder", false},
+};
+
+class TFormLogLongTest : public TFormLogTest, public ::testing::WithParamInterface<TLongLogCase>
+{
+};
+
+TEST_P(TFormLogLongTest, ShowsTheLatestLinesAndSavesEveryLine)
+{
+    const QByteArray oldTemporary = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", oldTemporary); });
+    if (!GetParam().temporaryFolder) {
+        qputenv("TMPDIR", ScratchPath(QStringLiteral("no/such/folder")).toLocal8Bit());
+    }
+    TFormLog log;
+    QStringList expected;
+    for (int n = 0; n < TFormLog::kShownLines + 25; ++n) {
+        expected << QStringLiteral("line %1 é").arg(n);
+        log.AddLine(expected.constLast());
+    }
+    log.AddLine(QStringLiteral("two\nlines")); // one text, two lines of the memo
+    log.AddLine(QStringLiteral("last"));
+    log.AddLine(QStringLiteral("last"));
+    expected << QStringLiteral("two") << QStringLiteral("lines") << QStringLiteral("last 1");
+
+    // Compared line by line: a failure names the first line that differs, not ten thousand.
+    const auto savedLines = [](const QByteArray& saved) {
+        return QString::fromUtf8(saved).split(QStringLiteral("\r\n"));
+    };
+    ASSERT_EQ(log.Lines().size(), TFormLog::kShownLines);
+    EXPECT_TRUE(log.Lines() == expected.mid(expected.size() - TFormLog::kShownLines));
+    const QString chosen = ScratchPath(QStringLiteral("chosen.log"));
+    ASSERT_TRUE(log.SaveLog(chosen));
+    EXPECT_EQ(savedLines(Read(chosen)), expected);
+    // Saving again, and adding after a save, loses and repeats nothing.
+    log.AddLine(QStringLiteral("after"));
+    expected << QStringLiteral("after");
+    ASSERT_TRUE(log.SaveLog(chosen));
+    EXPECT_EQ(savedLines(Read(chosen)), expected);
+
+    // The clearing writes them all once more, then starts afresh.
+    log.findChild<QPushButton*>(QStringLiteral("btnClearMemo"))->click();
+    ASSERT_EQ(LogFiles().size(), 1);
+    EXPECT_EQ(savedLines(Read(TFormLog::LogFolder() + QLatin1Char('/') + LogFiles().at(0))), expected);
+    log.AddLine(QStringLiteral("fresh"));
+    ASSERT_TRUE(log.SaveLog(chosen));
+    EXPECT_EQ(Read(chosen), QByteArray("fresh"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EarlierLines, TFormLogLongTest, ::testing::ValuesIn(kLongLogCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TFormLogTest, ClearingAnEmptyLogStillWritesAFile)
 {
