@@ -1,4 +1,5 @@
-// Evaluating a typical limit on devices of growing register count: the cost must not follow the count.
+// Evaluating a typical limit on devices of growing register count, by itself and as the check of an edited
+// value that first looks its register up: the cost must not follow the count.
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -20,7 +21,14 @@ void UseDeviceWithRegisters(int count)
         auto information = std::make_shared<PhysicalInformation>(
             id, static_cast<uint16_t>(i), false, QString(), QString(), QString(), QString(), QString(),
             QString(), QString(), std::make_shared<Statement>(), QString(), 4, false);
-        registers->append(std::make_shared<PhysicalRegister>(information, SpecialDependency(), Constraints(),
+        // The limited register is the last of the list, where a walk of the list finds it last.
+        const Constraints constraints =
+            i == count - 1 ? Constraints(std::make_shared<Statement>(), std::make_shared<Statement>(),
+                                         std::make_shared<Statement>(),
+                                         std::make_shared<Expression>(QStringLiteral("VALUE>=HR_X_MIN")),
+                                         std::make_shared<Expression>(QStringLiteral("VALUE<=HR_X_MAX")))
+                           : Constraints();
+        registers->append(std::make_shared<PhysicalRegister>(information, SpecialDependency(), constraints,
                                                              VisualFormatting()));
         CRegistersLogicController::SetValue(id, i);
     }
@@ -46,6 +54,19 @@ void BM_EvaluateLimit(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EvaluateLimit)->Arg(20)->Arg(2000);
+
+void BM_CheckWithinLimits(benchmark::State& state)
+{
+    UseDeviceWithRegisters(static_cast<int>(state.range(0)));
+    const QString limited = QStringLiteral("HR_X_MAX");
+    int64_t value = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CRegistersLogicController::IsWithinLimits(limited, value));
+        value = (value + 7) % 1000;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CheckWithinLimits)->Arg(20)->Arg(2000);
 
 void BM_EvaluateTextLimit(benchmark::State& state)
 {

@@ -1,5 +1,7 @@
 #include "logic/CRegisterLookup.h"
 
+#include <mutex>
+
 #include "model/Device.h"
 #include "services/CConfigurationController.h"
 
@@ -16,67 +18,68 @@ SharedList<CRegister> CurrentRegisters()
     return CConfigurationController::GetCurrentDevice().GetDeviceRegisters().GetRegisters();
 }
 
-struct TRegisterIndex
+// The index kept, with what it was built from. The weak reference keeps the list's control block, so
+// another list can never pass for this one; the generation catches a register replaced in place by the
+// module calls, the count a list grown by hand.
+struct TKeptIndex
 {
-    SharedList<CRegister> registers;
+    std::weak_ptr<QList<std::shared_ptr<CRegister>>> list;
+    uint64_t generation = 0;
     qsizetype count = 0;
-    QHash<QString, std::shared_ptr<CRegister>> byIdentifier;
+    std::shared_ptr<const TRegisterIndex> index;
 };
 
-// Per thread: a worker's filter and the main thread's fill never share an index.
-thread_local TRegisterIndex* t_index = nullptr;
+std::shared_ptr<const TRegisterIndex> BuildIndex(const SharedList<CRegister>& registers)
+{
+    auto index = std::make_shared<TRegisterIndex>();
+    if (!registers) {
+        return index;
+    }
+    index->byIdentifier.reserve(registers->size());
+    index->variables.reserve(registers->size());
+    for (const std::shared_ptr<CRegister>& candidate : std::as_const(*registers)) {
+        const std::shared_ptr<RegisterInformation> information =
+            candidate ? candidate->GetInformation() : nullptr;
+        if (!information) {
+            continue;
+        }
+        const QString identifier = information->GetUniqueIdentifier();
+        // The first of equal identifiers wins, as in a walk of the list.
+        if (!index->byIdentifier.contains(identifier)) {
+            index->byIdentifier.insert(identifier, candidate);
+        }
+        index->variables.insert(identifier.toUpper(), identifier);
+    }
+    return index;
+}
 } // namespace
 
-CRegisterIndexScope::CRegisterIndexScope()
+std::shared_ptr<const TRegisterIndex> RegisterIndexOf(const SharedList<CRegister>& registers)
 {
-    if (t_index != nullptr) {
-        return;
-    }
-    auto* index = new TRegisterIndex;
-    index->registers = CurrentRegisters();
-    if (index->registers) {
-        index->count = index->registers->size();
-        index->byIdentifier.reserve(index->count);
-        for (const std::shared_ptr<CRegister>& candidate : std::as_const(*index->registers)) {
-            const std::shared_ptr<RegisterInformation> information =
-                candidate ? candidate->GetInformation() : nullptr;
-            // The first of equal identifiers wins, as in the search.
-            if (information && !index->byIdentifier.contains(information->GetUniqueIdentifier())) {
-                index->byIdentifier.insert(information->GetUniqueIdentifier(), candidate);
-            }
+    static std::mutex s_mutex;
+    static TKeptIndex s_kept;
+    // Read before the list: a change made while the index is built leaves it older than the list.
+    const uint64_t generation = DeviceRegisters::GetRegistersGeneration();
+    const qsizetype count = registers ? registers->size() : 0;
+    {
+        const std::lock_guard lock(s_mutex);
+        if (s_kept.index && s_kept.generation == generation && s_kept.count == count &&
+            !s_kept.list.owner_before(registers) && !registers.owner_before(s_kept.list)) {
+            return s_kept.index;
         }
     }
-    t_index = index;
-    m_owner = true;
-}
-
-CRegisterIndexScope::~CRegisterIndexScope()
-{
-    if (m_owner) {
-        delete t_index;
-        t_index = nullptr;
-    }
+    // Built outside the lock: readers of the kept index are not held up by a rebuild.
+    std::shared_ptr<const TRegisterIndex> index = BuildIndex(registers);
+    const std::lock_guard lock(s_mutex);
+    s_kept = TKeptIndex{registers, generation, count, index};
+    return index;
 }
 
 std::shared_ptr<CRegister> FindRegister(const QString& uniqueIdentifier)
 {
-    const SharedList<CRegister> registers = CurrentRegisters();
-    // A device changed or a list grown since the index was built is searched as before.
-    if (t_index != nullptr && registers && registers == t_index->registers &&
-        registers->size() == t_index->count) {
-        const auto found = t_index->byIdentifier.constFind(uniqueIdentifier);
-        return found != t_index->byIdentifier.constEnd() ? found.value() : DefaultRegister();
-    }
-    if (registers) {
-        for (const std::shared_ptr<CRegister>& candidate : std::as_const(*registers)) {
-            const std::shared_ptr<RegisterInformation> information =
-                candidate ? candidate->GetInformation() : nullptr;
-            if (information && information->GetUniqueIdentifier() == uniqueIdentifier) {
-                return candidate;
-            }
-        }
-    }
-    return DefaultRegister();
+    const std::shared_ptr<const TRegisterIndex> index = RegisterIndexOf(CurrentRegisters());
+    const auto found = index->byIdentifier.constFind(uniqueIdentifier);
+    return found != index->byIdentifier.constEnd() ? found.value() : DefaultRegister();
 }
 
 std::shared_ptr<CRegister> FindRegisterByAddress(int address)

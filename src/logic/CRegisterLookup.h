@@ -1,6 +1,7 @@
 // Register lookup in the current device: by unique identifier, by Modbus address, and the register
 // lists derived from it (components of composed registers, sources of visibility conditions).
-// Reads a copy of the current device; safe on any thread. Registers stay owned by the description.
+// Reads a copy of the current device through an index of its registers that lasts until the device or its
+// module registers change; safe on any thread. Registers stay owned by the description.
 #pragma once
 
 #include <memory>
@@ -13,21 +14,20 @@
 #include "model/SharedList.h"
 
 namespace CRegistersLogicController {
-/// While one lives, FindRegister on the thread that made it answers from an index of the current
-/// device's registers built once, instead of searching the whole list each time: fills look up every
-/// register of a page. The index is used only while the current device still holds the very register
-/// list it was built from; nested scopes share the outermost one's index.
-class CRegisterIndexScope
+/// What is looked up by name in one register list, built once per list and shared by every thread.
+struct TRegisterIndex
 {
-public:
-    CRegisterIndexScope();
-    ~CRegisterIndexScope();
-    CRegisterIndexScope(const CRegisterIndexScope&) = delete;
-    CRegisterIndexScope& operator=(const CRegisterIndexScope&) = delete;
-
-private:
-    bool m_owner = false;
+    /// Identifier -> the first register of the list with it (letter case counts).
+    QHash<QString, std::shared_ptr<CRegister>> byIdentifier;
+    /// Upper-case identifier -> the identifier of the last register of that name, as the expression
+    /// variables are made (a later variable replaces an earlier one).
+    QHash<QString, QString> variables;
 };
+
+/// The index of this register list (normally the current device's). The one index kept is rebuilt
+/// only when another list is asked for or a register list has changed since it was built, so a lookup
+/// costs the same for 20 registers as for 2,000. Never null; safe on any thread.
+std::shared_ptr<const TRegisterIndex> RegisterIndexOf(const SharedList<CRegister>& registers);
 
 /// The first register of the current device with exactly this identifier (letter case counts); when
 /// none has it, one shared bare register with default parts. Never null.

@@ -2,9 +2,7 @@
 
 #include <cmath>
 #include <limits>
-#include <mutex>
 
-#include <QtCore/QHash>
 #include <QtCore/QLoggingCategory>
 
 #include "logic/CEvaluationError.h"
@@ -38,44 +36,6 @@ int64_t RoundResult(double result)
         return std::numeric_limits<int64_t>::min();
     }
     return static_cast<int64_t>(whole);
-}
-
-// Upper-case name -> identifier of the last register of that name (a later variable replaces an
-// earlier one). Rebuilt only when another list is current or a register list has changed since, so an
-// evaluation costs the same for 20 registers as for 2,000. The weak reference keeps the list's control
-// block, so another list can never pass for this one.
-struct TNameIndex
-{
-    std::weak_ptr<QList<std::shared_ptr<CRegister>>> list;
-    uint64_t generation = 0;
-    QHash<QString, QString> identifiers;
-};
-
-std::shared_ptr<const TNameIndex> NameIndex(const SharedList<CRegister>& registers)
-{
-    static std::mutex s_mutex;
-    static std::shared_ptr<const TNameIndex> s_index;
-    // Read before the list: a change made while the index is built leaves it older than the list.
-    const uint64_t generation = DeviceRegisters::GetRegistersGeneration();
-    std::lock_guard lock(s_mutex);
-    if (s_index && s_index->generation == generation && !s_index->list.owner_before(registers) &&
-        !registers.owner_before(s_index->list)) {
-        return s_index;
-    }
-    auto index = std::make_shared<TNameIndex>();
-    index->list = registers;
-    index->generation = generation;
-    if (registers) {
-        for (const std::shared_ptr<CRegister>& reg : std::as_const(*registers)) {
-            const std::shared_ptr<RegisterInformation> information = reg ? reg->GetInformation() : nullptr;
-            if (information) {
-                index->identifiers.insert(information->GetUniqueIdentifier().toUpper(),
-                                          information->GetUniqueIdentifier());
-            }
-        }
-    }
-    s_index = index;
-    return s_index;
 }
 
 bool UsesTextEvaluator(const Device& device)
@@ -123,12 +83,13 @@ int64_t EvaluateExpression(const Expression& expression, int64_t value)
     const QString text = expression.GetText();
     const QString trimmed = CTextExpressionEvaluator::TrimBlanks(text);
     if (!trimmed.isEmpty() && !HoldsConditionalWord(trimmed)) {
-        const std::shared_ptr<const TNameIndex> index = NameIndex(device.GetDeviceRegisters().GetRegisters());
+        const std::shared_ptr<const TRegisterIndex> index =
+            RegisterIndexOf(device.GetDeviceRegisters().GetRegisters());
         const auto evaluated =
             CExpressionParser::Cached(text)->Evaluate([&](const QString& name, long double& v) {
                 // Registers come after TRUE, FALSE and VALUE and so replace them.
-                const auto found = index->identifiers.constFind(name);
-                if (found != index->identifiers.constEnd()) {
+                const auto found = index->variables.constFind(name);
+                if (found != index->variables.constEnd()) {
                     v = static_cast<long double>(GetValue(found.value()));
                     return true;
                 }

@@ -1,6 +1,9 @@
 #include "logic/CRegisterLookup.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -57,25 +60,25 @@ QStringList Texts(const SharedList<RegisterIdentification>& list)
     return texts;
 }
 
+void UseDevice(const QList<std::shared_ptr<CRegister>>& registers)
+{
+    auto list = MakeSharedList<CRegister>();
+    list->append(registers);
+    const DeviceRegisters deviceRegisters(list, IdentificationRegisters(), CommunicationRegisters(),
+                                          ProtectionRegisters(), OpenSessionRegisters(), QString());
+    const Device device(DeviceIdentification(), About(), QString(), QString(), deviceRegisters,
+                        Communication(), AfterReadRule(), RackDimensions(), LocalModulesList(),
+                        RegisterBlockArrays(), CompatibleModules(), ModuleChannels(), RegisterFields(),
+                        MakeSharedStringList());
+    // No password is stored after a reset, so setting the device cannot fail.
+    ASSERT_EQ(CConfigurationController::SetCurrentDevice(device), CConfigurationController::kConfigOk);
+}
+
 class CRegisterLookupTest : public ::testing::Test
 {
 protected:
     void SetUp() override { CConfigurationController::ResetState(); }
     void TearDown() override { CConfigurationController::ResetState(); }
-
-    static void UseDevice(const QList<std::shared_ptr<CRegister>>& registers)
-    {
-        auto list = MakeSharedList<CRegister>();
-        list->append(registers);
-        const DeviceRegisters deviceRegisters(list, IdentificationRegisters(), CommunicationRegisters(),
-                                              ProtectionRegisters(), OpenSessionRegisters(), QString());
-        const Device device(DeviceIdentification(), About(), QString(), QString(), deviceRegisters,
-                            Communication(), AfterReadRule(), RackDimensions(), LocalModulesList(),
-                            RegisterBlockArrays(), CompatibleModules(), ModuleChannels(), RegisterFields(),
-                            MakeSharedStringList());
-        // No password is stored after a reset, so setting the device cannot fail.
-        ASSERT_EQ(CConfigurationController::SetCurrentDevice(device), CConfigurationController::kConfigOk);
-    }
 };
 
 TEST_F(CRegisterLookupTest, FindsTheVeryRegisterAndTheFirstOfRepeatedIdentifiers)
@@ -108,36 +111,150 @@ TEST_F(CRegisterLookupTest, EmptyDeviceGivesTheDefaultRegister)
     EXPECT_EQ(found, Logic::FindRegister(QString()));
 }
 
-TEST_F(CRegisterLookupTest, IndexScopeAnswersAsTheSearchDoes)
+TEST_F(CRegisterLookupTest, IndexOfAListAnswersAsAWalkOfIt)
 {
     const auto first = Physical(QStringLiteral("HR_A"), 10);
-    const auto second = Physical(QStringLiteral("HR_A"), 11);
-    const auto other = Physical(QStringLiteral("HR_B"), 12);
-    UseDevice({other, first, second});
-    const auto fallback = Logic::FindRegister(QStringLiteral("HR_NONE"));
-    const Logic::CRegisterIndexScope outer;
-    {
-        const Logic::CRegisterIndexScope inner;
-        EXPECT_EQ(Logic::FindRegister(QStringLiteral("HR_A")), first);
-    }
-    // The inner scope's end leaves the outer one's index in use.
-    EXPECT_EQ(Logic::FindRegister(QStringLiteral("HR_A")), first);
-    EXPECT_EQ(Logic::FindRegister(QStringLiteral("HR_B")), other);
-    EXPECT_EQ(Logic::FindRegister(QStringLiteral("hr_a")), fallback);
-    EXPECT_EQ(Logic::FindRegister(QStringLiteral("HR_NONE")), fallback);
-    EXPECT_EQ(Logic::FindRegister(QString()), fallback);
+    const auto lower = Physical(QStringLiteral("hr_a"), 11);
+    const auto second = Physical(QStringLiteral("HR_A"), 12);
+    auto list = MakeSharedList<CRegister>();
+    list->append({first, lower, second, std::make_shared<CRegister>(), nullptr});
+    const auto index = Logic::RegisterIndexOf(list);
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->byIdentifier.value(QStringLiteral("HR_A")), first);
+    EXPECT_EQ(index->byIdentifier.value(QStringLiteral("hr_a")), lower);
+    // Variables are upper-case names; the last register of a name gives it.
+    EXPECT_EQ(index->variables.value(QStringLiteral("HR_A")), QStringLiteral("HR_A"));
+    EXPECT_FALSE(index->variables.contains(QStringLiteral("hr_a")));
+    EXPECT_TRUE(Logic::RegisterIndexOf(nullptr)->byIdentifier.isEmpty());
 }
 
-TEST_F(CRegisterLookupTest, IndexScopeFollowsADeviceChangedOrGrownWhileItLives)
+// What is looked up after a change of the current register list, once an index was built before it.
+struct TListChangeCase
+{
+    const char* name;
+    const char* identifier;
+    // Makes the change; the register the identifier must then give, null for the default register.
+    std::shared_ptr<CRegister> (*change)();
+};
+
+DeviceRegisters CurrentDeviceRegisters()
+{
+    return CConfigurationController::GetCurrentDevice().GetDeviceRegisters();
+}
+
+const TListChangeCase kListChangeCases[] = {
+    {"DeviceReplaced", "HR_A",
+     [] {
+         auto replacing = Physical(QStringLiteral("HR_A"), 20);
+         UseDevice({replacing});
+         return replacing;
+     }},
+    {"ListGrownByHand", "HR_ADDED",
+     [] {
+         auto added = Physical(QStringLiteral("HR_ADDED"), 21);
+         CurrentDeviceRegisters().GetRegisters()->append(added);
+         return added;
+     }},
+    {"ModuleRegisterAdded", "HR_MOD",
+     [] {
+         auto module = Physical(QStringLiteral("HR_MOD"), 22);
+         CurrentDeviceRegisters().AddModuleRegisters({module});
+         return module;
+     }},
+    {"ModuleRegisterOfADeviceRegistersNameAdded", "HR_A",
+     [] {
+         const std::shared_ptr<CRegister> deviceRegister = CurrentDeviceRegisters().GetRegisters()->first();
+         CurrentDeviceRegisters().AddModuleRegisters({Physical(QStringLiteral("HR_A"), 23)});
+         return deviceRegister;
+     }},
+    {"ModuleRegistersRemoved", "HR_MOD",
+     [] {
+         DeviceRegisters registers = CurrentDeviceRegisters();
+         const auto module = Physical(QStringLiteral("HR_MOD"), 22);
+         registers.AddModuleRegisters({module});
+         EXPECT_EQ(Logic::FindRegister(QStringLiteral("HR_MOD")), module);
+         registers.RemoveModuleRegisters();
+         return std::shared_ptr<CRegister>();
+     }},
+    {"ModuleRegisterRemovedByName", "HR_MOD",
+     [] {
+         DeviceRegisters registers = CurrentDeviceRegisters();
+         const auto module = Physical(QStringLiteral("HR_MOD"), 22);
+         registers.AddModuleRegisters({module});
+         EXPECT_EQ(Logic::FindRegister(QStringLiteral("HR_MOD")), module);
+         (void)registers.RemoveModuleRegistersNamed({QStringLiteral("HR_MOD")});
+         return std::shared_ptr<CRegister>();
+     }},
+    // The list keeps its size: only the generation of the lists tells.
+    {"ModuleRegisterReplacedInPlace", "HR_MOD_2",
+     [] {
+         DeviceRegisters registers = CurrentDeviceRegisters();
+         const auto replaced = Physical(QStringLiteral("HR_MOD_1"), 22);
+         registers.AddModuleRegisters({replaced});
+         EXPECT_EQ(Logic::FindRegister(QStringLiteral("HR_MOD_1")), replaced);
+         registers.RemoveModuleRegisters();
+         auto replacing = Physical(QStringLiteral("HR_MOD_2"), 22);
+         registers.AddModuleRegisters({replacing});
+         return replacing;
+     }},
+};
+
+void PrintTo(const TListChangeCase& row, std::ostream* os) { *os << row.name; }
+
+class CRegisterLookupChangeTest : public ::testing::TestWithParam<TListChangeCase>
+{
+protected:
+    void SetUp() override { CConfigurationController::ResetState(); }
+    void TearDown() override { CConfigurationController::ResetState(); }
+};
+
+TEST_P(CRegisterLookupChangeTest, LookupFollowsTheChange)
 {
     UseDevice({Physical(QStringLiteral("HR_A"), 10)});
-    const Logic::CRegisterIndexScope index;
-    const auto added = Physical(QStringLiteral("HR_ADDED"), 11);
-    CConfigurationController::GetCurrentDevice().GetDeviceRegisters().GetRegisters()->append(added);
-    EXPECT_EQ(Logic::FindRegister(QStringLiteral("HR_ADDED")), added);
-    const auto replacing = Physical(QStringLiteral("HR_A"), 20);
-    UseDevice({replacing});
-    EXPECT_EQ(Logic::FindRegister(QStringLiteral("HR_A")), replacing);
+    const auto fallback = Logic::FindRegister(QStringLiteral("HR_NONE"));
+    const QString identifier = QString::fromLatin1(GetParam().identifier);
+    (void)Logic::FindRegister(identifier);
+    const std::shared_ptr<CRegister> expected = GetParam().change();
+    EXPECT_EQ(Logic::FindRegister(identifier), expected ? expected : fallback);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, CRegisterLookupChangeTest, ::testing::ValuesIn(kListChangeCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// Workers of two screens may look up in two lists at once: each gets the index of the list it asked
+// for, whichever list the one kept index was last built from.
+TEST_F(CRegisterLookupTest, ThreadsAskingForTwoListsEachGetTheirOwnIndex)
+{
+    constexpr int kRegisters = 300;
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 400;
+    SharedList<CRegister> lists[2] = {MakeSharedList<CRegister>(), MakeSharedList<CRegister>()};
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < kRegisters; ++i) {
+            lists[side]->append(
+                Physical(QStringLiteral("HR_%1_%2").arg(side).arg(i), static_cast<uint16_t>(i)));
+        }
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                const int side = (round + t) % 2;
+                const int i = (round * 7 + t) % kRegisters;
+                const auto index = Logic::RegisterIndexOf(lists[side]);
+                if (index->byIdentifier.size() != kRegisters ||
+                    index->byIdentifier.value(QStringLiteral("HR_%1_%2").arg(side).arg(i)) !=
+                        lists[side]->at(i)) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(CRegisterLookupTest, FindsByAddressOnlyPhysicalRegisters)

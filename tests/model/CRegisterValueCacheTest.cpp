@@ -90,6 +90,35 @@ TEST_F(CRegisterValueCacheTest, RuleListAddsEachExactTextOnce)
     EXPECT_TRUE(Cache::GetRulesChanged().isEmpty());
 }
 
+// A model conversion that fails puts every value back as it was, among thousands of identifiers.
+TEST_F(CRegisterValueCacheTest, RestoredSnapshotIsExactlyTheValuesTaken)
+{
+    for (int i = 0; i < 2000; ++i) {
+        Cache::SetReadValue(QStringLiteral("HR_%1").arg(i), i);
+    }
+    Cache::SetValue(QStringLiteral("HR_7"), 70);
+    Cache::SetValue(QString(), -1);
+    const Cache::CacheSnapshot snapshot = Cache::TakeSnapshot();
+    EXPECT_EQ(snapshot.currentValues.size(), 2001u);
+    EXPECT_EQ(snapshot.readValues.size(), 2000u);
+    EXPECT_EQ(snapshot.currentValues.begin()->first, QString());
+
+    Cache::SetReadValue(QStringLiteral("HR_7"), 700);
+    Cache::SetValue(QStringLiteral("HR_NEW"), 1);
+    Cache::SetReadValue(QStringLiteral("HR_NEW_READ"), 2);
+    Cache::RestoreSnapshot(snapshot);
+
+    EXPECT_EQ(Cache::GetValue(QStringLiteral("HR_7")), 70);
+    EXPECT_EQ(Cache::GetReadValue(QStringLiteral("HR_7")), 7);
+    EXPECT_EQ(Cache::GetValue(QStringLiteral("HR_1999")), 1999);
+    EXPECT_EQ(Cache::GetValue(QString()), -1);
+    EXPECT_EQ(Cache::GetReadValue(QString()), NoValue);
+    EXPECT_EQ(Cache::GetValue(QStringLiteral("HR_NEW")), NoValue);
+    EXPECT_EQ(Cache::GetValue(QStringLiteral("HR_NEW_READ")), NoValue);
+    EXPECT_EQ(Cache::GetReadValue(QStringLiteral("HR_NEW_READ")), NoValue);
+    EXPECT_EQ(Cache::TakeSnapshot().currentValues, snapshot.currentValues);
+}
+
 // A worker storing read values while the main thread edits and reads must never lose an entry.
 TEST_F(CRegisterValueCacheTest, ConcurrentWritersLoseNothing)
 {

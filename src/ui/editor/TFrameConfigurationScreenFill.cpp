@@ -196,7 +196,6 @@ void TFrameConfigurationScreen::btnSearchClick(int rowIndex)
 void TFrameConfigurationScreen::FillRegisterList(const SharedList<RegisterIdentification>& registers,
                                                  bool favorite)
 {
-    const CRegistersLogicController::CRegisterIndexScope index;
     setEnabled(false);
     SharedList<RegisterIdentification> list =
         favorite && currentListPage != nullptr ? currentListPage->pageRegisters : registers;

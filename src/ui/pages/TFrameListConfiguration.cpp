@@ -204,7 +204,6 @@ void TFrameListConfiguration::BuildRows(const SharedList<RegisterIdentification>
     ClearRows();
     m_rowsFavorite = favorite;
     m_rowIds.reserve(registers->size());
-    const CRegistersLogicController::CRegisterIndexScope index;
     for (const auto& entry : std::as_const(*registers)) {
         m_rowIds.append(entry->GetUniqueIdentifier());
         // What filling a row does to the value cache and the log happens for every row now, as if
@@ -256,7 +255,6 @@ void TFrameListConfiguration::MakeRowsThrough(int last)
         return;
     }
     m_making = true;
-    const CRegistersLogicController::CRegisterIndexScope index;
     // Rows added to a hidden area are laid out once when it is shown again, not once per row; but
     // hiding the area would take the focus out of a row.
     const QWidget* focus = QApplication::focusWidget();
