@@ -59,7 +59,7 @@ void TFormMain::FitToolBar()
     const int available = centralWidget() != nullptr ? centralWidget()->width() : width();
     struct TFit
     {
-        bool stacked; // picture above the caption, in the crowded bar's smaller font
+        bool stacked;            // picture above the caption, in the crowded bar's smaller font
         bool navigationCaptions; // Home, Back, Manual, Support
         bool otherCaptions;
     };
@@ -85,8 +85,9 @@ void TFormMain::FitToolBar()
                     button->style()->polish(button);
                 }
                 button->SetStacked(fit.stacked);
-                button->SetCaptionShown(kNavigation.contains(tool.panel->objectName()) ? fit.navigationCaptions
-                                                                                       : fit.otherCaptions);
+                button->SetCaptionShown(kNavigation.contains(tool.panel->objectName())
+                                            ? fit.navigationCaptions
+                                            : fit.otherCaptions);
                 tool.panel->layout()->invalidate();
                 tool.panel->updateGeometry();
             }

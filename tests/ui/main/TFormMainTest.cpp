@@ -702,8 +702,9 @@ TEST_P(TFormMainToolBarLanguageTest, EveryButtonKeepsItsWholeCaptionAtTheProgram
         // The caption, wrapped where it is drawn, fits there: no line is cut and no third line
         // falls below the button.
         const QRect area = button->TextRect();
-        const QRect needed = QFontMetrics(button->font()).boundingRect(
-            QRect(0, 0, area.width(), 10000), Qt::TextWordWrap, button->text());
+        const QRect needed =
+            QFontMetrics(button->font())
+                .boundingRect(QRect(0, 0, area.width(), 10000), Qt::TextWordWrap, button->text());
         EXPECT_LE(needed.width(), area.width()) << button->text().toStdString();
         EXPECT_LE(needed.height(), area.height()) << button->text().toStdString();
         EXPECT_LE(area.bottom(), button->height()) << button->text().toStdString();
@@ -737,7 +738,8 @@ std::string LanguageName(const ::testing::TestParamInfo<int>& row)
     return kNames[row.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TFormMainToolBarLanguageTest, ::testing::Values(0, 1, 2, 3), LanguageName);
+INSTANTIATE_TEST_SUITE_P(Languages, TFormMainToolBarLanguageTest, ::testing::Values(0, 1, 2, 3),
+                         LanguageName);
 } // namespace
 
 namespace {

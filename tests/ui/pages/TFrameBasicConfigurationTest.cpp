@@ -1,12 +1,12 @@
 // The basic page's two columns: the option-group column gives its room to the edits and combos when it
 // has no rows, also once its rows are taken away by a rebuild.
+#include "ui/pages/TFrameBasicConfiguration.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QScrollArea>
 
 #include <gtest/gtest.h>
-
-#include "ui/pages/TFrameBasicConfiguration.h"
 
 namespace {
 struct TColumnCase
