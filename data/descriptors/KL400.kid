@@ -9,8 +9,8 @@
       <CategoryInformation><Description>What is logged and how often</Description><ExpandedName>Basic</ExpandedName><UniqueIdentifier>CAT_BASIC</UniqueIdentifier></CategoryInformation>
       <Screens>
         <Screen>
-          <ScreenInformation><Description>Interval, memory and channel types</Description><ExpandedName>Basic configuration</ExpandedName><UniqueIdentifier>SCR_BASIC</UniqueIdentifier></ScreenInformation>
-          <Registers><Register>HR_LOG_INTERVAL</Register><Register>HR_LOG_MODE</Register><Register>HR_LOG_START</Register><Register>HR_AI_TYPE_CH1</Register><Register>HR_AI_TYPE_CH2</Register><Register>HR_AI_TYPE_CH3</Register><Register>HR_AI_TYPE_CH4</Register></Registers>
+          <ScreenInformation><Description>Logging interval, memory and start</Description><ExpandedName>Basic configuration</ExpandedName><UniqueIdentifier>SCR_BASIC</UniqueIdentifier></ScreenInformation>
+          <Registers><Register>HR_LOG_INTERVAL</Register><Register>HR_LOG_MODE</Register><Register>HR_LOG_START</Register></Registers>
         </Screen>
       </Screens>
     </Category>

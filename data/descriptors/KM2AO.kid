@@ -10,7 +10,7 @@
       <Screens>
         <Screen>
           <ScreenInformation><Description>Karvo KM2AO 2 Analog Outputs</Description><ExpandedName>KM2AO</ExpandedName><UniqueIdentifier>SCR_KM2AO_BASIC</UniqueIdentifier></ScreenInformation>
-          <Registers><Register>HR_AO1_SOURCE</Register><Register>HR_AO1_LOW</Register><Register>HR_AO1_HIGH</Register><Register>HR_AO1_SAFE</Register></Registers>
+          <Registers><Register>HR_AO1_SOURCE</Register><Register>HR_AO1_LOW</Register><Register>HR_AO1_HIGH</Register><Register>HR_AO1_SAFE</Register><Register>HR_AO2_SOURCE</Register><Register>HR_AO2_LOW</Register><Register>HR_AO2_HIGH</Register><Register>HR_AO2_SAFE</Register></Registers>
         </Screen>
       </Screens>
     </Category>

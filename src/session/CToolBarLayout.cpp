@@ -13,16 +13,16 @@ QStringList LeftPanels()
             QStringLiteral("pnlBtnSendKarvo"),
             QStringLiteral("pnlGap"),
             QStringLiteral("pnlBtnFirmwareUpdate"),
-            QStringLiteral("pnlBtnExportFavorite"),
             QStringLiteral("pnlBtnSendBatch"),
             QStringLiteral("pnlBtnChangeModel"),
-            QStringLiteral("pnlBtnConfigReport")};
+            QStringLiteral("pnlBtnConfigReport"),
+            QStringLiteral("pnlBtnExportFavorite")};
 }
 
 QStringList RightPanels()
 {
-    return {QStringLiteral("pnlBtnSendDevice"),      QStringLiteral("pnlBtnEditModules"),
-            QStringLiteral("pnlBtnSaveFile"),        QStringLiteral("pnlBtnRAS"),
+    return {QStringLiteral("pnlBtnRAS"),             QStringLiteral("pnlBtnEditModules"),
+            QStringLiteral("pnlBtnSendDevice"),      QStringLiteral("pnlBtnSaveFile"),
             QStringLiteral("pnlBtnRASModel"),        QStringLiteral("pnlBtnResetRAS"),
             QStringLiteral("pnlBtnSelectNewDevice"), QStringLiteral("pnlBtnLog"),
             QStringLiteral("pnlBtnApplyRAS"),        QStringLiteral("pnlBtnRestartScan"),
@@ -40,6 +40,14 @@ QStringList SwitchedPanels()
             QStringLiteral("pnlBtnRASModel"),       QStringLiteral("pnlBtnSelectNewDevice"),
             QStringLiteral("pnlBtnStatus"),         QStringLiteral("pnlBtnLog"),
             QStringLiteral("pnlBtnRestartScan"),    QStringLiteral("pnlBtnConfigReport")};
+}
+
+QStringList PageSwitchedPanels(int state)
+{
+    if (state != kStateConfiguration) {
+        return {};
+    }
+    return {QStringLiteral("pnlBtnRAS"), QStringLiteral("pnlBtnEditModules"), QStringLiteral("pnlBtnExportFavorite")};
 }
 
 Layout LayoutFor(int state, bool changeModelAvailable, int firmwareUpdateAllowed)

@@ -20,6 +20,10 @@ QStringList LeftPanels();
 QStringList RightPanels();
 /// The holder panels that the layout hides before showing those of a state.
 QStringList SwitchedPanels();
+/// The holder panels that the screen of a state shows and hides for its own pages (the configuration
+/// screen's ramp/soak, edit-modules and export buttons). They stand innermost in their groups, next to
+/// the gap between the groups, so that showing one moves no other button.
+QStringList PageSwitchedPanels(int state);
 
 struct Layout
 {

@@ -27,8 +27,16 @@ bool ApplyApplicationLook(QApplication& application)
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }
-    application.setStyleSheet(QString::fromUtf8(file.readAll()));
+    application.setStyleSheet(ResolvePictureUrls(QString::fromUtf8(file.readAll()), ImagesFolder()));
     return true;
+}
+
+QString ResolvePictureUrls(const QString& sheet, const QString& imagesFolder)
+{
+    // Qt would look for a relative picture in the working folder, not beside the program.
+    QString resolved = sheet;
+    resolved.replace(QStringLiteral("url(images/"), QStringLiteral("url(") + imagesFolder);
+    return resolved;
 }
 
 QString PicturePath(const QString& pictureName)

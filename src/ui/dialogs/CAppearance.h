@@ -14,6 +14,10 @@ QString StyleSheetPath();
 /// The pictures folder beside the program, with a trailing separator.
 QString ImagesFolder();
 
+/// The style sheet with its pictures ("url(images/...)") in the given folder, which ends in a
+/// separator.
+QString ResolvePictureUrls(const QString& sheet, const QString& imagesFolder);
+
 /// Sets the UI font and the style sheet of the application; false when the style sheet is missing
 /// (the program then runs with Qt's own look).
 bool ApplyApplicationLook(QApplication& application);

@@ -185,6 +185,9 @@ void TFrameConfigurationScreen::ReleaseBasicRows()
     basicRowPanels.clear();
     basicRowFrames.clear();
     basicRowRegisters.clear();
+    if (basicPage) {
+        basicPage->ArrangeColumns();
+    }
 }
 
 void TFrameConfigurationScreen::RefreshBasicRows()

@@ -11,6 +11,13 @@ constexpr int kToolMaxTextWidth = 132;
 constexpr int kToolHeight = 42;
 constexpr int kToolIcon = 20;
 constexpr int kToolPadding = 8;
+// Picture above the caption: the bar's 50 pixels hold a 16-pixel picture and two lines of the
+// crowded bar's font.
+constexpr int kStackedHeight = 46;
+constexpr int kStackedIcon = 16;
+constexpr int kStackedIconTop = 2;
+constexpr int kStackedPadding = 5;
+constexpr int kCaptionLines = 2;
 constexpr int kHomeIconTop = 22;
 constexpr int kHomeTextTop = 112;
 } // namespace
@@ -22,10 +29,10 @@ TCaptionButton::TCaptionButton(Shape shape, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
 }
 
-void TCaptionButton::SetMaxLines(int lines)
+void TCaptionButton::SetStacked(bool stacked)
 {
-    if (lines != m_maxLines) {
-        m_maxLines = lines;
+    if (stacked != m_stacked) {
+        m_stacked = stacked;
         updateGeometry();
         update();
     }
@@ -50,13 +57,13 @@ int TCaptionButton::TextWidth() const
         widestWord = std::max(widestWord, metrics.horizontalAdvance(word));
     }
     const int oneLine = metrics.horizontalAdvance(text());
-    if (m_maxLines <= 2 && oneLine <= kToolMaxTextWidth) {
+    if (!m_stacked && oneLine <= kToolMaxTextWidth) {
         return oneLine;
     }
-    // The narrowest width that holds the caption in the lines allowed, never less than its widest
-    // word (a caption that needs more lines anyway gets them).
-    const int height = m_maxLines * metrics.lineSpacing();
-    for (int width = std::max(widestWord, oneLine / m_maxLines); width < oneLine; width += 4) {
+    // The narrowest width that holds the caption in two lines, never less than its widest word (a
+    // caption that needs more lines anyway gets them).
+    const int height = kCaptionLines * metrics.lineSpacing();
+    for (int width = std::max(widestWord, oneLine / kCaptionLines); width < oneLine; width += 2) {
         const QRect wrapped = metrics.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, text());
         if (wrapped.height() <= height) {
             return wrapped.width();
@@ -70,14 +77,37 @@ QSize TCaptionButton::sizeHint() const
     if (m_shape == Shape::Home) {
         return {180, 170};
     }
-    const int textWidth = text().isEmpty() || !m_captionShown ? 0 : TextWidth() + kToolPadding;
-    return {kToolPadding + kToolIcon + kToolPadding + textWidth, kToolHeight};
+    const int textWidth = text().isEmpty() || !m_captionShown ? 0 : TextWidth();
+    if (m_stacked) {
+        return {std::max(textWidth, kStackedIcon) + 2 * kStackedPadding, kStackedHeight};
+    }
+    return {kToolPadding + kToolIcon + kToolPadding + (textWidth > 0 ? textWidth + kToolPadding : 0),
+            kToolHeight};
+}
+
+QRect TCaptionButton::IconRect() const
+{
+    if (m_shape == Shape::Home) {
+        const int side = iconSize().width();
+        return {(width() - side) / 2, kHomeIconTop, side, side};
+    }
+    if (m_stacked) {
+        // Alone, the picture sits in the middle of the button.
+        const int top = m_captionShown ? kStackedIconTop : (height() - kStackedIcon) / 2;
+        return {(width() - kStackedIcon) / 2, top, kStackedIcon, kStackedIcon};
+    }
+    return {kToolPadding, (height() - kToolIcon) / 2, kToolIcon, kToolIcon};
 }
 
 QRect TCaptionButton::TextRect() const
 {
     if (m_shape == Shape::Home) {
         return QRect(8, kHomeTextTop, width() - 16, height() - kHomeTextTop - 6);
+    }
+    if (m_stacked) {
+        const int top = kStackedIconTop + kStackedIcon;
+        // A pixel of slack each side: the caption was measured at its exact width.
+        return QRect(kStackedPadding - 1, top, width() - 2 * kStackedPadding + 2, height() - top);
     }
     const int left = kToolPadding + kToolIcon + kToolPadding;
     return QRect(left, 0, width() - left - kToolPadding / 2, height());
@@ -92,15 +122,13 @@ void TCaptionButton::paintEvent(QPaintEvent* /*event*/)
     option.text.clear();
     option.icon = QIcon();
     painter.drawComplexControl(QStyle::CC_ToolButton, option);
-    const int side = m_shape == Shape::Home ? iconSize().width() : kToolIcon;
-    const QRect iconRect = m_shape == Shape::Home ? QRect((width() - side) / 2, kHomeIconTop, side, side)
-                                                  : QRect(kToolPadding, (height() - side) / 2, side, side);
-    icon().paint(&painter, iconRect);
+    icon().paint(&painter, IconRect());
     if (!m_captionShown) {
         return;
     }
     painter.setPen(palette().color(QPalette::ButtonText));
-    const Qt::Alignment alignment =
-        m_shape == Shape::Home ? (Qt::AlignHCenter | Qt::AlignTop) : (Qt::AlignLeft | Qt::AlignVCenter);
+    const Qt::Alignment alignment = m_shape == Shape::Home ? (Qt::AlignHCenter | Qt::AlignTop)
+                                    : m_stacked            ? (Qt::AlignHCenter | Qt::AlignVCenter)
+                                                           : (Qt::AlignLeft | Qt::AlignVCenter);
     painter.drawText(TextRect(), static_cast<int>(alignment) | Qt::TextWordWrap, text());
 }

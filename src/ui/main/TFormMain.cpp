@@ -2,6 +2,8 @@
 
 #include "ui/main/TFormMain.h"
 
+#include <utility>
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QEvent>
@@ -295,7 +297,7 @@ TFormMain::ToolButton TFormMain::AddToolButton(const QString& panelName, const Q
     tool.panel->setObjectName(panelName);
     tool.panel->setProperty("toolHolder", true);
     auto* layout = new QHBoxLayout(tool.panel);
-    layout->setContentsMargins(1, 3, 1, 3);
+    layout->setContentsMargins(1, 2, 1, 2);
     if (!buttonName.isEmpty()) {
         tool.button = new TCaptionButton(TCaptionButton::Shape::Tool, tool.panel);
         tool.button->setObjectName(buttonName);
@@ -372,28 +374,43 @@ void TFormMain::BuildScreenLayout(QWidget* page)
         bar->addWidget(tool.panel);
         return tool.button;
     };
-    btnHome = add(QStringLiteral("pnlBtnHome"));
-    btnBack = add(QStringLiteral("pnlBtnBack"));
-    btnManual = add(QStringLiteral("pnlBtnManual"));
-    btnSendKarvo = add(QStringLiteral("pnlBtnSendKarvo"));
-    add(QStringLiteral("pnlGap"));
-    btnFirmwareUpdate = add(QStringLiteral("pnlBtnFirmwareUpdate"));
-    btnExportFavorite = add(QStringLiteral("pnlBtnExportFavorite"));
-    btnSendBatch = add(QStringLiteral("pnlBtnSendBatch"));
-    btnChangeModel = add(QStringLiteral("pnlBtnChangeModel"));
-    btnConfigReport = add(QStringLiteral("pnlBtnConfigReport"));
+    const std::pair<const char*, QToolButton**> kMembers[] = {
+        {"pnlBtnHome", &btnHome},
+        {"pnlBtnBack", &btnBack},
+        {"pnlBtnManual", &btnManual},
+        {"pnlBtnSendKarvo", &btnSendKarvo},
+        {"pnlBtnFirmwareUpdate", &btnFirmwareUpdate},
+        {"pnlBtnExportFavorite", &btnExportFavorite},
+        {"pnlBtnSendBatch", &btnSendBatch},
+        {"pnlBtnChangeModel", &btnChangeModel},
+        {"pnlBtnConfigReport", &btnConfigReport},
+        {"pnlBtnSendDevice", &btnSendDevice},
+        {"pnlBtnEditModules", &btnEditModules},
+        {"pnlBtnSaveFile", &btnSaveFile},
+        {"pnlBtnRAS", &btnRAS},
+        {"pnlBtnRASModel", &btnRASModel},
+        {"pnlBtnResetRAS", &btnResetRAS},
+        {"pnlBtnSelectNewDevice", &btnSelectNewDevice},
+        {"pnlBtnLog", &btnLog},
+        {"pnlBtnApplyRAS", &btnApplyRAS},
+        {"pnlBtnRestartScan", &btnRestartScan},
+        {"pnlBtnStatus", &btnStatus},
+    };
+    const auto place = [&add, &kMembers](const QString& panelName) {
+        QToolButton* button = add(panelName);
+        for (const auto& [name, member] : kMembers) {
+            if (panelName == QLatin1String(name)) {
+                *member = button;
+            }
+        }
+    };
+    for (const QString& panelName : CToolBarLayout::LeftPanels()) {
+        place(panelName);
+    }
     bar->addStretch(1);
-    btnSendDevice = add(QStringLiteral("pnlBtnSendDevice"));
-    btnEditModules = add(QStringLiteral("pnlBtnEditModules"));
-    btnSaveFile = add(QStringLiteral("pnlBtnSaveFile"));
-    btnRAS = add(QStringLiteral("pnlBtnRAS"));
-    btnRASModel = add(QStringLiteral("pnlBtnRASModel"));
-    btnResetRAS = add(QStringLiteral("pnlBtnResetRAS"));
-    btnSelectNewDevice = add(QStringLiteral("pnlBtnSelectNewDevice"));
-    btnLog = add(QStringLiteral("pnlBtnLog"));
-    btnApplyRAS = add(QStringLiteral("pnlBtnApplyRAS"));
-    btnRestartScan = add(QStringLiteral("pnlBtnRestartScan"));
-    btnStatus = add(QStringLiteral("pnlBtnStatus"));
+    for (const QString& panelName : CToolBarLayout::RightPanels()) {
+        place(panelName);
+    }
     layout->addWidget(pnlButtons);
 
     ResetButtonPictures();

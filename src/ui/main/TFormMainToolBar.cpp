@@ -1,5 +1,7 @@
 // The main window's tool bar: which buttons each screen state shows, and the tool-bar actions.
 
+#include <algorithm>
+
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
@@ -57,36 +59,46 @@ void TFormMain::FitToolBar()
     const int available = centralWidget() != nullptr ? centralWidget()->width() : width();
     struct TFit
     {
-        int lines;
-        bool compact;
+        bool stacked;            // picture above the caption, in the crowded bar's smaller font
         bool navigationCaptions; // Home, Back, Manual, Support
         bool otherCaptions;
     };
-    // Roomiest first: captions on up to two lines, then on three in a smaller font, then the
-    // navigation buttons as pictures, then every button as a picture (captions become tool tips).
+    // Roomiest first: picture beside a caption of up to two lines, then picture above it; only a
+    // window narrower than the program's own size loses captions, the navigation buttons' first.
     static const QStringList kNavigation = {QStringLiteral("pnlBtnHome"), QStringLiteral("pnlBtnBack"),
                                             QStringLiteral("pnlBtnManual"),
                                             QStringLiteral("pnlBtnSendKarvo")};
-    for (const TFit fit : {TFit{2, false, true, true}, TFit{3, true, true, true}, TFit{3, true, false, true},
-                           TFit{3, true, false, false}}) {
+    // The buttons a screen switches for its pages count as shown, so that the bar keeps one
+    // arrangement while the user moves between the pages.
+    const QStringList reserved = CToolBarLayout::PageSwitchedPanels(screenState);
+    const auto* bar = static_cast<QBoxLayout*>(pnlButtons->layout());
+    for (const TFit fit : {TFit{false, true, true}, TFit{true, true, true}, TFit{true, false, true},
+                           TFit{true, false, false}}) {
+        int needed = bar->contentsMargins().left() + bar->contentsMargins().right();
+        int counted = 0;
         for (const ToolButton& tool : m_toolButtons) {
             auto* button = qobject_cast<TCaptionButton*>(tool.button);
-            if (button == nullptr) {
-                continue;
+            if (button != nullptr) {
+                if (button->property("compact").toBool() != fit.stacked) {
+                    button->setProperty("compact", fit.stacked);
+                    button->style()->unpolish(button);
+                    button->style()->polish(button);
+                }
+                button->SetStacked(fit.stacked);
+                button->SetCaptionShown(kNavigation.contains(tool.panel->objectName())
+                                            ? fit.navigationCaptions
+                                            : fit.otherCaptions);
+                tool.panel->layout()->invalidate();
+                tool.panel->updateGeometry();
             }
-            if (button->property("compact").toBool() != fit.compact) {
-                button->setProperty("compact", fit.compact);
-                button->style()->unpolish(button);
-                button->style()->polish(button);
+            if (!tool.panel->isHidden() || reserved.contains(tool.panel->objectName())) {
+                needed += tool.panel->sizeHint().width();
+                ++counted;
             }
-            button->SetMaxLines(fit.lines);
-            button->SetCaptionShown(kNavigation.contains(tool.panel->objectName()) ? fit.navigationCaptions
-                                                                                   : fit.otherCaptions);
-            tool.panel->layout()->invalidate();
-            tool.panel->updateGeometry();
         }
         pnlButtons->layout()->invalidate();
-        if (pnlButtons->layout()->sizeHint().width() <= available) {
+        needed += std::max(0, counted - 1) * bar->spacing();
+        if (needed <= available) {
             return;
         }
     }

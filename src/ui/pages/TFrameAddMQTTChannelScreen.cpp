@@ -121,11 +121,10 @@ void TFrameAddMQTTChannelScreen::BuildControls()
     pnlTitle = new QLabel(this);
     pnlTitle->setObjectName(QStringLiteral("pnlTitle"));
     pnlTitle->setAlignment(Qt::AlignCenter);
+    // The application's font is pixel-sized: the style sheet scales the title.
+    pnlTitle->setProperty("largeTitle", true);
     QFont bold = pnlTitle->font();
     bold.setBold(true);
-    QFont title = bold;
-    title.setPointSizeF(title.pointSizeF() * 1.3);
-    pnlTitle->setFont(title);
     layout->addWidget(pnlTitle);
 
     lblTag = new QLabel(QStringLiteral("TAG"), this);

@@ -77,10 +77,8 @@ void TFrameAddProgramScreen::BuildControls()
     lblTitle = new QLabel(Upper(Text(kTextTitle)), this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setAlignment(Qt::AlignCenter);
-    QFont titleFont = lblTitle->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    lblTitle->setFont(titleFont);
+    // The application's font is pixel-sized: the style sheet scales the title.
+    lblTitle->setProperty("largeTitle", true);
     layout->addWidget(lblTitle);
 
     auto* nameGroup = new QGroupBox(Upper(Text(kTextName)), this);
@@ -94,7 +92,7 @@ void TFrameAddProgramScreen::BuildControls()
 
     auto* stepsCaption = new QLabel(CTranslationController::GetText(kTextSteps), this);
     stepsCaption->setObjectName(QStringLiteral("lblSteps"));
-    stepsCaption->setFont(titleFont);
+    stepsCaption->setProperty("largeTitle", true);
     stepsCaption->setAlignment(Qt::AlignCenter);
     layout->addWidget(stepsCaption);
 
@@ -125,7 +123,7 @@ void TFrameAddProgramScreen::BuildControls()
     lblStep = new QLabel(pnlStepEditor);
     lblStep->setObjectName(QStringLiteral("lblStep"));
     lblStep->setAlignment(Qt::AlignCenter);
-    lblStep->setFont(titleFont);
+    lblStep->setProperty("largeTitle", true);
     editorLayout->addWidget(lblStep);
     auto* fields = new QFormLayout();
     fields->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);

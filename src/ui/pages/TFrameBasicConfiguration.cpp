@@ -17,14 +17,16 @@ TFrameBasicConfiguration::TFrameBasicConfiguration(QWidget* owner)
     : QFrame(owner)
 {
     setObjectName(QStringLiteral("TFrameBasicConfiguration"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    m_columns = new QHBoxLayout(this);
+    m_columns->setContentsMargins(0, 0, 0, 0);
+    m_columns->setSpacing(0);
     pnlLeft = MakeColumn(QStringLiteral("pnlLeft"), m_leftRows);
     pnlRight = MakeColumn(QStringLiteral("pnlRight"), m_rightRows);
     pnlRight->setFixedWidth(kRightColumnWidth + pnlRight->verticalScrollBar()->sizeHint().width());
-    layout->addWidget(pnlLeft, 1);
-    layout->addWidget(pnlRight);
+    m_columns->addWidget(pnlLeft, 1);
+    m_columns->addWidget(pnlRight);
+    // Takes the room of a hidden option-group column.
+    m_columns->addStretch(0);
 }
 
 QScrollArea* TFrameBasicConfiguration::MakeColumn(const QString& name, QVBoxLayout*& rows)
@@ -61,12 +63,34 @@ TFrameBasicConfiguration::TApplyResult TFrameBasicConfiguration::ApplyValue(cons
 
 void TFrameBasicConfiguration::AddLeftRow(QWidget* panel)
 {
-    m_leftRows->insertWidget(m_leftRows->count() - 1, panel);
+    panel->setMaximumWidth(kOptionRowWidth);
+    m_leftRows->insertWidget(m_leftRows->count() - 1, panel, 0, Qt::AlignLeft);
+    ArrangeColumns();
 }
 
 void TFrameBasicConfiguration::AddRightRow(QWidget* panel)
 {
     m_rightRows->insertWidget(m_rightRows->count() - 1, panel);
+    ArrangeColumns();
+}
+
+bool TFrameBasicConfiguration::HasRows(const QVBoxLayout* rows)
+{
+    for (int i = 0; i < rows->count(); ++i) {
+        const QWidget* row = rows->itemAt(i)->widget();
+        // A row taken away is hidden on purpose; one not shown yet only waits for its page.
+        if (row != nullptr && !(row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TFrameBasicConfiguration::ArrangeColumns()
+{
+    const bool leftShown = HasRows(m_leftRows) || !HasRows(m_rightRows);
+    pnlLeft->setVisible(leftShown);
+    m_columns->setStretch(m_columns->count() - 1, leftShown ? 0 : 1);
 }
 
 void TFrameBasicConfiguration::pnlLeftMouseWheel(int notches)

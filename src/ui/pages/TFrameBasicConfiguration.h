@@ -10,6 +10,7 @@
 
 #include "model/InterfaceScreen.h"
 
+class QHBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
 class TConfigurationPagesHost;
@@ -28,6 +29,8 @@ public:
     };
 
     static constexpr int kRightColumnWidth = 500;
+    /// An option group keeps its designed width, so that its centred heading stands over its options.
+    static constexpr int kOptionRowWidth = 420;
     static constexpr int kWheelStep = 5;
 
     explicit TFrameBasicConfiguration(QWidget* owner);
@@ -39,6 +42,9 @@ public:
     /// Puts a row panel at the bottom of a column.
     void AddLeftRow(QWidget* panel);
     void AddRightRow(QWidget* panel);
+    /// Shows the option-group column only when it has rows or the other column has none: a page of
+    /// edits and combos alone starts at the left edge. The rows added or hidden call it.
+    void ArrangeColumns();
 
     void pnlLeftMouseWheel(int notches);
     void pnlRightMouseWheel(int notches);
@@ -53,8 +59,10 @@ protected:
 
 private:
     QScrollArea* MakeColumn(const QString& name, QVBoxLayout*& rows);
+    static bool HasRows(const QVBoxLayout* rows);
 
     TConfigurationPagesHost* configurationScreen = nullptr;
     QVBoxLayout* m_leftRows = nullptr;
     QVBoxLayout* m_rightRows = nullptr;
+    QHBoxLayout* m_columns = nullptr;
 };

@@ -33,6 +33,7 @@ constexpr int kTextEdit = 2004;
 constexpr int kMnemonicWidth = 110;
 constexpr int kValueWidth = 220;
 constexpr int kRightWidth = 200;
+constexpr int kRightMargin = 8;
 const QString kMqttChannels = QStringLiteral("MQTTCHANNELS");
 
 QLabel* AddHeader(QWidget* parent, QHBoxLayout* layout, const QString& name, const QString& text, int width)
@@ -117,9 +118,10 @@ TFrameListConfiguration::TFrameListConfiguration(QWidget* owner, int deviceFamil
 
     pnlRight = new QFrame(this);
     pnlRight->setObjectName(QStringLiteral("pnlRight"));
-    pnlRight->setFixedWidth(kRightWidth);
+    // A margin on the window's side, so that the tiles' right edges show.
+    pnlRight->setFixedWidth(kRightWidth + kRightMargin);
     auto* right = new QVBoxLayout(pnlRight);
-    right->setContentsMargins(0, 0, 0, 0);
+    right->setContentsMargins(0, 0, kRightMargin, 0);
     pnlModules = new QFrame(pnlRight);
     pnlModules->setObjectName(QStringLiteral("pnlModules"));
     pnlModules->hide();

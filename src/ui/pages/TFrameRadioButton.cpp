@@ -31,9 +31,10 @@ TFrameRadioButton::TFrameRadioButton(QWidget* owner, std::shared_ptr<RegisterIde
     Options = new QFrame(pnlMain);
     Options->setObjectName(QStringLiteral("Options"));
     m_optionsLayout = new QVBoxLayout(Options);
-    m_optionsLayout->setContentsMargins(20, 0, 0, 0);
+    m_optionsLayout->setContentsMargins(0, 0, 0, 0);
     m_optionsLayout->setSpacing(0);
-    layout->addWidget(Options);
+    // The options stand as one block under the centred heading.
+    layout->addWidget(Options, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     m_group = new QButtonGroup(this);
     connect(m_group, &QButtonGroup::idClicked, this, &TFrameRadioButton::OptionsClick);

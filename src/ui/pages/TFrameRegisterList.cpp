@@ -8,6 +8,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPalette>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -93,8 +94,13 @@ TFrameRegisterList::TFrameRegisterList(QWidget* ownerPage, bool hasOptions_, int
     pnlCbb = new QLabel(cbbTeste);
     pnlCbb->setObjectName(QStringLiteral("pnlCbb"));
     pnlCbb->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // It covers the combo's own text, which must not show through.
+    // It covers the combo's own text, which must not show through, in the combo's white face: the
+    // style sheet does not reach a label inside a combo box.
     pnlCbb->setAutoFillBackground(true);
+    QPalette face = pnlCbb->palette();
+    face.setColor(QPalette::Window, Qt::white);
+    pnlCbb->setPalette(face);
+    pnlCbb->setIndent(6);
     btnSearch = new QPushButton(QStringLiteral("…"), pnlValue);
     btnSearch->setObjectName(QStringLiteral("btnSearch"));
     btnSearch->setProperty("tag", tag);
@@ -417,5 +423,6 @@ void TFrameRegisterList::PasteWithinTypingLimit(const QString& text)
 void TFrameRegisterList::LayOutValue()
 {
     // The chosen option's text lies over the combo's text area, leaving its arrow free.
-    pnlCbb->setGeometry(2, 1, std::max(0, cbbTeste->width() - 24), cbbTeste->height() - 2);
+    // The arrow area is the style sheet's 24 pixels and its one-pixel edge.
+    pnlCbb->setGeometry(1, 1, std::max(0, cbbTeste->width() - 27), cbbTeste->height() - 2);
 }

@@ -156,14 +156,8 @@ void TFrameFirmwareUpdate::BuildForm()
     layout->setContentsMargins(16, 12, 16, 12);
     pnlTitle = new QLabel(QStringLiteral("ATUALIZAÇÃO DE FIRMWARE"), this);
     pnlTitle->setObjectName(QStringLiteral("pnlTitle"));
-    QFont titleFont = pnlTitle->font();
-    titleFont.setBold(true);
-    if (titleFont.pointSizeF() > 0) {
-        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    } else if (titleFont.pixelSize() > 0) {
-        titleFont.setPixelSize(titleFont.pixelSize() * 13 / 10);
-    }
-    pnlTitle->setFont(titleFont);
+    // The application's font is pixel-sized and the style sheet's size wins over a set font.
+    pnlTitle->setProperty("largeTitle", true);
     layout->addWidget(pnlTitle);
 
     auto* middle = new QHBoxLayout();

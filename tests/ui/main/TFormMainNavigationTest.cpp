@@ -105,8 +105,8 @@ const TNavigationCase kNavigationCases[] = {
      4,
      0,
      "TFrameConfigurationScreen",
-     "pnlBtnHome pnlBtnBack pnlBtnManual pnlBtnSendKarvo pnlBtnSendBatch pnlBtnConfigReport pnlBtnSendDevice "
-     "pnlBtnSaveFile pnlBtnRAS"},
+     "pnlBtnHome pnlBtnBack pnlBtnManual pnlBtnSendKarvo pnlBtnSendBatch pnlBtnConfigReport pnlBtnRAS "
+     "pnlBtnSendDevice pnlBtnSaveFile"},
     {"BackFromRampSoak",
      {Step::CreateConfiguration, Step::ShowConfiguration, Step::RAS, Step::Back},
      4,
@@ -125,8 +125,8 @@ const TNavigationCase kNavigationCases[] = {
      4,
      0,
      "TFrameConfigurationScreen",
-     "pnlBtnHome pnlBtnBack pnlBtnManual pnlBtnSendKarvo pnlBtnSendBatch pnlBtnConfigReport pnlBtnSendDevice "
-     "pnlBtnSaveFile pnlBtnRAS"},
+     "pnlBtnHome pnlBtnBack pnlBtnManual pnlBtnSendKarvo pnlBtnSendBatch pnlBtnConfigReport pnlBtnRAS "
+     "pnlBtnSendDevice pnlBtnSaveFile"},
     {"BackFromRealRampSoak",
      {Step::CreateConfiguration, Step::ShowConfiguration, Step::RealRAS, Step::Back},
      4,
@@ -140,8 +140,8 @@ const TNavigationCase kNavigationCases[] = {
      4,
      0,
      "TFrameConfigurationScreen",
-     "pnlBtnHome pnlBtnBack pnlBtnManual pnlBtnSendKarvo pnlBtnSendBatch pnlBtnConfigReport pnlBtnSendDevice "
-     "pnlBtnSaveFile pnlBtnRAS"},
+     "pnlBtnHome pnlBtnBack pnlBtnManual pnlBtnSendKarvo pnlBtnSendBatch pnlBtnConfigReport pnlBtnRAS "
+     "pnlBtnSendDevice pnlBtnSaveFile"},
     {"Monitoring",
      {Step::Diagnostic, Step::ShowMonitoring},
      6,

@@ -2,15 +2,18 @@
 // the log, the overlay, captions, hover feedback and closing.
 
 #include <thread>
+#include <utility>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMap>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextStream>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
+#include <QtGui/QFontMetrics>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -32,6 +35,7 @@
 #include "support/UpdateServer.h"
 #include "ui/dialogs/TDialog.h"
 #include "ui/dialogs/TFormLog.h"
+#include "ui/main/TCaptionButton.h"
 #include "ui/main/TFormMainPanels.h"
 
 namespace {
@@ -638,6 +642,107 @@ TEST_F(TFormMainTest, CrowdedToolBarKeepsEveryButtonWhole)
         EXPECT_LE(right, form.width()) << "at width " << width;
     }
 }
+
+// The configuration screen with every button it can show: the shipped captions of each language.
+class TFormMainToolBarLanguageTest : public MainWindowFixture, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        QFile styleSheet(QStringLiteral(ORVALIS_BIN_DIR "/orvalis.qss"));
+        ASSERT_TRUE(styleSheet.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+        WritePreference(QStringLiteral("LANGUAGE"), GetParam());
+    }
+    void TearDown() override
+    {
+        CTranslationController::ClearTranslations();
+        qApp->setStyleSheet(QString());
+        MainWindowFixture::TearDown();
+    }
+
+    TFormMain& ConfigurationWindow()
+    {
+        TFormMain& form = Form();
+        form.TranslateCaptions();
+        form.SetChangeModelAvailable(true);
+        form.HostConfigurationScreen(new TFirmwareFrame(QStringLiteral("TFrameConfigurationScreen")));
+        form.resize(TFormMain::kClientWidth, TFormMain::kClientHeight);
+        QCoreApplication::processEvents();
+        return form;
+    }
+
+    static QMap<QString, QRect> Geometries(TFormMain& form)
+    {
+        QCoreApplication::processEvents();
+        QMap<QString, QRect> geometries;
+        for (const QString& name : form.VisibleToolBarPanels()) {
+            geometries.insert(name, form.findChild<QWidget*>(name)->geometry());
+        }
+        return geometries;
+    }
+};
+
+TEST_P(TFormMainToolBarLanguageTest, EveryButtonKeepsItsWholeCaptionAtTheProgramsSize)
+{
+    TFormMain& form = ConfigurationWindow();
+    for (const char* panel : {"pnlBtnExportFavorite", "pnlBtnEditModules", "pnlBtnRAS"}) {
+        form.SetToolBarPanelVisible(QLatin1String(panel), true);
+    }
+    QCoreApplication::processEvents();
+    const QStringList shown = form.VisibleToolBarPanels();
+    ASSERT_EQ(shown.size(), 13);
+    int right = -1;
+    for (const QString& name : shown) {
+        auto* panel = form.findChild<QWidget*>(name);
+        auto* button = panel->findChild<TCaptionButton*>();
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        EXPECT_TRUE(button->IsCaptionShown()) << name.toStdString();
+        EXPECT_GT(panel->x(), right) << name.toStdString();
+        right = panel->geometry().right();
+        // The caption, wrapped where it is drawn, fits there: no line is cut and no third line
+        // falls below the button.
+        const QRect area = button->TextRect();
+        const QRect needed =
+            QFontMetrics(button->font())
+                .boundingRect(QRect(0, 0, area.width(), 10000), Qt::TextWordWrap, button->text());
+        EXPECT_LE(needed.width(), area.width()) << button->text().toStdString();
+        EXPECT_LE(needed.height(), area.height()) << button->text().toStdString();
+        EXPECT_LE(area.bottom(), button->height()) << button->text().toStdString();
+    }
+    EXPECT_LE(right, form.width());
+}
+
+TEST_P(TFormMainToolBarLanguageTest, PagesSwitchingTheirButtonsMoveNoOtherButton)
+{
+    TFormMain& form = ConfigurationWindow();
+    form.SetToolBarPanelVisible(QStringLiteral("pnlBtnEditModules"), true);
+    const QMap<QString, QRect> before = Geometries(form);
+    // As the pages do it: the ramp/soak button on one page and not the next, the export button on
+    // the favourites page, which hides the other two.
+    for (const auto& [panel, visible] :
+         {std::pair{"pnlBtnRAS", true}, std::pair{"pnlBtnRAS", false}, std::pair{"pnlBtnEditModules", false},
+          std::pair{"pnlBtnExportFavorite", true}}) {
+        form.SetToolBarPanelVisible(QLatin1String(panel), visible);
+        const QMap<QString, QRect> after = Geometries(form);
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (after.contains(it.key()) && it.key() != QLatin1String("pnlBtnEditModules")) {
+                EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString() << " after " << panel;
+            }
+        }
+    }
+}
+
+std::string LanguageName(const ::testing::TestParamInfo<int>& row)
+{
+    static const char* const kNames[] = {"Portuguese", "English", "Spanish", "French"};
+    return kNames[row.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TFormMainToolBarLanguageTest, ::testing::Values(0, 1, 2, 3),
+                         LanguageName);
 } // namespace
 
 namespace {

@@ -3,8 +3,11 @@
 #include "ui/pages/TFrameAddMQTTChannelScreen.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QEnterEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -372,4 +375,18 @@ TEST_F(TFrameAddMQTTChannelScreenTest, TheAddButtonOpensANewChannelOnlyBelowTheM
     // An index past the end is no channel.
     list.SetMqttChannel(6, channel);
     EXPECT_EQ(list.ChannelCount(), 4);
+}
+
+TEST_F(TFrameAddMQTTChannelScreenTest, TitleIsLargerThanTheBodyUnderTheProgramsLook)
+{
+    // The program's font is pixel-sized; a title scaled by points would keep the body's size.
+    QFile sheet(QStringLiteral(ORVALIS_BIN_DIR "/orvalis.qss"));
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    TFrameAddMQTTChannelScreen editor(nullptr, properties);
+    editor.show();
+    QCoreApplication::processEvents();
+    const int body = editor.lblTag->fontInfo().pixelSize();
+    EXPECT_GE(editor.pnlTitle->fontInfo().pixelSize(), body * 13 / 10) << body;
 }

@@ -2,7 +2,10 @@
 // steps, and that nothing reaches the value cache before the owner takes the program.
 #include "ui/pages/TFrameAddProgramScreen.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -316,4 +319,19 @@ TEST_F(TFrameAddProgramScreenTest, ATimeFieldShowsTheStepsSecondsWithinItsLength
     int64_t seconds = 0;
     ASSERT_TRUE(CTimePrograms::SecondsOfTimeText(editor.StepRecords()[1].Time, seconds));
     EXPECT_EQ(seconds, 20);
+}
+
+TEST_F(TFrameAddProgramScreenTest, TitlesAreLargerThanTheBodyUnderTheProgramsLook)
+{
+    // The program's font is pixel-sized; a title scaled by points would keep the body's size.
+    QFile sheet(QStringLiteral(ORVALIS_BIN_DIR "/orvalis.qss"));
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    TFrameAddProgramScreen editor(nullptr, QStringLiteral("Bake"), steps);
+    editor.show();
+    QCoreApplication::processEvents();
+    const int body = editor.edtName->fontInfo().pixelSize();
+    EXPECT_GE(editor.lblTitle->fontInfo().pixelSize(), body * 13 / 10) << body;
+    EXPECT_TRUE(editor.lblTitle->fontInfo().bold());
 }
