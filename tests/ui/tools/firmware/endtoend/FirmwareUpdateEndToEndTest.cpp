@@ -96,6 +96,7 @@ protected:
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(text);
         out.close();
+        QFile::remove(target + QStringLiteral("/Q40M12.kid")); // written by an earlier repeat
         ASSERT_TRUE(QFile::copy(QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS "/Q40M12.kid"),
                                 target + QStringLiteral("/Q40M12.kid")));
     }
