@@ -8,6 +8,7 @@
 
 #include "firmware/BremitLibraryCommon.h"
 #include "firmware/DeviceTable.h"
+#include "firmware/FirmwareFile.h"
 #include "firmware/HardDrvHID.h"
 #include "firmware/HardDrvSerial.h"
 #include "firmware/TBremit.h"
@@ -32,6 +33,15 @@ TDeviceContext Context() { return s_library.Context(); }
 
 /// The device of the open session; null without one.
 TDevice* SessionDevice() { return s_session != nullptr ? s_device.get() : nullptr; }
+
+/// The result of a step; a failed one releases the session's port.
+bool StepResult(bool ok)
+{
+    if (!ok && s_device != nullptr) {
+        s_device->ReleasePort();
+    }
+    return ok;
+}
 
 void FreeSession()
 {
@@ -170,7 +180,8 @@ uint8_t Open(const char* firmwarePath, uint8_t /*unused*/, int16_t deviceId, con
     if (s_session == nullptr) {
         s_session = std::make_unique<TBremit>(s_commPort, Context());
     }
-    const QString path = firmwarePath != nullptr ? QString::fromUtf8(firmwarePath) : QString();
+    // Names are 8-bit texts: a name that is not UTF-8 is opened by its bytes.
+    const QString path = FirmwareFile::PathFromNative(firmwarePath);
     s_session->Open(path, static_cast<uint16_t>(deviceId), s_device);
     s_lastError = s_device != nullptr ? s_device->GetError() : s_session->GetError();
     if (s_lastError == BREMIT_ERROR_NONE) {
@@ -223,7 +234,7 @@ bool IsValidFirmwareFile(int16_t deviceId)
 bool EnterBootloaderMode(uint32_t a, uint32_t b)
 {
     TDevice* device = SessionDevice();
-    return device != nullptr && device->EnterBootloaderMode(a, b);
+    return device != nullptr && StepResult(device->EnterBootloaderMode(a, b));
 }
 
 bool SelectDevice(uint16_t vendorId, uint16_t productId, uint16_t bootloaderId)
@@ -236,43 +247,43 @@ bool SelectDevice(uint16_t vendorId, uint16_t productId, uint16_t bootloaderId)
         s_library.Hid()->SetSelection(vendorId, productId,
                                       bootloaderId); // BremitRead and BremitWrite go there too
     }
-    return device->SelectDevice(vendorId, productId, bootloaderId);
+    return StepResult(device->SelectDevice(vendorId, productId, bootloaderId));
 }
 
 bool InitBootloaderMode(uint8_t skipVersion)
 {
     TDevice* device = SessionDevice();
-    return device != nullptr && device->InitBootloaderMode(skipVersion);
+    return device != nullptr && StepResult(device->InitBootloaderMode(skipVersion));
 }
 
 bool EraseMemory()
 {
     TDevice* device = SessionDevice();
-    return device != nullptr && device->EraseMemory();
+    return device != nullptr && StepResult(device->EraseMemory());
 }
 
 bool WriteMemory()
 {
     TDevice* device = SessionDevice();
-    return device != nullptr && device->WriteMemory();
+    return device != nullptr && StepResult(device->WriteMemory());
 }
 
 bool WriteProgramSize(uint32_t value)
 {
     TDevice* device = SessionDevice();
-    return device != nullptr && device->WriteProgramSize(value);
+    return device != nullptr && StepResult(device->WriteProgramSize(value));
 }
 
 bool EnterAppMode(uint32_t a, uint32_t b)
 {
     TDevice* device = SessionDevice();
-    return device != nullptr && device->EnterAppMode(a, b);
+    return device != nullptr && StepResult(device->EnterAppMode(a, b));
 }
 
 bool VerifyFirmwareUpdate()
 {
     TDevice* device = SessionDevice();
-    return device != nullptr && device->VerifyFirmwareUpdate();
+    return device != nullptr && StepResult(device->VerifyFirmwareUpdate());
 }
 
 uint32_t GetSerialNumber()
@@ -290,7 +301,7 @@ bool SetSerialNumber(uint32_t serialNumber)
 bool WriteSecondMemory()
 {
     TDevice* device = SessionDevice();
-    return device != nullptr && device->WriteSecondMemory();
+    return device != nullptr && StepResult(device->WriteSecondMemory());
 }
 
 uint8_t GetUpdateStepIndex()

@@ -65,6 +65,72 @@ uint16_t Crc16(const char* data, qsizetype size, uint16_t crc)
 
 uint16_t Crc16(const QByteArray& data) { return Crc16(data.constData(), data.size()); }
 
+QString PathFromNative(const char* path)
+{
+    if (path == nullptr) {
+        return {};
+    }
+    const QByteArray bytes(path);
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<uint8_t>(bytes.at(i));
+        // The length of a well-formed UTF-8 sequence starting here, 0 when none does.
+        qsizetype length = 0;
+        if (lead < 0x80) {
+            length = 1;
+        } else if (lead >= 0xC2 && lead <= 0xF4) {
+            length = lead < 0xE0 ? 2 : (lead < 0xF0 ? 3 : 4);
+        }
+        if (length > 1 && i + length <= bytes.size()) {
+            const QByteArray sequence = bytes.mid(i, length);
+            const QString decoded = QString::fromUtf8(sequence);
+            // Overlong forms, surrogates and stray continuation bytes do not encode back to the same bytes.
+            if (decoded.toUtf8() != sequence || decoded.contains(QChar::ReplacementCharacter)) {
+                length = 0;
+            } else {
+                text += decoded;
+                i += length;
+                continue;
+            }
+        }
+        if (length == 1) {
+            text += QChar(lead);
+            ++i;
+            continue;
+        }
+        text += QChar(static_cast<char16_t>(0xDC00 + lead));
+        ++i;
+    }
+    return text;
+}
+
+QByteArray NativePath(const QString& path)
+{
+    QByteArray bytes;
+    bytes.reserve(path.size());
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= path.size(); ++i) {
+        const bool kept = i < path.size() && path.at(i).unicode() >= 0xDC80 &&
+                          path.at(i).unicode() <= 0xDCFF && (i == 0 || !path.at(i - 1).isHighSurrogate());
+        if (i == path.size() || kept) {
+            bytes += path.mid(start, i - start).toUtf8();
+            if (kept) {
+                bytes += static_cast<char>(path.at(i).unicode() - 0xDC00);
+            }
+            start = i + 1;
+        }
+    }
+    return bytes;
+}
+
+qint64 FileSize(const QString& path)
+{
+    struct stat info = {};
+    return ::stat(NativePath(path).constData(), &info) == 0 ? static_cast<qint64>(info.st_size) : -1;
+}
+
 int ReadFile(const QString& path, const char* suffix, qint64 limit, QByteArray* bytes)
 {
     bytes->clear();
@@ -74,7 +140,7 @@ int ReadFile(const QString& path, const char* suffix, qint64 limit, QByteArray* 
     // Only a regular file is read: opening a FIFO blocks until a writer comes, and a device node may
     // never end. The non-blocking open cannot wait, and the check on the open descriptor holds even if
     // the name was swapped after a check by name.
-    const QByteArray nativePath = QFile::encodeName(path);
+    const QByteArray nativePath = NativePath(path);
     if (nativePath.isEmpty()) {
         return BREMIT_ERROR_FILE;
     }

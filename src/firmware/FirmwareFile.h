@@ -23,6 +23,15 @@ inline constexpr int kMaxHexRecordData = 32;
 uint16_t Crc16(const char* data, qsizetype size, uint16_t crc = 0xFFFF);
 uint16_t Crc16(const QByteArray& data);
 
+/// A file name handed over as 8-bit text, held as text without losing a byte: valid UTF-8 reads as
+/// itself, and each byte that is not part of valid UTF-8 is kept as the code unit 0xDC00 + byte.
+QString PathFromNative(const char* path);
+/// The bytes of a name made by PathFromNative (for any other text, its UTF-8 form).
+QByteArray NativePath(const QString& path);
+
+/// The size of the file named as PathFromNative names it; -1 when there is none.
+qint64 FileSize(const QString& path);
+
 /// Reads at most `limit` bytes of the file into `bytes`. The name must end exactly in `suffix` (case as
 /// written; an empty suffix accepts any name). 0, or error 1 for a wrong suffix, a file that does not
 /// open, anything but a regular file (a FIFO, a device, a folder: refused without waiting) or an empty

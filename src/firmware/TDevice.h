@@ -58,6 +58,9 @@ public:
     virtual bool SetSerialNumber(uint32_t serialNumber) = 0;
     virtual bool WriteSecondMemory();
     virtual void SetBaudRate(uint32_t baudRate);
+    /// Lets go of the serial port after a failed step, so that the port (and its lock) is free for the
+    /// device when it comes back; the next step that needs the port opens it again.
+    virtual void ReleasePort() {}
 
     /// Waits `ms` (scaled), keeping the caller's events flowing and the step's elapsed time current.
     /// Returns the milliseconds waited.

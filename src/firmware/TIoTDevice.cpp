@@ -132,8 +132,8 @@ int TZelbrookAirPlus::OpenFirmwareFile(const QString& path)
     // the image runs to the file's end and is not cut.
     FirmwareFile::TCbinHeader header;
     QByteArray second;
-    m_error = static_cast<uint8_t>(
-        FirmwareFile::CheckGatewayCbin(image, QFileInfo(path).size(), m_bootloaderId, &header, &second));
+    m_error = static_cast<uint8_t>(FirmwareFile::CheckGatewayCbin(image, FirmwareFile::FileSize(path),
+                                                                  m_bootloaderId, &header, &second));
     if (m_error != BREMIT_ERROR_NONE) {
         return m_error;
     }

@@ -52,6 +52,7 @@ public:
     int OpenFirmwareFile(const QString& path) override;
     uint32_t GetSerialNumber() override;
     void SetCommPort(uint8_t portNumber) override;
+    void ReleasePort() override { m_modbus->Close(); }
     bool SetSerialNumber(uint32_t serialNumber) override;
 
     uint8_t GetCommPort() const { return m_modbus->GetCommPort(); }

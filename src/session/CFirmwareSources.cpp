@@ -219,6 +219,17 @@ bool IsOnServer(const QUrl& address, const QUrl& server)
            address.userInfo().isEmpty();
 }
 
+QString UnpackedFirmware(const QStringList& unpacked, const QString& offeredName)
+{
+    const QString wanted = QFileInfo(offeredName).completeBaseName();
+    for (const QString& path : unpacked) {
+        if (QFileInfo(path).completeBaseName().compare(wanted, Qt::CaseInsensitive) == 0) {
+            return path;
+        }
+    }
+    return unpacked.size() == 1 ? unpacked.first() : QString();
+}
+
 QString MemberTarget(const QString& folder, const QString& memberName)
 {
     if (memberName.isEmpty() || memberName.endsWith(QLatin1Char('/')) ||

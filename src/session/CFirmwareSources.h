@@ -9,6 +9,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
 #include "firmware/BremitDll.h"
@@ -50,6 +51,11 @@ bool IsOnServer(const QUrl& address, const QUrl& server);
 /// The path an archive member is unpacked to inside `folder`; empty when the member's name would lead
 /// outside it (absolute, "..") or names no file.
 QString MemberTarget(const QString& folder, const QString& memberName);
+
+/// Of the files an online archive unpacked, the firmware to flash for the offered name: the one whose
+/// name without extension is the offered name's (letter case aside), else the only file; empty when
+/// neither is found.
+QString UnpackedFirmware(const QStringList& unpacked, const QString& offeredName);
 
 /// The library's number of the port at `devicePath` in a filled port table; 0 when it is not there.
 int PortNumberForPath(const std::vector<SerialPortEntry>& ports, const QString& devicePath);

@@ -83,6 +83,40 @@ TEST_P(FirmwareFileCbinTest, ChecksImage)
 INSTANTIATE_TEST_SUITE_P(Images, FirmwareFileCbinTest, ::testing::ValuesIn(kCbinCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+struct TNameCase
+{
+    const char* name;
+    const char* bytes;
+    bool utf8; // the bytes are UTF-8 and read as such
+};
+
+const TNameCase kNameCases[] = {
+    {"Ascii", "/tmp/fw_v110.cbin", true},
+    {"Utf8", "/tmp/caf\xc3\xa9/fw.cbin", true},
+    {"FourByteUtf8", "/tmp/\xf0\x9f\x98\x80.cbin", true},
+    {"EightBitCodePage", "/tmp/caf\xe9/fw.cbin", false},
+    {"Overlong", "/tmp/\xc0\xaf.cbin", false},
+    {"EncodedSurrogate", "/tmp/\xed\xb2\x80.cbin", false},
+    {"CutSequence", "/tmp/\xe2\x82", false},
+    {"StrayByteAfterFourByteUtf8", "/tmp/\xf0\x9f\x98\x80\xff.cbin", false},
+};
+
+class FirmwareFileNameTest : public ::testing::TestWithParam<TNameCase>
+{
+};
+
+TEST_P(FirmwareFileNameTest, AnEightBitNameKeepsEveryByte)
+{
+    const QByteArray bytes(GetParam().bytes);
+    const QString path = FirmwareFile::PathFromNative(bytes.constData());
+    EXPECT_EQ(FirmwareFile::NativePath(path), bytes);
+    EXPECT_EQ(path == QString::fromUtf8(bytes), GetParam().utf8);
+    EXPECT_TRUE(path.endsWith(QLatin1String(".cbin")) == bytes.endsWith(".cbin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FirmwareFileNameTest, ::testing::ValuesIn(kNameCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST(FirmwareFileTest, ReadsHeaderFields)
 {
     FirmwareFile::TCbinHeader header;

@@ -73,6 +73,17 @@ TEST(CFirmwareSourcesTest, UnpacksOnlyMembersThatStayInTheirFolder)
     EXPECT_TRUE(MemberTarget(QStringLiteral("/tmp/dl"), QStringLiteral("sub/")).isEmpty());
 }
 
+TEST(CFirmwareSourcesTest, TheUnpackedFileKeepsItsOwnNameAndExtension)
+{
+    const QString cbin = QStringLiteral("/tmp/dl/Q40M12_v305.cbin");
+    const QString notes = QStringLiteral("/tmp/dl/readme.txt");
+    // The list offers the archive's name with ".hex" (in any case); the archive holds the serial image.
+    EXPECT_EQ(UnpackedFirmware({notes, cbin}, QStringLiteral("Q40M12_V305.hex")), cbin);
+    EXPECT_EQ(UnpackedFirmware({cbin}, QStringLiteral("other.hex")), cbin);
+    EXPECT_TRUE(UnpackedFirmware({notes, cbin}, QStringLiteral("other.hex")).isEmpty());
+    EXPECT_TRUE(UnpackedFirmware({}, QStringLiteral("Q40M12_v305.hex")).isEmpty());
+}
+
 TEST(CFirmwareSourcesTest, PortNumberComesFromTheRegistryByDevicePath)
 {
     std::vector<SerialPortEntry> ports(2);

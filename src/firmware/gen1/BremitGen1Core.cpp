@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 
 #include "firmware/BremitLibraryCommon.h"
+#include "firmware/FirmwareFile.h"
 #include "firmware/HardDrvHID.h"
 #include "firmware/HardDrvSerial.h"
 #include "firmware/TProtocolModbus.h"
@@ -173,7 +174,8 @@ uint8_t Open(const char* firmwarePath, uint8_t /*unused*/, int16_t deviceId, con
     if (id == 0) {
         id = DeviceTableGen1::FindIdByBootloaderId(s_session->IdentifyBootloaderId());
     }
-    const QString path = firmwarePath != nullptr ? QString::fromUtf8(firmwarePath) : QString();
+    // Names are 8-bit texts: a name that is not UTF-8 is opened by its bytes.
+    const QString path = FirmwareFile::PathFromNative(firmwarePath);
     s_lastError = static_cast<uint8_t>(s_session->Open(path, id));
     if (s_lastError == BREMIT_ERROR_NONE) {
         return 1;
@@ -198,27 +200,45 @@ bool IsValidFirmwareFile(int16_t /*deviceId*/)
     return s_session != nullptr && s_session->IsValidFirmwareFile();
 }
 
+namespace {
+/// The result of a step; a failed one releases the serial port (and its lock), so that the device can be
+/// listed and opened again when it comes back.
+bool StepResult(bool ok)
+{
+    if (!ok && s_serial != nullptr) {
+        s_serial->Close();
+    }
+    return ok;
+}
+} // namespace
+
 bool EnterBootloaderMode(uint32_t a, uint32_t b)
 {
-    return s_session != nullptr && s_serial != nullptr && s_session->EnterBootloaderMode(a, b);
+    return s_session != nullptr && s_serial != nullptr && StepResult(s_session->EnterBootloaderMode(a, b));
 }
 
 bool SelectDevice(uint16_t vendorId, uint16_t productId, uint16_t bootloaderId)
 {
-    return s_session != nullptr && s_session->SelectDevice(vendorId, productId, bootloaderId);
+    return s_session != nullptr && StepResult(s_session->SelectDevice(vendorId, productId, bootloaderId));
 }
 
-bool InitBootloaderMode() { return s_session != nullptr && s_session->InitBootloaderMode(0); }
+bool InitBootloaderMode() { return s_session != nullptr && StepResult(s_session->InitBootloaderMode(0)); }
 
-bool EraseMemory() { return s_session != nullptr && s_session->EraseMemory(); }
+bool EraseMemory() { return s_session != nullptr && StepResult(s_session->EraseMemory()); }
 
-bool WriteMemory() { return s_session != nullptr && s_session->WriteMemory(); }
+bool WriteMemory() { return s_session != nullptr && StepResult(s_session->WriteMemory()); }
 
-bool WriteProgramSize(uint32_t value) { return s_session != nullptr && s_session->WriteProgramSize(value); }
+bool WriteProgramSize(uint32_t value)
+{
+    return s_session != nullptr && StepResult(s_session->WriteProgramSize(value));
+}
 
-bool EnterAppMode(uint32_t a, uint32_t b) { return s_session != nullptr && s_session->EnterAppMode(a, b); }
+bool EnterAppMode(uint32_t a, uint32_t b)
+{
+    return s_session != nullptr && StepResult(s_session->EnterAppMode(a, b));
+}
 
-bool VerifyFirmwareUpdate() { return s_session != nullptr && s_session->VerifyFirmwareUpdate(); }
+bool VerifyFirmwareUpdate() { return s_session != nullptr && StepResult(s_session->VerifyFirmwareUpdate()); }
 
 uint32_t GetSerialNumber() { return s_session != nullptr ? s_session->GetSerialNumber() : 0; }
 

@@ -457,12 +457,14 @@ bool TBremit::CommandReadsDone()
 bool TBremit::RestartIntoBootloader()
 {
     TClock& clock = *m_context.timing.clock;
+    bool restarted = false;
     for (int attempt = 1; attempt <= kSerialTries; ++attempt) {
         SetTry(static_cast<uint8_t>(attempt));
         StartTimedWait(kRestartFirstWaitMs, kRestartEstimateMs);
         if (!WriteCommand(kCommandPrepare, false, 1)) {
             continue;
         }
+        restarted = true;
         // The device restarts at once; the Marlox models do not answer this one at all.
         static_cast<void>(WriteCommand(kCommandRestart, IsMarloxId(m_deviceId), 1));
         const uint64_t deadline = clock.NowMs() + m_context.timing.Wait(kRestartDeadlineMs);
@@ -477,6 +479,10 @@ bool TBremit::RestartIntoBootloader()
                 return true;
             }
         }
+    }
+    if (restarted) {
+        // The port search of the last round leaves its own code; what failed is the device's return.
+        m_error = BREMIT_ERROR_NO_RETURN;
     }
     ClosePort();
     return false;

@@ -11,6 +11,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "services/CTranslationController.h"
+#include "ui/dialogs/CAppearance.h"
 #include "ui/dialogs/TDialog.h"
 
 namespace {
@@ -18,6 +19,8 @@ constexpr int kRows = 4;
 constexpr int kHeaderHeight = 30;
 constexpr int kBottomHeight = 41;
 constexpr char kContinuationCaption[] = "- - - - -";
+// Every module entry of the slot menu carries the same picture, the menu's one image.
+constexpr char kMenuPicture[] = "editar_modulos_blue_icon_20px.svg";
 
 QString Text(int number) { return CTranslationController::GetText(number); }
 
@@ -111,7 +114,7 @@ void TFExternalModules::LoadCompatibleModules(std::vector<STModuleInfo> modules)
         if (entry.ModuleSize >= 2) {
             caption += QStringLiteral(" (") + QString::number(entry.ModuleSize) + QStringLiteral("x slots)");
         }
-        QAction* item = PopupMenu->addAction(caption);
+        QAction* item = PopupMenu->addAction(CAppearance::Icon(QString::fromLatin1(kMenuPicture)), caption);
         item->setData(index);
         connect(item, &QAction::triggered, this, [this, item] { ItemClick(item); });
     }

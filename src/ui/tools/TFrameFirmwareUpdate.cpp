@@ -24,6 +24,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "comm/CCommunicationOperations.h"
 #include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
 #include "services/CLogController.h"
@@ -92,9 +93,13 @@ TFrameFirmwareUpdate::TFrameFirmwareUpdate(QWidget* owner, int mode, const TFExt
         FillPortBox();
     }
     if (m_mode == 1) {
-        // The configuration was read from this device a moment ago: the cache holds its version.
+        // Read again: the device may have changed or gone since the configuration was read. Whatever
+        // the read gives, the cache's value is shown.
         const QString firmwareRegister =
             m_device.GetDeviceRegisters().GetIdentificationRegisters().GetFirmwareVersionRegister();
+        TRegisterList versionList = MakeSharedList<RegisterIdentification>();
+        versionList->append(std::make_shared<RegisterIdentification>(firmwareRegister));
+        static_cast<void>(CCommunicationController::ReadRegisterList(versionList, 0, 0xFFFF, false));
         const int64_t version = CRegistersLogicController::GetReadValue(firmwareRegister);
         // A version never read is shown as nothing rather than as the cache's no-value marker.
         LabelFirmware->setText(version == std::numeric_limits<int64_t>::max() ? QString()
@@ -358,10 +363,26 @@ QString TFrameFirmwareUpdate::ModelNameForListing() const
     return m_device.GetAbout().GetProductName();
 }
 
-int16_t TFrameFirmwareUpdate::ListingDeviceCode() const
+bool TFrameFirmwareUpdate::IdentifyConnectedDevice(TInfoIndentification* info, uint16_t* deviceCode)
 {
-    return m_mode == 1 ? static_cast<int16_t>(m_device.GetIdentification().GetDeviceIdentifier())
-                       : m_identifiedCode;
+    if (CCommunicationController::IdentifyDevice(info) != CCommunicationController::kResultOk) {
+        return false;
+    }
+    *deviceCode = static_cast<uint16_t>(info->DeviceType);
+    if (info->ProductCode == kProductCodeByHardwareType) {
+        // These devices tell their model by the hardware type register; unread, the reply's code stays.
+        TRegisterList typeList = MakeSharedList<RegisterIdentification>();
+        typeList->append(
+            std::make_shared<RegisterIdentification>(QString::fromLatin1(kHardwareTypeRegister)));
+        if (CCommunicationController::ReadRegisterList(typeList, 0, 0xFFFF, false) ==
+            CCommunicationController::kResultOk) {
+            *deviceCode = static_cast<uint16_t>(
+                CRegistersLogicController::GetReadValue(QString::fromLatin1(kHardwareTypeRegister)) & 0xFFFF);
+        }
+    } else if (info->ProductCode == 1500) {
+        *deviceCode = 80;
+    }
+    return true;
 }
 
 void TFrameFirmwareUpdate::ListFirmwareFiles(const QString& folder)
@@ -381,7 +402,13 @@ void TFrameFirmwareUpdate::ListFirmwareFiles(const QString& folder)
     if (!m_bound || candidates.isEmpty()) {
         return;
     }
-    const int16_t code = ListingDeviceCode();
+    // Only what fits the device connected now is offered: it may have gone since it was read.
+    TInfoIndentification info;
+    uint16_t deviceCode = 0;
+    if (!IdentifyConnectedDevice(&info, &deviceCode)) {
+        return;
+    }
+    const auto code = static_cast<int16_t>(deviceCode);
     const QString fallback =
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("firmwares"));
     for (const QString& name : candidates) {
@@ -520,6 +547,9 @@ void TFrameFirmwareUpdate::ButtonBrowseFirmwaresClick()
 
 void TFrameFirmwareUpdate::ChooseFolder(const QString& folder)
 {
+    // The result of a run before belongs to the files listed then.
+    ShowResult(QString(), false);
+    prbProgresso->setValue(prbProgresso->minimum());
     m_onlineFilePending = false;
     m_onlineVersions.clear();
     ButtonAplicarFirmware->setEnabled(false);

@@ -24,6 +24,7 @@
 #include "session/CSlots.h"
 
 class CFirmwareWorker;
+struct TInfoIndentification;
 class TFExternalModules;
 class QComboBox;
 class QFrame;
@@ -51,6 +52,9 @@ public:
     static constexpr int kTextNoServer = 1940;
     /// The model the fast production mode updates.
     static constexpr char kFastModeModel[] = "Q540";
+    /// Devices of this product code are looked up by the low 16 bits of the hardware type register.
+    static constexpr int kProductCodeByHardwareType = 1200;
+    static constexpr char kHardwareTypeRegister[] = "HR_HTYP";
 
     /// `modules` is the program's expansion-modules window: its rack and module descriptions are taken
     /// at construction (mode 1, a device with a rack). Without it the rack is empty.
@@ -152,13 +156,15 @@ private:
     int PrepareOnWorker(const RunPlan& plan, int16_t* deviceId);
     /// The second half on the worker: the steps. 0 on success, else the failure text.
     int StepsOnWorker(int16_t deviceId, bool validate);
-    void PostStep(int text, int counter);
+    void PostStep(int text, int counter, bool log = true);
     void FinishRun(int failureText, bool stepFailure);
     void SetRunning(bool running);
     void ShowResult(const QString& text, bool failure);
     void ClearDownload();
     /// Downloads and unpacks the picked online firmware; 0 or the failure text.
     int DownloadOnlineFirmware();
+    /// The end of a refresh, once the library's wait for a USB change is over.
+    void FinishRefresh();
     /// The port change; false when the device on the chosen port did not answer.
     bool ApplyPortChoice();
     /// Mode 1 with a device that has a rack: the device and its modules are listed apart.
@@ -172,7 +178,9 @@ private:
     /// The folder listed first: the folder of the file used last in fast mode, else the program's.
     QString DefaultBaseFolder() const;
     QString ModelNameForListing() const;
-    int16_t ListingDeviceCode() const;
+    /// Identifies the device on the current connection; `deviceCode` is the code its description is
+    /// looked up by (the hardware type for product code 1200, 80 for product code 1500).
+    bool IdentifyConnectedDevice(TInfoIndentification* info, uint16_t* deviceCode);
     void BuildForm();
 
     std::unique_ptr<CFirmwareWorker> m_worker;
@@ -187,7 +195,6 @@ private:
     int m_mode = 0;
     Device m_device;
     bool m_deviceKnown = true;
-    int16_t m_identifiedCode = 0;
     QString m_modelName;
     QString m_firmwareFolder;
     QString m_baseFolder;
@@ -200,6 +207,7 @@ private:
     QByteArray m_onlineListText;
     QList<CFirmwareSources::OnlineVersion> m_onlineVersions;
     std::unique_ptr<QTemporaryDir> m_downloadFolder;
+    QString m_downloadedFirmware; // the firmware file the last download unpacked
     QString m_updateServer;
     bool m_fastMode = false;
     int m_fastModeState = 1;

@@ -51,17 +51,19 @@ constexpr int kTextLibraryFailed = 1405;
 constexpr int kTextImageWritten = 1406;
 } // namespace
 
-void TFrameFirmwareUpdate::PostStep(int text, int counter)
+void TFrameFirmwareUpdate::PostStep(int text, int counter, bool log)
 {
     // Called on the worker: the screen learns of it on its own thread.
     QMetaObject::invokeMethod(
         this,
-        [this, text, counter] {
+        [this, text, counter, log] {
             if (counter >= 0) {
                 m_stepCounter = counter;
             }
             if (text > 0) {
-                LogStep(text, false);
+                if (log) {
+                    LogStep(text, false);
+                }
                 ShowResult(Text(text), false);
             }
         },
@@ -145,7 +147,7 @@ int TFrameFirmwareUpdate::StepsOnWorker(int16_t deviceId, bool validate)
         if (!m_library.VerifyFirmwareUpdate()) {
             return kTextEndFailed;
         }
-        PostStep(kTextLeaving, -1);
+        PostStep(kTextLeaving, -1, false); // logged once already, before the image was started
     }
     return 0;
 }
@@ -175,7 +177,9 @@ void TFrameFirmwareUpdate::ButtonAplicarFirmwareClick()
     }
 
     RunPlan plan;
-    plan.firmwarePath = QDir(m_firmwareFolder).filePath(m_selectedFileName);
+    plan.firmwarePath = m_onlineFilePending && !m_downloadedFirmware.isEmpty()
+                            ? m_downloadedFirmware
+                            : QDir(m_firmwareFolder).filePath(m_selectedFileName);
     if (!QFileInfo::exists(plan.firmwarePath) && !m_onlineFilePending) {
         plan.firmwarePath =
             QDir(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("firmwares")))
@@ -233,7 +237,6 @@ void TFrameFirmwareUpdate::ButtonAplicarFirmwareClick()
                     }
                 }
                 QApplication::setOverrideCursor(Qt::WaitCursor);
-                LogStep(kTextEnteringBootloader, false);
                 m_worker->Post([self, this, deviceId, plan] {
                     const int stepFailure = StepsOnWorker(deviceId, plan.validate);
                     QMetaObject::invokeMethod(

@@ -5,6 +5,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -44,8 +45,9 @@ QString EntryText(const char* field, size_t size)
     return QString::fromUtf8(field, static_cast<int>(strnlen(field, size)));
 }
 
-/// Unpacks the archive's members into the folder; members that would leave it are skipped.
-bool Unpack(const QByteArray& archive, const QString& folder)
+/// Unpacks the archive's members into the folder; members that would leave it are skipped. `unpacked`
+/// receives the paths written.
+bool Unpack(const QByteArray& archive, const QString& folder, QStringList* unpacked)
 {
     QByteArray data = archive;
     QBuffer buffer(&data);
@@ -69,6 +71,7 @@ bool Unpack(const QByteArray& archive, const QString& folder)
         if (!FileWriter::WriteFile(target, content)) {
             return false;
         }
+        unpacked->append(target);
         any = true;
     }
     return any;
@@ -171,10 +174,14 @@ int TFrameFirmwareUpdate::DownloadOnlineFirmware()
         CLogController::Log(QStringLiteral("Firmware archive not downloaded: %1").arg(archive.error));
         return kTextDownloadFailed;
     }
-    if (!Unpack(archive.data, m_downloadFolder->path())) {
+    QStringList unpacked;
+    if (!Unpack(archive.data, m_downloadFolder->path(), &unpacked)) {
         return kTextDownloadFailed;
     }
     m_firmwareFolder = m_downloadFolder->path();
+    // The list offers the archive's name with ".hex"; the archive holds the file under its own name
+    // and extension (".cbin" for the serial bootloaders), which is the one flashed.
+    m_downloadedFirmware = CFirmwareSources::UnpackedFirmware(unpacked, m_selectedFileName);
     return 0;
 }
 
@@ -182,6 +189,7 @@ void TFrameFirmwareUpdate::ClearDownload()
 {
     // Only the folder the download made goes, with what was unpacked into it.
     m_downloadFolder.reset();
+    m_downloadedFirmware.clear();
 }
 
 void TFrameFirmwareUpdate::LoadDeviceLists()
@@ -294,17 +302,14 @@ bool TFrameFirmwareUpdate::ApplyPortChoice()
     CConfigurationController::SetCommunicationParameters(parameters);
 
     TInfoIndentification info;
-    if (CCommunicationController::IdentifyDevice(&info) != CCommunicationController::kResultOk) {
+    uint16_t deviceCode = 0;
+    if (!IdentifyConnectedDevice(&info, &deviceCode)) {
         m_deviceKnown = false;
         LabelNome->clear();
         LabelFirmware->clear();
         LabelModelo->clear();
         ShowMessageText(kTextCannotConnect);
         return false;
-    }
-    uint16_t deviceCode = static_cast<uint16_t>(info.DeviceType);
-    if (info.ProductCode == 1500) {
-        deviceCode = 80;
     }
     const auto catalogue = CDescriptionsController::GetDeviceList();
     const Device* match = nullptr;
@@ -328,7 +333,6 @@ bool TFrameFirmwareUpdate::ApplyPortChoice()
     }
     m_device = *match;
     m_deviceKnown = true;
-    m_identifiedCode = static_cast<int16_t>(deviceCode);
     static_cast<void>(CConfigurationController::SetCurrentDevice(m_device));
     // The generation follows the device now known: its files are checked by the library that updates it.
     BindLibrary();
@@ -351,16 +355,43 @@ void TFrameFirmwareUpdate::btnRefreshClick()
     if (m_running || !m_bound) {
         return;
     }
+    m_device = CConfigurationController::GetCurrentDevice();
     m_usbBootloaderFound = false;
     m_stepCounter = 0;
     ButtonAplicarFirmware->setEnabled(false);
     TimerProgresso->stop();
-    m_device = CConfigurationController::GetCurrentDevice();
-    m_moduleNames.clear();
     m_baseFolder = DefaultBaseFolder();
     m_firmwareFolder = m_baseFolder;
-    ShowModuleLists(false);
-    // The list of ports is taken again at once; waiting for a USB change would block the window.
+    // The library waits (at most its 10 s) for the USB devices to change; on the worker, so that the
+    // window keeps answering meanwhile. Nothing may start a run or close the screen until it is over.
+    SetRunning(true);
+    QPointer<TFrameFirmwareUpdate> self(this);
+    m_worker->Post([self, this] {
+        static_cast<void>(m_library.WaitDeviceListChange());
+        QMetaObject::invokeMethod(
+            this,
+            [self, this] {
+                if (self) {
+                    FinishRefresh();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TFrameFirmwareUpdate::FinishRefresh()
+{
+    SetRunning(false);
+    // Listed again whether or not the USB devices changed: serial ports come and go outside that wait,
+    // and a device plugged in again after a failed run must be found.
     LoadDeviceLists();
     FillPortBox();
+    m_moduleNames.clear();
+    if (!m_displayList.isEmpty() && m_deviceKnown) {
+        LabelFirmware->setText(QString::number(m_device.GetIdentification().GetFirmwareVersion()));
+    }
+    if (!m_displayList.isEmpty()) {
+        SetDevicePicture(m_device.GetAbout().GetImgColor());
+    }
+    ShowModuleLists(false);
 }

@@ -13,10 +13,13 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "BootPeer.h"
 #include "FirmwareFileGenerator.h"
@@ -451,11 +454,7 @@ const TFaultCase kFaultCases[] = {
      BootReturn::SameLink,
      Call::EnterBootloader,
      {}},
-    {"NeverComesBackFromTheRestart",
-     {},
-     BootReturn::Never,
-     Call::EnterBootloader,
-     {BREMIT_ERROR_PORT, BREMIT_ERROR_NO_DEVICE, BREMIT_ERROR_NO_RETURN}},
+    {"NeverComesBackFromTheRestart", {}, BootReturn::Never, Call::EnterBootloader, {BREMIT_ERROR_NO_RETURN}},
     {"BadCrcOnErase",
      {BootFault::BadCrc, -1, LoggerBootFamily::kSubErase, -1, -1},
      BootReturn::SameLink,
@@ -501,6 +500,49 @@ TEST_P(BremitLibraryFaultTest, FailsAtTheFaultyStepAndNeverSucceeds)
 
 INSTANTIATE_TEST_SUITE_P(Faults, BremitLibraryFaultTest, ::testing::ValuesIn(kFaultCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(BremitLibraryTest, AFailedStepLetsGoOfThePortSoThatTheDevicePluggedInAgainIsListedAndUpdated)
+{
+    StartPeer();
+    // The device stops answering in the middle of the image, and is unplugged.
+    peer->SetFault({BootFault::NoAnswer, -1, LoggerBootFamily::kSubBlock, 2, -1});
+    ASSERT_TRUE(Open(WriteFirmware()));
+    ASSERT_STREQ(Name(RunUpdate()), Name(Call::Write));
+    peer.reset();
+
+    // Plugged in again, still in its bootloader: its port opens for the port list, and the update runs.
+    LoggerPeerSettings settings;
+    settings.startInBootloader = true;
+    StartPeer(settings);
+    std::vector<SerialPortEntry> ports(BREMIT_MAX_LIST_ENTRIES);
+    const int count = lib().GetSerialPortList(ports.data(), 1);
+    QStringList listed;
+    for (int i = 0; i < count; ++i) {
+        listed.append(QString::fromUtf8(ports[static_cast<size_t>(i)].portName));
+    }
+    EXPECT_TRUE(listed.contains(PortLink(1))) << listed.join(QStringLiteral(", ")).toStdString();
+    ASSERT_TRUE(Open(WriteFirmware()));
+    EXPECT_STREQ(Name(RunUpdate()), Name(Call::None));
+    EXPECT_EQ(family->ReceivedPayload(), payload);
+    EXPECT_EQ(family->AppVersion(), kNewVersion);
+}
+
+TEST_F(BremitLibraryTest, OpensAFileByTheBytesOfANameThatIsNotUtf8)
+{
+    WriteFirmware();
+    // "é" in an 8-bit code page: a byte that starts no UTF-8 sequence.
+    const QByteArray path = QFile::encodeName(s_folder->path()) + "/fw-caf\xe9.cbin";
+    const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(::write(descriptor, fileBytes.constData(), static_cast<size_t>(fileBytes.size())),
+              static_cast<ssize_t>(fileBytes.size()));
+    ::close(descriptor);
+    lib().SetCommPort(1);
+    EXPECT_EQ(lib().Open(path.constData(), 100, kDeviceId, nullptr), 1)
+        << "error " << static_cast<int>(lib().GetError());
+    EXPECT_EQ(lib().GetFirmwareVersion(), kNewVersion);
+    ::unlink(path.constData());
+}
 
 TEST_F(BremitLibraryTest, DeviceThatNeverReturnsToItsApplicationFailsTheVerification)
 {

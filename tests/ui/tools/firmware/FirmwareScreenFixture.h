@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "DescriptionDevice.h"
+#include "DeviceSimulator.h"
+#include "SimLink.h"
 #include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "model/readers/CDeviceDescriptionController.h"
@@ -82,6 +84,8 @@ protected:
     void TearDown() override
     {
         m_host.reset();
+        m_link.reset();
+        m_simulator.reset();
         CRegistersLogicController::ClearValues();
         CConfigurationController::SetDataRoot({});
         CConfigurationController::SetDocumentsRoot({});
@@ -102,6 +106,45 @@ protected:
         ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
         parameters.Port = path;
         parameters.ProtocolType = 0;
+        CConfigurationController::SetCommunicationParameters(parameters);
+    }
+
+    /// A simulated device of the description on a pseudo-terminal (unplugged by resetting m_link), with
+    /// the register values given and what `adjust` changes in it.
+    void Serve(const QString& productName, const QList<QPair<QString, QString>>& seeds = {},
+               const std::function<void(DescriptionDevice::TServedDevice&)>& adjust = {})
+    {
+        m_link.reset();
+        m_simulator.reset();
+        const auto description = CatalogueDevice(productName);
+        ASSERT_TRUE(description);
+        DescriptionDevice::TOptions options;
+        options.password = DescriptionDevice::DefaultPassword();
+        options.seeds = seeds;
+        QString error;
+        ASSERT_TRUE(DescriptionDevice::Build(*description, options, &m_served, &error))
+            << error.toStdString();
+        if (adjust) {
+            adjust(m_served);
+        }
+        m_simulator = std::make_unique<DeviceSimulator>(1);
+        DescriptionDevice::Serve(*m_simulator, m_served);
+        m_link = SimLink::Start(*m_simulator, SimLink::Medium::Pty, 0, &error);
+        ASSERT_TRUE(m_link) << error.toStdString();
+    }
+
+    /// The current connection on the served device's line, set as the firmware screen sets a port.
+    void UseServedLine()
+    {
+        ASSERT_TRUE(m_link);
+        UsePort(m_link->PtyPath().toUtf8());
+        ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
+        parameters.Address = 1;
+        parameters.Timeout = 500;
+        parameters.BaudRateIndex = 7; // 115200, 8 data bits, no parity, one stop bit: a terminal takes it
+        parameters.DataBits = 8;
+        parameters.Parity = 2;
+        parameters.StopBits = 0;
         CConfigurationController::SetCommunicationParameters(parameters);
     }
 
@@ -152,5 +195,8 @@ protected:
 
     QTemporaryDir m_folder;
     std::unique_ptr<TFormAux> m_host;
+    DescriptionDevice::TServedDevice m_served;
+    std::unique_ptr<DeviceSimulator> m_simulator;
+    std::unique_ptr<SimLink> m_link;
 };
 } // namespace FirmwareScreenTest

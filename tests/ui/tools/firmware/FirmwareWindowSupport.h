@@ -6,12 +6,12 @@
 
 #include <QtCore/QString>
 #include <QtCore/QTimer>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
-#include <QtTest/QTest>
 
 #include "model/CRegisterValueCache.h"
 #include "model/readers/CDeviceDescriptionController.h"

@@ -47,30 +47,6 @@ protected:
         CConfigurationController::SetCommunicationParameters(parameters);
     }
 
-    void TearDown() override
-    {
-        m_host.reset();
-        m_link.reset();
-        m_simulator.reset();
-        FirmwareScreenFixture::TearDown();
-    }
-
-    /// A simulated device of the description on a pseudo-terminal.
-    void Serve(const QString& productName)
-    {
-        const auto description = CatalogueDevice(productName);
-        ASSERT_TRUE(description);
-        DescriptionDevice::TOptions options;
-        options.password = DescriptionDevice::DefaultPassword();
-        QString error;
-        ASSERT_TRUE(DescriptionDevice::Build(*description, options, &m_served, &error))
-            << error.toStdString();
-        m_simulator = std::make_unique<DeviceSimulator>(1);
-        DescriptionDevice::Serve(*m_simulator, m_served);
-        m_link = SimLink::Start(*m_simulator, SimLink::Medium::Pty, 0, &error);
-        ASSERT_TRUE(m_link) << error.toStdString();
-    }
-
     /// The device appears in the library's port list under a name of the model given.
     void Plug(const char* model = "Q540")
     {
@@ -88,9 +64,6 @@ protected:
     }
 
     Fake fake{FakeFolder("good")};
-    DescriptionDevice::TServedDevice m_served;
-    std::unique_ptr<DeviceSimulator> m_simulator;
-    std::unique_ptr<SimLink> m_link;
 };
 
 TEST_F(TFrameFirmwareUpdateFastModeTest, UpdatesEachPluggedDeviceOnceWithTheFileUsedLast)

@@ -242,6 +242,8 @@ TEST_F(TFrameFirmwareUpdateOnlineTest, AnUnreachableServerIsSaidAndTheListsStayA
         gone = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
     }
     WriteFirmwareFile(QStringLiteral("KC480_v113.hex"));
+    Serve(QStringLiteral("KC480")); // the open device answers: its files are offered
+    UseServedLine();
     TFrameFirmwareUpdate* frame = OpenScreen(1);
     frame->ChooseFolder(FirmwareFolder());
     ASSERT_EQ(Offered(frame), QStringList{QStringLiteral("KC480_v113.hex")});

@@ -3,7 +3,10 @@
 
 #include "ui/tools/TFrameFirmwareUpdate.h"
 
+#include <algorithm>
+
 #include <QtCore/QLibrary>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QApplication>
@@ -14,6 +17,7 @@
 
 #include "FakeBremitControl.h"
 #include "FirmwareScreenFixture.h"
+#include "services/CLogController.h"
 #include "support/DialogAnswer.h"
 
 namespace {
@@ -31,10 +35,14 @@ protected:
         FirmwareScreenFixture::SetUp();
         ASSERT_TRUE(fake.Usable());
         fake.reset();
-        fake.addPort(kPortNumber, kPort, "Fake adapter (ttyFAKE7)");
+        // The open device answers on its line: the screen identifies it before it offers its files.
+        Serve(QStringLiteral("KC480"));
+        ASSERT_TRUE(m_link);
+        const QByteArray line = m_link->PtyPath().toUtf8();
+        fake.addPort(kPortNumber, line.constData(), "Fake adapter (pts)");
         TFrameFirmwareUpdate::SetLibraryFolder(FakeFolder("good"));
         ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
-        UsePort(kPort);
+        UseServedLine();
         WriteFirmwareFile(QStringLiteral("KC480_v113.hex"));
     }
 
@@ -101,6 +109,59 @@ TEST_F(TFrameFirmwareUpdateTest, OffersOnlyFilesOfTheDeviceThatTheLibraryAccepts
     fake.setResult("BremitOpen", 0); // the library refuses the file for this device
     frame->ChooseFolder(FirmwareFolder());
     EXPECT_TRUE(Offered(frame).isEmpty());
+}
+
+TEST_F(TFrameFirmwareUpdateTest, ADeviceGoneSinceItWasReadIsOfferedNothing)
+{
+    m_link.reset(); // unplugged after its configuration was read
+    TFrameFirmwareUpdate* frame = OpenScreen(1);
+    frame->ChooseFolder(FirmwareFolder());
+    EXPECT_TRUE(Offered(frame).isEmpty());
+    EXPECT_EQ(fake.count("BremitOpen"), 0) << "files were checked for a device that is not there";
+}
+
+TEST_F(TFrameFirmwareUpdateTest, AStandAloneDeviceOfProductCode1200IsLookedUpByItsHardwareType)
+{
+    // Its type code names no model; its hardware type register names the KC480.
+    Serve(QStringLiteral("KC480"), {{QStringLiteral("HR_HTYP"), QStringLiteral("480")}},
+          [](DescriptionDevice::TServedDevice& served) {
+              served.registers.SetIdentification(1, "1200");
+              served.registers.SetIdentification(3, "999");
+          });
+    ASSERT_TRUE(m_link);
+    const QByteArray line = m_link->PtyPath().toUtf8();
+    fake.reset();
+    fake.addPort(kPortNumber, line.constData(), "Fake adapter (pts)");
+    TFrameFirmwareUpdate* frame = OpenScreen(0);
+    ASSERT_EQ(frame->cbPorta->count(), 1);
+    EXPECT_EQ(frame->LabelModelo->text(), QStringLiteral("KC480"));
+    EXPECT_NE(frame->LabelFirmwareUpdateResult->text(), Text(TFrameFirmwareUpdate::kTextNoDescription));
+}
+
+TEST_F(TFrameFirmwareUpdateTest, ARunLogsEachStepOnce)
+{
+    QStringList lines;
+    CLogController::SetLogSink([&lines](const QString& line) { lines.append(line); });
+    const auto unhook = qScopeGuard([] { CLogController::SetLogSink({}); });
+    TFrameFirmwareUpdate* frame = ReadyScreen();
+    lines.clear();
+    auto confirm = TS::AnswerNextDialog({TS::Press(QStringLiteral("ButtonPositive"))});
+    auto success = TS::AnswerNextDialog({TS::Accept()});
+    frame->ButtonAplicarFirmware->click();
+    ASSERT_TRUE(WaitFor([&] { return success->Finished(); }));
+    const auto count = [&lines](int text) {
+        return std::count_if(lines.begin(), lines.end(), [text](const QString& line) {
+            return line.endsWith(Text(text) + QLatin1Char('\n'));
+        });
+    };
+    for (const int text : {1390, 1391, 1392, 1393, 1394, 1395, 1396}) {
+        EXPECT_EQ(count(text), 1) << "text " << text << " in:\n" << lines.join(QString()).toStdString();
+    }
+    // Nothing but the separator and the steps: no line without its text.
+    for (const QString& line : std::as_const(lines)) {
+        EXPECT_TRUE(line.contains(QStringLiteral("-----")) || line.contains(QStringLiteral(" - ")))
+            << line.toStdString();
+    }
 }
 
 TEST_F(TFrameFirmwareUpdateTest, SuccessfulRunWritesThroughThePortOfTheRegistryAndClosesTheHost)
@@ -191,7 +252,8 @@ TEST_F(TFrameFirmwareUpdateTest, DecliningTheConfirmationTouchesNoBootloaderFunc
 
 TEST_F(TFrameFirmwareUpdateTest, PortUnknownToTheLibraryEndsTheRunBeforeAnyDeviceCall)
 {
-    UsePort("/dev/ttyNOTLISTED");
+    fake.reset();
+    fake.addPort(kPortNumber, kPort, "Fake adapter (ttyFAKE7)"); // the device's line is not among these
     TFrameFirmwareUpdate* frame = ReadyScreen();
     frame->ButtonAplicarFirmware->click();
     ASSERT_TRUE(WaitFor([&] { return !frame->IsRunning(); }));

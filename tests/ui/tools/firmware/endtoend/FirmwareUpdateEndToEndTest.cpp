@@ -1,10 +1,13 @@
 // The firmware-update screen with the real second-generation library against a simulated controller
 // (bootloader peer on a pseudo-terminal), opened as a user opens it: from the configuration screen of the
 // main window, and stand-alone with Ctrl+Shift+F12, where the screen identifies the device on the port
-// it lists. The model is described with a rack, so the second generation and .cbin files are taken.
+// it lists; a run broken off by an unplug, then the device found again by the refresh; and a version
+// from the online list of a loopback update server. The model is described with a rack, so the second
+// generation and .cbin files are taken.
 
 #include <memory>
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
@@ -13,11 +16,14 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 
 #include "BootPeer.h"
 #include "ControllerBootFamily.h"
@@ -31,15 +37,30 @@
 #include "services/IniFile.h"
 #include "services/MemoryPasswordStore.h"
 #include "support/DialogAnswer.h"
-#include "ui/tools/firmware/FirmwareWindowSupport.h"
+#include "support/UpdateServer.h"
 #include "ui/dialogs/TFormAux.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
 #include "ui/tools/TFrameFirmwareUpdate.h"
+#include "ui/tools/firmware/FirmwareWindowSupport.h"
 
 namespace {
 namespace FG = FirmwareFileGenerator;
 namespace TS = TestSupport;
+
+QByteArray Zip(const QString& member, const QByteArray& content)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    QuaZip zip(&buffer);
+    zip.open(QuaZip::mdCreate);
+    QuaZipFile file(&zip);
+    file.open(QIODevice::WriteOnly, QuaZipNewInfo(member));
+    file.write(content);
+    file.close();
+    zip.close();
+    return data;
+}
 
 constexpr double kTimeScale = 0.01;
 constexpr int kTimeoutMs = 120000;
@@ -75,6 +96,7 @@ protected:
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(text);
         out.close();
+        QFile::remove(target + QStringLiteral("/Q40M12.kid")); // written by an earlier repeat
         ASSERT_TRUE(QFile::copy(QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS "/Q40M12.kid"),
                                 target + QStringLiteral("/Q40M12.kid")));
     }
@@ -105,17 +127,8 @@ protected:
             FG::WriteFile(QDir(firmwareFolder).filePath(kFileName),
                           FG::MakeControllerCbin({payload, kBootloaderId, kNewVersion, FG::CbinForm::Good})));
 
-        ControllerPeerSettings settings;
-        settings.newVersion = kNewVersion;
-        family = std::make_unique<ControllerBootFamily>(settings);
-        BootPeerOptions options;
-        options.link = PortLink(1);
-        options.otherLink = PortLink(2);
-        options.timeScale = kTimeScale;
-        options.restartDelayMs = 20;
-        QString error;
-        peer = BootPeer::Start(*family, options, &error);
-        ASSERT_TRUE(peer) << error.toStdString();
+        StartPeer();
+        ASSERT_TRUE(peer);
 
         form = FirmwareWindowSupport::StartWindowOnLine(PortLink(1), kTimeoutMs);
         ASSERT_TRUE(form);
@@ -126,6 +139,55 @@ protected:
         form.reset();
         peer.reset();
         FirmwareWindowSupport::ResetProgramState();
+    }
+
+    /// The simulated controller, running its application, on the first port (again: plugged in).
+    void StartPeer()
+    {
+        ControllerPeerSettings settings;
+        settings.newVersion = kNewVersion;
+        family = std::make_unique<ControllerBootFamily>(settings);
+        BootPeerOptions options;
+        options.link = PortLink(1);
+        options.otherLink = PortLink(2);
+        options.timeScale = kTimeScale;
+        options.restartDelayMs = 20;
+        QString error;
+        peer = BootPeer::Start(*family, options, &error);
+        EXPECT_TRUE(peer) << error.toStdString();
+    }
+
+    /// Picks the offered file and runs the update; waits for its end. The confirmation is answered and the
+    /// success box closed (counted in `successes`) whenever they are the active modal window.
+    void RunWithFile(TFrameFirmwareUpdate* frame, const QString& fileName)
+    {
+        const auto items = frame->LbFirmwares->findItems(fileName, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << "offered: " << frame->LbFirmwares->count();
+        frame->LbFirmwares->setCurrentItem(items.first());
+        ASSERT_TRUE(frame->ButtonAplicarFirmware->isEnabled());
+        QTimer watcher;
+        watcher.setInterval(20);
+        QObject::connect(&watcher, &QTimer::timeout, [this] {
+            QWidget* top = QApplication::activeModalWidget();
+            if (top == nullptr || !top->isVisible()) {
+                return;
+            }
+            if (top->objectName() == QLatin1String("FirmwareConfirmation")) {
+                if (auto* yes = top->findChild<QPushButton*>(QStringLiteral("ButtonPositive"))) {
+                    yes->click();
+                }
+            } else if (top->objectName() == QLatin1String("FirmwareUpdated")) {
+                ++successes;
+                static_cast<QDialog*>(top)->accept();
+            }
+        });
+        watcher.start();
+        QPointer<TFrameFirmwareUpdate> guard(frame);
+        const int before = successes;
+        frame->ButtonAplicarFirmware->click();
+        // A success closes the host (and the screen with it) before its box is shown.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return successes > before || (guard && !guard->IsRunning()); },
+                                    kTimeoutMs));
     }
 
     /// Inside the modal host: the screen is checked, the file picked and Apply clicked.
@@ -170,6 +232,7 @@ protected:
     std::unique_ptr<BootPeer> peer;
     std::unique_ptr<TFormMain> form;
     FirmwareWindowSupport::RunDialogAnswers answers;
+    int successes = 0;
 };
 
 QTemporaryDir* FirmwareUpdateEndToEndTest::s_folder = nullptr;
@@ -217,6 +280,65 @@ TEST_F(FirmwareUpdateEndToEndTest, UpdatesAStandAloneDeviceFoundOnThePortItListe
     EXPECT_TRUE(host->Finished());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.successTitle.isEmpty(); }, kTimeoutMs))
         << answers.failure.toStdString();
+    ExpectUpdated();
+}
+TEST_F(FirmwareUpdateEndToEndTest, ADeviceUnpluggedWhileWritingIsFoundByTheRefreshAndUpdated)
+{
+    // The device stops answering in the middle of the image, and is unplugged.
+    peer->SetFault({BootFault::NoAnswer, -1,
+                    ControllerBootFamily::kCommandBase + ControllerBootFamily::kCommandCheck, -1, -1});
+    auto host = TS::AnswerNextDialog(
+        {TS::Inspect([&](QWidget* window) {
+            QPointer<TFrameFirmwareUpdate> frame = window->findChild<TFrameFirmwareUpdate*>();
+            ASSERT_TRUE(frame);
+            frame->ChooseFolder(firmwareFolder);
+            RunWithFile(frame, kFileName);
+            ASSERT_TRUE(frame);
+            ASSERT_EQ(frame->LabelFirmwareUpdateResult->text(), CTranslationController::GetText(1399));
+            peer.reset();
+
+            // Plugged in again: the refresh finds it on its port, and the update goes through.
+            StartPeer();
+            frame->btnRefreshClick();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->IsRunning(); }, kTimeoutMs));
+            ASSERT_EQ(frame->cbPorta->count(), 1);
+            EXPECT_EQ(frame->LabelModelo->text(), QStringLiteral("Q40M12")) << "the device was identified";
+            frame->ChooseFolder(firmwareFolder);
+            EXPECT_TRUE(frame->LabelFirmwareUpdateResult->text().isEmpty()) << "the failure before is gone";
+            RunWithFile(frame, kFileName);
+            EXPECT_EQ(successes, 1);
+        })},
+        kTimeoutMs);
+    form->ActFirmwareUpdateExecute(); // returns when the host closes
+    EXPECT_TRUE(host->Finished());
+    ExpectUpdated();
+}
+
+TEST_F(FirmwareUpdateEndToEndTest, AnOnlineVersionIsFlashedUnderTheNameItHasInItsArchive)
+{
+    UpdateServer server;
+    const QByteArray image =
+        FG::MakeControllerCbin({payload, kBootloaderId, kNewVersion, FG::CbinForm::Good});
+    server.Put(QStringLiteral("fw/Q40M12_v305.zip"), Zip(kFileName, image));
+    const QByteArray address = server.BaseUrl().toUtf8() + "fw/Q40M12_v305.zip";
+    server.Put(QStringLiteral("96/InfoSistema.json"),
+               "{\"Versoes\":[{\"Id\":1,\"Versao\":\"3.05\",\"Data\":\"2026-12-01\",\"Arquivo\":"
+               "\"Q40M12_v305.zip\",\"Url\":\"" +
+                   address + "\"}]}");
+    auto host = TS::AnswerNextDialog(
+        {TS::Inspect([&](QWidget* window) {
+            QPointer<TFrameFirmwareUpdate> frame = window->findChild<TFrameFirmwareUpdate*>();
+            ASSERT_TRUE(frame);
+            ASSERT_EQ(frame->LabelModelo->text(), QStringLiteral("Q40M12"));
+            frame->SetUpdateServer(server.BaseUrl());
+            frame->ButtonOnlineFirmwaresClick();
+            // The list names the file as the archive with ".hex"; the archive holds the ".cbin" image.
+            RunWithFile(frame, QStringLiteral("Q40M12_v305.hex"));
+            EXPECT_EQ(successes, 1) << (frame ? frame->LabelFirmwareUpdateResult->text().toStdString() : "");
+        })},
+        kTimeoutMs);
+    form->ActFirmwareUpdateExecute(); // returns when the host closes
+    EXPECT_TRUE(host->Finished());
     ExpectUpdated();
 }
 } // namespace
