@@ -39,6 +39,11 @@ public:
         std::function<SharedList<RegisterIdentification>(const SharedList<RegisterIdentification>&)>;
     using TLogSink = std::function<void(const QString&)>;
 
+    /// The right-hand column beside the register table and the gap before it: the tab strip above the
+    /// table stops where the table does.
+    static constexpr int kRightColumnWidth = 200;
+    static constexpr int kColumnSpacing = 8;
+
     TFrameListConfiguration(QWidget* owner, int deviceFamily);
     ~TFrameListConfiguration() override;
 
