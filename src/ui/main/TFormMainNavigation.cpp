@@ -253,6 +253,7 @@ void TFormMain::HostMonitoringScreen(TScreenFrame* frame)
     frame->setParent(pnlFrame);
     ShowHomeLayout(false);
     HostFrame(frame);
+    lbSelectDevice->setText(CConfigurationController::GetCurrentDevice().GetAbout().GetProductName());
     UpdateToolBar();
 }
 
