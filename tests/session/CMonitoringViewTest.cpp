@@ -139,6 +139,9 @@ protected:
     void SetUp() override
     {
         CConfigurationController::ResetState();
+        // The lines are checked in the descriptions' own words: tables another test loaded would
+        // translate them.
+        CTranslationController::ClearTranslations();
         for (const auto& device : std::as_const(*Catalogue())) {
             if (device->GetAbout().GetProductName() == QStringLiteral("KC480")) {
                 ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device),
