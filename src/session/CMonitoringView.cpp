@@ -1,5 +1,8 @@
 #include "session/CMonitoringView.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QtCore/QLocale>
 
 #include "logic/CComposedRegisters.h"
@@ -162,5 +165,31 @@ TStatusRow StatusRow(const QString& identifier, int representation, int ledColor
         RL::SetValue(identifier, RL::NoValue);
     }
     return row;
+}
+
+TTimeAxis TimeAxis(int64_t firstMs, int64_t lastMs)
+{
+    // Steps a reader of a clock counts in: multiples of the 5-second step, then of minutes and hours.
+    static constexpr int64_t kSteps[] = {5000,    10000,   15000,    30000,    60000,
+                                         120000,  300000,  600000,   900000,   1800000,
+                                         3600000, 7200000, 21600000, 43200000, 86400000};
+    const auto floorTo = [](int64_t ms, int64_t step) {
+        const int64_t rest = ms % step;
+        return rest < 0 ? ms - rest - step : ms - rest;
+    };
+    lastMs = std::max(lastMs, firstMs);
+    TTimeAxis axis;
+    int64_t step = kSteps[0];
+    for (size_t k = 0;; ++k) {
+        step = k < std::size(kSteps) ? kSteps[k] : step * 2;
+        axis.firstMs = floorTo(firstMs, step);
+        const int64_t end = floorTo(lastMs, step);
+        axis.lastMs = std::max(end == lastMs ? end : end + step, axis.firstMs + step);
+        const int64_t intervals = (axis.lastMs - axis.firstMs) / step;
+        if (intervals < kMaxTimeLabels) {
+            axis.tickCount = static_cast<int>(intervals + 1);
+            return axis;
+        }
+    }
 }
 } // namespace CMonitoringView

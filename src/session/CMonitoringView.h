@@ -30,6 +30,21 @@ inline constexpr int kRepresentationHex = 2;
 /// grow without bound (an hour at one cycle a second).
 inline constexpr int kChartPointsPerSeries = 3600;
 
+/// Labels of the chart's time axis fall on whole multiples of this step.
+inline constexpr int64_t kTimeLabelStepMs = 5000;
+/// The most labels the time axis shows; a longer span takes a longer step (10 s, 15 s, 30 s, 1 min…).
+inline constexpr int kMaxTimeLabels = 12;
+
+struct TTimeAxis
+{
+    int64_t firstMs = 0; // on a label
+    int64_t lastMs = 0;  // on a label
+    int tickCount = 2;   // labels, both ends included
+};
+/// The time axis for points from `firstMs` to `lastMs` (milliseconds since the epoch): both ends moved
+/// out to a label, the labels evenly kTimeLabelStepMs or a multiple of it apart, at least one step wide.
+TTimeAxis TimeAxis(int64_t firstMs, int64_t lastMs);
+
 /// True when the chart unit entry names a register (so its series goes on the left axis).
 bool IsLeftAxisUnit(const QString& unit);
 

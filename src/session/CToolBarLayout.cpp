@@ -92,6 +92,8 @@ Layout LayoutFor(int state, bool changeModelAvailable, int firmwareUpdateAllowed
         break;
     case kStateMonitoring:
         layout.buttonsShown = true;
+        // The strip names the device watched, as it names the device configured.
+        layout.deviceInformationShown = true;
         layout.shownPanels = {QStringLiteral("pnlBtnLog"), QStringLiteral("pnlBtnManual")};
         break;
     default:

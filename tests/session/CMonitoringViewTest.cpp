@@ -3,6 +3,8 @@
 
 #include "session/CMonitoringView.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "ServedDescription.h"
@@ -49,6 +51,53 @@ TEST_P(StatusLampTest, LampFollowsValueAndColour)
 INSTANTIATE_TEST_SUITE_P(Values, StatusLampTest, ::testing::ValuesIn(kStatusLampCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// A midnight (UTC): a whole multiple of every step.
+constexpr int64_t kT0 = 999993600000;
+
+struct TTimeAxisCase
+{
+    const char* name;
+    int64_t firstMs;
+    int64_t lastMs;
+    int64_t axisFirstMs;
+    int64_t axisLastMs;
+    int tickCount;
+};
+const TTimeAxisCase kTimeAxisCases[] = {
+    {"OnePointOnALabel", kT0, kT0, kT0, kT0 + 5000, 2},
+    {"OnePointBetweenLabels", kT0 + 1234, kT0 + 1234, kT0, kT0 + 5000, 2},
+    {"EndsMovedOutToLabels", kT0 + 2000, kT0 + 13000, kT0, kT0 + 15000, 4},
+    {"EndsOnLabelsStay", kT0 + 5000, kT0 + 20000, kT0 + 5000, kT0 + 20000, 4},
+    {"ElevenStepsStayAtFive", kT0, kT0 + 55000, kT0, kT0 + 55000, 12},
+    {"TwelveStepsTakeTen", kT0, kT0 + 60000, kT0, kT0 + 60000, 7},
+    {"AnHourTakesTenMinutes", kT0 + 100, kT0 + 3600000, kT0, kT0 + 3600000, 7},
+    {"LastBeforeFirstIsOnePoint", kT0 + 7000, kT0 + 6000, kT0 + 5000, kT0 + 10000, 2},
+};
+
+class TimeAxisTest : public ::testing::TestWithParam<TTimeAxisCase>
+{
+};
+
+TEST_P(TimeAxisTest, LabelsFallEvenlyOnMultiplesOfFiveSeconds)
+{
+    const TTimeAxisCase& row = GetParam();
+    const CMonitoringView::TTimeAxis axis = CMonitoringView::TimeAxis(row.firstMs, row.lastMs);
+    EXPECT_EQ(axis.firstMs, row.axisFirstMs);
+    EXPECT_EQ(axis.lastMs, row.axisLastMs);
+    EXPECT_EQ(axis.tickCount, row.tickCount);
+    ASSERT_GE(axis.tickCount, 2);
+    ASSERT_LE(axis.tickCount, CMonitoringView::kMaxTimeLabels);
+    const int64_t step = (axis.lastMs - axis.firstMs) / (axis.tickCount - 1);
+    EXPECT_EQ((axis.lastMs - axis.firstMs) % (axis.tickCount - 1), 0);
+    EXPECT_EQ(step % CMonitoringView::kTimeLabelStepMs, 0);
+    EXPECT_EQ(axis.firstMs % step, 0);
+    EXPECT_LE(axis.firstMs, std::min(row.firstMs, row.lastMs));
+    EXPECT_GE(axis.lastMs, row.lastMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, TimeAxisTest, ::testing::ValuesIn(kTimeAxisCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST(MonitoringViewTest, InputAndOutputLampsAreGreenOnlyAboveZero)
 {
     EXPECT_EQ(CMonitoringView::IoLamp(1), TLamp::Green);
@@ -90,6 +139,9 @@ protected:
     void SetUp() override
     {
         CConfigurationController::ResetState();
+        // The lines are checked in the descriptions' own words: tables another test loaded would
+        // translate them.
+        CTranslationController::ClearTranslations();
         for (const auto& device : std::as_const(*Catalogue())) {
             if (device->GetAbout().GetProductName() == QStringLiteral("KC480")) {
                 ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device),

@@ -42,7 +42,7 @@ const TLayoutCase kLayoutCases[] = {
      false,
      0,
      {"pnlBtnApplyRAS", "pnlBtnResetRAS", "pnlBtnRASModel", "pnlBtnSendKarvo", "pnlBtnManual"}},
-    {"Monitoring", 6, true, 1, true, false, false, false, 0, {"pnlBtnLog", "pnlBtnManual"}},
+    {"Monitoring", 6, true, 1, true, false, true, false, 0, {"pnlBtnLog", "pnlBtnManual"}},
 };
 
 class CToolBarLayoutTest : public ::testing::TestWithParam<TLayoutCase>

@@ -7,6 +7,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressBar>
@@ -102,6 +103,12 @@ QWidget* ProductionScreen()
     auto* frame = host->findChild<TFrameFirmwareUpdate*>();
     frame->LbFirmwares->addItem(QStringLiteral("KC480_v113.hex"));
     frame->LbFirmwares->setCurrentRow(0);
+    // What the screen shows of the device it identified on the port and then updated.
+    const Device device = CConfigurationController::GetCurrentDevice();
+    frame->cbPorta->addItem(QStringLiteral("/dev/ttyUSB0"));
+    frame->LabelNome->setText(CTranslationController::Translate(device.GetAbout().GetComercialName()));
+    frame->LabelFirmware->setText(QString::number(device.GetIdentification().GetFirmwareVersion()));
+    frame->LabelModelo->setText(device.GetAbout().GetProductName());
     frame->LabelFirmwareUpdateResult->setText(CTranslationController::GetText(1389));
     frame->prbProgresso->setValue(frame->prbProgresso->maximum());
     frame->lblDir->setText(QStringLiteral("/srv/production"));

@@ -149,6 +149,8 @@ QWidget* ProgramEditor(bool stepOpen)
 {
     const RTSInformation rts = ProgramDevice();
     auto* editor = new TFrameAddProgramScreen(nullptr, QStringLiteral("Bake"), CTimePrograms::ReadProgramSteps(rts, 0));
+    // The stored program "Bake" opened from its row's edit button.
+    editor->SetEditsExistingProgram(true);
     if (stepOpen) {
         editor->EditStep(1);
     }

@@ -26,6 +26,12 @@ int TabFontSize(int tabWidth)
     return tabWidth <= 100 ? 7 : 8;
 }
 
+int TabFontPixels(int tabWidth, int basePixels)
+{
+    constexpr int kNormalPointSize = 8;
+    return (TabFontSize(tabWidth) * basePixels + kNormalPointSize / 2) / kNormalPointSize;
+}
+
 int MarkerTop(int page, bool basicHidden, bool resourcesHidden)
 {
     int top = 1 + kMarkerStep * page;

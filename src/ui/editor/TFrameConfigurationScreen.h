@@ -301,6 +301,8 @@ private:
     void BuildControls();
     /// Shows the editor frame in a new pop-up window, modally; returns when the window closes.
     void RunPopupEditor(QWidget* frame);
+    void RunProgramEditor(int programIndex, const QString& name, const QList<Step_Info>& steps,
+                          bool existing);
     void BuildFavoritesPage(const InterfaceStructure& interfaceStructure);
     /// What entering the Favorites page does on a rack device.
     void EnterFavoritesPage();

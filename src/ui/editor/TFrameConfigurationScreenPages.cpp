@@ -3,8 +3,10 @@
 #include <QtCore/QEvent>
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QTimer>
+#include <QtGui/QFontInfo>
 #include <QtGui/QResizeEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabBar>
@@ -21,8 +23,10 @@
 
 namespace {
 const char* const kPagePictures[] = {"icon_basica", "icon_recursos", "icon_ciclos", "icon_favoritos"};
-// Padding and border of a tab of the strip (the style sheet's 4 px each side and the frame).
-constexpr int kTabFrameWidth = 12;
+// A tab's padding on each side, and the gap after it: the tab width leaves out the gap, so that the
+// tabs and their gaps fill the strip.
+constexpr int kTabPadding = 4;
+constexpr int kTabGap = 4;
 
 // The main window's tool bar stays disabled while a page switch or a tab button's handler runs, so
 // that no tool-bar action starts in the middle of one.
@@ -146,6 +150,8 @@ void TFrameConfigurationScreen::tabPagerConfigChanging(int page)
             MirrorTabButtons(*pager);
         }
     } else {
+        // The favourites' editors have no right-hand column: their strip spans the page.
+        pnlTabButtons->layout()->setContentsMargins(0, 0, 0, 0);
         EnterFavoritesPage();
         pnlTabButtons->show();
         favoritesShown = true;
@@ -179,10 +185,17 @@ void TFrameConfigurationScreen::MirrorTabButtons(TFrameScreenPager& pager)
 {
     HideTabButtons();
     const int visible = pager.VisiblePageCount();
+    // The strip spans the register table only, not the list page's right-hand column.
+    constexpr int kRightColumn =
+        TFrameListConfiguration::kRightColumnWidth + TFrameListConfiguration::kColumnSpacing +
+        TFrameListConfiguration::kRightMargin;
+    pnlTabButtons->layout()->setContentsMargins(0, 0, kRightColumn, 0);
     // Before the first layout pass the strip takes the width of the page area.
-    const int stripWidth = pnlTabButtons->testAttribute(Qt::WA_WState_Created) && pnlTabButtons->width() > 100
-                               ? pnlTabButtons->width()
-                               : tabPagerConfig->width();
+    const int stripWidth =
+        (pnlTabButtons->testAttribute(Qt::WA_WState_Created) && pnlTabButtons->width() > 100
+             ? pnlTabButtons->width()
+             : tabPagerConfig->width()) -
+        kRightColumn;
     int tabWidth =
         CTabButtons::MirrorTabWidth(stripWidth, visible, tabPagerButtons->property("tabWidth").toInt());
     const QSignalBlocker blocker(tabPagerButtons);
@@ -210,9 +223,13 @@ void TFrameConfigurationScreen::MirrorTabButtons(TFrameScreenPager& pager)
     if (visible >= 1) {
         tabPagerButtons->setProperty("tabWidth", tabWidth);
         // The style's width is the text area: the tab's padding and border come on top.
-        tabPagerButtons->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; font-size: %2pt; }")
-                                           .arg(std::max(tabWidth - kTabFrameWidth, 1))
-                                           .arg(CTabButtons::TabFontSize(tabWidth)));
+        tabPagerButtons->setStyleSheet(
+            QStringLiteral(
+                "QTabBar::tab { width: %1px; padding: 6px %2px; margin-right: %3px; font-size: %4px; }")
+                .arg(std::max(tabWidth - 2 * kTabPadding, 1))
+                .arg(kTabPadding)
+                .arg(kTabGap)
+                .arg(CTabButtons::TabFontPixels(tabWidth, QFontInfo(QApplication::font()).pixelSize())));
     }
     if (pager.ActivePageIndex() >= 0) {
         tabPagerButtons->setCurrentIndex(pager.ActivePageIndex());

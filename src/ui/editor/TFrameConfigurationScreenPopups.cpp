@@ -40,9 +40,16 @@ void TFrameConfigurationScreen::HideAuxForm()
 void TFrameConfigurationScreen::ShowProgramEditor(int programIndex, const QString& name,
                                                   const QList<Step_Info>& steps)
 {
+    RunProgramEditor(programIndex, name, steps, true);
+}
+
+void TFrameConfigurationScreen::RunProgramEditor(int programIndex, const QString& name,
+                                                 const QList<Step_Info>& steps, bool existing)
+{
     auto* editor = new TFrameAddProgramScreen(this, name, steps);
     editor->SetOwnerScreen(this);
     editor->SetTag(programIndex);
+    editor->SetEditsExistingProgram(existing);
     RunPopupEditor(editor);
 }
 
@@ -51,8 +58,8 @@ void TFrameConfigurationScreen::ShowNewProgramEditor(int programIndex)
     const RTSInformation rts =
         CDescriptionsController::GetInterfaceStructure(CConfigurationController::GetCurrentDevice()).GetRTS();
     // The steps are read as the program rows read them: the minutes keep their fraction.
-    ShowProgramEditor(programIndex, CTimePrograms::ProgramName(programNames, programIndex),
-                      CTimePrograms::ReadProgramSteps(rts, programIndex));
+    RunProgramEditor(programIndex, CTimePrograms::ProgramName(programNames, programIndex),
+                     CTimePrograms::ReadProgramSteps(rts, programIndex), false);
 }
 
 void TFrameConfigurationScreen::ShowMqttChannelEditor(int channelIndex, const MQTT_Channel& channel)

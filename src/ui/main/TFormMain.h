@@ -128,6 +128,8 @@ public:
     void CheckFoundDeviceForSend();
     /// Makes the configuration's description current again, keeping the cached values.
     void RestoreConfigurationDevice();
+    /// The strip shows the configuration's caption again when its screen comes back from a scan.
+    void RestoreConfigurationCaption();
     /// Copy of the device last opened from the scan screen or a file; Back restores it.
     void SetCurrentDeviceCopy(const Device& device) { currentDevice = device; }
     Device CurrentDeviceCopy() const { return currentDevice; }
@@ -425,6 +427,8 @@ private:
     bool telemetryDisabled = false;
     CUsageCounters::Counters usageCounters{};
     QString overlayText;
+    // The strip's caption of the configuration screen, kept while the scan of a send shows its own.
+    QString m_configurationCaption;
     bool rampSoakOpen = false;
     bool passwordAccepted = true;
     bool changeModelAvailable = false;

@@ -145,6 +145,9 @@ void TFormMain::btnDiagnosticClick()
 void TFormMain::OpenScanScreen(bool sendMode)
 {
     lnkKarvo->hide();
+    if (screenState == CToolBarLayout::kStateConfiguration) {
+        m_configurationCaption = lbSelectDevice->text();
+    }
     if (deviceScanScreen) {
         deviceScanScreen->SetSendMode(sendMode);
         previousScreenState = screenState;
@@ -232,6 +235,13 @@ void TFormMain::ShowOfflineConfigurationScreen(const QString& caption)
 
 void TFormMain::SetSelectDeviceCaption(const QString& caption) { lbSelectDevice->setText(caption); }
 
+void TFormMain::RestoreConfigurationCaption()
+{
+    if (!m_configurationCaption.isEmpty()) {
+        lbSelectDevice->setText(m_configurationCaption);
+    }
+}
+
 void TFormMain::HostMonitoringScreen(TScreenFrame* frame)
 {
     previousScreenState = screenState;
@@ -243,6 +253,7 @@ void TFormMain::HostMonitoringScreen(TScreenFrame* frame)
     frame->setParent(pnlFrame);
     ShowHomeLayout(false);
     HostFrame(frame);
+    lbSelectDevice->setText(CConfigurationController::GetCurrentDevice().GetAbout().GetProductName());
     UpdateToolBar();
 }
 
@@ -266,6 +277,7 @@ void TFormMain::ShowReturnedScreen(int state)
             break;
         case CToolBarLayout::kStateConfiguration:
             HostFrame(configurationScreen);
+            RestoreConfigurationCaption();
             previousScreenState = 0;
             break;
         case CToolBarLayout::kStateMonitoring:

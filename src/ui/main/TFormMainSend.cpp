@@ -27,6 +27,7 @@ void TFormMain::CheckFoundDeviceForSend()
     RestoreConfigurationDevice();
     StopScanWorkers();
     HostFrame(configurationScreen);
+    RestoreConfigurationCaption();
     if (screenState != CToolBarLayout::kStateConfiguration) {
         previousScreenState = screenState;
         screenState = CToolBarLayout::kStateConfiguration;

@@ -107,8 +107,11 @@ void TFrameMonitoring::BuildChartPage()
     m_timeAxis->setFormat(QStringLiteral("hh:mm:ss"));
     m_timeAxis->setTitleText(CTranslationController::GetText(kTextTimeAxis));
     m_timeAxis->setGridLineVisible(false);
-    const QDateTime now = QDateTime::currentDateTime();
-    m_timeAxis->setRange(now, now.addSecs(5));
+    const CMonitoringView::TTimeAxis axis =
+        CMonitoringView::TimeAxis(QDateTime::currentMSecsSinceEpoch(), QDateTime::currentMSecsSinceEpoch());
+    m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(axis.firstMs),
+                         QDateTime::fromMSecsSinceEpoch(axis.lastMs));
+    m_timeAxis->setTickCount(axis.tickCount);
     m_leftAxis = new QValueAxis(Chart);
     m_leftAxis->setTitleText(QStringLiteral("SP"));
     m_leftAxis->setRange(0, 100);
@@ -255,10 +258,11 @@ void TFrameMonitoring::FitAxes()
         }
     }
     if (first <= last) {
-        // At least five seconds wide, so that a first point does not sit on a zero-width axis.
-        const qreal end = std::max(last, first + 5000.0);
-        m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(first)),
-                             QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(end)));
+        const CMonitoringView::TTimeAxis axis =
+            CMonitoringView::TimeAxis(static_cast<int64_t>(first), static_cast<int64_t>(last));
+        m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(axis.firstMs),
+                             QDateTime::fromMSecsSinceEpoch(axis.lastMs));
+        m_timeAxis->setTickCount(axis.tickCount);
     }
     if (low <= high) {
         const qreal margin = std::max<qreal>((high - low) * 0.05, 1.0);

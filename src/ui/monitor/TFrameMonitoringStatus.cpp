@@ -26,7 +26,6 @@ constexpr int kInfoWidth = 270;
 constexpr int kModulesPanelWidth = 340;
 constexpr int kColumnPanelWidth = 200;
 constexpr int kAdvancedPanelWidth = 270;
-constexpr int kPanelHeight = 700;
 
 QScrollArea* MakeScrollBox(QWidget* page, const QString& name)
 {
@@ -47,11 +46,12 @@ QScrollArea* MakeScrollBox(QWidget* page, const QString& name)
     return box;
 }
 
-/// Adds the panel before the scroll box's closing stretch.
+/// Adds the panel before the scroll box's closing stretch. The columns run the height of the box: it
+/// scrolls only when their rows need more.
 void AddToScrollBox(QScrollArea* box, QWidget* panel)
 {
     auto* row = static_cast<QHBoxLayout*>(box->widget()->layout());
-    row->insertWidget(row->count() - 1, panel, 0, Qt::AlignTop);
+    row->insertWidget(row->count() - 1, panel);
 }
 
 QString ExpandedNameOrIdentifier(const QString& identifier)
@@ -82,7 +82,6 @@ void TFrameMonitoring::BuildStatusPages()
     pnlInfo = new QWidget(pnlFrames->widget());
     pnlInfo->setObjectName(QStringLiteral("pnlInfo"));
     pnlInfo->setFixedWidth(kInfoWidth);
-    pnlInfo->setMinimumHeight(kPanelHeight);
     auto* info = new QVBoxLayout(pnlInfo);
     info->setContentsMargins(4, 4, 4, 4);
     lbInfoCaption = new QLabel(CTranslationController::GetText(kTextStatusInformation).toUpper(), pnlInfo);
@@ -144,7 +143,6 @@ TFrameDiagStatus* TFrameMonitoring::AddColumn(bool advanced, int panelWidth, con
         statusFrames.append(frame);
     }
     panel->setFixedWidth(panelWidth);
-    panel->setMinimumHeight(kPanelHeight);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);

@@ -30,6 +30,7 @@ constexpr int kRateLength = 6;
 constexpr int kSetPointLength = 7;
 constexpr int kTimeLength = 6;
 constexpr int kTextTitle = 172;
+constexpr int kTextEditTitle = 2250;
 constexpr int kTextAddStep = 173;
 constexpr int kTextName = 188;
 constexpr int kTextRate = 189;
@@ -67,6 +68,11 @@ TFrameAddProgramScreen::TFrameAddProgramScreen(QWidget* owner, const QString& pr
         }
     }
     UpdateAddRow();
+}
+
+void TFrameAddProgramScreen::SetEditsExistingProgram(bool existing)
+{
+    lblTitle->setText(Upper(Text(existing ? kTextEditTitle : kTextTitle)));
 }
 
 void TFrameAddProgramScreen::BuildControls()

@@ -30,6 +30,8 @@ public:
     /// The program index the editor hands back.
     void SetTag(int tag) { m_tag = tag; }
     int Tag() const { return m_tag; }
+    /// A program the device already holds is edited, not added: the title says so.
+    void SetEditsExistingProgram(bool existing);
 
     void AddStepClick();
     void EditStep(int position);

@@ -10,6 +10,7 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpacerItem>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 #include "logic/CComposedRegisters.h"
@@ -32,8 +33,6 @@ constexpr int kTextType = 2003;
 constexpr int kTextEdit = 2004;
 constexpr int kMnemonicWidth = 110;
 constexpr int kValueWidth = 220;
-constexpr int kRightWidth = 200;
-constexpr int kRightMargin = 8;
 const QString kMqttChannels = QStringLiteral("MQTTCHANNELS");
 
 QLabel* AddHeader(QWidget* parent, QHBoxLayout* layout, const QString& name, const QString& text, int width)
@@ -50,6 +49,16 @@ QLabel* AddHeader(QWidget* parent, QHBoxLayout* layout, const QString& name, con
     }
     return header;
 }
+/// The style sheet draws a read-only edit as plain text; a change of the state is drawn at once.
+void SetReadOnlyLook(QLineEdit* edit, bool readOnly)
+{
+    if (edit->isReadOnly() == readOnly) {
+        return;
+    }
+    edit->setReadOnly(readOnly);
+    edit->style()->unpolish(edit);
+    edit->style()->polish(edit);
+}
 } // namespace
 
 TFrameListConfiguration::TFrameListConfiguration(QWidget* owner, int deviceFamily_)
@@ -60,7 +69,7 @@ TFrameListConfiguration::TFrameListConfiguration(QWidget* owner, int deviceFamil
     pageRegisters = MakeSharedList<RegisterIdentification>();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(kColumnSpacing);
 
     auto* table = new QWidget(this);
     auto* tableLayout = new QVBoxLayout(table);
@@ -119,7 +128,7 @@ TFrameListConfiguration::TFrameListConfiguration(QWidget* owner, int deviceFamil
     pnlRight = new QFrame(this);
     pnlRight->setObjectName(QStringLiteral("pnlRight"));
     // A margin on the window's side, so that the tiles' right edges show.
-    pnlRight->setFixedWidth(kRightWidth + kRightMargin);
+    pnlRight->setFixedWidth(kRightColumnWidth + kRightMargin);
     auto* right = new QVBoxLayout(pnlRight);
     right->setContentsMargins(0, 0, kRightMargin, 0);
     pnlModules = new QFrame(pnlRight);
@@ -469,9 +478,9 @@ void TFrameListConfiguration::FillRowValue(TFrameRegisterList& row, bool favorit
     const bool readOnly = !CRegistersLogicController::IsWritable(id) || file;
     if (hourEditor) {
         if (newRow) {
-            row.edtTime->setReadOnly(readOnly);
+            SetReadOnlyLook(row.edtTime, readOnly);
         }
     } else if (newRow || !file) {
-        row.edtValue->setReadOnly(readOnly);
+        SetReadOnlyLook(row.edtValue, readOnly);
     }
 }

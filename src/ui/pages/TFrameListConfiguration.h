@@ -39,6 +39,13 @@ public:
         std::function<SharedList<RegisterIdentification>(const SharedList<RegisterIdentification>&)>;
     using TLogSink = std::function<void(const QString&)>;
 
+    /// The right-hand column beside the register table, the gap before it and its margin on the
+    /// window's side (so the tiles' right edges show): the tab strip above the table stops where
+    /// the table does.
+    static constexpr int kRightColumnWidth = 200;
+    static constexpr int kColumnSpacing = 8;
+    static constexpr int kRightMargin = 8;
+
     TFrameListConfiguration(QWidget* owner, int deviceFamily);
     ~TFrameListConfiguration() override;
 

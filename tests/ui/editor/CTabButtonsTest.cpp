@@ -22,6 +22,15 @@ TEST(CTabButtonsTest, FontSizeFollowsTheTabWidth)
     EXPECT_EQ(CTabButtons::TabFontSize(101), 8);
 }
 
+TEST(CTabButtonsTest, TheWidestTabsReadLikeTheRestOfTheScreen)
+{
+    // 8 is the normal size: on a 13-pixel screen font it is 13 pixels, the narrower sizes in proportion.
+    EXPECT_EQ(CTabButtons::TabFontPixels(101, 13), 13);
+    EXPECT_EQ(CTabButtons::TabFontPixels(100, 13), 11);
+    EXPECT_EQ(CTabButtons::TabFontPixels(92, 13), 10);
+    EXPECT_EQ(CTabButtons::TabFontPixels(300, 16), 16);
+}
+
 TEST(CTabButtonsTest, MarkerMovesUpForHiddenTabsAboveCyclesAndFavorites)
 {
     EXPECT_EQ(CTabButtons::MarkerTop(0, false, false), 1);

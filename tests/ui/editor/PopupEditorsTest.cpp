@@ -2,8 +2,8 @@
 // buttons open the editor in the pop-up host, its Apply reaches the page's rows and the value cache, its
 // Cancel leaves both as they were; on the authored time-program controller a program added through the
 // host arrives in the cache with its minutes as seconds.
-#include "ui/editor/TFrameConfigurationScreen.h"
-
+#include <QtCore/QLocale>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -14,21 +14,23 @@
 #include <gtest/gtest.h>
 
 #include "ConfigurationFixture.h"
+#include "logic/CNumberText.h"
 #include "model/CRegisterValueCache.h"
+#include "model/readers/CDescriptionsController.h"
+#include "model/readers/CDeviceDescriptionController.h"
+#include "services/CTranslationController.h"
 #include "session/CMqttChannels.h"
 #include "support/DialogAnswer.h"
+#include "support/TestSupport.h"
 #include "ui/dialogs/TFormAux.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/pages/TFrameAddOrDeleteChannel.h"
+#include "ui/pages/TFrameAddProgram.h"
 #include "ui/pages/TFrameListConfiguration.h"
 #include "ui/pages/TFrameMQTTChannel.h"
 #include "ui/pages/TFrameMQTTChannelList.h"
-#include "ui/pages/TFrameAddProgram.h"
 #include "ui/pages/TFrameProgramList.h"
 #include "ui/pages/TFrameProgramOrStep.h"
-#include "logic/CNumberText.h"
-#include "model/readers/CDescriptionsController.h"
-#include "model/readers/CDeviceDescriptionController.h"
-#include "support/TestSupport.h"
 #include "ui/pages/TFrameResourcesConfiguration.h"
 
 using namespace ConfigurationTest;
@@ -68,6 +70,33 @@ protected:
         }
         ADD_FAILURE() << "no channel page";
         return nullptr;
+    }
+
+    /// The authored time-program controller's screen on its program page.
+    TFrameListConfiguration* OpenProgramPage()
+    {
+        DescriptionDevice::InstallProgramReaders();
+        CDeviceDescriptionController::SetDescriptorsFolder(
+            TestSupport::FixturePath(QStringLiteral("programs")));
+        CDescriptionsController::BuildCatalogue();
+        CDeviceDescriptionController::SetDescriptorsFolder(QString());
+        const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
+        EXPECT_EQ(devices->size(), 1);
+        if (devices->size() != 1 || CConfigurationController::SetCurrentDevice(*devices->first()) !=
+                                        CConfigurationController::kConfigOk) {
+            ADD_FAILURE() << "no program device";
+            return nullptr;
+        }
+        FillDefaults(*devices->first());
+        screen = std::make_unique<TFrameConfigurationScreen>(nullptr, QStringList(), true);
+        screen->LoadDevice();
+        screen->SetPageEventsEnabled(true);
+        screen->resize(1135, 600);
+        screen->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
+        screen->SelectConfigPage(TFrameConfigurationScreen::kResourcesPage);
+        TFrameListConfiguration* page = screen->CurrentListPage();
+        return page != nullptr && page->programList != nullptr ? page : nullptr;
     }
 
     std::unique_ptr<TFrameConfigurationScreen> screen;
@@ -122,24 +151,8 @@ TEST_F(PopupEditorsTest, AChannelAddedInTheHostReachesRowsAndCache)
 
 TEST_F(PopupEditorsTest, AProgramAddedInTheHostArrivesAsMinutesTimesSixty)
 {
-    DescriptionDevice::InstallProgramReaders();
-    CDeviceDescriptionController::SetDescriptorsFolder(TestSupport::FixturePath(QStringLiteral("programs")));
-    CDescriptionsController::BuildCatalogue();
-    CDeviceDescriptionController::SetDescriptorsFolder(QString());
-    const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
-    ASSERT_EQ(devices->size(), 1);
-    ASSERT_EQ(CConfigurationController::SetCurrentDevice(*devices->first()), CConfigurationController::kConfigOk);
-    FillDefaults(*devices->first());
-    screen = std::make_unique<TFrameConfigurationScreen>(nullptr, QStringList(), true);
-    screen->LoadDevice();
-    screen->SetPageEventsEnabled(true);
-    screen->resize(1135, 600);
-    screen->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
-    screen->SelectConfigPage(TFrameConfigurationScreen::kResourcesPage);
-    TFrameListConfiguration* page = screen->CurrentListPage();
+    TFrameListConfiguration* page = OpenProgramPage();
     ASSERT_NE(page, nullptr);
-    ASSERT_NE(page->programList, nullptr);
     EXPECT_EQ(page->programList->ProgramCount(), 0);
 
     const QString separator = CNumberText::DecimalSeparator();
@@ -161,4 +174,44 @@ TEST_F(PopupEditorsTest, AProgramAddedInTheHostArrivesAsMinutesTimesSixty)
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_R1_T2")), 0);
     ASSERT_EQ(page->programList->ProgramCount(), 1);
     EXPECT_EQ(page->programList->programRows.value(0)->lblTag->text(), QStringLiteral("Soak"));
+}
+
+TEST_F(PopupEditorsTest, TheEditorOfAStoredProgramIsTitledAsAnEdit)
+{
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(1);
+    const auto unload = qScopeGuard([] { CTranslationController::ClearTranslations(); });
+    TFrameListConfiguration* page = OpenProgramPage();
+    ASSERT_NE(page, nullptr);
+    const auto titleOf = [](QWidget* host) {
+        const auto* title = host->findChild<QLabel*>(QStringLiteral("lblTitle"));
+        return title != nullptr ? title->text() : QString();
+    };
+    const QString addTitle = QLocale().toUpper(CTranslationController::GetText(172));
+    const QString editTitle = QLocale().toUpper(CTranslationController::GetText(2250));
+    ASSERT_NE(addTitle, editTitle);
+
+    QString shown;
+    auto add = TestSupport::AnswerNextDialog({
+        TestSupport::Inspect([&](QWidget* host) { shown = titleOf(host); }),
+        TestSupport::Type(QStringLiteral("Soak"), QStringLiteral("edtName")),
+        TestSupport::Press(QStringLiteral("btnAdd")),
+        TestSupport::Type(QStringLiteral("2"), QStringLiteral("edtRate")),
+        TestSupport::Type(QStringLiteral("120"), QStringLiteral("edtSetpoint")),
+        TestSupport::Type(QStringLiteral("3"), QStringLiteral("edtTime")),
+        TestSupport::Press(QStringLiteral("btnApply")),
+        TestSupport::Press(QStringLiteral("btnApply")),
+    });
+    page->programList->addRow->btnAdd->click();
+    ASSERT_TRUE(add->Finished());
+    EXPECT_EQ(shown, addTitle);
+    ASSERT_EQ(page->programList->ProgramCount(), 1);
+
+    auto edit = TestSupport::AnswerNextDialog({
+        TestSupport::Inspect([&](QWidget* host) { shown = titleOf(host); }),
+        TestSupport::Press(QStringLiteral("btnCancel")),
+    });
+    page->programList->programRows.value(0)->editButton->click();
+    ASSERT_TRUE(edit->Finished());
+    EXPECT_EQ(shown, editTitle);
 }

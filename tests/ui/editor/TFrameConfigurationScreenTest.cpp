@@ -338,6 +338,59 @@ TEST_F(TFrameConfigurationScreenTest, TabButtonsMirrorThePagerAndSwitchItsPage)
     }
 }
 
+struct TTabStripCase
+{
+    const char* name;
+    const char* device;
+    int page;
+};
+const TTabStripCase kTabStripCases[] = {
+    {"KC480Resources", "KC480", TFrameConfigurationScreen::kResourcesPage},
+    {"KL400Cycles", "KL400", TFrameConfigurationScreen::kCyclesPage},
+    {"KM8DICycles", "KM8DI", TFrameConfigurationScreen::kCyclesPage},
+};
+
+class TabStripTest : public ConfigurationFixture, public ::testing::WithParamInterface<TTabStripCase>
+{
+};
+
+TEST_P(TabStripTest, TabsSpanTheRegisterTableAndStopBeforeTheRightColumn)
+{
+    ASSERT_TRUE(UseDevice(QString::fromLatin1(GetParam().device)));
+    const auto screen = BuildScreen(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
+    screen->SelectConfigPage(GetParam().page);
+    QCoreApplication::processEvents();
+    TFrameListConfiguration* page = screen->CurrentListPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->pnlRight->isVisible());
+    const int tableRight =
+        page->pnlRight->mapTo(screen.get(), QPoint(0, 0)).x() - TFrameListConfiguration::kColumnSpacing;
+    const int tableLeft = page->mapTo(screen.get(), QPoint(0, 0)).x();
+    int first = -1;
+    int last = -1;
+    int visible = 0;
+    for (int i = 0; i < screen->tabPagerButtons->count(); ++i) {
+        if (screen->tabPagerButtons->isTabVisible(i)) {
+            first = first < 0 ? i : first;
+            last = i;
+            ++visible;
+        }
+    }
+    ASSERT_GE(visible, 1);
+    const QRect firstTab = screen->tabPagerButtons->tabRect(first);
+    const QRect lastTab = screen->tabPagerButtons->tabRect(last);
+    const int stripLeft = screen->tabPagerButtons->mapTo(screen.get(), firstTab.topLeft()).x();
+    const int stripRight = screen->tabPagerButtons->mapTo(screen.get(), lastTab.topRight()).x();
+    EXPECT_LE(stripRight, tableRight);
+    // The tabs share the table's width: what is left over is the rounding of the division.
+    EXPECT_GE(stripRight, tableRight - 8 * visible) << visible << " tabs";
+    EXPECT_LE(std::abs(stripLeft - tableLeft), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, TabStripTest, ::testing::ValuesIn(kTabStripCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(TFrameConfigurationScreenTest, ButtonsDoNothingBeforePageEventsAreEnabled)
 {
     ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));

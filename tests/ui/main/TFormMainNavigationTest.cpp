@@ -2,6 +2,7 @@
 // state shows.
 
 #include <QtCore/QScopeGuard>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QToolButton>
@@ -12,8 +13,8 @@
 #include "services/CTranslationController.h"
 #include "session/CToolBarLayout.h"
 #include "ui/dialogs/TFormAux.h"
-#include "ui/rampsoak/TFrameRampSoak.h"
 #include "ui/monitor/TFrameMonitoring.h"
+#include "ui/rampsoak/TFrameRampSoak.h"
 #include "ui/tools/TFExternalModules.h"
 
 namespace {
@@ -376,6 +377,51 @@ TEST_F(TFormMainScreensTest, BackFromSendScanRestoresTheConfigurationDevice)
     form.btnBackClick();
     EXPECT_EQ(CConfigurationController::GetCurrentDevice().GetIdentification().GetDeviceIdentifier(), 41);
 }
+
+struct TSendCaptionCase
+{
+    const char* name;
+    bool deviceFound; // the scan found a suitable device, or the user went back
+};
+const TSendCaptionCase kSendCaptionCases[] = {
+    {"DeviceFound", true},
+    {"Back", false},
+};
+
+class TFormMainSendCaptionTest : public MainWindowFixture,
+                                 public ::testing::WithParamInterface<TSendCaptionCase>
+{
+};
+
+TEST_P(TFormMainSendCaptionTest, TheConfigurationsCaptionComesBackAfterTheSendScan)
+{
+    TFormMain& form = Form();
+    form.btnCreateConfigurationClick();
+    Device device;
+    device.SetIdentification(41, 12, 3, 1, 0);
+    form.SetCurrentDeviceCopy(device);
+    auto* configuration = new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen"));
+    form.HostConfigurationScreen(configuration);
+    form.SetSelectDeviceCaption(QStringLiteral("KC480 offline"));
+    const auto* caption = form.findChild<QLabel*>(QStringLiteral("lbSelectDevice"));
+    ASSERT_NE(caption, nullptr);
+
+    form.btnSendDeviceClick();
+    ASSERT_EQ(form.ScreenState(), CToolBarLayout::kStateScan);
+    EXPECT_EQ(caption->text(), CTranslationController::GetText(79));
+    if (GetParam().deviceFound) {
+        (void)CConfigurationController::SetCurrentDevice(device);
+        form.CheckFoundDeviceForSend();
+        EXPECT_EQ(configuration->sends, 1);
+    } else {
+        form.btnBackClick();
+    }
+    EXPECT_EQ(form.ScreenState(), CToolBarLayout::kStateConfiguration);
+    EXPECT_EQ(caption->text(), QStringLiteral("KC480 offline"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Returns, TFormMainSendCaptionTest, ::testing::ValuesIn(kSendCaptionCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TFormMainScreensTest, ConfigurationStateShowsConvertAndFirmwareOnlyWhenAllowed)
 {

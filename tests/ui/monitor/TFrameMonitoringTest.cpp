@@ -6,6 +6,8 @@
 
 #include <QtCharts/QLineSeries>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include "MonitoringFixture.h"
 #include "services/CTranslationController.h"
@@ -69,6 +71,23 @@ TEST_P(MonitoringScreenTest, ChartAndLampsFollowTheDevice)
     EXPECT_EQ(alarm->Lamp(0), TLamp::Red);
     screen.StopMonitoring(false);
     EXPECT_FALSE(screen.IsPolling());
+}
+
+TEST_P(MonitoringScreenTest, StatusColumnsFillTheBoxWithoutScrollingWhatFits)
+{
+    ASSERT_TRUE(Serve(QStringLiteral("KC480"), GetParam()));
+    TFrameMonitoring& screen = OpenScreen();
+    ASSERT_TRUE(WaitCycles(1));
+    screen.tabButtonShow(1);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(screen.pnlFrames->isVisible());
+    EXPECT_FALSE(screen.pnlFrames->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(screen.pnlFrames->horizontalScrollBar()->isVisible());
+    TFrameDiagStatus* alarm = Column(screen, QStringLiteral("ALARM 1"));
+    ASSERT_NE(alarm, nullptr);
+    // The column's panel runs the height of the box, not only the height of its rows.
+    EXPECT_GE(alarm->parentWidget()->height(), screen.pnlFrames->viewport()->height() - 2);
+    screen.StopMonitoring(false);
 }
 
 TEST_P(MonitoringScreenTest, RackLampsFollowTheCoilsAndInputsOfHeadAndModules)
