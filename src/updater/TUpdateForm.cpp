@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 
 #include "services/IniFile.h"
+#include "services/ProgramVersion.h"
 #include "services/UpdateFailureTexts.h"
 #include "services/UpdateInformation.h"
 #include "services/UpdaterLanguages.h"
@@ -117,7 +118,7 @@ TUpdateForm::Environment TUpdateForm::DefaultEnvironment()
     environment.programFolder = QCoreApplication::applicationDirPath();
     environment.updaterName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     environment.shippedApp = QStringLiteral(ORVALIS_PROGRAM_NAME);
-    environment.shippedVersion = QStringLiteral(ORVALIS_VERSION_TEXT);
+    environment.shippedVersion = ProgramVersion::Text();
     environment.exit = [](int code) {
         std::fflush(stdout);
         std::_Exit(code);
