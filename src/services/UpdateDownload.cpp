@@ -111,13 +111,11 @@ Result Fetch(const QUrl& url, qint64 maxBytes, const Limits& limits)
         return result;
     case Stop::Idle:
         result.error = UpdateFailureTexts::Text(UpdateFailureTexts::kTextServerSilent)
-                           .arg(url.toString())
-                           .arg((limits.timeoutMs + 999) / 1000);
+                           .arg(url.toString(), QString::number((limits.timeoutMs + 999) / 1000));
         return result;
     case Stop::Deadline:
         result.error = UpdateFailureTexts::Text(UpdateFailureTexts::kTextDeadlinePassed)
-                           .arg(url.toString())
-                           .arg((limits.deadlineMs + 999) / 1000);
+                           .arg(url.toString(), QString::number((limits.deadlineMs + 999) / 1000));
         return result;
     case Stop::None:
         break;
@@ -127,8 +125,7 @@ Result Fetch(const QUrl& url, qint64 maxBytes, const Limits& limits)
                            .arg(url.toString(), reply->errorString());
     } else if (result.httpStatus != 200) {
         result.error = UpdateFailureTexts::Text(UpdateFailureTexts::kTextHttpStatus)
-                           .arg(url.toString())
-                           .arg(result.httpStatus);
+                           .arg(url.toString(), QString::number(result.httpStatus));
     } else {
         result.data = reply->readAll();
         if (result.data.size() > maxBytes) {
