@@ -9,6 +9,8 @@
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
+#include "services/UpdateFailureTexts.h"
+
 namespace UpdateDownload {
 namespace {
 constexpr int kCancelPollMs = 50;
@@ -32,7 +34,8 @@ Result Fetch(const QUrl& url, qint64 maxBytes, const Limits& limits)
 {
     Result result;
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
-        result.error = QStringLiteral("invalid address: %1").arg(url.toString());
+        result.error = UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotDownload)
+                           .arg(url.toString(), url.errorString());
         return result;
     }
     QNetworkAccessManager manager;
@@ -100,33 +103,33 @@ Result Fetch(const QUrl& url, qint64 maxBytes, const Limits& limits)
     result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     switch (stop) {
     case Stop::TooLarge:
-        result.error = QStringLiteral("%1 is larger than expected").arg(url.toString());
+        result.error = UpdateFailureTexts::Text(UpdateFailureTexts::kTextTooLarge).arg(url.toString());
         return result;
     case Stop::Cancelled:
         result.cancelled = true;
-        result.error = QStringLiteral("cancelled");
+        result.error = UpdateFailureTexts::Text(UpdateFailureTexts::kTextCancelled);
         return result;
     case Stop::Idle:
-        result.error = QStringLiteral("%1: the server sent nothing for %2 s")
-                           .arg(url.toString())
-                           .arg((limits.timeoutMs + 999) / 1000);
+        result.error = UpdateFailureTexts::Text(UpdateFailureTexts::kTextServerSilent)
+                           .arg(url.toString(), QString::number((limits.timeoutMs + 999) / 1000));
         return result;
     case Stop::Deadline:
-        result.error = QStringLiteral("%1: the download did not end within %2 s")
-                           .arg(url.toString())
-                           .arg((limits.deadlineMs + 999) / 1000);
+        result.error = UpdateFailureTexts::Text(UpdateFailureTexts::kTextDeadlinePassed)
+                           .arg(url.toString(), QString::number((limits.deadlineMs + 999) / 1000));
         return result;
     case Stop::None:
         break;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        result.error = QStringLiteral("%1: %2").arg(url.toString(), reply->errorString());
+        result.error = UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotDownload)
+                           .arg(url.toString(), reply->errorString());
     } else if (result.httpStatus != 200) {
-        result.error = QStringLiteral("%1: HTTP status %2").arg(url.toString()).arg(result.httpStatus);
+        result.error = UpdateFailureTexts::Text(UpdateFailureTexts::kTextHttpStatus)
+                           .arg(url.toString(), QString::number(result.httpStatus));
     } else {
         result.data = reply->readAll();
         if (result.data.size() > maxBytes) {
-            result.error = QStringLiteral("%1 is larger than expected").arg(url.toString());
+            result.error = UpdateFailureTexts::Text(UpdateFailureTexts::kTextTooLarge).arg(url.toString());
             result.data.clear();
         } else {
             result.ok = true;

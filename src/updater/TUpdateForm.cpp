@@ -9,6 +9,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QUrl>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QDesktopServices>
@@ -20,6 +21,8 @@
 #include <sys/stat.h>
 
 #include "services/IniFile.h"
+#include "services/ProgramVersion.h"
+#include "services/UpdateFailureTexts.h"
 #include "services/UpdateInformation.h"
 #include "services/UpdaterLanguages.h"
 #include "updater/ProcessTerminator.h"
@@ -31,6 +34,9 @@
 namespace {
 const QString kSection = QStringLiteral("UPDATE");
 const QString kFixedCaption = QStringLiteral("KARVO Updater");
+// Languages of the translation tables.
+constexpr int kPortuguese = 0;
+constexpr int kEnglish = 1;
 
 QString Setting(const QString& iniPath, const QString& key)
 {
@@ -112,7 +118,7 @@ TUpdateForm::Environment TUpdateForm::DefaultEnvironment()
     environment.programFolder = QCoreApplication::applicationDirPath();
     environment.updaterName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     environment.shippedApp = QStringLiteral(ORVALIS_PROGRAM_NAME);
-    environment.shippedVersion = QStringLiteral(ORVALIS_VERSION_TEXT);
+    environment.shippedVersion = ProgramVersion::Text();
     environment.exit = [](int code) {
         std::fflush(stdout);
         std::_Exit(code);
@@ -196,6 +202,8 @@ TUpdateForm::TUpdateForm(const QStringList& arguments, Environment environment, 
         _CloseUpdater(0);
     }
 }
+
+TUpdateForm::~TUpdateForm() { UpdateFailureTexts::Reset(); }
 
 void TUpdateForm::_SetFolders()
 {
@@ -344,6 +352,12 @@ void TUpdateForm::ButtonBeginOnClick()
         Message(error, kFixedCaption);
         return;
     }
+    // Inside the wizard the reasons of a failure read in its language; the fixed English messages
+    // outside it keep English ones.
+    UpdateFailureTexts::Reset();
+    (void)UpdateFailureTexts::Load(m_env.programFolder + QStringLiteral("/strings"),
+                                   _language == QLatin1String("PTBR") ? kPortuguese : kEnglish);
+    const auto englishAgain = qScopeGuard([] { UpdateFailureTexts::Reset(); });
     TWebUpdateWizard wizard(update, WizardTexts::ForLanguage(_language), _appName,
                             _texts.Text(QStringLiteral("window_title")), this);
     m_wizard = &wizard;

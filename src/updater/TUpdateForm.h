@@ -46,6 +46,7 @@ public:
 
     explicit TUpdateForm(const QStringList& arguments, Environment environment = DefaultEnvironment(),
                          QWidget* parent = nullptr);
+    ~TUpdateForm() override;
 
     /// True once the updater has ended (through _CloseUpdater or a start failure).
     bool Ended() const { return m_ended; }

@@ -14,6 +14,7 @@
 
 #include "services/FileWriter.h"
 #include "services/IniFile.h"
+#include "services/UpdateFailureTexts.h"
 #include "updater/UpdateInstaller.h"
 
 namespace {
@@ -85,11 +86,11 @@ TWebUpdate::CheckResult TWebUpdate::Check(QString* error)
     m_pending.clear();
     m_cancelled = false;
     if (!URL.isValid() || URL.isEmpty()) {
-        Fail(error, QStringLiteral("The update server address is not set."));
+        Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextServerNotSet));
         return CheckResult::Failed;
     }
     if (PublicKey.size() != UpdateInformation::kPublicKeyBytes) {
-        Fail(error, QStringLiteral("No trusted update key is set, so no update can be verified."));
+        Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextNoTrustedKey));
         return CheckResult::Failed;
     }
     Status(QStringLiteral("Fetching %1").arg(URL.toString()));
@@ -106,17 +107,17 @@ TWebUpdate::CheckResult TWebUpdate::Check(QString* error)
         Fetch(QUrl(URL.toString() + QStringLiteral(".sig")), 1024,
               static_cast<int>(std::max<qint64>(DeadlineMs - elapsed.elapsed(), 1)));
     if (!signature.ok) {
-        Fail(error, QStringLiteral("The update information has no signature (%1).").arg(signature.error));
+        Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextNotSigned));
         return CheckResult::Failed;
     }
     if (!UpdateInformation::VerifySignature(information.data, signature.data, PublicKey)) {
-        Fail(error, QStringLiteral("The signature of the update information is not valid."));
+        Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextNotSigned));
         return CheckResult::Failed;
     }
     UpdateInformation::Information info;
     QString parseError;
     if (!UpdateInformation::Parse(information.data, &info, &parseError)) {
-        Fail(error, QStringLiteral("The update information cannot be read: %1").arg(parseError));
+        Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextUnreadableInformation).arg(parseError));
         return CheckResult::Failed;
     }
 
@@ -126,7 +127,7 @@ TWebUpdate::CheckResult TWebUpdate::Check(QString* error)
                             // second name to the same file
     for (const UpdateInformation::FileEntry& entry : info.files) {
         if (targets.contains(entry.target)) {
-            Fail(error, QStringLiteral("The update names %1 twice.").arg(entry.target));
+            Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextNamedTwice).arg(entry.target));
             return CheckResult::Failed;
         }
         targets.insert(entry.target);
@@ -142,8 +143,7 @@ TWebUpdate::CheckResult TWebUpdate::Check(QString* error)
             return CheckResult::Failed;
         }
         if (resolved.contains(installed)) {
-            Fail(error,
-                 QStringLiteral("The update names %1 twice, through a folder link.").arg(entry.target));
+            Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextNamedTwice).arg(entry.target));
             return CheckResult::Failed;
         }
         resolved.insert(installed);
@@ -161,7 +161,7 @@ TWebUpdate::CheckResult TWebUpdate::Check(QString* error)
     if (!m_pending.isEmpty() && !installedVersion.isEmpty() &&
         UpdateInformation::CompareVersions(info.version, installedVersion) < 0) {
         m_pending.clear();
-        Fail(error, QStringLiteral("The update offers version %1, older than the installed version %2.")
+        Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextOlderVersion)
                         .arg(info.version, installedVersion));
         return CheckResult::Failed;
     }
@@ -180,7 +180,7 @@ bool TWebUpdate::Update(QString* error)
         targets.append(entry.target);
     }
     if (targets.isEmpty()) {
-        return Fail(error, QStringLiteral("There is nothing to install."));
+        return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextNothingToInstall));
     }
     if (OnGetFileList && !OnGetFileList(targets)) {
         return false;
@@ -197,7 +197,8 @@ bool TWebUpdate::Update(QString* error)
     }
     const UpdateInstaller::InstallLock lock(ProgramFolder);
     if (!lock.Locked()) {
-        return Fail(error, QStringLiteral("Another update is being installed in %1.").arg(ProgramFolder));
+        return Fail(error,
+                    UpdateFailureTexts::Text(UpdateFailureTexts::kTextInstallRunning).arg(ProgramFolder));
     }
     const QString staging = UpdateInstaller::CreateStagingFolder(ProgramFolder, error);
     if (staging.isEmpty()) {
@@ -218,18 +219,18 @@ bool TWebUpdate::Update(QString* error)
             return Fail(error, download.error);
         }
         if (download.data.size() != entry.size) {
-            return Fail(error, QStringLiteral("%1 has %2 bytes instead of %3.")
-                                   .arg(entry.name)
-                                   .arg(download.data.size())
-                                   .arg(entry.size));
+            return Fail(error,
+                        UpdateFailureTexts::Text(UpdateFailureTexts::kTextFileDiffers).arg(entry.name));
         }
         if (QCryptographicHash::hash(download.data, QCryptographicHash::Sha256) != entry.sha256) {
-            return Fail(error, QStringLiteral("%1 does not match its SHA-256 digest.").arg(entry.name));
+            return Fail(error,
+                        UpdateFailureTexts::Text(UpdateFailureTexts::kTextFileDiffers).arg(entry.name));
         }
         const QString fileName = staging + QStringLiteral("/file-%1").arg(i);
         QString reason;
         if (!FileWriter::WriteFile(fileName, download.data, &reason)) {
-            return Fail(error, QStringLiteral("Cannot write %1. %2").arg(fileName, reason));
+            return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotWrite).arg(fileName) +
+                                   QLatin1Char(' ') + reason);
         }
         if (entry.archive) {
             const QString folder = staging + QStringLiteral("/archive-%1").arg(i);

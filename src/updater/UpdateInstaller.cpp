@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "services/FileWriter.h"
+#include "services/UpdateFailureTexts.h"
 #include "services/UpdateInformation.h"
 
 namespace {
@@ -163,11 +164,11 @@ bool ReadJournal(const QString& root, Journal* journal, QString* error)
 {
     QFile file(JournalPath(root));
     if (!file.open(QIODevice::ReadOnly)) {
-        return Fail(error, QStringLiteral("cannot read %1").arg(file.fileName()));
+        return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextDamaged).arg(file.fileName()));
     }
     const QList<QByteArray> lines = file.readAll().split('\n');
     if (lines.isEmpty() || lines.first() != kJournalHeader) {
-        return Fail(error, QStringLiteral("%1 is not an install journal").arg(file.fileName()));
+        return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextDamaged).arg(file.fileName()));
     }
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString line = QString::fromUtf8(lines[i]);
@@ -183,12 +184,13 @@ bool ReadJournal(const QString& root, Journal* journal, QString* error)
                    UpdateInformation::IsSafeRelativePath(line.mid(7))) {
             journal->files.append({line.at(5) == QLatin1Char('1'), line.mid(7)});
         } else {
-            return Fail(error, QStringLiteral("%1 has a damaged line: %2").arg(file.fileName(), line));
+            return Fail(error,
+                        UpdateFailureTexts::Text(UpdateFailureTexts::kTextDamaged).arg(file.fileName()));
         }
     }
     if (journal->state != QLatin1String(kStatePrepare) && journal->state != QLatin1String(kStateCommit) &&
         journal->state != QLatin1String(kStateRollBack)) {
-        return Fail(error, QStringLiteral("%1 has no known state").arg(file.fileName()));
+        return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextDamaged).arg(file.fileName()));
     }
     return true;
 }
@@ -205,7 +207,8 @@ bool Settle(const QString& root, const Journal& journal, QString* error)
         if (journal.state == QLatin1String(kStateCommit)) {
             // Every new copy was complete: finish the replacements still missing.
             if (Exists(newFile) && !Rename(newFile, target)) {
-                ok = Fail(error, QStringLiteral("cannot replace %1").arg(target));
+                ok =
+                    Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotReplace).arg(target));
                 continue;
             }
             Remove(oldFile);
@@ -223,7 +226,8 @@ bool Settle(const QString& root, const Journal& journal, QString* error)
                     continue;
                 }
                 if (Exists(oldFile) && !Rename(oldFile, target)) {
-                    ok = Fail(error, QStringLiteral("cannot restore %1").arg(target));
+                    ok = Fail(error,
+                              UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotRestore).arg(target));
                     continue;
                 }
                 Remove(oldFile); // a link to the same file stays after the rename
@@ -281,7 +285,8 @@ QString CreateStagingFolder(const QString& root, QString* error)
 {
     QTemporaryDir folder(root + QLatin1Char('/') + QLatin1String(kStagingPrefix) + QStringLiteral("XXXXXX"));
     if (!folder.isValid()) {
-        Fail(error, QStringLiteral("Cannot create a temporary folder: %1").arg(folder.errorString()));
+        Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotWrite).arg(root) +
+                        QLatin1Char(' ') + folder.errorString());
         return {};
     }
     folder.setAutoRemove(false);
@@ -291,14 +296,14 @@ QString CreateStagingFolder(const QString& root, QString* error)
 bool ResolveTarget(const QString& root, const QString& relative, QString* absolute, QString* error)
 {
     if (!UpdateInformation::IsSafeRelativePath(relative)) {
-        return Fail(error, QStringLiteral("%1 leaves the program folder").arg(relative));
+        return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextForbiddenTarget).arg(relative));
     }
     if (IsReservedName(relative)) {
-        return Fail(error, QStringLiteral("%1 is a name the updater uses for itself").arg(relative));
+        return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextForbiddenTarget).arg(relative));
     }
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
     if (canonicalRoot.isEmpty()) {
-        return Fail(error, QStringLiteral("the program folder %1 does not exist").arg(root));
+        return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotWrite).arg(root));
     }
     const QString path = canonicalRoot + QLatin1Char('/') + relative;
     // Every folder that exists on the way must resolve inside the program folder.
@@ -308,14 +313,14 @@ bool ResolveTarget(const QString& root, const QString& relative, QString* absolu
     }
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     if (!IsInside(canonicalRoot, canonicalFolder)) {
-        return Fail(error, QStringLiteral("%1 leads out of the program folder").arg(relative));
+        return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextForbiddenTarget).arg(relative));
     }
     const QFileInfo file(path);
     if (file.isSymLink()) {
-        return Fail(error, QStringLiteral("%1 is a link").arg(relative));
+        return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextForbiddenTarget).arg(relative));
     }
     if (file.exists() && !file.isFile()) {
-        return Fail(error, QStringLiteral("%1 is not a file").arg(relative));
+        return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextForbiddenTarget).arg(relative));
     }
     // The real path, so that two names reaching one file through a folder link compare equal.
     *absolute = canonicalFolder + path.mid(folder.size());
@@ -327,7 +332,9 @@ bool ExtractArchive(const QString& archive, const QString& targetFolder, const Q
 {
     QuaZip zip(archive);
     if (!zip.open(QuaZip::mdUnzip)) {
-        return Fail(error, QStringLiteral("%1 is not a readable archive").arg(QFileInfo(archive).fileName()));
+        return Fail(
+            error,
+            UpdateFailureTexts::Text(UpdateFailureTexts::kTextDamaged).arg(QFileInfo(archive).fileName()));
     }
     // Check every name before anything is unpacked: one bad entry refuses the archive.
     QSet<QString> names;
@@ -336,15 +343,15 @@ bool ExtractArchive(const QString& archive, const QString& targetFolder, const Q
         if (name.endsWith(QLatin1Char('/'))) {
             if (!UpdateInformation::IsSafeRelativePath(name.chopped(1))) {
                 return Fail(error,
-                            QStringLiteral("the archive entry %1 leaves the program folder").arg(name));
+                            UpdateFailureTexts::Text(UpdateFailureTexts::kTextForbiddenTarget).arg(name));
             }
             continue; // folders are made as their files need them
         }
         if (!UpdateInformation::IsSafeRelativePath(name)) {
-            return Fail(error, QStringLiteral("the archive entry %1 leaves the program folder").arg(name));
+            return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextForbiddenTarget).arg(name));
         }
         if (names.contains(name)) {
-            return Fail(error, QStringLiteral("the archive holds %1 twice").arg(name));
+            return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextNamedTwice).arg(name));
         }
         names.insert(name);
     }
@@ -356,7 +363,7 @@ bool ExtractArchive(const QString& archive, const QString& targetFolder, const Q
         }
         QuaZipFile entry(&zip);
         if (!entry.open(QIODevice::ReadOnly)) {
-            return Fail(error, QStringLiteral("cannot read %1 from the archive").arg(name));
+            return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextDamaged).arg(name));
         }
         const QString staged = stagingFolder + QStringLiteral("/entry-%1").arg(index++);
         FileWriter out(staged);
@@ -372,7 +379,7 @@ bool ExtractArchive(const QString& archive, const QString& targetFolder, const Q
         }
         entry.close();
         if (read < 0 || entry.getZipError() != UNZ_OK) {
-            return Fail(error, QStringLiteral("the archive entry %1 is damaged").arg(name));
+            return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextDamaged).arg(name));
         }
         if (!out.Commit()) {
             return Fail(error, out.ErrorString());
@@ -397,7 +404,8 @@ bool Install(const QString& root, const QList<StagedFile>& files, QString* error
             return false;
         }
         if (seen.contains(target)) {
-            return Fail(error, QStringLiteral("the update names %1 twice").arg(file.target));
+            return Fail(error,
+                        UpdateFailureTexts::Text(UpdateFailureTexts::kTextNamedTwice).arg(file.target));
         }
         seen.insert(target);
         targets.append(target);
@@ -414,7 +422,9 @@ bool Install(const QString& root, const QList<StagedFile>& files, QString* error
         }
     }
     if (!WriteJournal(canonicalRoot, journal)) {
-        return Fail(error, QStringLiteral("cannot write %1").arg(JournalPath(canonicalRoot)));
+        return Fail(
+            error,
+            UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotWrite).arg(JournalPath(canonicalRoot)));
     }
     Step();
     bool settled = false;
@@ -426,7 +436,7 @@ bool Install(const QString& root, const QList<StagedFile>& files, QString* error
 
     for (const QString& folder : journal.folders) {
         if (!QDir().mkdir(canonicalRoot + QLatin1Char('/') + folder)) {
-            return Fail(error, QStringLiteral("cannot create the folder %1").arg(folder));
+            return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotWrite).arg(folder));
         }
         Step();
     }
@@ -436,7 +446,7 @@ bool Install(const QString& root, const QList<StagedFile>& files, QString* error
         const QString& target = targets[i];
         const QString newFile = target + QLatin1String(kNewSuffix);
         if (!CopyDurably(files[i].source, newFile)) {
-            return Fail(error, QStringLiteral("cannot write %1").arg(newFile));
+            return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotWrite).arg(newFile));
         }
         const QFileInfo old(target);
         QFile::setPermissions(newFile, journal.files[i].first ? old.permissions()
@@ -448,7 +458,8 @@ bool Install(const QString& root, const QList<StagedFile>& files, QString* error
             Remove(oldFile);
             if (::link(Native(target).constData(), Native(oldFile).constData()) != 0 &&
                 !CopyDurably(target, oldFile)) {
-                return Fail(error, QStringLiteral("cannot keep a copy of %1").arg(target));
+                return Fail(error,
+                            UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotReplace).arg(target));
             }
             Step();
         }
@@ -463,7 +474,9 @@ bool Install(const QString& root, const QList<StagedFile>& files, QString* error
     journal.state = QLatin1String(kStateCommit);
     if (!WriteJournal(canonicalRoot, journal)) {
         journal.state = QLatin1String(kStatePrepare);
-        return Fail(error, QStringLiteral("cannot write %1").arg(JournalPath(canonicalRoot)));
+        return Fail(
+            error,
+            UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotWrite).arg(JournalPath(canonicalRoot)));
     }
     Step();
     for (const QString& target : targets) {
@@ -471,7 +484,7 @@ bool Install(const QString& root, const QList<StagedFile>& files, QString* error
             // Back to the old files; the journal says so first, in case this is interrupted too.
             journal.state = QLatin1String(kStateRollBack);
             WriteJournal(canonicalRoot, journal);
-            return Fail(error, QStringLiteral("cannot replace %1").arg(target));
+            return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotReplace).arg(target));
         }
         Step();
     }

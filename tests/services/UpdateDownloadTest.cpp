@@ -67,3 +67,16 @@ TEST(UpdateDownloadTest, LargeFilesGetTheTimeTheyNeedAtTheMinimumRate)
     EXPECT_EQ(UpdateDownload::DeadlineFor(1000, 30000), 30000);
     EXPECT_EQ(UpdateDownload::DeadlineFor(100 * UpdateDownload::kMinimumBytesPerSecond, 30000), 100000);
 }
+
+// An address that holds an escape such as "%2F" is named as it is, not read as a place for the seconds.
+TEST(UpdateDownloadTest, ReasonNamesAnAddressHoldingAnEscape)
+{
+    UpdateServer server;
+    server.Put(QStringLiteral("notes/a/b.txt"), "x");
+    server.SetMode(QStringLiteral("notes/a/b.txt"), UpdateServer::Mode::Silent);
+    const QUrl url(server.BaseUrl() + QStringLiteral("notes/a%2Fb.txt"));
+    const UpdateDownload::Result result = UpdateDownload::Fetch(url, 100, 400);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.error.startsWith(url.toString() + QLatin1Char(':'))) << result.error.toStdString();
+    EXPECT_TRUE(result.error.contains(QLatin1String(" 1 s"))) << result.error.toStdString();
+}

@@ -2,12 +2,15 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
 
+#include "services/UpdateFailureTexts.h"
 #include "updater/ProcessTerminator.h"
 #include "updater/TWebUpdate.h"
+#include "updater/TWebUpdateWizard.h"
 #include "updater/UpdaterFixture.h"
 
 namespace {
@@ -88,9 +91,9 @@ class TUpdateFormCheckTest : public TUpdateFormTest, public ::testing::WithParam
 
 const TCheckCase kCheckCases[] = {
     {"CheckErrorKeepsAutomaticSearchesOn", "1", TCheckCase::Untrusted, true, QMessageBox::Ok, false, "1",
-     "(none)", "signature"},
+     "(none)", "not signed"},
     {"CheckErrorKeepsAutomaticSearchesOff", "0", TCheckCase::Untrusted, false, QMessageBox::Ok, false, "0",
-     "(none)", "signature"},
+     "(none)", "not signed"},
     {"StoredOffEndsWithoutAsking", "0", TCheckCase::NewVersion, true, QMessageBox::Ok, false, "0", "(none)",
      nullptr},
     {"NewVersionUserDeclines", "1", TCheckCase::NewVersion, false, QMessageBox::No, false, "1", "(none)",
@@ -390,6 +393,99 @@ TEST_F(TUpdateFormTest, ApplicationExecutableIsReplacedLikeAnyFile)
     EXPECT_EQ(IniFile(IniPath()).ReadString(QStringLiteral("INSTALLED"), QStringLiteral("VERSION"), {}),
               QStringLiteral("2.0.0.1"));
 }
+
+// The reason inside the wizard's sentence is in the wizard's language: Portuguese for "ptbr", English for
+// every other code, each kind of failure alike.
+struct TFailureLanguageCase
+{
+    const char* name;
+    const char* language;
+    enum Fault
+    {
+        Unsigned,     // the check fails
+        MissingFile,  // a download fails (the network's own reason stays as Qt gives it)
+        BlockedFolder // the install fails
+    } fault;
+    int reason; // the text number of the reason shown
+    int table;  // the translation table it comes from
+    bool portugueseWizard;
+};
+
+void PrintTo(const TFailureLanguageCase& row, std::ostream* os) { *os << row.name; }
+
+const TFailureLanguageCase kFailureLanguageCases[] = {
+    {"CheckInPortuguese", "ptbr", TFailureLanguageCase::Unsigned, UpdateFailureTexts::kTextNotSigned, 0,
+     true},
+    {"DownloadInPortuguese", "PTBR", TFailureLanguageCase::MissingFile,
+     UpdateFailureTexts::kTextCannotDownload, 0, true},
+    {"InstallInPortuguese", "ptbr", TFailureLanguageCase::BlockedFolder, UpdateFailureTexts::kTextCannotWrite,
+     0, true},
+    {"DownloadInEnglish", "en", TFailureLanguageCase::MissingFile, UpdateFailureTexts::kTextCannotDownload, 1,
+     false},
+    {"SpanishCodeHasTheEnglishWizard", "es", TFailureLanguageCase::BlockedFolder,
+     UpdateFailureTexts::kTextCannotWrite, 1, false},
+};
+
+class TUpdateFormFailureLanguageTest : public TUpdateFormTest,
+                                       public ::testing::WithParamInterface<TFailureLanguageCase>
+{
+};
+
+TEST_P(TUpdateFormFailureLanguageTest, WizardShowsTheReasonInItsLanguage)
+{
+    const TFailureLanguageCase& row = GetParam();
+    ASSERT_TRUE(QDir().mkpath(ProgramPath(QStringLiteral("strings"))));
+    for (const char* table : {"portugues.ksl", "english.ksl", "espanol.ksl", "francais.ksl"}) {
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(ORVALIS_FIXTURES_DIR "/../../data/strings/") + QLatin1String(table),
+                        ProgramPath(QStringLiteral("strings/") + QLatin1String(table))));
+    }
+    ConfigureUpdater();
+    WriteInstalled(QStringLiteral("notes.txt"), "old");
+    Publish(QStringLiteral("app"),
+            {{QStringLiteral("notes.txt"), "new"}, {QStringLiteral("data/x.txt"), "x"}});
+    if (row.fault == TFailureLanguageCase::MissingFile) {
+        m_server.Remove(QStringLiteral("app/files/data/x.txt"));
+    } else {
+        WriteInstalled(QStringLiteral("data"), "a file where the update needs a folder");
+    }
+    TUpdateForm::Environment environment = Environment();
+    QString shown;
+    environment.runWizard = [&shown](TWebUpdateWizard& wizard) {
+        wizard.show();
+        wizard.next(); // the check
+        if (wizard.currentId() == TWebUpdateWizard::WhatsNewPage) {
+            wizard.next(); // the install page starts the downloads
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !wizard.LastMessage().isEmpty(); }, 20000));
+        }
+        shown = wizard.LastMessage();
+        wizard.Close();
+        return false;
+    };
+    TUpdateForm form({QStringLiteral("karvo-updater"), QStringLiteral("app"), QLatin1String(row.language),
+                      QStringLiteral("force")},
+                     environment);
+    ASSERT_TRUE(form.isVisible()) << MessageTexts().toStdString();
+    if (row.fault == TFailureLanguageCase::Unsigned) {
+        m_server.Remove(QStringLiteral("app/app.INF.sig"));
+    }
+    form.ButtonBeginOnClick();
+
+    const WizardTexts wizardTexts =
+        WizardTexts::ForLanguage(row.portugueseWizard ? QStringLiteral("PTBR") : QStringLiteral("EN"));
+    const QString frame =
+        row.fault == TFailureLanguageCase::Unsigned ? wizardTexts.checkFailed : wizardTexts.installFailed;
+    EXPECT_TRUE(shown.startsWith(frame.section(QStringLiteral("%1"), 0, 0))) << shown.toStdString();
+    ASSERT_TRUE(
+        UpdateFailureTexts::Load(QStringLiteral(ORVALIS_FIXTURES_DIR "/../../data/strings"), row.table));
+    const QString reason = UpdateFailureTexts::Text(row.reason);
+    for (const QString& part : reason.split(QRegularExpression(QStringLiteral("%\\d")), Qt::SkipEmptyParts)) {
+        EXPECT_TRUE(shown.contains(part)) << shown.toStdString() << " lacks " << part.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, TUpdateFormFailureLanguageTest, ::testing::ValuesIn(kFailureLanguageCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Until an update is recorded, the program released with the updater is the installed version.
 struct TBaseVersionCase

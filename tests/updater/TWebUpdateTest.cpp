@@ -111,17 +111,17 @@ const TRefusalCase kRefusalCases[] = {
          UpdatePublisher::GenerateKeyPair(&otherPublic, &otherSecret);
          server.Put(QStringLiteral("app/app.INF.sig"), UpdatePublisher::Sign("something else", otherSecret));
      },
-     true, "signature"},
+     true, "not signed"},
     {"MissingSignature",
      [](TWebUpdateTest&, UpdateServer& server, TWebUpdate&) {
          server.Remove(QStringLiteral("app/app.INF.sig"));
      },
-     true, "no signature"},
+     true, "not signed"},
     {"InformationChangedAfterSigning",
      [](TWebUpdateTest&, UpdateServer& server, TWebUpdate&) {
          server.Put(QStringLiteral("app/app.INF"), UpdateInformation::Format({QStringLiteral("9"), {}}));
      },
-     true, "signature"},
+     true, "not signed"},
     {"NoTrustedKey", [](TWebUpdateTest&, UpdateServer&, TWebUpdate& update) { update.PublicKey.clear(); },
      true, "No trusted"},
     {"TruncatedDownload",
@@ -138,12 +138,12 @@ const TRefusalCase kRefusalCases[] = {
      [](TWebUpdateTest& test, UpdateServer&, TWebUpdate&) {
          static_cast<TWebUpdateRefusalTest&>(test).PublishArchiveWith(QStringLiteral("../../evil.txt"));
      },
-     false, "leaves"},
+     false, "outside the program folder"},
     {"ArchiveEntryAbsolute",
      [](TWebUpdateTest& test, UpdateServer&, TWebUpdate&) {
          static_cast<TWebUpdateRefusalTest&>(test).PublishArchiveWith(QStringLiteral("/tmp/evil.txt"));
      },
-     false, "leaves"},
+     false, "outside the program folder"},
     {"TargetLeavesFolder",
      [](TWebUpdateTest& test, UpdateServer&, TWebUpdate&) {
          static_cast<TWebUpdateRefusalTest&>(test).Republish([](UpdateInformation::Information& info) {
@@ -159,7 +159,7 @@ const TRefusalCase kRefusalCases[] = {
          static_cast<TWebUpdateRefusalTest&>(test).Republish(
              [](UpdateInformation::Information& info) { info.files[1].target = QStringLiteral("linked/x"); });
      },
-     true, "out of the program folder"},
+     true, "outside the program folder"},
     {"SameFileThroughLinkInside",
      [](TWebUpdateTest& test, UpdateServer&, TWebUpdate& update) {
          QFile::link(update.ProgramFolder + QStringLiteral("/data"),

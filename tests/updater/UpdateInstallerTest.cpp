@@ -256,10 +256,10 @@ const TRefusedCase kRefusedCases[] = {
     // copy, and the cleanup after success removed the file installed.
     {"TargetNamedLikeAKeptCopy",
      {{"orvalis.karvo-old", {}, "not a copy"}, {"orvalis", {}, "new program"}},
-     "a name the updater uses for itself"},
+     "one of the updater's own files"},
     {"TargetNamedLikeANewFile",
      {{"orvalis", {}, "new program"}, {"orvalis.karvo-new", {}, "not the new file"}},
-     "a name the updater uses for itself"},
+     "one of the updater's own files"},
 };
 
 class UpdateInstallerRefusedTest : public UpdaterFixture, public ::testing::WithParamInterface<TRefusedCase>

@@ -2,8 +2,11 @@
 // the updater, with its verification.
 #include "UpdatePublisher.h"
 
+#include <csignal>
+
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
 
@@ -152,25 +155,86 @@ TEST_P(UpdatePublisherWhatsNewTest, NoticeShowsThePublishedText)
 INSTANTIATE_TEST_SUITE_P(Languages, UpdatePublisherWhatsNewTest, ::testing::ValuesIn(kWhatsNewCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
-// The whole road: a new program published with the project's script, installed by the real updater
-// started as the program starts it, and the program started again as the new version.
+// The whole road with the real program: the shipped build runs and announces the update; the same
+// program built at the next version, published with the project's script, is installed by the real
+// updater started as the about dialog starts it; the program started again is the new version, in its
+// about dialog and at its start-up check, and nothing more is announced.
+namespace {
+// Follows the probe file that the tests' build of the program writes.
+struct TProbe
+{
+    QString fileName;
+    QStringList Lines() const
+    {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QStringList Starting(const QString& prefix) const
+    {
+        return Lines().filter(QRegularExpression(QLatin1Char('^') + prefix));
+    }
+};
+
+// A process that ended but was not yet reaped (the updater starts the program detached) counts as ended.
+bool ProcessRuns(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray text = stat.readAll();
+    const qsizetype state = text.lastIndexOf(')') + 2;
+    return state < text.size() && text.at(state) != 'Z';
+}
+} // namespace
+
 TEST_F(UpdatePublisherTest, PublishedProgramIsInstalledAndStartedAsTheNewVersion)
 {
     const QString program = m_program;
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVALIS_BIN_DIR "/karvo-updater"),
-                            program + QStringLiteral("/karvo-updater")));
-    // The program: old and new each say which version they are when started.
-    const auto programText = [&](const char* version) {
-        return QByteArray("#!/bin/sh\necho ") + version + " > \"$(dirname \"$0\")/started.txt\"\n";
-    };
-    WriteInstalled(QStringLiteral("orvalis"), programText("0.1.0"));
-    QFile::setPermissions(ProgramPath(QStringLiteral("orvalis")),
+    for (const char* file : {"karvo-updater", "orvalis.qss"}) {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVALIS_BIN_DIR "/") + QLatin1String(file),
+                                program + QLatin1Char('/') + QLatin1String(file)));
+    }
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVALIS_PROGRAM), ProgramPath(QStringLiteral("orvalis"))));
+    for (const char* folder : {"strings", "images"}) {
+        QDirIterator it(QStringLiteral(ORVALIS_BIN_DIR "/") + QLatin1String(folder), QDir::Files);
+        ASSERT_TRUE(QDir().mkpath(ProgramPath(QLatin1String(folder))));
+        while (it.hasNext()) {
+            it.next();
+            ASSERT_TRUE(QFile::copy(it.filePath(),
+                                    ProgramPath(QLatin1String(folder) + QLatin1Char('/') + it.fileName())));
+        }
+    }
+    // The user's own folders, and preferences that check for updates at the start and have shown the first
+    // start's notice already.
+    const QString home = m_temp.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/data/Orvalis")));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/run")));
+    QFile::setPermissions(home + QStringLiteral("/run"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_FALSE(WriteText(home + QStringLiteral("/data/Orvalis/default.ini"),
+                           "[PREFERENCES]\nUPDATE=1\nMESSAGECLOUD=1\nLANGUAGE=1\n")
+                     .isEmpty());
+    const TProbe probe{m_temp.filePath(QStringLiteral("probe.txt"))};
+    QProcessEnvironment user = QProcessEnvironment::systemEnvironment();
+    user.insert(QStringLiteral("HOME"), home);
+    user.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    user.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    user.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    // A user of its own: a program that runs for another test or person takes no hand-over from this one.
+    user.insert(QStringLiteral("USER"),
+                QStringLiteral("update-test-%1").arg(QCoreApplication::applicationPid()));
+    user.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    user.insert(QStringLiteral("ORVALIS_PROGRAM_PROBE"), probe.fileName);
+
     const QString from = m_temp.filePath(QStringLiteral("new"));
-    WriteText(from + QStringLiteral("/orvalis"), programText("9.2.0"));
+    ASSERT_TRUE(QDir().mkpath(from));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVALIS_NEXT_PROGRAM), from + QStringLiteral("/orvalis")));
     const QString notes = WriteText(m_temp.filePath(QStringLiteral("notes-en.txt")), "Faster start");
     const QString root = m_temp.filePath(QStringLiteral("server"));
-
     QProcess publish;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("KARVO_UPDATE_KEYS"), m_temp.filePath(QStringLiteral("keys")));
@@ -179,15 +243,29 @@ TEST_F(UpdatePublisherTest, PublishedProgramIsInstalledAndStartedAsTheNewVersion
     publish.setProcessEnvironment(environment);
     publish.start(QStringLiteral(ORVALIS_FIXTURES_DIR "/../../tools/make-update.sh"),
                   {QStringLiteral("--whatsnew"), QStringLiteral("EN=") + notes, from, root,
-                   QStringLiteral("9.2.0"), program, m_server.BaseUrl()});
+                   QStringLiteral(ORVALIS_NEXT_VERSION), program, m_server.BaseUrl()});
     ASSERT_TRUE(publish.waitForFinished(60000));
     ASSERT_EQ(publish.exitCode(), 0) << publish.readAllStandardError().toStdString();
     Serve(root);
 
+    // The shipped program runs and finds the update at its start.
+    QProcess shipped;
+    shipped.setProcessEnvironment(user);
+    shipped.setWorkingDirectory(program);
+    shipped.start(ProgramPath(QStringLiteral("orvalis")), {});
+    const auto stopShipped = qScopeGuard([&] {
+        if (shipped.state() != QProcess::NotRunning) {
+            shipped.kill();
+            shipped.waitForFinished(10000);
+        }
+    });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_server.Requests().contains(QStringLiteral("003/WhatsnewEN.txt")); }, 30000))
+        << m_server.Requests().join(QLatin1Char(' ')).toStdString();
+
     const auto runUpdater = [&](QString* output) {
         QProcess updater;
-        QProcessEnvironment updaterEnvironment = QProcessEnvironment::systemEnvironment();
-        updaterEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcessEnvironment updaterEnvironment = user;
         updaterEnvironment.insert(QStringLiteral("KARVO_UPDATER_ANSWER"), QStringLiteral("ok"));
         updater.setProcessEnvironment(updaterEnvironment);
         updater.setWorkingDirectory(program);
@@ -195,28 +273,43 @@ TEST_F(UpdatePublisherTest, PublishedProgramIsInstalledAndStartedAsTheNewVersion
         updater.start(program + QStringLiteral("/karvo-updater"),
                       {QStringLiteral("orvalis"), QStringLiteral("en"), QStringLiteral("force")});
         // The loopback server answers while this thread's events run.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return updater.state() == QProcess::NotRunning; }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return updater.state() == QProcess::NotRunning; }, 120000));
         *output = QString::fromUtf8(updater.readAllStandardOutput());
         EXPECT_EQ(updater.exitCode(), 0) << output->toStdString();
     };
     QString output;
     runUpdater(&output);
-    EXPECT_EQ(Snapshot().value(QStringLiteral("orvalis")), programText("9.2.0")) << output.toStdString();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return QFile::exists(ProgramPath(QStringLiteral("started.txt"))); }, 10000))
-        << output.toStdString();
-    EXPECT_EQ(Snapshot().value(QStringLiteral("started.txt")), "9.2.0\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shipped.state() == QProcess::NotRunning; }, 10000))
+        << "the updater ends the running program";
+    QFile next(QStringLiteral(ORVALIS_NEXT_PROGRAM));
+    ASSERT_TRUE(next.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(Snapshot().value(QStringLiteral("orvalis")) == next.readAll()) << output.toStdString();
 
-    // The new version finds nothing newer, at its own check and at the updater's.
-    CUpdateCheck::Settings settings =
-        CUpdateCheck::LoadSettings(program + QStringLiteral("/orvalis-settings.ini"));
-    EXPECT_EQ(CUpdateCheck::CheckForNewVersion(settings, QStringLiteral("9.2.0")),
-              CUpdateCheck::Result::NoNewVersion);
-    EXPECT_EQ(CUpdateCheck::LoadWhatsNew(settings, 1),
-              (QStringList{QStringLiteral("\n"), QStringLiteral("Faster start")}));
-    QFile::remove(ProgramPath(QStringLiteral("started.txt")));
+    // The program started again by the updater: its about dialog and its check know the new version.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !probe.Starting(QStringLiteral("check\\|done")).isEmpty(); }, 60000))
+        << probe.Lines().join(QLatin1Char('\n')).toStdString() << output.toStdString();
+    const QStringList pid = probe.Starting(QStringLiteral("pid\\|"));
+    ASSERT_EQ(pid.size(), 1);
+    const qint64 restarted = pid.first().section(QLatin1Char('|'), 1).toLongLong();
+    const auto endRestarted = [restarted] {
+        if (ProcessRuns(restarted)) {
+            ::kill(static_cast<pid_t>(restarted), SIGTERM);
+            if (!QTest::qWaitFor([&] { return !ProcessRuns(restarted); }, 20000)) {
+                ::kill(static_cast<pid_t>(restarted), SIGKILL);
+            }
+        }
+    };
+    const auto endRestartedAnyway = qScopeGuard(endRestarted);
+    EXPECT_EQ(probe.Starting(QStringLiteral("about\\|")),
+              QStringList{QStringLiteral("about|Orvalis " ORVALIS_NEXT_VERSION ".00")});
+    EXPECT_EQ(probe.Starting(QStringLiteral("dialog\\|")), QStringList{}) << "no notice after the restart";
+
+    // Nor does the updater find anything new afterwards.
+    endRestarted();
+    EXPECT_FALSE(ProcessRuns(restarted)) << "the new program ends at the system's request";
     runUpdater(&output);
     EXPECT_TRUE(output.isEmpty()) << output.toStdString();
     EXPECT_EQ(ReadSetting(QStringLiteral("HASNEWUPDATE")), QStringLiteral("0"));
-    EXPECT_FALSE(QFile::exists(ProgramPath(QStringLiteral("started.txt"))));
+    EXPECT_EQ(probe.Starting(QStringLiteral("pid\\|")).size(), 1) << "nothing is started again";
 }

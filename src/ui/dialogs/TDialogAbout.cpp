@@ -18,6 +18,7 @@
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
+#include "services/ProgramVersion.h"
 #include "services/UpdaterLanguages.h"
 #include "ui/dialogs/CAppearance.h"
 #include "ui/dialogs/TDialog.h"
@@ -132,7 +133,7 @@ TDialogAbout::TDialogAbout(QWidget* owner)
     resize(kClientWidth, kClientHeight);
 }
 
-QString TDialogAbout::GetVersionText() { return FormatVersion(QStringLiteral(ORVALIS_VERSION_TEXT)); }
+QString TDialogAbout::GetVersionText() { return FormatVersion(ProgramVersion::Text()); }
 
 QString TDialogAbout::FormatVersion(const QString& version)
 {

@@ -1,0 +1,45 @@
+// Why an update check, a download or an install failed, as numbered texts of the translation tables: in
+// the language the updater runs in, else in English. Loaded once at the updater's start (GUI thread),
+// read-only afterwards.
+#pragma once
+
+#include <QtCore/QString>
+
+namespace UpdateFailureTexts {
+
+inline constexpr int kTextServerNotSet = 2270;
+inline constexpr int kTextNoTrustedKey = 2271;
+inline constexpr int kTextCannotDownload = 2272; // %1 address, %2 the network's reason
+inline constexpr int kTextServerSilent = 2273;   // %1 address, %2 seconds
+inline constexpr int kTextDeadlinePassed = 2274; // %1 address, %2 seconds
+inline constexpr int kTextHttpStatus = 2275;     // %1 address, %2 status
+inline constexpr int kTextTooLarge = 2276;
+inline constexpr int kTextCancelled = 2277;
+inline constexpr int kTextNotSigned = 2278;
+inline constexpr int kTextUnreadableInformation = 2279; // %1 what is wrong in the file
+inline constexpr int kTextFileDiffers = 2280;
+inline constexpr int kTextNamedTwice = 2281;
+inline constexpr int kTextOlderVersion = 2282; // %1 offered, %2 installed
+inline constexpr int kTextNothingToInstall = 2283;
+inline constexpr int kTextInstallRunning = 2284;
+inline constexpr int kTextCannotWrite = 2285;
+inline constexpr int kTextCannotReplace = 2286;
+inline constexpr int kTextCannotRestore = 2287;
+inline constexpr int kTextForbiddenTarget = 2288;
+inline constexpr int kTextDamaged = 2289;
+inline constexpr int kFirstText = kTextServerNotSet;
+inline constexpr int kLastText = kTextDamaged;
+
+/// The text of number (kFirstText to kLastText) in the loaded language; English when no table was loaded
+/// or the table lacks it.
+QString Text(int number);
+/// The English text built into the program.
+QString BuiltInText(int number);
+
+/// Takes the texts of language (0 Portuguese, 1 English, 2 Spanish, 3 French) from the translation files
+/// ("*.ksl") of folder. False when no file there holds that language; the texts then stay as they were.
+bool Load(const QString& folder, int language);
+/// Back to the built-in English texts.
+void Reset();
+
+} // namespace UpdateFailureTexts
