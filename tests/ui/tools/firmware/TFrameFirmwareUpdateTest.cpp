@@ -132,7 +132,15 @@ TEST_F(TFrameFirmwareUpdateTest, AStandAloneDeviceOfProductCode1200IsLookedUpByI
     const QByteArray line = m_link->PtyPath().toUtf8();
     fake.reset();
     fake.addPort(kPortNumber, line.constData(), "Fake adapter (pts)");
+    // A loaded machine may answer late: give the identification room, and should it still fail, close
+    // its message so the case fails instead of waiting on it.
+    ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
+    parameters.Timeout = 3000;
+    CConfigurationController::SetCommunicationParameters(parameters);
+    auto unexpected = TS::AnswerNextDialog({TS::Accept()});
     TFrameFirmwareUpdate* frame = OpenScreen(0);
+    EXPECT_FALSE(unexpected->Found()) << "the port change showed a message";
+    TS::CancelDialogAnswers();
     ASSERT_EQ(frame->cbPorta->count(), 1);
     EXPECT_EQ(frame->LabelModelo->text(), QStringLiteral("KC480"));
     EXPECT_NE(frame->LabelFirmwareUpdateResult->text(), Text(TFrameFirmwareUpdate::kTextNoDescription));
