@@ -40,6 +40,7 @@ constexpr int kTextSetPoint = 192;
 constexpr int kTextApply = 26;
 constexpr int kTextCancel = 27;
 constexpr int kTextSteps = 2200;
+constexpr int kTextStep = 2230;
 constexpr int kTextDeleteStep = 281;
 constexpr int kTextNoSteps = 284;
 constexpr QChar kRefusedKey = QChar(7);
@@ -171,8 +172,8 @@ void TFrameAddProgramScreen::BuildControls()
 
 void TFrameAddProgramScreen::AddStepRow(int position)
 {
-    auto* row = new TFrameProgramOrStep(addStepRow->parentWidget(), QStringLiteral("Step ") +
-                                                                       QString::number(position + 1));
+    auto* row = new TFrameProgramOrStep(addStepRow->parentWidget(),
+                                        Text(kTextStep) + QLatin1Char(' ') + QString::number(position + 1));
     row->setProperty("tag", position);
     row->editButton->setProperty("tag", position);
     row->deleteButton->setProperty("tag", position);

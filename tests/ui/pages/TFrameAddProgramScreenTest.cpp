@@ -18,6 +18,7 @@
 #include "TimeProgramDevice.h"
 #include "logic/CNumberText.h"
 #include "model/CRegisterValueCache.h"
+#include "services/CTranslationController.h"
 #include "ui/pages/TFrameAddStep.h"
 #include "ui/pages/TFrameProgramOrStep.h"
 #include "ui/pages/TPopupEditorOwner.h"
@@ -49,6 +50,12 @@ public:
     QString programName;
     QList<Step_Info> handed;
 };
+
+/// A step row's caption: the word of the program's language and the step's number.
+QString StepCaption(int number)
+{
+    return CTranslationController::GetText(2230) + QLatin1Char(' ') + QString::number(number);
+}
 
 class TFrameAddProgramScreenTest : public ::testing::Test
 {
@@ -97,8 +104,8 @@ TEST_F(TFrameAddProgramScreenTest, ShowsTheStepsWithATimeAndCountsThem)
 {
     TFrameAddProgramScreen editor(nullptr, QStringLiteral("Bake"), steps);
     ASSERT_EQ(editor.stepRows.size(), 2);
-    EXPECT_EQ(editor.stepRows[0]->lblTag->text(), QStringLiteral("Step 1"));
-    EXPECT_EQ(editor.stepRows[1]->lblTag->text(), QStringLiteral("Step 2"));
+    EXPECT_EQ(editor.stepRows[0]->lblTag->text(), StepCaption(1));
+    EXPECT_EQ(editor.stepRows[1]->lblTag->text(), StepCaption(2));
     EXPECT_EQ(editor.addStepRow->lblTotalSteps->text(), QStringLiteral("2/9"));
     EXPECT_EQ(editor.edtName->text(), QStringLiteral("Bake"));
     EXPECT_EQ(editor.edtName->maxLength(), 20);
@@ -116,7 +123,7 @@ TEST_F(TFrameAddProgramScreenTest, AddsAStepInTheNextRecordAndThenHasNoRecordLef
     editor.btnApply->click();
     EXPECT_FALSE(editor.IsStepEditorOpen());
     ASSERT_EQ(editor.stepRows.size(), 3);
-    EXPECT_EQ(editor.stepRows[2]->lblTag->text(), QStringLiteral("Step 3"));
+    EXPECT_EQ(editor.stepRows[2]->lblTag->text(), StepCaption(3));
     EXPECT_EQ(editor.addStepRow->lblTotalSteps->text(), QStringLiteral("3/9"));
     EXPECT_EQ(editor.StepRecords()[2].SetPoint, Local("50.0"));
     // The three records of the program are in use: nowhere to put a fourth step.
