@@ -1,8 +1,10 @@
 // The monitoring screen of a device served by the simulated device over TCP, on each of its pages: a
-// controller without a rack, and the rack head with input and output modules.
+// controller without a rack, and the rack head with input and output modules; and the main window's
+// monitoring state.
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
 
 #include "ReadDeviceShots.h"
 #include "ScreenshotRegistry.h"
@@ -16,7 +18,8 @@ constexpr int kCyclesShown = 3;
 
 QPointer<TFormMain> s_form;
 
-QWidget* MonitoringWindow(const QString& productName, const QStringList& modules, int page)
+QWidget* MonitoringWindow(const QString& productName, const QStringList& modules, int page,
+                          const char* hoveredButton = nullptr)
 {
     TFrameMonitoring::RegisterScreen();
     TFormMain* form = ServedDeviceWindow(productName, modules);
@@ -29,6 +32,11 @@ QWidget* MonitoringWindow(const QString& productName, const QStringList& modules
         screen->tabPagerButtons->setCurrentIndex(page);
         // What is shown stays as it is while the shot is taken.
         screen->StopMonitoring(false);
+    }
+    if (hoveredButton != nullptr) {
+        if (auto* button = form->findChild<QToolButton*>(QLatin1String(hoveredButton))) {
+            form->ButtonMouseEnter(button);
+        }
     }
     ScreenshotSupport::Settle();
     return form;
@@ -64,6 +72,10 @@ const bool s_registered = [] {
             QString::fromLatin1(shot.name),
             [product, modules, page] { return MonitoringWindow(product, modules, page); }, ForgetMonitoring);
     }
+    // The main window's monitoring state, the mouse over its log button.
+    ScreenshotRegistry::Register(
+        QStringLiteral("main-6-monitoring"),
+        [] { return MonitoringWindow(QStringLiteral("KC480"), {}, 0, "btnLog"); }, ForgetMonitoring);
     return true;
 }();
 } // namespace
