@@ -2,6 +2,7 @@
 // controller without a rack, and the rack head with input and output modules; and the main window's
 // monitoring state.
 
+#include <QtCore/QDateTime>
 #include <QtCore/QPointer>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
@@ -22,6 +23,9 @@ QWidget* MonitoringWindow(const QString& productName, const QStringList& modules
                           const char* hoveredButton = nullptr)
 {
     TFrameMonitoring::RegisterScreen();
+    // A clock that ticks a second a reading from a fixed moment: two runs give the same chart.
+    TFrameMonitoring::SetChartClock(
+        [tick = 0]() mutable { return QDateTime(QDate(2026, 12, 18), QTime(9, 30)).addSecs(tick++); });
     TFormMain* form = ServedDeviceWindow(productName, modules);
     s_form = form;
     form->btnDiagnosticClick();
@@ -48,6 +52,7 @@ void ForgetMonitoring()
         s_form->MonitoringFrame()->StopMonitoring(false);
     }
     TScreenFrames::SetFactory(6, {});
+    TFrameMonitoring::SetChartClock({});
     ForgetDevice();
 }
 
