@@ -5,6 +5,7 @@
 #include <QtCore/QThread>
 
 #include "services/CLogController.h"
+#include "services/CTranslationController.h"
 
 namespace BlockReader {
 namespace {
@@ -48,7 +49,9 @@ int ReadTable(TMedium medium, int blockSize, const TRequest& request, const TReq
         const int count = std::min(table.high - start + 1, blockSize);
         if (medium == TMedium::Tcp) {
             QThread::msleep(OperationSupport::kTcpRequestPauseMs);
-            CLogController::Log(QStringLiteral("Reading block: %1 - %2").arg(start).arg(start + count));
+            CLogController::Log(CTranslationController::GetText(CCommunicationController::kTextReadingBlock)
+                                    .arg(start)
+                                    .arg(start + count));
         }
         int result = request(start, count, words.data());
         if (result != 0 && medium == TMedium::Serial) {

@@ -58,6 +58,8 @@ inline constexpr int kTextNothingToWrite = 227;
 inline constexpr int kTextNothingToWriteEnd = 228;
 inline constexpr int kTextWriteDone = 229;
 inline constexpr int kTextReading = 230;
+/// "%1 - %2": the first address of a block and the address after it.
+inline constexpr int kTextReadingBlock = 2206;
 inline constexpr int kTextReadValue = 231;
 inline constexpr int kTextReadResult = 232;
 inline constexpr int kTextWriting = 233;

@@ -7,6 +7,9 @@
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
 
+#include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
+
 namespace CLogController {
 namespace {
 QMutex s_sinkMutex;
@@ -30,7 +33,8 @@ void Deliver(const QString& line)
 
 QString FormatLogLine(const QDateTime& when, const QString& text)
 {
-    const QLocale locale;
+    // Dates as the rest of the program words them: in its language, whatever the system's.
+    const QLocale locale = CTranslationController::LanguageLocale(CConfigurationController::GetLanguage());
     const QString stamp = locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
                           locale.toString(when.time(), QLocale::LongFormat);
     return stamp + QStringLiteral(" - ") + text;

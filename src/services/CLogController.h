@@ -22,6 +22,6 @@ void LogSeparator();
 /// log window exists.
 void SetLogSink(LogSink sink);
 
-/// The line Log would hand on for the text at the given moment.
+/// The line Log would hand on for the text at the given moment, its date and time in the program's language.
 QString FormatLogLine(const QDateTime& when, const QString& text);
 } // namespace CLogController

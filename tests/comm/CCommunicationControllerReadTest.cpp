@@ -4,6 +4,8 @@
 
 #include "OperationsFixture.h"
 #include "model/RegisterFields.h"
+#include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
 
 namespace CC = CCommunicationController;
 using namespace CommTest;
@@ -157,7 +159,21 @@ const TBlockCase kBlockCases[] = {
 class ReadBlockTest : public ::testing::TestWithParam<TBlockCase>, public OperationsFixture
 {
 protected:
-    void TearDown() override { Stop(); }
+    // The block lines are told in the program's language: Portuguese, from the shipped tables.
+    void SetUp() override
+    {
+        m_language = CConfigurationController::GetLanguage();
+        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+        CConfigurationController::SetLanguage(0);
+    }
+    void TearDown() override
+    {
+        Stop();
+        CConfigurationController::SetLanguage(m_language);
+        CTranslationController::ClearTranslations();
+    }
+
+    int m_language = 1;
 };
 
 TEST_P(ReadBlockTest, CutsTheRangeIntoBlocksOfTheMediumsSize)
@@ -178,13 +194,13 @@ TEST_P(ReadBlockTest, CutsTheRangeIntoBlocksOfTheMediumsSize)
     if (row.medium == TMedium::ModbusTcp) {
         QStringList blocks;
         for (const QString& line : Lines()) {
-            if (line.startsWith(QStringLiteral("Reading block: "))) {
+            if (line.startsWith(QStringLiteral("Lendo bloco: "))) {
                 blocks.append(line);
             }
         }
         ASSERT_EQ(blocks.size(), row.ranges.size());
         EXPECT_EQ(blocks.constFirst(),
-                  QStringLiteral("Reading block: 0 - %1").arg(row.ranges.constFirst().second));
+                  QStringLiteral("Lendo bloco: 0 - %1").arg(row.ranges.constFirst().second));
         EXPECT_EQ(Lines().constFirst(), QStringLiteral("-----"));
     }
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "services/CConfigurationController.h"
+
 namespace {
 class CLogControllerTest : public ::testing::Test
 {
@@ -34,15 +36,41 @@ protected:
     QStringList m_lines;
 };
 
-TEST_F(CLogControllerTest, LineIsDateTimeDashText)
+struct TStampCase
 {
+    const char* name;
+    int language;
+    const char* date; // the short date of 5 March 2024
+};
+const TStampCase kStampCases[] = {
+    {"Portuguese", 0, "05/03/2024"},
+    {"English", 1, "3/5/24"},
+    {"Spanish", 2, "5/3/24"},
+    {"French", 3, "05/03/2024"},
+};
+
+class CLogControllerStampTest : public ::testing::TestWithParam<TStampCase>
+{
+protected:
+    void SetUp() override { m_language = CConfigurationController::GetLanguage(); }
+    void TearDown() override { CConfigurationController::SetLanguage(m_language); }
+
+    int m_language = 1;
+};
+
+TEST_P(CLogControllerStampTest, LineIsDateTimeDashTextInTheProgramsLanguage)
+{
+    const TStampCase& row = GetParam();
+    CConfigurationController::SetLanguage(row.language);
     const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
-    const QLocale locale;
-    const QString expected = locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                             locale.toString(when.time(), QLocale::LongFormat) +
-                             QStringLiteral(" - Port opened");
-    EXPECT_EQ(CLogController::FormatLogLine(when, QStringLiteral("Port opened")), expected);
+    const QString line = CLogController::FormatLogLine(when, QStringLiteral("Port opened"));
+    EXPECT_TRUE(line.startsWith(QString::fromLatin1(row.date) + QLatin1Char(' '))) << qPrintable(line);
+    EXPECT_TRUE(line.contains(QStringLiteral("7:09"))) << qPrintable(line);
+    EXPECT_TRUE(line.endsWith(QStringLiteral(" - Port opened"))) << qPrintable(line);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, CLogControllerStampTest, ::testing::ValuesIn(kStampCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CLogControllerTest, LogAndSeparatorReachTheSink)
 {

@@ -3,12 +3,15 @@
 
 #include <algorithm>
 
+#include <QtCore/QDateTime>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLineEdit>
 
 #include "ScreenshotRegistry.h"
+#include "comm/CCommunicationOperations.h"
 #include "model/Device.h"
 #include "model/DeviceRegisters.h"
+#include "services/CLogController.h"
 #include "services/CTranslationController.h"
 #include "ui/connections/CDeviceGroups.h"
 #include "ui/connections/TFrameSelectDevice.h"
@@ -113,20 +116,23 @@ ORVALIS_SCREENSHOT(kLog, "log-window", [] {
     log->SetTitle(CTranslationController::GetText(57));
     // A start, a read and a write over TCP/IP, as the program words them.
     const auto text = [](int number) { return CTranslationController::GetText(number); };
-    const QString at = QStringLiteral("16/12/2024 15:22:0%1 - ");
+    // Stamped as the program stamps its lines, at a fixed moment.
+    const auto at = [](int second, const QString& line) {
+        return CLogController::FormatLogLine(QDateTime(QDate(2024, 12, 16), QTime(15, 22, second)), line);
+    };
     const QStringList lines{
-        at.arg(1) + text(1418) + QStringLiteral("100%"),
+        at(1, text(1418) + QStringLiteral("100%")),
         QStringLiteral("-----"),
-        at.arg(4) + text(2041).arg(QStringLiteral("192.168.0.20")).arg(502),
-        at.arg(4) + text(222),
-        at.arg(4) + QStringLiteral("Reading block: 0 - 47"),
-        at.arg(5) + text(224),
-        at.arg(5) + text(225),
+        at(4, text(2041).arg(QStringLiteral("192.168.0.20")).arg(502)),
+        at(4, text(222)),
+        at(4, text(CCommunicationController::kTextReadingBlock).arg(0).arg(47)),
+        at(5, text(224)),
+        at(5, text(225)),
         QStringLiteral("-----"),
-        at.arg(9) + text(226),
-        at.arg(9) + text(233) + QStringLiteral("SP1") + text(234) + QStringLiteral("250"),
-        at.arg(9) + text(235) + QStringLiteral("250. ") + text(236) + text(1410),
-        at.arg(9) + text(229),
+        at(9, text(226)),
+        at(9, text(233) + QStringLiteral("SP1") + text(234) + QStringLiteral("250")),
+        at(9, text(235) + QStringLiteral("250. ") + text(236) + text(1410)),
+        at(9, text(229)),
     };
     for (const QString& line : lines) {
         log->AddLine(line);

@@ -1,5 +1,6 @@
 // The Favorites page of a shipped sample model (a favourite shown, and one being made) and the pages of
 // its configuration report in the print preview.
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtGui/QTextDocument>
 #include <QtPrintSupport/QPrintPreviewDialog>
@@ -82,7 +83,9 @@ QWidget* ReportPreview()
     }
     auto* preview = new QPrintPreviewDialog(window);
     preview->setAttribute(Qt::WA_DeleteOnClose);
-    std::shared_ptr<QTextDocument> document = screen->BuildConfigReport();
+    // Stamped at a fixed moment: two runs give the same pages.
+    std::shared_ptr<QTextDocument> document =
+        screen->BuildConfigReport(QDateTime(QDate(2026, 12, 18), QTime(9, 30)));
     QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview,
                      [document](QPrinter* printer) { CConfigReport::PrintReport(*document, *printer); });
     preview->resize(1000, 900);

@@ -22,6 +22,11 @@
 #include "ui/tools/TFrameFirmwareUpdate.h"
 
 namespace {
+// The folders shown are those of an installed program, not of the machine that renders the shots (a
+// build folder, a temporary folder of another name every run).
+const QString kInstalledFirmwareFolder = QStringLiteral("/opt/orvalis/firmwares");
+const QString kChosenFirmwareFolder = QStringLiteral("/home/operator/firmwares");
+
 Device Shipped(const QString& productName)
 {
     Device device;
@@ -50,6 +55,9 @@ QWidget* FirmwareScreen(int mode)
         frame->LbFirmwares->setCurrentRow(1);
     }
     host->HostFrame(frame);
+    if (mode != 0) {
+        frame->lblDir->setText(kInstalledFirmwareFolder);
+    }
     return host;
 }
 
@@ -91,6 +99,7 @@ QWidget* RackScreen()
     frame->LbModules->setCurrentRow(1);
     frame->LbFirmwareModules->setCurrentRow(1);
     host->HostFrame(frame);
+    frame->lblDir->setText(kChosenFirmwareFolder);
     return host;
 }
 

@@ -1,5 +1,5 @@
-// The main window in each screen state: the program's scan screen, model selection and configuration
-// screen, and the empty frames of the screens not built yet (ramp/soak, monitoring).
+// The main window in its home, scan, model selection and configuration states (the ramp/soak and
+// monitoring states are shot with those screens).
 
 #include <atomic>
 
@@ -21,24 +21,6 @@
 namespace {
 using ScreenshotSupport::LoadedMainWindow;
 
-TFormMain* InState(int state)
-{
-    TFormMain* form = LoadedMainWindow();
-    switch (state) {
-    case 5:
-        form->HostConfigurationScreen(new TScreenFrame(QStringLiteral("TFrameConfigurationScreen")));
-        form->btnRASClick();
-        break;
-    case 6:
-        form->btnDiagnosticClick();
-        form->HostMonitoringScreen(new TScreenFrame(QStringLiteral("TFrameMonitoring")));
-        break;
-    default:
-        break;
-    }
-    return form;
-}
-
 /// The main window on the KC480's configuration, opened offline from the model selection.
 TFormMain* ConfigurationWindow(int page)
 {
@@ -55,9 +37,9 @@ void Hover(TFormMain* form, const char* buttonName)
 // The loader of the "loading" shot waits until the shot is taken.
 std::atomic<bool> s_releaseLoader{false};
 
-ORVALIS_SCREENSHOT(kHome, "main-0-home", [] { return InState(0); });
+ORVALIS_SCREENSHOT(kHome, "main-0-home", [] { return LoadedMainWindow(); });
 ORVALIS_SCREENSHOT(kHomeHover, "main-0-home-hover", [] {
-    TFormMain* form = InState(0);
+    TFormMain* form = LoadedMainWindow();
     Hover(form, "btnCreateConfiguration");
     Hover(form, "btnOptions");
     return form;
@@ -135,12 +117,6 @@ ORVALIS_SCREENSHOT(
         return form;
     },
     ForgetOfflineConfiguration);
-ORVALIS_SCREENSHOT(kRampSoak, "main-5-ramp-soak", [] {
-    TFormMain* form = InState(5);
-    Hover(form, "btnApplyRAS");
-    return form;
-});
-ORVALIS_SCREENSHOT(kMonitoring, "main-6-monitoring", [] { return InState(6); });
 // Saving the KC480's configuration: the busy overlay over the configuration screen.
 ORVALIS_SCREENSHOT(
     kOverlay, "main-busy-overlay",

@@ -1,8 +1,11 @@
 // The monitoring screen of a device served by the simulated device over TCP, on each of its pages: a
-// controller without a rack, and the rack head with input and output modules.
+// controller without a rack, and the rack head with input and output modules; and the main window's
+// monitoring state.
 
+#include <QtCore/QDateTime>
 #include <QtCore/QPointer>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
 
 #include "ReadDeviceShots.h"
 #include "ScreenshotRegistry.h"
@@ -16,9 +19,13 @@ constexpr int kCyclesShown = 3;
 
 QPointer<TFormMain> s_form;
 
-QWidget* MonitoringWindow(const QString& productName, const QStringList& modules, int page)
+QWidget* MonitoringWindow(const QString& productName, const QStringList& modules, int page,
+                          const char* hoveredButton = nullptr)
 {
     TFrameMonitoring::RegisterScreen();
+    // A clock that ticks a second a reading from a fixed moment: two runs give the same chart.
+    TFrameMonitoring::SetChartClock(
+        [tick = 0]() mutable { return QDateTime(QDate(2026, 12, 18), QTime(9, 30)).addSecs(tick++); });
     TFormMain* form = ServedDeviceWindow(productName, modules);
     s_form = form;
     form->btnDiagnosticClick();
@@ -30,6 +37,11 @@ QWidget* MonitoringWindow(const QString& productName, const QStringList& modules
         // What is shown stays as it is while the shot is taken.
         screen->StopMonitoring(false);
     }
+    if (hoveredButton != nullptr) {
+        if (auto* button = form->findChild<QToolButton*>(QLatin1String(hoveredButton))) {
+            form->ButtonMouseEnter(button);
+        }
+    }
     ScreenshotSupport::Settle();
     return form;
 }
@@ -40,6 +52,7 @@ void ForgetMonitoring()
         s_form->MonitoringFrame()->StopMonitoring(false);
     }
     TScreenFrames::SetFactory(6, {});
+    TFrameMonitoring::SetChartClock({});
     ForgetDevice();
 }
 
@@ -64,6 +77,10 @@ const bool s_registered = [] {
             QString::fromLatin1(shot.name),
             [product, modules, page] { return MonitoringWindow(product, modules, page); }, ForgetMonitoring);
     }
+    // The main window's monitoring state, the mouse over its log button.
+    ScreenshotRegistry::Register(
+        QStringLiteral("main-6-monitoring"),
+        [] { return MonitoringWindow(QStringLiteral("KC480"), {}, 0, "btnLog"); }, ForgetMonitoring);
     return true;
 }();
 } // namespace

@@ -37,6 +37,9 @@ namespace {
 Device MakeCurrent(const QString& folder, const QString& productName)
 {
     DescriptionDevice::InstallProgramReaders();
+    // An earlier shot may have left loaders that hand out no descriptions: this folder is read instead.
+    CDescriptionsController::SetDeviceLoader({});
+    CDescriptionsController::SetInterfaceLoader({});
     CDeviceDescriptionController::SetDescriptorsFolder(folder);
     CDescriptionsController::BuildCatalogue();
     CDeviceDescriptionController::SetDescriptorsFolder(QString());

@@ -1,18 +1,16 @@
-// The ramp/soak editor in both time modes, opened from a configuration as a person opens it, on the
-// ramp/soak test descriptions: hours and minutes (three programs of nine segments, one decimal) and
-// plain times (two programs of four segments). Program 1 chains to program 2; events are shown.
+// The ramp/soak editor of the shipped KC480 (hour:minute durations), opened from its configuration's
+// Cycles page as a person opens it: program 1 chains to program 2, with its events shown; program 2 on
+// its own; and the main window's ramp/soak state with the mouse over Apply.
 
-#include <QtCore/QTimer>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
 
-#include "DescriptionDevice.h"
+#include "ConfigurationShots.h"
 #include "ScreenshotRegistry.h"
 #include "ScreenshotSupport.h"
-#include "logic/CRegisterLookup.h"
 #include "model/CRegisterValueCache.h"
-#include "model/readers/CDescriptionsController.h"
-#include "model/readers/CDeviceDescriptionController.h"
-#include "services/CConfigurationController.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
 #include "ui/rampsoak/TFrameRampSoak.h"
 
@@ -39,36 +37,37 @@ void SetProgram(int program, int start, int next, const std::vector<TSegment>& s
     }
 }
 
-QWidget* RampSoakWindow(const QString& productName, int scale)
+enum class TShot
 {
-    Device::SetRegisterLookup(&RL::FindRegister);
-    RL::ClearValues();
+    Chained,
+    SecondProgram,
+    ApplyHovered,
+};
+
+QWidget* RampSoakWindow(TShot shot)
+{
     TFrameRampSoak::RegisterScreen();
-    TFormMain* form = ScreenshotSupport::LoadedMainWindow();
-    DescriptionDevice::InstallProgramReaders();
-    CDescriptionsController::SetDeviceLoader({});
-    CDescriptionsController::SetInterfaceLoader({});
-    CDeviceDescriptionController::SetDescriptorsFolder(QStringLiteral(ORVALIS_RAMPSOAK_DESCRIPTIONS));
-    CDescriptionsController::BuildCatalogue();
-    CDeviceDescriptionController::SetDescriptorsFolder(QString());
-    const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
-    for (const auto& device : std::as_const(*devices)) {
-        if (device->GetAbout().GetProductName() == productName) {
-            (void)CConfigurationController::SetCurrentDevice(*device);
-            form->SetSelectDeviceCaption(productName);
-        }
-    }
+    auto* form = static_cast<TFormMain*>(
+        OfflineConfigurationWindow(QStringLiteral("KC480"), TFrameConfigurationScreen::kCyclesPage));
+    // Programs as a device would hold them: the editor reads them when it opens.
     RL::SetValue(QStringLiteral("HR_TIME_BASE"), 1);
-    SetProgram(1, 25 * scale, 2,
-               {{30, 25 * scale, 0}, {45, 80 * scale, 1}, {60, 80 * scale, 3}, {40, 40 * scale, 2}});
-    SetProgram(2, 40 * scale, 0, {{20, 40 * scale, 0}, {30, 120 * scale, 1}, {50, 120 * scale, 0}});
-    form->HostConfigurationScreen(new TScreenFrame(QStringLiteral("TFrameConfigurationScreen")));
+    SetProgram(1, 250, 2, {{30, 250, 0}, {45, 800, 1}, {60, 800, 3}, {40, 400, 2}});
+    SetProgram(2, 400, 0, {{20, 400, 0}, {90, 1200, 1}, {150, 1200, 0}, {75, 300, 0}});
     form->btnRASClick();
     if (auto* editor = dynamic_cast<TFrameRampSoak*>(form->RampSoakScreen())) {
-        editor->cbShowEvents->click();
-        editor->model.selectedPoint = 2;
-        editor->DrawProgramChart();
-        editor->FillSegmentTable();
+        if (shot == TShot::SecondProgram) {
+            editor->TMSTabPrograms->setCurrentIndex(1);
+        } else {
+            editor->cbShowEvents->click();
+            editor->model.selectedPoint = 2;
+            editor->DrawProgramChart();
+            editor->FillSegmentTable();
+        }
+    }
+    if (shot == TShot::ApplyHovered) {
+        if (auto* button = form->findChild<QToolButton*>(QStringLiteral("btnApplyRAS"))) {
+            form->ButtonMouseEnter(button);
+        }
     }
     ScreenshotSupport::Settle();
     return form;
@@ -77,13 +76,16 @@ QWidget* RampSoakWindow(const QString& productName, int scale)
 void ForgetRampSoak()
 {
     TScreenFrames::SetFactory(5, {});
-    CDescriptionsController::SetDeviceLoader({});
-    CDescriptionsController::SetInterfaceLoader({});
+    ForgetOfflineConfiguration();
     RL::ClearValues();
 }
 } // namespace
 
-ORVALIS_SCREENSHOT(kRampSoakHourMinute, "rampsoak-hour-minute", [] { return RampSoakWindow(QStringLiteral("RS300"), 10); },
-                   ForgetRampSoak);
-ORVALIS_SCREENSHOT(kRampSoakPlain, "rampsoak-plain", [] { return RampSoakWindow(QStringLiteral("RS200"), 1); },
-                   ForgetRampSoak);
+ORVALIS_SCREENSHOT(
+    kRampSoakHourMinute, "rampsoak-hour-minute", [] { return RampSoakWindow(TShot::Chained); },
+    ForgetRampSoak);
+ORVALIS_SCREENSHOT(
+    kRampSoakSecond, "rampsoak-second-program", [] { return RampSoakWindow(TShot::SecondProgram); },
+    ForgetRampSoak);
+ORVALIS_SCREENSHOT(
+    kRampSoakState, "main-5-ramp-soak", [] { return RampSoakWindow(TShot::ApplyHovered); }, ForgetRampSoak);

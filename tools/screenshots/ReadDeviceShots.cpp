@@ -1,11 +1,13 @@
 // The configuration screen of a device read from the simulated device over TCP: a controller, and the
-// rack head with four expansion modules placed from what the device reports.
+// rack head with four expansion modules placed from what the device reports; the controller reached
+// over USB as well, whose tool bar offers the firmware update.
 
 #include "ReadDeviceShots.h"
 
 #include <memory>
 
 #include <QtCore/QCoreApplication>
+#include <QtWidgets/QToolButton>
 
 #include "DescriptionDevice.h"
 #include "DeviceSimulator.h"
@@ -98,13 +100,13 @@ TFormMain* ServedDeviceWindow(const QString& productName, const QStringList& mod
     return form;
 }
 
-QWidget* ReadDeviceWindow(const QString& productName, const QStringList& modules, int page)
+QWidget* ReadDeviceWindow(const QString& productName, const QStringList& modules, int page, uint8_t mode)
 {
     TFormMain* form = ServedDeviceWindow(productName, modules);
     if (CConfigurationController::GetCurrentDevice().GetAbout().GetProductName() != productName) {
         return form;
     }
-    form->ShowConfigurationScreen(true, false, 0, QString());
+    form->ShowConfigurationScreen(true, false, mode, QString());
     if (auto* configuration = dynamic_cast<TFrameConfigurationScreen*>(form->ConfigurationScreen())) {
         (void)ScreenshotRegistry::WaitFor([configuration] {
             return configuration->AreListPagesBuilt() && configuration->IsBasicPageBuilt();
@@ -140,6 +142,18 @@ const bool s_registered = [] {
                                     {QStringLiteral("KM4AI"), QStringLiteral("KM8DI"),
                                      QStringLiteral("KM2AO"), QStringLiteral("KM4RO")},
                                     TFrameConfigurationScreen::kResourcesPage);
+        },
+        ForgetDevice);
+    // Reached over USB, the tool bar offers the firmware update of the open device.
+    ScreenshotRegistry::Register(
+        QStringLiteral("read-device-kc480-usb"),
+        [] {
+            auto* form = static_cast<TFormMain*>(
+                ReadDeviceWindow(QStringLiteral("KC480"), {}, TFrameConfigurationScreen::kResourcesPage, 1));
+            if (auto* button = form->findChild<QToolButton*>(QStringLiteral("btnFirmwareUpdate"))) {
+                form->ButtonMouseEnter(button);
+            }
+            return static_cast<QWidget*>(form);
         },
         ForgetDevice);
     return true;

@@ -46,8 +46,9 @@ public:
     bool CanOpen(const QString&) const override { return true; }
     QString ByIdName(const QString& path) const override
     {
+        // Stable names: the pseudo-terminals behind them are numbered anew every run.
         return path == paths.value(0) ? QStringLiteral("/dev/serial/by-id/usb-Maker_KC480_0042-if00")
-                                      : QString();
+                                      : QStringLiteral("/dev/serial/by-id/usb-Maker_KG100_0017-if00");
     }
     QStringList paths;
 };

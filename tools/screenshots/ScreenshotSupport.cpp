@@ -15,6 +15,7 @@
 #include "model/readers/JsonDeviceDescriptionParser.h"
 #include "services/CConfigurationController.h"
 #include "services/IniFile.h"
+#include "services/QtTranslations.h"
 #include "ui/connections/TFrameSelectDevice.h"
 #include "ui/main/TFormMain.h"
 
@@ -34,6 +35,8 @@ void PrepareUserData(int language)
     (void)ini.UpdateFile();
     CConfigurationController::SetLanguage(language);
     CConfigurationController::SetMessageCloud(1);
+    // Standard buttons, file dialogs and the print preview follow the language as in the program.
+    (void)QtTranslations::Install(language);
 }
 
 void Settle()
@@ -97,6 +100,21 @@ std::unique_ptr<QTimer> AnswerDialogs(const QString& buttonName)
         }
     });
     timer->start(50);
+    return timer;
+}
+
+std::unique_ptr<QTimer> RefuseModalDialogsAfter(int timeLimitMs, std::function<void()> refused)
+{
+    auto timer = std::make_unique<QTimer>();
+    QTimer* watch = timer.get();
+    QObject::connect(watch, &QTimer::timeout, [watch, refused = std::move(refused)] {
+        watch->setInterval(200);
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+            refused();
+        }
+    });
+    timer->start(timeLimitMs);
     return timer;
 }
 } // namespace ScreenshotSupport

@@ -2,6 +2,7 @@
 // a main window on the state a shot needs, and what a person does (clicks, answers to dialogs).
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QtCore/QString>
@@ -13,7 +14,8 @@ class TFormMain;
 namespace ScreenshotSupport {
 /// "pt", "en", "es", "fr".
 QString LanguageCode(int language);
-/// Writes the scratch preferences for the language (no first-run notice) and sets the language.
+/// Writes the scratch preferences for the language (no first-run notice) and sets the language, Qt's own
+/// texts included.
 void PrepareUserData(int language);
 /// Lets shown windows lay out and paint.
 void Settle();
@@ -27,4 +29,7 @@ void Click(QWidget* target, Qt::MouseButton button = Qt::LeftButton);
 /// Answers every modal dialog that opens with the named button, as a person would, until the returned
 /// timer is deleted.
 std::unique_ptr<QTimer> AnswerDialogs(const QString& buttonName);
+/// From the time limit on, closes every modal dialog that opens unanswered and calls refused, until the
+/// returned timer is deleted.
+std::unique_ptr<QTimer> RefuseModalDialogsAfter(int timeLimitMs, std::function<void()> refused);
 } // namespace ScreenshotSupport

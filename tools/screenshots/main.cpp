@@ -3,10 +3,12 @@
 // NAME picks screens whose name contains it; without names every screen is written.
 
 #include <cstdio>
+#include <memory>
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -16,6 +18,11 @@
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
 #include "ui/dialogs/CAppearance.h"
+
+namespace {
+// The slowest state (a rack monitored over a simulated link) takes about 12 s.
+constexpr int kStateTimeLimitMs = 60000;
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -40,10 +47,9 @@ int main(int argc, char** argv)
     if (!CAppearance::ApplyApplicationLook(app)) {
         std::fprintf(stderr, "The style sheet is missing beside the tool.\n");
     }
-    // The program's own folders stay untouched: every run works in a scratch folder.
+    // The program's own folders stay untouched: every run works in a scratch folder, and each language
+    // in its own, so that what one language's shots store (favourites, recent files) cannot change the next.
     QTemporaryDir scratch;
-    CConfigurationController::SetDataRoot(scratch.path() + QStringLiteral("/appdata"));
-    CConfigurationController::SetDocumentsRoot(scratch.path() + QStringLiteral("/documents"));
     CTranslationController::LoadTranslations();
 
     QList<int> languages = {0, 1, 2, 3};
@@ -65,6 +71,9 @@ int main(int argc, char** argv)
     int written = 0;
     int failed = 0;
     for (const int language : languages) {
+        const QString root = scratch.filePath(ScreenshotSupport::LanguageCode(language));
+        CConfigurationController::SetDataRoot(root + QStringLiteral("/appdata"));
+        CConfigurationController::SetDocumentsRoot(root + QStringLiteral("/documents"));
         ScreenshotSupport::PrepareUserData(language);
         for (const ScreenshotRegistry::Entry& entry : ScreenshotRegistry::Entries()) {
             const bool picked =
@@ -73,7 +82,21 @@ int main(int argc, char** argv)
             if (!picked) {
                 continue;
             }
+            // A question the state did not expect would wait for an answer for ever: it is refused and the
+            // state counts as failed, so that a run always ends.
+            bool stuck = false;
+            const std::unique_ptr<QTimer> guard =
+                ScreenshotSupport::RefuseModalDialogsAfter(kStateTimeLimitMs, [&stuck, &entry] {
+                    if (!stuck) {
+                        std::fprintf(stderr, "%s: a dialog waited for an answer; refused\n",
+                                     qPrintable(entry.name));
+                    }
+                    stuck = true;
+                });
             QWidget* widget = entry.build();
+            if (stuck) {
+                ++failed;
+            }
             if (widget == nullptr) {
                 std::fprintf(stderr, "%s: not built\n", qPrintable(entry.name));
                 ++failed;

@@ -144,7 +144,7 @@ TFrameBatchConfiguration::TFrameBatchConfiguration(QWidget* owner, const Device&
     for (const QString& name : names) {
         for (const SerialPortEntry& entry : m_portTable) {
             if (entry.PortName == name) {
-                ComboPort->addItem(entry.FriendlyName);
+                ComboPort->addItem(CSerialPortEnumerator::ShownDescription(entry.FriendlyName));
                 m_portNames.append(name);
                 break;
             }

@@ -26,6 +26,7 @@
 #include "ui/pages/TConfigurationPagesHost.h"
 #include "ui/pages/TPopupEditorOwner.h"
 
+class QDateTime;
 class QFrame;
 class QLabel;
 class QStackedWidget;
@@ -220,8 +221,10 @@ public:
     void SelectLastFavorite() override;
     void ApplyFavoriteValues(const QStringList& values, const QStringList& keys) override;
     bool btnReportConfigClick() override;
-    /// The report's rows and title texts for the current device and rack (rows kept in reportRows).
+    /// The report's rows and title texts for the current device and rack (rows kept in reportRows),
+    /// stamped now or at the given moment.
     std::unique_ptr<QTextDocument> BuildConfigReport();
+    std::unique_ptr<QTextDocument> BuildConfigReport(const QDateTime& when);
     /// The PDF file the user chooses for the report, starting in the work folder; empty when cancelled.
     QString AskReportPdfPath(QWidget* owner);
     /// The main window's rack and its module descriptions; null without the modules window.

@@ -43,6 +43,11 @@ QString TFrameConfigurationScreen::AskReportPdfPath(QWidget* owner)
 
 std::unique_ptr<QTextDocument> TFrameConfigurationScreen::BuildConfigReport()
 {
+    return BuildConfigReport(QDateTime::currentDateTime());
+}
+
+std::unique_ptr<QTextDocument> TFrameConfigurationScreen::BuildConfigReport(const QDateTime& when)
+{
     const Device device = CConfigurationController::GetCurrentDevice();
     QList<int> occupied;
     QList<CConfigReport::TReportModule> modules;
@@ -65,8 +70,7 @@ std::unique_ptr<QTextDocument> TFrameConfigurationScreen::BuildConfigReport()
     CRegistersLogicController::ComposeValue(serialRegister);
     header.serialNumber = CRegistersLogicController::GetDisplayText(serialRegister, false, false);
     header.model = hardwareVariantText;
-    header.timestamp =
-        CConfigReport::ReportTimestamp(QDateTime::currentDateTime(), CConfigurationController::GetLanguage());
+    header.timestamp = CConfigReport::ReportTimestamp(when, CConfigurationController::GetLanguage());
     header.mnemonicFont = device.GetIdentification().GetSpecialFontName();
     return CConfigReport::BuildReportDocument(reportRows, header);
 }

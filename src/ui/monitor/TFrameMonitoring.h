@@ -19,6 +19,7 @@
 #include "ui/main/TScreenFrame.h"
 
 class QChart;
+class QDateTime;
 class QChartView;
 class QDateTimeAxis;
 class QLabel;
@@ -53,6 +54,8 @@ public:
 
     /// Makes this screen the main window's monitoring screen.
     static void RegisterScreen();
+    /// The clock of the chart's time axis: the system's unless set; an empty function restores it.
+    static void SetChartClock(std::function<QDateTime()> clock);
 
     void StartMonitoring();
     /// Stops polling for good and returns once the worker has ended (a read under way completes

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <limits>
 
 #include <QtCharts/QChart>
@@ -22,6 +23,10 @@
 #include "ui/monitor/TFrameMonitoring.h"
 
 namespace {
+std::function<QDateTime()> s_chartClock;
+
+QDateTime ChartNow() { return s_chartClock ? s_chartClock() : QDateTime::currentDateTime(); }
+
 constexpr int kTextTimeAxis = 2205;
 constexpr int kTextProcessVariables = 125;
 constexpr int kVariablesWidth = 200;
@@ -44,6 +49,8 @@ const TSlotLook kSlots[] = {
     {"MV2", "MV2", "pnlMV2", "lbMV2Title", "lbMV2", QColor(128, 255, 0)},
 };
 } // namespace
+
+void TFrameMonitoring::SetChartClock(std::function<QDateTime()> clock) { s_chartClock = std::move(clock); }
 
 void TFrameMonitoring::BuildChartPage()
 {
@@ -107,8 +114,8 @@ void TFrameMonitoring::BuildChartPage()
     m_timeAxis->setFormat(QStringLiteral("hh:mm:ss"));
     m_timeAxis->setTitleText(CTranslationController::GetText(kTextTimeAxis));
     m_timeAxis->setGridLineVisible(false);
-    const CMonitoringView::TTimeAxis axis =
-        CMonitoringView::TimeAxis(QDateTime::currentMSecsSinceEpoch(), QDateTime::currentMSecsSinceEpoch());
+    const qint64 now = ChartNow().toMSecsSinceEpoch();
+    const CMonitoringView::TTimeAxis axis = CMonitoringView::TimeAxis(now, now);
     m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(axis.firstMs),
                          QDateTime::fromMSecsSinceEpoch(axis.lastMs));
     m_timeAxis->setTickCount(axis.tickCount);
@@ -199,7 +206,7 @@ void TFrameMonitoring::ShowChart(const SharedList<RegisterIdentification>& chart
 void TFrameMonitoring::UpdateChart(const SharedList<RegisterIdentification>& chartSlots,
                                    const QStringList& units)
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = ChartNow().toMSecsSinceEpoch();
     const int count = chartSlots ? static_cast<int>(chartSlots->size()) : 0;
     for (int i = 0; i < 4; ++i) {
         const auto index = static_cast<size_t>(i);

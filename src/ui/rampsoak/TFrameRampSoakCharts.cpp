@@ -352,7 +352,8 @@ void TFrameRampSoak::PlaceEventMarks()
     QChart* chart = ChartPrograms->chart();
     const RampSoakProgram& program = model.Current();
     for (int i = 1; i <= program.lastPoint; ++i) {
-        const QString name = model.GetEventName(program.points[i].event);
+        // Event names are the description's option texts: shown in the user's language.
+        const QString name = CTranslationController::Translate(model.GetEventName(program.points[i].event));
         if (name.isEmpty()) {
             continue;
         }

@@ -7,6 +7,8 @@
 #include <QtSerialPort/QSerialPort>
 #include <QtSerialPort/QSerialPortInfo>
 
+#include "services/CTranslationController.h"
+
 namespace {
 const QString kBluetooth = QStringLiteral("Bluetooth");
 // How the firmware libraries name a port of the registry as well.
@@ -109,6 +111,12 @@ uint8_t ParsePortNumber(const QString& portName)
     return static_cast<uint8_t>(number);
 }
 } // namespace CSerialPortEnumerator
+
+QString CSerialPortEnumerator::ShownDescription(const QString& friendlyName)
+{
+    return friendlyName == kRegisteredPortDescription ? CTranslationController::GetText(kTextRegisteredPort)
+                                                      : friendlyName;
+}
 
 QStringList CSerialPortEnumerator::RegisteredPortPaths()
 {

@@ -76,6 +76,12 @@ inline constexpr const char* kSerialPortRegistryVariable = "ORVALIS_SERIAL_PORTS
 /// The device paths the registry variable names, in its order; empty when it is not set.
 QStringList RegisteredPortPaths();
 
+/// The text that names a registered port to the user, in the program's language.
+inline constexpr int kTextRegisteredPort = 2207;
+/// What a port's friendly name shows: a registered port's in the program's language, any other as the
+/// system gives it. The friendly name itself stays as it is: the firmware libraries know a port by it.
+QString ShownDescription(const QString& friendlyName);
+
 /// The first run of decimal digits of the name, modulo 256; 0 when it has none.
 uint8_t ParsePortNumber(const QString& portName);
 } // namespace CSerialPortEnumerator

@@ -8,9 +8,13 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QMap>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
 
 namespace PE = CSerialPortEnumerator;
 
@@ -145,5 +149,39 @@ TEST(QtSerialPortEnumeratorTest, PortsOfTheRegistryVariableAreListedAsTheMakersO
     EXPECT_TRUE(std::none_of(entries.begin(), entries.end(),
                              [&missing](const SerialPortEntry& entry) { return entry.PortName == missing; }));
     EXPECT_FALSE(PE::RegisteredPortPaths().contains(device));
+}
+
+TEST(QtSerialPortEnumeratorTest, ARegisteredPortIsShownInTheProgramsLanguageAndKeepsItsName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString device = dir.filePath(QStringLiteral("pts-sim"));
+    QFile file(device);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QByteArray saved = qgetenv(PE::kSerialPortRegistryVariable);
+    const int language = CConfigurationController::GetLanguage();
+    qputenv(PE::kSerialPortRegistryVariable, device.toUtf8());
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(3);
+    const auto restore = qScopeGuard([&] {
+        CConfigurationController::SetLanguage(language);
+        CTranslationController::ClearTranslations();
+        if (saved.isNull()) {
+            qunsetenv(PE::kSerialPortRegistryVariable);
+        } else {
+            qputenv(PE::kSerialPortRegistryVariable, saved);
+        }
+    });
+
+    const std::vector<SerialPortEntry> entries =
+        PE::EnumerateUsbPorts(QtSerialPortEnumerator(dir.filePath(QStringLiteral("by-id"))), false);
+    const auto entry = std::find_if(entries.begin(), entries.end(),
+                                    [&device](const SerialPortEntry& e) { return e.PortName == device; });
+    ASSERT_NE(entry, entries.end());
+    // The name the firmware libraries give the same port stays; only what is shown is translated.
+    EXPECT_EQ(entry->FriendlyName, QStringLiteral("Simulated serial port"));
+    EXPECT_EQ(PE::ShownDescription(entry->FriendlyName), QStringLiteral("Port série simulé"));
+    EXPECT_EQ(PE::ShownDescription(QStringLiteral("Karvo USB")), QStringLiteral("Karvo USB"));
 }
 } // namespace
