@@ -845,14 +845,15 @@ public:
         QDialog question;
         // Only a leave check that waited for a person would reach this.
         QTimer::singleShot(20000, &question, [this, &question] {
-            questionWaited = true;
+            *questionWaited = true;
             question.reject();
         });
         (void)question.exec();
         *questionReturned = true;
     }
 
-    bool questionWaited = false;
+    // Kept by the test: the closing frees the frame.
+    bool* questionWaited = nullptr;
     bool* questionReturned = nullptr;
 };
 
@@ -860,8 +861,10 @@ TEST_F(TFormMainTest, EndRequestedDuringADialogClosesWithoutAskingAndKeepsPrefer
 {
     TFormMain& form = Form();
     bool questionReturned = false;
+    bool questionWaited = false;
     auto* configuration = new TAskingFrame(QStringLiteral("TFrameConfigurationScreen"));
     configuration->questionReturned = &questionReturned;
+    configuration->questionWaited = &questionWaited;
     form.HostConfigurationScreen(configuration);
     CConfigurationController::SetAutoSave(1);
     // Whatever happens below, later tests get an application whose dialogs wait again.
@@ -883,7 +886,7 @@ TEST_F(TFormMainTest, EndRequestedDuringADialogClosesWithoutAskingAndKeepsPrefer
 
     form.EndRun();
     EXPECT_TRUE(questionReturned);
-    EXPECT_FALSE(configuration->questionWaited);
+    EXPECT_FALSE(questionWaited);
     IniFile ini(CConfigurationController::GetPreferencesFileName());
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("PREFERENCES"), QStringLiteral("AUTOSAVE"), 0), 1);
 
