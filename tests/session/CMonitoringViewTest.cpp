@@ -90,6 +90,8 @@ protected:
     void SetUp() override
     {
         CConfigurationController::ResetState();
+        // The descriptions' own texts, untranslated.
+        CTranslationController::ClearTranslations();
         for (const auto& device : std::as_const(*Catalogue())) {
             if (device->GetAbout().GetProductName() == QStringLiteral("KC480")) {
                 ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device),
