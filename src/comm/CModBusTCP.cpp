@@ -138,9 +138,12 @@ int CModBusTCP::Connect(const QByteArray& host, const QByteArray& port, const QB
         return timedOut ? kConnectTimedOut : kConnectRefused;
     }
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    CLogController::Log(CTranslationController::GetText(kTextConnectionOpened)
-                            .arg(QString::fromLocal8Bit(host.trimmed()))
-                            .arg(portNumber));
+    // Filled in one pass: a chained arg() would read a "%" in the host (an IPv6 scope) as a marker.
+    // Without a loaded table there is no text to fill, and the line names host and port alone.
+    const QString hostText = QString::fromLocal8Bit(host.trimmed());
+    const QString opened = CTranslationController::GetText(kTextConnectionOpened);
+    CLogController::Log(opened.isEmpty() ? hostText + QLatin1Char(':') + QString::number(portNumber)
+                                         : opened.arg(hostText, QString::number(portNumber)));
     m_connected = true;
     m_target = target;
     return kConnectOk;

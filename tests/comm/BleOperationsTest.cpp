@@ -71,11 +71,15 @@ protected:
     QStringList m_lines;
 };
 
-// Runs first: the two positions are state of the run.
+// The two positions are state of the run, which the cases move: taken as the program is loaded,
+// before any case, in whatever order the cases run.
+const int kIndexAtStart = CC::GetBluetoothDeviceIndex();
+const int kSelectedAtStart = CC::GetSelectedBluetoothDevice();
+
 TEST(BleOperationsStartTest, PositionsStartAtZero)
 {
-    EXPECT_EQ(CC::GetBluetoothDeviceIndex(), 0);
-    EXPECT_EQ(CC::GetSelectedBluetoothDevice(), 0);
+    EXPECT_EQ(kIndexAtStart, 0);
+    EXPECT_EQ(kSelectedAtStart, 0);
 }
 
 TEST_F(BleOperationsTest, ListsOnlyPairedDevicesAdvertisingTheChannelName)

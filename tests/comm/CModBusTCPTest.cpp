@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include <QtCore/QMutex>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 
@@ -13,6 +14,9 @@
 
 #include "SimulatedDevice.h"
 #include "TraceCapture.h"
+#include "services/CConfigurationController.h"
+#include "services/CLogController.h"
+#include "services/CTranslationController.h"
 
 namespace {
 using namespace CommTest;
@@ -455,4 +459,78 @@ TEST(CModBusTCPConnectTest, ConnectionIsRemadeOnTheThreadThatUsesIt)
     int16_t values[1] = {};
     EXPECT_EQ(tcp.Request(0, values, Tag(3, 100, 1)), 0);
 }
+// The line a connection logs names the host and the port it opened, in the user's language or, with
+// no table loaded, alone; Qt is never asked to fill a marker the text does not hold.
+struct TOpenedLineCase
+{
+    const char* name;
+    bool tablesLoaded;
+    const char* expected; ///< %1 is the port
+};
+
+void PrintTo(const TOpenedLineCase& row, std::ostream* os) { *os << row.name; }
+
+const TOpenedLineCase kOpenedLineCases[] = {
+    {"English", true, "TCP/IP connection opened: 127.0.0.1, port %1"},
+    {"NoTable", false, "127.0.0.1:%1"},
+};
+
+class CModBusTCPOpenedLineTest : public ::testing::TestWithParam<TOpenedLineCase>
+{
+protected:
+    static void TakeWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg) {
+            QMutexLocker lock(&s_mutex);
+            s_warnings.append(message);
+        }
+    }
+
+    static inline QMutex s_mutex;
+    static inline QStringList s_warnings;
+};
+
+TEST_P(CModBusTCPOpenedLineTest, NamesHostAndPortWithoutAWarning)
+{
+    if (GetParam().tablesLoaded) {
+        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+        CConfigurationController::SetLanguage(1);
+    } else {
+        CTranslationController::ClearTranslations();
+    }
+    QStringList lines;
+    QMutex linesMutex;
+    CLogController::SetLogSink([&](const QString& line) {
+        QMutexLocker lock(&linesMutex);
+        lines.append(line);
+    });
+    {
+        QMutexLocker lock(&s_mutex);
+        s_warnings.clear();
+    }
+    const QtMessageHandler previous = qInstallMessageHandler(&CModBusTCPOpenedLineTest::TakeWarning);
+    const auto restore = qScopeGuard([previous] {
+        qInstallMessageHandler(previous);
+        CLogController::SetLogSink({});
+        CTranslationController::ClearTranslations();
+        CConfigurationController::ResetState();
+    });
+
+    SimulatedDevice sim(SimLink::Medium::ModbusTcp);
+    ASSERT_TRUE(sim.link);
+    CModBusTCP tcp;
+    ASSERT_EQ(tcp.Connect("127.0.0.1", QByteArray::number(sim.link->Port()), kTimeoutMs), 0);
+    qInstallMessageHandler(previous);
+
+    const QString expected = QString::fromLatin1(GetParam().expected).arg(sim.link->Port());
+    QMutexLocker lock(&linesMutex);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.constFirst().endsWith(QStringLiteral(" - ") + expected))
+        << lines.constFirst().toStdString();
+    QMutexLocker warningsLock(&s_mutex);
+    EXPECT_TRUE(s_warnings.isEmpty()) << s_warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, CModBusTCPOpenedLineTest, ::testing::ValuesIn(kOpenedLineCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "session/CDeviceRead.h"
 
+#include <QtCore/QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include "ServedDevice.h"
@@ -16,10 +18,16 @@ namespace RL = CRegistersLogicController;
 using namespace ServedDescription;
 
 namespace {
-void UseEnglishTexts()
+/// The English texts until the returned guard goes: the tests after it expect no table loaded.
+[[nodiscard]] auto UseEnglishTexts()
 {
+    const int language = CConfigurationController::GetLanguage();
     CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
     CConfigurationController::SetLanguage(1);
+    return qScopeGuard([language] {
+        CTranslationController::ClearTranslations();
+        CConfigurationController::SetLanguage(language);
+    });
 }
 
 struct TLogLines
@@ -241,7 +249,7 @@ TEST_F(BlockRackTest, AFailedBlockStopsTheReadingAndIsReported)
     EXPECT_EQ(outcome.failures.first().block, 0);
     EXPECT_EQ(log.lines.last(), QStringLiteral("ERROR Trying to read block 0: 0 -> 9"));
     EXPECT_FALSE(log.lines.contains(QStringLiteral("Trying to read block 2: 20 -> 29")));
-    UseEnglishTexts();
+    const auto englishTexts = UseEnglishTexts();
     EXPECT_EQ(CDeviceRead::DescribeFailures(outcome),
               QStringLiteral("The settings at addresses 0 to 9 could not be read."));
 }
@@ -274,7 +282,7 @@ TEST_F(BlockRackTest, AFailedModuleIsReportedEvenWhenALaterModuleIsRead)
     EXPECT_FALSE(outcome.Ok()) << log.lines.join(u'\n').toStdString();
     ASSERT_EQ(outcome.failures.size(), 1);
     EXPECT_EQ(outcome.failures.first().slotNumber, 2);
-    UseEnglishTexts();
+    const auto englishTexts = UseEnglishTexts();
     EXPECT_EQ(CDeviceRead::DescribeFailures(outcome), QStringLiteral("The module in slot 2 could not be read."));
     EXPECT_EQ(RL::GetReadValue(QStringLiteral("HR_GAIN_EXT_MOD_6")), 100); // the later module was still read
 }
@@ -328,7 +336,7 @@ TEST_F(BlockRackTest, BeforeMonitoringAModuleGetsItsFirstTwoBlocksRead)
 
 TEST(CDeviceReadTextTest, ADeviceThatAnswersNothingIsToldInWords)
 {
-    UseEnglishTexts();
+    const auto englishTexts = UseEnglishTexts();
     CDeviceRead::TReadOutcome outcome;
     CDeviceRead::TReadFailure failure;
     failure.firstAddress = 0;

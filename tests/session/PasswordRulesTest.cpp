@@ -60,7 +60,11 @@ protected:
         CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
         CConfigurationController::SetLanguage(GetParam());
     }
-    void TearDown() override { CConfigurationController::ResetState(); }
+    void TearDown() override
+    {
+        CTranslationController::ClearTranslations();
+        CConfigurationController::ResetState();
+    }
 };
 
 TEST_P(PasswordRulesLengthTest, EqualBoundsGiveOneNumberAndARangeGivesBoth)
@@ -84,6 +88,7 @@ TEST(PasswordRulesLengthEnglishTest, SaysFourDigitsNotFourToFour)
     CConfigurationController::SetLanguage(1);
     EXPECT_EQ(PasswordRules::LengthRuleText(4, 4), QStringLiteral("It has 4 digits."));
     EXPECT_EQ(PasswordRules::LengthRuleText(4, 8), QStringLiteral("It has 4 to 8 digits."));
+    CTranslationController::ClearTranslations();
     CConfigurationController::ResetState();
 }
 } // namespace

@@ -19,16 +19,43 @@
 namespace ConfigurationTest {
 inline QString ShippedFolder() { return QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS); }
 
+/// The devices of the program's catalogue, by identity: a catalogue built again holds new objects.
+inline QList<const Device*> ProgramCatalogueDevices()
+{
+    QList<const Device*> devices;
+    if (const SharedList<Device> list = CDescriptionsController::GetDeviceList()) {
+        for (const auto& device : std::as_const(*list)) {
+            devices.append(device.get());
+        }
+    }
+    return devices;
+}
+
+/// What the program's catalogue held when it was last built from the shipped descriptions.
+inline QList<const Device*>& ShippedProgramCatalogue()
+{
+    static QList<const Device*> s_devices;
+    return s_devices;
+}
+
+/// Builds the program's catalogue from the shipped descriptions, whatever loaders a test left set.
+inline void BuildShippedCatalogue()
+{
+    CDescriptionsController::SetDeviceLoader({});
+    CDescriptionsController::SetInterfaceLoader({});
+    DescriptionDevice::InstallProgramReaders();
+    CDeviceDescriptionController::SetDescriptorsFolder(ShippedFolder());
+    CDescriptionsController::BuildCatalogue();
+    CDeviceDescriptionController::SetDescriptorsFolder(QString());
+    ShippedProgramCatalogue() = ProgramCatalogueDevices();
+}
+
 /// The program's catalogue of the shipped descriptions, built once.
 inline SharedList<Device> Catalogue()
 {
     static SharedList<Device> s_catalogue = [] {
-        DescriptionDevice::InstallProgramReaders();
-        CDeviceDescriptionController::SetDescriptorsFolder(ShippedFolder());
-        CDescriptionsController::BuildCatalogue();
-        SharedList<Device> devices = CDescriptionsController::GetDeviceList();
-        CDeviceDescriptionController::SetDescriptorsFolder(QString());
-        return devices;
+        BuildShippedCatalogue();
+        return CDescriptionsController::GetDeviceList();
     }();
     return s_catalogue;
 }
@@ -36,10 +63,18 @@ inline SharedList<Device> Catalogue()
 /// Makes the shipped descriptions the program's catalogue again (after a test that loaded others).
 inline void RestoreShippedCatalogue()
 {
-    DescriptionDevice::InstallProgramReaders();
-    CDeviceDescriptionController::SetDescriptorsFolder(ShippedFolder());
-    CDescriptionsController::BuildCatalogue();
-    CDeviceDescriptionController::SetDescriptorsFolder(QString());
+    Catalogue();
+    BuildShippedCatalogue();
+}
+
+/// The shipped descriptions as the program's catalogue, built again only when a test before replaced
+/// it (a main window's start-up, a test's own descriptions).
+inline void UseShippedCatalogue()
+{
+    Catalogue();
+    if (ProgramCatalogueDevices() != ShippedProgramCatalogue()) {
+        BuildShippedCatalogue();
+    }
 }
 
 /// The catalogued device of a product name, or null.
@@ -105,6 +140,9 @@ protected:
         CConfigurationController::SetDataRoot(m_folder.path() + QStringLiteral("/appdata"));
         CConfigurationController::SetDocumentsRoot(m_folder.path() + QStringLiteral("/documents"));
         CRegistersLogicController::ClearValues();
+        // The screens find their interface descriptions in the program's catalogue, which a test
+        // before may have replaced with its own descriptions.
+        UseShippedCatalogue();
     }
 
     void TearDown() override
@@ -122,8 +160,7 @@ protected:
         if (!device) {
             return false;
         }
-        // The screens find their interface descriptions in the program's catalogue, which a test
-        // before may have replaced with its own descriptions.
+        // A subclass may have loaded descriptions of its own since the fixture's set-up.
         if (!InProgramCatalogue(productName)) {
             RestoreShippedCatalogue();
         }

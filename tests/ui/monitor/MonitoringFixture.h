@@ -39,6 +39,9 @@ protected:
     {
         CConfigurationController::ResetState();
         CRegistersLogicController::ClearValues();
+        // The screen finds its monitoring description in the program's catalogue, which a main window
+        // of an earlier test may have made of other descriptions.
+        ServedDescription::UseShippedCatalogue();
     }
 
     void TearDown() override
