@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchApplication.h"
 #include "DescriptionDevice.h"
 #include "DeviceSimulator.h"
 #include "SimLink.h"
@@ -35,21 +36,6 @@ constexpr int kDevices = 3;
 constexpr uint16_t kPassword = 4711;
 constexpr int kSingleWritePauseMs = 10;
 constexpr double kNetworkBitsPerMs = 100e6 / 1000.0;
-
-void EnsureApplication()
-{
-    if (QCoreApplication::instance() == nullptr) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        static int argc = 1;
-        static char name[] = "orvalis_ui_bench";
-        static char* argv[] = {name, nullptr};
-        // Left to the end of the process: destroyed among the exit handlers it would outlive Qt's own.
-        static QApplication* application = new QApplication(argc, argv);
-        (void)application;
-    }
-}
 
 std::shared_ptr<Device> SampleController()
 {

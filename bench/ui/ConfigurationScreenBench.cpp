@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchApplication.h"
 #include "DescriptionDevice.h"
 #include "DescriptionGenerator.h"
 #include "model/CRegisterValueCache.h"
@@ -23,21 +24,6 @@
 
 namespace {
 constexpr int kGeneratedRegisters = 2000;
-
-void EnsureApplication()
-{
-    if (QCoreApplication::instance() == nullptr) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        static int argc = 1;
-        static char name[] = "orvalis_ui_bench";
-        static char* argv[] = {name, nullptr};
-        // Left to the end of the process: destroyed among the exit handlers it would outlive Qt's own.
-        static QApplication* application = new QApplication(argc, argv);
-        (void)application;
-    }
-}
 
 void FillDefaults(const Device& device)
 {

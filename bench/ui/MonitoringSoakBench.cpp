@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include "BenchApplication.h"
 #include "../BenchProgram.h"
 #include "model/CRegisterValueCache.h"
 #include "services/CLogController.h"
@@ -29,18 +30,6 @@ constexpr int kFirstCycles = 100;
 constexpr int kStallMs = 60000; // no cycle for this long: the link is gone, the figures would mean nothing
 constexpr double kMegabyte = 1024.0 * 1024.0;
 constexpr int kStartMs = 30000;
-
-void EnsureApplication()
-{
-    if (QApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "orvalis_ui_bench";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QApplication* application = new QApplication(argc, argv);
-        (void)application;
-    }
-}
 
 double ResidentMegabytes()
 {

@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchApplication.h"
 #include "DescriptionDevice.h"
 #include "DeviceSimulator.h"
 #include "SimLink.h"
@@ -30,18 +31,6 @@ constexpr int kTimeoutMs = 100;
 constexpr int kCycleRestMs = 10;         // a worker's rest between passes
 constexpr int kStopPauseMs = 500;        // the pause at the end of every stop (the USB restart stops)
 constexpr int kSettleAfterCloseMs = 100; // serial identification: the port is closed and given time
-
-void EnsureApplication()
-{
-    if (QApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "orvalis_ui_bench";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QApplication* application = new QApplication(argc, argv);
-        (void)application;
-    }
-}
 
 class BenchHost : public TScanHost
 {
