@@ -113,7 +113,9 @@ TEST_F(TFrameFirmwareUpdateTest, OffersOnlyFilesOfTheDeviceThatTheLibraryAccepts
 
 TEST_F(TFrameFirmwareUpdateTest, ADeviceGoneSinceItWasReadIsOfferedNothing)
 {
-    m_link.reset(); // unplugged after its configuration was read
+    // Unplugged after its configuration was read. The line stays open with nothing behind it: a closed
+    // pseudo-terminal's number can be taken at once by another program serving a device.
+    m_link->SwapDevices({});
     TFrameFirmwareUpdate* frame = OpenScreen(1);
     frame->ChooseFolder(FirmwareFolder());
     EXPECT_TRUE(Offered(frame).isEmpty());
