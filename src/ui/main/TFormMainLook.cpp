@@ -18,7 +18,6 @@
 #include "ui/main/TFormMainPanels.h"
 
 namespace {
-constexpr int kTextDeviceSelection = 79;
 const QString kHomePicture = QStringLiteral("bg_orvalis_1280px.png");
 
 // Captions by text number (an empty number: a caption that stays as written).
@@ -230,9 +229,11 @@ void TFormMain::TranslateCaptions()
                             ? QString::fromLatin1(caption.literal)
                             : QLocale().toUpper(CTranslationController::GetText(caption.text)));
     }
-    // The strip's design caption, in the current language; the model selection sets its own title.
-    if (screenState != CToolBarLayout::kStateSelectDevice) {
-        lbSelectDevice->setText(CTranslationController::GetText(kTextDeviceSelection));
+    // Only a strip caption that is a text of the program follows the language: the other screens name
+    // their device or model there.
+    const int stripText = CToolBarLayout::LayoutFor(screenState, false, 0).deviceInformationText;
+    if (stripText != 0) {
+        lbSelectDevice->setText(CTranslationController::GetText(stripText));
     }
     // The scan screen outlives a language change: its own captions follow.
     if (deviceScanScreen) {

@@ -423,6 +423,32 @@ TEST_P(TFormMainSendCaptionTest, TheConfigurationsCaptionComesBackAfterTheSendSc
 INSTANTIATE_TEST_SUITE_P(Returns, TFormMainSendCaptionTest, ::testing::ValuesIn(kSendCaptionCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+TEST_F(TFormMainScreensTest, ALanguageChangeKeepsTheDeviceNamedInTheStrip)
+{
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    const auto clear = qScopeGuard([] { CTranslationController::ClearTranslations(); });
+    TFormMain& form = Form();
+    form.btnCreateConfigurationClick();
+    Device device;
+    device.SetIdentification(41, 12, 3, 1, 0);
+    form.SetCurrentDeviceCopy(device);
+    form.HostConfigurationScreen(new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen")));
+    form.SetSelectDeviceCaption(QStringLiteral("KC480 offline"));
+    const auto* caption = form.findChild<QLabel*>(QStringLiteral("lbSelectDevice"));
+    ASSERT_NE(caption, nullptr);
+
+    form.TranslateCaptions();
+    EXPECT_EQ(caption->text(), QStringLiteral("KC480 offline"));
+
+    // The scan's strip caption is a text of the program: it follows the language.
+    form.btnSendDeviceClick();
+    ASSERT_EQ(form.ScreenState(), CToolBarLayout::kStateScan);
+    form.SetSelectDeviceCaption(QStringLiteral("stale"));
+    form.TranslateCaptions();
+    ASSERT_FALSE(CTranslationController::GetText(79).isEmpty());
+    EXPECT_EQ(caption->text(), CTranslationController::GetText(79));
+}
+
 TEST_F(TFormMainScreensTest, ConfigurationStateShowsConvertAndFirmwareOnlyWhenAllowed)
 {
     TFormMain& form = Form();
