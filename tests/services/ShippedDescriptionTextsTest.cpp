@@ -1,10 +1,13 @@
 // The texts the shipped descriptions put on screen (register, page and lamp names, option texts, model
-// descriptions) against the shipped translation tables: each one is found in every language.
+// descriptions) against the shipped translation tables: each one is found in every language, and each
+// option text fits its combo box.
 #include <map>
 #include <set>
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
+#include <QtGui/QFont>
+#include <QtGui/QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -58,18 +61,31 @@ void Add(TTexts& texts, const QString& text, const QString& where)
     }
 }
 
-void AddEnumeration(TTexts& texts, const std::shared_ptr<Enumeration>& enumeration, const QString& where)
+// Option texts go to the option list too: they are shown in the value column's combo boxes.
+struct TCollected
+{
+    TTexts all;
+    TTexts options;
+};
+
+void AddOption(TCollected& texts, const QString& text, const QString& where)
+{
+    Add(texts.all, text, where);
+    Add(texts.options, text, where);
+}
+
+void AddEnumeration(TCollected& texts, const std::shared_ptr<Enumeration>& enumeration, const QString& where)
 {
     if (enumeration) {
         for (const auto& item : *enumeration->GetAssociations()) {
-            Add(texts, item->GetRepresentation(), where);
+            AddOption(texts, item->GetRepresentation(), where);
         }
     }
 }
 
 // The option texts of a representation, conditional ones included.
 template <typename TRepresentation>
-void AddOptions(TTexts& texts, const std::shared_ptr<TRepresentation>& representation, const QString& where)
+void AddOptions(TCollected& texts, const std::shared_ptr<TRepresentation>& representation, const QString& where)
 {
     AddEnumeration(texts, std::dynamic_pointer_cast<Enumeration>(representation), where);
     if (const auto choice = std::dynamic_pointer_cast<EnumerationIfConditional>(representation)) {
@@ -79,15 +95,16 @@ void AddOptions(TTexts& texts, const std::shared_ptr<TRepresentation>& represent
     if (const auto cases = std::dynamic_pointer_cast<EnumerationSwitchConditional>(representation)) {
         for (const auto& entry : *cases->GetCases()) {
             for (const auto& item : *entry->GetStatement().GetItems()) {
-                Add(texts, item->GetRepresentation(), where);
+                AddOption(texts, item->GetRepresentation(), where);
             }
         }
     }
 }
 
-TTexts CollectShownTexts(const SharedList<Device>& devices)
+TCollected CollectShownTexts(const SharedList<Device>& devices)
 {
-    TTexts texts;
+    TCollected collected;
+    TTexts& texts = collected.all;
     for (const auto& device : *devices) {
         const QString where = device->GetAbout().GetProductName();
         Add(texts, device->GetAbout().GetComercialName(), where);
@@ -95,8 +112,8 @@ TTexts CollectShownTexts(const SharedList<Device>& devices)
         for (const auto& reg : *device->GetDeviceRegisters().GetRegisters()) {
             Add(texts, reg->GetInformation()->GetExpandedName(), where);
             const VisualFormatting formatting = reg->GetVisualFormatting();
-            AddOptions(texts, formatting.GetComplexRepresentation(), where);
-            AddOptions(texts, formatting.GetStringRepresentation(), where);
+            AddOptions(collected, formatting.GetComplexRepresentation(), where);
+            AddOptions(collected, formatting.GetStringRepresentation(), where);
         }
         const InterfaceStructure ui = CDescriptionsController::GetInterfaceStructure(*device);
         for (const auto& category : *ui.GetCategories()) {
@@ -121,7 +138,7 @@ TTexts CollectShownTexts(const SharedList<Device>& devices)
             }
         }
     }
-    return texts;
+    return collected;
 }
 
 const char* const kLanguageNames[] = {"Portuguese", "English", "Spanish", "French"};
@@ -136,7 +153,9 @@ protected:
         CDescriptionsController::SetDeviceLoader({});
         CDescriptionsController::SetInterfaceLoader({});
         CDescriptionsController::BuildCatalogue();
-        s_texts = new TTexts(CollectShownTexts(CDescriptionsController::GetDeviceList()));
+        TCollected collected = CollectShownTexts(CDescriptionsController::GetDeviceList());
+        s_texts = new TTexts(std::move(collected.all));
+        s_options = new TTexts(std::move(collected.options));
         CTranslationController::ClearTranslations();
         CTranslationController::LoadTranslationsFrom(kStringsDir);
     }
@@ -148,6 +167,8 @@ protected:
         CDeviceDescriptionController::SetJsonDeviceReader({});
         delete s_texts;
         s_texts = nullptr;
+        delete s_options;
+        s_options = nullptr;
     }
 
     static std::string Where(const QString& text)
@@ -157,9 +178,11 @@ protected:
     }
 
     static TTexts* s_texts;
+    static TTexts* s_options;
 };
 
 TTexts* ShippedDescriptionTextsTest::s_texts = nullptr;
+TTexts* ShippedDescriptionTextsTest::s_options = nullptr;
 
 // The walk must reach every kind of shown text, or the checks below prove little.
 TEST_F(ShippedDescriptionTextsTest, CollectorReachesEachKindOfText)
@@ -227,5 +250,25 @@ TEST_F(ShippedDescriptionTextsTest, EachTextComesBackInItsOwnLanguage)
                                << Where(text);
     }
     CConfigurationController::SetLanguage(0);
+}
+// A chosen option is shown in the value column's combo box (220 pixels wide at the design size, less
+// its edge, arrow and margins): each option, in each language, fits there whole in the program's font.
+TEST_F(ShippedDescriptionTextsTest, EveryOptionFitsTheValueColumnInEachLanguage)
+{
+    constexpr int kChosenOptionRoom = 169;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    const QFontMetrics metrics(font);
+    ASSERT_GT(s_options->size(), 50U);
+    for (const auto& [text, files] : *s_options) {
+        const int number = CTranslationController::FindTextNumber(text);
+        for (int language = 0; language < CTranslationController::kLanguageCount; ++language) {
+            const QString shown =
+                number == 0 ? text : CTranslationController::GetTextInLanguage(number, language);
+            EXPECT_LE(metrics.horizontalAdvance(shown), kChosenOptionRoom)
+                << '"' << shown.toStdString() << "\" (" << kLanguageNames[language] << ") is too wide; shown by "
+                << Where(text);
+        }
+    }
 }
 } // namespace

@@ -360,6 +360,7 @@ TFrameRegisterList* TFrameListConfiguration::AddRegisterRow(int index, const QSt
         for (const QString& option : std::as_const(*options)) {
             row->cbbTeste->addItem(CTranslationController::Translate(option));
         }
+        row->FitOptionList();
     } else {
         row->btnSearch->setVisible(settings.file);
         if (settings.file && m_search) {

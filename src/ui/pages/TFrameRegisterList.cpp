@@ -1,5 +1,7 @@
 #include "ui/pages/TFrameRegisterList.h"
 
+#include <algorithm>
+
 #include <QtCore/QEvent>
 #include <QtCore/QLocale>
 #include <QtCore/QTimer>
@@ -8,7 +10,9 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QPalette>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -23,8 +27,45 @@
 
 namespace {
 constexpr int kChangeIndexDelayMs = 10;
-// Option texts shorter than this are centred on the value panel.
+// Room on either side of the longest option in the open list.
+constexpr int kOptionListMargin = 24;
+// Kept free between a shortened option text and the combo's arrow.
+constexpr int kChosenOptionRightMargin = 2;
+
+// The chosen option's text over the combo. A text longer than the value column ends in an ellipsis
+// instead of being cut through a letter; the row's tool tip and the open list show it whole.
+class TChosenOptionLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QRect area = contentsRect().adjusted(std::max(0, indent()), 0, -kChosenOptionRightMargin, 0);
+        const QFontMetrics metrics = fontMetrics();
+        if (metrics.horizontalAdvance(text()) <= area.width()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
 } // namespace
+
+void TFrameRegisterList::FitOptionList()
+{
+    QAbstractItemView* list = cbbTeste->view();
+    const QFontMetrics metrics = list->fontMetrics();
+    int widest = 0;
+    for (int i = 0; i < cbbTeste->count(); ++i) {
+        widest = std::max(widest, metrics.horizontalAdvance(cbbTeste->itemText(i)));
+    }
+    list->setMinimumWidth(std::max(cbbTeste->width(), widest + kOptionListMargin));
+}
 
 TFrameRegisterList::TFrameRegisterList(QWidget* ownerPage, bool hasOptions_, int tag, bool textRegister_,
                                        int valueType_, bool hideText, int maxLength)
@@ -91,7 +132,7 @@ TFrameRegisterList::TFrameRegisterList(QWidget* ownerPage, bool hasOptions_, int
     cbbTeste->setEditable(false);
     cbbTeste->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbbTeste->setMinimumContentsLength(6);
-    pnlCbb = new QLabel(cbbTeste);
+    pnlCbb = new TChosenOptionLabel(cbbTeste);
     pnlCbb->setObjectName(QStringLiteral("pnlCbb"));
     pnlCbb->setAttribute(Qt::WA_TransparentForMouseEvents);
     // It covers the combo's own text, which must not show through, in the combo's white face: the

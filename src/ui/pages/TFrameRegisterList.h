@@ -27,6 +27,8 @@ public:
     TFrameRegisterList(QWidget* ownerPage, bool hasOptions, int tag, bool textRegister, int valueType,
                        bool hideText, int maxLength);
 
+    /// Makes the open option list wide enough for its longest option; called once the options are in.
+    void FitOptionList();
     /// The row's index in its page.
     int Tag() const { return m_tag; }
     /// How many characters the user may type into edtValue; what the program shows there is not cut.

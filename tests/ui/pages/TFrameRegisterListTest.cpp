@@ -1,10 +1,13 @@
 // The register row's wiring: one editor per kind, refused keys never reach the edit, the password eye,
-// the option list closed to the keyboard and a choice that was not applied returning.
+// the option list closed to the keyboard, a choice that was not applied returning, and an option longer
+// than the value column.
 #include "ui/pages/TFrameRegisterList.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -134,4 +137,48 @@ TEST(TFrameRegisterListTest, OptionListIgnoresTheKeyboardAndReturnsToTheAppliedO
     frame.cbbTeste->setCurrentIndex(2);
     EXPECT_EQ(frame.pnlCbb->text(), QStringLiteral("Auto"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return (frame.cbbTeste->currentIndex()) == (1); }, 5000));
+}
+
+namespace {
+/// Whether any pixel of the image's columns [left, right) is darker than the label's white face.
+bool HasInk(const QImage& image, int left, int right)
+{
+    for (int x = std::max(0, left); x < std::min(image.width(), right); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) < 160) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+} // namespace
+
+TEST(TFrameRegisterListTest, AnOptionWiderThanTheColumnEndsInAnEllipsisAndTheOpenListShowsItWhole)
+{
+    const QString longOption = QStringLiteral("Reprendre le segment au début du programme en cours");
+    TFrameRegisterList frame(nullptr, true, 0, false, 0, false, 8);
+    frame.cbbTeste->addItems({QStringLiteral("Arrêt"), longOption});
+    frame.pnlValue->setFixedWidth(220);
+    frame.resize(700, TFrameRegisterList::kHeight);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.FitOptionList();
+
+    for (int index : {0, 1}) {
+        frame.cbbTeste->setCurrentIndex(index);
+        frame.pnlCbb->setText(frame.cbbTeste->currentText());
+        frame.pnlCbb->setAlignment(CRegisterRows::ChosenOptionAlignment(frame.cbbTeste->currentText()));
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(index);
+        // The label keeps the whole text; only its drawing is shortened.
+        EXPECT_EQ(frame.pnlCbb->text(), frame.cbbTeste->itemText(index));
+        const QImage drawn = frame.pnlCbb->grab().toImage();
+        ASSERT_GT(drawn.width(), 2 * frame.pnlCbb->indent());
+        EXPECT_TRUE(HasInk(drawn, 0, drawn.width()));
+        // No letter is cut by the edge beside the arrow.
+        EXPECT_FALSE(HasInk(drawn, drawn.width() - 2, drawn.width()));
+    }
+    EXPECT_GE(frame.cbbTeste->view()->minimumWidth(),
+              frame.cbbTeste->view()->fontMetrics().horizontalAdvance(longOption));
 }
