@@ -13,6 +13,8 @@
 #include <QtCore/QUrl>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -205,6 +207,18 @@ TUpdateForm::TUpdateForm(const QStringList& arguments, Environment environment, 
 
 TUpdateForm::~TUpdateForm() { UpdateFailureTexts::Reset(); }
 
+void TUpdateForm::ShowCentred()
+{
+    adjustSize();
+    const QScreen* shownOn = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (shownOn != nullptr) {
+        QRect placed = frameGeometry();
+        placed.moveCenter(shownOn->availableGeometry().center());
+        move(placed.topLeft());
+    }
+    show();
+}
+
 void TUpdateForm::_SetFolders()
 {
     _iniPath = m_env.programFolder + QStringLiteral("/updater/updater.ini");
@@ -319,7 +333,7 @@ bool TUpdateForm::CheckForUpdates(bool force)
             _CloseUpdater(0);
             return false;
         }
-        show();
+        ShowCentred();
         if (!WriteSetting(_iniPath, QStringLiteral("HASNEWUPDATE"), QStringLiteral("1"), &writeError)) {
             EndWithoutStoring(writeError);
             return false;
@@ -332,7 +346,7 @@ bool TUpdateForm::CheckForUpdates(bool force)
         return false;
     }
     if (newVersion && force) {
-        show();
+        ShowCentred();
         return true;
     }
     return false;

@@ -81,6 +81,8 @@ private:
     QMessageBox::StandardButton Message(const QString& text, const QString& caption,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok);
     void EndWithoutStoring(const QString& text);
+    /// Shows the window in the middle of its screen.
+    void ShowCentred();
 
     Environment m_env;
     TWebUpdateWizard* m_wizard = nullptr; // while the wizard runs

@@ -1,5 +1,6 @@
 #include "updater/TUpdateForm.h"
 
+#include <QtGui/QScreen>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
@@ -149,6 +150,19 @@ TEST_P(TUpdateFormCheckTest, DecidesWhetherTheWindowOpens)
 
 INSTANTIATE_TEST_SUITE_P(Starts, TUpdateFormCheckTest, ::testing::ValuesIn(kCheckCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(TUpdateFormTest, TheWindowOpensInTheMiddleOfItsScreen)
+{
+    ConfigureUpdater();
+    WriteInstalled(QStringLiteral("data.txt"), "old");
+    Publish(QStringLiteral("app"), {{QStringLiteral("data.txt"), "new"}});
+    const auto form = Start({QStringLiteral("app"), QStringLiteral("en"), QStringLiteral("force")});
+    ASSERT_TRUE(form->isVisible());
+    ASSERT_NE(form->screen(), nullptr);
+    const QPoint middle = form->screen()->availableGeometry().center();
+    const QPoint offset = form->frameGeometry().center() - middle;
+    EXPECT_LE(offset.manhattanLength(), 8) << "window at " << form->x() << ',' << form->y();
+}
 
 TEST_F(TUpdateFormTest, ClosingStoresTheBoxAndEndsWithZero)
 {
