@@ -6,6 +6,7 @@
 
 #include "services/IniFile.h"
 #include "services/UpdateDownload.h"
+#include "services/UpdateFailureTexts.h"
 #include "services/UpdateInformation.h"
 
 namespace CUpdateCheck {
@@ -50,11 +51,11 @@ Settings LoadSettings(const QString& settingsFile)
 Result CheckForNewVersion(const Settings& settings, const QString& installedVersion, QString* reason)
 {
     if (settings.server.isEmpty()) {
-        SetReason(reason, QStringLiteral("no update server is set"));
+        SetReason(reason, UpdateFailureTexts::Text(UpdateFailureTexts::kTextServerNotSet));
         return Result::NotConnected;
     }
     if (settings.publicKey.isEmpty()) {
-        SetReason(reason, QStringLiteral("no trusted update key is set"));
+        SetReason(reason, UpdateFailureTexts::Text(UpdateFailureTexts::kTextNoTrustedKey));
         return Result::NotConnected;
     }
     const QUrl url(settings.server + QStringLiteral("003/HasUpdate.INF"));
@@ -67,7 +68,7 @@ Result CheckForNewVersion(const Settings& settings, const QString& installedVers
         Fetch(settings, QUrl(url.toString() + QStringLiteral(".sig")), 1024);
     if (!signature.ok ||
         !UpdateInformation::VerifySignature(information.data, signature.data, settings.publicKey)) {
-        SetReason(reason, QStringLiteral("the update information is not signed by the trusted key"));
+        SetReason(reason, UpdateFailureTexts::Text(UpdateFailureTexts::kTextNotSigned));
         return Result::NotConnected;
     }
     UpdateInformation::Information info;

@@ -1,6 +1,7 @@
 #include "services/UpdateFailureTexts.h"
 
 #include <map>
+#include <mutex>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -33,7 +34,8 @@ const std::map<int, QString> kBuiltIn = {
     {kTextDamaged, QStringLiteral("%1 is damaged.")},
 };
 
-std::map<int, QString> s_loaded;
+std::mutex s_mutex;
+std::map<int, QString> s_loaded; // guarded by s_mutex
 
 // The n-th child of the root that holds a text is text number n; "(n)" marks one not written yet.
 bool ReadTable(const QString& path, int language, std::map<int, QString>* texts)
@@ -75,8 +77,14 @@ QString BuiltInText(int number)
 
 QString Text(int number)
 {
-    const auto it = s_loaded.find(number);
-    return it != s_loaded.end() ? it->second : BuiltInText(number);
+    {
+        const std::lock_guard<std::mutex> lock(s_mutex);
+        const auto it = s_loaded.find(number);
+        if (it != s_loaded.end()) {
+            return it->second;
+        }
+    }
+    return BuiltInText(number);
 }
 
 bool Load(const QString& folder, int language)
@@ -85,6 +93,7 @@ bool Load(const QString& folder, int language)
     for (const QString& name : dir.entryList({QStringLiteral("*.ksl")}, QDir::Files, QDir::Name)) {
         std::map<int, QString> texts;
         if (ReadTable(dir.filePath(name), language, &texts)) {
+            const std::lock_guard<std::mutex> lock(s_mutex);
             s_loaded = std::move(texts);
             return true;
         }
@@ -92,6 +101,17 @@ bool Load(const QString& folder, int language)
     return false;
 }
 
-void Reset() { s_loaded.clear(); }
+void Reset()
+{
+    const std::lock_guard<std::mutex> lock(s_mutex);
+    s_loaded.clear();
+}
+
+void LoadOrEnglish(const QString& folder, int language)
+{
+    if (!Load(folder, language)) {
+        Reset();
+    }
+}
 
 } // namespace UpdateFailureTexts

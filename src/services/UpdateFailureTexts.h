@@ -1,6 +1,6 @@
 // Why an update check, a download or an install failed, as numbered texts of the translation tables: in
-// the language the updater runs in, else in English. Loaded once at the updater's start (GUI thread),
-// read-only afterwards.
+// the language the updater or the program runs in, else in English. Loaded from the GUI thread (at the
+// start, and when the program's language changes); read from any thread.
 #pragma once
 
 #include <QtCore/QString>
@@ -41,5 +41,7 @@ QString BuiltInText(int number);
 bool Load(const QString& folder, int language);
 /// Back to the built-in English texts.
 void Reset();
+/// Load, or back to English when the tables of folder lack that language.
+void LoadOrEnglish(const QString& folder, int language);
 
 } // namespace UpdateFailureTexts

@@ -22,6 +22,7 @@
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
 #include "services/QtTranslations.h"
+#include "services/UpdateFailureTexts.h"
 #include "ui/dialogs/TFormAux.h"
 
 namespace CC = CConfigurationController;
@@ -232,6 +233,7 @@ void TFramePreferences::btnApplyClick()
     CC::SetAutoSave(cbSaveFiles->isChecked() ? 1 : 0);
     CC::SetLanguage(cbLanguage->currentIndex());
     QtTranslations::Install(cbLanguage->currentIndex());
+    UpdateFailureTexts::LoadOrEnglish(CTranslationController::StringsFolder(), cbLanguage->currentIndex());
     CC::SetUpdate(cbUpdate->isChecked() ? 1 : 0);
     CC::SetFirmwareUpdateFastMode(cbEnableFirmwareUpdateFastMode->isChecked() ? 1 : 0);
     CC::SetFirmwareUpdateValidation(cbEnableFirmwareUpdateValidation->isChecked() ? 1 : 0);

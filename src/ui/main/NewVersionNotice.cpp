@@ -19,6 +19,7 @@ constexpr int kTextNewVersion = 268;
 constexpr int kTextNoConnection = 269;
 constexpr int kTextNoNewVersion = 270;
 constexpr int kTextSetupNotOpened = 2043;
+constexpr int kTextCheckFailed = 2290; // %1 the reason
 constexpr int kMessageHeight = 150;
 constexpr int kMaxNoticeGrowth = 300;
 constexpr int kMessageMargin = 8; // the message area's frame and document margins
@@ -107,7 +108,7 @@ void ShowOutcome(QWidget* owner, bool reportNoUpdate, const CUpdateCheck::Settin
     switch (outcome.result) {
     case CUpdateCheck::Result::NotConnected:
         if (log) {
-            log(QStringLiteral("Update check: ") + outcome.reason);
+            log(CTranslationController::GetText(kTextCheckFailed).arg(outcome.reason));
         }
         ShowMessage(owner, kTextNoConnection);
         break;

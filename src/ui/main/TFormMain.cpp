@@ -33,6 +33,7 @@
 #include "services/CTranslationController.h"
 #include "services/PasswordStore.h"
 #include "services/QtTranslations.h"
+#include "services/UpdateFailureTexts.h"
 #include "session/CToolBarLayout.h"
 #include "ui/dialogs/CAppearance.h"
 #include "ui/dialogs/TDialogAbout.h"
@@ -143,6 +144,8 @@ TFormMain::TFormMain(QWidget* parent)
     telemetryDisabled = CConfigurationController::GetTelemetryDisabled() != 0;
     CTranslationController::LoadTranslations();
     QtTranslations::Install(CConfigurationController::GetLanguage());
+    UpdateFailureTexts::LoadOrEnglish(CTranslationController::StringsFolder(),
+                                      CConfigurationController::GetLanguage());
     TranslateCaptions();
     // Without a keyring the device password lasts only for this run: said once, in the log.
     if (CConfigurationController::GetPasswordStore()->KeepsSecretsForRunOnly()) {

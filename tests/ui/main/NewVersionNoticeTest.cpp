@@ -1,11 +1,13 @@
 #include "ui/main/NewVersionNotice.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtTest/QTest>
 #include <QtWidgets/QPlainTextEdit>
 
 #include "UpdatePublisher.h"
+#include "services/UpdateFailureTexts.h"
 #include "services/UpdateInformation.h"
 #include "support/UpdateServer.h"
 #include "ui/dialogs/DialogsFixture.h"
@@ -142,4 +144,26 @@ TEST_F(NewVersionNoticeTest, CheckOnAWorkerLeavesTheWindowAnsweringAndShowsTheNo
     EXPECT_TRUE(answer->Finished());
     EXPECT_EQ(lines.value(0), CTranslationController::GetText(268));
     ASSERT_EQ(m_opened.size(), 1);
+}
+
+TEST_F(NewVersionNoticeTest, AFailedCheckIsLoggedInTheProgramsLanguage)
+{
+    constexpr int kFrench = 3;
+    CConfigurationController::SetLanguage(kFrench);
+    UpdateFailureTexts::LoadOrEnglish(QStringLiteral(ORVALIS_BIN_DIR "/strings"), kFrench);
+    const auto english = qScopeGuard([] {
+        UpdateFailureTexts::Reset();
+        CConfigurationController::SetLanguage(kEnglish);
+    });
+    m_settings.server.clear();
+    const auto answer = Answer(QStringLiteral("ButtonPositive"));
+    QString logged;
+    EXPECT_EQ(NewVersionNotice::CheckForNewVersion(nullptr, false, m_settings, QStringLiteral("1.0"), kFrench,
+                                                   nullptr, [&](const QString& line) { logged = line; }),
+              CUpdateCheck::Result::NotConnected);
+    EXPECT_TRUE(answer->Finished());
+    const QString reason = UpdateFailureTexts::Text(UpdateFailureTexts::kTextServerNotSet);
+    EXPECT_NE(reason, UpdateFailureTexts::BuiltInText(UpdateFailureTexts::kTextServerNotSet));
+    EXPECT_EQ(logged, CTranslationController::GetText(2290).arg(reason));
+    EXPECT_TRUE(logged.startsWith(QStringLiteral("Recherche de mise à jour"))) << logged.toStdString();
 }
