@@ -362,14 +362,28 @@ TEST_F(TFormMainScreensTest, UnappliedRampSoakAsksBeforeHome)
     EXPECT_EQ(form.ScreenState(), 0);
 }
 
+/// The device of an offline configuration: model 41.
+Device OfflineDevice()
+{
+    Device device;
+    device.SetIdentification(41, 12, 3, 1, 0);
+    return device;
+}
+
+/// Builds an offline configuration of that device, on a recording frame, as the configuration screen.
+TRecordingFrame* ShowOfflineConfiguration(TFormMain& form)
+{
+    form.btnCreateConfigurationClick();
+    form.SetCurrentDeviceCopy(OfflineDevice());
+    auto* configuration = new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen"));
+    form.HostConfigurationScreen(configuration);
+    return configuration;
+}
+
 TEST_F(TFormMainScreensTest, BackFromSendScanRestoresTheConfigurationDevice)
 {
     TFormMain& form = Form();
-    form.btnCreateConfigurationClick();
-    Device device;
-    device.SetIdentification(41, 12, 3, 1, 0);
-    form.SetCurrentDeviceCopy(device);
-    form.HostConfigurationScreen(new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen")));
+    ShowOfflineConfiguration(form);
     form.btnSendDeviceClick();
     Device other;
     other.SetIdentification(99, 1, 1, 1, 0);
@@ -396,12 +410,7 @@ class TFormMainSendCaptionTest : public MainWindowFixture,
 TEST_P(TFormMainSendCaptionTest, TheConfigurationsCaptionComesBackAfterTheSendScan)
 {
     TFormMain& form = Form();
-    form.btnCreateConfigurationClick();
-    Device device;
-    device.SetIdentification(41, 12, 3, 1, 0);
-    form.SetCurrentDeviceCopy(device);
-    auto* configuration = new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen"));
-    form.HostConfigurationScreen(configuration);
+    TRecordingFrame* configuration = ShowOfflineConfiguration(form);
     form.SetSelectDeviceCaption(QStringLiteral("KC480 offline"));
     const auto* caption = form.findChild<QLabel*>(QStringLiteral("lbSelectDevice"));
     ASSERT_NE(caption, nullptr);
@@ -410,7 +419,7 @@ TEST_P(TFormMainSendCaptionTest, TheConfigurationsCaptionComesBackAfterTheSendSc
     ASSERT_EQ(form.ScreenState(), CToolBarLayout::kStateScan);
     EXPECT_EQ(caption->text(), CTranslationController::GetText(79));
     if (GetParam().deviceFound) {
-        (void)CConfigurationController::SetCurrentDevice(device);
+        (void)CConfigurationController::SetCurrentDevice(OfflineDevice());
         form.CheckFoundDeviceForSend();
         EXPECT_EQ(configuration->sends, 1);
     } else {
@@ -428,11 +437,7 @@ TEST_F(TFormMainScreensTest, ALanguageChangeKeepsTheDeviceNamedInTheStrip)
     CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
     const auto clear = qScopeGuard([] { CTranslationController::ClearTranslations(); });
     TFormMain& form = Form();
-    form.btnCreateConfigurationClick();
-    Device device;
-    device.SetIdentification(41, 12, 3, 1, 0);
-    form.SetCurrentDeviceCopy(device);
-    form.HostConfigurationScreen(new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen")));
+    ShowOfflineConfiguration(form);
     form.SetSelectDeviceCaption(QStringLiteral("KC480 offline"));
     const auto* caption = form.findChild<QLabel*>(QStringLiteral("lbSelectDevice"));
     ASSERT_NE(caption, nullptr);
