@@ -2,7 +2,6 @@
 // updater test starts from.
 #pragma once
 
-#include <QtCore/QBuffer>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
@@ -11,29 +10,17 @@
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
 
 #include "UpdatePublisher.h"
 #include "services/IniFile.h"
 #include "services/UpdateInformation.h"
 #include "support/UpdateServer.h"
+#include "support/ZipArchive.h"
 
 /// A zip archive of the entries (name, content), in that order.
 inline QByteArray Zip(const QList<std::pair<QString, QByteArray>>& entries)
 {
-    QByteArray data;
-    QBuffer buffer(&data);
-    QuaZip zip(&buffer);
-    zip.open(QuaZip::mdCreate);
-    for (const auto& [name, content] : entries) {
-        QuaZipFile file(&zip);
-        file.open(QIODevice::WriteOnly, QuaZipNewInfo(name));
-        file.write(content);
-        file.close();
-    }
-    zip.close();
-    return data;
+    return TestSupport::ZipArchive(entries);
 }
 
 class UpdaterFixture : public ::testing::Test

@@ -2,7 +2,6 @@
 // unpacked into a folder of its own and flashed; an archive on another host, an archive member that
 // leaves its folder and a version not on the list flash nothing and say why.
 
-#include <QtCore/QBuffer>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
@@ -12,13 +11,11 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-
 #include "FakeBremitControl.h"
 #include "FirmwareScreenFixture.h"
 #include "support/DialogAnswer.h"
 #include "support/UpdateServer.h"
+#include "support/ZipArchive.h"
 #include "ui/tools/TFrameFirmwareUpdate.h"
 
 namespace {
@@ -27,20 +24,6 @@ namespace TS = TestSupport;
 
 constexpr char kPort[] = "/dev/ttyFAKE3";
 constexpr int kUrlId = 48; // the KC480's entry on the server
-
-QByteArray Zip(const QString& member, const QByteArray& content)
-{
-    QByteArray data;
-    QBuffer buffer(&data);
-    QuaZip zip(&buffer);
-    zip.open(QuaZip::mdCreate);
-    QuaZipFile file(&zip);
-    file.open(QIODevice::WriteOnly, QuaZipNewInfo(member));
-    file.write(content);
-    file.close();
-    zip.close();
-    return data;
-}
 
 /// One version object with its members in the server's order.
 QByteArray Version(const QByteArray& version, const QByteArray& archive, const QByteArray& address)
@@ -125,8 +108,8 @@ protected:
 
 TEST_F(TFrameFirmwareUpdateOnlineTest, ThePickedVersionIsDownloadedAndFlashed)
 {
-    server.Put(QStringLiteral("fw/KC480_v112.zip"), Zip(QStringLiteral("KC480_v112.hex"), "old"));
-    server.Put(QStringLiteral("fw/KC480_v113.zip"), Zip(QStringLiteral("KC480_v113.hex"), "new"));
+    server.Put(QStringLiteral("fw/KC480_v112.zip"), TS::ZipArchive(QStringLiteral("KC480_v112.hex"), "old"));
+    server.Put(QStringLiteral("fw/KC480_v113.zip"), TS::ZipArchive(QStringLiteral("KC480_v113.hex"), "new"));
     PutList({Version("1.12", "KC480_v112.zip", base + "fw\\/KC480_v112.zip"),
              Version("1.13", "KC480_v113.zip", base + "fw/KC480_v113.zip")});
     TFrameFirmwareUpdate* frame = OnlineScreen();
@@ -186,7 +169,8 @@ TEST_P(TFrameFirmwareUpdateRefusedTest, FlashesNothingAndSaysWhy)
     own.close();
     const auto removeOwn = qScopeGuard([&] { QFile::remove(own.fileName()); });
 
-    server.Put(QStringLiteral("fw/") + QLatin1String(row.archive), Zip(QLatin1String(row.member), "evil"));
+    server.Put(QStringLiteral("fw/") + QLatin1String(row.archive),
+               TS::ZipArchive(QLatin1String(row.member), "evil"));
     const QByteArray address =
         (row.otherHost ? QByteArray("http://198.51.100.7/") : base) + "fw/" + row.archive;
     PutList({Version("1.13", row.archive, address)});

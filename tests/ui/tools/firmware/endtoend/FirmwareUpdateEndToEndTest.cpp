@@ -7,7 +7,6 @@
 
 #include <memory>
 
-#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
@@ -22,8 +21,6 @@
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
 
 #include "BootPeer.h"
 #include "ControllerBootFamily.h"
@@ -38,6 +35,7 @@
 #include "services/MemoryPasswordStore.h"
 #include "support/DialogAnswer.h"
 #include "support/UpdateServer.h"
+#include "support/ZipArchive.h"
 #include "ui/dialogs/TFormAux.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
@@ -47,20 +45,6 @@
 namespace {
 namespace FG = FirmwareFileGenerator;
 namespace TS = TestSupport;
-
-QByteArray Zip(const QString& member, const QByteArray& content)
-{
-    QByteArray data;
-    QBuffer buffer(&data);
-    QuaZip zip(&buffer);
-    zip.open(QuaZip::mdCreate);
-    QuaZipFile file(&zip);
-    file.open(QIODevice::WriteOnly, QuaZipNewInfo(member));
-    file.write(content);
-    file.close();
-    zip.close();
-    return data;
-}
 
 constexpr double kTimeScale = 0.01;
 constexpr int kTimeoutMs = 120000;
@@ -319,7 +303,7 @@ TEST_F(FirmwareUpdateEndToEndTest, AnOnlineVersionIsFlashedUnderTheNameItHasInIt
     UpdateServer server;
     const QByteArray image =
         FG::MakeControllerCbin({payload, kBootloaderId, kNewVersion, FG::CbinForm::Good});
-    server.Put(QStringLiteral("fw/Q40M12_v305.zip"), Zip(kFileName, image));
+    server.Put(QStringLiteral("fw/Q40M12_v305.zip"), TS::ZipArchive(kFileName, image));
     const QByteArray address = server.BaseUrl().toUtf8() + "fw/Q40M12_v305.zip";
     server.Put(QStringLiteral("96/InfoSistema.json"),
                "{\"Versoes\":[{\"Id\":1,\"Versao\":\"3.05\",\"Data\":\"2026-12-01\",\"Arquivo\":"
