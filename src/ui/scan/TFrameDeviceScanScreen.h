@@ -117,8 +117,9 @@ public:
 
     // Opening a found device.
     void OpenFoundDevice(TFrameDeviceImage* tile, int medium) override;
-    bool ReidentifyRs485Device();
-    bool ReidentifyTcpDevice();
+    /// identifyResult, when given, takes the identification's result code on failure.
+    bool ReidentifyRs485Device(int* identifyResult = nullptr);
+    bool ReidentifyTcpDevice(int* identifyResult = nullptr);
 
     // Tile owner.
     int TileScreenState() const override;
@@ -250,7 +251,7 @@ private:
                     const CDescriptionMatching::DescriptionMap& map, TTimerThread& worker);
     bool MatchTcp(bool fromNetwork, const TInfoIndentification& info,
                   const CDescriptionMatching::DescriptionMap& map, TTimerThread& worker);
-    template <class TEntry> bool Reidentify(std::vector<TEntry>& viewList);
+    template <class TEntry> bool Reidentify(std::vector<TEntry>& viewList, int* identifyResult);
 
     void ApplyRs485NetworkSteps(int index, bool save, DeviceRS485 record);
     void ApplyTcpNetworkSteps(int index, bool save, DeviceTCP record);

@@ -28,6 +28,12 @@ constexpr int kOverlayPauseMs = 10;
 constexpr int kNoticeHeight = 150;
 constexpr int kMonitoringState = 6;
 constexpr int kUsageCounters[] = {8, 22, 9, 10}; // by medium: USB, Bluetooth LE, TCP/IP, RS485
+
+// A slow device is there: telling the user it could not be reached would mislead.
+int ConnectionFailureText(int identifyResult)
+{
+    return identifyResult == CC::kConnectTimedOut ? kTextNoAnswerInTime : kTextNotConnected;
+}
 } // namespace
 
 void TFrameDeviceScanScreen::ShowFailureNotice(int textNumber)
@@ -49,7 +55,8 @@ void TFrameDeviceScanScreen::ShowMessage(int textNumber)
     (void)dialog.exec();
 }
 
-template <class TEntry> bool TFrameDeviceScanScreen::Reidentify(std::vector<TEntry>& viewList)
+template <class TEntry>
+bool TFrameDeviceScanScreen::Reidentify(std::vector<TEntry>& viewList, int* identifyResult)
 {
     const DM::DescriptionMap map = DM::BuildDescriptionMap(descriptionList);
     if (map.empty()) {
@@ -57,7 +64,11 @@ template <class TEntry> bool TFrameDeviceScanScreen::Reidentify(std::vector<TEnt
     }
     (void)CConfigurationController::SetCurrentDevice(*map.begin()->second);
     TInfoIndentification info;
-    if (CC::IdentifyDevice(&info) != CC::kResultOk) {
+    const int identified = CC::IdentifyDevice(&info);
+    if (identified != CC::kResultOk) {
+        if (identifyResult != nullptr) {
+            *identifyResult = identified;
+        }
         return false;
     }
     // The special identifications after an answer only; the caller's scan flag stays as it is.
@@ -113,9 +124,15 @@ template <class TEntry> bool TFrameDeviceScanScreen::Reidentify(std::vector<TEnt
     return true;
 }
 
-bool TFrameDeviceScanScreen::ReidentifyRs485Device() { return Reidentify(rs485ViewList); }
+bool TFrameDeviceScanScreen::ReidentifyRs485Device(int* identifyResult)
+{
+    return Reidentify(rs485ViewList, identifyResult);
+}
 
-bool TFrameDeviceScanScreen::ReidentifyTcpDevice() { return Reidentify(tcpViewList); }
+bool TFrameDeviceScanScreen::ReidentifyTcpDevice(int* identifyResult)
+{
+    return Reidentify(tcpViewList, identifyResult);
+}
 
 template <class TEntry>
 void TFrameDeviceScanScreen::FillRememberedFromTile(TEntry& record, const TFrameDeviceImage* tile)
@@ -168,13 +185,14 @@ void TFrameDeviceScanScreen::OpenFoundDevice(TFrameDeviceImage* tile, int medium
     };
     if (tile->description.GetIdentification().GetDeviceIdentifier() == 0) {
         bool identified = false;
+        int identifyResult = CC::kOpenCommError;
         if (medium == kTcp) {
-            identified = ReidentifyTcpDevice();
+            identified = ReidentifyTcpDevice(&identifyResult);
         } else if (medium == kRs485) {
-            identified = ReidentifyRs485Device();
+            identified = ReidentifyRs485Device(&identifyResult);
         }
         if (!identified) {
-            ShowFailureNotice(kTextNotConnected);
+            ShowFailureNotice(ConnectionFailureText(identifyResult));
             return;
         }
         const Device current = CConfigurationController::GetCurrentDevice();
@@ -203,8 +221,7 @@ void TFrameDeviceScanScreen::OpenFoundDevice(TFrameDeviceImage* tile, int medium
         const int result = CC::IdentifyDevice(&info);
         mainForm->ShowBusyOverlay(false);
         if (result != CC::kResultOk) {
-            // A slow device is there: telling the user it could not be reached would mislead.
-            ShowFailureNotice(result == CC::kConnectTimedOut ? kTextNoAnswerInTime : kTextNotConnected);
+            ShowFailureNotice(ConnectionFailureText(result));
             return;
         }
     }

@@ -219,11 +219,17 @@ protected:
     /// showing its tile beside the plus tile.
     void ShowRememberedKc480(const SimLink& link, const QString& connectionName = QStringLiteral("Loopback"))
     {
+        ShowRememberedKc480(link.Port(), connectionName);
+    }
+
+    /// The same for a KC480 remembered at that loopback port, whatever listens there.
+    void ShowRememberedKc480(uint16_t port, const QString& connectionName = QStringLiteral("Loopback"))
+    {
         DeviceTCP remembered;
         remembered.ConnectionName = connectionName;
         remembered.Protocol = QStringLiteral("0");
         remembered.IpUrl = QStringLiteral("127.0.0.1");
-        remembered.Port = QString::number(link.Port());
+        remembered.Port = QString::number(port);
         remembered.ModbusAddress = QStringLiteral("1");
         remembered.Timeout = QStringLiteral("300");
         remembered.DeviceID = QStringLiteral("480");
@@ -231,7 +237,8 @@ protected:
         remembered.Device = kc480;
         ASSERT_EQ(CFilesController::AddTCPDevice(remembered, screen->TcpDevicesPath()), 0);
         screen->SetActivePage(TFrameDeviceScanScreen::kTcp);
-        ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(TFrameDeviceScanScreen::kTcp).size() == size_t{2}; }));
+        ASSERT_TRUE(
+            WaitUntil([&] { return screen->Tiles(TFrameDeviceScanScreen::kTcp).size() == size_t{2}; }));
     }
 
     ScanTiles::TFrameDeviceImage* Tile(int medium, int index) const

@@ -1,9 +1,17 @@
 // The scan screen against devsim: the USB round over pseudo-terminals presented as the maker's ports
 // (a pulled port restarts the round), the RS485 round over a pseudo-terminal, the TCP/IP round over
 // loopback (an address range, a remembered device, a single address that answers badly or not at
-// all), opening a found tile into the main window's hand-over, the search filter and the tile clicks.
+// all), opening a found tile into the main window's hand-over or saying why it did not open, the search
+// filter and the tile clicks.
 
+#include <QtCore/QScopeGuard>
 #include <QtTest/QSignalSpy>
+#include <QtWidgets/QPlainTextEdit>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "ScanScreenFixture.h"
 #include "comm/CModBusTCP.h"
@@ -242,6 +250,71 @@ TEST_F(ScanScreenTcpTest, RememberedDeviceThatDoesNotAnswerShowsTheNoticeAndOpen
     EXPECT_FALSE(host.overlayShown);
     EXPECT_TRUE(screen->tabPagerScan->isEnabled());
 }
+
+// A port nobody listens on, or one whose connection queue is full so that the device takes the
+// connection only after the time-out.
+struct TUnreachableCase
+{
+    const char* name;
+    bool queueFull;
+    int textNumber;
+};
+
+const TUnreachableCase kUnreachableCases[] = {
+    {"Refused", false, 249},
+    {"TakesTheConnectionLate", true, 2140},
+};
+
+class ScanScreenUnreachableTest : public ScanScreenFixture,
+                                  public ::testing::WithParamInterface<TUnreachableCase>
+{
+};
+
+TEST_P(ScanScreenUnreachableTest, TheNoticeSaysWhyTheRememberedDeviceDidNotOpen)
+{
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    const auto clear = qScopeGuard([] { CTranslationController::ClearTranslations(); });
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    const auto closeListener = qScopeGuard([&] {
+        if (listener >= 0) {
+            ::close(listener);
+        }
+    });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int queued = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto closeQueued = qScopeGuard([&] { ::close(queued); });
+    if (GetParam().queueFull) {
+        ASSERT_EQ(::connect(queued, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    } else {
+        ::close(listener);
+        listener = -1;
+    }
+    MakeScreen();
+    ShowRememberedKc480(ntohs(address.sin_port));
+
+    QString shown;
+    const auto notice = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&](QWidget* dialog) {
+             if (const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))) {
+                 shown = text->toPlainText();
+             }
+         }),
+         TestSupport::Accept()});
+    QTest::mousePress(Tile(kTcp, 1)->btnImage, Qt::LeftButton);
+    EXPECT_TRUE(notice->Finished());
+    EXPECT_EQ(shown, CTranslationController::GetText(GetParam().textNumber));
+    EXPECT_EQ(host.configurationOpened, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, ScanScreenUnreachableTest, ::testing::ValuesIn(kUnreachableCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct TBadDeviceCase
 {
