@@ -80,20 +80,58 @@ done < <(sort -rn "$counts")
 echo "Sanitizer tests: $(wc -l < "$counts") programs in $(wc -l < "$jobs") shards"
 
 # A failed shard is told after all have run, each log whole, with the line that runs it again alone.
+# Each shard's processes (the test program and the programs it starts) write their findings to a
+# folder of the shard's own.
 failed="$logs/failed"
 : > "$failed"
+run_shard_once()
+{
+    local program=$1 total=$2 index=$3 log=$4 folder=$5
+    shift 5
+    (cd "$(dirname "$program")" && GTEST_TOTAL_SHARDS=$total GTEST_SHARD_INDEX=$index \
+        ASAN_OPTIONS="detect_leaks=1:log_path=$folder/asan" \
+        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$folder/ubsan" \
+        timeout --kill-after=30 "$kShardTimeoutS" "$program" --gtest_shuffle "$@") > "$log" 2>&1
+}
+# LeakSanitizer's own tracer can die while it stops the threads for the check at exit ("Tracer caught
+# signal", "LeakSanitizer has encountered a fatal error"): no finding about the program. True when that
+# is the shard's only report and every case passed.
+only_leak_check_died()
+{
+    local log=$1 folder=$2 report
+    grep -q '^\[  PASSED  \]' "$log" && ! grep -q '^\[  FAILED  \]' "$log" || return 1
+    for report in "$folder"/*; do
+        [ -f "$report" ] || return 1
+        grep -q 'LeakSanitizer has encountered a fatal error' "$report" || return 1
+        ! grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error' "$report" || return 1
+    done
+}
 run_shard()
 {
     local program=$1 total=$2 index=$3
-    local log
-    log="$logs/$(basename "$program").$index.log"
-    if ! (cd "$(dirname "$program")" && GTEST_TOTAL_SHARDS=$total GTEST_SHARD_INDEX=$index \
-        timeout --kill-after=30 "$kShardTimeoutS" "$program" --gtest_shuffle) > "$log" 2>&1; then
-        echo "$program $total $index $log" >> "$failed"
+    local name log folder seed
+    name="$(basename "$program").$index"
+    log="$logs/$name.log"
+    folder="$reports/$name"
+    mkdir -p "$folder"
+    if run_shard_once "$program" "$total" "$index" "$log" "$folder"; then
+        return 0
     fi
+    # Once more in the same order, the tracer's report kept beside the logs; a second failure is told.
+    if compgen -G "$folder/*" > /dev/null && only_leak_check_died "$log" "$folder"; then
+        seed=$(sed -n 's/^Note: Randomizing tests. orders with a seed of \([0-9]*\).*/\1/p' "$log" | head -n 1)
+        mkdir -p "$logs/$name.tracer"
+        mv "$folder"/* "$logs/$name.tracer/"
+        mv "$log" "$logs/$name.tracer/first.log"
+        echo "$(basename "$program") shard $index: the leak check's tracer died at exit after every case passed; running it again"
+        if run_shard_once "$program" "$total" "$index" "$log" "$folder" --gtest_random_seed="$seed"; then
+            return 0
+        fi
+    fi
+    echo "$program $total $index $log" >> "$failed"
 }
-export -f run_shard
-export logs failed kShardTimeoutS
+export -f run_shard run_shard_once only_leak_check_died
+export logs failed reports kShardTimeoutS
 xargs -P "$(nproc)" -L 1 bash -c 'run_shard "$@"' _ < "$jobs"
 while read -r program total index log; do
     seed=$(sed -n 's/^Note: Randomizing tests. orders with a seed of \([0-9]*\).*/\1/p' "$log" | head -n 1)
@@ -104,9 +142,9 @@ while read -r program total index log; do
 done < "$failed"
 echo "Sanitizer tests: $((SECONDS - fuzzed)) s"
 
-if compgen -G "$reports/*" > /dev/null; then
+if [ -n "$(find "$reports" -type f -print -quit)" ]; then
     echo "Sanitizer findings:"
-    cat "$reports"/*
+    find "$reports" -type f -exec cat {} +
     status=1
 fi
 exit "$status"
