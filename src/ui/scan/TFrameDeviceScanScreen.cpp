@@ -20,8 +20,6 @@
 namespace {
 constexpr int kFilterDelayMs = 500;
 constexpr int kTabHeight = 105;
-constexpr int kScrollBoxWidthMargin = 91;
-constexpr int kScrollBoxHeightMargin = 14;
 constexpr int kScanState = 1;
 
 const char* const kTabCaptions[] = {"USB", "BLUETOOTH", "TCP/IP", "RS485"};

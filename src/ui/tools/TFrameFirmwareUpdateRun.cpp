@@ -27,7 +27,6 @@ namespace {
 QString Text(int number) { return CTranslationController::GetText(number); }
 
 // Texts of the run.
-constexpr int kTextClosingCaption = 1384;
 constexpr int kTextFailedClosing = 1385;
 constexpr int kTextConfirmCaption = 1386;
 constexpr int kTextConfirmMessage = 1387;

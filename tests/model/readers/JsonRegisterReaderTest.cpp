@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "JsonTestHelpers.h"
+#include "support/TestSupport.h"
 
 using namespace JsonTest; // NOLINT(google-build-using-namespace): the helpers of these tests
 
@@ -109,7 +110,8 @@ TEST(JsonRegisterReaderTest, PartsOfARegisterWithoutBase)
     EXPECT_EQ(ExpressionText(constraints.GetAccess().GetDynamic()), "false");
     EXPECT_EQ(ExpressionText(constraints.GetRange().GetLowerLimit()), "true");
     EXPECT_EQ(ExpressionText(constraints.GetRange().GetUpperLimit()), "true");
-    EXPECT_EQ(typeid(*a->GetVisualFormatting().GetComplexRepresentation()), typeid(ComplexRepresentation));
+    EXPECT_EQ(TestSupport::DynamicType(a->GetVisualFormatting().GetComplexRepresentation()),
+              typeid(ComplexRepresentation));
     EXPECT_EQ(a->GetSpecialDependency().GetBaseRegister(), "");
     EXPECT_TRUE(a->GetSpecialDependency().GetAfterWriteRule()->GetSetValueList()->isEmpty());
     EXPECT_TRUE(a->GetSpecialDependency().GetAfterWriteRule()->GetClearCachedList()->isEmpty());
@@ -194,7 +196,7 @@ TEST_F(JsonBaseRegisterTest, PartsInsideAGivenObjectAreTakenOneByOne)
     EXPECT_EQ(formatting.GetComplexRepresentation(),
               m_base->GetVisualFormatting().GetComplexRepresentation());
     // The string representation is never taken from the base.
-    EXPECT_EQ(typeid(*formatting.GetStringRepresentation()), typeid(StringRepresentation));
+    EXPECT_EQ(TestSupport::DynamicType(formatting.GetStringRepresentation()), typeid(StringRepresentation));
     EXPECT_TRUE(formatting.GetAffixAppend().GetPrefix().isEmpty());
 }
 
@@ -206,10 +208,11 @@ TEST_F(JsonBaseRegisterTest, BaseNotFoundGivesDefaultParts)
         EXPECT_TRUE(IsBare(reg->GetConstraints().GetAccess().GetWritable())) << id;
         EXPECT_TRUE(IsBare(reg->GetConstraints().GetAccess().GetDynamic())) << id;
         EXPECT_TRUE(IsBare(reg->GetConstraints().GetRange().GetUpperLimit())) << id;
-        EXPECT_EQ(typeid(*reg->GetVisualFormatting().GetComplexRepresentation()),
+        EXPECT_EQ(TestSupport::DynamicType(reg->GetVisualFormatting().GetComplexRepresentation()),
                   typeid(ComplexRepresentation));
         EXPECT_TRUE(reg->GetSpecialDependency().GetAfterWriteRule()->GetSetValueList()->isEmpty());
-        EXPECT_EQ(typeid(*reg->GetSpecialDependency().GetBeforeWriteRule()), typeid(BeforeWriteRule));
+        EXPECT_EQ(TestSupport::DynamicType(reg->GetSpecialDependency().GetBeforeWriteRule()),
+                  typeid(BeforeWriteRule));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "JsonTestHelpers.h"
 #include "model/readers/JsonReading.h"
+#include "support/TestSupport.h"
 
 using JsonDeviceDescriptionParser::ReadJsonEnumeration;
 using JsonDeviceDescriptionParser::ReadJsonEnumerationConditional;
@@ -77,7 +78,7 @@ TEST_P(JsonStatementKindTest, BuildsTheFittingStatement)
     } else if (kind == "switch") {
         EXPECT_TRUE(std::dynamic_pointer_cast<SwitchConditional>(statement));
     } else if (kind == "conditional") {
-        EXPECT_EQ(typeid(*statement), typeid(Conditional));
+        EXPECT_EQ(TestSupport::DynamicType(statement), typeid(Conditional));
     } else {
         EXPECT_TRUE(IsBare(statement));
     }
@@ -216,6 +217,6 @@ TEST(JsonStatementReaderTest, EnumerationConditionalWithNeitherIsBare)
 {
     const auto conditional = ReadJsonEnumerationConditional(Object(R"({"If": 1, "Switch": []})"));
     ASSERT_TRUE(conditional);
-    EXPECT_EQ(typeid(*conditional), typeid(EnumerationConditional));
+    EXPECT_EQ(TestSupport::DynamicType(conditional), typeid(EnumerationConditional));
 }
 } // namespace

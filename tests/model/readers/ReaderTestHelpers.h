@@ -130,7 +130,7 @@ inline ::testing::AssertionResult HoldsNestedWritable(const Device& device, int 
 
 inline bool IsBare(const std::shared_ptr<Statement>& statement)
 {
-    return statement && typeid(*statement) == typeid(Statement);
+    return statement && TestSupport::DynamicType(statement) == typeid(Statement);
 }
 
 /// Loads every description of the descriptors folder on two threads and gives back what the loader

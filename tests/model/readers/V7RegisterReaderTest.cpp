@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ReaderTestHelpers.h"
+#include "support/TestSupport.h"
 
 using namespace ReaderTest; // NOLINT(google-build-using-namespace): the helpers of these tests
 
@@ -52,7 +53,7 @@ TEST_F(InheritanceTest, FormattingInheritsAllButTheStringRepresentation)
               base.GetValueTransformation().GetTransformation());
     EXPECT_EQ(mid.GetComplexRepresentation(), base.GetComplexRepresentation());
     EXPECT_TRUE(std::dynamic_pointer_cast<Enumeration>(base.GetStringRepresentation()));
-    EXPECT_EQ(typeid(*mid.GetStringRepresentation()), typeid(StringRepresentation));
+    EXPECT_EQ(TestSupport::DynamicType(mid.GetStringRepresentation()), typeid(StringRepresentation));
 
     // LEAF has no VisualFormatting at all: a copy of MID's, bare string representation included.
     const VisualFormatting leaf = Get("HR_LEAF")->GetVisualFormatting();

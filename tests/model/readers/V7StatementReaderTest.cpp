@@ -4,6 +4,7 @@
 
 #include "ReaderTestHelpers.h"
 #include "model/readers/V7ReadingContext.h"
+#include "support/TestSupport.h"
 
 using namespace ReaderTest; // NOLINT(google-build-using-namespace): the helpers of these tests
 
@@ -47,7 +48,7 @@ TEST_F(ConditionalsTest, SwitchCasesAreNumberedAndNestedSwitchesPrint)
               "\n SWITCH HR_MODE\n\t CASE 0 : 1\n\t CASE 7 : \n SWITCH HR_SUB\n\t DEFAULT: 9"
               "\n\t CASE 2 : \n\t DEFAULT: 0");
     // Neither If nor Switch: a bare Conditional; an ExternalDependency without TypeDependency: empty.
-    EXPECT_EQ(typeid(*access.GetDisplayable()), typeid(Conditional));
+    EXPECT_EQ(TestSupport::DynamicType(access.GetDisplayable()), typeid(Conditional));
     EXPECT_TRUE(IsBare(access.GetDynamic()));
 }
 
@@ -76,7 +77,7 @@ TEST_F(ConditionalsTest, ConditionalEnumerations)
     EXPECT_TRUE(byCondition->GetElse()->GetAssociations()->isEmpty());
 
     const auto neither = Get("HR_ENUM_NONE")->GetVisualFormatting().GetComplexRepresentation();
-    EXPECT_EQ(typeid(*neither), typeid(EnumerationConditional));
+    EXPECT_EQ(TestSupport::DynamicType(neither), typeid(EnumerationConditional));
 }
 
 // Statements read on their own, with a context in block mode where the case asks for it.
@@ -168,7 +169,7 @@ TEST(V7StatementReaderTest, ConfirmationAndSetValueList)
     EXPECT_EQ(Printed(rule->GetSetValueList()->at(0)), "A=1");
     // A malformed interval clears nothing but does not refuse the file.
     ASSERT_EQ(rule->GetClearCachedList()->size(), 1);
-    EXPECT_EQ(typeid(*rule->GetClearCachedList()->at(0)), typeid(ClearCachedRegisterValues));
+    EXPECT_EQ(TestSupport::DynamicType(rule->GetClearCachedList()->at(0)), typeid(ClearCachedRegisterValues));
     EXPECT_EQ(ctx.Warnings().size(), 1);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "XmlInterfaceTestHelpers.h"
+#include "support/TestSupport.h"
 
 using InterfaceTest::Missing;
 using InterfaceTest::Read;
@@ -50,7 +51,7 @@ template <class T> std::shared_ptr<T> As(const std::shared_ptr<Statement>& state
 
 bool IsBare(const std::shared_ptr<Statement>& statement)
 {
-    return statement && typeid(*statement) == typeid(Statement);
+    return statement && TestSupport::DynamicType(statement) == typeid(Statement);
 }
 } // namespace
 
