@@ -31,7 +31,6 @@ constexpr int kTextCancel = 41;
 constexpr int kTextResources = 94;
 constexpr int kTextCycles = 95;
 constexpr int kTextFavoriteName = 144;
-constexpr int kTextNameTaken = 251;
 constexpr int kTextDeleteFavorite = 272;
 constexpr int kNameMaxLength = 15;
 constexpr int kWheelNotch = 120;

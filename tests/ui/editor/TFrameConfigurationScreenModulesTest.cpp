@@ -24,7 +24,6 @@ namespace RL = CRegistersLogicController;
 namespace {
 constexpr int kTimeoutMs = 60000;
 // Identifier and version (firmware / 10) of the shipped modules.
-constexpr uint32_t kKm8di = 301;
 constexpr uint32_t kKm4ai = 302;
 constexpr uint32_t kKm2ao = 304;
 // Their entries in the modules window's list (the rack's compatible order, "none" first).
