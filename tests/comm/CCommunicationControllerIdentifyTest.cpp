@@ -1,14 +1,9 @@
 // Identification and the single-register reads against the simulated device on every medium.
 
-#include <QtCore/QScopeGuard>
-
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "OperationsFixture.h"
+#include "support/FullQueueListener.h"
 
 namespace CC = CCommunicationController;
 using namespace CommTest;
@@ -128,32 +123,16 @@ TEST_F(IdentifyWireTest, TcpDeviceThatTakesTheConnectionLateIsReportedAsTimedOut
 {
     Start(TMedium::ModbusTcp, SampleRegisters(), SampleDevice());
     (void)CC::CloseTcp();
-    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    const auto closeListener = qScopeGuard([&] {
-        if (listener >= 0) {
-            ::close(listener);
-        }
-    });
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    socklen_t length = sizeof(address);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const int queued = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const auto closeQueued = qScopeGuard([&] { ::close(queued); });
-    ASSERT_EQ(::connect(queued, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    TestSupport::TFullQueueListener port(true);
+    ASSERT_TRUE(port.Listening());
 
     ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
-    parameters.TcpPort = ntohs(address.sin_port);
+    parameters.TcpPort = port.Port();
     parameters.Timeout = 200;
     CConfigurationController::SetCommunicationParameters(parameters);
     TInfoIndentification info;
     EXPECT_EQ(CC::IdentifyDevice(&info), CC::kConnectTimedOut);
-    ::close(listener);
-    listener = -1;
+    port.Close();
     EXPECT_EQ(CC::IdentifyDevice(&info), CC::kOpenCommError) << "a closed port refuses";
 }
 

@@ -6,17 +6,14 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "SimulatedDevice.h"
 #include "TraceCapture.h"
 #include "services/CConfigurationController.h"
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
+#include "support/FullQueueListener.h"
 
 namespace {
 using namespace CommTest;
@@ -383,17 +380,9 @@ TEST(CModBusTCPConnectTest, RefusesBadTextsAndClosedPorts)
 // as a slow device does: the connect runs out of time rather than being refused.
 TEST(CModBusTCPConnectTest, SlowConnectionIsToldApartFromARefusedOne)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    const auto closeAll = qScopeGuard([&] { ::close(listener); });
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    socklen_t length = sizeof(address);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const QByteArray port = QByteArray::number(ntohs(address.sin_port));
+    TestSupport::TFullQueueListener listener(false);
+    ASSERT_TRUE(listener.Listening());
+    const QByteArray port = QByteArray::number(listener.Port());
     // The first connection fills the queue and is never accepted.
     CModBusTCP first;
     ASSERT_EQ(first.Connect("127.0.0.1", port, "500"), CModBusTCP::kConnectOk);

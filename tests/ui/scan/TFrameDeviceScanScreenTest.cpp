@@ -8,17 +8,13 @@
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QPlainTextEdit>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "ScanScreenFixture.h"
 #include "comm/CModBusTCP.h"
 #include "model/CRegisterValueCache.h"
 #include "services/CFilesController.h"
 #include "services/CTranslationController.h"
 #include "support/DialogAnswer.h"
+#include "support/FullQueueListener.h"
 
 namespace {
 constexpr int kUsb = TFrameDeviceScanScreen::kUsb;
@@ -274,30 +270,13 @@ TEST_P(ScanScreenUnreachableTest, TheNoticeSaysWhyTheRememberedDeviceDidNotOpen)
 {
     CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
     const auto clear = qScopeGuard([] { CTranslationController::ClearTranslations(); });
-    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    const auto closeListener = qScopeGuard([&] {
-        if (listener >= 0) {
-            ::close(listener);
-        }
-    });
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    socklen_t length = sizeof(address);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const int queued = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const auto closeQueued = qScopeGuard([&] { ::close(queued); });
-    if (GetParam().queueFull) {
-        ASSERT_EQ(::connect(queued, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    } else {
-        ::close(listener);
-        listener = -1;
+    TestSupport::TFullQueueListener port(GetParam().queueFull);
+    ASSERT_TRUE(port.Listening());
+    if (!GetParam().queueFull) {
+        port.Close();
     }
     MakeScreen();
-    ShowRememberedKc480(ntohs(address.sin_port));
+    ShowRememberedKc480(port.Port());
 
     QString shown;
     const auto notice = TestSupport::AnswerNextDialog(
