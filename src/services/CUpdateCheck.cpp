@@ -73,7 +73,8 @@ Result CheckForNewVersion(const Settings& settings, const QString& installedVers
     }
     UpdateInformation::Information info;
     QString error;
-    if (!UpdateInformation::Parse(information.data, &info, &error)) {
+    if (!UpdateInformation::Parse(information.data, settings.application, UpdateInformation::Role::Check,
+                                  &info, &error)) {
         SetReason(reason, error);
         return Result::NotConnected;
     }

@@ -42,9 +42,14 @@ bool ParseEntry(const QString& value, bool archive, FileEntry* entry, QString* e
     }
     return true;
 }
+
+QLatin1String RoleName(Role role)
+{
+    return role == Role::Check ? QLatin1String("CHECK") : QLatin1String("UPDATE");
+}
 } // namespace
 
-bool Parse(const QByteArray& text, Information* info, QString* error)
+bool Parse(const QByteArray& text, const QString& application, Role role, Information* info, QString* error)
 {
     *info = Information();
     if (text.size() > kMaxInformationBytes) {
@@ -52,6 +57,7 @@ bool Parse(const QByteArray& text, Information* info, QString* error)
     }
     const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
     bool headerSeen = false;
+    int originLines = 0; // the application's and the role's, which follow the header
     for (QString line : lines) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
@@ -62,6 +68,32 @@ bool Parse(const QByteArray& text, Information* info, QString* error)
                 return Fail(error, QStringLiteral("not an update information file"));
             }
             headerSeen = true;
+            continue;
+        }
+        if (originLines == 0) {
+            if (!line.startsWith(QLatin1String("APPLICATION="))) {
+                return Fail(error, QStringLiteral("the update information names no application"));
+            }
+            info->application = line.mid(12).trimmed();
+            if (info->application != application) {
+                return Fail(error, QStringLiteral("the update information is for the application \"%1\", "
+                                                  "not for \"%2\"")
+                                       .arg(info->application, application));
+            }
+            ++originLines;
+            continue;
+        }
+        if (originLines == 1) {
+            if (!line.startsWith(QLatin1String("ROLE="))) {
+                return Fail(error, QStringLiteral("the update information names no role"));
+            }
+            const QString name = line.mid(5).trimmed();
+            if (name != RoleName(role)) {
+                return Fail(error, QStringLiteral("the file is a %1 file, not a %2 file")
+                                       .arg(name.toLower(), QString(RoleName(role)).toLower()));
+            }
+            info->role = role;
+            ++originLines;
             continue;
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
@@ -88,6 +120,12 @@ bool Parse(const QByteArray& text, Information* info, QString* error)
     if (!headerSeen) {
         return Fail(error, QStringLiteral("not an update information file"));
     }
+    if (originLines == 0) {
+        return Fail(error, QStringLiteral("the update information names no application"));
+    }
+    if (originLines == 1) {
+        return Fail(error, QStringLiteral("the update information names no role"));
+    }
     if (info->version.isEmpty()) {
         return Fail(error, QStringLiteral("the update information names no version"));
     }
@@ -96,7 +134,9 @@ bool Parse(const QByteArray& text, Information* info, QString* error)
 
 QByteArray Format(const Information& info)
 {
-    QByteArray text = QByteArray(kHeader) + "\nVERSION=" + info.version.toUtf8() + "\n";
+    QByteArray text = QByteArray(kHeader) + "\nAPPLICATION=" + info.application.toUtf8() +
+                      "\nROLE=" + QByteArray(RoleName(info.role).data()) +
+                      "\nVERSION=" + info.version.toUtf8() + "\n";
     for (const FileEntry& entry : info.files) {
         text += (entry.archive ? "ARCHIVE=" : "FILE=") + entry.name.toUtf8() + "|" +
                 QByteArray::number(entry.size) + "|" + entry.sha256.toHex() + "|" + entry.target.toUtf8() +
