@@ -71,6 +71,10 @@ Result CheckForNewVersion(const Settings& settings, const QString& installedVers
         SetReason(reason, UpdateFailureTexts::Text(UpdateFailureTexts::kTextNotSigned));
         return Result::NotConnected;
     }
+    if (!UpdateInformation::CheckOrigin(information.data, settings.application,
+                                        UpdateInformation::Role::Check, reason)) {
+        return Result::NotConnected;
+    }
     UpdateInformation::Information info;
     QString error;
     if (!UpdateInformation::Parse(information.data, settings.application, UpdateInformation::Role::Check,

@@ -4,6 +4,8 @@
 
 #include <sodium.h>
 
+#include "services/UpdateFailureTexts.h"
+
 namespace UpdateInformation {
 namespace {
 bool Fail(QString* error, const QString& text)
@@ -47,7 +49,46 @@ QLatin1String RoleName(Role role)
 {
     return role == Role::Check ? QLatin1String("CHECK") : QLatin1String("UPDATE");
 }
+
+// The lines that hold something: neither blank nor a comment, trimmed.
+QStringList MeaningfulLines(const QByteArray& text)
+{
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(text).split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('#'))) {
+            lines.append(trimmed);
+        }
+    }
+    return lines;
+}
 } // namespace
+
+bool CheckOrigin(const QByteArray& text, const QString& application, Role role, QString* error)
+{
+    const QStringList lines = MeaningfulLines(text.left(kMaxInformationBytes));
+    if (lines.isEmpty() || lines[0] != QLatin1String(kHeader)) {
+        return Fail(error, QStringLiteral("not an update information file"));
+    }
+    if (lines.size() < 2 || !lines[1].startsWith(QLatin1String("APPLICATION="))) {
+        return Fail(error, QStringLiteral("the update information names no application"));
+    }
+    const QString published = lines[1].mid(12).trimmed();
+    if (published != application) {
+        return Fail(
+            error,
+            UpdateFailureTexts::Text(UpdateFailureTexts::kTextOtherApplication).arg(published, application));
+    }
+    if (lines.size() < 3 || !lines[2].startsWith(QLatin1String("ROLE="))) {
+        return Fail(error, QStringLiteral("the update information names no role"));
+    }
+    if (lines[2].mid(5).trimmed() != RoleName(role)) {
+        return Fail(error, UpdateFailureTexts::Text(role == Role::Update
+                                                        ? UpdateFailureTexts::kTextCheckFileServed
+                                                        : UpdateFailureTexts::kTextUpdateFileServed));
+    }
+    return true;
+}
 
 bool Parse(const QByteArray& text, const QString& application, Role role, Information* info, QString* error)
 {
@@ -55,6 +96,11 @@ bool Parse(const QByteArray& text, const QString& application, Role role, Inform
     if (text.size() > kMaxInformationBytes) {
         return Fail(error, QStringLiteral("the update information is too large"));
     }
+    if (!CheckOrigin(text, application, role, error)) {
+        return false;
+    }
+    info->application = application;
+    info->role = role;
     const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
     bool headerSeen = false;
     int originLines = 0; // the application's and the role's, which follow the header
@@ -70,30 +116,8 @@ bool Parse(const QByteArray& text, const QString& application, Role role, Inform
             headerSeen = true;
             continue;
         }
-        if (originLines == 0) {
-            if (!line.startsWith(QLatin1String("APPLICATION="))) {
-                return Fail(error, QStringLiteral("the update information names no application"));
-            }
-            info->application = line.mid(12).trimmed();
-            if (info->application != application) {
-                return Fail(error, QStringLiteral("the update information is for the application \"%1\", "
-                                                  "not for \"%2\"")
-                                       .arg(info->application, application));
-            }
-            ++originLines;
-            continue;
-        }
-        if (originLines == 1) {
-            if (!line.startsWith(QLatin1String("ROLE="))) {
-                return Fail(error, QStringLiteral("the update information names no role"));
-            }
-            const QString name = line.mid(5).trimmed();
-            if (name != RoleName(role)) {
-                return Fail(error, QStringLiteral("the file is a %1 file, not a %2 file")
-                                       .arg(name.toLower(), QString(RoleName(role)).toLower()));
-            }
-            info->role = role;
-            ++originLines;
+        if (originLines < 2) {
+            ++originLines; // checked above
             continue;
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
@@ -119,12 +143,6 @@ bool Parse(const QByteArray& text, const QString& application, Role role, Inform
     }
     if (!headerSeen) {
         return Fail(error, QStringLiteral("not an update information file"));
-    }
-    if (originLines == 0) {
-        return Fail(error, QStringLiteral("the update information names no application"));
-    }
-    if (originLines == 1) {
-        return Fail(error, QStringLiteral("the update information names no role"));
     }
     if (info->version.isEmpty()) {
         return Fail(error, QStringLiteral("the update information names no version"));

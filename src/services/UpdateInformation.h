@@ -45,6 +45,10 @@ struct Information
     Role role = Role::Update;
 };
 
+/// Whether text, the header and its first two lines, was published for application in role; false with
+/// the reason (in the loaded language for another application or role) otherwise. Parse checks it first.
+[[nodiscard]] bool CheckOrigin(const QByteArray& text, const QString& application, Role role, QString* error);
+
 /// Parses the information text. The application and the role, the first two lines after the header,
 /// are compared with the expected ones before anything else is read: a text published for another
 /// program or another role is refused whatever else it holds. False with the reason in error for

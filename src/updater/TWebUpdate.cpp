@@ -117,6 +117,10 @@ TWebUpdate::CheckResult TWebUpdate::Check(QString* error)
         Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextNotSigned));
         return CheckResult::Failed;
     }
+    // Signed by the trusted key is not enough: one key signs every application's files and both roles.
+    if (!UpdateInformation::CheckOrigin(information.data, AppName, UpdateInformation::Role::Update, error)) {
+        return CheckResult::Failed;
+    }
     UpdateInformation::Information info;
     QString parseError;
     if (!UpdateInformation::Parse(information.data, AppName, UpdateInformation::Role::Update, &info,

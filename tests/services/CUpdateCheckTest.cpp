@@ -79,8 +79,9 @@ TEST_F(CUpdateCheckTest, OnlyThisProgramsCheckFileCounts)
         UpdateInformation::Role role;
         const char* reason;
     };
-    for (const Served& served : {Served{"orvalis", UpdateInformation::Role::Update, "update file"},
-                                 Served{"tessant", UpdateInformation::Role::Check, "\"tessant\""}}) {
+    for (const Served& served :
+         {Served{"orvalis", UpdateInformation::Role::Update, "update information was served"},
+          Served{"tessant", UpdateInformation::Role::Check, "\"tessant\""}}) {
         const QByteArray text = UpdateInformation::Format(
             {QStringLiteral("9.0.0"), {}, QLatin1String(served.application), served.role});
         m_server.Put(QStringLiteral("003/HasUpdate.INF"), text);

@@ -426,9 +426,10 @@ struct TFailureLanguageCase
     const char* language;
     enum Fault
     {
-        Unsigned,     // the check fails
-        MissingFile,  // a download fails (the network's own reason stays as Qt gives it)
-        BlockedFolder // the install fails
+        Unsigned,      // the check fails
+        MissingFile,   // a download fails (the network's own reason stays as Qt gives it)
+        BlockedFolder, // the install fails
+        OtherProduct   // the check finds another product's signed information
     } fault;
     int reason; // the text number of the reason shown
     int table;  // the translation table it comes from
@@ -444,6 +445,8 @@ const TFailureLanguageCase kFailureLanguageCases[] = {
      UpdateFailureTexts::kTextCannotDownload, 0, true},
     {"InstallInPortuguese", "ptbr", TFailureLanguageCase::BlockedFolder, UpdateFailureTexts::kTextCannotWrite,
      0, true},
+    {"OtherProductInPortuguese", "ptbr", TFailureLanguageCase::OtherProduct,
+     UpdateFailureTexts::kTextOtherApplication, 0, true},
     {"DownloadInEnglish", "en", TFailureLanguageCase::MissingFile, UpdateFailureTexts::kTextCannotDownload, 1,
      false},
     {"SpanishCodeHasTheEnglishWizard", "es", TFailureLanguageCase::BlockedFolder,
@@ -493,12 +496,20 @@ TEST_P(TUpdateFormFailureLanguageTest, WizardShowsTheReasonInItsLanguage)
     if (row.fault == TFailureLanguageCase::Unsigned) {
         m_server.Remove(QStringLiteral("app/app.INF.sig"));
     }
+    if (row.fault == TFailureLanguageCase::OtherProduct) {
+        UpdateInformation::Information other;
+        other.version = QStringLiteral("5.0.0");
+        other.application = QStringLiteral("tessant");
+        PublishInformation(QStringLiteral("app"), other);
+    }
     form.ButtonBeginOnClick();
 
     const WizardTexts wizardTexts =
         WizardTexts::ForLanguage(row.portugueseWizard ? QStringLiteral("PTBR") : QStringLiteral("EN"));
     const QString frame =
-        row.fault == TFailureLanguageCase::Unsigned ? wizardTexts.checkFailed : wizardTexts.installFailed;
+        row.fault == TFailureLanguageCase::Unsigned || row.fault == TFailureLanguageCase::OtherProduct
+            ? wizardTexts.checkFailed
+            : wizardTexts.installFailed;
     EXPECT_TRUE(shown.startsWith(frame.section(QStringLiteral("%1"), 0, 0))) << shown.toStdString();
     ASSERT_TRUE(
         UpdateFailureTexts::Load(QStringLiteral(ORVALIS_FIXTURES_DIR "/../../data/strings"), row.table));
