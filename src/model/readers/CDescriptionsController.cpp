@@ -54,8 +54,7 @@ void BuildCatalogue()
     const SharedList<InterfaceStructure>& interfaces = released->interfaces;
     const auto release = qScopeGuard([&released] {
         QThreadPool::globalInstance()->start([held = std::move(released)]() mutable {
-            held.reset();
-            CDeviceDescriptionController::ReturnFreedMemory();
+            CDeviceDescriptionController::ReturnFreedMemory([&held] { held.reset(); });
         });
     });
     if (!devices || !interfaces) {
