@@ -11,8 +11,8 @@
 
 #include "logic/CAfterRules.h"
 #include "logic/CComposedRegisters.h"
-#include "logic/CConversionResult.h"
 #include "logic/CConstraintChecks.h"
+#include "logic/CConversionResult.h"
 #include "logic/COptionLists.h"
 #include "logic/CRegisterLookup.h"
 #include "logic/CValueToText.h"
@@ -71,7 +71,8 @@ void ShowWritable(QWidget* frame, const QString& id)
         }
         edit->edtValue->setReadOnly(!writable);
         edit->pnlValue->setProperty("readOnly", !writable);
-        for (QWidget* drawn : {static_cast<QWidget*>(edit->edtValue), static_cast<QWidget*>(edit->pnlValue)}) {
+        for (QWidget* drawn :
+             {static_cast<QWidget*>(edit->edtValue), static_cast<QWidget*>(edit->pnlValue)}) {
             drawn->style()->unpolish(drawn);
             drawn->style()->polish(drawn);
         }

@@ -264,7 +264,8 @@ void TFrameConfigurationScreen::tabButtonShow(int buttonIndex)
         }
         // The strip marks the page shown: the commit above redrew it on the page left, and a refused
         // change keeps the old page.
-        if (const TFrameScreenPager* pager = ShownPager(); pager != nullptr && pager->ActivePageIndex() >= 0) {
+        if (const TFrameScreenPager* pager = ShownPager();
+            pager != nullptr && pager->ActivePageIndex() >= 0) {
             const QSignalBlocker keep(tabPagerButtons);
             tabPagerButtons->setCurrentIndex(pager->ActivePageIndex());
         }

@@ -440,7 +440,7 @@ private:
     int previousScreenState = 0;
     int scanTarget = 0;
     /// Where Home or Back was going when the leave question's Send sent an offline configuration to the
-    /// scan: reached once the found device took the values (0: nowhere; Back goes to leaveBackState).
+    /// scan: reached once the found device took the values (Back goes to leaveBackState).
     enum class TLeaveGoal
     {
         None,

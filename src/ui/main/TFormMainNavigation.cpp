@@ -348,7 +348,8 @@ void TFormMain::KeepLeaveGoal(TLeaveGoal goal, int backState)
 {
     // Only a Send that took an offline configuration to the scan leaves the screen later; any other
     // answer that kept the user on the screen has nowhere to go.
-    if (screenState == CToolBarLayout::kStateScan && previousScreenState == CToolBarLayout::kStateConfiguration) {
+    if (screenState == CToolBarLayout::kStateScan &&
+        previousScreenState == CToolBarLayout::kStateConfiguration) {
         leaveGoal = goal;
         leaveBackState = backState;
     }

@@ -89,9 +89,9 @@ protected:
         m_form->SetCurrentDeviceCopy(*m_device);
         m_form->ShowConfigurationScreen(false, false, 0, QString());
         auto* screen = dynamic_cast<TFrameConfigurationScreen*>(m_form->ConfigurationScreen());
-        if (screen == nullptr || !QTest::qWaitFor(
-                                     [screen] { return screen->AreListPagesBuilt() && screen->IsBasicPageBuilt(); },
-                                     kTimeoutMs)) {
+        if (screen == nullptr ||
+            !QTest::qWaitFor([screen] { return screen->AreListPagesBuilt() && screen->IsBasicPageBuilt(); },
+                             kTimeoutMs)) {
             ADD_FAILURE() << "the configuration screen was not built";
             return nullptr;
         }
@@ -100,8 +100,7 @@ protected:
     }
 
     /// The Basic page's row of the register (rows are rebuilt when their registers change).
-    template <typename TRow>
-    static TRow* BasicRow(TFrameConfigurationScreen& screen, const QString& id)
+    template <typename TRow> static TRow* BasicRow(TFrameConfigurationScreen& screen, const QString& id)
     {
         for (int i = 0;; ++i) {
             auto* frame = screen.BasicPage()->findChild<QFrame*>(QStringLiteral("Frame_Basic_%1").arg(i));

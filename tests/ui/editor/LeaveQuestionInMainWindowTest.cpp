@@ -70,7 +70,8 @@ const TLeaveCase kLeaveCases[] = {
     {"ChannelEditorCloseWindow", TEdit::ChannelEditor, TLeave::CloseWindow},
 };
 
-class LeaveQuestionInMainWindowTest : public MainWindowFixture, public ::testing::WithParamInterface<TLeaveCase>
+class LeaveQuestionInMainWindowTest : public MainWindowFixture,
+                                      public ::testing::WithParamInterface<TLeaveCase>
 {
 protected:
     void SetUp() override

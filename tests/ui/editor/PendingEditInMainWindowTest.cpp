@@ -5,9 +5,9 @@
 // simulated device over loopback TCP.
 #include <functional>
 
+#include <QtCore/QEvent>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
-#include <QtCore/QEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
