@@ -1,6 +1,59 @@
 #include "session/CLeaveDecision.h"
 
+#include "logic/CConstraintChecks.h"
+#include "model/CRegisterValueCache.h"
+#include "model/Device.h"
+#include "model/Register.h"
+
 namespace CLeaveDecision {
+namespace {
+bool HoldsEdit(const QString& id, const TKeptValues& kept)
+{
+    const int64_t value = CRegistersLogicController::GetValue(id);
+    const int64_t read = CRegistersLogicController::GetReadValue(id);
+    // A register never read nor opened from a file holds a default, not something the user typed.
+    if (read == CRegistersLogicController::NoValue || value == read) {
+        return false;
+    }
+    const auto stored = kept.find(id);
+    return stored == kept.end() || stored->second != value;
+}
+} // namespace
+
+QStringList UnsavedEdits(const Device& device, const QStringList& moduleBlockRegisters,
+                         const TKeptValues& kept)
+{
+    QStringList edits;
+    const SharedList<CRegister> registers = device.GetDeviceRegisters().GetRegisters();
+    const auto fieldList = device.GetRegisterFields().GetFields();
+    const bool fields = fieldList && !fieldList->isEmpty();
+    // The passwords are the session's and the device's own, set by the password prompts, not edits.
+    const auto protection = device.GetDeviceRegisters().GetProtectionRegisters();
+    const QString authentication = protection.GetAutentication();
+    const QString personalization = protection.GetPersonalization();
+    for (qsizetype i = 0; registers && i < registers->size(); ++i) {
+        const auto& reg = registers->at(i);
+        const QString id = reg->GetInformation()->GetUniqueIdentifier();
+        if (reg->GetInformation()->GetDirectAccess() || std::dynamic_pointer_cast<VirtualRegister>(reg) ||
+            (!personalization.isEmpty() && id == personalization)) {
+            continue;
+        }
+        if (!fields && ((!authentication.isEmpty() && id == authentication) ||
+                        !CRegistersLogicController::IsWritable(id))) {
+            continue;
+        }
+        if (HoldsEdit(id, kept)) {
+            edits.append(id);
+        }
+    }
+    for (const QString& id : moduleBlockRegisters) {
+        if (!edits.contains(id) && HoldsEdit(id, kept)) {
+            edits.append(id);
+        }
+    }
+    return edits;
+}
+
 bool Runs(const TLeaveState& state) { return state.idle && state.armed && !state.rampSoakOpen; }
 
 bool Asks(const TLeaveState& state) { return Runs(state) && state.valuesChanged; }

@@ -3,6 +3,14 @@
 // shows the question and runs the steps.
 #pragma once
 
+#include <cstdint>
+#include <map>
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+class Device;
+
 namespace CLeaveDecision {
 /// The answers of the unsaved-changes question (the dialog's choices).
 enum class TAnswer
@@ -28,6 +36,20 @@ struct TLeaveState
     bool rampSoakOpen = false; ///< the ramp/soak editor opened from the screen is on show
     bool valuesChanged = false;
 };
+
+/// The values of the configuration as last saved to a file or taken by the device, by register identifier
+/// (empty: neither yet).
+using TKeptValues = std::map<QString, int64_t>;
+
+/// The registers whose edits the configuration holds and would lose on leaving: registers the device
+/// keeps (never a composed one, its components carry its edits; never one of direct access nor the
+/// device's password register), without register fields never the authentication register nor one not
+/// writable now, and the given module
+/// block registers; of those, each that has a value read (from the device or the file opened) and now
+/// differs from it and from the value last kept. Every kind of edit reaches the value cache, so every
+/// kind counts.
+QStringList UnsavedEdits(const Device& device, const QStringList& moduleBlockRegisters,
+                         const TKeptValues& kept);
 
 /// The leave check runs at all (otherwise it changes nothing and asks nothing).
 bool Runs(const TLeaveState& state);

@@ -121,7 +121,9 @@ public:
     /// The usage record of the device (slot 0) or of the module in slot; keep: into usageCounters, else
     /// queued at once.
     void SummarizeParameters(int16_t typeCode, bool keep, int slot, const InterfaceStructure& structure);
-    bool GetValuesChanged() const { return valuesChanged; }
+    /// The configuration holds edits not yet saved or sent: marked so (a conversion, the basic page), or
+    /// a value of the cache differs from the value read and from the value saved.
+    bool GetValuesChanged() const override;
     void SetValuesChanged(bool changed) { valuesChanged = changed; }
     bool GetWrittenToDevice() const { return writtenToDevice; }
     void SetWrittenToDevice(bool written) { writtenToDevice = written; }
@@ -247,6 +249,8 @@ public:
     int CloseModuleSessions() override;
     int WriteModuleBlocks(bool offline) override;
     bool HasModuleBlockChanges(bool offline) const override;
+    /// The registers of the blocks the fitted modules write.
+    QStringList ModuleBlockRegisters() const;
     void EditModules() override;
     void ShowRampSoakEditor() override;
     void MarkValuesChanged() override { valuesChanged = true; }
@@ -381,6 +385,9 @@ private:
     bool basicShowing = false;
     bool basicBuilt = false;
     bool valuesChanged = false;
+    /// The values as the last file written or the last successful send took them: an edit kept there is
+    /// no longer one to lose (a block write leaves the values read as they were).
+    CLeaveDecision::TKeptValues keptValues;
     bool writtenToDevice = false;
     bool leaveCheckArmed = true;
     CParameterSummary::Record usageCounters{};

@@ -4,11 +4,14 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressBar>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 #include "logic/CAfterRules.h"
 #include "logic/CComposedRegisters.h"
+#include "logic/CConstraintChecks.h"
 #include "logic/CConversionResult.h"
 #include "logic/COptionLists.h"
 #include "logic/CRegisterLookup.h"
@@ -55,6 +58,29 @@ QStringList RowOptions(QWidget* frame)
         }
     }
     return items;
+}
+
+/// A register not writable now (an address while DHCP gives it) is shown as the device holds it and takes
+/// no typing and no choice, as on the list pages; it becomes editable again when its condition holds.
+void ShowWritable(QWidget* frame, const QString& id)
+{
+    const bool writable = RL::IsWritable(id);
+    if (auto* edit = qobject_cast<TFrameEdit*>(frame)) {
+        if (edit->edtValue->isReadOnly() == !writable) {
+            return;
+        }
+        edit->edtValue->setReadOnly(!writable);
+        edit->pnlValue->setProperty("readOnly", !writable);
+        for (QWidget* drawn :
+             {static_cast<QWidget*>(edit->edtValue), static_cast<QWidget*>(edit->pnlValue)}) {
+            drawn->style()->unpolish(drawn);
+            drawn->style()->polish(drawn);
+        }
+    } else if (auto* group = qobject_cast<TFrameRadioButton*>(frame)) {
+        group->Options->setEnabled(writable);
+    } else if (auto* combo = qobject_cast<TFrameCbb*>(frame)) {
+        combo->cbbOptions->setEnabled(writable);
+    }
 }
 
 QStringList IdentifiersOf(const SharedList<RegisterIdentification>& list)
@@ -157,6 +183,7 @@ void TFrameConfigurationScreen::BuildBasicRows()
         }
         }
         frame->setObjectName(QStringLiteral("Frame_Basic_%1").arg(i));
+        ShowWritable(frame, id);
         panelLayout->addWidget(frame);
         basicRowPanels.append(panel);
         basicRowFrames.append(frame);
@@ -192,7 +219,9 @@ void TFrameConfigurationScreen::ReleaseBasicRows()
 
 void TFrameConfigurationScreen::RefreshBasicRows()
 {
-    for (QWidget* frame : std::as_const(basicRowFrames)) {
+    for (qsizetype i = 0; i < basicRowFrames.size() && i < basicRowRegisters.size(); ++i) {
+        QWidget* frame = basicRowFrames.at(i);
+        ShowWritable(frame, basicRowRegisters.at(i));
         if (auto* edit = qobject_cast<TFrameEdit*>(frame)) {
             edit->ShowText(ShownText(edit->Row()->GetUniqueIdentifier(), false));
         } else if (auto* group = qobject_cast<TFrameRadioButton*>(frame)) {
@@ -239,6 +268,11 @@ bool TFrameConfigurationScreen::SetBasicValue(const std::shared_ptr<RegisterIden
         return true;
     }
     const QString id = row->GetUniqueIdentifier();
+    if (!RL::IsWritable(id)) {
+        // Nothing to refuse to the user: the row takes no typing; the cache and the row stay as read.
+        BasicConfigurationShow();
+        return true;
+    }
     const bool taken =
         TFrameBasicConfiguration::ApplyValue(id, value) != TFrameBasicConfiguration::TApplyResult::Refused;
     if (!taken) {
@@ -263,6 +297,10 @@ bool TFrameConfigurationScreen::SetBasicText(const std::shared_ptr<RegisterIdent
         return true;
     }
     const QString id = row->GetUniqueIdentifier();
+    if (!RL::IsWritable(id)) {
+        BasicConfigurationShow();
+        return true;
+    }
     const QString before = ShownText(id, false);
     QString error;
     const bool taken = RL::SetComposedText(id, text, &error) == RL::kConversionOk;

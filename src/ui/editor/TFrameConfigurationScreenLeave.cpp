@@ -14,6 +14,17 @@ constexpr int kTextSaving = 273;
 constexpr int kTextClosing = 276;
 } // namespace
 
+bool TFrameConfigurationScreen::GetValuesChanged() const
+{
+    if (valuesChanged) {
+        return true;
+    }
+    // What the pages changed is in the cache, whatever the kind of row, editor or page that changed it.
+    const QStringList blocks = hasRack ? ModuleBlockRegisters() : QStringList();
+    return !CLeaveDecision::UnsavedEdits(CConfigurationController::GetCurrentDevice(), blocks, keptValues)
+                .isEmpty();
+}
+
 CLeaveDecision::TAnswer TFrameConfigurationScreen::AskSaveOrSend()
 {
     TFSaveOrSend dialog(this);
@@ -44,7 +55,7 @@ void TFrameConfigurationScreen::FrameExit()
         exitCancelled = true;
         return;
     }
-    state.valuesChanged = valuesChanged;
+    state.valuesChanged = GetValuesChanged();
     exitCancelled = false;
     StopWorkers();
     if (CLeaveDecision::Asks(state)) {
@@ -68,7 +79,7 @@ void TFrameConfigurationScreen::FrameExit()
         case CLeaveDecision::TAction::None:
             break;
         }
-        if (!CLeaveDecision::Leaves(answer, valuesChanged)) {
+        if (!CLeaveDecision::Leaves(answer, GetValuesChanged())) {
             exitCancelled = true;
             return;
         }

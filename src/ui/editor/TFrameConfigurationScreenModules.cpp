@@ -217,6 +217,22 @@ bool TFrameConfigurationScreen::HasModuleBlockChanges(bool offline) const
         CModuleBlocks::CollectModuleBlocks(window->Rack(), window->moduleDescriptions, {}), offline);
 }
 
+QStringList TFrameConfigurationScreen::ModuleBlockRegisters() const
+{
+    QStringList ids;
+    const TFExternalModules* window = ModulesWindow();
+    if (window == nullptr) {
+        return ids;
+    }
+    for (const CModuleBlocks::TModuleBlock& block :
+         CModuleBlocks::CollectModuleBlocks(window->Rack(), window->moduleDescriptions, {})) {
+        for (qsizetype i = 0; block.registers && i < block.registers->size(); ++i) {
+            ids.append(block.registers->at(i)->GetUniqueIdentifier());
+        }
+    }
+    return ids;
+}
+
 void TFrameConfigurationScreen::EditModules()
 {
     if (mainForm) {

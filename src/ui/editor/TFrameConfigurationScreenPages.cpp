@@ -259,9 +259,15 @@ void TFrameConfigurationScreen::tabButtonShow(int buttonIndex)
         const int tag = tabPagerButtons->tabData(buttonIndex).toInt();
         if (activeConfigPage == kResourcesPage && resourcesPage != nullptr) {
             resourcesPage->SetActivePageIndex(tag);
-        } else if (activeConfigPage == kCyclesPage && cyclesPage != nullptr && !cyclesPage->ChangeToTab(tag)) {
+        } else if (activeConfigPage == kCyclesPage && cyclesPage != nullptr) {
+            (void)cyclesPage->ChangeToTab(tag);
+        }
+        // The strip marks the page shown: the commit above redrew it on the page left, and a refused
+        // change keeps the old page.
+        if (const TFrameScreenPager* pager = ShownPager();
+            pager != nullptr && pager->ActivePageIndex() >= 0) {
             const QSignalBlocker keep(tabPagerButtons);
-            tabPagerButtons->setCurrentIndex(cyclesPage->ActivePageIndex());
+            tabPagerButtons->setCurrentIndex(pager->ActivePageIndex());
         }
     }
     QApplication::restoreOverrideCursor();

@@ -3,6 +3,7 @@
 #include <QtCore/QDir>
 #include <QtWidgets/QFileDialog>
 
+#include "model/CRegisterValueCache.h"
 #include "model/Device.h"
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
@@ -31,6 +32,7 @@ void TFrameConfigurationScreen::SaveConfiguration(bool automatic, bool toApplica
     // Only a written file holds the changes: a cancelled or failed save leaves them unsaved.
     if (WriteConfigurationFile(registers, automatic)) {
         valuesChanged = false;
+        keptValues = CRegistersLogicController::TakeSnapshot().currentValues;
     }
 }
 

@@ -172,6 +172,7 @@ void TFrameConfigurationScreen::MarkWrittenToDevice()
 {
     writtenToDevice = true;
     valuesChanged = false;
+    keptValues = CRegistersLogicController::TakeSnapshot().currentValues;
 }
 
 void TFrameConfigurationScreen::ReturnAfterSend()

@@ -439,6 +439,18 @@ private:
     int screenState = 0;
     int previousScreenState = 0;
     int scanTarget = 0;
+    /// Where Home or Back was going when the leave question's Send sent an offline configuration to the
+    /// scan: reached once the found device took the values (Back goes to leaveBackState).
+    enum class TLeaveGoal
+    {
+        None,
+        Home,
+        Back,
+    };
+    TLeaveGoal leaveGoal = TLeaveGoal::None;
+    int leaveBackState = 0;
+    /// Remembers where the user was going when the leave check just sent the configuration to the scan.
+    void KeepLeaveGoal(TLeaveGoal goal, int backState);
     int hardwareSet = 0;
     int lastWidth = 0;
     Device currentDevice;

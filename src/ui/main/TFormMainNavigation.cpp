@@ -312,6 +312,7 @@ void TFormMain::btnHomeClick()
     if (!AskRampSoakLeave()) {
         return;
     }
+    leaveGoal = TLeaveGoal::None;
     bool cancelled = false;
     if (configurationScreen && screenState == CToolBarLayout::kStateConfiguration) {
         configurationScreen->FrameExit();
@@ -329,6 +330,7 @@ void TFormMain::btnHomeClick()
     if (cancelled) {
         // The user stays; the next attempt asks again.
         configurationScreen->SetExitCancelled(false);
+        KeepLeaveGoal(TLeaveGoal::Home, 0);
         return;
     }
     // Counted only once the user really leaves: a cancelled question is no use of Home.
@@ -342,6 +344,17 @@ void TFormMain::btnHomeClick()
     UpdateToolBar();
 }
 
+void TFormMain::KeepLeaveGoal(TLeaveGoal goal, int backState)
+{
+    // Only a Send that took an offline configuration to the scan leaves the screen later; any other
+    // answer that kept the user on the screen has nowhere to go.
+    if (screenState == CToolBarLayout::kStateScan &&
+        previousScreenState == CToolBarLayout::kStateConfiguration) {
+        leaveGoal = goal;
+        leaveBackState = backState;
+    }
+}
+
 void TFormMain::btnBackClick()
 {
     WriteLog(QStringLiteral("BACK CLICK"));
@@ -352,6 +365,8 @@ void TFormMain::btnBackClick()
         }
         rampSoakDiscarded = configurationScreen != nullptr;
     }
+    leaveGoal = TLeaveGoal::None;
+    const int backState = previousScreenState;
     bool cancelled = false;
     if (configurationScreen && screenState == CToolBarLayout::kStateConfiguration) {
         configurationScreen->FrameExit();
@@ -379,6 +394,7 @@ void TFormMain::btnBackClick()
     }
     if (cancelled) {
         configurationScreen->SetExitCancelled(false);
+        KeepLeaveGoal(TLeaveGoal::Back, backState);
         return;
     }
     StopScanWorkers();

@@ -1,6 +1,8 @@
 // The main window's part of sending an offline configuration: the device found by the scan in send
 // mode is checked against the configuration before the configuration screen sends to it.
 
+#include <utility>
+
 #include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
@@ -15,6 +17,8 @@ constexpr int kTextUnsuitableDevice = 240;
 
 void TFormMain::CheckFoundDeviceForSend()
 {
+    // Where the leave question's Send was going: only for this send, and only once it was taken.
+    const TLeaveGoal goal = std::exchange(leaveGoal, TLeaveGoal::None);
     const Device found = CConfigurationController::GetCurrentDevice();
     if (!configurationScreen ||
         !CSendTarget::IsSuitableForSend(currentDevice.GetIdentification(), found.GetIdentification())) {
@@ -34,6 +38,27 @@ void TFormMain::CheckFoundDeviceForSend()
     }
     UpdateToolBar();
     configurationScreen->SendToDevice();
+    if (goal == TLeaveGoal::None || !configurationScreen || configurationScreen->GetValuesChanged() ||
+        screenState != CToolBarLayout::kStateConfiguration) {
+        return;
+    }
+    // The device took the values: the user goes on where Home or Back was going, once the send has
+    // returned (leaving frees the screen).
+    const int backState = leaveBackState;
+    QMetaObject::invokeMethod(
+        this,
+        [this, goal, backState] {
+            if (!configurationScreen || screenState != CToolBarLayout::kStateConfiguration) {
+                return;
+            }
+            if (goal == TLeaveGoal::Home) {
+                btnHomeClick();
+            } else {
+                previousScreenState = backState;
+                btnBackClick();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TFormMain::RestoreConfigurationDevice()

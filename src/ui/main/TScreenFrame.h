@@ -63,6 +63,8 @@ public:
     virtual bool IsOffline() const { return true; }
     /// The configuration holds values saved and sent nowhere yet: leaving asks what to do with them.
     virtual void MarkValuesChanged() {}
+    /// Edits saved and sent nowhere yet are held (what the leave check asks about).
+    virtual bool GetValuesChanged() const { return false; }
     virtual int GetFirmwareUpdateAllowed() const { return 0; }
     virtual void SendToDevice() {}
     virtual void SaveConfiguration(bool automatic, bool toApplicationData)

@@ -10,8 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "ConfigurationFixture.h"
+#include "DescriptionDevice.h"
+#include "DeviceSimulator.h"
 #include "ShownRows.h"
+#include "SimLink.h"
+#include "SimulatedLine.h"
+#include "comm/CCommunicationController.h"
 #include "services/IniFile.h"
+#include "session/CToolBarLayout.h"
 #include "support/DialogAnswer.h"
 #include "ui/editor/TFrameChangeModel.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
@@ -57,6 +63,8 @@ protected:
     {
         TestSupport::CancelDialogAnswers();
         m_form.reset();
+        CCommunicationController::CloseTcp();
+        m_link.reset();
         TScreenFrames::SetConfigurationFactory({});
         CDeviceDescriptionController::SetDescriptorsFolder(QString());
         TFrameChangeModel::SetConversionFolder(QString());
@@ -121,6 +129,8 @@ protected:
     }
 
     std::unique_ptr<TFormMain> m_form;
+    std::unique_ptr<SimLink> m_link;
+    DeviceSimulator m_simulator{1};
 };
 
 TEST_F(ChangeModelInMainWindowTest, ConvertedConfigurationOpensShowingTheConvertedValues)
@@ -258,3 +268,71 @@ TEST_F(ChangeModelInMainWindowTest, NewestFirmwareIsShownChosenAndKeepsTheCurren
     EXPECT_FALSE(m_form->IsNewerFirmwareAvailable()); // the newest is open now
 }
 } // namespace
+
+namespace {
+struct TLeaveAfterSendCase
+{
+    const char* name;
+    bool home; ///< Home, else Back
+};
+const TLeaveAfterSendCase kLeaveAfterSendCases[] = {{"Home", true}, {"Back", false}};
+
+class ConvertedLeaveSendTest : public ChangeModelInMainWindowTest,
+                               public ::testing::WithParamInterface<TLeaveAfterSendCase>
+{
+};
+} // namespace
+
+// A converted configuration exists nowhere but on the screen: "Send" in the leave question looks for the
+// device, and once the device took the values the user is where Home or Back was going.
+TEST_P(ConvertedLeaveSendTest, SendInTheLeaveQuestionGoesWhereTheUserWasGoing)
+{
+    const auto kc480 = CatalogueDevice(QStringLiteral("KC480"));
+    ASSERT_TRUE(kc480);
+    DescriptionDevice::TOptions options;
+    options.password = DescriptionDevice::DefaultPassword();
+    DescriptionDevice::TServedDevice served;
+    QString error;
+    ASSERT_TRUE(DescriptionDevice::Build(*kc480, options, &served, &error)) << error.toStdString();
+    DescriptionDevice::Serve(m_simulator, served);
+    m_link = SimLink::Start(m_simulator, SimLink::Medium::ModbusTcp, 0, &error);
+    ASSERT_TRUE(m_link) << error.toStdString();
+
+    ASSERT_NE(OpenOffline(ShippedFolder(), QStringLiteral("KC480"), {{"HR_HTYP", 0}, {"HR_SP", 777}}),
+              nullptr);
+    UseLine(*m_link, SimLink::Medium::ModbusTcp);
+    CConfigurationController::SetAutoSave(0);
+    const int cameFrom = m_form->PreviousScreenState();
+    auto applied = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("btnApply"))});
+    auto confirmed = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    m_form->btnChangeModelClick();
+    ASSERT_TRUE(applied->Finished());
+    ASSERT_TRUE(confirmed->Finished());
+    TFrameConfigurationScreen* screen = BuiltScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->IsOffline());
+
+    auto send = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("btnSend"))});
+    if (GetParam().home) {
+        m_form->btnHomeClick();
+    } else {
+        m_form->btnBackClick();
+    }
+    ASSERT_TRUE(send->Finished());
+    ASSERT_EQ(m_form->ScreenState(), CToolBarLayout::kStateScan) << "the send looks for the device first";
+
+    // The scan in send mode found the device: its description is current.
+    ASSERT_EQ(CConfigurationController::SetCurrentDevice(*kc480), CConfigurationController::kConfigOk);
+    m_simulator.ClearRequests();
+    auto written = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    m_form->CheckFoundDeviceForSend();
+    ASSERT_TRUE(written->Finished());
+    EXPECT_FALSE(m_simulator.Writes().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return m_form->ScreenState() != CToolBarLayout::kStateConfiguration; }, kTimeoutMs))
+        << "the screen stayed after the send";
+    EXPECT_EQ(m_form->ScreenState(), GetParam().home ? CToolBarLayout::kStateHome : cameFrom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Leaves, ConvertedLeaveSendTest, ::testing::ValuesIn(kLeaveAfterSendCases),
+                         [](const auto& row) { return std::string(row.param.name); });

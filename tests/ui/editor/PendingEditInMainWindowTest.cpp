@@ -5,6 +5,7 @@
 // simulated device over loopback TCP.
 #include <functional>
 
+#include <QtCore/QEvent>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
@@ -78,6 +79,18 @@ QString MessageOf(QWidget* dialog)
 }
 
 int AddressOf(const QString& id) { return RL::FindRegister(id)->GetInformation()->GetAddress(); }
+
+/// Keeps a field from hearing that it lost the focus. An overlay or a dialog that takes the focus would
+/// make the field report its value by itself (the offscreen platform moves the focus at once); with
+/// this on the field, only the screen's own commit can take the typed value.
+class TFocusKeeper : public QObject
+{
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return event->type() == QEvent::FocusOut || QObject::eventFilter(watched, event);
+    }
+};
 
 class PendingEditInMainWindowTest : public MainWindowFixture
 {
@@ -186,6 +199,7 @@ protected:
         QTest::keyClicks(m_edit, text);
         ASSERT_EQ(m_edit->text(), text);
         ASSERT_EQ(m_edit->window()->focusWidget(), m_edit.data());
+        m_edit->installEventFilter(&m_focusKeeper);
         m_typed = field == TField::Basic ? CBasicRows::TypedValue(m_id, text).value_or(RL::NoValue)
                                          : CEditApplication::ValueOfNumberText(m_id, text);
         m_kept = RL::GetValue(m_id);
@@ -223,7 +237,8 @@ protected:
             m_listPageBefore = screen.CurrentListPage();
             for (int k = 0; k < screen.tabPagerButtons->count(); ++k) {
                 if (k != m_tabBefore && screen.tabPagerButtons->isTabVisible(k)) {
-                    screen.tabPagerButtons->setCurrentIndex(k);
+                    m_tabTo = k;
+                    ClickTab(screen, k);
                     break;
                 }
             }
@@ -235,6 +250,13 @@ protected:
             m_closed = m_form->close();
             break;
         }
+    }
+
+    /// A click on a tab of the strip, as the user gives it.
+    static void ClickTab(TFrameConfigurationScreen& screen, int tab)
+    {
+        QTest::mouseClick(screen.tabPagerButtons, Qt::LeftButton, {},
+                          screen.tabPagerButtons->tabRect(tab).center());
     }
 
     /// The words written to the device outside the session register, by address.
@@ -262,8 +284,10 @@ protected:
     int64_t m_kept = 0;
     int m_pageBefore = -1;
     int m_tabBefore = -1;
+    int m_tabTo = -1;
     TFrameListConfiguration* m_listPageBefore = nullptr;
     bool m_closed = false;
+    TFocusKeeper m_focusKeeper;
 };
 
 // Every action on the list row; the Basic row (its own way of reporting) with the actions that leave,
@@ -385,10 +409,19 @@ TEST_P(PendingEditTakenTest, TheActionWorksWithTheTypedValue)
         EXPECT_NE(screen->CurrentConfigPage(), m_pageBefore);
         EXPECT_TRUE(screen->GetValuesChanged());
         break;
-    case TAction::TabSwitch:
+    case TAction::TabSwitch: {
         EXPECT_NE(screen->CurrentListPage(), m_listPageBefore);
         EXPECT_TRUE(screen->GetValuesChanged());
+        // The strip marks the page shown, and the tab left takes the user back to its page.
+        EXPECT_EQ(screen->tabPagerButtons->currentIndex(), m_tabTo);
+        TFrameListConfiguration* shown = screen->CurrentListPage();
+        ClickTab(*screen, m_tabBefore);
+        EXPECT_EQ(screen->CurrentListPage(), m_listPageBefore);
+        EXPECT_EQ(screen->tabPagerButtons->currentIndex(), m_tabBefore);
+        ClickTab(*screen, m_tabTo);
+        EXPECT_EQ(screen->CurrentListPage(), shown);
         break;
+    }
     }
 }
 

@@ -184,6 +184,22 @@ TEST_F(TFrameConfigurationScreenBasicTextTest, ComposedTextIsSplitIntoItsRegiste
     }
     ASSERT_NE(address, nullptr);
     ASSERT_TRUE(address->TextMode());
+    // The address is the device's own only with a fixed address: DHCP is turned off first.
+    for (const auto& [row, id] : Rows()) {
+        if (id == QLatin1String("HR_DHCP")) {
+            auto* dhcp = qobject_cast<TFrameRadioButton*>(row);
+            ASSERT_NE(dhcp, nullptr);
+            dhcp->Options->findChild<QAbstractButton*>(QStringLiteral("Option0"))->click();
+        }
+    }
+    ASSERT_EQ(RL::GetValue(QStringLiteral("HR_DHCP")), 0);
+    for (const auto& [row, id] : Rows()) {
+        if (id == QLatin1String("VR_IP")) {
+            address = qobject_cast<TFrameEdit*>(row);
+        }
+    }
+    ASSERT_NE(address, nullptr);
+    ASSERT_FALSE(address->edtValue->isReadOnly());
     address->edtValue->setFocus();
     address->edtValue->selectAll();
     QTest::keyClicks(address->edtValue, QStringLiteral("10.1.2.3"));
