@@ -38,6 +38,9 @@ struct TSettingsCase
     CRegisterRows::TRowSettings expected;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TSettingsCase& row, std::ostream* os) { *os << row.name; }
+
 std::vector<TSettingsCase> SettingsCases()
 {
     using namespace CRegisterRows;
@@ -186,6 +189,9 @@ struct TKeyCase
     bool accepted;
     char separator = ','; ///< the locale's decimal separator
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TKeyCase& row, std::ostream* os) { *os << row.name; }
 
 const TKeyCase kKeyCases[] = {
     {"NumericDigit", "12", '5', false, 0, true},
