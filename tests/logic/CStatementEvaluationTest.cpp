@@ -58,9 +58,9 @@ class CStatementParserTest : public ::testing::TestWithParam<TParserCase>
 protected:
     void SetUp() override
     {
-        UseDevice(MakeDevice({{MakeRegister("HR_A"), MakeRegister("HR_MAX"), MakeRegister("HR_EMPTY"),
-                               MakeRegister("HR_SWITCHED"), MakeRegister("HR_IF_THEN_ELSE"),
-                               MakeRegister("HR_WIFI")}}));
+        UseDevice(MakeDevice(
+            {{MakeRegister("HR_A"), MakeRegister("HR_MAX"), MakeRegister("HR_EMPTY"),
+              MakeRegister("HR_SWITCHED"), MakeRegister("HR_IF_THEN_ELSE"), MakeRegister("HR_WIFI")}}));
         Logic::SetValue("HR_A", 10);
         Logic::SetValue("HR_MAX", 20);
         Logic::SetValue("HR_SWITCHED", 1);

@@ -114,7 +114,8 @@ public:
     /// Whether an armed answer waits for a dialog not yet found (a modal window just shown takes it).
     bool AnswerWaits() const
     {
-        return std::any_of(m_entries.cbegin(), m_entries.cend(), [](const Entry& entry) { return !entry.claimed; });
+        return std::any_of(m_entries.cbegin(), m_entries.cend(),
+                           [](const Entry& entry) { return !entry.claimed; });
     }
 
 private:
@@ -276,7 +277,8 @@ QString DescribeWindow(const QWidget* window)
         text = body->toPlainText(); // the program's message dialog
     }
     return QStringLiteral("%1 \"%2\"%3")
-        .arg(window->objectName(), window->windowTitle(), text.isEmpty() ? QString() : QStringLiteral(": ") + text);
+        .arg(window->objectName(), window->windowTitle(),
+             text.isEmpty() ? QString() : QStringLiteral(": ") + text);
 }
 
 // Watches every window shown: a modal one that runs its own event loop (exec()) while no armed answer
@@ -303,10 +305,12 @@ protected:
             // A window shown without a loop of its own meets its first turn in a later loop, under the
             // dialog that loop belongs to.
             if (!dialog || !dialog->isVisible() || QThread::currentThread()->loopLevel() <= shownAtLevel ||
-                QApplication::activeModalWidget() != dialog || DialogAnswerDriver::Instance().Answers(dialog)) {
+                QApplication::activeModalWidget() != dialog ||
+                DialogAnswerDriver::Instance().Answers(dialog)) {
                 return;
             }
-            ADD_FAILURE() << "A modal dialog came with no answer armed: " << DescribeWindow(dialog).toStdString();
+            ADD_FAILURE() << "A modal dialog came with no answer armed: "
+                          << DescribeWindow(dialog).toStdString();
             Dismiss(dialog);
         });
         return false;

@@ -31,7 +31,9 @@ public:
     /// The medium's name, as messages and test names print it.
     friend std::ostream& operator<<(std::ostream& os, Medium medium)
     {
-        return os << (medium == Medium::ModbusTcp ? "ModbusTcp" : medium == Medium::RtuOverTcp ? "RtuOverTcp" : "Pty");
+        return os << (medium == Medium::ModbusTcp    ? "ModbusTcp"
+                      : medium == Medium::RtuOverTcp ? "RtuOverTcp"
+                                                     : "Pty");
     }
 
     /// Starts serving; TCP listens on 127.0.0.1 at `port` (0 picks a free one). Null on failure,

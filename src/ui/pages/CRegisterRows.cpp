@@ -40,9 +40,8 @@ TRowSettings ChooseRowSettings(const CRegister& reg, bool hasOptions)
         } else {
             const auto concatenations = virtualRegister->GetComposition().GetConcatenations();
             // Two bytes a component, within the device's text buffer.
-            settings.maxLength =
-                std::min(2 * static_cast<int>(concatenations ? concatenations->size() : 0),
-                         CRegistersLogicController::kComposedTextMaxBytes);
+            settings.maxLength = std::min(2 * static_cast<int>(concatenations ? concatenations->size() : 0),
+                                          CRegistersLogicController::kComposedTextMaxBytes);
         }
     } else if (information->GetStringFormat() == QLatin1String("HOUR")) {
         settings.valueType = kValueHour;

@@ -388,8 +388,7 @@ bool TFrameRegisterList::eventFilter(QObject* watched, QEvent* event)
             QChar key = typed.at(0);
             if (watched == edtValue) {
                 edtValueKeyPress(key);
-                if (key != CRegisterRows::kRefusedKey &&
-                    FitTypingLimit(typed).isEmpty()) {
+                if (key != CRegisterRows::kRefusedKey && FitTypingLimit(typed).isEmpty()) {
                     key = CRegisterRows::kRefusedKey;
                 }
             } else {

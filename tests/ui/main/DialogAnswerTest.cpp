@@ -120,9 +120,9 @@ TEST(DialogAnswerTest, ADialogWithNoAnswerArmedFailsTheTestAtOnceInsteadOfHangin
             QMessageBox::warning(&dialog, QStringLiteral("Refused"), QStringLiteral("Type ok"));
         }
     });
-    const auto outer = TestSupport::AnswerNextDialog(
-        {TestSupport::Press(QStringLiteral("btnApply")), TestSupport::Type(QStringLiteral("ok")),
-         TestSupport::Press(QStringLiteral("btnApply"))});
+    const auto outer = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("btnApply")),
+                                                      TestSupport::Type(QStringLiteral("ok")),
+                                                      TestSupport::Press(QStringLiteral("btnApply"))});
     EXPECT_NONFATAL_FAILURE(result = dialog.exec(), "\"Refused\": Type ok");
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_TRUE(outer->Finished());
