@@ -15,8 +15,7 @@
 
 namespace CRegistersLogicController {
 namespace {
-// The devices keep composed texts in 40-byte buffers.
-constexpr qsizetype kTextBufferBytes = 40;
+constexpr qsizetype kTextBufferBytes = kComposedTextMaxBytes;
 const QString kDefaultNetworkName = QStringLiteral("Q40M12");
 
 QStringList ComponentsOf(const QString& name)
@@ -102,25 +101,35 @@ QString Utf8Text(const QStringList& components, bool& allZero)
 
 QString PlainText(const QStringList& components, bool& allZero)
 {
-    // One byte, one character (Latin-1), a zero byte included.
+    // One byte, one character (Latin-1). A zero byte ends the text, as it does on the device: the
+    // component after an odd-length text holds its last character and a zero.
     QString text;
     for (const QString& component : components) {
         const int64_t value = GetValue(component);
-        if (HasText(value)) {
-            allZero = false;
-            text += QChar(static_cast<char16_t>(value & 0xFF));
-            text += QChar(static_cast<char16_t>((value >> 8) & 0xFF));
+        if (value == 0) {
+            break;
+        }
+        if (!HasText(value)) {
+            continue;
+        }
+        allZero = false;
+        for (const int shift : {0, 8}) {
+            const auto byte = static_cast<char16_t>((value >> shift) & 0xFF);
+            if (byte == 0) {
+                return text;
+            }
+            text += QChar(byte);
         }
     }
     return text;
 }
 
-/// The UTF-8 form cut to the buffer without splitting a character.
-QByteArray Utf8Limited(const QString& text)
+/// The UTF-8 form cut to `limit` bytes without splitting a character.
+QByteArray Utf8Limited(const QString& text, qsizetype limit)
 {
     QByteArray bytes = text.toUtf8();
-    if (bytes.size() > kTextBufferBytes) {
-        qsizetype end = kTextBufferBytes;
+    if (bytes.size() > limit) {
+        qsizetype end = limit;
         while (end > 0 && (static_cast<uint8_t>(bytes.at(end)) & 0xC0) == 0x80) {
             --end;
         }
@@ -203,8 +212,11 @@ int SetComposedText(const QString& name, const QString& text, QString* errorMess
             return kConversionError;
         }
     } else {
+        // What the components hold: a text cut to the buffer alone would lose its last character to the
+        // components it does not reach, or keep half of it.
+        const qsizetype limit = std::min(kTextBufferBytes, 2 * components.size());
         const QByteArray bytes =
-            format == QLatin1String("UTF8") ? Utf8Limited(text) : text.toLatin1().left(kTextBufferBytes);
+            format == QLatin1String("UTF8") ? Utf8Limited(text, limit) : text.toLatin1().left(limit);
         for (qsizetype i = 0; i < bytes.size(); i += 2) {
             uint32_t value = static_cast<uint8_t>(bytes.at(i));
             if (i + 1 < bytes.size()) {

@@ -8,11 +8,16 @@
 #include "model/Register.h"
 
 namespace CRegistersLogicController {
-/// The composed text of a register whose components hold a text. With noDefaultText false, a UTF8 or
-/// plain text whose components are all zero shows the default network name "Q40M12".
+/// The devices keep a composed text in a buffer of this many bytes.
+inline constexpr int kComposedTextMaxBytes = 40;
+
+/// The composed text of a register whose components hold a text; a UTF8 or plain text ends at its first
+/// zero byte. With noDefaultText false, a UTF8 or plain text whose components are all zero shows the
+/// default network name "Q40M12".
 QString GetComposedText(const CRegister& reg, bool noDefaultText);
-/// Splits the text into the components and caches them. Texts are limited to 40 bytes once encoded;
-/// components the text does not reach get 0. kConversionError when an IPV4 part is not an integer (then
+/// Splits the text into the components and caches them. A text is cut to the bytes its components hold
+/// (two each, at most kComposedTextMaxBytes) once encoded, never inside a character; components the text
+/// does not reach get 0. kConversionError when an IPV4 part is not an integer (then
 /// nothing is stored).
 [[nodiscard]] int SetComposedText(const QString& name, const QString& text, QString* errorMessage = nullptr);
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QStringView>
 
 #include "logic/CEvaluationError.h"
 #include "logic/CExpressionParser.h"
@@ -17,11 +18,33 @@ Q_LOGGING_CATEGORY(lcStatementEvaluation, "orvalis.logic.statementevaluation", Q
 
 namespace CRegistersLogicController {
 namespace {
-// Conditions are IF and SWITCH statements of the description; such words in a text are not evaluated.
+bool IsNameCharacter(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// Conditions are IF and SWITCH statements of the description: a text holding such a keyword as a word
+// of its own is not evaluated. A name that merely contains the letters ("HR_WIFI_ENABLE") is a name.
 bool HoldsConditionalWord(const QString& text)
 {
-    return text.contains(QLatin1String("IF")) || text.contains(QLatin1String("THEN")) ||
-           text.contains(QLatin1String("ELSE")) || text.contains(QLatin1String("SWITCH"));
+    static const QString kKeywords[] = {QStringLiteral("IF"), QStringLiteral("THEN"), QStringLiteral("ELSE"),
+                                        QStringLiteral("SWITCH")};
+    const qsizetype size = text.size();
+    for (qsizetype start = 0; start < size;) {
+        if (!IsNameCharacter(text.at(start))) {
+            ++start;
+            continue;
+        }
+        qsizetype end = start;
+        while (end < size && IsNameCharacter(text.at(end))) {
+            ++end;
+        }
+        const QStringView word = QStringView(text).mid(start, end - start);
+        for (const QString& keyword : kKeywords) {
+            if (word == keyword) {
+                return true;
+            }
+        }
+        start = end;
+    }
+    return false;
 }
 
 /// Adds 0.4 away from zero and cuts the fraction; what does not fit 64 bits gives the smallest value.

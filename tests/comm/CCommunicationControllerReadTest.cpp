@@ -82,7 +82,7 @@ TEST_P(ReadTest, ThePasswordRegisterTakesTheStoredPasswordOverSerialAndTcp)
     EXPECT_EQ(Cached("HR_PASSWORD"), IsBle() ? 1 : kSamplePassword);
     EXPECT_EQ(simulator.RequestCount(), IsBle() ? 1 : 0);
     for (const QString& line : Lines()) {
-        EXPECT_FALSE(line.contains(QString::number(kSamplePassword))) << line.toStdString();
+        EXPECT_FALSE(ShowsNumber(line, kSamplePassword)) << line.toStdString();
     }
 }
 

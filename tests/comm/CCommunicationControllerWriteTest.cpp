@@ -39,8 +39,8 @@ protected:
     void ExpectNoSecretInLog()
     {
         for (const QString& line : Lines()) {
-            EXPECT_FALSE(line.contains(QString::number(kSamplePassword))) << line.toStdString();
-            EXPECT_FALSE(line.contains(QString::number(kNewPassword))) << line.toStdString();
+            EXPECT_FALSE(ShowsNumber(line, kSamplePassword)) << line.toStdString();
+            EXPECT_FALSE(ShowsNumber(line, kNewPassword)) << line.toStdString();
         }
     }
 };

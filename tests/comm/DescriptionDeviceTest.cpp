@@ -426,6 +426,9 @@ struct TFieldTextCase
     const char* shown;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TFieldTextCase& row, std::ostream* os) { *os << row.name; }
+
 const TFieldTextCase kFieldTextCases[] = {
     {"Address", "KG100.kdd", "VR_IP", "192.168.1.10"},
     {"Mask", "KG100.kdd", "VR_MASK", "255.255.255.0"},
@@ -473,6 +476,9 @@ struct TSeedCase
     const char* id;     // register shown afterwards; empty when the seed is refused
     const char* reason; // part of the refusal
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TSeedCase& row, std::ostream* os) { *os << row.name; }
 
 const TSeedCase kSeedCases[] = {
     {"AddressByMnemonic", "IP", "10.0.0.5", "VR_IP", ""},

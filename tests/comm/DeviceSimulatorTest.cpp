@@ -201,6 +201,9 @@ struct TRackWriteCase
     bool taken;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TRackWriteCase& row, std::ostream* os) { *os << row.name; }
+
 const TRackWriteCase kRackWriteCases[] = {
     {"SerialInsideTheDeviceSession", SimLine::Serial, true, false, true},
     {"SerialOutsideTheDeviceSession", SimLine::Serial, false, false, false},

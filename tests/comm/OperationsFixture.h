@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 
 #include <gtest/gtest.h>
@@ -49,6 +50,14 @@ inline std::string MediumName(TMedium medium)
 }
 
 inline void PrintTo(TMedium medium, std::ostream* os) { *os << MediumName(medium); }
+
+/// Whether the line shows the number as a value of its own, not as digits of a longer one: a log line
+/// naming port 44711 does not show the password 4711.
+inline bool ShowsNumber(const QString& line, int number)
+{
+    const QRegularExpression value(QStringLiteral("(?<![0-9])%1(?![0-9])").arg(number));
+    return value.match(line).hasMatch();
+}
 
 inline const TMedium kAllMedia[] = {TMedium::Pty, TMedium::ModbusTcp, TMedium::RtuOverTcp, TMedium::Ble};
 

@@ -90,6 +90,9 @@ struct TNameCase
     bool utf8; // the bytes are UTF-8 and read as such
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TNameCase& row, std::ostream* os) { *os << row.name; }
+
 const TNameCase kNameCases[] = {
     {"Ascii", "/tmp/fw_v110.cbin", true},
     {"Utf8", "/tmp/caf\xc3\xa9/fw.cbin", true},
@@ -398,6 +401,9 @@ struct TGeneratedHexCase
     uint16_t bootloaderId;
     int error;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TGeneratedHexCase& row, std::ostream* os) { *os << row.name; }
 
 const TGeneratedHexCase kGeneratedHexCases[] = {
     {"Good", HexForm::Good, 'Z', 128, BREMIT_USB_VENDOR_ID, BREMIT_USB_BOOTLOADER_PRODUCT_ID, 7,

@@ -20,6 +20,9 @@ struct TBaudCase
     uint32_t effective;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TBaudCase& row, std::ostream* os) { *os << row.name; }
+
 const TBaudCase kBaudCases[] = {
     {"ZeroIsDefault", 0, false, 115200},        {"ZeroWithRs485", 0, true, 128000},
     {"SessionRate", 6789, false, 6789},         {"Standard", 9600, false, 9600},

@@ -84,6 +84,9 @@ struct TDigitsCase
     uint16_t number;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TDigitsCase& row, std::ostream* os) { *os << row.name; }
+
 const TDigitsCase kDigitsCases[] = {
     {"Revision", "V1.10", 110}, {"Four", "V4.00", 400},    {"NoDigits", "BOOT", 0},
     {"Empty", "", 0},           {"Spread", "a1b2c3", 123},

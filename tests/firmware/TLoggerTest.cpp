@@ -297,6 +297,9 @@ struct TOpenCase
     int error;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TOpenCase& row, std::ostream* os) { *os << row.name; }
+
 const TOpenCase kOpenCases[] = {
     {"Good", CbinForm::Good, 0x0080, "fw.cbin", BREMIT_ERROR_NONE},
     {"Marked", CbinForm::Marked, 0, "fw.cbin", BREMIT_ERROR_NONE},

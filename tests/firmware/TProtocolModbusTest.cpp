@@ -52,6 +52,9 @@ struct TIdentifyCase
     bool valid;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TIdentifyCase& row, std::ostream* os) { *os << row.name; }
+
 const TIdentifyCase kIdentifyCases[] = {
     {"Good", IdentificationReply(1, {"Maker", "0050 BOOTLOADER", "V1.10", "0512"}), true},
     {"OtherAddress", IdentificationReply(2, {"Maker", "0050", "V1.10"}), false},
@@ -98,6 +101,9 @@ struct TBootReplyCase
     int status;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TBootReplyCase& row, std::ostream* os) { *os << row.name; }
+
 const TBootReplyCase kBootReplyCases[] = {
     {"Good", WithCrc("012b800204"), TProtocolModbus::kStatusOk},
     {"WithStatusBytes", WithCrc("012b8002040000"), TProtocolModbus::kStatusOk},
@@ -126,6 +132,9 @@ struct TRegisterReplyCase
     QByteArray reply;
     bool ok;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TRegisterReplyCase& row, std::ostream* os) { *os << row.name; }
 
 const TRegisterReplyCase kRegisterReplyCases[] = {
     {"Good", WithCrc("0103020002"), true},           {"BadCrc", BadCrc("0103020002"), false},

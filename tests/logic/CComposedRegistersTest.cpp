@@ -101,10 +101,13 @@ const TTextCase kTextCases[] = {
     {"Utf8MultiByte", "UTF8", {0xA9C3, 0x0021}, true, QString::fromUtf8("\xC3\xA9!")},
     {"Utf8EmptyDefault", "UTF8", {0, 0}, false, "Q40M12"},
     {"Utf8EmptyNoDefault", "UTF8", {0, 0}, true, ""},
-    {"PlainThreeCharacters", "", {0x4241, 0x0043}, true, QStringLiteral("ABC") + QChar(0)},
-    {"PlainSkipsZeroAndNoValue", "", {0x4241, 0, Logic::NoValue, 0x4443}, true, "ABCD"},
+    // A zero byte ends an 8-bit text as it ends a UTF-8 one: an odd-length text has no character 0.
+    {"PlainThreeCharacters", "", {0x4241, 0x0043}, true, "ABC"},
+    {"PlainEndsAtZeroByte", "", {0x0041, 0x4443}, true, "A"},
+    {"PlainEndsAtZeroComponent", "", {0x4241, 0, 0x4443}, true, "AB"},
+    {"PlainSkipsNoValue", "", {0x4241, Logic::NoValue, 0x4443}, true, "ABCD"},
     {"PlainEmptyDefault", "", {0, 0}, false, "Q40M12"},
-    {"PlainLatin1", "ASCII", {0x00E9}, true, QStringLiteral("\u00e9") + QChar(0)},
+    {"PlainLatin1", "ASCII", {0x00E9}, true, QStringLiteral("\u00e9")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, CComposedTextTest, ::testing::ValuesIn(kTextCases),
@@ -157,6 +160,13 @@ const TSplitCase kSplitCases[] = {
     // A two-byte character that would straddle the 40th byte is left out whole.
     {"Utf8CutBeforeCharacter", "UTF8", 21, QString(39, u'A') + QChar(0xE9),
      QList<int64_t>(19, 0x4141) + QList<int64_t>{0x0041, 0}},
+    // The components hold fewer bytes than the buffer: the text is cut to them, again never inside a
+    // character (a 16-register broker name of 31 letters and a "u" with umlaut is 33 bytes).
+    {"Utf8CutToComponentsBeforeCharacter", "UTF8", 16, QString(31, u'A') + QChar(0xFC),
+     QList<int64_t>(15, 0x4141) + QList<int64_t>{0x0041}},
+    {"Utf8FillsComponentsWithCharacter", "UTF8", 16, QString(30, u'A') + QChar(0xFC),
+     QList<int64_t>(15, 0x4141) + QList<int64_t>{0xBCC3}},
+    {"PlainCutToComponents", "", 2, "ABCDE", {0x4241, 0x4443}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, CComposedSplitTest, ::testing::ValuesIn(kSplitCases),
@@ -191,6 +201,7 @@ const TRoundTripCase kRoundTripCases[] = {
      QString::fromUtf8("Rede da f\xC3\xA1"
                        "brica")},
     {"Plain", "", 4, "Plant-01"},
+    {"PlainOddLength", "", 4, "PT-2024"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, CComposedRoundTripTest, ::testing::ValuesIn(kRoundTripCases),

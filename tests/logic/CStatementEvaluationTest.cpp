@@ -45,7 +45,11 @@ const TParserCase kParserCases[] = {
     {"LimitTrue", "VALUE>=HR_A & VALUE<=HR_MAX", 12, 1},
     {"LimitFalse", "VALUE>=HR_A & VALUE<=HR_MAX", 9, 0},
     {"ConditionalWordNotEvaluated", "IF VALUE > 2", 8, 8},
-    {"ConditionalWordInsideName", "HR_SWITCHED + 100", 8, 8},
+    {"ConditionalWordBetweenOperators", "VALUE>2&(ELSE)", 8, 8},
+    {"ConditionalWordAfterName", "HR_A=10 THEN 5", 8, 8},
+    {"ConditionalWordInsideName", "HR_SWITCHED + 100", 8, 101},
+    {"ConditionalWordsInsideOneName", "HR_IF_THEN_ELSE = 3", 8, 1},
+    {"ConditionalWordAtNameEnd", "HR_WIFI=1", 8, 1},
     {"TextEvaluatorOrderNotUsed", "10 - 2 + 3", 0, 11},
 };
 
@@ -54,11 +58,14 @@ class CStatementParserTest : public ::testing::TestWithParam<TParserCase>
 protected:
     void SetUp() override
     {
-        UseDevice(MakeDevice({{MakeRegister("HR_A"), MakeRegister("HR_MAX"), MakeRegister("HR_EMPTY"),
-                               MakeRegister("HR_SWITCHED")}}));
+        UseDevice(MakeDevice(
+            {{MakeRegister("HR_A"), MakeRegister("HR_MAX"), MakeRegister("HR_EMPTY"),
+              MakeRegister("HR_SWITCHED"), MakeRegister("HR_IF_THEN_ELSE"), MakeRegister("HR_WIFI")}}));
         Logic::SetValue("HR_A", 10);
         Logic::SetValue("HR_MAX", 20);
         Logic::SetValue("HR_SWITCHED", 1);
+        Logic::SetValue("HR_IF_THEN_ELSE", 3);
+        Logic::SetValue("HR_WIFI", 1);
     }
 };
 

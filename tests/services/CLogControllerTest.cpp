@@ -42,6 +42,9 @@ struct TStampCase
     int language;
     const char* date; // the short date of 5 March 2024
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TStampCase& row, std::ostream* os) { *os << row.name; }
 const TStampCase kStampCases[] = {
     {"Portuguese", 0, "05/03/2024"},
     {"English", 1, "3/5/24"},

@@ -12,6 +12,9 @@ struct TSignalCase
     int signalNumber;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TSignalCase& row, std::ostream* os) { *os << row.name; }
+
 const TSignalCase kSignalCases[] = {
     {"LogOut", SIGTERM},
     {"Interrupt", SIGINT},

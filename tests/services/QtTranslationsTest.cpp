@@ -13,6 +13,9 @@ struct TQtLanguageCase
     const char* cancel; // the standard button as Qt's catalogue of that language writes it
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TQtLanguageCase& row, std::ostream* os) { *os << row.name; }
+
 const TQtLanguageCase kQtLanguageCases[] = {
     {"Portuguese", 0, "Cancelar"},
     {"English", 1, "Cancel"},

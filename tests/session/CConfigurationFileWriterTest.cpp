@@ -68,6 +68,9 @@ struct TRangeCase
     bool written;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TRangeCase& row, std::ostream* os) { *os << row.name; }
+
 // Every value the format holds is saved unchanged and comes back unchanged; a register without a value
 // gets no key and comes back without one.
 const TRangeCase kRangeCases[] = {

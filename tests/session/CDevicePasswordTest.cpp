@@ -18,6 +18,9 @@ struct TCountryCase
     bool applies;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TCountryCase& row, std::ostream* os) { *os << row.name; }
+
 const TCountryCase kCountryCases[] = {
     {"Portugal", "PT", true},      {"UnitedKingdom", "GB", true}, {"Albania", "AL", true},
     {"Jersey", "JE", true},        {"Kosovo", "XK", true},        {"Brazil", "BR", false},
@@ -58,6 +61,9 @@ struct TDecideCase
     TStep step;
     bool known;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TDecideCase& row, std::ostream* os) { *os << row.name; }
 
 const TDecideCase kDecideCases[] = {
     {"StoredPassword", 4711, "4711", "0000", TStep::Accepted, false},

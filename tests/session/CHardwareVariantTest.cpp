@@ -22,6 +22,9 @@ struct TVariantCase
     const char* text;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TVariantCase& row, std::ostream* os) { *os << row.name; }
+
 const TVariantCase kVariantCases[] = {
     {"First", 0, "KC480-R - KC480 relay outputs"},
     {"Second", 1, "KC480-RA - KC480 relay and analog output"},
@@ -90,6 +93,9 @@ struct TFirmwareCase
     uint16_t firmware;
     bool newest;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TFirmwareCase& row, std::ostream* os) { *os << row.name; }
 
 const TFirmwareCase kFirmwareCases[] = {
     {"OlderThanCatalogued", 150, false},

@@ -17,6 +17,9 @@ struct TLeaveCase
     bool leaves;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TLeaveCase& row, std::ostream* os) { *os << row.name; }
+
 const TLeaveCase kLeaveCases[] = {
     {"RampSoakEditorOpen", {true, true, true, true}, TAnswer::Stay, true, false, false, TAction::None, false},
     {"ListPageBusy", {false, true, false, true}, TAnswer::Stay, true, false, false, TAction::None, false},

@@ -196,6 +196,9 @@ struct TTableCase
     QList<std::pair<const char*, int64_t>> expected;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TTableCase& row, std::ostream* os) { *os << row.name; }
+
 const TTableCase kTableCases[] = {
     {"NoTableCarriesEveryValueThroughTheReverseTransformation",
      "",
@@ -262,6 +265,9 @@ struct TFailureCase
     const char* registerId;
     const char* value;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TFailureCase& row, std::ostream* os) { *os << row.name; }
 
 const TFailureCase kFailureCases[] = {
     {"ValueWithoutEntry", "[Unique_ID]\nHR_A=HR_X\nHR_C=HR_C\n[Priority]\nHR_A=\n[HR_C]\n1=2\n", "HR_C", "3"},
@@ -348,6 +354,9 @@ struct TChoiceCase
     const char* product; // of the new description
     uint16_t firmware;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TChoiceCase& row, std::ostream* os) { *os << row.name; }
 
 const TChoiceCase kChoiceCases[] = {
     {"SameProductSameFirmware", "KX100-A - KX100 relay", MC::TChoice::Kind::VariantDefaults, "KX100", 120},

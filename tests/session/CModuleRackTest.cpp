@@ -132,6 +132,9 @@ struct TAddressCase
     uint16_t expected;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TAddressCase& row, std::ostream* os) { *os << row.name; }
+
 const TAddressCase kAddressCases[] = {
     {"Slot1", false, 1, 2610},   {"Slot2", false, 2, 2660},           {"Slot8", false, 8, 2960},
     {"Slot16", false, 16, 3360}, {"DirectKeepsAddress", true, 8, 10},
@@ -225,6 +228,9 @@ struct TDefaultCase
     const char* text;
     std::optional<int64_t> expected;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TDefaultCase& row, std::ostream* os) { *os << row.name; }
 
 const TDefaultCase kDefaultCases[] = {
     {"Empty", "", 0},       {"Blank", "  ", 0},  {"Decimal", "25", 25},

@@ -63,6 +63,9 @@ struct TTimeAxisCase
     int64_t axisLastMs;
     int tickCount;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TTimeAxisCase& row, std::ostream* os) { *os << row.name; }
 const TTimeAxisCase kTimeAxisCases[] = {
     {"OnePointOnALabel", kT0, kT0, kT0, kT0 + 5000, 2},
     {"OnePointBetweenLabels", kT0 + 1234, kT0 + 1234, kT0, kT0 + 5000, 2},

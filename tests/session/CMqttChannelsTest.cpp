@@ -38,6 +38,9 @@ struct TControlCase
     int source;
     int64_t value;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TControlCase& row, std::ostream* os) { *os << row.name; }
 const TControlCase kControlCases[] = {
     {"FastFirstSource", 0, 0, 256},
     {"SlowThirdSource", 1, 2, 514},
@@ -53,6 +56,9 @@ struct TFormatCase
     int decimals;
     int64_t value;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TFormatCase& row, std::ostream* os) { *os << row.name; }
 const TFormatCase kFormatCases[] = {
     {"FloatTwoDecimals", 2, 2, 514},
     {"Int16", 0, 0, 0},
@@ -67,6 +73,9 @@ struct TAddressCase
     const char* text;
     int address; // -1: refused
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TAddressCase& row, std::ostream* os) { *os << row.name; }
 const TAddressCase kAddressCases[] = {
     {"Zero", "0", 0},           {"Highest", "65535", 65535}, {"AboveSixteenBits", "65536", -1},
     {"FiveNines", "99999", -1}, {"Empty", "", -1},           {"Letter", "12a", -1},

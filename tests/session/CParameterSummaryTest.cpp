@@ -85,6 +85,9 @@ struct TLayoutCase
     int rackPosition; ///< -1: no marker
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TLayoutCase& row, std::ostream* os) { *os << row.name; }
+
 const TLayoutCase kLayoutCases[] = {
     {"EmptyWithoutRack", false, false, false, -1},
     {"EmptyWithRack", false, false, true, 1},

@@ -37,6 +37,9 @@ struct TDragCase
     bool collapsed;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TDragCase& row, std::ostream* os) { *os << row.name; }
+
 class CRampSoakDragTest : public ::testing::TestWithParam<TDragCase>
 {
 };

@@ -108,6 +108,9 @@ struct TLoadCase
     std::function<void(const RampSoakProgram&)> check;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TLoadCase& row, std::ostream* os) { *os << row.name; }
+
 class CRampSoakModelLoadTest : public CRampSoakModelTest, public ::testing::WithParamInterface<TLoadCase>
 {
 };
@@ -229,6 +232,9 @@ struct TRefusedApply
     const char* registerId;
     int64_t raw;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TRefusedApply& row, std::ostream* os) { *os << row.name; }
 
 class CRampSoakModelRefusedApplyTest : public CRampSoakModelTest,
                                        public ::testing::WithParamInterface<TRefusedApply>

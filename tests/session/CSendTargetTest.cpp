@@ -24,6 +24,9 @@ struct TTargetCase
     bool suitable;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TTargetCase& row, std::ostream* os) { *os << row.name; }
+
 const TTargetCase kTargetCases[] = {
     {"SameMajorWhateverHardware", 120, 1, 480, 129, 9, true},
     {"OlderFirmwareOnSameOrOlderHardware", 110, 3, 480, 120, 2, true},

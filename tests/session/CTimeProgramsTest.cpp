@@ -33,6 +33,9 @@ struct TKeyCase
     char16_t separator;
     bool accepted;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TKeyCase& row, std::ostream* os) { *os << row.name; }
 const TKeyCase kKeyCases[] = {
     {"Digit", u'7', "12", false, u'.', true},
     {"Letter", u'a', "", false, u'.', false},
@@ -77,6 +80,9 @@ struct TStepCase
     int64_t setPointValue;
     int64_t seconds;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TStepCase& row, std::ostream* os) { *os << row.name; }
 // Rate 0.0 to 99.9 (raw 0 to 999), set point -199.9 to 999.9, time up to 999 minutes.
 const TStepCase kStepCases[] = {
     {"Accepted", "12.5", "100.0", "1.5", 0, 125, 1000, 90},

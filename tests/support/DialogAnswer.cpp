@@ -1,15 +1,19 @@
 #include "support/DialogAnswer.h"
 
+#include <algorithm>
 #include <list>
 #include <utility>
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +103,20 @@ public:
     void Cancel() { m_entries.clear(); }
 
     int Pending() const { return static_cast<int>(m_entries.size()); }
+
+    /// Whether an armed answer holds the dialog.
+    bool Answers(const QWidget* dialog) const
+    {
+        return std::any_of(m_entries.cbegin(), m_entries.cend(),
+                           [dialog](const Entry& entry) { return entry.dialog == dialog; });
+    }
+
+    /// Whether an armed answer waits for a dialog not yet found (a modal window just shown takes it).
+    bool AnswerWaits() const
+    {
+        return std::any_of(m_entries.cbegin(), m_entries.cend(),
+                           [](const Entry& entry) { return !entry.claimed; });
+    }
 
 private:
     struct Entry
@@ -246,6 +264,72 @@ private:
     std::list<Entry> m_entries;
     bool m_scheduled = false;
 };
+
+namespace {
+int s_ownAnswerScopes = 0;
+
+QString DescribeWindow(const QWidget* window)
+{
+    QString text;
+    if (const auto* box = qobject_cast<const QMessageBox*>(window)) {
+        text = box->text();
+    } else if (const auto* body = window->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))) {
+        text = body->toPlainText(); // the program's message dialog
+    }
+    return QStringLiteral("%1 \"%2\"%3")
+        .arg(window->objectName(), window->windowTitle(),
+             text.isEmpty() ? QString() : QStringLiteral(": ") + text);
+}
+
+// Watches every window shown: a modal one that runs its own event loop (exec()) while no armed answer
+// waits for it would hold that loop until a person came. A modal window a case shows without a loop of
+// its own (show(), then the case clicks on it) waits for nobody.
+class UnansweredDialogGuard : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || s_ownAnswerScopes > 0 || !watched->isWidgetType()) {
+            return false;
+        }
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow() || !window->isModal() || DialogAnswerDriver::Instance().AnswerWaits()) {
+            return false;
+        }
+        // Seen from the first turn of the loops that run after the show: exec() has entered its own.
+        const int shownAtLevel = QThread::currentThread()->loopLevel();
+        QTimer::singleShot(0, window, [dialog = QPointer<QWidget>(window), shownAtLevel] {
+            // A window shown without a loop of its own meets its first turn in a later loop, under the
+            // dialog that loop belongs to.
+            if (!dialog || !dialog->isVisible() || QThread::currentThread()->loopLevel() <= shownAtLevel ||
+                QApplication::activeModalWidget() != dialog ||
+                DialogAnswerDriver::Instance().Answers(dialog)) {
+                return;
+            }
+            ADD_FAILURE() << "A modal dialog came with no answer armed: "
+                          << DescribeWindow(dialog).toStdString();
+            Dismiss(dialog);
+        });
+        return false;
+    }
+};
+} // namespace
+
+void FailUnansweredDialogs()
+{
+    static UnansweredDialogGuard* guard = nullptr;
+    if (guard == nullptr) {
+        guard = new UnansweredDialogGuard(qApp);
+        qApp->installEventFilter(guard);
+    }
+}
+
+ScopedOwnDialogAnswers::ScopedOwnDialogAnswers() { ++s_ownAnswerScopes; }
+
+ScopedOwnDialogAnswers::~ScopedOwnDialogAnswers() { --s_ownAnswerScopes; }
 
 DialogStep Accept() { return {DialogStep::Kind::Accept, {}, {}, {}}; }
 DialogStep Reject() { return {DialogStep::Kind::Reject, {}, {}, {}}; }

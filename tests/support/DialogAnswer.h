@@ -80,4 +80,20 @@ void CancelDialogAnswers();
 
 /// Number of armed answers not yet finished.
 int PendingDialogAnswers();
+
+/// From now on a modal window that runs its own event loop (exec()) while no armed answer waits for it
+/// fails the running case at once and is dismissed (rejected), so that the case ends instead of hanging
+/// in that loop. The shared test main calls it.
+void FailUnansweredDialogs();
+
+/// While one lives, modal windows that come with no answer armed are left alone: the case answers them
+/// itself (a watcher that plays a whole run of dialogs). Nests.
+class ScopedOwnDialogAnswers
+{
+public:
+    ScopedOwnDialogAnswers();
+    ~ScopedOwnDialogAnswers();
+    ScopedOwnDialogAnswers(const ScopedOwnDialogAnswers&) = delete;
+    ScopedOwnDialogAnswers& operator=(const ScopedOwnDialogAnswers&) = delete;
+};
 } // namespace TestSupport

@@ -42,5 +42,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new DialogAnswersEndWithTheirTest);
+    // A dialog nobody answers would hang its case (and the whole program) in its event loop.
+    TestSupport::FailUnansweredDialogs();
     return RUN_ALL_TESTS();
 }

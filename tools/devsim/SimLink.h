@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,14 @@ public:
         RtuOverTcp,
         Pty,
     };
+
+    /// The medium's name, as messages and test names print it.
+    friend std::ostream& operator<<(std::ostream& os, Medium medium)
+    {
+        return os << (medium == Medium::ModbusTcp    ? "ModbusTcp"
+                      : medium == Medium::RtuOverTcp ? "RtuOverTcp"
+                                                     : "Pty");
+    }
 
     /// Starts serving; TCP listens on 127.0.0.1 at `port` (0 picks a free one). Null on failure,
     /// with the reason in `error`.

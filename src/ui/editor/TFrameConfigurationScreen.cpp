@@ -325,7 +325,6 @@ void TFrameConfigurationScreen::CreateListPages(TFrameScreenPager& pager,
                                                 int& programsPage)
 {
     const QList<int> shown = CTabStructure::ShownScreenPositions(screens, variantScreens);
-    const ParametersCommunication connection = CConfigurationController::GetCommunicationParameters();
     int k = -1;
     for (int p = 0; p < screens.size() && p < TFrameScreenPager::kPageCount; ++p) {
         const auto& screen = screens.at(p);
@@ -368,25 +367,7 @@ void TFrameConfigurationScreen::CreateListPages(TFrameScreenPager& pager,
         ConnectListPageTools(*listPage);
         listPage->SetConfigurationScreen(this);
 
-        const auto customInfo = information.GetCustomInfo();
-        if (customInfo && !customInfo->isEmpty()) {
-            listPage->pnlCustomInfo->show();
-            QLabel* names[] = {listPage->lblCustom1, listPage->lblCustom2};
-            QLabel* values[] = {listPage->lblCustomInfo1, listPage->lblCustomInfo2};
-            for (int i = 0; i < 2 && i < customInfo->size(); ++i) {
-                const QString id = customInfo->at(i)->GetUniqueIdentifier();
-                names[i]->setText(CTranslationController::Translate(
-                    CRegistersLogicController::FindRegister(id)->GetInformation()->GetExpandedName()));
-                CRegistersLogicController::ComposeValue(id);
-                values[i]->setText(CTranslationController::Translate(
-                    CRegistersLogicController::GetDisplayText(id, true, false)));
-            }
-            const QString link =
-                CTabStructure::UpgradeLinkText(connection.ProtocolType == 1, connection.IpUrl,
-                                               connection.TcpPort, listPage->lblCustomInfo2->text());
-            listPage->lblLink->setText(link);
-            listPage->lblLink->setVisible(!link.isEmpty());
-        }
+        ShowCustomInfo(*listPage);
         if (CTabStructure::IsProgramsScreen(information)) {
             listPage->rampSoakButton =
                 CTabStructure::OffersRampSoak(interfaceStructure.GetRAS().GetTotalPrograms());
@@ -394,6 +375,31 @@ void TFrameConfigurationScreen::CreateListPages(TFrameScreenPager& pager,
         }
         listPage->show();
     }
+}
+
+void TFrameConfigurationScreen::ShowCustomInfo(TFrameListConfiguration& page)
+{
+    const auto customInfo =
+        page.interfaceScreen ? page.interfaceScreen->GetScreenInformation().GetCustomInfo() : nullptr;
+    if (!customInfo || customInfo->isEmpty()) {
+        return;
+    }
+    page.pnlCustomInfo->show();
+    QLabel* names[] = {page.lblCustom1, page.lblCustom2};
+    QLabel* values[] = {page.lblCustomInfo1, page.lblCustomInfo2};
+    for (int i = 0; i < 2 && i < customInfo->size(); ++i) {
+        const QString id = customInfo->at(i)->GetUniqueIdentifier();
+        names[i]->setText(CTranslationController::Translate(
+            CRegistersLogicController::FindRegister(id)->GetInformation()->GetExpandedName()));
+        CRegistersLogicController::ComposeValue(id);
+        values[i]->setText(
+            CTranslationController::Translate(CRegistersLogicController::GetDisplayText(id, true, false)));
+    }
+    const ParametersCommunication connection = CConfigurationController::GetCommunicationParameters();
+    const QString link = CTabStructure::UpgradeLinkText(connection.ProtocolType == 1, connection.IpUrl,
+                                                        connection.TcpPort, page.lblCustomInfo2->text());
+    page.lblLink->setText(link);
+    page.lblLink->setVisible(!link.isEmpty());
 }
 
 void TFrameConfigurationScreen::StartPageWorkers()

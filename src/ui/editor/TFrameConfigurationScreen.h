@@ -326,6 +326,9 @@ private:
     void CreateListPages(TFrameScreenPager& pager, const QList<std::shared_ptr<InterfaceScreen>>& screens,
                          const QString& prefix, const InterfaceStructure& interfaceStructure,
                          int& programsPage);
+    /// The page's custom information (names and values of its screen's custom registers) and the link
+    /// built from them, as the cache holds them now.
+    void ShowCustomInfo(TFrameListConfiguration& page);
     void StartPageWorkers();
     void PreparePages(TFrameScreenPager& pager, int programsPage, bool programsOnly);
     void BuildPages(TFrameScreenPager& pager, int programsPage, bool programsOnly);

@@ -230,6 +230,10 @@ void TFrameConfigurationScreen::FillRegisterList(const SharedList<RegisterIdenti
         RefreshRows(*currentListPage, list, favorite);
         idle = true;
     }
+    // Its registers may have changed on another page since the page was made (an address typed).
+    if (!favorite) {
+        ShowCustomInfo(*currentListPage);
+    }
     SetBusy(false, QString());
     QApplication::restoreOverrideCursor();
     setEnabled(true);

@@ -1,7 +1,10 @@
 #include "ui/pages/CRegisterRows.h"
 
+#include <algorithm>
+
 #include <QtCore/QStringList>
 
+#include "logic/CComposedRegisters.h"
 #include "model/Register.h"
 
 namespace CRegisterRows {
@@ -36,7 +39,9 @@ TRowSettings ChooseRowSettings(const CRegister& reg, bool hasOptions)
             settings.maxLength = kFileMaxLength;
         } else {
             const auto concatenations = virtualRegister->GetComposition().GetConcatenations();
-            settings.maxLength = 2 * static_cast<int>(concatenations ? concatenations->size() : 0);
+            // Two bytes a component, within the device's text buffer.
+            settings.maxLength = std::min(2 * static_cast<int>(concatenations ? concatenations->size() : 0),
+                                          CRegistersLogicController::kComposedTextMaxBytes);
         }
     } else if (information->GetStringFormat() == QLatin1String("HOUR")) {
         settings.valueType = kValueHour;
@@ -149,10 +154,31 @@ QString NormaliseMinus(const QString& text)
     return text.startsWith(QLatin1Char('-')) ? QLatin1Char('-') + result : result;
 }
 
-QString FitTypingLimit(const QString& inserted, qsizetype textLength, qsizetype selectedLength, int limit)
+bool TypingCountsBytes(const QString& uniqueIdentifier)
 {
-    const qsizetype room = static_cast<qsizetype>(limit) - (textLength - selectedLength);
-    return room > 0 ? inserted.left(room) : QString();
+    return CRegistersLogicController::GetVirtualFormat(uniqueIdentifier) == QLatin1String("UTF8");
+}
+
+QString FitTypingLimit(const QString& inserted, const QString& text, const QString& selected, int limit,
+                       bool inBytes)
+{
+    if (!inBytes) {
+        const qsizetype room = static_cast<qsizetype>(limit) - (text.size() - selected.size());
+        return room > 0 ? inserted.left(room) : QString();
+    }
+    qsizetype room = static_cast<qsizetype>(limit) - (text.toUtf8().size() - selected.toUtf8().size());
+    // Whole characters only: a character cut in two would reach the device as a broken byte.
+    qsizetype taken = 0;
+    while (taken < inserted.size()) {
+        const qsizetype length = inserted.at(taken).isHighSurrogate() && taken + 1 < inserted.size() ? 2 : 1;
+        const qsizetype bytes = inserted.mid(taken, length).toUtf8().size();
+        if (bytes > room) {
+            break;
+        }
+        room -= bytes;
+        taken += length;
+    }
+    return inserted.left(taken);
 }
 
 bool IsIpv4Address(const QString& text)

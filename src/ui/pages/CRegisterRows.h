@@ -20,8 +20,9 @@ inline constexpr int kValueHour = 3;
 inline constexpr int kValueUrl = 4;
 /// Option positions above this are out of the option list's range.
 inline constexpr int kLastOptionIndex = 30;
-/// A plain value edit takes this many typed characters; an address 15; a file register's path 50. The
-/// limits are for typing: a value the program shows is never cut to them.
+/// A plain value edit takes this many typed characters; an address 15; a file register's path 50; a
+/// composed text what its registers hold. The limits are for typing: a value the program shows is never
+/// cut to them.
 inline constexpr int kPlainMaxLength = 8;
 inline constexpr int kIpv4MaxLength = 15;
 inline constexpr int kFileMaxLength = 50;
@@ -76,9 +77,14 @@ QChar FilterValueKey(QChar key, const QString& text, bool textRegister, int valu
 QChar FilterTimeKey(QChar key);
 /// One minus at the front when the text began with one, none elsewhere.
 QString NormaliseMinus(const QString& text);
-/// The part of `inserted` that typing may add to a text of textLength characters with selectedLength of
-/// them selected (and so replaced) without passing the limit; empty when there is no room.
-QString FitTypingLimit(const QString& inserted, qsizetype textLength, qsizetype selectedLength, int limit);
+/// Whether the typing limit of the register's edit counts UTF-8 bytes: a composed text the device keeps
+/// in UTF-8, whose registers hold bytes, not characters.
+bool TypingCountsBytes(const QString& uniqueIdentifier);
+/// The part of `inserted` that typing may add to `text` with `selected` of it replaced without passing
+/// the limit, counted in characters or (inBytes) in UTF-8 bytes and then never cutting a character;
+/// empty when there is no room.
+QString FitTypingLimit(const QString& inserted, const QString& text, const QString& selected, int limit,
+                       bool inBytes);
 /// Four dot-separated decimal parts, each 0 to 255.
 bool IsIpv4Address(const QString& text);
 } // namespace CRegisterRows

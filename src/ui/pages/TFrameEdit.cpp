@@ -121,8 +121,9 @@ bool TFrameEdit::eventFilter(QObject* watched, QEvent* event)
             QChar key = typed.at(0);
             edtValueKeyPress(key);
             if (key != CRegisterRows::kRefusedKey &&
-                CRegisterRows::FitTypingLimit(typed, edtValue->text().size(), edtValue->selectedText().size(),
-                                              m_typingLimit)
+                CRegisterRows::FitTypingLimit(
+                    typed, edtValue->text(), edtValue->selectedText(), m_typingLimit,
+                    m_textMode && CRegisterRows::TypingCountsBytes(m_row->GetUniqueIdentifier()))
                     .isEmpty()) {
                 key = CRegisterRows::kRefusedKey;
             }

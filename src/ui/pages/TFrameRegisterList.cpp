@@ -388,10 +388,7 @@ bool TFrameRegisterList::eventFilter(QObject* watched, QEvent* event)
             QChar key = typed.at(0);
             if (watched == edtValue) {
                 edtValueKeyPress(key);
-                if (key != CRegisterRows::kRefusedKey &&
-                    CRegisterRows::FitTypingLimit(typed, edtValue->text().size(),
-                                                  edtValue->selectedText().size(), m_typingLimit)
-                        .isEmpty()) {
+                if (key != CRegisterRows::kRefusedKey && FitTypingLimit(typed).isEmpty()) {
                     key = CRegisterRows::kRefusedKey;
                 }
             } else {
@@ -452,10 +449,16 @@ bool TFrameRegisterList::eventFilter(QObject* watched, QEvent* event)
     return QFrame::eventFilter(watched, event);
 }
 
+QString TFrameRegisterList::FitTypingLimit(const QString& inserted) const
+{
+    // Looked up when typed: a row may be given another register when its page is refilled.
+    return CRegisterRows::FitTypingLimit(inserted, edtValue->text(), edtValue->selectedText(), m_typingLimit,
+                                         textRegister && CRegisterRows::TypingCountsBytes(registerId));
+}
+
 void TFrameRegisterList::PasteWithinTypingLimit(const QString& text)
 {
-    const QString fitting = CRegisterRows::FitTypingLimit(text, edtValue->text().size(),
-                                                          edtValue->selectedText().size(), m_typingLimit);
+    const QString fitting = FitTypingLimit(text);
     if (!fitting.isEmpty()) {
         edtValue->insert(fitting);
     }

@@ -90,6 +90,8 @@ private:
     TFrameListConfiguration* OwnerPage() const;
     /// Puts clipboard text into edtValue as far as the typing limit leaves room.
     void PasteWithinTypingLimit(const QString& text);
+    /// What of `inserted` the edit takes without passing its typing limit.
+    QString FitTypingLimit(const QString& inserted) const;
 
     QPointer<QWidget> m_ownerPage;
     int m_tag = 0;

@@ -25,6 +25,9 @@ struct TModuleCase
     bool clock;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TModuleCase& row, std::ostream* os) { *os << row.name; }
+
 const TModuleCase kModules[] = {
     {"MarloxConnect", 768, 0x0190, 4059, false},
     {"MarloxIoTEth", 787, 0x0214, 2100, true},

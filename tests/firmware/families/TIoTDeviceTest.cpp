@@ -57,6 +57,9 @@ struct TIoTCase
     uint16_t bootloaderId;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TIoTCase& row, std::ostream* os) { *os << row.name; }
+
 const TIoTCase kDevices[] = {
     {"WalvinIoT", 256, 0x0310},
     {"HumvarAirPlus", 624, 0x0060},

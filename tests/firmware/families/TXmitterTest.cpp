@@ -29,6 +29,9 @@ struct THidModelCase
     bool completeBeforeErase;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const THidModelCase& row, std::ostream* os) { *os << row.name; }
+
 const THidModelCase kModels[] = {
     {"QP392", 179, 0x0180, 1, 48, 2, 0x1C00, false},
     {"HumvarClimate", 176, 0x0110, 1, 48, 2, 0x1C00, false},

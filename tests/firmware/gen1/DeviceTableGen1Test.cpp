@@ -27,6 +27,9 @@ struct TNameCase
     uint16_t deviceId;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TNameCase& row, std::ostream* os) { *os << row.name; }
+
 const TNameCase kNameCases[] = {
     {"FurtherWordsAfterAName", "Q6220X2 with extras", 0, 86},
     {"NoName", "Nothing known", 0, 0},
@@ -58,6 +61,9 @@ struct TIdCase
     uint16_t version;
     uint16_t bootloaderId;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TIdCase& row, std::ostream* os) { *os << row.name; }
 
 const TIdCase kIdCases[] = {
     {"Dovrak107", 144, 107, 69},   {"Dovrak106", 144, 106, 64},   {"Dovrak108", 144, 108, 71},

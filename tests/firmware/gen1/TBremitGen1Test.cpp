@@ -33,6 +33,9 @@ struct TIdentificationCase
     bool oldModel;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TIdentificationCase& row, std::ostream* os) { *os << row.name; }
+
 const TIdentificationCase kIdentificationCases[] = {
     {"Q7150", "Q7150 PLUS", "V1.00", "", 16, true},
     {"Humvar", "0100", "V1.00", "", 352, false},
@@ -121,6 +124,9 @@ struct TFitCase
     uint16_t bootloaderId;
     bool valid;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TFitCase& row, std::ostream* os) { *os << row.name; }
 
 const TFitCase kFitCases[] = {
     {"TableBootloader", 'Z', 272, true},
@@ -277,6 +283,9 @@ struct TLayoutCase
     uint32_t dataStart;    // byte address of the image's first data
     uint32_t firstAddress; // the first program report's address, in the bootloader's address units
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TLayoutCase& row, std::ostream* os) { *os << row.name; }
 
 // The Q6110-HLX before 2.00 is a word-addressed model (unit 2, application at 0x1C00); from 2.00 on it
 // is taken for the model 77, byte-addressed with its application at 0x5000.

@@ -319,6 +319,9 @@ struct TModelCase
     uint16_t applicationCommandRegister;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TModelCase& row, std::ostream* os) { *os << row.name; }
+
 // One model without particulars, one whose entry into the bootloader repeats until the device answers
 // from it, and (second generation) one that takes its restart commands in another register while its
 // application runs.

@@ -314,6 +314,9 @@ struct TLeftOutCase
     const char* content;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TLeftOutCase& row, std::ostream* os) { *os << row.name; }
+
 const TLeftOutCase kLeftOutCases[] = {
     {"Empty", "empty.kid", ""},
     {"CutXml", "cut.kid", "<Interface version=\"2\"><Categories><C><CategoryInfor"},

@@ -23,6 +23,9 @@ struct TNameCase
     bool refusedOnEnter;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TNameCase& row, std::ostream* os) { *os << row.name; }
+
 const TNameCase kNameCases[] = {
     {"TypedNameKept", {"All", "Plant"}, 2, "Line", "Line", false},
     {"EmptyGivesDefault", {"All", "Plant"}, 2, "", "Default", false},

@@ -25,6 +25,9 @@ struct TNewestCase
     std::vector<size_t> kept;                         // positions in the input
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TNewestCase& row, std::ostream* os) { *os << row.name; }
+
 const TNewestCase kNewestCases[] = {
     {"HighestOfThree", {{5, 10}, {5, 20}, {5, 15}}, {1}},
     {"HighestFirst", {{5, 20}, {5, 10}, {5, 15}}, {0}},
@@ -61,6 +64,9 @@ struct TSearchCase
     const char* search;
     bool matches;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TSearchCase& row, std::ostream* os) { *os << row.name; }
 
 const TSearchCase kSearchCases[] = {
     {"Empty", "", true},

@@ -37,6 +37,9 @@ struct TCheckCase
     bool notADevicePath = false;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TCheckCase& row, std::ostream* os) { *os << row.name; }
+
 NE::TNetworkFields With(NE::TNetworkFields f, const std::function<void(NE::TNetworkFields&)>& change)
 {
     change(f);
@@ -233,6 +236,9 @@ struct TGatewayCase
     int tcpPort;
     const char* ansiIp;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TGatewayCase& row, std::ostream* os) { *os << row.name; }
 
 const TGatewayCase kGatewayCases[] = {
     {"PaddedSingle", "192.168.004.001", "49152", false, "255", 49152, "192.168.4.1"},

@@ -137,6 +137,9 @@ struct TLongLogCase
     bool temporaryFolder; // where the lines that leave the screen wait for the next save
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TLongLogCase& row, std::ostream* os) { *os << row.name; }
+
 const TLongLogCase kLongLogCases[] = {
     {"InATemporaryFile", true},
     {"InMemoryWithoutATemporaryFolder", false},

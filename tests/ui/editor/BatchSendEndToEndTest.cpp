@@ -258,6 +258,8 @@ TEST_P(BatchSendEndToEndTest, ThreeDevicesInTurnGetAddressesOneTwoThree)
 TEST_F(BatchSendUsbTest, AUsbDeviceSwappedOnThePortStartsTheNextSendByItself)
 {
     Serve({TBatchDevice(), TBatchDevice()}, SimLink::Medium::Pty);
+    // The first between-devices dialog closes by itself once the next device is on the port.
+    const TestSupport::ScopedOwnDialogAnswers ownAnswers;
     int calls = 0;
     bool swapped = false;
     std::shared_ptr<const TestSupport::DialogAnswer> end;
@@ -553,6 +555,9 @@ struct TUsageCase
     int feedback;
     int64_t devicesCounted;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TUsageCase& row, std::ostream* os) { *os << row.name; }
 
 class BatchSendUsageTest : public BatchSendFixture, public ::testing::WithParamInterface<TUsageCase>
 {

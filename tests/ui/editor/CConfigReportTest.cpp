@@ -34,6 +34,9 @@ struct TReportCase
     std::vector<Config_Report_Data> rows;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TReportCase& row, std::ostream* os) { *os << row.name; }
+
 const TReportCase kReportCases[] = {
     {"ScreensInOrderDisplayableOnly",
      {{{"A1", "x1", "A2"}, {"B1"}}, {}},
@@ -117,6 +120,9 @@ struct TTimestampCase
     int language;
     const char* text;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TTimestampCase& row, std::ostream* os) { *os << row.name; }
 
 // 5 March 2026, 14:07:09: the day and month orders tell the languages apart.
 const TTimestampCase kTimestampCases[] = {

@@ -82,6 +82,9 @@ struct TNumberCase
     int64_t expected;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TNumberCase& row, std::ostream* os) { *os << row.name; }
+
 const TNumberCase kNumberCases[] = {
     {"WholeNumberOnOneDecimal", "HR_PB", "12", 120},
     {"DecimalOnOneDecimal", "HR_PB", "12.5", 125},
@@ -309,6 +312,9 @@ struct TSlotCase
     bool passes;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TSlotCase& row, std::ostream* os) { *os << row.name; }
+
 const TSlotCase kSlotCases[] = {
     {"SameModule", {true, false, 42, 12, 42, 125}, true},
     {"EmptySlotReportsNothing", {true, false, 0, 0, 0, 9}, true},
@@ -413,6 +419,9 @@ struct TDecimalPointCase
     const char* alarmShown;
     int64_t ruleMark; ///< the decimal point's after-write rule copies the value here; 0 when it did not run
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TDecimalPointCase& row, std::ostream* os) { *os << row.name; }
 
 const TDecimalPointCase kDecimalPointCases[] = {
     {"OneToTwoKeepsTheQuantities", true, true, 0, 1, 2, 125, 500, 40, 1250, 5000, 400, "12.50", "50.00 %", 0},

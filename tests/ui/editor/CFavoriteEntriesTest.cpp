@@ -13,6 +13,9 @@ struct TModuleTextCase
     std::vector<std::pair<int, int>> positions;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TModuleTextCase& row, std::ostream* os) { *os << row.name; }
+
 const TModuleTextCase kModuleTextCases[] = {
     {"TwoModules", "12(1),20(3),", {{12, 1}, {20, 3}}},
     {"LastItemWithoutCommaIsLeftOut", "12(1),20(3)", {{12, 1}}},
@@ -56,6 +59,9 @@ struct TMatchCase
     const char* entry;
     const char* expected; // empty: no match
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TMatchCase& row, std::ostream* os) { *os << row.name; }
 
 const TMatchCase kMatchCases[] = {
     {"WholeEntryPicksTheSecondOfARepeatedMnemonic", "(SP) Second set point", "HR_SP2"},

@@ -109,6 +109,9 @@ struct TVariantRuleCase
     bool offered;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TVariantRuleCase& row, std::ostream* os) { *os << row.name; }
+
 const TVariantRuleCase kVariantRuleCases[] = {
     {"NoVariants", {}, 0, false},
     {"OnlyTheDevicesVariant", {QStringLiteral("2")}, 2, false},

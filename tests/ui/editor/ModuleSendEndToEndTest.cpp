@@ -367,6 +367,9 @@ struct TMediumCase
     bool moduleSessions; // the program opens the modules' own sessions on this medium
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TMediumCase& row, std::ostream* os) { *os << row.name; }
+
 const TMediumCase kMediumCases[] = {
     {"SerialLine", SimLink::Medium::Pty, false},
     {"ModbusTcp", SimLink::Medium::ModbusTcp, true},

@@ -72,6 +72,9 @@ struct TPendingCase
     TAction action;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TPendingCase& row, std::ostream* os) { *os << row.name; }
+
 QString MessageOf(QWidget* dialog)
 {
     const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));

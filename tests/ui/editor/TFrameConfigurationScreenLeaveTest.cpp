@@ -132,6 +132,9 @@ struct TLeaveCase
     bool leaves;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TLeaveCase& row, std::ostream* os) { *os << row.name; }
+
 // The answers of the unsaved-changes question. No device answers this screen, so a send fails (its
 // message is closed) and the screen stays with the changes unsent.
 const TLeaveCase kLeaveCases[] = {

@@ -129,6 +129,10 @@ void ExpectPagesShowTheirRegisters(TFrameConfigurationScreen& screen, TFrameScre
 }
 } // namespace
 
+// Prints a text parameter (a shipped description's name) as its text; the default would dump the raw
+// bytes. In the global namespace, where the lookup of a printer for QString looks.
+static void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
+
 class ShippedScreenTest : public ConfigurationFixture, public ::testing::WithParamInterface<QString>
 {
 };
@@ -344,6 +348,9 @@ struct TTabStripCase
     const char* device;
     int page;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TTabStripCase& row, std::ostream* os) { *os << row.name; }
 const TTabStripCase kTabStripCases[] = {
     {"KC480Resources", "KC480", TFrameConfigurationScreen::kResourcesPage},
     {"KL400Cycles", "KL400", TFrameConfigurationScreen::kCyclesPage},

@@ -1,5 +1,6 @@
 #include "support/DialogAnswer.h"
 
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
@@ -102,6 +103,37 @@ TEST(DialogAnswerTest, AMissingButtonFailsTheTestAndDismissesTheDialogInsteadOfH
         },
         "no visible, enabled button \"btnAbsent\"");
     EXPECT_EQ(result, QDialog::Rejected);
+}
+
+TEST(DialogAnswerTest, ADialogWithNoAnswerArmedFailsTheTestAtOnceInsteadOfHanging)
+{
+    PickyDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Save changes?"));
+    int result = -1;
+    EXPECT_NONFATAL_FAILURE(result = dialog.exec(),
+                            "A modal dialog came with no answer armed: PickyDialog \"Save changes?\"");
+    EXPECT_EQ(result, QDialog::Rejected);
+
+    // A message raised from inside an answered dialog needs its own answer as well.
+    QObject::connect(dialog.btnApply, &QPushButton::clicked, &dialog, [&dialog] {
+        if (dialog.edtValue->text() != QStringLiteral("ok")) {
+            QMessageBox::warning(&dialog, QStringLiteral("Refused"), QStringLiteral("Type ok"));
+        }
+    });
+    const auto outer = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("btnApply")),
+                                                      TestSupport::Type(QStringLiteral("ok")),
+                                                      TestSupport::Press(QStringLiteral("btnApply"))});
+    EXPECT_NONFATAL_FAILURE(result = dialog.exec(), "\"Refused\": Type ok");
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(outer->Finished());
+}
+
+TEST(DialogAnswerTest, ACaseThatAnswersItsOwnDialogsIsLeftAlone)
+{
+    PickyDialog dialog;
+    const TestSupport::ScopedOwnDialogAnswers ownAnswers;
+    QTimer::singleShot(50, &dialog, [&dialog] { dialog.accept(); });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
 }
 
 TEST(DialogAnswerTest, ADialogThatNeverAppearsFailsAfterTheTimeOut)

@@ -34,6 +34,9 @@ struct TModelChangeCase
     bool shown;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TModelChangeCase& row, std::ostream* os) { *os << row.name; }
+
 // KC480 has the hardware-type register, so it can always be converted; KM2AO has neither that register
 // nor a newer catalogued description.
 const TModelChangeCase kModelChangeCases[] = {

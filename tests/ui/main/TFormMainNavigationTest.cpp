@@ -397,6 +397,9 @@ struct TSendCaptionCase
     const char* name;
     bool deviceFound; // the scan found a suitable device, or the user went back
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TSendCaptionCase& row, std::ostream* os) { *os << row.name; }
 const TSendCaptionCase kSendCaptionCases[] = {
     {"DeviceFound", true},
     {"Back", false},
@@ -599,6 +602,9 @@ struct TCountedAction
     bool opensDialog;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TCountedAction& row, std::ostream* os) { *os << row.name; }
+
 const TCountedAction kCountedActions[] = {
     {"RampSoak", &TFormMain::btnRASClick, 5, false},
     {"Preferences", &TFormMain::btnOptionsClick, 6, true},
@@ -643,6 +649,9 @@ struct TClickedAction
     bool opensDialog;
     const char* counted;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TClickedAction& row, std::ostream* os) { *os << row.name; }
 
 const TClickedAction kClickedActions[] = {
     {"BackFromMonitoring", 6, "btnBack", false, "4:+1"},

@@ -874,6 +874,8 @@ TEST_F(TFormMainTest, EndRequestedDuringADialogClosesWithoutAskingAndKeepsPrefer
     });
 
     int answer = -1;
+    // The end request is what answers the dialog.
+    const TestSupport::ScopedOwnDialogAnswers ownAnswers;
     QTimer::singleShot(0, &form, [&form, &answer] {
         // The request arrives while a dialog waits, as a send's result message does.
         QTimer::singleShot(0, &form, [&form] { form.RequestEnd(SIGTERM); });

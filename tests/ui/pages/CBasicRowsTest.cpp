@@ -54,6 +54,9 @@ struct TKeyCase
     int valueType = CRegisterRows::kValuePlain;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TKeyCase& row, std::ostream* os) { *os << row.name; }
+
 const TKeyCase kKeyCases[] = {
     {"DigitNumeric", "12", '3', false, true},
     {"LetterNumeric", "12", 'a', false, false},

@@ -16,6 +16,9 @@ struct TFaceplateCase
     const char* lower;
     bool copyModule;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TFaceplateCase& row, std::ostream* os) { *os << row.name; }
 const TFaceplateCase kFaceplateCases[] = {
     {"Kind0", 0, 0, "lbRed_0", "lbGreen_0", false},     {"Kind1", 1, 1, "", "lbGreen_1", false},
     {"Kind2", 2, 2, "lbRed_2", "lbGreen_2", false},     {"Kind3", 3, 3, "lbRed_3", "lbGreen_3", false},
@@ -49,6 +52,9 @@ struct TTileCase
     int tileCount;
     std::vector<int> tileOfSlot; // slot index 0, 1, ... → tile
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TTileCase& row, std::ostream* os) { *os << row.name; }
 const TTileCase kTileCases[] = {
     {"EightSlots", 8, 8, {0, 2, 4, 6, 1, 3, 5, 7}},
     {"FewerSlots", 3, 8, {0, 2, 4}},
@@ -103,6 +109,9 @@ struct TLinkCase
     const char* caption;
     const char* url; // empty: nothing opens
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TLinkCase& row, std::ostream* os) { *os << row.name; }
 const TLinkCase kLinkCases[] = {
     {"AddressAndPath", "192.168.4.1/upgrade", "http://192.168.4.1/upgrade"},
     {"HostOnly", "device.local", "http://device.local"},

@@ -38,6 +38,9 @@ struct TSettingsCase
     CRegisterRows::TRowSettings expected;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TSettingsCase& row, std::ostream* os) { *os << row.name; }
+
 std::vector<TSettingsCase> SettingsCases()
 {
     using namespace CRegisterRows;
@@ -59,6 +62,10 @@ std::vector<TSettingsCase> SettingsCases()
          Virtual("1", "", "", "1", 3),
          false,
          {false, true, kValuePlain, false, 50, true}},
+        {"TextBeyondTheDeviceBuffer",
+         Virtual("1", "", "UTF8", "", 24),
+         false,
+         {false, true, kValuePlain, false, 40, false}},
         {"NumberOfTwoWords", Virtual("", "", "", "", 2), false, {false, false, kValuePlain, false, 4, false}},
         {"BareRegister", std::make_shared<CRegister>(), false, {false, false, kValuePlain, false, 8, false}},
     };
@@ -82,6 +89,50 @@ TEST_P(RowSettingsTest, ChoosesTheEditorOfTheRegister)
 }
 
 INSTANTIATE_TEST_SUITE_P(Registers, RowSettingsTest, ::testing::ValuesIn(SettingsCases()),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+namespace {
+struct TTypingCase
+{
+    const char* name;
+    const char* inserted; ///< UTF-8
+    const char* text;     ///< UTF-8, the edit's text
+    const char* selected; ///< UTF-8, its selected part
+    int limit;
+    bool inBytes;
+    const char* expected; ///< UTF-8
+};
+
+void PrintTo(const TTypingCase& row, std::ostream* os) { *os << row.name; }
+
+const TTypingCase kTypingCases[] = {
+    {"CharactersUpToTheLimit", "abcd", "xy", "", 4, false, "ab"},
+    {"SelectionMakesRoom", "abcd", "xy", "y", 4, false, "abc"},
+    {"NoRoom", "a", "wxyz", "", 4, false, ""},
+    {"UmlautCountsOneCharacter", "\xC3\xBC", "abc", "", 4, false, "\xC3\xBC"},
+    {"UmlautCountsTwoBytes", "\xC3\xBC", "abc", "", 4, true, ""},
+    {"UmlautFillsTheBytes", "\xC3\xBC", "ab", "", 4, true, "\xC3\xBC"},
+    {"PasteStopsBeforeACharacterThatWouldNotFit", "a\xC3\xBC", "ab", "", 4, true, "a"},
+    {"SelectedUmlautMakesTwoBytes", "cd", "ab\xC3\xBC", "\xC3\xBC", 4, true, "cd"},
+    // A character outside the basic plane: four bytes, never half of its surrogate pair.
+    {"SurrogatePairWhole", "\xF0\x9F\x94\xA5", "abcd", "", 8, true, "\xF0\x9F\x94\xA5"},
+    {"SurrogatePairNotHalved", "\xF0\x9F\x94\xA5", "abcde", "", 8, true, ""},
+};
+
+class TypingLimitTest : public ::testing::TestWithParam<TTypingCase>
+{
+};
+} // namespace
+
+TEST_P(TypingLimitTest, TakesWholeCharactersWithinTheLimit)
+{
+    const TTypingCase& row = GetParam();
+    EXPECT_EQ(CRegisterRows::FitTypingLimit(QString::fromUtf8(row.inserted), QString::fromUtf8(row.text),
+                                            QString::fromUtf8(row.selected), row.limit, row.inBytes),
+              QString::fromUtf8(row.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TypingLimitTest, ::testing::ValuesIn(kTypingCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(CRegisterRowsTest, SlotBadgeFollowsTheDigitAfterTheModuleMarker)
@@ -138,6 +189,9 @@ struct TKeyCase
     bool accepted;
     char separator = ','; ///< the locale's decimal separator
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TKeyCase& row, std::ostream* os) { *os << row.name; }
 
 const TKeyCase kKeyCases[] = {
     {"NumericDigit", "12", '5', false, 0, true},

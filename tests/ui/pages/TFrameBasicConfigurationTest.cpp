@@ -18,6 +18,9 @@ struct TColumnCase
     bool optionColumnShown;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TColumnCase& row, std::ostream* os) { *os << row.name; }
+
 const TColumnCase kColumnCases[] = {
     {"BothKinds", 2, 3, false, true},
     {"EditsAndCombosOnly", 0, 3, false, false},

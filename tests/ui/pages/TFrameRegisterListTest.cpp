@@ -31,6 +31,9 @@ struct TEditorCase
     int maxLength;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TEditorCase& row, std::ostream* os) { *os << row.name; }
+
 const TEditorCase kEditorCases[] = {
     {"Options", true, 0, false, true, false, false, 8},  {"Hour", false, 3, false, false, true, false, 8},
     {"Plain", false, 0, false, false, false, true, 8},   {"Ipv4", false, 1, false, false, false, true, 15},

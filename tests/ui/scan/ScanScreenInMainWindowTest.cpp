@@ -21,6 +21,9 @@ struct TPlusTileCase
     int page;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TPlusTileCase& row, std::ostream* os) { *os << row.name; }
+
 const TPlusTileCase kPlusTileCases[] = {
     {"TcpIp", TFrameDeviceScanScreen::kTcp},
     {"Rs485", TFrameDeviceScanScreen::kRs485},

@@ -175,6 +175,9 @@ struct TOpeningCacheCase
     bool kept;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TOpeningCacheCase& row, std::ostream* os) { *os << row.name; }
+
 const TOpeningCacheCase kOpeningCacheCases[] = {
     {"OpenedForItselfStartsEmpty", 0, false},
     {"SendCheckKeepsTheConfigurationToSend", 1, true},
@@ -255,6 +258,9 @@ struct TUnreachableCase
     bool queueFull;
     int textNumber;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TUnreachableCase& row, std::ostream* os) { *os << row.name; }
 
 const TUnreachableCase kUnreachableCases[] = {
     {"Refused", false, 249},

@@ -173,6 +173,9 @@ struct TSerialModelCase
     uint16_t bootloaderVersion; // 110 and above: the current bootloader
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TSerialModelCase& row, std::ostream* os) { *os << row.name; }
+
 const TSerialModelCase kSerialModels[] = {
     {"UsbSerial", "usb-serial", 99, 110},
     {"UsbSerialOlderBootloader", "usb-serial", 99, 109},
@@ -278,6 +281,9 @@ struct TSwitchCase
     int expectedError;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TSwitchCase& row, std::ostream* os) { *os << row.name; }
+
 // From application version 2.00 on, the Q6110-HLX (74) and the Q6110 (65) have bootloaders of their
 // own and are taken for the models 77 and 78.
 const TSwitchCase kSwitchCases[] = {
@@ -335,6 +341,9 @@ struct TFitCase
     uint16_t fileVersion;
     bool valid;
 };
+
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TFitCase& row, std::ostream* os) { *os << row.name; }
 
 // The Marlox-VA (112) has bootloader 3 before firmware 1.01 and 21 from it on; either takes the other's
 // files. Another bootloader does not.

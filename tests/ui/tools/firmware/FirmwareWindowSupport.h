@@ -18,6 +18,7 @@
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
 #include "services/ParametersCommunication.h"
+#include "support/DialogAnswer.h"
 #include "ui/dialogs/TFormAux.h"
 #include "ui/main/TFormMain.h"
 #include "ui/main/TScreenFrame.h"
@@ -64,6 +65,8 @@ class RunDialogAnswers
 public:
     void Start()
     {
+        // The watcher answers the run's dialogs, whichever comes.
+        m_ownAnswers = std::make_unique<TestSupport::ScopedOwnDialogAnswers>();
         m_watcher.setInterval(20);
         QObject::connect(&m_watcher, &QTimer::timeout, [this] { AnswerActiveDialog(); });
         m_watcher.start();
@@ -104,6 +107,7 @@ private:
         }
     }
 
+    std::unique_ptr<TestSupport::ScopedOwnDialogAnswers> m_ownAnswers;
     QTimer m_watcher;
 };
 } // namespace FirmwareWindowSupport

@@ -152,6 +152,9 @@ struct RefusedCase
     int text;
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const RefusedCase& row, std::ostream* os) { *os << row.name; }
+
 class TFrameFirmwareUpdateRefusedTest : public TFrameFirmwareUpdateOnlineTest,
                                         public ::testing::WithParamInterface<RefusedCase>
 {

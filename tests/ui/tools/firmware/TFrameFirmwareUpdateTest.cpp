@@ -207,6 +207,9 @@ struct StepFailureCase
     bool stepFailure; // a step failure drops the bar to its minimum; a file failure leaves it
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const StepFailureCase& row, std::ostream* os) { *os << row.name; }
+
 class StepFailureTest : public TFrameFirmwareUpdateTest, public ::testing::WithParamInterface<StepFailureCase>
 {
 };

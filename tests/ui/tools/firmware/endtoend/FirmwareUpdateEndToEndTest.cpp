@@ -149,6 +149,8 @@ protected:
         ASSERT_EQ(items.size(), 1) << "offered: " << frame->LbFirmwares->count();
         frame->LbFirmwares->setCurrentItem(items.first());
         ASSERT_TRUE(frame->ButtonAplicarFirmware->isEnabled());
+        // The watcher answers the run's dialogs, whichever comes.
+        const TestSupport::ScopedOwnDialogAnswers ownAnswers;
         QTimer watcher;
         watcher.setInterval(20);
         QObject::connect(&watcher, &QTimer::timeout, [this] {
