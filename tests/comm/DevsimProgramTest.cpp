@@ -345,7 +345,7 @@ TEST(DevsimProgramTest, OutlivesAClientThatClosedBeforeItsLateReplies)
     next.connectToHost(QStringLiteral("127.0.0.1"), portNumber);
     ASSERT_TRUE(next.waitForConnected(10000));
     next.write(request);
-    ASSERT_TRUE(next.waitForReadyRead(10000)) << "exit code " << devsim.exitCode();
+    ASSERT_TRUE(next.waitForReadyRead(10000)) << "devsim stopped serving";
     EXPECT_EQ(next.readAll().toHex(), QByteArray("018302c0f1"));
     EXPECT_EQ(devsim.state(), QProcess::Running);
     devsim.terminate();

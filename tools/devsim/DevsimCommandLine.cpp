@@ -102,7 +102,8 @@ struct TParser
             }
             lateFactor = value.toDouble(&ok);
             if (!ok || lateFactor <= 0.0 || lateFactor > kMaxLateFactor) {
-                return Fail(QStringLiteral("--late takes a factor of the time-out, e.g. 1.9, not %1").arg(value));
+                return Fail(
+                    QStringLiteral("--late takes a factor of the time-out, e.g. 1.9, not %1").arg(value));
             }
             result.fault.kind = SimFault::LateReply;
         } else {
@@ -233,7 +234,8 @@ struct TParser
             return Fail(QStringLiteral("name at least one line: --tcp, --rtu-tcp or --pty"));
         }
         if (result.fault.kind == SimFault::None && result.fault.replies > 0) {
-            return Fail(QStringLiteral("--faulty counts the replies of a fault: add --late, --lost or --chatter"));
+            return Fail(
+                QStringLiteral("--faulty counts the replies of a fault: add --late, --lost or --chatter"));
         }
         if (result.fault.kind == SimFault::LateReply) {
             result.fault.delayMs = qRound(lateFactor * timeoutMs);
@@ -301,7 +303,9 @@ QString DescribeFault(const SimFaultPlan& fault)
     case SimFault::NoReply:
         return QStringLiteral("fault: %1 lost").arg(which);
     case SimFault::Chatter:
-        return QStringLiteral("fault: %1 lost, the line chattering for %2 ms instead").arg(which).arg(fault.delayMs);
+        return QStringLiteral("fault: %1 lost, the line chattering for %2 ms instead")
+            .arg(which)
+            .arg(fault.delayMs);
     default:
         return {};
     }

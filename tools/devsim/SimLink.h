@@ -67,7 +67,7 @@ private:
     bool ServeChatter(const std::vector<int>& fds);
 
     std::mutex m_devicesMutex;
-    int m_chatterMs = 0;                        // guarded by m_devicesMutex
+    int m_chatterMs = 0;                      // guarded by m_devicesMutex
     std::function<void(int)> m_onChatterByte; // guarded by m_devicesMutex
     std::vector<DeviceSimulator*> m_devices;
     Medium m_medium;
