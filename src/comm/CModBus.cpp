@@ -110,7 +110,12 @@ int CModBus::Open(const QByteArray& portName, int baudIndex, int /*dataBits*/, i
     m_port->setReadBufferSize(kInputBufferBytes);
     m_port->clear(QSerialPort::AllDirections);
     m_port->clearError();
-    m_lateReplies.Reset();
+    // Each operation opens the line anew, but the device on it still owes the replies an earlier
+    // operation gave up on: only another line owes nothing.
+    if (portName != m_lineName) {
+        m_lateReplies.Reset();
+        m_lineName = portName;
+    }
     return kOpenOk;
 }
 
@@ -132,7 +137,6 @@ int CModBus::Close()
         result = 1;
     }
     m_port.reset();
-    m_lateReplies.Reset();
     return result;
 }
 

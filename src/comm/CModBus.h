@@ -90,5 +90,6 @@ private:
     int m_status = ModbusFrame::kStatusOk;
     TDeviceIdentificationList m_identification;
     LateReplyGuard m_lateReplies;
+    QByteArray m_lineName; // the port the owed replies are on
     std::atomic<bool> m_abortFlag{false};
 };

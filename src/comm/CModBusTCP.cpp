@@ -82,7 +82,6 @@ QByteArray CModBusTCP::BuildRtuRequest(const T_tag& tag, const int16_t* data)
 void CModBusTCP::ReleaseSocket()
 {
     m_connected = false;
-    m_lateReplies.Reset();
     if (m_socket == nullptr) {
         return;
     }
@@ -145,7 +144,12 @@ int CModBusTCP::Connect(const QByteArray& host, const QByteArray& port, const QB
     CLogController::Log(opened.isEmpty() ? hostText + QLatin1Char(':') + QString::number(portNumber)
                                          : opened.arg(hostText, QString::number(portNumber)));
     m_connected = true;
-    m_target = target;
+    // A gateway hands the bus's late replies to whichever connection it holds: only another device
+    // owes nothing.
+    if (target != m_target) {
+        m_lateReplies.Reset();
+        m_target = target;
+    }
     return kConnectOk;
 }
 

@@ -169,6 +169,24 @@ TEST_P(LateReplyTest, NoValueReadIsAnotherRequestsAndTheHealthyDeviceReadsWhole)
 INSTANTIATE_TEST_SUITE_P(Lateness, LateReplyTest, ::testing::ValuesIn(LateCases()),
                          [](const auto& row) { return row.param.name; });
 
+// Each operation opens the serial line anew: the late replies owed from the last one still come on it.
+TEST(LateReplyReopenTest, ReopenedLineStillOwesTheLateReplies)
+{
+    Wire wire(SimLink::Medium::Pty, kLateTimeoutMs);
+    ASSERT_TRUE(wire.IsOpen());
+    const QByteArray path = wire.sim.link->PtyPath().toLocal8Bit();
+    wire.sim.device.SetFault({SimFault::LateReply, 2, wire.LateMs(1.9)});
+    int16_t values[2] = {-1, -1};
+    ASSERT_EQ(wire.bus.Request(1, 3, 100, 2, values), 0) << "the first attempt's reply, late";
+    EXPECT_EQ(values[0], 1000);
+    wire.bus.Close();
+    ASSERT_EQ(wire.bus.Open(path, kBaud115200, 8, kNoParity, 0, kLateTimeoutMs), 0);
+    for (const uint16_t start : {104, 108}) {
+        ASSERT_EQ(wire.bus.Request(1, 3, start, 2, values), 0) << start;
+        EXPECT_EQ(values[0], 1000 + start - 100) << "register " << start;
+    }
+}
+
 // --- A chattering line holds no request, and the stop ends the drain ------------------------------
 
 class ChatteringLineTest : public ::testing::TestWithParam<SimLink::Medium>
