@@ -190,7 +190,8 @@ int CModBus::Exchange(const QByteArray& frame, uint16_t slave, uint16_t function
         if (attempt > 1 && exchange.expected >= 0 && m_lateReplies.OwedReplies() > 0) {
             // The earlier attempt's reply may only be late. A write is not sent again while its echo may
             // still come, so that the device executes it once.
-            answered = TakeReply(exchange, ModbusFrame::IsWrite(function) ? waitMs : 1);
+            answered = TakeReply(exchange, ModbusFrame::IsWrite(function) ? waitMs : 1) &&
+                       m_status == ModbusFrame::kStatusOk;
         }
         if (!answered) {
             m_port->clear(QSerialPort::AllDirections);

@@ -310,7 +310,8 @@ int CModBusTCP::RequestRtu(int16_t* data, const T_tag& tag)
             m_socket->state() == QAbstractSocket::ConnectedState) {
             // The earlier attempt's reply may only be late. A write is not sent again while its echo may
             // still come, so that the device executes it once.
-            answered = TakeRtuReply(tag, data, ModbusFrame::IsWrite(tag.Function) ? m_timeoutMs : 1);
+            answered = TakeRtuReply(tag, data, ModbusFrame::IsWrite(tag.Function) ? m_timeoutMs : 1) &&
+                       m_status == ModbusFrame::kStatusOk;
         }
         if (!answered) {
             const bool sent = Send(frame);
