@@ -116,7 +116,9 @@ TBleReply ParseReply(const TBleRequestInfo& request, const QByteArray& reply)
 {
     // Every position is checked against the reply's length before it is read: a reply too short
     // for what it must carry is not this request's answer, and the attempt runs into its time-out.
-    if (reply.size() < 7 || At(reply, 1) != request.sequence) {
+    // Every write of one request asks the same: a slow device's late reply to an earlier one answers it.
+    if (reply.size() < 7 ||
+        static_cast<uint8_t>(request.sequence - static_cast<uint8_t>(At(reply, 1))) > request.earlierWrites) {
         return Ignored();
     }
     const int expectedFunction = request.encapsulated ? 43 : request.function;

@@ -23,6 +23,9 @@ struct TBleRequestInfo
     int function = 0; // the inner function for an encapsulated request
     bool encapsulated = false;
     uint16_t expectedCount = 0;
+    /// Writes of the same request before this one, whose sequences came just before: every write asks
+    /// the same, so a slow device's late reply to any of them answers the request.
+    uint8_t earlierWrites = 0;
 };
 
 /// The verdict on one notified reply.

@@ -110,7 +110,12 @@ int CModBus::Open(const QByteArray& portName, int baudIndex, int /*dataBits*/, i
     m_port->setReadBufferSize(kInputBufferBytes);
     m_port->clear(QSerialPort::AllDirections);
     m_port->clearError();
-    m_lateReplies.Reset();
+    // Each operation opens the line anew, but the device on it still owes the replies an earlier
+    // operation gave up on: only another line owes nothing.
+    if (portName != m_lineName) {
+        m_lateReplies.Reset();
+        m_lineName = portName;
+    }
     return kOpenOk;
 }
 
@@ -132,7 +137,6 @@ int CModBus::Close()
         result = 1;
     }
     m_port.reset();
-    m_lateReplies.Reset();
     return result;
 }
 
@@ -171,34 +175,40 @@ int CModBus::Exchange(const QByteArray& frame, uint16_t slave, uint16_t function
         m_status = ModbusFrame::kStatusNoReply;
         return 1;
     }
-    const int gapMs = encapsulated ? kEncapsulatedReplyGapMs : kReplyGapMs;
-    // A reply the last request gave up on may still be on its way; it must not answer this one.
-    m_lateReplies.Drain(*m_port, gapMs);
-    const int expected = encapsulated ? ModbusFrame::ExpectedRtuReplyLengthEncapsulated(function, count)
-                                      : ModbusFrame::ExpectedRtuReplyLength(function, count);
+    TExchange exchange{slave, function, start, count, data, encapsulated};
+    exchange.gapMs = encapsulated ? kEncapsulatedReplyGapMs : kReplyGapMs;
+    exchange.expected = encapsulated ? ModbusFrame::ExpectedRtuReplyLengthEncapsulated(function, count)
+                                     : ModbusFrame::ExpectedRtuReplyLength(function, count);
+    const int waitMs = GetFirstByteWait(m_baudRate) + m_timeoutMs;
+    // Replies earlier requests gave up on may still be on their way; none of them may answer this one.
+    if (!m_lateReplies.Drain(*m_port, exchange.gapMs, m_abortFlag)) {
+        m_status = ModbusFrame::kStatusNoReply;
+        return 1;
+    }
     for (int attempt = 1;; ++attempt) {
-        m_port->clear(QSerialPort::AllDirections);
-        SendFrame(frame);
-        if (expected < 0) {
-            m_status = ModbusFrame::kStatusWrongAddress;
-        } else {
-            m_lateReplies.AttemptSent(GetFirstByteWait(m_baudRate) + m_timeoutMs, gapMs);
-            const QByteArray reply = ReceiveReply(expected, gapMs);
-            m_lateReplies.AttemptEnded(!reply.isEmpty());
-            TDeviceIdentificationList objects;
-            m_status = encapsulated ? ModbusFrame::CheckRtuReplyEncapsulated(static_cast<uint8_t>(slave),
-                                                                             function, count, reply, data)
-                                    : ModbusFrame::CheckRtuReply(static_cast<uint8_t>(slave), function, count,
-                                                                 reply, data, &objects);
-            if (m_status == ModbusFrame::kStatusOk) {
-                m_status = ModbusFrame::CheckEchoAddress(function, start, reply, encapsulated);
-            }
-            if (m_status == ModbusFrame::kStatusOk && function == ModbusFrame::kDeviceIdentification) {
-                m_identification = objects;
-            }
-            qCDebug(lcModBus) << "attempt" << attempt << "sent" << ModbusFrame::TraceText(function, frame)
-                              << "got" << ModbusFrame::TraceText(function, reply) << "status" << m_status;
+        bool answered = false;
+        if (attempt > 1 && exchange.expected >= 0 && m_lateReplies.OwedReplies() > 0) {
+            // The earlier attempt's reply may only be late. A write is not sent again while its echo may
+            // still come, so that the device executes it once.
+            answered = TakeReply(exchange, ModbusFrame::IsWrite(function) ? waitMs : 1) &&
+                       m_status == ModbusFrame::kStatusOk;
         }
+        if (!answered) {
+            m_port->clear(QSerialPort::AllDirections);
+            SendFrame(frame);
+            if (exchange.expected < 0) {
+                m_status = ModbusFrame::kStatusWrongAddress;
+            } else {
+                // A slave counts its delay from the request, which it had before the RTS hold ended.
+                m_lateReplies.AttemptSent(function, encapsulated,
+                                          waitMs + TransmitTailMs(m_baudRate) + kRtsHoldMs);
+                if (!TakeReply(exchange, waitMs)) {
+                    m_status = ModbusFrame::kStatusNoReply;
+                }
+            }
+        }
+        qCDebug(lcModBus) << "attempt" << attempt << "sent" << ModbusFrame::TraceText(function, frame)
+                          << "status" << m_status;
         if (m_status != ModbusFrame::kStatusOk) {
             m_port->clearError();
         }
@@ -212,6 +222,30 @@ int CModBus::Exchange(const QByteArray& frame, uint16_t slave, uint16_t function
     }
 }
 
+bool CModBus::TakeReply(const TExchange& exchange, int firstByteMs)
+{
+    const QByteArray reply = ReceiveReply(exchange.expected, exchange.gapMs, firstByteMs);
+    if (reply.isEmpty()) {
+        return false;
+    }
+    m_lateReplies.AttemptEnded(true);
+    const auto slave = static_cast<uint8_t>(exchange.slave);
+    TDeviceIdentificationList objects;
+    m_status = exchange.encapsulated ? ModbusFrame::CheckRtuReplyEncapsulated(
+                                           slave, exchange.function, exchange.count, reply, exchange.data)
+                                     : ModbusFrame::CheckRtuReply(slave, exchange.function, exchange.count,
+                                                                  reply, exchange.data, &objects);
+    if (m_status == ModbusFrame::kStatusOk) {
+        m_status =
+            ModbusFrame::CheckEchoAddress(exchange.function, exchange.start, reply, exchange.encapsulated);
+    }
+    if (m_status == ModbusFrame::kStatusOk && exchange.function == ModbusFrame::kDeviceIdentification) {
+        m_identification = objects;
+    }
+    qCDebug(lcModBus) << "got" << ModbusFrame::TraceText(exchange.function, reply) << "status" << m_status;
+    return true;
+}
+
 void CModBus::SendFrame(const QByteArray& frame)
 {
     // RS-485 adapters that switch direction on RTS need it up until the last character has left.
@@ -223,12 +257,12 @@ void CModBus::SendFrame(const QByteArray& frame)
     m_port->clearError();
 }
 
-QByteArray CModBus::ReceiveReply(int expectedLength, int gapMs)
+QByteArray CModBus::ReceiveReply(int expectedLength, int gapMs, int firstByteMs)
 {
     QByteArray reply;
     QElapsedTimer sinceLast;
     sinceLast.start();
-    int allowedMs = GetFirstByteWait(m_baudRate) + m_timeoutMs;
+    int allowedMs = firstByteMs;
     while (reply.size() < expectedLength) {
         if (m_port->bytesAvailable() == 0) {
             const qint64 remaining = allowedMs - sinceLast.elapsed();

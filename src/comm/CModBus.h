@@ -64,10 +64,25 @@ public:
     static int TransmitTailMs(int baudRate);
 
 private:
+    struct TExchange
+    {
+        uint16_t slave = 0;
+        uint16_t function = 0;
+        uint16_t start = 0;
+        uint16_t count = 0;
+        int16_t* data = nullptr;
+        bool encapsulated = false;
+        int gapMs = 0;
+        int expected = 0; // reply length; negative when the function's reply cannot be framed
+    };
+
     int Exchange(const QByteArray& frame, uint16_t slave, uint16_t function, uint16_t start, uint16_t count,
                  int16_t* data, bool encapsulated);
+    /// Waits up to `firstByteMs` for a reply to the request and checks it into m_status; false when no
+    /// byte came.
+    bool TakeReply(const TExchange& exchange, int firstByteMs);
     void SendFrame(const QByteArray& frame);
-    QByteArray ReceiveReply(int expectedLength, int gapMs);
+    QByteArray ReceiveReply(int expectedLength, int gapMs, int firstByteMs);
 
     std::unique_ptr<QSerialPort> m_port;
     int m_timeoutMs = 0;
@@ -75,5 +90,6 @@ private:
     int m_status = ModbusFrame::kStatusOk;
     TDeviceIdentificationList m_identification;
     LateReplyGuard m_lateReplies;
+    QByteArray m_lineName; // the port the owed replies are on
     std::atomic<bool> m_abortFlag{false};
 };

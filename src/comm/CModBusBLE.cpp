@@ -43,6 +43,11 @@ bool BeginsReply(const QByteArray& bytes, uint8_t sequence)
            static_cast<uint8_t>(bytes.at(1)) == sequence;
 }
 
+bool IsWrite(const TBleRequestInfo& request)
+{
+    return request.encapsulated ? request.function == 16 : request.function == 72;
+}
+
 QString NameBeforeSemicolon(const QString& name)
 {
     const qsizetype cut = name.indexOf(QLatin1Char(';'));
@@ -414,6 +419,7 @@ int CModBusBLE::Exchange(const TBleRequestInfo& info, int16_t* buffer, TRequestL
             std::lock_guard lock(m_replyMutex);
             m_request = info;
             m_request.sequence = sequence;
+            m_request.earlierWrites = static_cast<uint8_t>(writeCount);
             m_replyBuffer = buffer;
             m_replyReceived = false;
             m_partialReply.clear();
@@ -457,7 +463,12 @@ int CModBusBLE::Exchange(const TBleRequestInfo& info, int16_t* buffer, TRequestL
         if (requestLog == TRequestLog::AfterWrite) {
             CLogController::Log(requestLine);
         }
-        const bool answered = WaitForReply();
+        bool answered = WaitForReply();
+        if (!answered && IsWrite(info) && writeCount < kBleWritesPerRequest) {
+            // The write's reply may only be late: it is not written again while that reply may still
+            // come, so that the device executes it once.
+            answered = WaitForReply();
+        }
         stopWaiting();
         QString replyLog;
         {

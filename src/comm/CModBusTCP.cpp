@@ -82,7 +82,6 @@ QByteArray CModBusTCP::BuildRtuRequest(const T_tag& tag, const int16_t* data)
 void CModBusTCP::ReleaseSocket()
 {
     m_connected = false;
-    m_lateReplies.Reset();
     if (m_socket == nullptr) {
         return;
     }
@@ -145,7 +144,12 @@ int CModBusTCP::Connect(const QByteArray& host, const QByteArray& port, const QB
     CLogController::Log(opened.isEmpty() ? hostText + QLatin1Char(':') + QString::number(portNumber)
                                          : opened.arg(hostText, QString::number(portNumber)));
     m_connected = true;
-    m_target = target;
+    // A gateway hands the bus's late replies to whichever connection it holds: only another device
+    // owes nothing.
+    if (target != m_target) {
+        m_lateReplies.Reset();
+        m_target = target;
+    }
     return kConnectOk;
 }
 
@@ -216,7 +220,17 @@ int CModBusTCP::RequestTcp(int16_t* data, const T_tag& tag)
         m_status = ModbusFrame::kStatusNoReply;
         return -1;
     }
+    const auto firstTransaction = static_cast<uint16_t>(m_transaction + 1);
     for (int attempt = 1;; ++attempt) {
+        if (attempt > 1 && ModbusFrame::IsWrite(tag.Function) && m_status == ModbusFrame::kStatusNoReply &&
+            m_socket->state() == QAbstractSocket::ConnectedState) {
+            // The earlier attempt's echo may only be late: a write is not sent again while it may still
+            // come, so that the device executes it once.
+            m_status = ReceiveTcp(firstTransaction, tag, data, m_timeoutMs);
+            if (m_status == ModbusFrame::kStatusOk) {
+                return 0;
+            }
+        }
         const uint16_t transaction = ++m_transaction;
         const QByteArray frame = BuildTcpRequest(transaction, tag, data);
         if (frame.isEmpty()) {
@@ -225,7 +239,7 @@ int CModBusTCP::RequestTcp(int16_t* data, const T_tag& tag)
             return -1;
         }
         const bool sent = Send(frame);
-        m_status = sent ? ReceiveTcp(transaction, tag, data) : ModbusFrame::kStatusNoReply;
+        m_status = sent ? ReceiveTcp(firstTransaction, tag, data, m_timeoutMs) : ModbusFrame::kStatusNoReply;
         qCDebug(lcModBusTcp) << "attempt" << attempt << ModbusFrame::TraceText(tag.Function, frame)
                              << "status" << m_status;
         if (m_status == ModbusFrame::kStatusOk) {
@@ -239,10 +253,10 @@ int CModBusTCP::RequestTcp(int16_t* data, const T_tag& tag)
     }
 }
 
-int CModBusTCP::ReceiveTcp(uint16_t transaction, const T_tag& tag, int16_t* data)
+int CModBusTCP::ReceiveTcp(uint16_t firstTransaction, const T_tag& tag, int16_t* data, int waitMs)
 {
     const bool encapsulated = UsesTunnel(kVariantModbusTcp, tag);
-    const QDeadlineTimer deadline(m_timeoutMs);
+    const QDeadlineTimer deadline(waitMs);
     for (;;) {
         QByteArray reply;
         if (!ReadExactly(reply, ModbusFrame::kMbapHeaderSize, deadline)) {
@@ -255,9 +269,14 @@ int CModBusTCP::ReceiveTcp(uint16_t transaction, const T_tag& tag, int16_t* data
         if (!ReadExactly(reply, ModbusFrame::kMbapHeaderSize + length, QDeadlineTimer(m_timeoutMs))) {
             return ModbusFrame::kStatusBadLength;
         }
+        // Every attempt of this request asked the same: a late reply to an earlier one answers it too.
+        const auto transaction = static_cast<uint16_t>((reply.at(0) & 0xFF) << 8 | (reply.at(1) & 0xFF));
+        const bool thisRequest = static_cast<uint16_t>(transaction - firstTransaction) <=
+                                 static_cast<uint16_t>(m_transaction - firstTransaction);
         TDeviceIdentificationList objects;
-        const int status = ModbusFrame::CheckTcpReply(transaction, static_cast<uint8_t>(tag.UnitId), tag.Function, tag.Count, encapsulated,
-                                                      reply, data, &objects);
+        const int status = ModbusFrame::CheckTcpReply(
+            thisRequest ? transaction : static_cast<uint16_t>(transaction + 1),
+            static_cast<uint8_t>(tag.UnitId), tag.Function, tag.Count, encapsulated, reply, data, &objects);
         if (status == ModbusFrame::kStatusWrongTransaction) {
             continue; // the late reply to an earlier request: this one may still follow
         }
@@ -279,16 +298,28 @@ int CModBusTCP::RequestRtu(int16_t* data, const T_tag& tag)
         m_status = ModbusFrame::kStatusWrongAddress;
         return -1;
     }
-    // A reply the last request gave up on may still be on its way; it must not answer this one.
-    m_lateReplies.Drain(*m_socket, kRtuFrameGapMs);
-    for (int attempt = 1;; ++attempt) {
-        const bool sent = Send(frame);
+    // Replies earlier requests gave up on may still be on their way; none of them may answer this one.
+    if (!m_lateReplies.Drain(*m_socket, kRtuFrameGapMs, m_abortFlag)) {
         m_status = ModbusFrame::kStatusNoReply;
-        if (sent) {
-            bool bytesCame = false;
-            m_lateReplies.AttemptSent(m_timeoutMs, kRtuFrameGapMs);
-            m_status = ReceiveRtu(tag, data, bytesCame);
-            m_lateReplies.AttemptEnded(bytesCame);
+        return -1;
+    }
+    const bool encapsulated = UsesTunnel(kVariantRtuOverTcp, tag);
+    for (int attempt = 1;; ++attempt) {
+        bool answered = false;
+        if (attempt > 1 && m_lateReplies.OwedReplies() > 0 &&
+            m_socket->state() == QAbstractSocket::ConnectedState) {
+            // The earlier attempt's reply may only be late. A write is not sent again while its echo may
+            // still come, so that the device executes it once.
+            answered = TakeRtuReply(tag, data, ModbusFrame::IsWrite(tag.Function) ? m_timeoutMs : 1) &&
+                       m_status == ModbusFrame::kStatusOk;
+        }
+        if (!answered) {
+            const bool sent = Send(frame);
+            m_status = ModbusFrame::kStatusNoReply;
+            if (sent) {
+                m_lateReplies.AttemptSent(tag.Function, encapsulated, m_timeoutMs);
+                TakeRtuReply(tag, data, m_timeoutMs);
+            }
         }
         qCDebug(lcModBusTcp) << "rtu attempt" << attempt << ModbusFrame::TraceText(tag.Function, frame)
                              << "status" << m_status;
@@ -302,11 +333,22 @@ int CModBusTCP::RequestRtu(int16_t* data, const T_tag& tag)
     }
 }
 
-int CModBusTCP::ReceiveRtu(const T_tag& tag, int16_t* data, bool& bytesCame)
+bool CModBusTCP::TakeRtuReply(const T_tag& tag, int16_t* data, int waitMs)
+{
+    bool bytesCame = false;
+    const int status = ReceiveRtu(tag, data, waitMs, bytesCame);
+    m_lateReplies.AttemptEnded(bytesCame);
+    if (bytesCame) {
+        m_status = status;
+    }
+    return bytesCame;
+}
+
+int CModBusTCP::ReceiveRtu(const T_tag& tag, int16_t* data, int waitMs, bool& bytesCame)
 {
     const bool encapsulated = UsesTunnel(kVariantRtuOverTcp, tag);
     const uint8_t slave = static_cast<uint8_t>(tag.UnitId);
-    const QDeadlineTimer deadline(m_timeoutMs);
+    const QDeadlineTimer deadline(waitMs);
     QByteArray reply;
     const auto noteBytes = qScopeGuard([&] { bytesCame = !reply.isEmpty(); });
     int length = 0;

@@ -80,8 +80,13 @@ public:
 private:
     int RequestTcp(int16_t* data, const T_tag& tag);
     int RequestRtu(int16_t* data, const T_tag& tag);
-    int ReceiveTcp(uint16_t transaction, const T_tag& tag, int16_t* data);
-    int ReceiveRtu(const T_tag& tag, int16_t* data, bool& bytesCame);
+    /// Waits up to `waitMs` for the reply to any attempt of the request, whose first transaction is
+    /// `firstTransaction`; replies to earlier requests are passed over.
+    int ReceiveTcp(uint16_t firstTransaction, const T_tag& tag, int16_t* data, int waitMs);
+    int ReceiveRtu(const T_tag& tag, int16_t* data, int waitMs, bool& bytesCame);
+    /// Waits up to `waitMs` for a reply to the request and checks it into m_status; false when no byte
+    /// came.
+    bool TakeRtuReply(const T_tag& tag, int16_t* data, int waitMs);
     bool ReadExactly(QByteArray& buffer, qsizetype size, const QDeadlineTimer& deadline);
     bool Send(const QByteArray& frame);
     void DiscardPendingInput();

@@ -111,6 +111,8 @@ QByteArray Digits(const QByteArray& text)
 }
 } // namespace
 
+bool IsWrite(int function) { return IsSingleWrite(function) || IsMultipleWrite(function); }
+
 uint16_t Crc16(const char* bytes, qsizetype size)
 {
     uint16_t crc = 0xFFFF;
@@ -378,11 +380,10 @@ int CheckRtuReply(uint8_t slave, int function, uint16_t count, const QByteArray&
         StoreReadData(function, count, frame, 3, data);
         return kStatusOk;
     }
-    if (function == kWriteSingleRegister || function == kMakerPasswordWrite ||
-        function == kMakerWriteMultiple) {
+    if (function == kWriteSingleRegister || function == kMakerPasswordWrite) {
         return kStatusOk;
     }
-    if (function == kWriteMultipleRegisters) {
+    if (IsMultipleWrite(function)) {
         return Word(frame, 4) == count ? kStatusOk : kStatusQuantityMismatch;
     }
     if (function == kDeviceIdentification) {
@@ -430,6 +431,9 @@ int CheckRtuReplyEncapsulated(uint8_t slave, int function, uint16_t count, const
         StoreReadData(function, count, frame, 6, data);
         return kStatusOk;
     }
+    if (function == kMakerWriteMultiple) {
+        return Word(frame, 7) == count ? kStatusOk : kStatusQuantityMismatch;
+    }
     if (function == kWriteSingleRegister || function == kMakerPasswordWrite || IsMultipleWrite(function)) {
         return kStatusOk;
     }
@@ -438,7 +442,9 @@ int CheckRtuReplyEncapsulated(uint8_t slave, int function, uint16_t count, const
 
 int CheckEchoAddress(int function, uint16_t start, const QByteArray& reply, bool encapsulated)
 {
-    if (!IsSingleWrite(function) && !IsMultipleWrite(function)) {
+    // The password function's reply is taken on its length and framing alone, and the maker's
+    // multiple write is told by its count: the devices' echoes of them need not name the address.
+    if (!IsWrite(function) || function == kMakerPasswordWrite || function == kMakerWriteMultiple) {
         return kStatusOk;
     }
     const int addressAt = encapsulated ? 5 : 2;

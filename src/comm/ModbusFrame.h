@@ -51,6 +51,9 @@ inline constexpr int kMaxWriteRegisters = 123;
 inline constexpr int kMaxRtuFrame = 256;
 inline constexpr int kMbapHeaderSize = 6;
 
+/// Whether the function writes (coils, registers, the password): its request must not be executed twice.
+bool IsWrite(int function);
+
 /// CRC-16/MODBUS (init 0xFFFF, reflected polynomial 0xA001, no final XOR).
 uint16_t Crc16(const char* bytes, qsizetype size);
 uint16_t Crc16(const QByteArray& bytes);
@@ -108,7 +111,8 @@ int CheckRtuReplyEncapsulated(uint8_t slave, int function, uint16_t count, const
                               int16_t* data);
 
 /// A write's echo must name the start address the write went to, so that the late echo of another
-/// write is refused. kStatusOk for a reply to anything but a write; the echo must be whole.
+/// write is refused. kStatusOk for a reply to anything but a write, and for functions 71 (taken on
+/// length and framing) and 72 (told by its count); the echo must be whole.
 int CheckEchoAddress(int function, uint16_t start, const QByteArray& reply, bool encapsulated);
 
 /// Checks a whole Modbus TCP reply (MBAP header and body). A reply from another unit than the one

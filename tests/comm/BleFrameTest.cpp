@@ -108,6 +108,9 @@ constexpr char kIdentification[] = "5a050000 1d 012b0e0101000003 000441434d45 01
 const TReplyCase kReplyCases[] = {
     {"Read70", {5, 70, false, 2}, "5a050000070146040001ff380000", Verdict::Accept, {1, -200}},
     {"Read70OtherSequence", {5, 70, false, 2}, "5a040000070146040001ff380000", Verdict::Ignore, {}},
+    {"Read70EarlierWriteOfTheRequest", {5, 70, false, 2, 1}, "5a040000070146040001ff380000", Verdict::Accept,
+     {1, -200}},
+    {"Read70BeforeTheRequest", {5, 70, false, 2, 1}, "5a030000070146040001ff380000", Verdict::Ignore, {}},
     {"Read70Exception", {5, 70, false, 2}, "5a0500000301c6020000", Verdict::Reject, {}},
     {"Read70OtherFunction", {5, 70, false, 2}, "5a050000070103040001ff380000", Verdict::Reject, {}},
     {"Read70DataCutShort", {5, 70, false, 2}, "5a050000070146040001ff", Verdict::Ignore, {}},

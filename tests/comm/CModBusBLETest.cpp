@@ -2,6 +2,7 @@
 
 #include "comm/CModBusBLE.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -208,12 +209,14 @@ TEST_F(CModBusBLEExchangeTest, RetriesAfterALostReply)
     EXPECT_EQ(static_cast<uint8_t>(sequences.at(0) + 1), sequences.at(1));
 }
 
+// Replies under the sequences of an earlier request; a late reply to an earlier write of the same
+// request would answer it (the slow-device cases below).
 TEST_F(CModBusBLEExchangeTest, IgnoresAReplyToThePreviousSequence)
 {
     ConnectDevice();
     m_responder = [this](const QByteArray& frame) {
         QByteArray reply = DeviceReply(frame);
-        reply[1] = static_cast<char>(frame.at(1) - 1);
+        reply[1] = static_cast<char>(frame.at(1) - kBleWritesPerRequest);
         return reply;
     };
     int16_t word = 0;
@@ -487,5 +490,47 @@ TEST_P(CModBusBLEFaultTest, FailsAfterThreeWritesWithNewSequenceNumbers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, CModBusBLEFaultTest, ::testing::ValuesIn(kFaultCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+// A slow device: each reply 110 % or 150 % of the reply wait late, answered one after another. A write
+// is not written again while its reply may still come, so the device executes each write once and the
+// password change through two one-register writes succeeds.
+struct TSlowCase
+{
+    const char* name;
+    int percent;
+};
+
+void PrintTo(const TSlowCase& row, std::ostream* os) { *os << row.name; }
+
+const TSlowCase kSlowCases[] = {{"Late110Percent", 110}, {"Late150Percent", 150}};
+
+class CModBusBLESlowDeviceTest : public CModBusBLEExchangeTest,
+                                 public ::testing::WithParamInterface<TSlowCase>
+{
+};
+
+TEST_P(CModBusBLESlowDeviceTest, ExecutesEachWriteOnceAndChangesThePassword)
+{
+    constexpr uint16_t kAuthentication = 0x10F;
+    m_device.SetPassword(1234, kAuthentication);
+    const int lateMs = kShortReplyWaitMs * GetParam().percent / 100;
+    // The simulated device answers on the link's thread, one request after another, as the radio does.
+    m_responder = [this, lateMs](const QByteArray& frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(lateMs));
+        return m_deviceAnswer(frame);
+    };
+    ConnectDevice();
+    int16_t password[1] = {1234};
+    ASSERT_EQ(m_transport.Request(1, 72, kAuthentication, 1, password), kBleOk) << "authentication";
+    int16_t newPassword[1] = {2468};
+    ASSERT_EQ(m_transport.Request(1, 72, kAuthentication, 1, newPassword), kBleOk) << "new password";
+    int16_t values[2] = {5, 6};
+    ASSERT_EQ(m_transport.Request(1, 72, 0x104, 2, values), kBleOk);
+    EXPECT_EQ(m_device.Password(), 2468);
+    EXPECT_EQ(m_device.Writes().size(), 3) << "a write was executed twice";
+    EXPECT_EQ(m_link->WrittenFrames().size(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lateness, CModBusBLESlowDeviceTest, ::testing::ValuesIn(kSlowCases),
                          [](const auto& row) { return std::string(row.param.name); });
 } // namespace

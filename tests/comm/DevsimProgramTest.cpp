@@ -56,6 +56,13 @@ QString Summary(const TDevsimCommandLine& commandLine)
         }
         lines.append(text);
     }
+    const SimFaultPlan& fault = commandLine.fault;
+    if (fault.kind != SimFault::None) {
+        const char* kind = fault.kind == SimFault::LateReply ? "late"
+                           : fault.kind == SimFault::NoReply ? "lost"
+                                                             : "chatter";
+        lines.append(QStringLiteral("%1:%2ms:%3").arg(QLatin1String(kind)).arg(fault.delayMs).arg(fault.replies));
+    }
     return lines.join(u' ');
 }
 
@@ -84,6 +91,16 @@ const TParseCase kParseCases[] = {
     {"ModuleOnARegisterList", "--tcp --registers r.ini --module 1=KM4AI", "--module 1=KM4AI belongs to",
      false},
     {"UnknownArgument", "--tcp --colour", "unknown argument --colour", false},
+    {"LateByAFactorOfTheTimeout", "--pty --late 1.9 --timeout 500", "pty[1=] late:950ms:-1", true},
+    {"LateOfTheDefaultTimeout", "--late 2.5 --tcp", "tcp:0[1=] late:2500ms:-1", true},
+    {"TwoLostReplies", "--rtu-tcp --lost --faulty 2", "rtu-tcp:0[1=] lost:0ms:2", true},
+    {"Chatter", "--pty --chatter 15000", "pty[1=] chatter:15000ms:-1", true},
+    {"TwoFaults", "--pty --lost --late 2", "--lost and --late: give one fault at a time", false},
+    {"LateWithoutFactor", "--pty --late", "--late needs a value", false},
+    {"LateNotANumber", "--pty --late soon", "--late takes a factor of the time-out", false},
+    {"ChatterTooShort", "--pty --chatter 5", "--chatter takes milliseconds from 10", false},
+    {"FaultyWithoutFault", "--pty --faulty 2", "--faulty counts the replies of a fault", false},
+    {"ZeroTimeout", "--pty --late 2 --timeout 0", "--timeout takes a whole number from 1", false},
 };
 
 class DevsimCommandLineTest : public ::testing::TestWithParam<TParseCase>
@@ -294,6 +311,57 @@ TEST(DevsimProgramTest, PrintsEachWriteOnRequest)
 
     devsim.terminate();
     ASSERT_TRUE(devsim.waitForFinished(10000));
+}
+
+// A client that goes while its late replies are on their way: the device writes them to a closed
+// connection and must go on serving the next client.
+TEST(DevsimProgramTest, OutlivesAClientThatClosedBeforeItsLateReplies)
+{
+    QProcess devsim;
+    devsim.start(DevsimProgram(), {QStringLiteral("--rtu-tcp"), QStringLiteral("--late"), QStringLiteral("2"),
+                                   QStringLiteral("--timeout"), QStringLiteral("50"), QStringLiteral("--faulty"),
+                                   QStringLiteral("3")});
+    ASSERT_TRUE(devsim.waitForStarted(10000));
+    QByteArray output;
+    const QRegularExpression portLine(QStringLiteral("127.0.0.1:(\\d+)\\n"));
+    QRegularExpressionMatch port;
+    while (!(port = portLine.match(QString::fromUtf8(output))).hasMatch() && devsim.waitForReadyRead(10000)) {
+        output += devsim.readAllStandardOutput();
+    }
+    ASSERT_TRUE(port.hasMatch()) << output.toStdString();
+    EXPECT_TRUE(output.contains("fault: the next 3 replies 100 ms late")) << output.toStdString();
+    const auto portNumber = static_cast<quint16>(port.captured(1).toUInt());
+    // A read of one register of the empty list: an exception, as good a reply as any here.
+    const QByteArray request = QByteArray::fromHex("010300000001840a");
+    {
+        QTcpSocket gone;
+        gone.connectToHost(QStringLiteral("127.0.0.1"), portNumber);
+        ASSERT_TRUE(gone.waitForConnected(10000));
+        gone.write(request + request + request);
+        ASSERT_TRUE(gone.waitForBytesWritten(10000));
+        gone.abort();
+    }
+    QTcpSocket next;
+    next.connectToHost(QStringLiteral("127.0.0.1"), portNumber);
+    ASSERT_TRUE(next.waitForConnected(10000));
+    next.write(request);
+    ASSERT_TRUE(next.waitForReadyRead(10000)) << "devsim stopped serving";
+    EXPECT_EQ(next.readAll().toHex(), QByteArray("018302c0f1"));
+    EXPECT_EQ(devsim.state(), QProcess::Running);
+    devsim.terminate();
+    ASSERT_TRUE(devsim.waitForFinished(10000));
+    EXPECT_EQ(devsim.exitCode(), 0);
+}
+
+TEST(DevsimProgramTest, HelpNamesTheFaults)
+{
+    QProcess devsim;
+    devsim.start(DevsimProgram(), {QStringLiteral("--help")});
+    ASSERT_TRUE(devsim.waitForFinished(10000));
+    const QString help = QString::fromUtf8(devsim.readAllStandardOutput());
+    for (const char* option : {"--late FACTOR", "--lost", "--chatter MS", "--timeout MS", "--faulty N"}) {
+        EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
+    }
 }
 
 TEST(DevsimProgramTest, ADescriptionThatDoesNotLoadEndsWithItsReason)

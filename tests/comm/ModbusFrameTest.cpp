@@ -115,6 +115,8 @@ const TReplyCase kRtuReplyCases[] = {
     {"QuantityEchoed", 16, 10, "01100000000a", true, kStatusOk},
     {"SingleWriteEcho", 6, 1, "010600100001", true, kStatusOk},
     {"PasswordWriteEcho", 71, 1, "014701f40001", true, kStatusOk},
+    {"MakerWriteCountEchoed", 72, 2, "014800100002", true, kStatusOk},
+    {"MakerWriteOtherCount", 72, 2, "014800100001", true, kStatusQuantityMismatch},
     {"CoilByte", 1, 3, "01010105", true, kStatusOk},
     {"UnknownFunction", 8, 1, "0108", true, kStatusWrongAddress},
     {"IdentificationWrongMei", 43, 0, "012b0d01010000 00", true, kStatusUnexpectedFunction},
@@ -192,6 +194,8 @@ const TReplyCase kRtuEncapsulatedCases[] = {
     {"OtherSlave", 3, 1, "022b05030302002a", true, kStatusWrongAddress},
     {"Exception", 6, 1, "012b030386020000 00", true, kStatusException},
     {"WriteAccepted", 16, 2, "012b0603100010 0002", true, kStatusOk},
+    {"MakerWriteCountEchoed", 72, 2, "012b0603480010 0002", true, kStatusOk},
+    {"MakerWriteOtherCount", 72, 2, "012b0603480010 0001", true, kStatusQuantityMismatch},
     {"CoilsNeverSucceed", 1, 1, "012b05030101 01", true, kStatusWrongAddress},
     {"Short", 3, 2, "012b050303", true, kStatusNoReply},
 };
@@ -223,13 +227,16 @@ struct TEchoCase
 
 void PrintTo(const TEchoCase& row, std::ostream* os) { *os << row.name; }
 
-// A late echo of another write carries that write's start address.
+// A late echo of another write carries that write's start address. The password function's reply is
+// taken on its length and framing, the maker's multiple write's on its count.
 const TEchoCase kEchoCases[] = {
     {"SingleWriteOwnAddress", 6, 0x10, false, "010600100001", kStatusOk},
     {"SingleWriteOtherAddress", 6, 0x11, false, "010600100001", kStatusOtherRequest},
-    {"PasswordWriteOtherAddress", 71, 501, false, "014701f40001", kStatusOtherRequest},
+    {"PasswordWriteOtherAddress", 71, 501, false, "014701f40001", kStatusOk},
+    {"PasswordWriteNoAddress", 71, 500, false, "014700000001", kStatusOk},
+    {"EncapsulatedPasswordWriteOtherAddress", 71, 500, true, "012b0603470000 0001", kStatusOk},
     {"WriteMultipleOwnAddress", 16, 0x10, false, "011000100003", kStatusOk},
-    {"MakerWriteOtherAddress", 72, 0x20, false, "014800100002", kStatusOtherRequest},
+    {"MakerWriteOtherAddress", 72, 0x20, false, "014800100002", kStatusOk},
     {"EncapsulatedOwnAddress", 16, 0x10, true, "012b0603100010 0002", kStatusOk},
     {"EncapsulatedOtherAddress", 16, 0x12, true, "012b0603100010 0002", kStatusOtherRequest},
     {"ReadsCarryNoAddress", 3, 0x99, false, "010302002a", kStatusOk},
@@ -240,7 +247,7 @@ class ModbusFrameEchoTest : public ::testing::TestWithParam<TEchoCase>
 {
 };
 
-TEST_P(ModbusFrameEchoTest, RefusesEchoOfAnotherStartAddress)
+TEST_P(ModbusFrameEchoTest, RefusesEchoOfAnotherStartAddressWhereTheEchoNamesIt)
 {
     const TEchoCase& row = GetParam();
     EXPECT_EQ(CheckEchoAddress(row.function, row.start, Hex(row.hex, true), row.encapsulated), row.expected);

@@ -311,6 +311,12 @@ QByteArray DeviceSimulator::HandleAdu(const QByteArray& adu, bool encapsulated, 
         replyPdu = module == m_modules.end() ? ExceptionPdu(Byte(pdu, 0), kGatewayTargetFailed)
                                              : Execute(*module, pdu, true);
     }
+    const int function = replyPdu.isEmpty() ? 0 : Byte(replyPdu, 0);
+    if (fault == SimFault::EchoNoAddress && replyPdu.size() >= 3 &&
+        (function == 5 || function == 6 || function == 16 || function == 71 || function == 72)) {
+        replyPdu[1] = 0;
+        replyPdu[2] = 0;
+    }
     QByteArray reply;
     reply.append(static_cast<char>(fault == SimFault::OtherSlave ? unit + 1 : unit));
     if (encapsulated) {
@@ -340,25 +346,35 @@ SimReply DeviceSimulator::HandleRtuFrame(const QByteArray& frame, SimLine line)
     }
     reply.bytes = adu;
     ModbusFrame::AppendCrc(reply.bytes);
-    switch (m_currentFault) {
-    case SimFault::BadCrc:
+    if (m_currentFault == SimFault::BadCrc) {
         reply.bytes[reply.bytes.size() - 2] =
             static_cast<char>(reply.bytes.at(reply.bytes.size() - 2) ^ 0x5A);
-        break;
-    case SimFault::ShortFrame:
+    } else if (m_currentFault == SimFault::ShortFrame) {
         reply.bytes.chop(3);
-        break;
+    } else {
+        ApplyLineFault(reply);
+    }
+    m_replyBytes += reply.bytes.size();
+    return reply;
+}
+
+void DeviceSimulator::ApplyLineFault(SimReply& reply) const
+{
+    switch (m_currentFault) {
     case SimFault::LateReply:
         reply.delayMs = m_fault.delayMs;
         break;
     case SimFault::SlowBytes:
         reply.gapMs = m_fault.delayMs;
         break;
+    case SimFault::Chatter:
+        // Junk that forms no frame, as other traffic or a noisy line would put on it.
+        reply.bytes = QByteArray(qMax(1, m_fault.delayMs / kChatterGapMs), '\xAA');
+        reply.gapMs = kChatterGapMs;
+        break;
     default:
         break;
     }
-    m_replyBytes += reply.bytes.size();
-    return reply;
 }
 
 SimReply DeviceSimulator::HandleTcpFrame(const QByteArray& frame)
@@ -388,10 +404,8 @@ SimReply DeviceSimulator::HandleTcpFrame(const QByteArray& frame)
     reply.bytes.append(replyAdu);
     if (m_currentFault == SimFault::ShortFrame) {
         reply.bytes.chop(3);
-    } else if (m_currentFault == SimFault::LateReply) {
-        reply.delayMs = m_fault.delayMs;
-    } else if (m_currentFault == SimFault::SlowBytes) {
-        reply.gapMs = m_fault.delayMs;
+    } else {
+        ApplyLineFault(reply);
     }
     m_replyBytes += reply.bytes.size();
     return reply;

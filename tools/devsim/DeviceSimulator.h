@@ -25,7 +25,12 @@ enum class SimFault
     Exception,      // answers every request with exception `exceptionCode`
     BadTransaction, // Modbus TCP: the reply's transaction id is changed
     BadMbapLength,  // Modbus TCP: the MBAP length claims 10 bytes more than sent
+    Chatter,        // no reply: the line carries a junk byte every kChatterGapMs for `delayMs`
+    EchoNoAddress,  // write echoes carry address 0, as some controllers answer the password function
 };
+
+/// How often a chattering line carries a byte.
+inline constexpr int kChatterGapMs = 10;
 
 struct SimFaultPlan
 {
@@ -166,6 +171,8 @@ private:
     /// One password write: false when it authenticates with a wrong password.
     bool PresentPassword(RegisterMap& registers, uint16_t address, uint16_t value);
     SimFault TakeFault(SimFaultPlan& plan);
+    /// How the current fault puts a framed reply on the wire (delay, gaps, chatter, a broken CRC).
+    void ApplyLineFault(SimReply& reply) const;
     void RecordWrite(int function, uint16_t address, QList<uint16_t> values, bool sessionOpen, bool isModule);
 
     mutable QMutex m_mutex;

@@ -6,6 +6,8 @@ namespace DevsimCommandLine {
 namespace {
 constexpr int kFirstAddress = 1;
 constexpr int kLastAddress = 247;
+constexpr int kDefaultTimeoutMs = 1000;
+constexpr double kMaxLateFactor = 100.0;
 
 bool IsOption(const QString& text) { return text.startsWith(QLatin1String("--")); }
 
@@ -17,6 +19,10 @@ struct TParser
     QList<TDevsimDevice> pending; // devices named before the first line
     TDevsimCommandLine result;
     bool currentIsImplicit = false; // made by --address/--password alone, waits for its source
+    QString faultOption;            // the fault option given, for the message of a second one
+    double lateFactor = 0.0;
+    int chatterMs = 0;
+    int timeoutMs = kDefaultTimeoutMs;
 
     bool Fail(const QString& message)
     {
@@ -80,6 +86,41 @@ struct TParser
         return true;
     }
 
+    bool Fault(const QString& option)
+    {
+        if (!faultOption.isEmpty()) {
+            return Fail(QStringLiteral("%1 and %2: give one fault at a time").arg(faultOption, option));
+        }
+        faultOption = option;
+        QString value;
+        bool ok = true;
+        if (option == QLatin1String("--lost")) {
+            result.fault.kind = SimFault::NoReply;
+        } else if (option == QLatin1String("--late")) {
+            if (!Value(option, &value)) {
+                return false;
+            }
+            lateFactor = value.toDouble(&ok);
+            if (!ok || lateFactor <= 0.0 || lateFactor > kMaxLateFactor) {
+                return Fail(
+                    QStringLiteral("--late takes a factor of the time-out, e.g. 1.9, not %1").arg(value));
+            }
+            result.fault.kind = SimFault::LateReply;
+        } else {
+            if (!Value(option, &value)) {
+                return false;
+            }
+            chatterMs = value.toInt(&ok);
+            if (!ok || chatterMs < kChatterGapMs) {
+                return Fail(QStringLiteral("--chatter takes milliseconds from %1, not %2")
+                                .arg(kChatterGapMs)
+                                .arg(value));
+            }
+            result.fault.kind = SimFault::Chatter;
+        }
+        return true;
+    }
+
     bool Step()
     {
         const QString& option = arguments.at(index);
@@ -95,6 +136,22 @@ struct TParser
         }
         if (option == QLatin1String("--print-writes")) {
             result.printWrites = true;
+            return true;
+        }
+        if (option == QLatin1String("--late") || option == QLatin1String("--lost") ||
+            option == QLatin1String("--chatter")) {
+            return Fault(option);
+        }
+        if (option == QLatin1String("--timeout") || option == QLatin1String("--faulty")) {
+            if (!Value(option, &value)) {
+                return false;
+            }
+            bool ok = false;
+            const int number = value.toInt(&ok);
+            if (!ok || number < 1) {
+                return Fail(QStringLiteral("%1 takes a whole number from 1, not %2").arg(option, value));
+            }
+            (option == QLatin1String("--timeout") ? timeoutMs : result.fault.replies) = number;
             return true;
         }
         if (option == QLatin1String("--description") || option == QLatin1String("--registers")) {
@@ -176,6 +233,15 @@ struct TParser
         if (result.lines.isEmpty()) {
             return Fail(QStringLiteral("name at least one line: --tcp, --rtu-tcp or --pty"));
         }
+        if (result.fault.kind == SimFault::None && result.fault.replies > 0) {
+            return Fail(
+                QStringLiteral("--faulty counts the replies of a fault: add --late, --lost or --chatter"));
+        }
+        if (result.fault.kind == SimFault::LateReply) {
+            result.fault.delayMs = qRound(lateFactor * timeoutMs);
+        } else if (result.fault.kind == SimFault::Chatter) {
+            result.fault.delayMs = chatterMs;
+        }
         for (TDevsimLine& line : result.lines) {
             if (line.devices.isEmpty()) {
                 line.devices.append(TDevsimDevice());
@@ -216,8 +282,33 @@ QString Usage()
         "  --print-writes\n"
         "          prints each write a device takes: function, unit, the module and slot it reached,\n"
         "          address, values and whether its configuration session was open\n"
+        "  FAULT:  --late FACTOR | --lost | --chatter MS   [--timeout MS] [--faulty N]\n"
+        "          every device misbehaves: --late answers FACTOR time-outs late (1.9 with --timeout\n"
+        "          500 is 950 ms; requests are answered one after another, so a late reply holds up\n"
+        "          the next); --lost gives no reply; --chatter gives no reply but puts a junk byte on\n"
+        "          the line every 10 ms for MS; --timeout is the reply time-out set in the program\n"
+        "          (1000 when not given); --faulty N: only the next N replies, else every reply\n"
         "example: devsim --description data/descriptors/KC480.kdd --tcp 5020\n"
-        "         devsim --pty --description A.kdd --address 1 --description B.kdd --address 2\n");
+        "         devsim --pty --description A.kdd --address 1 --description B.kdd --address 2\n"
+        "         devsim --pty --description data/descriptors/KC480.kdd --late 2 --timeout 500\n");
+}
+
+QString DescribeFault(const SimFaultPlan& fault)
+{
+    const QString which = fault.replies > 0 ? QStringLiteral("the next %1 replies").arg(fault.replies)
+                                            : QStringLiteral("every reply");
+    switch (fault.kind) {
+    case SimFault::LateReply:
+        return QStringLiteral("fault: %1 %2 ms late").arg(which).arg(fault.delayMs);
+    case SimFault::NoReply:
+        return QStringLiteral("fault: %1 lost").arg(which);
+    case SimFault::Chatter:
+        return QStringLiteral("fault: %1 lost, the line chattering for %2 ms instead")
+            .arg(which)
+            .arg(fault.delayMs);
+    default:
+        return {};
+    }
 }
 
 bool Parse(const QStringList& arguments, TDevsimCommandLine* commandLine, QString* error)

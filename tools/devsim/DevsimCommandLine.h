@@ -8,6 +8,8 @@
 //           [--seed NAME=VALUE]...
 //
 // `--print-writes` (anywhere) prints every write a device takes, one line each, as it arrives.
+// Faults (anywhere, for every device): `--late FACTOR`, `--lost` or `--chatter MS`, counted in
+// time-outs of `--timeout MS`, for the next `--faulty N` replies or all of them.
 // `--slave` is another name for `--address`. A line without devices serves an empty register list at
 // address 1.
 #pragma once
@@ -20,6 +22,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include "DeviceSimulator.h"
 #include "SimLink.h"
 
 struct TDevsimDevice
@@ -43,11 +46,14 @@ struct TDevsimCommandLine
 {
     QList<TDevsimLine> lines;
     bool printWrites = false;
+    SimFaultPlan fault; // SimFault::None: the devices behave
 };
 
 namespace DevsimCommandLine {
 /// The usage text printed on a bad command line.
 QString Usage();
+/// One line for the user saying how the devices misbehave; empty when they do not.
+QString DescribeFault(const SimFaultPlan& fault);
 /// Parses the arguments (without the program name). False with the reason in `error`.
 [[nodiscard]] bool Parse(const QStringList& arguments, TDevsimCommandLine* commandLine, QString* error);
 } // namespace DevsimCommandLine

@@ -98,6 +98,7 @@ std::unique_ptr<DevsimServer> DevsimServer::Start(const TDevsimCommandLine& comm
                 return nullptr;
             }
             served.descriptions.append(QStringLiteral("address %1: %2").arg(wanted.address).arg(text));
+            simulator->SetFault(commandLine.fault);
             served.devices.push_back(std::move(simulator));
         }
         server->m_lines.push_back(std::move(served));

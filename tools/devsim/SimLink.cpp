@@ -110,10 +110,54 @@ void SimLink::DropClients()
     [[maybe_unused]] const auto written = ::write(m_dropPipe[1], &drop, 1);
 }
 
+void SimLink::Chatter(int ms, std::function<void(int bytesSent)> onByte)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_devicesMutex);
+        m_chatterMs = ms;
+        m_onChatterByte = std::move(onByte);
+    }
+    const char chatter = 'c';
+    [[maybe_unused]] const auto written = ::write(m_dropPipe[1], &chatter, 1);
+}
+
+bool SimLink::ServeChatter(const std::vector<int>& fds)
+{
+    int ms = 0;
+    std::function<void(int)> onByte;
+    {
+        const std::lock_guard<std::mutex> lock(m_devicesMutex);
+        ms = m_chatterMs;
+        onByte = m_onChatterByte;
+    }
+    const char junk = '\xAA';
+    for (int sent = 1; sent <= qMax(1, ms / kChatterGapMs); ++sent) {
+        for (const int fd : fds) {
+            (void)WriteBytes(fd, &junk, 1);
+        }
+        if (onByte) {
+            onByte(sent);
+        }
+        if (WaitStop(kChatterGapMs)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool SimLink::WaitStop(int ms) const
 {
     pollfd stop{m_stopPipe[0], POLLIN, 0};
     return ::poll(&stop, 1, ms) > 0;
+}
+
+bool SimLink::WriteBytes(int fd, const char* bytes, qsizetype size) const
+{
+    // A client may have gone while its reply was held back: a socket write must fail, not raise
+    // SIGPIPE, so that the device outlives its clients.
+    const auto written = m_medium == Medium::Pty ? ::write(fd, bytes, static_cast<size_t>(size))
+                                                 : ::send(fd, bytes, static_cast<size_t>(size), MSG_NOSIGNAL);
+    return written == size;
 }
 
 bool SimLink::SendReply(int fd, const SimReply& reply)
@@ -125,10 +169,10 @@ bool SimLink::SendReply(int fd, const SimReply& reply)
         return false;
     }
     if (reply.gapMs <= 0) {
-        return ::write(fd, reply.bytes.constData(), reply.bytes.size()) == reply.bytes.size();
+        return WriteBytes(fd, reply.bytes.constData(), reply.bytes.size());
     }
     for (qsizetype i = 0; i < reply.bytes.size(); ++i) {
-        if (::write(fd, reply.bytes.constData() + i, 1) != 1) {
+        if (!WriteBytes(fd, reply.bytes.constData() + i, 1)) {
             return false;
         }
         if (i + 1 < reply.bytes.size() && WaitStop(reply.gapMs)) {
@@ -235,8 +279,18 @@ void SimLink::Run()
             break;
         }
         if ((fds[1].revents & POLLIN) != 0) {
-            char drained[16];
-            [[maybe_unused]] const auto got = ::read(m_dropPipe[0], drained, sizeof(drained));
+            char command = 0;
+            [[maybe_unused]] const auto got = ::read(m_dropPipe[0], &command, 1);
+            if (command == 'c') {
+                std::vector<int> lines;
+                for (const auto& peer : peers) {
+                    lines.push_back(peer.first);
+                }
+                if (!ServeChatter(lines)) {
+                    break;
+                }
+                continue;
+            }
             for (auto it = peers.begin(); it != peers.end();) {
                 if (it->first != m_masterFd) {
                     ::close(it->first);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -53,6 +54,9 @@ public:
     QString PtyPath() const { return m_pty.SlavePath(); }
     /// Drops every TCP client, as a device that resets its connections.
     void DropClients();
+    /// Puts a junk byte on the line every kChatterGapMs for `ms`, to every client, as other traffic on
+    /// a bus does; nothing is answered meanwhile. `onByte` (on the link's thread) gets the count sent.
+    void Chatter(int ms, std::function<void(int bytesSent)> onByte = {});
     /// Puts other devices behind the same line: the pseudo-terminal or listening port stays, as when
     /// one device is unplugged from an adapter and the next one plugged in. The request being answered
     /// finishes with the devices it started with. The devices must outlive the link.
@@ -65,9 +69,15 @@ private:
     /// Offers the frame to every device, as its medium carries it; the first reply.
     SimReply Answer(const QByteArray& frame);
     bool SendReply(int fd, const SimReply& reply);
+    bool WriteBytes(int fd, const char* bytes, qsizetype size) const;
     bool WaitStop(int ms) const;
 
+    /// Serves one Chatter call on the link's thread. False when the link stops meanwhile.
+    bool ServeChatter(const std::vector<int>& fds);
+
     std::mutex m_devicesMutex;
+    int m_chatterMs = 0;                      // guarded by m_devicesMutex
+    std::function<void(int)> m_onChatterByte; // guarded by m_devicesMutex
     std::vector<DeviceSimulator*> m_devices;
     Medium m_medium;
     uint16_t m_port = 0;

@@ -29,6 +29,8 @@ int Usage(const QString& error)
 
 int main(int argc, char** argv)
 {
+    // A client that closes its connection while a reply is on its way must never end the device.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
@@ -57,6 +59,9 @@ int main(int argc, char** argv)
     }
     for (const QString& line : server->Describe()) {
         std::printf("%s\n", qPrintable(line));
+    }
+    if (const QString fault = DevsimCommandLine::DescribeFault(commandLine.fault); !fault.isEmpty()) {
+        std::printf("%s\n", qPrintable(fault));
     }
     std::fflush(stdout);
     std::signal(SIGINT, OnSignal);
