@@ -307,6 +307,7 @@ SharedList<Device> LoadDeviceDescriptions() { return LoadDeviceDescriptions(0, {
 
 SharedList<Device> LoadDeviceDescriptions(int threadCount, const ProgressObserver& observer)
 {
+    ResetDescriptionLoadProgress();
     const QStringList candidates = ListDeviceDescriptionFiles();
     const auto count = static_cast<int>(candidates.size());
     std::vector<TFileResult> results(static_cast<size_t>(count));
@@ -365,4 +366,6 @@ SharedList<Device> LoadDeviceDescriptions(int threadCount, const ProgressObserve
 }
 
 double GetDescriptionLoadProgress() { return s_progress.load(); }
+
+void ResetDescriptionLoadProgress() { s_progress.store(0.0); }
 } // namespace CDeviceDescriptionController

@@ -77,4 +77,6 @@ SharedList<Device> LoadDeviceDescriptions(int threadCount, const ProgressObserve
 
 /// Percent of the files started, 0 before loading; safe to read from any thread while loading runs.
 double GetDescriptionLoadProgress();
+/// Back to 0: a new load starts (also when a loader of its own stands in for the folder's).
+void ResetDescriptionLoadProgress();
 } // namespace CDeviceDescriptionController

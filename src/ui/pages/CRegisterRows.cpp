@@ -3,6 +3,7 @@
 #include <QtCore/QStringList>
 
 #include "model/Register.h"
+#include "session/CSlots.h"
 
 namespace CRegisterRows {
 namespace {
@@ -70,7 +71,8 @@ QString FavoriteCaption(const QString& translatedName, const QString& uniqueIden
     }
     const QString modMarker = QStringLiteral("_MOD_");
     const qsizetype slotAt = uniqueIdentifier.indexOf(modMarker) + modMarker.size();
-    return translatedName + QStringLiteral(" (Slot ") + uniqueIdentifier.mid(slotAt) + QLatin1Char(')');
+    return translatedName + QStringLiteral(" (") + CSlots::Caption(uniqueIdentifier.mid(slotAt)) +
+           QLatin1Char(')');
 }
 
 int OptionIndexOfText(const QString& text)
