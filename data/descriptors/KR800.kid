@@ -46,7 +46,7 @@
     <RegisterDecimalPlaces></RegisterDecimalPlaces>
     <DiagnosticInfo><Registers><Register>HR_MODULE_COUNT</Register><Register>HR_ERROR</Register></Registers></DiagnosticInfo>
     <Chart><Registers><Register>HR_CH0_VALUE</Register><Register>HR_CH1_VALUE</Register></Registers><Units><Unit>%</Unit><Unit>%</Unit></Units></Chart>
-    <ListStatus><Lamp><Name>Run</Name><Representation>1</Representation><LedColor>1</LedColor><Registers><Register>HR_RUN_LED</Register></Registers></Lamp><Lamp><Name>Local outputs</Name><Representation>2</Representation><LedColor>1</LedColor><Registers><Register>HR_DO_STATUS</Register></Registers></Lamp></ListStatus>
+    <ListStatus><Lamp><Name>Running</Name><Representation>1</Representation><LedColor>1</LedColor><Registers><Register>HR_RUN_LED</Register></Registers></Lamp><Lamp><Name>Local outputs</Name><Representation>2</Representation><LedColor>1</LedColor><Registers><Register>HR_DO_STATUS</Register></Registers></Lamp></ListStatus>
     <ListAdvancedStatus><Lamp><Name>Error</Name><Representation>2</Representation><LedColor>0</LedColor><Registers><Register>HR_ERROR</Register></Registers></Lamp></ListAdvancedStatus>
   </Monitoring>
   <PAS></PAS>

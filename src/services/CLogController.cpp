@@ -35,8 +35,15 @@ QString FormatLogLine(const QDateTime& when, const QString& text)
 {
     // Dates as the rest of the program words them: in its language, whatever the system's.
     const QLocale locale = CTranslationController::LanguageLocale(CConfigurationController::GetLanguage());
-    const QString stamp = locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                          locale.toString(when.time(), QLocale::LongFormat);
+    // Every language with a four-digit year and the zone unbracketed ("16/12/2024 15:22:01 UTC").
+    QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
+    if (!dateFormat.contains(QStringLiteral("yyyy"))) {
+        dateFormat.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    }
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+    const QString stamp = locale.toString(when.date(), dateFormat) + QLatin1Char(' ') +
+                          locale.toString(when.time(), timeFormat);
     return stamp + QStringLiteral(" - ") + text;
 }
 

@@ -230,6 +230,13 @@ QString TranslateToBaseLanguage(const QString& text)
     return number != 0 ? GetTextInLanguage(number, 0) : text;
 }
 
+QString LabelValue(const QString& label, const QString& value)
+{
+    const QString pattern = GetText(kTextLabelValue);
+    // Without tables (some tests) the English join stands in.
+    return (pattern.isEmpty() ? QStringLiteral("%1: %2") : pattern).arg(label, value);
+}
+
 QLocale LanguageLocale(int language)
 {
     switch (language) {

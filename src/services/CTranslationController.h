@@ -13,6 +13,7 @@ using String = int;
 
 namespace CTranslationController {
 inline constexpr int kLanguageCount = 4; // 0 Portuguese (base), 1 English, 2 Spanish, 3 French
+inline constexpr int kTextLabelValue = 3873;
 
 /// Reads every translation file of the strings folder beside the program.
 void LoadTranslations();
@@ -30,6 +31,8 @@ QString GetText(StringsList::String number);
 QString Translate(const QString& text);
 /// The text in language 0 when it is known in any language, else the text itself.
 QString TranslateToBaseLanguage(const QString& text);
+/// "label: value" as the current language writes it (French sets a no-break space before the colon).
+QString LabelValue(const QString& label, const QString& value);
 /// The locale of a program language (0 pt_BR, 1 en, 2 es, 3 fr); English for any other number.
 QLocale LanguageLocale(int language);
 

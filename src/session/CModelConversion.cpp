@@ -12,6 +12,7 @@
 #include "logic/CTextToValue.h"
 #include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
 #include "services/IniFile.h"
 
 namespace CModelConversion {
@@ -326,7 +327,8 @@ QString TargetProduct(const QString& description, const SharedList<Device>& desc
 
 QString ItemText(const PAInformation& entry)
 {
-    return entry.GetIdentification() + QStringLiteral(" - ") + entry.GetDescription();
+    return entry.GetIdentification() + QStringLiteral(" - ") +
+           CTranslationController::Translate(entry.GetDescription());
 }
 
 namespace {

@@ -37,13 +37,14 @@ QString ModuleRowText(int slotIndex, const CModule& module, const Device* descri
     const QString serial = serialText.isEmpty() ? QString() : serialText + QStringLiteral(" - ");
     if (description == nullptr) {
         // Without its description the rack's own name is all that is known of the module.
-        return serial + module.GetName() + QStringLiteral(" (Slot ") + QString::number(slotIndex + 1) +
+        return serial + module.GetName() + QStringLiteral(" (") + CSlots::Caption(slotIndex + 1) +
                QLatin1Char(')');
     }
-    const QString slotText = description->GetIdentification().GetModuleSize() < 2
-                                 ? QStringLiteral("Slot ") + QString::number(slotIndex + 1)
-                                 : QStringLiteral("Slots ") + QString::number(slotIndex + 1) +
-                                       QLatin1Char('/') + QString::number(slotIndex + 2);
+    // A module of two slots names both ("Slot 3/4").
+    const QString slotText = CSlots::Caption(description->GetIdentification().GetModuleSize() < 2
+                                                 ? QString::number(slotIndex + 1)
+                                                 : QString::number(slotIndex + 1) + QLatin1Char('/') +
+                                                       QString::number(slotIndex + 2));
     const About about = description->GetAbout();
     return serial + about.GetProductName() + QStringLiteral(" (") + slotText + QStringLiteral(") - ") +
            CTranslationController::Translate(about.GetComercialName());

@@ -98,7 +98,7 @@ QStringList BuildInformationTexts(const SharedList<RegisterIdentification>& show
         QString value = CTranslationController::Translate(RL::GetDisplayText(id, false, false));
         value.replace(QLatin1Char(','), QLatin1Char('.'));
         if (k < kInformationLines) {
-            lines[k] = ExpandedName(id) + QStringLiteral(": ") + value;
+            lines[k] = CTranslationController::LabelValue(ExpandedName(id), value);
         }
         ++k;
     }
@@ -155,8 +155,9 @@ TStatusRow StatusRow(const QString& identifier, int representation, int ledColor
     } else if (representation == kRepresentationText) {
         RL::ComposeValue(identifier);
         row.setText = true;
-        row.text = ExpandedName(identifier) + QStringLiteral(": ") +
-                   CTranslationController::Translate(RL::GetDisplayText(identifier, false, false));
+        row.text = CTranslationController::LabelValue(
+            ExpandedName(identifier),
+            CTranslationController::Translate(RL::GetDisplayText(identifier, false, false)));
         row.keepLamp = true;
     } else {
         row.lamp = StatusLamp(raw, ledColor);

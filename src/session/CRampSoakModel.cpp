@@ -557,3 +557,25 @@ std::optional<double> CRampSoakModel::Rate(int program, int segment) const
     const double rate = (points[segment].setPoint - points[segment - 1].setPoint) / duration;
     return std::trunc(rate + (rate < 0 ? -0.4 : 0.4));
 }
+
+TSetPointAxis SetPointAxis(double low, double high, int maxTicks)
+{
+    maxTicks = std::max(maxTicks, 2);
+    if (high < low) {
+        std::swap(low, high);
+    }
+    const double span = std::max(high - low, 1.0);
+    const double magnitude = std::pow(10.0, std::floor(std::log10(span / (maxTicks - 1))));
+    for (double scale = magnitude;; scale *= 10) {
+        for (const double factor : {1.0, 2.0, 5.0}) {
+            const double step = std::max(factor * scale, 1.0);
+            // A point on a label at the edge would sit on the plot's border: a little room first.
+            const double first = std::floor((low - step / 10) / step) * step;
+            const double last = std::ceil((high + step / 10) / step) * step;
+            const int ticks = static_cast<int>(std::lround((last - first) / step)) + 1;
+            if (ticks <= maxTicks) {
+                return {first, last, ticks};
+            }
+        }
+    }
+}

@@ -36,6 +36,17 @@ struct RampSoakProgram
     bool operator==(const RampSoakProgram&) const = default;
 };
 
+/// A set-point axis: whole, round labels (1, 2 or 5 times a power of ten apart), both ends on a label.
+struct TSetPointAxis
+{
+    double low = 0;
+    double high = 1;
+    int tickCount = 2; // labels, both ends included
+};
+/// The axis that holds every value from low to high with room (a tenth of a step at least) between the
+/// values and the plot's edges, in at most maxTicks labels.
+TSetPointAxis SetPointAxis(double low, double high, int maxTicks);
+
 class CRampSoakModel
 {
 public:

@@ -1,11 +1,24 @@
 #include "session/CSlots.h"
 
+#include "services/CTranslationController.h"
+
 namespace {
 // A module of two slots covers an even/odd pair; one of four covers an aligned block of four.
 int PairStart(int index) { return index - index % 2; }
 
 int BlockStart(int index) { return index - index % 4; }
 } // namespace
+
+namespace {
+constexpr int kTextSlot = 3877;
+} // namespace
+
+QString CSlots::Caption(const QString& number)
+{
+    const QString pattern = CTranslationController::GetText(kTextSlot);
+    // Without tables (some tests) the English word stands in.
+    return (pattern.isEmpty() ? QStringLiteral("Slot %1") : pattern).arg(number);
+}
 
 CSlot CSlots::GetSlot(int index) const { return IsInside(index) ? m_slots.at(index) : CSlot(); }
 

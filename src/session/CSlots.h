@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include <QtCore/QList>
+#include <QtCore/QString>
 
 #include "session/CSlot.h"
 
@@ -19,6 +20,10 @@ public:
     static constexpr int kSlotCountRefused = -3;
     static constexpr int kNeighbourTaken = -5;
     static constexpr int kSizeCannotBePlaced = -6;
+
+    /// "Slot 3" in the program's language: how screens, lists and the report name a slot.
+    static QString Caption(const QString& number);
+    static QString Caption(int number) { return Caption(QString::number(number)); }
 
     uint32_t GetSlotCount() const { return m_slotCount; }
     /// A copy of the slot; an empty slot for an index outside the rack.

@@ -47,8 +47,8 @@ struct TStampCase
 void PrintTo(const TStampCase& row, std::ostream* os) { *os << row.name; }
 const TStampCase kStampCases[] = {
     {"Portuguese", 0, "05/03/2024"},
-    {"English", 1, "3/5/24"},
-    {"Spanish", 2, "5/3/24"},
+    {"English", 1, "3/5/2024"},
+    {"Spanish", 2, "5/3/2024"},
     {"French", 3, "05/03/2024"},
 };
 
@@ -69,6 +69,8 @@ TEST_P(CLogControllerStampTest, LineIsDateTimeDashTextInTheProgramsLanguage)
     const QString line = CLogController::FormatLogLine(when, QStringLiteral("Port opened"));
     EXPECT_TRUE(line.startsWith(QString::fromLatin1(row.date) + QLatin1Char(' '))) << qPrintable(line);
     EXPECT_TRUE(line.contains(QStringLiteral("7:09"))) << qPrintable(line);
+    // The zone as a plain word, never in brackets.
+    EXPECT_FALSE(line.contains(u'(')) << qPrintable(line);
     EXPECT_TRUE(line.endsWith(QStringLiteral(" - Port opened"))) << qPrintable(line);
 }
 

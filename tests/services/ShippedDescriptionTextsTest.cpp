@@ -66,36 +66,41 @@ struct TCollected
 {
     TTexts all;
     TTexts options;
+    TTexts optionNouns; // option text -> the names of the registers it is shown under
 };
 
-void AddOption(TCollected& texts, const QString& text, const QString& where)
+// `noun` is the name of the register the option belongs to.
+void AddOption(TCollected& texts, const QString& text, const QString& where, const QString& noun)
 {
     Add(texts.all, text, where);
     Add(texts.options, text, where);
+    Add(texts.optionNouns, text, noun);
 }
 
-void AddEnumeration(TCollected& texts, const std::shared_ptr<Enumeration>& enumeration, const QString& where)
+void AddEnumeration(TCollected& texts, const std::shared_ptr<Enumeration>& enumeration, const QString& where,
+                    const QString& noun)
 {
     if (enumeration) {
         for (const auto& item : *enumeration->GetAssociations()) {
-            AddOption(texts, item->GetRepresentation(), where);
+            AddOption(texts, item->GetRepresentation(), where, noun);
         }
     }
 }
 
 // The option texts of a representation, conditional ones included.
 template <typename TRepresentation>
-void AddOptions(TCollected& texts, const std::shared_ptr<TRepresentation>& representation, const QString& where)
+void AddOptions(TCollected& texts, const std::shared_ptr<TRepresentation>& representation,
+                const QString& where, const QString& noun)
 {
-    AddEnumeration(texts, std::dynamic_pointer_cast<Enumeration>(representation), where);
+    AddEnumeration(texts, std::dynamic_pointer_cast<Enumeration>(representation), where, noun);
     if (const auto choice = std::dynamic_pointer_cast<EnumerationIfConditional>(representation)) {
-        AddEnumeration(texts, choice->GetThen(), where);
-        AddEnumeration(texts, choice->GetElse(), where);
+        AddEnumeration(texts, choice->GetThen(), where, noun);
+        AddEnumeration(texts, choice->GetElse(), where, noun);
     }
     if (const auto cases = std::dynamic_pointer_cast<EnumerationSwitchConditional>(representation)) {
         for (const auto& entry : *cases->GetCases()) {
             for (const auto& item : *entry->GetStatement().GetItems()) {
-                AddOption(texts, item->GetRepresentation(), where);
+                AddOption(texts, item->GetRepresentation(), where, noun);
             }
         }
     }
@@ -111,9 +116,10 @@ TCollected CollectShownTexts(const SharedList<Device>& devices)
         Add(texts, device->GetAbout().GetDescription(), where);
         for (const auto& reg : *device->GetDeviceRegisters().GetRegisters()) {
             Add(texts, reg->GetInformation()->GetExpandedName(), where);
+            const QString noun = reg->GetInformation()->GetExpandedName();
             const VisualFormatting formatting = reg->GetVisualFormatting();
-            AddOptions(collected, formatting.GetComplexRepresentation(), where);
-            AddOptions(collected, formatting.GetStringRepresentation(), where);
+            AddOptions(collected, formatting.GetComplexRepresentation(), where, noun);
+            AddOptions(collected, formatting.GetStringRepresentation(), where, noun);
         }
         const InterfaceStructure ui = CDescriptionsController::GetInterfaceStructure(*device);
         for (const auto& category : *ui.GetCategories()) {
@@ -156,6 +162,7 @@ protected:
         TCollected collected = CollectShownTexts(CDescriptionsController::GetDeviceList());
         s_texts = new TTexts(std::move(collected.all));
         s_options = new TTexts(std::move(collected.options));
+        s_optionNouns = new TTexts(std::move(collected.optionNouns));
         CTranslationController::ClearTranslations();
         CTranslationController::LoadTranslationsFrom(kStringsDir);
     }
@@ -169,6 +176,8 @@ protected:
         s_texts = nullptr;
         delete s_options;
         s_options = nullptr;
+        delete s_optionNouns;
+        s_optionNouns = nullptr;
     }
 
     static std::string Where(const QString& text)
@@ -179,10 +188,12 @@ protected:
 
     static TTexts* s_texts;
     static TTexts* s_options;
+    static TTexts* s_optionNouns;
 };
 
 TTexts* ShippedDescriptionTextsTest::s_texts = nullptr;
 TTexts* ShippedDescriptionTextsTest::s_options = nullptr;
+TTexts* ShippedDescriptionTextsTest::s_optionNouns = nullptr;
 
 // The walk must reach every kind of shown text, or the checks below prove little.
 TEST_F(ShippedDescriptionTextsTest, CollectorReachesEachKindOfText)
@@ -268,6 +279,142 @@ TEST_F(ShippedDescriptionTextsTest, EveryOptionFitsTheValueColumnInEachLanguage)
             EXPECT_LE(metrics.horizontalAdvance(shown), kChosenOptionRoom)
                 << '"' << shown.toStdString() << "\" (" << kLanguageNames[language] << ") is too wide; shown by "
                 << Where(text);
+        }
+    }
+}
+
+// Words of pt, es and fr that agree with the noun they qualify: masculine form, feminine form. On and
+// off are left out: shown alone they name the state ("Ligado"), as the devices' displays do.
+struct TInflection
+{
+    int language;
+    const char* masculine;
+    const char* feminine;
+};
+const TInflection kInflections[] = {
+    {0, "Nenhum", "Nenhuma"},
+    {0, "Alto", "Alta"},
+    {0, "Baixo", "Baixa"},
+    {0, "Médio", "Média"},
+    {0, "Habilitado", "Habilitada"},
+    {0, "Desabilitado", "Desabilitada"},
+    {0, "Direto", "Direta"},
+    {0, "Reverso", "Reversa"},
+    {0, "Inverso", "Inversa"},
+    {0, "Aberto", "Aberta"},
+    {0, "Fechado", "Fechada"},
+    {2, "Ninguno", "Ninguna"},
+    {2, "Alto", "Alta"},
+    {2, "Bajo", "Baja"},
+    {2, "Medio", "Media"},
+    {2, "Habilitado", "Habilitada"},
+    {2, "Deshabilitado", "Deshabilitada"},
+    {2, "Directo", "Directa"},
+    {2, "Inverso", "Inversa"},
+    {2, "Abierto", "Abierta"},
+    {2, "Cerrado", "Cerrada"},
+    {3, "Aucun", "Aucune"},
+    {3, "Haut", "Haute"},
+    {3, "Bas", "Basse"},
+    {3, "Moyen", "Moyenne"},
+    {3, "Direct", "Directe"},
+    {3, "Ouvert", "Ouverte"},
+    {3, "Fermé", "Fermée"},
+};
+
+// The gender of the nouns that head the names of registers whose options agree with them.
+struct TNoun
+{
+    int language;
+    const char* noun;
+    bool feminine;
+};
+const TNoun kNouns[] = {
+    {0, "ação", true},      {0, "eventos", false},  {0, "função", true},      {0, "paridade", true},
+    {0, "potência", true},  {0, "programa", false}, {0, "próximo", false},    {2, "acción", true},
+    {2, "eventos", false},  {2, "función", true},   {2, "paridad", true},     {2, "potencia", true},
+    {2, "programa", false}, {3, "fonction", true},  {3, "parité", true},      {3, "programme", false},
+    {3, "puissance", true}, {3, "sens", false},     {3, "événements", false},
+};
+
+// An option that agrees with its register's name (None, High, Direct…) must do so under every register
+// that shows it: one English text under a masculine and a feminine noun needs two texts, as a table
+// entry has one spelling per language.
+TEST_F(ShippedDescriptionTextsTest, OptionsAgreeWithTheNounTheyQualify)
+{
+    const auto firstWord = [](const QString& text) { return text.section(u' ', 0, 0).toLower(); };
+    int checked = 0;
+    for (const auto& [option, nouns] : *s_optionNouns) {
+        const int optionNumber = CTranslationController::FindTextNumber(option);
+        for (const TInflection& word : kInflections) {
+            const QString shown = CTranslationController::GetTextInLanguage(optionNumber, word.language);
+            const QString first = shown.section(u' ', 0, 0);
+            const QString rest = shown.section(u' ', 1).trimmed();
+            const bool masculine = first == QString::fromUtf8(word.masculine);
+            // "Aucune erreur" agrees with its own noun; "Direta (refrigeração)" with the register's.
+            const bool qualifiesRegister = rest.isEmpty() || rest.startsWith(u'(');
+            if (optionNumber == 0 || !qualifiesRegister ||
+                (!masculine && first != QString::fromUtf8(word.feminine))) {
+                continue;
+            }
+            for (const QString& name : nouns) {
+                const QString noun = firstWord(CTranslationController::GetTextInLanguage(
+                    CTranslationController::FindTextNumber(name), word.language));
+                const TNoun* known = nullptr;
+                for (const TNoun& entry : kNouns) {
+                    if (entry.language == word.language && QString::fromUtf8(entry.noun) == noun) {
+                        known = &entry;
+                    }
+                }
+                ++checked;
+                if (known == nullptr) {
+                    ADD_FAILURE() << "the gender of \"" << noun.toStdString() << "\" ("
+                                  << kLanguageNames[word.language] << ", register \"" << name.toStdString()
+                                  << "\") is not in the noun list";
+                    continue;
+                }
+                EXPECT_EQ(known->feminine, !masculine)
+                    << '"' << option.toStdString() << "\" reads \"" << shown.toStdString() << "\" in "
+                    << kLanguageNames[word.language] << " under \"" << name.toStdString() << '"';
+            }
+        }
+    }
+    EXPECT_GT(checked, 10);
+}
+
+// Descriptions are translated by their spelling: every table entry that spells a shown text so, in any
+// language, must give it the same translation, or the screen shows whichever entry the lookup meets.
+TEST_F(ShippedDescriptionTextsTest, EachShownTextHasOneTranslationPerLanguage)
+{
+    constexpr int kLastText = 4000;
+    std::map<QString, std::set<int>> numbersBySpelling;
+    for (int number = 1; number <= kLastText; ++number) {
+        for (int language = 0; language < CTranslationController::kLanguageCount; ++language) {
+            const QString text = CTranslationController::GetTextInLanguage(number, language);
+            if (!text.isEmpty()) {
+                numbersBySpelling[text.toUpper()].insert(number);
+            }
+        }
+    }
+    for (const auto& [text, files] : *s_texts) {
+        const auto found = numbersBySpelling.find(text.toUpper());
+        if (IsName(text) || found == numbersBySpelling.end() || found->second.size() < 2) {
+            continue;
+        }
+        for (int language = 0; language < CTranslationController::kLanguageCount; ++language) {
+            QStringList translations;
+            for (const int number : found->second) {
+                // Capitals are the screen's choice (button captions), not another word.
+                const QString translated =
+                    CTranslationController::GetTextInLanguage(number, language).toUpper();
+                if (!translations.contains(translated)) {
+                    translations << translated;
+                }
+            }
+            EXPECT_EQ(translations.size(), 1)
+                << '"' << text.toStdString() << "\" reads "
+                << translations.join(QStringLiteral(" / ")).toStdString() << " in "
+                << kLanguageNames[language] << "; shown by " << Where(text);
         }
     }
 }

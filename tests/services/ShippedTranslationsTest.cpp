@@ -422,4 +422,84 @@ TEST_F(ShippedTranslationsTest, BuiltInDialogTextsAreTranslatedByText)
     }
     CConfigurationController::SetLanguage(0);
 }
+
+// Every written text of one language, by number.
+std::map<int, QString> WrittenTexts(int language)
+{
+    constexpr int kLastText = 4000;
+    std::map<int, QString> texts;
+    for (int number = 1; number <= kLastText; ++number) {
+        const QString text = CTranslationController::GetTextInLanguage(number, language);
+        if (!text.isEmpty() && text != QStringLiteral("(%1)").arg(number)) {
+            texts[number] = text;
+        }
+    }
+    return texts;
+}
+
+// One thing has one name in each language: the words left for another are not used anywhere.
+TEST_F(ShippedTranslationsTest, EachLanguageNamesOneThingWithOneWord)
+{
+    const struct
+    {
+        int language;
+        const char* avoided; // a pattern, without regard to case
+        const char* used;
+    } kTerms[] = {
+        {0, "\\bstatus\\b", "estado"},       {0, "\\betapas?\\b", "passo"},
+        {0, "\\bdescritor", "descrição"},    {0, "\\btags?\\b", "etiqueta"},
+        {0, "\\blog\\b", "registro"},        {0, "\\bslots?\\b", "posição"},
+        {2, "\\betapas?\\b", "paso"},        {2, "\\brack\\b", "bastidor"},
+        {2, "\\ben lotes?\\b", "por lotes"}, {3, "micrologiciel", "firmware"},
+        {3, "\\bcana(l|ux)\\b", "voie"},     {3, "\\ben lots?\\b", "par lot"},
+        {3, "\\bgroupée?\\b", "par lot"},
+    };
+    for (const auto& term : kTerms) {
+        const QRegularExpression avoided(QString::fromUtf8(term.avoided),
+                                         QRegularExpression::CaseInsensitiveOption |
+                                             QRegularExpression::UseUnicodePropertiesOption);
+        for (const auto& [number, text] : WrittenTexts(term.language)) {
+            EXPECT_FALSE(avoided.match(text).hasMatch())
+                << "text " << number << " in " << kLanguageNames[term.language] << " says " << term.avoided
+                << " where the others say " << term.used << ": " << text.toStdString();
+        }
+    }
+    // One English word names one thing: its entries read the same in every language.
+    std::map<QString, std::set<int>> englishWords;
+    for (const auto& [number, text] : WrittenTexts(1)) {
+        if (!text.contains(u' ')) {
+            englishWords[text].insert(number);
+        }
+    }
+    for (const auto& [word, numbers] : englishWords) {
+        for (int language = 0; language < CTranslationController::kLanguageCount; ++language) {
+            std::set<QString> translations;
+            for (const int number : numbers) {
+                translations.insert(CTranslationController::GetTextInLanguage(number, language));
+            }
+            EXPECT_EQ(translations.size(), 1U)
+                << '"' << word.toStdString() << "\" has " << translations.size() << " translations in "
+                << kLanguageNames[language];
+        }
+    }
+}
+
+// French sets "?", "!", ";" and ":" after a no-break space, so that the sign never starts a line alone.
+TEST_F(ShippedTranslationsTest, FrenchHighPunctuationFollowsANoBreakSpace)
+{
+    constexpr int kFrench = 3;
+    // A sign that ends a word (not the colon of "15:22" or "http://").
+    static const QRegularExpression sign(QStringLiteral("(.)([?!;:])(?=\\s|$|\\))"));
+    const QString noBreakSpaces = QStringLiteral("\u00A0\u202F");
+    for (const auto& [number, text] : WrittenTexts(kFrench)) {
+        for (const QRegularExpressionMatch& m : sign.globalMatch(text)) {
+            const QChar before = m.captured(1).at(0);
+            const bool afterSign = QStringLiteral("?!").contains(before);
+            EXPECT_TRUE(noBreakSpaces.contains(before) || afterSign)
+                << "text " << number << ": \"" << text.toStdString() << "\" sets \""
+                << m.captured(2).toStdString() << "\" after "
+                << (before == u' ' ? "a plain space" : "no space");
+        }
+    }
+}
 } // namespace

@@ -8,6 +8,7 @@
 #include "FileTestModels.h"
 #include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
 #include "services/IniFile.h"
 
 namespace {
@@ -422,3 +423,17 @@ TEST_F(CModelConversionTest, ApplyReadsTheTableOfThePairFromTheFolder)
     EXPECT_EQ(MC::ConversionFileName(QStringLiteral("/c"), 512, 528), QStringLiteral("/c/512_528.ini"));
 }
 } // namespace
+
+// The change-model lists name a variant by its code and its description in the program's language.
+TEST(CModelConversionItemTextTest, VariantDescriptionIsTranslated)
+{
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS "/../strings"));
+    const PAInformation variant(QStringLiteral("KC480-R"), QStringLiteral("KC480 relay outputs"), QString(),
+                                QString(), QString(), MakeSharedList<RegisterIdentification>(),
+                                MakeSharedStringList(), 0);
+    CConfigurationController::SetLanguage(3);
+    EXPECT_EQ(MC::ItemText(variant), QStringLiteral("KC480-R - KC480 à sorties relais"));
+    CConfigurationController::SetLanguage(0);
+    EXPECT_EQ(MC::ItemText(variant), QStringLiteral("KC480-R - KC480 com saídas a relé"));
+    CTranslationController::ClearTranslations();
+}

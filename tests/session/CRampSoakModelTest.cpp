@@ -579,4 +579,40 @@ TEST_F(CRampSoakModelTest, FormatsTimesSetPointsAndEventNames)
     EXPECT_EQ(model.GetEventName(16), QString());
     EXPECT_EQ(model.GetEventName(-1), QString());
 }
+struct TAxisCase
+{
+    const char* name;
+    double low;
+    double high;
+    int maxTicks;
+    double axisLow;
+    double axisHigh;
+    int tickCount;
+};
+const TAxisCase kAxisCases[] = {
+    {"ProgramOfTheScreen", 250, 924, 6, 200, 1000, 5},
+    {"PlateauOnARoundValue", 400, 800, 6, 200, 1000, 5},
+    {"SequenceOfThreeLabels", 250, 1346, 3, 0, 2000, 3},
+    {"FlatProgram", 250, 250, 6, 249, 251, 3},
+    {"BelowZero", -50, 120, 6, -100, 150, 6},
+};
+class CRampSoakAxisTest : public ::testing::TestWithParam<TAxisCase>
+{
+};
+
+// Whole, round labels with room between the points and the plot's edges.
+TEST_P(CRampSoakAxisTest, SetPointAxisHasRoundLabelsAndRoomAtTheEdges)
+{
+    const TAxisCase& row = GetParam();
+    const TSetPointAxis axis = SetPointAxis(row.low, row.high, row.maxTicks);
+    EXPECT_DOUBLE_EQ(axis.low, row.axisLow);
+    EXPECT_DOUBLE_EQ(axis.high, row.axisHigh);
+    EXPECT_EQ(axis.tickCount, row.tickCount);
+    EXPECT_LT(axis.low, row.low);
+    EXPECT_GT(axis.high, row.high);
+    EXPECT_LE(axis.tickCount, row.maxTicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, CRampSoakAxisTest, ::testing::ValuesIn(kAxisCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 } // namespace

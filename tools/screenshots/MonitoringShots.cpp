@@ -77,9 +77,12 @@ const bool s_registered = [] {
             QString::fromLatin1(shot.name),
             [product, modules, page] { return MonitoringWindow(product, modules, page); }, ForgetMonitoring);
     }
-    // The main window's monitoring state, the mouse over its log button.
+    // The main window's monitoring state, and the same with the mouse over its log button.
     ScreenshotRegistry::Register(
-        QStringLiteral("main-6-monitoring"),
+        QStringLiteral("main-6-monitoring"), [] { return MonitoringWindow(QStringLiteral("KC480"), {}, 0); },
+        ForgetMonitoring);
+    ScreenshotRegistry::Register(
+        QStringLiteral("main-6-monitoring-hover"),
         [] { return MonitoringWindow(QStringLiteral("KC480"), {}, 0, "btnLog"); }, ForgetMonitoring);
     return true;
 }();

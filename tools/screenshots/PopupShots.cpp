@@ -22,6 +22,7 @@
 #include "model/readers/CDescriptionsController.h"
 #include "model/readers/CDeviceDescriptionController.h"
 #include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
 #include "session/CSlots.h"
 #include "ui/pages/TFrameAddMQTTChannelScreen.h"
 #include "ui/pages/TFrameAddProgramScreen.h"
@@ -79,7 +80,9 @@ CustomProperties ChannelProperties()
 
 RTSInformation ProgramDevice()
 {
-    const Device device = MakeCurrent(QStringLiteral(ORVALIS_PROGRAM_FIXTURES), QStringLiteral("KTP10"));
+    const Device device =
+        MakeCurrent(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/programs"),
+                    QStringLiteral("KTP10"));
     const char* const values[][2] = {{"HR_R1_T1", "90"},    {"HR_R1_RATE1", "125"}, {"HR_R1_SP1", "1000"},
                                      {"HR_R1_E1", "1"},     {"HR_R1_T2", "600"},    {"HR_R1_RATE2", "50"},
                                      {"HR_R1_SP2", "1500"}, {"HR_R2_T1", "30"},     {"HR_R2_SP1", "-50"}};
@@ -95,7 +98,11 @@ public:
     void UpdateProgram(int, const QString&, const QList<Step_Info>&) override {}
     void UpdateMqttChannel(int, const MQTT_Channel&) override {}
     void CloseAuxForm() override {}
-    QStringList ProgramNames() const override { return {QStringLiteral("Bake"), QStringLiteral("Cool down")}; }
+    QStringList ProgramNames() const override
+    {
+        return {CTranslationController::Translate(QStringLiteral("Program 1")),
+                CTranslationController::Translate(QStringLiteral("Program 2"))};
+    }
 };
 TShotOwner s_owner;
 
@@ -151,8 +158,9 @@ QWidget* ChannelRows()
 QWidget* ProgramEditor(bool stepOpen)
 {
     const RTSInformation rts = ProgramDevice();
-    auto* editor = new TFrameAddProgramScreen(nullptr, QStringLiteral("Bake"), CTimePrograms::ReadProgramSteps(rts, 0));
-    // The stored program "Bake" opened from its row's edit button.
+    // The stored first program opened from its row's edit button, named as the owner lists it.
+    auto* editor = new TFrameAddProgramScreen(nullptr, s_owner.ProgramNames().constFirst(),
+                                              CTimePrograms::ReadProgramSteps(rts, 0));
     editor->SetEditsExistingProgram(true);
     if (stepOpen) {
         editor->EditStep(1);

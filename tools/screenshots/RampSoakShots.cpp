@@ -88,4 +88,7 @@ ORVALIS_SCREENSHOT(
     kRampSoakSecond, "rampsoak-second-program", [] { return RampSoakWindow(TShot::SecondProgram); },
     ForgetRampSoak);
 ORVALIS_SCREENSHOT(
-    kRampSoakState, "main-5-ramp-soak", [] { return RampSoakWindow(TShot::ApplyHovered); }, ForgetRampSoak);
+    kRampSoakState, "main-5-ramp-soak", [] { return RampSoakWindow(TShot::Chained); }, ForgetRampSoak);
+ORVALIS_SCREENSHOT(
+    kRampSoakHover, "main-5-ramp-soak-hover", [] { return RampSoakWindow(TShot::ApplyHovered); },
+    ForgetRampSoak);

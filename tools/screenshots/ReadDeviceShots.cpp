@@ -144,9 +144,16 @@ const bool s_registered = [] {
                                     TFrameConfigurationScreen::kResourcesPage);
         },
         ForgetDevice);
-    // Reached over USB, the tool bar offers the firmware update of the open device.
+    // Reached over USB, the tool bar offers the firmware update of the open device; then the mouse over it.
     ScreenshotRegistry::Register(
         QStringLiteral("read-device-kc480-usb"),
+        [] {
+            return ReadDeviceWindow(QStringLiteral("KC480"), {}, TFrameConfigurationScreen::kResourcesPage,
+                                    1);
+        },
+        ForgetDevice);
+    ScreenshotRegistry::Register(
+        QStringLiteral("read-device-kc480-usb-hover"),
         [] {
             auto* form = static_cast<TFormMain*>(
                 ReadDeviceWindow(QStringLiteral("KC480"), {}, TFrameConfigurationScreen::kResourcesPage, 1));

@@ -4,6 +4,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
+#include <QtGui/QCursor>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -15,11 +16,17 @@
 #include "model/readers/JsonDeviceDescriptionParser.h"
 #include "services/CConfigurationController.h"
 #include "services/IniFile.h"
+#include "services/MemoryPasswordStore.h"
 #include "services/QtTranslations.h"
 #include "ui/connections/TFrameSelectDevice.h"
+#include "ui/editor/TFrameFavoriteConfiguration.h"
 #include "ui/main/TFormMain.h"
 
 namespace ScreenshotSupport {
+namespace {
+const QPoint kPointerAway(-10000, -10000);
+} // namespace
+
 QString LanguageCode(int language)
 {
     static const char* const kCodes[] = {"pt", "en", "es", "fr"};
@@ -37,6 +44,21 @@ void PrepareUserData(int language)
     CConfigurationController::SetMessageCloud(1);
     // Standard buttons, file dialogs and the print preview follow the language as in the program.
     (void)QtTranslations::Install(language);
+}
+
+void BeginState(int language, const QString& root)
+{
+    CConfigurationController::ResetState();
+    // A store of this state only: what one state saves (the preferences' password) is not seen by the
+    // next, and the user's keyring is never touched.
+    CConfigurationController::SetPasswordStore(std::make_shared<MemoryPasswordStore>());
+    CConfigurationController::SetDataRoot(root + QStringLiteral("/appdata"));
+    CConfigurationController::SetDocumentsRoot(root + QStringLiteral("/documents"));
+    TFrameFavoriteConfiguration::ResetDefaultNames();
+    PrepareUserData(language);
+    // The pointer rests off every window: a button that a window opens under it would take its hover
+    // look (the last state's pointer is wherever that state left it).
+    QCursor::setPos(kPointerAway);
 }
 
 void Settle()

@@ -17,6 +17,9 @@ QString LanguageCode(int language);
 /// Writes the scratch preferences for the language (no first-run notice) and sets the language, Qt's own
 /// texts included.
 void PrepareUserData(int language);
+/// Puts the program back in the state it starts in, with its user data in a new folder under root and
+/// the language set: every state is then drawn the same alone as in a full run.
+void BeginState(int language, const QString& root);
 /// Lets shown windows lay out and paint.
 void Settle();
 /// A main window shown with its descriptions loaded (from no files: the shots need no catalogue).

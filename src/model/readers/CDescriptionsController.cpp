@@ -46,6 +46,8 @@ void BuildCatalogue()
     auto released = std::make_shared<TReleased>();
     released->deviceCatalogue.swap(s_deviceCatalogue);
     released->interfaceCatalogue.swap(s_interfaceCatalogue);
+    // A reload starts from 0 %, not from the 100 % the previous load ended at.
+    CDeviceDescriptionController::ResetDescriptionLoadProgress();
     released->devices =
         s_deviceLoader ? s_deviceLoader() : CDeviceDescriptionController::LoadDeviceDescriptions();
     released->interfaces = s_interfaceLoader ? s_interfaceLoader()

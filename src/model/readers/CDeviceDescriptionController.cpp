@@ -307,6 +307,7 @@ SharedList<Device> LoadDeviceDescriptions() { return LoadDeviceDescriptions(0, {
 
 SharedList<Device> LoadDeviceDescriptions(int threadCount, const ProgressObserver& observer)
 {
+    ResetDescriptionLoadProgress();
     const QStringList candidates = ListDeviceDescriptionFiles();
     const auto count = static_cast<int>(candidates.size());
     std::vector<TFileResult> results(static_cast<size_t>(count));
@@ -383,4 +384,5 @@ void ReturnFreedMemory(const std::function<void()>& release)
     release();
 #endif
 }
+void ResetDescriptionLoadProgress() { s_progress.store(0.0); }
 } // namespace CDeviceDescriptionController

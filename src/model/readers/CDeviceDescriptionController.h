@@ -81,4 +81,6 @@ double GetDescriptionLoadProgress();
 /// began back to the system: the reading threads leave it in heaps of their own, where nothing of the
 /// program would use it again.
 void ReturnFreedMemory(const std::function<void()>& release);
+/// Back to 0: a new load starts (also when a loader of its own stands in for the folder's).
+void ResetDescriptionLoadProgress();
 } // namespace CDeviceDescriptionController

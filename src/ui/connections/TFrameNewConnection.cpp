@@ -41,6 +41,7 @@ constexpr int kTextParity = 19;
 constexpr int kTextStopBits = 23;
 constexpr int kTextProtocol = 1373;
 constexpr int kTextTcpPort = 16;
+constexpr int kTextIpUrl = 3874;
 constexpr int kTextApply = 26;
 constexpr int kTextCancel = 41;
 constexpr int kTextRemove = 68;
@@ -182,7 +183,7 @@ TFrameNewConnection::TFrameNewConnection(QWidget* owner, int mediumIndex, const 
     edtPorta = Edit(pnlTCPConnection, "edtPorta", QStringLiteral("502"), 5, true);
     cbProtocol = Combo(pnlTCPConnection, "cbProtocol");
     cbProtocol->addItems({QStringLiteral("Modbus TCP"), QStringLiteral("Modbus RTU over TCP")});
-    lblIP = new QLabel(QStringLiteral("IP/URL:"), pnlTCPConnection);
+    lblIP = new QLabel(pnlTCPConnection);
     lblEthernetTimeout = new QLabel(pnlTCPConnection);
     lblEthernetPorta = new QLabel(pnlTCPConnection);
     lblProtocol = new QLabel(pnlTCPConnection);
@@ -291,6 +292,7 @@ void TFrameNewConnection::TranslateCaptions()
     lblBits->setText(Text(kTextStopBits));
     lblProtocol->setText(Text(kTextProtocol));
     lblEthernetPorta->setText(Text(kTextTcpPort));
+    lblIP->setText(Text(kTextIpUrl));
     btnApply->setText(Upper(kTextApply));
     btnCancel->setText(Upper(kTextCancel));
     btnRemove->setText(Upper(kTextRemove));

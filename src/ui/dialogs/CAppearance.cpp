@@ -3,8 +3,10 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtGui/QPainter>
+#include <QtGui/QPalette>
 #include <QtSvg/QSvgRenderer>
 #include <QtWidgets/QApplication>
 
@@ -12,6 +14,7 @@ namespace CAppearance {
 namespace {
 const QString kFontFamily = QStringLiteral("DejaVu Sans");
 constexpr int kFontPixelSize = 13;
+const QColor kLinkColour(0x00, 0x70, 0xBD);
 } // namespace
 
 QString StyleSheetPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis.qss"); }
@@ -23,6 +26,11 @@ bool ApplyApplicationLook(QApplication& application)
     QFont font(kFontFamily);
     font.setPixelSize(kFontPixelSize);
     QApplication::setFont(font);
+    // Links (the maker's on the home screen) in the program's blue: a style sheet cannot reach them.
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Link, kLinkColour);
+    palette.setColor(QPalette::LinkVisited, kLinkColour);
+    QApplication::setPalette(palette);
     QFile file(StyleSheetPath());
     if (!file.open(QIODevice::ReadOnly)) {
         return false;

@@ -26,6 +26,7 @@ namespace {
 constexpr int kInitialFontPoints = 10; // about 13 pixels on a 96 dpi screen
 constexpr int kTextClearLog = 2039;
 constexpr int kTextSaveLog = 2040;
+constexpr int kTextLogFiles = 3884;
 constexpr qint64 kCopyChunkBytes = 1 << 20;
 const QByteArray kLineEnd("\r\n");
 } // namespace
@@ -297,7 +298,7 @@ void TFormLog::btnSaveLogClick()
 {
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("(*.log)"));
+    dialog.setNameFilter(CTranslationController::GetText(kTextLogFiles).arg(QStringLiteral("*.log")));
     dialog.setDefaultSuffix(QStringLiteral("log"));
     dialog.setDirectory(LogFolder());
     dialog.setOption(QFileDialog::DontConfirmOverwrite);

@@ -32,6 +32,7 @@ constexpr int kPasswordMaxLength = 8;
 constexpr int kTextLeaveChoices[] = {31, 32, 33};
 constexpr int kTextFolderNotCreated = 2046;
 constexpr int kTextTelemetryDisabled = 2057;
+constexpr int kTextSelectFolder = 3880;
 
 QString Upper(const QString& text) { return QLocale().toUpper(text); }
 QString Text(int number) { return CTranslationController::GetText(number); }
@@ -269,7 +270,7 @@ void TFramePreferences::cbEnableFirmwareUpdateFastModeClick()
 void TFramePreferences::BrowseDirectory()
 {
     const QString folder =
-        QFileDialog::getExistingDirectory(this, QStringLiteral("Select Directory"), edtDirectory->text());
+        QFileDialog::getExistingDirectory(this, Text(kTextSelectFolder), edtDirectory->text());
     if (!folder.isEmpty()) {
         edtDirectory->setText(folder);
     }

@@ -130,7 +130,7 @@ std::vector<Config_Report_Data> AssembleRows(const TReportSource& source, bool h
             }
             Config_Report_Data row = rowOf(id, true);
             if (occupiedSlots.contains(slot)) {
-                row.parameter += QStringLiteral(" (Slot ") + QString::number(slot) + QLatin1Char(')');
+                row.parameter += QStringLiteral(" (") + CSlots::Caption(slot) + QLatin1Char(')');
             }
             rows.push_back(row);
         }

@@ -4,11 +4,12 @@
 #include "model/Register.h"
 #include "model/RegisterInformation.h"
 #include "services/CTranslationController.h"
+#include "session/CSlots.h"
 
 namespace CFavoriteEntries {
 namespace {
 const QString kModuleMarker = QStringLiteral("_EXT_MOD_");
-const QString kSlotOpen = QStringLiteral("(Slot ");
+constexpr int kTextSlot = 3877;
 
 bool IsModuleIdentifier(const QString& uniqueIdentifier)
 {
@@ -32,9 +33,10 @@ QString EntryText(const QString& mnemonic, const QString& translatedName, const 
 {
     QString entry = QLatin1Char('(') + mnemonic + QStringLiteral(") ") + translatedName;
     if (IsModuleIdentifier(uniqueIdentifier)) {
-        entry += QStringLiteral(" (Slot ") +
-                 uniqueIdentifier.mid(uniqueIdentifier.indexOf(QStringLiteral("_MOD_")) + 5) +
-                 QLatin1Char(')');
+        entry +=
+            QStringLiteral(" (") +
+            CSlots::Caption(uniqueIdentifier.mid(uniqueIdentifier.indexOf(QStringLiteral("_MOD_")) + 5)) +
+            QLatin1Char(')');
     }
     return entry;
 }
@@ -58,11 +60,26 @@ QString MnemonicOfEntry(const QString& entry)
 
 int SlotOfEntry(const QString& entry)
 {
-    const qsizetype at = entry.lastIndexOf(kSlotOpen);
-    if (at < 0) {
+    // Entries come from the trees in the program's language and from favourite files written in any
+    // language (and with the English word by earlier versions): each spelling of "(Slot n)" counts.
+    QStringList openings{QStringLiteral("(Slot ")};
+    for (int language = 0; language < CTranslationController::kLanguageCount; ++language) {
+        const QString pattern = CTranslationController::GetTextInLanguage(kTextSlot, language);
+        const qsizetype marker = pattern.indexOf(QStringLiteral("%1"));
+        if (marker > 0) {
+            openings << QLatin1Char('(') + pattern.left(marker);
+        }
+    }
+    qsizetype start = -1;
+    for (const QString& opening : std::as_const(openings)) {
+        const qsizetype at = entry.lastIndexOf(opening);
+        if (at >= 0 && at + opening.size() > start) {
+            start = at + opening.size();
+        }
+    }
+    if (start < 0) {
         return -1;
     }
-    const qsizetype start = at + kSlotOpen.size();
     const qsizetype close = entry.indexOf(QLatin1Char(')'), start);
     bool ok = false;
     const int slot = entry.mid(start, close < 0 ? -1 : close - start).trimmed().toInt(&ok);
@@ -75,12 +92,12 @@ QString TreeNodeEntry(const QString& nodeText, const QString& parentText)
     if (slot < 0) {
         return nodeText;
     }
-    return nodeText + QStringLiteral(" (Slot ") + QString::number(slot) + QLatin1Char(')');
+    return nodeText + QStringLiteral(" (") + CSlots::Caption(slot) + QLatin1Char(')');
 }
 
 QString ModuleNodeCaption(const QString& moduleName, int slot)
 {
-    return moduleName + QStringLiteral(" (Slot ") + QString::number(slot) + QLatin1Char(')');
+    return moduleName + QStringLiteral(" (") + CSlots::Caption(slot) + QLatin1Char(')');
 }
 
 int MatchEntry(const QString& entry, const QStringList& candidates,

@@ -127,7 +127,7 @@ int CompareSlots(std::vector<bool>& changed, const CSlots& oldRack, const CSlots
     for (int index = 0; index < count; ++index) {
         const uint32_t before = oldRack.GetSlot(index).GetModule().GetId();
         const uint32_t after = newRack.GetSlot(index).GetModule().GetId();
-        const QString slot = QStringLiteral("Slot ") + QString::number(index + 1);
+        const QString slot = CSlots::Caption(index + 1);
         if (before == after) {
             if (log) {
                 log(slot + QStringLiteral(" unchanged"));

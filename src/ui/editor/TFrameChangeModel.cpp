@@ -279,8 +279,9 @@ bool TFrameChangeModel::ShowNewestFirmware()
     if (text.isEmpty()) {
         // A model without variants: the product itself.
         const About about = choice.newDevice->GetAbout();
-        text = about.GetProductName() + QStringLiteral(" - ") + about.GetComercialName();
-        description = about.GetDescription();
+        text = about.GetProductName() + QStringLiteral(" - ") +
+               CTranslationController::Translate(about.GetComercialName());
+        description = CTranslationController::Translate(about.GetDescription());
     }
     newestFirmwareOnly = true;
     newestFirmwareChoice = choice;

@@ -31,8 +31,19 @@ constexpr int kTextRefreshing = 276;
 constexpr int kAllAddressesLast = 65535;
 constexpr int kMessageHeight = 150;
 constexpr int kMessageButtonRaise = 20;
-const QString kCertificateFilter =
-    QStringLiteral("*.crt (*.crt);;*.der (*.der);;*.key (*.key);;*.pem (*.pem)");
+constexpr int kTextCertificateFiles = 3885;
+constexpr int kTextKeyFiles = 3886;
+constexpr int kTextCertificateOrKeyFiles = 3887;
+
+QString CertificateFilter()
+{
+    const auto filter = [](int text, const char* pattern) {
+        return CTranslationController::GetText(text).arg(QLatin1String(pattern));
+    };
+    return QStringList{filter(kTextCertificateFiles, "*.crt"), filter(kTextCertificateFiles, "*.der"),
+                       filter(kTextKeyFiles, "*.key"), filter(kTextCertificateOrKeyFiles, "*.pem")}
+        .join(QStringLiteral(";;"));
+}
 } // namespace
 
 QList<CRegisterPresence::TPluggedModule> TFrameConfigurationScreen::PluggedModules() const
@@ -182,7 +193,7 @@ void TFrameConfigurationScreen::RestoreRegisterValues(const SharedList<RegisterI
 
 void TFrameConfigurationScreen::btnSearchClick(int rowIndex)
 {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), kCertificateFilter);
+    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), CertificateFilter());
     if (path.isEmpty() || currentListPage == nullptr) {
         return;
     }

@@ -19,6 +19,7 @@
 namespace {
 constexpr int kTextSavePdf = 2116;
 constexpr int kTextPdfNotSaved = 2090;
+constexpr int kTextPdfFiles = 3888;
 } // namespace
 
 QString TFrameConfigurationScreen::AskReportPdfPath(QWidget* owner)
@@ -27,7 +28,7 @@ QString TFrameConfigurationScreen::AskReportPdfPath(QWidget* owner)
     dialog.setObjectName(QStringLiteral("SaveReportPdfDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
+    dialog.setNameFilter(CTranslationController::GetText(kTextPdfFiles).arg(QStringLiteral("*.pdf")));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     // As the configuration's save dialog: the work folder, not wherever the program was started from.
     const QString workFolder = CConfigurationController::GetDirectory();

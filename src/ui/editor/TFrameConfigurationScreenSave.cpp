@@ -14,6 +14,7 @@
 
 namespace {
 constexpr int kTextSavedTo = 213;
+constexpr int kTextConfigurationFiles = 3881;
 } // namespace
 
 void TFrameConfigurationScreen::SaveConfiguration(bool automatic, bool toApplicationData)
@@ -42,7 +43,8 @@ QString TFrameConfigurationScreen::AskConfigurationPath()
     dialog.setObjectName(QStringLiteral("SaveConfigurationDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("(*.orvc)"));
+    dialog.setNameFilter(
+        CTranslationController::GetText(kTextConfigurationFiles).arg(QStringLiteral("*.orvc")));
     dialog.setDefaultSuffix(QStringLiteral("orvc"));
     // Start in the work folder: without a folder the dialog would open wherever the program was
     // started from.

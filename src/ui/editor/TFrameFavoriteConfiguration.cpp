@@ -37,12 +37,19 @@ constexpr int kTextApplyCaption = 1447;
 constexpr int kTextApplyQuestion = 1448;
 constexpr int kTextExported = 2120;
 constexpr int kTextNotExported = 2121;
+constexpr int kTextFavoriteFiles = 3883;
 
 // Default names of new favourites, numbered over the whole run.
 int s_createdCount = 0;
 int s_reopenedCount = 0;
 
 } // namespace
+
+void TFrameFavoriteConfiguration::ResetDefaultNames()
+{
+    s_createdCount = 0;
+    s_reopenedCount = 0;
+}
 
 TFrameFavoriteConfiguration::TFrameFavoriteConfiguration(QWidget* owner)
     : QFrame(owner)
@@ -545,7 +552,7 @@ void TFrameFavoriteConfiguration::ExportFavorite()
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("ExportFavoriteDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("(*.orvf)"));
+    dialog.setNameFilter(CTranslationController::GetText(kTextFavoriteFiles).arg(QStringLiteral("*.orvf")));
     dialog.setDefaultSuffix(QStringLiteral("orvf"));
     // As the configuration's save dialog: in the work folder, not wherever the program was started.
     const QString workFolder = CConfigurationController::GetDirectory();

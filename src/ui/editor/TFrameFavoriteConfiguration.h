@@ -40,6 +40,10 @@ public:
     explicit TFrameFavoriteConfiguration(QWidget* owner);
     ~TFrameFavoriteConfiguration() override;
 
+    /// New favourites are named "Fav 0", "Fav 1"… over the whole run; this starts the numbering again
+    /// (the screenshot tool, whose every state starts as the program does).
+    static void ResetDefaultNames();
+
     void SetConfigurationScreen(TFrameConfigurationScreen* screen) { configurationScreen = screen; }
     void SetHomeScreen(std::shared_ptr<InterfaceScreen> screen) { homeScreen = std::move(screen); }
 

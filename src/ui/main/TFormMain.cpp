@@ -347,7 +347,7 @@ void TFormMain::BuildScreenLayout(QWidget* page)
     edtSearch->setObjectName(QStringLiteral("edtSearch"));
     edtSearch->setFixedWidth(280);
     search->addWidget(edtSearch);
-    lbClearFilter = new QLabel(QStringLiteral("x"), pnlSearch);
+    lbClearFilter = new QLabel(QStringLiteral("\u2715"), pnlSearch); // a drawn cross, not the letter
     lbClearFilter->setObjectName(QStringLiteral("lbClearFilter"));
     lbClearFilter->setCursor(Qt::PointingHandCursor);
     lbClearFilter->installEventFilter(this);

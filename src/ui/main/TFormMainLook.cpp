@@ -20,40 +20,39 @@
 namespace {
 const QString kHomePicture = QStringLiteral("bg_orvalis_1280px.png");
 
-// Captions by text number (an empty number: a caption that stays as written).
+// Captions by text number.
 struct TCaption
 {
     const char* control;
     int text;
-    const char* literal;
 };
 
 const TCaption kCaptions[] = {
-    {"btnCreateConfiguration", 46, nullptr},
-    {"btnDiagnostic", 47, nullptr},
-    {"btnOpenConfiguration", 48, nullptr},
-    {"btnReadDevice", 49, nullptr},
-    {"btnBack", 50, nullptr},
-    {"btnHome", 51, nullptr},
-    {"btnOptions", 52, nullptr},
-    {"btnConfigReport", 123, nullptr},
-    {"btnRestartScan", 122, nullptr},
-    {"btnApplyRAS", 53, nullptr},
-    {"btnChangeModel", 54, nullptr},
-    {"btnExportFavorite", 55, nullptr},
-    {"btnLog", 57, nullptr},
-    {"btnManual", 58, nullptr},
-    {"btnResetRAS", 60, nullptr},
-    {"btnRASModel", 1428, nullptr},
-    {"btnSaveFile", 61, nullptr},
-    {"btnEditModules", 0, "SLOTS"},
-    {"btnSelectNewDevice", 62, nullptr},
-    {"btnSendBatch", 63, nullptr},
-    {"btnSendDevice", 64, nullptr},
-    {"btnSendKarvo", 65, nullptr},
-    {"btnStatus", 66, nullptr},
-    {"btnRAS", 59, nullptr},
-    {"btnFirmwareUpdate", 56, nullptr},
+    {"btnCreateConfiguration", 46},
+    {"btnDiagnostic", 47},
+    {"btnOpenConfiguration", 48},
+    {"btnReadDevice", 49},
+    {"btnBack", 50},
+    {"btnHome", 51},
+    {"btnOptions", 52},
+    {"btnConfigReport", 123},
+    {"btnRestartScan", 122},
+    {"btnApplyRAS", 53},
+    {"btnChangeModel", 54},
+    {"btnExportFavorite", 55},
+    {"btnLog", 57},
+    {"btnManual", 58},
+    {"btnResetRAS", 60},
+    {"btnRASModel", 1428},
+    {"btnSaveFile", 61},
+    {"btnEditModules", 3879},
+    {"btnSelectNewDevice", 62},
+    {"btnSendBatch", 63},
+    {"btnSendDevice", 64},
+    {"btnSendKarvo", 65},
+    {"btnStatus", 66},
+    {"btnRAS", 59},
+    {"btnFirmwareUpdate", 56},
 };
 
 enum class Accent
@@ -225,9 +224,7 @@ void TFormMain::TranslateCaptions()
             continue;
         }
         // The window's buttons carry their captions in capitals, whatever case a text is written in.
-        button->setText(caption.literal != nullptr
-                            ? QString::fromLatin1(caption.literal)
-                            : QLocale().toUpper(CTranslationController::GetText(caption.text)));
+        button->setText(QLocale().toUpper(CTranslationController::GetText(caption.text)));
     }
     // Only a strip caption that is a text of the program follows the language: the other screens name
     // their device or model there.

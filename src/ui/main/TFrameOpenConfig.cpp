@@ -25,6 +25,9 @@ constexpr int kFrameHeight = 550;
 const QString kFilledFace = QStringLiteral("#0070bd");
 const QString kEmptyFace = QStringLiteral("#a6cce8");
 
+constexpr int kTextConfigurationFiles = 3881;
+constexpr int kTextEarlierConfigurationFiles = 3882;
+
 QString Upper(int number) { return QLocale().toUpper(CTranslationController::GetText(number)); }
 
 QPushButton* MakeButton(QWidget* parent, const char* name)
@@ -116,8 +119,11 @@ TFrameOpenConfig::TFrameOpenConfig(QWidget* owner, const QString& recentListFile
 
     m_chooser = [](QWidget* parent) {
         const QString folder = CConfigurationController::GetDirectory();
-        return QFileDialog::getOpenFileName(parent, QString(), QDir(folder).exists() ? folder : QString(),
-                                            QStringLiteral("*.orvc (*.orvc);;*.cfg (*.cfg)"));
+        return QFileDialog::getOpenFileName(
+            parent, QString(), QDir(folder).exists() ? folder : QString(),
+            CTranslationController::GetText(kTextConfigurationFiles).arg(QStringLiteral("*.orvc")) +
+                QStringLiteral(";;") +
+                CTranslationController::GetText(kTextEarlierConfigurationFiles).arg(QStringLiteral("*.cfg")));
     };
     connect(btnOpenFile, &QPushButton::clicked, this, &TFrameOpenConfig::btnOpenFileClick);
     connect(btnClean, &QPushButton::clicked, this, &TFrameOpenConfig::btnCleanClick);

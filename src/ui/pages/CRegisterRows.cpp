@@ -6,6 +6,7 @@
 
 #include "logic/CComposedRegisters.h"
 #include "model/Register.h"
+#include "session/CSlots.h"
 
 namespace CRegisterRows {
 namespace {
@@ -75,7 +76,8 @@ QString FavoriteCaption(const QString& translatedName, const QString& uniqueIden
     }
     const QString modMarker = QStringLiteral("_MOD_");
     const qsizetype slotAt = uniqueIdentifier.indexOf(modMarker) + modMarker.size();
-    return translatedName + QStringLiteral(" (Slot ") + uniqueIdentifier.mid(slotAt) + QLatin1Char(')');
+    return translatedName + QStringLiteral(" (") + CSlots::Caption(uniqueIdentifier.mid(slotAt)) +
+           QLatin1Char(')');
 }
 
 int OptionIndexOfText(const QString& text)

@@ -30,6 +30,8 @@ constexpr int kTextCancel = 27;
 constexpr int kTextEditChannel = 170;
 constexpr int kTextAddChannel = 171;
 constexpr int kTextParameters = 175;
+constexpr int kTextCustom = 3878;
+constexpr int kTextTag = 3599;
 constexpr int kTextSource = 176;
 constexpr int kTextRegister = 177;
 constexpr int kTextSendingType = 178;
@@ -127,7 +129,7 @@ void TFrameAddMQTTChannelScreen::BuildControls()
     bold.setBold(true);
     layout->addWidget(pnlTitle);
 
-    lblTag = new QLabel(QStringLiteral("TAG"), this);
+    lblTag = new QLabel(CTranslationController::GetText(kTextTag).toUpper(), this);
     lblTag->setObjectName(QStringLiteral("pnlTag"));
     lblTag->setFont(bold);
     lblTag->setAlignment(Qt::AlignCenter);
@@ -265,7 +267,7 @@ void TFrameAddMQTTChannelScreen::FillLists()
         }
     }
     if (cbRegsDefault->count() > 0) {
-        cbRegsDefault->addItem(QStringLiteral("Custom"));
+        cbRegsDefault->addItem(CTranslationController::GetText(kTextCustom));
         cbRegsDefault->setItemData(cbRegsDefault->count() - 1, -1, kSourceRole);
         cbRegsDefault->setCurrentIndex(0);
     }

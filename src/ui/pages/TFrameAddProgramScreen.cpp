@@ -32,6 +32,7 @@ constexpr int kTimeLength = 6;
 constexpr int kTextTitle = 172;
 constexpr int kTextEditTitle = 2250;
 constexpr int kTextAddStep = 173;
+constexpr int kTextStepCaption = 3876;
 constexpr int kTextName = 188;
 constexpr int kTextRate = 189;
 constexpr int kTextTime = 190;
@@ -217,7 +218,7 @@ void TFrameAddProgramScreen::EditStep(int position)
     }
     m_editedStep = position;
     const Step_Info& step = m_steps.at(position);
-    lblStep->setText(QStringLiteral("STEP ") + QString::number(position + 1));
+    lblStep->setText(CTranslationController::GetText(kTextStepCaption).arg(position + 1));
     int64_t seconds = 0;
     // The record's text has more places than the field holds: show the seconds rounded, never cut.
     m_shownTime = CTimePrograms::SecondsOfTimeText(step.Time, seconds)

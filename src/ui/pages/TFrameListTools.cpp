@@ -22,6 +22,7 @@ constexpr double kScale = 0.9;
 constexpr int kFaceplateWidth = 198;
 constexpr int kFaceplateHeight = 180;
 constexpr int kTextEmptySlot = 76;
+constexpr int kTextSlots = 3879;
 constexpr int kTextCopied = 1994;
 constexpr int kTextCopy = 1995;
 constexpr int kTextShowLog = 1996;
@@ -118,7 +119,8 @@ TFrameListTools::TFrameListTools(QWidget* owner, QFrame* modulesPanel, QLabel* l
         button->installEventFilter(this);
         return button;
     };
-    btnEditModules = makeTextButton(pnlModules, QStringLiteral("btnEditModules"), QStringLiteral("SLOTS"));
+    btnEditModules = makeTextButton(pnlModules, QStringLiteral("btnEditModules"),
+                                    CTranslationController::GetText(kTextSlots));
     btnEditModules->setIconSize(QSize(24, 24));
     ShowHover(btnEditModules, kEditModulesPicture, false);
     connect(btnEditModules, &QToolButton::clicked, this, &TFrameListTools::btnEditModulesClick);

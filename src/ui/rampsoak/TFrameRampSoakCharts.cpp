@@ -27,6 +27,9 @@
 #include "ui/rampsoak/TRampSoakChartView.h"
 
 namespace {
+// Labels of the set-point axes: the programs' chart and the smaller time sequence.
+constexpr int kSetPointTicks = 6;
+constexpr int kSequenceSetPointTicks = 4;
 constexpr int kTextProgram = 140;
 constexpr int kTextPoint = 141;
 constexpr int kTextProgramTime = 142;
@@ -123,6 +126,7 @@ void TFrameRampSoak::BuildCharts()
     programsAxisX = new QValueAxis(programs);
     programsAxisX->setLabelFormat(QStringLiteral("%.0f"));
     programsAxisY = new QValueAxis(programs);
+    programsAxisY->setLabelFormat(QStringLiteral("%.0f"));
     programsAxisY->setTitleText(QStringLiteral("SP"));
     programs->addAxis(programsAxisX, Qt::AlignBottom);
     programs->addAxis(programsAxisY, Qt::AlignLeft);
@@ -314,7 +318,9 @@ void TFrameRampSoak::DrawProgramChart()
     }
     // Room above the line for the event markers and their names when they are shown.
     const double markRoom = Series22->isVisible() ? kEventMarkerLift + (high - low + 20) * 0.2 : 0;
-    programsAxisY->setRange(low - 10, high + 10 + markRoom);
+    const TSetPointAxis axisY = SetPointAxis(low, high + markRoom, kSetPointTicks);
+    programsAxisY->setRange(axisY.low, axisY.high);
+    programsAxisY->setTickCount(axisY.tickCount);
     // A little room right of the last point for its marker's name.
     programsAxisX->setRange(0, std::max(last * 1.04 + 1, kShortestTimeAxis));
     programsAxisX->applyNiceNumbers();
@@ -549,7 +555,9 @@ void TFrameRampSoak::DrawTimeSequenceChart()
     lbTotalTime->move(ChartTimeSequence->width() - lbTotalTime->width() - 12, 4);
     sequenceAxisX->setRange(0, std::max(end * 1.04, kShortestTimeAxis));
     sequenceAxisX->applyNiceNumbers();
-    sequenceAxisY->setRange(low - 10, high + lift + 10);
+    const TSetPointAxis axisY = SetPointAxis(low, high + lift, kSequenceSetPointTicks);
+    sequenceAxisY->setRange(axisY.low, axisY.high);
+    sequenceAxisY->setTickCount(axisY.tickCount);
 }
 
 void TFrameRampSoak::ChartTimeSequenceMouseMove(const QPoint& position)

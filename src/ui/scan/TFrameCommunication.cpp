@@ -31,7 +31,8 @@ constexpr int kTextModbusPanel = 24;
 constexpr int kTextTimeout = 25;
 constexpr int kTextApply = 26;
 constexpr int kTextCancel = 27;
-constexpr int kTextModbusAddress = 1371;
+constexpr int kTextModbusAddress = 3875;
+constexpr int kTextIpUrl = 3874;
 constexpr int kTextTcpPanel = 1372;
 constexpr int kTextTcpProtocol = 1373;
 
@@ -128,7 +129,6 @@ void TFrameCommunication::Build(const ISerialPortEnumerator& enumerator)
     LabelTCPProtocol = Label(pnlTCP, "LabelTCPProtocol");
     LabelTCPPort = Label(pnlTCP, "LabelTCPPort");
     LabelTCPAdress = Label(pnlTCP, "LabelTCPAdress");
-    LabelTCPAdress->setText(QStringLiteral("IP/URL:"));
     ComboTCPProtocol = Combo(pnlTCP, "ComboTCPProtocol",
                              {QStringLiteral("Modbus TCP"), QStringLiteral("Modbus RTU over TCP")}, 0);
     EditTCPPort = Edit(pnlTCP, "EditTCPPort", QStringLiteral("502"), true);
@@ -204,6 +204,7 @@ void TFrameCommunication::SetCaptions()
     btnApply->setText(Text(kTextApply));
     btnCancel->setText(Text(kTextCancel));
     LabelModbusAddress->setText(Text(kTextModbusAddress));
+    LabelTCPAdress->setText(Text(kTextIpUrl));
     pnlTCP->setTitle(Text(kTextTcpPanel));
     LabelTCPProtocol->setText(Text(kTextTcpProtocol));
 }

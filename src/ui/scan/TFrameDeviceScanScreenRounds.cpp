@@ -35,19 +35,20 @@ void TFrameDeviceScanScreen::SyncStatus(TTimerThread& worker, const QString& tex
 QString TFrameDeviceScanScreen::EntryStatus(const QString& connectionName, const QString& modbusAddress) const
 {
     return Text(kTextDeviceSelection) + QStringLiteral(" - ") + Text(kTextNetwork) + QLatin1Char(' ') +
-           connectionName + QStringLiteral(", ") + Text(kTextAddress) + QStringLiteral(": ") + modbusAddress;
+           connectionName + QStringLiteral(", ") +
+           CTranslationController::LabelValue(Text(kTextAddress), modbusAddress);
 }
 
 QString TFrameDeviceScanScreen::NoAnswerStatus(int address) const
 {
-    return Text(kTextNoAnswer) + QStringLiteral(" - ") + Text(kTextAddress) + QStringLiteral(": ") +
-           QString::number(address);
+    return Text(kTextNoAnswer) + QStringLiteral(" - ") +
+           CTranslationController::LabelValue(Text(kTextAddress), QString::number(address));
 }
 
 QString TFrameDeviceScanScreen::AddressStatus(int address) const
 {
-    return Text(kTextDeviceSelection) + QStringLiteral(" - ") + Text(kTextAddress) + QStringLiteral(": ") +
-           QString::number(address);
+    return Text(kTextDeviceSelection) + QStringLiteral(" - ") +
+           CTranslationController::LabelValue(Text(kTextAddress), QString::number(address));
 }
 
 // USB -------------------------------------------------------------------------------------------------
@@ -385,8 +386,8 @@ void TFrameDeviceScanScreen::TcpScanRound(TTimerThread& worker)
         }
         const bool parametersSet = SetTcpScanParameters(false);
         DeviceTCP entry = rememberedTcpDevices[static_cast<size_t>(tcpDeviceIndex)];
-        SyncStatus(worker, Text(kTextDeviceSelection) + QStringLiteral(" - ") + Text(kTextAddress) +
-                               QStringLiteral(": ") + entry.ModbusAddress);
+        SyncStatus(worker, Text(kTextDeviceSelection) + QStringLiteral(" - ") +
+                               CTranslationController::LabelValue(Text(kTextAddress), entry.ModbusAddress));
         if (parametersSet) {
             entry.Parameters = CConfigurationController::GetCommunicationParameters();
             // Known description: shown as a device that can be opened (and is identified then).
@@ -404,8 +405,9 @@ void TFrameDeviceScanScreen::TcpScanRound(TTimerThread& worker)
         (void)SetTcpScanParameters(true);
         DM::DescriptionMap map = DM::BuildDescriptionMap(descriptionList);
         SyncStatus(worker, Text(kTextDeviceSelection) + QStringLiteral(" - ") + Text(kTextNetwork) +
-                               QStringLiteral(", ") + Text(kTextAddress) + QStringLiteral(": ") +
-                               QString::number(tcpCurrentAddress));
+                               QStringLiteral(", ") +
+                               CTranslationController::LabelValue(Text(kTextAddress),
+                                                                  QString::number(tcpCurrentAddress)));
         TInfoIndentification info;
         const DM::TIdentifyOutcome outcome =
             DM::IdentifyAtCurrentParameters(map, info, false, DM::TWalk::All, scanIdle);
@@ -428,8 +430,9 @@ void TFrameDeviceScanScreen::TcpScanRound(TTimerThread& worker)
             }
             scanIdle = true;
             SyncStatus(worker, Text(kTextNoAnswer) + QStringLiteral(" - ") + Text(kTextNetwork) +
-                                   QStringLiteral(", ") + Text(kTextAddress) + QStringLiteral(": ") +
-                                   QString::number(tcpCurrentAddress));
+                                   QStringLiteral(", ") +
+                                   CTranslationController::LabelValue(Text(kTextAddress),
+                                                                      QString::number(tcpCurrentAddress)));
             (void)worker.Stop();
             return;
         }
@@ -455,8 +458,8 @@ void TFrameDeviceScanScreen::TcpScanRound(TTimerThread& worker)
         DM::DescriptionMap map = DM::BuildDescriptionMap(descriptionList);
         SyncStatus(worker, Text(kTextDeviceSelection) + QStringLiteral(" - ") + Text(kTextNetwork) +
                                QLatin1Char(' ') + currentTcpNetwork.ConnectionName + QStringLiteral(", ") +
-                               Text(kTextAddress) + QStringLiteral(": ") +
-                               QString::number(tcpCurrentAddress));
+                               CTranslationController::LabelValue(Text(kTextAddress),
+                                                                  QString::number(tcpCurrentAddress)));
         TInfoIndentification info;
         const DM::TIdentifyOutcome outcome =
             DM::IdentifyAtCurrentParameters(map, info, false, DM::TWalk::All, scanIdle);

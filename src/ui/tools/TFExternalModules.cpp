@@ -139,7 +139,7 @@ void TFExternalModules::FormShow()
 {
     RefreshSlots();
     for (int n = 0; n < SlotPanelCount(); ++n) {
-        m_panels.at(n)->setToolTip(QStringLiteral("Slot ") + QString::number(n + 1));
+        m_panels.at(n)->setToolTip(CSlots::Caption(n + 1));
     }
     lblCaption->setText(Text(kTextCaption));
     btnCancel->setText(Text(kTextCancel).toUpper());

@@ -468,7 +468,7 @@ void TFrameFirmwareUpdate::BuildModuleList()
             continue;
         }
         const CModule module = slot.GetModule();
-        QString entry = module.GetName() + QStringLiteral(" (Slot %1)").arg(i + 1);
+        QString entry = module.GetName() + QStringLiteral(" (") + CSlots::Caption(i + 1) + QLatin1Char(')');
         const auto found =
             m_moduleDescriptions.find(CModuleMap::ModuleKey(module.GetId(), module.GetVersion()));
         // A module the program has no description of is listed without a version rather than a made-up one.

@@ -15,6 +15,7 @@
 
 #include "DescriptionGenerator.h"
 #include "ReaderTestHelpers.h"
+#include "model/readers/CDescriptionsController.h"
 
 using namespace ReaderTest; // NOLINT(google-build-using-namespace): the helpers of these tests
 namespace Loader = CDeviceDescriptionController;
@@ -157,6 +158,25 @@ TEST_F(DeviceDescriptionLoaderTest, ProgressReachesHundredAlsoWithARejectedFile)
     EXPECT_EQ(seen, QList<double>({25.0, 50.0, 75.0, 100.0}));
     EXPECT_EQ(devices->size(), 3);
     EXPECT_EQ(Loader::GetDescriptionLoadProgress(), 100.0);
+}
+
+// The start-up screen shows the percentage while the catalogue is built: a rebuild starts from 0 %,
+// not from the 100 % the previous load ended at, whoever loads the files.
+TEST_F(DeviceDescriptionLoaderTest, EachCatalogueBuildStartsAtNoProgress)
+{
+    Write("a.kdd", Description(1));
+    (void)Loader::LoadDeviceDescriptions(1, {});
+    ASSERT_EQ(Loader::GetDescriptionLoadProgress(), 100.0);
+    double atStart = -1.0;
+    CDescriptionsController::SetDeviceLoader([&atStart] {
+        atStart = CDescriptionsController::GetLoadingProgress();
+        return MakeSharedList<Device>();
+    });
+    CDescriptionsController::SetInterfaceLoader([] { return MakeSharedList<InterfaceStructure>(); });
+    CDescriptionsController::BuildCatalogue();
+    CDescriptionsController::SetDeviceLoader({});
+    CDescriptionsController::SetInterfaceLoader({});
+    EXPECT_EQ(atStart, 0.0);
 }
 
 TEST_F(DeviceDescriptionLoaderTest, ParallelLoadingKeepsTheFileOrder)

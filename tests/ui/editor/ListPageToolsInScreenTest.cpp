@@ -13,6 +13,7 @@
 #include "MainWindowFixture.h"
 #include "logic/CRegisterLookup.h"
 #include "logic/CValueToText.h"
+#include "services/CTranslationController.h"
 #include "services/IniFile.h"
 #include "session/CSlots.h"
 #include "session/CToolBarLayout.h"
@@ -20,10 +21,10 @@
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
 #include "ui/pages/CEditApplication.h"
+#include "ui/pages/TFrameCyclesConfiguration.h"
 #include "ui/pages/TFrameListConfiguration.h"
 #include "ui/pages/TFrameListTools.h"
 #include "ui/pages/TFrameRegisterList.h"
-#include "ui/pages/TFrameCyclesConfiguration.h"
 #include "ui/pages/TFrameResourcesConfiguration.h"
 #include "ui/pages/TFrameScreenPager.h"
 
@@ -135,7 +136,7 @@ TEST_F(ListPageToolsInScreenTest, TheEditModulesButtonOfARackOpensTheModuleEdit)
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->tools, nullptr);
     ASSERT_TRUE(page->tools->btnEditModules->isVisibleTo(page));
-    EXPECT_EQ(page->tools->btnEditModules->text(), QStringLiteral("SLOTS"));
+    EXPECT_EQ(page->tools->btnEditModules->text(), CTranslationController::GetText(3879));
 
     const auto window = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("btnProceed"))});
     QTest::mouseClick(page->tools->btnEditModules, Qt::LeftButton);

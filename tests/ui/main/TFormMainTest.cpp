@@ -210,7 +210,7 @@ TEST_F(TFormMainTest, NotAvailableNoticeIsInTheCurrentLanguage)
     form.btnSendBatchClick();
     auto* notice = form.findChild<QMessageBox*>();
     ASSERT_NE(notice, nullptr);
-    const QString expected = QStringLiteral("El envío en lote aún no está disponible.");
+    const QString expected = QStringLiteral("El envío por lotes aún no está disponible.");
     EXPECT_EQ(notice->text(), expected);
     EXPECT_TRUE(AnyLineContains(form.FormLog(), expected));
     notice->close();
@@ -440,7 +440,7 @@ TEST_F(TFormMainTest, CaptionsComeFromTheTextNumbers)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     QTextStream out(&file);
     out << "<Strings language=\"1\">";
-    for (int n = 1; n <= 1446; ++n) {
+    for (int n = 1; n <= 3879; ++n) {
         out << "<s>T" << n << "</s>";
     }
     out << "</Strings>";
@@ -456,7 +456,7 @@ TEST_F(TFormMainTest, CaptionsComeFromTheTextNumbers)
     EXPECT_EQ(caption("btnReadDevice"), QStringLiteral("T49"));
     EXPECT_EQ(caption("btnRASModel"), QStringLiteral("T1428"));
     EXPECT_EQ(caption("btnRAS"), QStringLiteral("T59"));
-    EXPECT_EQ(caption("btnEditModules"), QStringLiteral("SLOTS"));
+    EXPECT_EQ(caption("btnEditModules"), QStringLiteral("T3879"));
     form.btnReadDeviceClick();
     EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("lbSelectDevice"))->text(), QStringLiteral("T79"));
     CTranslationController::ClearTranslations();

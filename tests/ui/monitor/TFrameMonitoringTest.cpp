@@ -142,7 +142,7 @@ TEST_P(MonitoringScreenTest, ASilentDeviceShowsErrorsAndGreyLampsAndStillStops)
     ASSERT_TRUE(WaitCycles(1));
     TFrameDiagStatus* io = screen.statusFrames.at(1);
     ASSERT_EQ(io->Lamp(0), TLamp::Green);
-    TFrameDiagStatus* run = Column(screen, QStringLiteral("RUN"));
+    TFrameDiagStatus* run = Column(screen, QStringLiteral("RUNNING"));
     ASSERT_NE(run, nullptr);
     ASSERT_EQ(run->Lamp(0), TLamp::Green);
 

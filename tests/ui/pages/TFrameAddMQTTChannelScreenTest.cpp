@@ -24,6 +24,7 @@
 #include "model/readers/CDescriptionsController.h"
 #include "model/readers/CDeviceDescriptionController.h"
 #include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
 #include "services/MemoryPasswordStore.h"
 #include "support/DialogAnswer.h"
 #include "ui/pages/TFrameAddOrDeleteChannel.h"
@@ -122,13 +123,20 @@ protected:
 
 TEST_F(TFrameAddMQTTChannelScreenTest, ANewChannelStartsOnTheSecondSourcesFirstRegister)
 {
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS "/../strings"));
+    const auto clear = qScopeGuard([] {
+        CTranslationController::ClearTranslations();
+        CConfigurationController::SetLanguage(0);
+    });
+    CConfigurationController::SetLanguage(2);
     TFrameAddMQTTChannelScreen editor(nullptr, properties);
     EXPECT_EQ(editor.cbSource->currentIndex(), 1);
     EXPECT_TRUE(editor.IsDefaultVariableRowShown());
     EXPECT_EQ(editor.edtRegister->text(), QString::number(AddressOf("HR_REMOTE_SLAVE")));
     EXPECT_FALSE(editor.edtRegister->isEnabled());
     EXPECT_FALSE(editor.btnApply->isEnabled());
-    EXPECT_EQ(editor.cbRegsDefault->itemText(editor.cbRegsDefault->count() - 1), QStringLiteral("Custom"));
+    EXPECT_EQ(editor.cbRegsDefault->itemText(editor.cbRegsDefault->count() - 1),
+              QStringLiteral("Personalizado"));
 }
 
 TEST_F(TFrameAddMQTTChannelScreenTest, ASingleSourceSelectsIt)

@@ -14,11 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include "support/DialogAnswer.h"
 #include "TimeProgramDevice.h"
 #include "logic/CNumberText.h"
 #include "model/CRegisterValueCache.h"
+#include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
+#include "support/DialogAnswer.h"
 #include "ui/pages/TFrameAddStep.h"
 #include "ui/pages/TFrameProgramOrStep.h"
 #include "ui/pages/TPopupEditorOwner.h"
@@ -115,10 +116,17 @@ TEST_F(TFrameAddProgramScreenTest, ShowsTheStepsWithATimeAndCountsThem)
 
 TEST_F(TFrameAddProgramScreenTest, AddsAStepInTheNextRecordAndThenHasNoRecordLeft)
 {
+    // The step's caption is a text of the tables, in the program's language.
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS "/../strings"));
+    const auto clear = qScopeGuard([] {
+        CTranslationController::ClearTranslations();
+        CConfigurationController::SetLanguage(0);
+    });
+    CConfigurationController::SetLanguage(3);
     TFrameAddProgramScreen editor(nullptr, QStringLiteral("Bake"), steps);
     editor.addStepRow->btnAdd->click();
     ASSERT_TRUE(editor.IsStepEditorOpen());
-    EXPECT_EQ(editor.lblStep->text(), QStringLiteral("STEP 3"));
+    EXPECT_EQ(editor.lblStep->text(), QStringLiteral("ÉTAPE 3"));
     Fill(editor, Local("2.5"), QStringLiteral("50"), QStringLiteral("3"));
     editor.btnApply->click();
     EXPECT_FALSE(editor.IsStepEditorOpen());

@@ -129,7 +129,8 @@ TEST_F(TFrameCommunicationTest, CaptionsComeFromTheTextTable)
     EXPECT_EQ(Child<QGroupBox>(frame, "pnlModBus")->title(), text(24));
     EXPECT_EQ(Child<QPushButton>(frame, "btnApply")->text(), text(26));
     EXPECT_EQ(Child<QPushButton>(frame, "btnCancel")->text(), text(27));
-    EXPECT_EQ(Child<QLabel>(frame, "LabelModbusAddress")->text(), text(1371));
+    EXPECT_EQ(Child<QLabel>(frame, "LabelModbusAddress")->text(), text(3875));
+    EXPECT_EQ(Child<QLabel>(frame, "LabelTCPAdress")->text(), text(3874));
     EXPECT_EQ(Child<QGroupBox>(frame, "pnlTCP")->title(), text(1372));
     EXPECT_EQ(Child<QLabel>(frame, "LabelTCPProtocol")->text(), text(1373));
     EXPECT_FALSE(text(1373).isEmpty());
