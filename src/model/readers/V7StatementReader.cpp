@@ -19,8 +19,42 @@ const QString kTrueText = QStringLiteral("true");
 const QString kFalseText = QStringLiteral("false");
 const QString kSourceType = QStringLiteral("int");
 
-std::shared_ptr<Statement> NewExpression(const QString& text) { return std::make_shared<Expression>(text); }
+// The parts a register takes when its description states none: thousands of registers hold the same
+// ones, so each reading thread builds them once and every register shares them. Nothing changes a
+// statement or a representation of a built model in place (parts are replaced whole), so sharing
+// them is safe. One set per thread keeps the threads off each other's reference counts.
+struct TSharedDefaults
+{
+    std::shared_ptr<Statement> empty = std::make_shared<Statement>();
+    std::shared_ptr<Statement> trueExpression = std::make_shared<Expression>(kTrueText);
+    std::shared_ptr<Statement> falseExpression = std::make_shared<Expression>(kFalseText);
+    std::shared_ptr<ComplexRepresentation> complex = std::make_shared<ComplexRepresentation>();
+    std::shared_ptr<StringRepresentation> string = std::make_shared<StringRepresentation>();
+    ValueTransformation transformation{empty, empty};
+    Constraints constraints{trueExpression, trueExpression, falseExpression, trueExpression, trueExpression};
+    VisualFormatting formatting{TypeConversion(), transformation, complex, string, AffixAppend()};
+    SpecialDependency dependency;
+};
 
+const TSharedDefaults& Defaults()
+{
+    static thread_local const TSharedDefaults defaults;
+    return defaults;
+}
+} // namespace
+
+std::shared_ptr<Statement> NewExpression(const QString& text)
+{
+    if (text == kTrueText) {
+        return Defaults().trueExpression;
+    }
+    if (text == kFalseText) {
+        return Defaults().falseExpression;
+    }
+    return std::make_shared<Expression>(text);
+}
+
+namespace {
 pugi::xml_node FirstChildOrFail(const pugi::xml_node& node, const char* what)
 {
     const pugi::xml_node first = node.first_child();
@@ -78,10 +112,10 @@ std::shared_ptr<Statement> ReadStatementLevel(const V7ReadingContext& ctx, const
 {
     const pugi::xml_node first = container.first_child();
     if (!first) {
-        return std::make_shared<Statement>();
+        return Defaults().empty;
     }
     if (first.type() != pugi::node_element) {
-        return std::make_shared<Statement>();
+        return Defaults().empty;
     }
     if (NameIs(first, "Expression")) {
         return ReadExpression(ctx, first);
@@ -95,7 +129,7 @@ std::shared_ptr<Statement> ReadStatementLevel(const V7ReadingContext& ctx, const
             return ReadExpression(ctx, inner);
         }
     }
-    return std::make_shared<Statement>();
+    return Defaults().empty;
 }
 } // namespace
 
@@ -168,10 +202,13 @@ SharedList<Statement> ReadSetValueList(const V7ReadingContext& ctx, const pugi::
     return list;
 }
 
+VisualFormatting DefaultReaderFormatting() { return Defaults().formatting; }
+
+SpecialDependency DefaultReaderDependency() { return Defaults().dependency; }
+
 Constraints DefaultReaderConstraints()
 {
-    return Constraints(NewExpression(kTrueText), NewExpression(kTrueText), NewExpression(kFalseText),
-                       NewExpression(kTrueText), NewExpression(kTrueText));
+    return Defaults().constraints;
 }
 
 Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& node,
@@ -286,7 +323,7 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
             auto reverse = ReadStatement(ctx, Child(element, "ReverseFormulae"));
             return ValueTransformation(forward, reverse);
         }
-        return inherited ? inherited->GetValueTransformation() : ValueTransformation();
+        return inherited ? inherited->GetValueTransformation() : Defaults().transformation;
     }();
     TypeConversion conversion;
     if (HasChild(node, "TypeConversion")) {
@@ -299,13 +336,13 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
         complex = ReadComplexRepresentation(ctx, Child(node, "ComplexRepresentation"));
     } else {
         complex =
-            inherited ? inherited->GetComplexRepresentation() : std::make_shared<ComplexRepresentation>();
+            inherited ? inherited->GetComplexRepresentation() : Defaults().complex;
     }
     std::shared_ptr<StringRepresentation> string;
     if (HasChild(node, "StringRepresentation")) {
         string = ReadStringRepresentation(ctx, Child(node, "StringRepresentation"));
     } else {
-        string = std::make_shared<StringRepresentation>();
+        string = Defaults().string;
     }
     AffixAppend affix;
     if (HasChild(node, "AffixAppend")) {
@@ -329,7 +366,7 @@ std::shared_ptr<ComplexRepresentation> ReadComplexRepresentation(const V7Reading
     if (HasChild(node, "Conditional")) {
         return ReadEnumerationConditional(ctx, Child(node, "Conditional"));
     }
-    return std::make_shared<ComplexRepresentation>();
+    return Defaults().complex;
 }
 
 std::shared_ptr<StringRepresentation> ReadStringRepresentation(const V7ReadingContext& ctx,
@@ -341,7 +378,7 @@ std::shared_ptr<StringRepresentation> ReadStringRepresentation(const V7ReadingCo
     if (HasChild(node, "Conditional")) {
         return ReadEnumerationConditional(ctx, Child(node, "Conditional"));
     }
-    return std::make_shared<StringRepresentation>();
+    return Defaults().string;
 }
 
 std::shared_ptr<DecimalFormatting> ReadDecimalFormatting(const V7ReadingContext& ctx,
