@@ -70,8 +70,8 @@ SharedList<Association> ReadAssociations(const pugi::xml_node& node)
     auto associations = MakeSharedList<Association>();
     int position = 0;
     for (const pugi::xml_node item : node.children()) {
-        const QString value =
-            HasChild(item, "Value") ? ReadChildText(item, "Value") : QString::number(position);
+        const pugi::xml_node valueNode = Child(item, "Value");
+        const QString value = valueNode ? XmlReading::OwnText(valueNode) : QString::number(position);
         associations->append(std::make_shared<Association>(value, ReadChildText(item, "Representation")));
         ++position;
     }
@@ -187,8 +187,8 @@ std::shared_ptr<SwitchConditional> ReadSwitchConditional(const V7ReadingContext&
 
 std::shared_ptr<Case> ReadCase(const V7ReadingContext& ctx, const pugi::xml_node& node, int position)
 {
-    const QString value =
-        HasChild(node, "Value") ? XmlReading::ValueAsText(Child(node, "Value")) : QString::number(position);
+    const pugi::xml_node valueNode = Child(node, "Value");
+    const QString value = valueNode ? XmlReading::ValueAsText(valueNode) : QString::number(position);
     auto statement = ReadStatement(ctx, Child(node, "Statement"));
     return std::make_shared<Case>(value, statement, ReadEnumeration(Child(node, "Enumeration")));
 }
@@ -215,8 +215,8 @@ Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& n
                             const QString& baseRegister)
 {
     auto accessPart = [&]() {
-        if (HasChild(node, "Access")) {
-            return ReadAccess(ctx, Child(node, "Access"));
+        if (const pugi::xml_node element = Child(node, "Access")) {
+            return ReadAccess(ctx, element);
         }
         if (baseRegister.isEmpty()) {
             return Access(NewExpression(kTrueText), NewExpression(kTrueText), NewExpression(kFalseText));
@@ -224,8 +224,8 @@ Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& n
         return ctx.FindReaderRegister(baseRegister)->GetConstraints().GetAccess();
     };
     auto rangePart = [&]() {
-        if (HasChild(node, "Range")) {
-            return ReadRange(ctx, Child(node, "Range"));
+        if (const pugi::xml_node element = Child(node, "Range")) {
+            return ReadRange(ctx, element);
         }
         if (baseRegister.isEmpty()) {
             return Range(NewExpression(kTrueText), NewExpression(kTrueText));
@@ -241,7 +241,8 @@ Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& n
 Access ReadAccess(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
     auto part = [&](const char* name, const QString& absent) {
-        return HasChild(node, name) ? ReadStatement(ctx, Child(node, name)) : NewExpression(absent);
+        const pugi::xml_node element = Child(node, name);
+        return element ? ReadStatement(ctx, element) : NewExpression(absent);
     };
     auto writable = part("Writable", kTrueText);
     auto displayable = part("Displayable", kTrueText);
@@ -317,8 +318,7 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
     }
 
     ValueTransformation transformation = [&]() {
-        if (HasChild(node, "ValueTransformation")) {
-            const pugi::xml_node element = Child(node, "ValueTransformation");
+        if (const pugi::xml_node element = Child(node, "ValueTransformation")) {
             auto forward = ReadStatement(ctx, Child(element, "TransformationFormulae"));
             auto reverse = ReadStatement(ctx, Child(element, "ReverseFormulae"));
             return ValueTransformation(forward, reverse);
@@ -326,27 +326,25 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
         return inherited ? inherited->GetValueTransformation() : Defaults().transformation;
     }();
     TypeConversion conversion;
-    if (HasChild(node, "TypeConversion")) {
-        conversion = TypeConversion(kSourceType, ReadChildText(Child(node, "TypeConversion"), "TargetType"));
+    if (const pugi::xml_node element = Child(node, "TypeConversion")) {
+        conversion = TypeConversion(kSourceType, ReadChildText(element, "TargetType"));
     } else if (inherited) {
         conversion = inherited->GetTypeConversion();
     }
     std::shared_ptr<ComplexRepresentation> complex;
-    if (HasChild(node, "ComplexRepresentation")) {
-        complex = ReadComplexRepresentation(ctx, Child(node, "ComplexRepresentation"));
+    if (const pugi::xml_node element = Child(node, "ComplexRepresentation")) {
+        complex = ReadComplexRepresentation(ctx, element);
     } else {
-        complex =
-            inherited ? inherited->GetComplexRepresentation() : Defaults().complex;
+        complex = inherited ? inherited->GetComplexRepresentation() : Defaults().complex;
     }
     std::shared_ptr<StringRepresentation> string;
-    if (HasChild(node, "StringRepresentation")) {
-        string = ReadStringRepresentation(ctx, Child(node, "StringRepresentation"));
+    if (const pugi::xml_node element = Child(node, "StringRepresentation")) {
+        string = ReadStringRepresentation(ctx, element);
     } else {
         string = Defaults().string;
     }
     AffixAppend affix;
-    if (HasChild(node, "AffixAppend")) {
-        const pugi::xml_node element = Child(node, "AffixAppend");
+    if (const pugi::xml_node element = Child(node, "AffixAppend")) {
         affix = AffixAppend(ReadChildText(element, "Prefix"), ReadChildText(element, "Suffix"));
     } else if (inherited) {
         affix = inherited->GetAffixAppend();
@@ -357,14 +355,14 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
 std::shared_ptr<ComplexRepresentation> ReadComplexRepresentation(const V7ReadingContext& ctx,
                                                                  const pugi::xml_node& node)
 {
-    if (HasChild(node, "Enumeration")) {
-        return ReadEnumeration(Child(node, "Enumeration"));
+    if (const pugi::xml_node element = Child(node, "Enumeration")) {
+        return ReadEnumeration(element);
     }
-    if (HasChild(node, "DecimalFormatting")) {
-        return ReadDecimalFormatting(ctx, Child(node, "DecimalFormatting"));
+    if (const pugi::xml_node element = Child(node, "DecimalFormatting")) {
+        return ReadDecimalFormatting(ctx, element);
     }
-    if (HasChild(node, "Conditional")) {
-        return ReadEnumerationConditional(ctx, Child(node, "Conditional"));
+    if (const pugi::xml_node element = Child(node, "Conditional")) {
+        return ReadEnumerationConditional(ctx, element);
     }
     return Defaults().complex;
 }
@@ -372,11 +370,11 @@ std::shared_ptr<ComplexRepresentation> ReadComplexRepresentation(const V7Reading
 std::shared_ptr<StringRepresentation> ReadStringRepresentation(const V7ReadingContext& ctx,
                                                                const pugi::xml_node& node)
 {
-    if (HasChild(node, "Enumeration")) {
-        return ReadEnumeration(Child(node, "Enumeration"));
+    if (const pugi::xml_node element = Child(node, "Enumeration")) {
+        return ReadEnumeration(element);
     }
-    if (HasChild(node, "Conditional")) {
-        return ReadEnumerationConditional(ctx, Child(node, "Conditional"));
+    if (const pugi::xml_node element = Child(node, "Conditional")) {
+        return ReadEnumerationConditional(ctx, element);
     }
     return Defaults().string;
 }
