@@ -141,6 +141,21 @@ std::shared_ptr<PhysicalRegister> ReadPhysicalRegister(V7ReadingContext& ctx, co
                                               parts.dependency, parts.constraints, parts.formatting);
 }
 
+std::shared_ptr<PhysicalRegister> ReadPhysicalRegisterWith(V7ReadingContext& ctx, const pugi::xml_node& node,
+                                                           const PhysicalInformation& information,
+                                                           bool rereadSigned)
+{
+    auto record = std::make_shared<PhysicalInformation>(information);
+    if (rereadSigned) {
+        if (const pugi::xml_node isSigned = Child(Child(node, "PhysicalInformation"), "Signed")) {
+            record->SetSigned(ReadStatement(ctx, isSigned));
+        }
+    }
+    TRegisterParts parts = ReadRegisterParts(ctx, node);
+    return std::make_shared<PhysicalRegister>(std::move(record), parts.dependency, parts.constraints,
+                                              parts.formatting);
+}
+
 std::shared_ptr<VirtualRegister> ReadVirtualRegister(V7ReadingContext& ctx, const pugi::xml_node& node)
 {
     const VirtualInformation information = ReadVirtualInformation(Child(node, "VirtualInformation"));
