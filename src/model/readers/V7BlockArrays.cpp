@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include "model/readers/V7ReadingContext.h"
 #include "model/readers/V7RegisterReader.h"
@@ -81,13 +82,22 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
         }
     }
     for (const pugi::xml_node templateElement : templates.children()) {
+        // The information texts of a physical template never name the block: read once, copied.
+        std::optional<PhysicalInformation> information;
         for (int32_t n = 1; n <= quantity; ++n) {
             ctx.Block.Number = static_cast<uint32_t>(n);
             ctx.ExternalModuleNumber = ctx.ExternalModuleMode ? n : 0;
             const QString number = QString::number(n);
             std::shared_ptr<CRegister> copy;
             if (kind == RegisterKind::Physical) {
-                copy = ReadPhysicalRegister(ctx, templateElement);
+                const bool first = n == 1;
+                if (first) {
+                    information = ReadPhysicalInformation(ctx, Child(templateElement, "PhysicalInformation"));
+                }
+                // A record that does not convert leaves each copy out with its warning, as a template read
+                // per copy does.
+                copy = information ? ReadPhysicalRegisterWith(ctx, templateElement, *information, !first)
+                                   : ReadPhysicalRegister(ctx, templateElement);
                 if (!copy) {
                     continue;
                 }

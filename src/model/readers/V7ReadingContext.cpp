@@ -4,12 +4,12 @@
 
 void V7ReadingContext::AddReaderRegister(const std::shared_ptr<CRegister>& reg)
 {
-    m_readerRegisters.append(reg);
     // The index keeps the first register of each identifier, which is what a search from the start
-    // of the list would find; descriptions of thousands of registers look bases up constantly.
-    const QString id = reg->GetInformation()->GetUniqueIdentifier();
-    if (!m_firstById.contains(id)) {
-        m_firstById.insert(id, reg);
+    // of the list would find; descriptions of thousands of registers look bases up constantly. One
+    // hash per register: the slot of a new identifier is made empty and filled here.
+    std::shared_ptr<CRegister>& first = m_firstById[reg->GetInformation()->GetUniqueIdentifier()];
+    if (!first) {
+        first = reg;
     }
 }
 
@@ -24,7 +24,6 @@ std::shared_ptr<CRegister> V7ReadingContext::FindReaderRegister(const QString& u
 
 void V7ReadingContext::ClearReaderRegisters()
 {
-    m_readerRegisters.clear();
     m_firstById.clear();
 }
 

@@ -49,7 +49,6 @@ public:
     int64_t VirtualBlockCopies = 0;
 
 private:
-    QList<std::shared_ptr<CRegister>> m_readerRegisters;
     QHash<QString, std::shared_ptr<CRegister>> m_firstById;
     QStringList m_warnings;
 };

@@ -32,44 +32,35 @@ struct TRegisterParts
     QString base;
     Constraints constraints;
     VisualFormatting formatting;
+    /// The register named as base, when a part had to be taken from it.
+    std::shared_ptr<CRegister> baseRegister;
 };
 
 SpecialDependency ReadDependencyPart(V7ReadingContext& ctx, const pugi::xml_node& node)
 {
     return HasChild(node, "SpecialDependency") ? ReadSpecialDependency(ctx, Child(node, "SpecialDependency"))
-                                               : SpecialDependency();
-}
-
-Constraints ReadConstraintsPart(V7ReadingContext& ctx, const pugi::xml_node& node, const QString& base)
-{
-    if (HasChild(node, "Constraints")) {
-        return ReadConstraints(ctx, Child(node, "Constraints"), base);
-    }
-    if (!base.isEmpty()) {
-        return ctx.FindReaderRegister(base)->GetConstraints();
-    }
-    return DefaultReaderConstraints();
-}
-
-VisualFormatting ReadFormattingPart(V7ReadingContext& ctx, const pugi::xml_node& node, const QString& base)
-{
-    if (HasChild(node, "VisualFormatting")) {
-        return ReadVisualFormatting(ctx, Child(node, "VisualFormatting"), base);
-    }
-    if (!base.isEmpty()) {
-        return ctx.FindReaderRegister(base)->GetVisualFormatting();
-    }
-    return VisualFormatting();
+                                               : DefaultReaderDependency();
 }
 
 TRegisterParts ReadRegisterParts(V7ReadingContext& ctx, const pugi::xml_node& node)
 {
     SpecialDependency dependency = ReadDependencyPart(ctx, node);
     QString base = dependency.GetBaseRegister();
-    Constraints constraints = ReadConstraintsPart(ctx, node, base);
-    VisualFormatting formatting = ReadFormattingPart(ctx, node, base);
-    return TRegisterParts{std::move(dependency), std::move(base), std::move(constraints),
-                          std::move(formatting)};
+    const pugi::xml_node constraints = Child(node, "Constraints");
+    const pugi::xml_node formatting = Child(node, "VisualFormatting");
+    // What a register does not state it takes from its base: looked up once for all its parts.
+    std::shared_ptr<CRegister> baseRegister;
+    if (!base.isEmpty() && (!constraints || !formatting)) {
+        baseRegister = ctx.FindReaderRegister(base);
+    }
+    Constraints readConstraints = constraints     ? ReadConstraints(ctx, constraints, base)
+                                  : baseRegister ? baseRegister->GetConstraints()
+                                                 : DefaultReaderConstraints();
+    VisualFormatting readFormatting = formatting     ? ReadVisualFormatting(ctx, formatting, base)
+                                      : baseRegister ? baseRegister->GetVisualFormatting()
+                                                     : DefaultReaderFormatting();
+    return TRegisterParts{std::move(dependency), std::move(base), std::move(readConstraints),
+                          std::move(readFormatting), std::move(baseRegister)};
 }
 } // namespace
 
@@ -150,6 +141,21 @@ std::shared_ptr<PhysicalRegister> ReadPhysicalRegister(V7ReadingContext& ctx, co
                                               parts.dependency, parts.constraints, parts.formatting);
 }
 
+std::shared_ptr<PhysicalRegister> ReadPhysicalRegisterWith(V7ReadingContext& ctx, const pugi::xml_node& node,
+                                                           const PhysicalInformation& information,
+                                                           bool rereadSigned)
+{
+    auto record = std::make_shared<PhysicalInformation>(information);
+    if (rereadSigned) {
+        if (const pugi::xml_node isSigned = Child(Child(node, "PhysicalInformation"), "Signed")) {
+            record->SetSigned(ReadStatement(ctx, isSigned));
+        }
+    }
+    TRegisterParts parts = ReadRegisterParts(ctx, node);
+    return std::make_shared<PhysicalRegister>(std::move(record), parts.dependency, parts.constraints,
+                                              parts.formatting);
+}
+
 std::shared_ptr<VirtualRegister> ReadVirtualRegister(V7ReadingContext& ctx, const pugi::xml_node& node)
 {
     const VirtualInformation information = ReadVirtualInformation(Child(node, "VirtualInformation"));
@@ -158,7 +164,8 @@ std::shared_ptr<VirtualRegister> ReadVirtualRegister(V7ReadingContext& ctx, cons
     if (HasChild(node, "Composition")) {
         composition = ReadComposition(Child(node, "Composition"));
     } else if (!parts.base.isEmpty()) {
-        const auto base = std::dynamic_pointer_cast<VirtualRegister>(ctx.FindReaderRegister(parts.base));
+        const auto base = std::dynamic_pointer_cast<VirtualRegister>(
+            parts.baseRegister ? parts.baseRegister : ctx.FindReaderRegister(parts.base));
         if (base) {
             composition = base->GetComposition();
         }
@@ -218,7 +225,7 @@ std::optional<PhysicalInformation> ReadPhysicalInformation(const V7ReadingContex
         directAccess = kFalseText;
     }
     std::shared_ptr<Statement> isSigned =
-        child[kSigned] ? ReadStatement(ctx, child[kSigned]) : std::make_shared<Expression>(kTrueText);
+        child[kSigned] ? ReadStatement(ctx, child[kSigned]) : NewExpression(kTrueText);
     QString sizeConcatenation = text(kSizeConcatenation);
     if (sizeConcatenation.isEmpty()) {
         sizeConcatenation = kDefaultSizeText;

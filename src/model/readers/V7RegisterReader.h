@@ -31,6 +31,13 @@ SharedList<CRegister> ReadVirtualRegisters(V7ReadingContext& ctx, const pugi::xm
 /// Null when the register's information cannot be converted: such a register is left out (with a
 /// warning in the context) rather than listed with an empty identifier at address 0.
 std::shared_ptr<PhysicalRegister> ReadPhysicalRegister(V7ReadingContext& ctx, const pugi::xml_node& node);
+/// The register of node with information already read from its PhysicalInformation (for the block
+/// copies of one template, whose information texts never name the block): a copy of the record
+/// whose Signed statement, the one part of it that may name the block, is read again when
+/// rereadSigned is set; the other parts are read as ReadPhysicalRegister reads them.
+std::shared_ptr<PhysicalRegister> ReadPhysicalRegisterWith(V7ReadingContext& ctx, const pugi::xml_node& node,
+                                                           const PhysicalInformation& information,
+                                                           bool rereadSigned);
 std::shared_ptr<VirtualRegister> ReadVirtualRegister(V7ReadingContext& ctx, const pugi::xml_node& node);
 
 /// The address a PhysicalInformation element gives (ExternalIndex + 24 when that has text, else

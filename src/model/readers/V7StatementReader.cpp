@@ -19,8 +19,42 @@ const QString kTrueText = QStringLiteral("true");
 const QString kFalseText = QStringLiteral("false");
 const QString kSourceType = QStringLiteral("int");
 
-std::shared_ptr<Statement> NewExpression(const QString& text) { return std::make_shared<Expression>(text); }
+// The parts a register takes when its description states none: thousands of registers hold the same
+// ones, so each reading thread builds them once and every register shares them. Nothing changes a
+// statement or a representation of a built model in place (parts are replaced whole), so sharing
+// them is safe. One set per thread keeps the threads off each other's reference counts.
+struct TSharedDefaults
+{
+    std::shared_ptr<Statement> empty = std::make_shared<Statement>();
+    std::shared_ptr<Statement> trueExpression = std::make_shared<Expression>(kTrueText);
+    std::shared_ptr<Statement> falseExpression = std::make_shared<Expression>(kFalseText);
+    std::shared_ptr<ComplexRepresentation> complex = std::make_shared<ComplexRepresentation>();
+    std::shared_ptr<StringRepresentation> string = std::make_shared<StringRepresentation>();
+    ValueTransformation transformation{empty, empty};
+    Constraints constraints{trueExpression, trueExpression, falseExpression, trueExpression, trueExpression};
+    VisualFormatting formatting{TypeConversion(), transformation, complex, string, AffixAppend()};
+    SpecialDependency dependency;
+};
 
+const TSharedDefaults& Defaults()
+{
+    static thread_local const TSharedDefaults defaults;
+    return defaults;
+}
+} // namespace
+
+std::shared_ptr<Statement> NewExpression(const QString& text)
+{
+    if (text == kTrueText) {
+        return Defaults().trueExpression;
+    }
+    if (text == kFalseText) {
+        return Defaults().falseExpression;
+    }
+    return std::make_shared<Expression>(text);
+}
+
+namespace {
 pugi::xml_node FirstChildOrFail(const pugi::xml_node& node, const char* what)
 {
     const pugi::xml_node first = node.first_child();
@@ -36,8 +70,8 @@ SharedList<Association> ReadAssociations(const pugi::xml_node& node)
     auto associations = MakeSharedList<Association>();
     int position = 0;
     for (const pugi::xml_node item : node.children()) {
-        const QString value =
-            HasChild(item, "Value") ? ReadChildText(item, "Value") : QString::number(position);
+        const pugi::xml_node valueNode = Child(item, "Value");
+        const QString value = valueNode ? XmlReading::OwnText(valueNode) : QString::number(position);
         associations->append(std::make_shared<Association>(value, ReadChildText(item, "Representation")));
         ++position;
     }
@@ -78,10 +112,10 @@ std::shared_ptr<Statement> ReadStatementLevel(const V7ReadingContext& ctx, const
 {
     const pugi::xml_node first = container.first_child();
     if (!first) {
-        return std::make_shared<Statement>();
+        return Defaults().empty;
     }
     if (first.type() != pugi::node_element) {
-        return std::make_shared<Statement>();
+        return Defaults().empty;
     }
     if (NameIs(first, "Expression")) {
         return ReadExpression(ctx, first);
@@ -95,7 +129,7 @@ std::shared_ptr<Statement> ReadStatementLevel(const V7ReadingContext& ctx, const
             return ReadExpression(ctx, inner);
         }
     }
-    return std::make_shared<Statement>();
+    return Defaults().empty;
 }
 } // namespace
 
@@ -153,8 +187,8 @@ std::shared_ptr<SwitchConditional> ReadSwitchConditional(const V7ReadingContext&
 
 std::shared_ptr<Case> ReadCase(const V7ReadingContext& ctx, const pugi::xml_node& node, int position)
 {
-    const QString value =
-        HasChild(node, "Value") ? XmlReading::ValueAsText(Child(node, "Value")) : QString::number(position);
+    const pugi::xml_node valueNode = Child(node, "Value");
+    const QString value = valueNode ? XmlReading::ValueAsText(valueNode) : QString::number(position);
     auto statement = ReadStatement(ctx, Child(node, "Statement"));
     return std::make_shared<Case>(value, statement, ReadEnumeration(Child(node, "Enumeration")));
 }
@@ -168,18 +202,21 @@ SharedList<Statement> ReadSetValueList(const V7ReadingContext& ctx, const pugi::
     return list;
 }
 
+VisualFormatting DefaultReaderFormatting() { return Defaults().formatting; }
+
+SpecialDependency DefaultReaderDependency() { return Defaults().dependency; }
+
 Constraints DefaultReaderConstraints()
 {
-    return Constraints(NewExpression(kTrueText), NewExpression(kTrueText), NewExpression(kFalseText),
-                       NewExpression(kTrueText), NewExpression(kTrueText));
+    return Defaults().constraints;
 }
 
 Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& node,
                             const QString& baseRegister)
 {
     auto accessPart = [&]() {
-        if (HasChild(node, "Access")) {
-            return ReadAccess(ctx, Child(node, "Access"));
+        if (const pugi::xml_node element = Child(node, "Access")) {
+            return ReadAccess(ctx, element);
         }
         if (baseRegister.isEmpty()) {
             return Access(NewExpression(kTrueText), NewExpression(kTrueText), NewExpression(kFalseText));
@@ -187,8 +224,8 @@ Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& n
         return ctx.FindReaderRegister(baseRegister)->GetConstraints().GetAccess();
     };
     auto rangePart = [&]() {
-        if (HasChild(node, "Range")) {
-            return ReadRange(ctx, Child(node, "Range"));
+        if (const pugi::xml_node element = Child(node, "Range")) {
+            return ReadRange(ctx, element);
         }
         if (baseRegister.isEmpty()) {
             return Range(NewExpression(kTrueText), NewExpression(kTrueText));
@@ -204,7 +241,8 @@ Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& n
 Access ReadAccess(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
     auto part = [&](const char* name, const QString& absent) {
-        return HasChild(node, name) ? ReadStatement(ctx, Child(node, name)) : NewExpression(absent);
+        const pugi::xml_node element = Child(node, name);
+        return element ? ReadStatement(ctx, element) : NewExpression(absent);
     };
     auto writable = part("Writable", kTrueText);
     auto displayable = part("Displayable", kTrueText);
@@ -280,36 +318,33 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
     }
 
     ValueTransformation transformation = [&]() {
-        if (HasChild(node, "ValueTransformation")) {
-            const pugi::xml_node element = Child(node, "ValueTransformation");
+        if (const pugi::xml_node element = Child(node, "ValueTransformation")) {
             auto forward = ReadStatement(ctx, Child(element, "TransformationFormulae"));
             auto reverse = ReadStatement(ctx, Child(element, "ReverseFormulae"));
             return ValueTransformation(forward, reverse);
         }
-        return inherited ? inherited->GetValueTransformation() : ValueTransformation();
+        return inherited ? inherited->GetValueTransformation() : Defaults().transformation;
     }();
     TypeConversion conversion;
-    if (HasChild(node, "TypeConversion")) {
-        conversion = TypeConversion(kSourceType, ReadChildText(Child(node, "TypeConversion"), "TargetType"));
+    if (const pugi::xml_node element = Child(node, "TypeConversion")) {
+        conversion = TypeConversion(kSourceType, ReadChildText(element, "TargetType"));
     } else if (inherited) {
         conversion = inherited->GetTypeConversion();
     }
     std::shared_ptr<ComplexRepresentation> complex;
-    if (HasChild(node, "ComplexRepresentation")) {
-        complex = ReadComplexRepresentation(ctx, Child(node, "ComplexRepresentation"));
+    if (const pugi::xml_node element = Child(node, "ComplexRepresentation")) {
+        complex = ReadComplexRepresentation(ctx, element);
     } else {
-        complex =
-            inherited ? inherited->GetComplexRepresentation() : std::make_shared<ComplexRepresentation>();
+        complex = inherited ? inherited->GetComplexRepresentation() : Defaults().complex;
     }
     std::shared_ptr<StringRepresentation> string;
-    if (HasChild(node, "StringRepresentation")) {
-        string = ReadStringRepresentation(ctx, Child(node, "StringRepresentation"));
+    if (const pugi::xml_node element = Child(node, "StringRepresentation")) {
+        string = ReadStringRepresentation(ctx, element);
     } else {
-        string = std::make_shared<StringRepresentation>();
+        string = Defaults().string;
     }
     AffixAppend affix;
-    if (HasChild(node, "AffixAppend")) {
-        const pugi::xml_node element = Child(node, "AffixAppend");
+    if (const pugi::xml_node element = Child(node, "AffixAppend")) {
         affix = AffixAppend(ReadChildText(element, "Prefix"), ReadChildText(element, "Suffix"));
     } else if (inherited) {
         affix = inherited->GetAffixAppend();
@@ -320,28 +355,28 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
 std::shared_ptr<ComplexRepresentation> ReadComplexRepresentation(const V7ReadingContext& ctx,
                                                                  const pugi::xml_node& node)
 {
-    if (HasChild(node, "Enumeration")) {
-        return ReadEnumeration(Child(node, "Enumeration"));
+    if (const pugi::xml_node element = Child(node, "Enumeration")) {
+        return ReadEnumeration(element);
     }
-    if (HasChild(node, "DecimalFormatting")) {
-        return ReadDecimalFormatting(ctx, Child(node, "DecimalFormatting"));
+    if (const pugi::xml_node element = Child(node, "DecimalFormatting")) {
+        return ReadDecimalFormatting(ctx, element);
     }
-    if (HasChild(node, "Conditional")) {
-        return ReadEnumerationConditional(ctx, Child(node, "Conditional"));
+    if (const pugi::xml_node element = Child(node, "Conditional")) {
+        return ReadEnumerationConditional(ctx, element);
     }
-    return std::make_shared<ComplexRepresentation>();
+    return Defaults().complex;
 }
 
 std::shared_ptr<StringRepresentation> ReadStringRepresentation(const V7ReadingContext& ctx,
                                                                const pugi::xml_node& node)
 {
-    if (HasChild(node, "Enumeration")) {
-        return ReadEnumeration(Child(node, "Enumeration"));
+    if (const pugi::xml_node element = Child(node, "Enumeration")) {
+        return ReadEnumeration(element);
     }
-    if (HasChild(node, "Conditional")) {
-        return ReadEnumerationConditional(ctx, Child(node, "Conditional"));
+    if (const pugi::xml_node element = Child(node, "Conditional")) {
+        return ReadEnumerationConditional(ctx, element);
     }
-    return std::make_shared<StringRepresentation>();
+    return Defaults().string;
 }
 
 std::shared_ptr<DecimalFormatting> ReadDecimalFormatting(const V7ReadingContext& ctx,

@@ -36,6 +36,13 @@ Access ReadAccess(const V7ReadingContext& ctx, const pugi::xml_node& node);
 Range ReadRange(const V7ReadingContext& ctx, const pugi::xml_node& node);
 /// Writable "true", Displayable "true", Dynamic "false", both limits "true".
 Constraints DefaultReaderConstraints();
+/// No conversion, transformation, representation or affix: what VisualFormatting() holds.
+VisualFormatting DefaultReaderFormatting();
+/// No base register and no rules: what SpecialDependency() holds.
+SpecialDependency DefaultReaderDependency();
+/// An expression of that text; the "true" and "false" of absent parts are one shared instance each
+/// per reading thread (a built model never changes a statement in place).
+std::shared_ptr<Statement> NewExpression(const QString& text);
 
 SpecialDependency ReadSpecialDependency(V7ReadingContext& ctx, const pugi::xml_node& node);
 std::shared_ptr<BeforeWriteRule> ReadBeforeWriteRules(const pugi::xml_node& node);

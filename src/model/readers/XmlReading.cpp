@@ -1,5 +1,7 @@
 #include "model/readers/XmlReading.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -23,6 +25,43 @@ QString DescribeParseResult(const pugi::xml_parse_result& result)
 bool IsTextNode(const pugi::xml_node& node)
 {
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+}
+
+// Descriptions repeat a few short texts thousands of times ("0", "true", "VALUE", option names);
+// each reading thread keeps the last short text of each of a fixed number of slots, so a repeat
+// shares that text's storage instead of allocating its own. Texts are values, so sharing them
+// changes nothing a reader sees.
+constexpr size_t kSharedTextLength = 8;
+constexpr size_t kSharedTextSlots = 512;
+
+QString TextOf(const char* text)
+{
+    size_t length = 0;
+    uint32_t hash = 2166136261u;
+    for (; length <= kSharedTextLength && text[length] != '\0'; ++length) {
+        const auto byte = static_cast<unsigned char>(text[length]);
+        if (byte >= 0x80) {
+            return QString::fromUtf8(text);
+        }
+        hash = (hash ^ byte) * 16777619u;
+    }
+    if (length == 0 || length > kSharedTextLength) {
+        return QString::fromUtf8(text);
+    }
+    static thread_local std::array<QString, kSharedTextSlots> recent;
+    QString& kept = recent[hash % kSharedTextSlots];
+    if (kept.size() == static_cast<qsizetype>(length)) {
+        const QChar* held = kept.constData();
+        size_t i = 0;
+        while (i < length && held[i].unicode() == static_cast<unsigned char>(text[i])) {
+            ++i;
+        }
+        if (i == length) {
+            return kept;
+        }
+    }
+    kept = QString::fromLatin1(text, static_cast<qsizetype>(length));
+    return kept;
 }
 
 int HexDigit(QChar c)
@@ -182,7 +221,7 @@ QString OwnText(const pugi::xml_node& node)
         return {};
     }
     if (IsTextNode(node)) {
-        return QString::fromUtf8(node.value());
+        return TextOf(node.value());
     }
     const pugi::xml_node first = node.first_child();
     if (!first) {
@@ -191,7 +230,7 @@ QString OwnText(const pugi::xml_node& node)
     if (!IsTextNode(first) || first.next_sibling()) {
         Fail(node, QStringLiteral("holds elements where a single text is expected"));
     }
-    return QString::fromUtf8(first.value());
+    return TextOf(first.value());
 }
 
 QString ReadChildText(const pugi::xml_node& node, const char* name) { return OwnText(node.child(name)); }
