@@ -9,8 +9,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
+#endif
+
+// The address sanitizer keeps heaps of its own, which glibc's figures do not see.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVALIS_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVALIS_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef ORVALIS_ADDRESS_SANITIZER
+#define ORVALIS_ADDRESS_SANITIZER 0
 #endif
 
 #include "DescriptionGenerator.h"
@@ -237,20 +252,28 @@ TEST_F(DeviceDescriptionLoaderTest, WarningsOfALoadedFileAreLogged)
     ASSERT_EQ(m_log.size(), 1);
     EXPECT_TRUE(m_log.at(0).contains("blocks.kdd: /Device/RegisterBlockArrays/Array[4] refused"));
 }
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && !ORVALIS_ADDRESS_SANITIZER
 // Loading on several threads grows a heap for each; once the descriptions are dropped, that memory
-// goes back to the system rather than staying with heaps nothing uses again.
+// goes back to the system rather than staying with heaps nothing uses again. Measured in a process of
+// its own: heaps that earlier cases grew would hide what this load takes.
 TEST_F(DeviceDescriptionLoaderTest, MemoryOfDroppedDescriptionsGoesBackToTheSystem)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     ASSERT_EQ(DescriptionGenerator::WriteDescriptions(m_folder.path(), 64, 500), 64);
-    const auto heapBytes = [] { return static_cast<double>(mallinfo2().arena); };
-    const double before = heapBytes();
-    SharedList<Device> devices = Loader::LoadDeviceDescriptions(8, {});
-    ASSERT_EQ(devices->size(), 64);
-    const double grown = heapBytes() - before;
-    Loader::ReturnFreedMemory([&devices] { devices.reset(); });
-    const double kept = heapBytes() - before;
-    EXPECT_LT(kept, grown / 4) << "loading took " << grown / 1e6 << " MB, " << kept / 1e6 << " MB stayed";
+    EXPECT_EXIT(
+        {
+            const auto heapBytes = [] { return static_cast<double>(mallinfo2().arena); };
+            const double before = heapBytes();
+            SharedList<Device> devices = Loader::LoadDeviceDescriptions(8, {});
+            const double grown = heapBytes() - before;
+            const bool loaded = devices->size() == 64;
+            Loader::ReturnFreedMemory([&devices] { devices.reset(); });
+            const double kept = heapBytes() - before;
+            std::fprintf(stderr, "loaded %d, loading took %.1f MB, %.1f MB stayed\n", loaded ? 1 : 0,
+                         grown / 1e6, kept / 1e6);
+            std::exit(loaded && kept < grown / 4 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 #endif
 } // namespace
