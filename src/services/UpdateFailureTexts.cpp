@@ -32,6 +32,12 @@ const std::map<int, QString> kBuiltIn = {
      QStringLiteral("The update may not install %1: it is outside the program folder, reached through a "
                     "link, not a file, or one of the updater's own files.")},
     {kTextDamaged, QStringLiteral("%1 is damaged.")},
+    {kTextOtherApplication,
+     QStringLiteral("The update was published for the application \"%1\", not for \"%2\".")},
+    {kTextCheckFileServed,
+     QStringLiteral("The program's check file was served in place of the update information.")},
+    {kTextUpdateFileServed,
+     QStringLiteral("The update information was served in place of the program's check file.")},
 };
 
 std::mutex s_mutex;
@@ -57,7 +63,7 @@ bool ReadTable(const QString& path, int language, std::map<int, QString>* texts)
             continue;
         }
         ++number;
-        if (number >= kFirstText && number <= kLastText && text != QStringLiteral("(%1)").arg(number)) {
+        if (kBuiltIn.count(number) != 0 && text != QStringLiteral("(%1)").arg(number)) {
             found.emplace(number, text);
         }
     }

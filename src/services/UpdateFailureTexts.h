@@ -29,9 +29,15 @@ inline constexpr int kTextForbiddenTarget = 2288;
 inline constexpr int kTextDamaged = 2289;
 inline constexpr int kFirstText = kTextServerNotSet;
 inline constexpr int kLastText = kTextDamaged;
+// Later texts, in a range of their own.
+inline constexpr int kTextOtherApplication = 3790; // %1 the application published for, %2 this one
+inline constexpr int kTextCheckFileServed = 3791;
+inline constexpr int kTextUpdateFileServed = 3792;
+inline constexpr int kFirstLaterText = kTextOtherApplication;
+inline constexpr int kLastLaterText = kTextUpdateFileServed;
 
-/// The text of number (kFirstText to kLastText) in the loaded language; English when no table was loaded
-/// or the table lacks it.
+/// The text of number (kFirstText to kLastText, kFirstLaterText to kLastLaterText) in the loaded language;
+/// English when no table was loaded or the table lacks it.
 QString Text(int number);
 /// The English text built into the program.
 QString BuiltInText(int number);

@@ -53,7 +53,10 @@ void BuildCatalogue()
     const SharedList<Device>& devices = released->devices;
     const SharedList<InterfaceStructure>& interfaces = released->interfaces;
     const auto release = qScopeGuard([&released] {
-        QThreadPool::globalInstance()->start([held = std::move(released)]() mutable { held.reset(); });
+        QThreadPool::globalInstance()->start([held = std::move(released)]() mutable {
+            held.reset();
+            CDeviceDescriptionController::ReturnFreedMemory();
+        });
     });
     if (!devices || !interfaces) {
         return;

@@ -365,4 +365,11 @@ SharedList<Device> LoadDeviceDescriptions(int threadCount, const ProgressObserve
 }
 
 double GetDescriptionLoadProgress() { return s_progress.load(); }
+
+void ReturnFreedMemory()
+{
+#if defined(__GLIBC__)
+    (void)malloc_trim(0);
+#endif
+}
 } // namespace CDeviceDescriptionController
