@@ -97,8 +97,8 @@ int CheckFile(const IniFile& file, const SharedList<Device>& catalogue, const QS
 }
 } // namespace
 
-int CheckFavoriteFile(const QString& path, const SharedList<Device>& catalogue, const QString& favoritesFolder,
-                      QStringList* logLines)
+int CheckFavoriteFile(const QString& path, const SharedList<Device>& catalogue,
+                      const QString& favoritesFolder, QStringList* logLines)
 {
     std::optional<Device> device;
     return CheckFile(IniFile(path), catalogue, favoritesFolder, &device, logLines);

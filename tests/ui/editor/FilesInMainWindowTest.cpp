@@ -15,12 +15,12 @@
 #include "MainWindowFixture.h"
 #include "logic/CRegisterLookup.h"
 #include "services/CFilesControllerFavorites.h"
-#include "support/TestSupport.h"
 #include "services/CTranslationController.h"
 #include "session/CSlots.h"
+#include "support/TestSupport.h"
+#include "ui/editor/CConfigReport.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/pages/TFrameListConfiguration.h"
-#include "ui/editor/CConfigReport.h"
 #include "ui/pages/TFrameRegisterList.h"
 #include "ui/tools/TFExternalModules.h"
 
@@ -244,9 +244,9 @@ protected:
 struct TRefusedCase
 {
     const char* name;
-    bool favourite;  ///< an exported favourite, else a configuration file
-    int message;     ///< the refusal's text
-    bool editFirst;  ///< a value changed on a list page first: the leave question has something to ask
+    bool favourite; ///< an exported favourite, else a configuration file
+    int message;    ///< the refusal's text
+    bool editFirst; ///< a value changed on a list page first: the leave question has something to ask
 };
 
 const TRefusedCase kRefusedCases[] = {
@@ -451,17 +451,18 @@ TEST_F(FilesInMainWindowTest, ReportOfARackFilePrintsModuleValuesAsItsPagesShowT
     ASSERT_EQ(shown.value(QStringLiteral("A1HI")), QStringLiteral("250.5"));
 
     bool previewShown = false;
-    auto preview = AnswerNextDialog(
-        {Inspect([&previewShown](QWidget* dialog) {
-             previewShown = dialog->objectName() == QLatin1String("ConfigReportPreview");
-         }),
-         Reject()});
+    auto preview = AnswerNextDialog({Inspect([&previewShown](QWidget* dialog) {
+                                         previewShown =
+                                             dialog->objectName() == QLatin1String("ConfigReportPreview");
+                                     }),
+                                     Reject()});
     m_form->btnConfigReportClick();
     EXPECT_TRUE(preview->Finished());
     EXPECT_TRUE(previewShown);
     int moduleRows = 0;
     for (const Config_Report_Data& reportRow : screen->reportRows) {
-        if (!reportRow.parameter.endsWith(QStringLiteral("(Slot 1)")) || !shown.contains(reportRow.mnemonic)) {
+        if (!reportRow.parameter.endsWith(QStringLiteral("(Slot 1)")) ||
+            !shown.contains(reportRow.mnemonic)) {
             continue;
         }
         ++moduleRows;
