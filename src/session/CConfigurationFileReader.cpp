@@ -4,6 +4,7 @@
 #include <limits>
 
 #include <QtCore/QFile>
+#include <QtCore/QSet>
 
 #include "model/CRegisterValueCache.h"
 #include "services/IniFile.h"
@@ -175,10 +176,8 @@ bool EndsInsideALine(const QByteArray& bytes)
     if (bytes.contains('\0')) {
         return true;
     }
-    // Every line of the format ends with a line end; a lone CR still closes a whole line.
-    if (!bytes.endsWith('\n') && !bytes.endsWith('\r')) {
-        return true;
-    }
+    // A lone CR still closes a whole line.
+    const bool lineEnded = bytes.endsWith('\n') || bytes.endsWith('\r');
     QByteArray text = bytes;
     while (!text.isEmpty() && (text.endsWith('\n') || text.endsWith('\r'))) {
         text.chop(1);
@@ -191,13 +190,18 @@ bool EndsInsideALine(const QByteArray& bytes)
     if (last.startsWith('[')) {
         return !last.contains(']');
     }
-    return last.indexOf('=') <= 0;
+    const qsizetype equals = last.indexOf('=');
+    if (equals <= 0) {
+        return true;
+    }
+    // Editors and other writers may leave the last line without its end; cut right after "=" it has
+    // lost its value.
+    return !lineEnded && last.mid(equals + 1).trimmed().isEmpty();
 }
 
 QStringList MissingWrittenRegisters(const IniFile& file, const Device& description)
 {
-    if (file.SectionExists(kRegisters) ||
-        (file.SectionExists(kWritable) && file.SectionExists(kNotWritable))) {
+    if (file.SectionExists(kRegisters)) {
         return {};
     }
     const DeviceIdentification identification = description.GetIdentification();
@@ -212,24 +216,43 @@ QStringList MissingWrittenRegisters(const IniFile& file, const Device& descripti
     if (!registers) {
         return {};
     }
+    const bool bothSections = file.SectionExists(kWritable) && file.SectionExists(kNotWritable);
     const QString password = description.GetDeviceRegisters().GetProtectionRegisters().GetAutentication();
     QStringList missing;
+    QSet<QString> described;
     for (const std::shared_ptr<CRegister>& reg : *registers) {
         const QString identifier = reg->GetInformation()->GetUniqueIdentifier();
-        if (identifier.isEmpty() || identifier == password || identifier.contains(kModuleMark)) {
+        described.insert(identifier);
+        if (bothSections || identifier.isEmpty() || identifier == password ||
+            identifier.contains(kModuleMark)) {
             continue;
         }
         if (!file.ValueExists(kWritable, identifier) && !file.ValueExists(kNotWritable, identifier)) {
             missing << identifier;
         }
     }
+    if (!description.HasRack()) {
+        return missing;
+    }
+    // Every slot's identity registers are written, an empty slot's as 0, each into its slot's section.
+    const uint32_t slotCount = description.GetRackDimensions().GetSlotCount();
+    for (uint32_t slot = 1; slot <= slotCount; ++slot) {
+        const QString section = QStringLiteral("SM%1").arg(slot);
+        for (const QString& key : {kRackIdKey, kRackVersionKey}) {
+            const QString identifier = key + QString::number(slot);
+            if (described.contains(identifier) && !file.ValueExists(section, identifier)) {
+                missing << identifier;
+            }
+        }
+    }
     return missing;
 }
 
-int LoadConfiguration(const QString& path, const SharedList<Device>& catalogue, LoadedConfiguration* loaded,
-                      QStringList* logLines)
+namespace {
+/// The checks of CheckConfiguration over the read file; the matching description on success.
+int CheckFile(const QString& path, const IniFile& file, const SharedList<Device>& catalogue,
+              std::optional<Device>* matched, QStringList* logLines)
 {
-    const IniFile file(path);
     if (!IsReadableLayout(file)) {
         return kReadLayoutRefused;
     }
@@ -266,6 +289,26 @@ int LoadConfiguration(const QString& path, const SharedList<Device>& catalogue, 
                               .arg(names));
         return kReadCutShort;
     }
+    *matched = std::move(device);
+    return kReadOk;
+}
+} // namespace
+
+int CheckConfiguration(const QString& path, const SharedList<Device>& catalogue, QStringList* logLines)
+{
+    std::optional<Device> device;
+    return CheckFile(path, IniFile(path), catalogue, &device, logLines);
+}
+
+int LoadConfiguration(const QString& path, const SharedList<Device>& catalogue, LoadedConfiguration* loaded,
+                      QStringList* logLines)
+{
+    const IniFile file(path);
+    std::optional<Device> device;
+    if (const int refused = CheckFile(path, file, catalogue, &device, logLines); refused != kReadOk) {
+        return refused;
+    }
+    const FileIdentity identity = ReadIdentity(file);
     LoadedConfiguration result;
     result.device = *device;
 

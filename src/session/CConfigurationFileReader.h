@@ -63,16 +63,24 @@ std::optional<Device> MatchDescription(const SharedList<Device>& catalogue, int3
 /// The first description of the list with that identifier (16-bit), whatever its versions.
 std::optional<Device> FindByIdentifier(const SharedList<Device>& catalogue, int32_t id);
 
-/// Whether the text shows that it was cut: it holds a NUL byte, or its last line has no line end, or
-/// its last line is neither blank, a section line, a comment nor a key line with "=".
+/// Whether the text shows that it was cut: it holds a NUL byte, or its last line is neither blank, a
+/// section line, a comment nor a key line with "=", or that last line has no line end and is a key
+/// line without a value.
 bool EndsInsideALine(const QByteArray& bytes);
 /// The registers of the description that a file of the current layout names in none of its register
-/// sections, when that file cannot have left them out: it has the description's very identity (ID,
-/// FIRMWARE, HARDWARE and VERSION, so it was written from this register list) and only one of the two
-/// register sections. Writers that leave a section out write every register of the list; this writer
-/// always writes both sections. The password register and module registers are not counted. Empty
-/// for any other file.
+/// sections, when that file cannot have left them out. It must have the description's very identity
+/// (ID, FIRMWARE, HARDWARE and VERSION, so it was written from this register list). With only one of
+/// the two register sections, every register of the list is counted: writers that leave a section
+/// out write every register of the list, and this writer always writes both sections. On a rack
+/// model, the slot identity registers HR_ID_EXT_MOD_n and HR_FW_VERSION_EXT_MOD_n of every slot are
+/// counted in their section "SMn". The password register and the registers of fitted modules are
+/// not counted. Empty for any other file.
 QStringList MissingWrittenRegisters(const IniFile& file, const Device& description);
+
+/// The checks of LoadConfiguration alone: kReadOk when the file would open, else the code it would
+/// be refused with (the same lines in logLines). Nothing is changed.
+[[nodiscard]] int CheckConfiguration(const QString& path, const SharedList<Device>& catalogue,
+                                     QStringList* logLines);
 
 /// Reads the file: checks its layout and finds its description (a refused file changes nothing), then
 /// empties the value cache and stores the file's values: REGISTERS and REGISTERS_WRITABLE as current

@@ -1,6 +1,7 @@
 #include "session/CFavoriteFileReader.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 
 #include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
@@ -62,16 +63,16 @@ QString FavoritesFileOf(const QString& favoritesFolder, const Device& device)
     return QDir(favoritesFolder).filePath(device.GetAbout().GetProductName() + QStringLiteral(".orvf"));
 }
 
-int OpenFavoriteFile(const QString& path, const SharedList<Device>& catalogue, const QString& favoritesFolder,
-                     ImportedFavorite* imported, QStringList* logLines,
-                     const std::function<void(const Device&)>& addModuleRegisters)
+namespace {
+/// The checks of CheckFavoriteFile over the read file; the matching model on success.
+int CheckFile(const IniFile& file, const SharedList<Device>& catalogue, const QString& favoritesFolder,
+              std::optional<Device>* matched, QStringList* logLines)
 {
-    const IniFile file(path);
     if (!IsExportedFavorite(file)) {
         return kFavoriteNotExported;
     }
     const CConfigurationFileReader::FileIdentity identity = CConfigurationFileReader::ReadIdentity(file);
-    const std::optional<Device> device = CConfigurationFileReader::MatchDescription(
+    std::optional<Device> device = CConfigurationFileReader::MatchDescription(
         catalogue, identity.id, identity.firmware, identity.hardware);
     if (!device) {
         if (logLines != nullptr) {
@@ -87,6 +88,33 @@ int OpenFavoriteFile(const QString& path, const SharedList<Device>& catalogue, c
     if (CFilesController::ReadFavorites(target).size() >= CFilesController::kMaxFavorites) {
         return kFavoriteListFull;
     }
+    // A folder where the favourites file belongs can never be written.
+    if (QFileInfo(target).isDir()) {
+        return kFavoriteImportFailed;
+    }
+    *matched = std::move(device);
+    return kFavoriteOk;
+}
+} // namespace
+
+int CheckFavoriteFile(const QString& path, const SharedList<Device>& catalogue,
+                      const QString& favoritesFolder, QStringList* logLines)
+{
+    std::optional<Device> device;
+    return CheckFile(IniFile(path), catalogue, favoritesFolder, &device, logLines);
+}
+
+int OpenFavoriteFile(const QString& path, const SharedList<Device>& catalogue, const QString& favoritesFolder,
+                     ImportedFavorite* imported, QStringList* logLines,
+                     const std::function<void(const Device&)>& addModuleRegisters)
+{
+    const IniFile file(path);
+    std::optional<Device> device;
+    if (const int refused = CheckFile(file, catalogue, favoritesFolder, &device, logLines);
+        refused != kFavoriteOk) {
+        return refused;
+    }
+    const QString target = FavoritesFileOf(favoritesFolder, *device);
     // The import looks the favourite's registers up in the current device.
     const Device previous = CConfigurationController::GetCurrentDevice();
     (void)CConfigurationController::SetCurrentDevice(*device);

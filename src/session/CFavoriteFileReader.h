@@ -32,6 +32,11 @@ bool IsExportedFavorite(const IniFile& file);
 /// <favourites folder>/<product name>.orvf
 QString FavoritesFileOf(const QString& favoritesFolder, const Device& device);
 
+/// The checks of OpenFavoriteFile alone: kFavoriteOk when the favourite would be imported as far as
+/// can be told before writing, else the code it would be refused with. Nothing is changed.
+[[nodiscard]] int CheckFavoriteFile(const QString& path, const SharedList<Device>& catalogue,
+                                    const QString& favoritesFolder, QStringList* logLines);
+
 /// Imports the favourite. Only kFavoriteOk changes anything: the current device, the model's
 /// favourites file and the value cache (every register but the password register at its default
 /// value, then the favourite's values, all as current values). A default or favourite value that is

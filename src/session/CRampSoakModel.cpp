@@ -534,6 +534,17 @@ QString CRampSoakModel::FormatHourMinute(int value)
     return twoDigits(hours) + QLatin1Char(':') + twoDigits(minutes);
 }
 
+QString CRampSoakModel::FormatDurationField(int value)
+{
+    // The field has two digits of hours: 100:00 and more would lose a digit in it.
+    constexpr int kFieldHours = 99;
+    constexpr int kFieldMinutes = 99;
+    if (value >= (kFieldHours + 1) * 60 && value <= kFieldHours * 60 + kFieldMinutes) {
+        return QStringLiteral("%1:%2").arg(kFieldHours).arg(value - kFieldHours * 60);
+    }
+    return FormatHourMinute(value);
+}
+
 QString CRampSoakModel::FormatTime(int value) const
 {
     return m_hourMinuteMode ? FormatHourMinute(value) : QString::number(value);

@@ -153,6 +153,10 @@ public:
 
     QString FormatSetPoint(double value) const;
     static QString FormatHourMinute(int value);
+    /// A segment duration as its hh:mm field shows it: as FormatHourMinute, but 6000 to 6039 minutes
+    /// (typed as 99:60 to 99:99) as "99:" and the minutes past 99 hours, so that a duration refused
+    /// later still shows as typed and reads back unchanged.
+    static QString FormatDurationField(int value);
     QString GetEventName(int value) const;
     /// The rate of segment k shown in the table; none for a segment of zero duration.
     std::optional<double> Rate(int program, int segment) const;

@@ -127,6 +127,37 @@ TEST_P(CConfigurationFileReaderTest, OpensFixtureIntoTheValueCache)
 INSTANTIATE_TEST_SUITE_P(Fixtures, CConfigurationFileReaderTest, ::testing::ValuesIn(kOpenCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+struct TLastLineCase
+{
+    const char* name;
+    QByteArray text;
+    bool cut;
+};
+
+const TLastLineCase kLastLineCases[] = {
+    {"KeyLineWithItsEnd", "[A]\r\nKEY=1\r\n", false},
+    {"KeyLineWithoutItsEnd", "[A]\r\nKEY=1", false},
+    {"EmptyValueWithItsEnd", "[A]\r\nKEY=\r\n", false},
+    {"CutRightAfterTheEqualsSign", "[A]\r\nKEY=", true},
+    {"CutInsideTheKey", "[A]\r\nKE", true},
+    {"SectionLineWithoutItsEnd", "[A]\r\nKEY=1\r\n[B]", false},
+    {"CutInsideASectionLine", "[A]\r\nKEY=1\r\n[B", true},
+    {"CommentWithoutItsEnd", "[A]\r\nKEY=1\r\n;note", false},
+    {"ZeroBytes", QByteArray("[A]\r\nKEY=1\r\n\0\0", 14), true},
+};
+
+class EndsInsideALineTest : public ::testing::TestWithParam<TLastLineCase>
+{
+};
+
+TEST_P(EndsInsideALineTest, TellsACutLastLineFromAWholeOne)
+{
+    EXPECT_EQ(Reader::EndsInsideALine(GetParam().text), GetParam().cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, EndsInsideALineTest, ::testing::ValuesIn(kLastLineCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST(CConfigurationFileReaderLogTest, EveryValueThatIsNotANumberIsNamedInTheLog)
 {
     QStringList log;

@@ -574,6 +574,12 @@ TEST_F(CRampSoakModelTest, FormatsTimesSetPointsAndEventNames)
     EXPECT_EQ(CRampSoakModel::FormatHourMinute(90), QStringLiteral("01:30"));
     EXPECT_EQ(CRampSoakModel::FormatHourMinute(5999), QStringLiteral("99:59"));
     EXPECT_EQ(CRampSoakModel::FormatHourMinute(6000), QStringLiteral("100:00"));
+    // The two-digit hours of the duration field: what 99:60 to 99:99 typed stays so.
+    EXPECT_EQ(CRampSoakModel::FormatDurationField(90), QStringLiteral("01:30"));
+    EXPECT_EQ(CRampSoakModel::FormatDurationField(5999), QStringLiteral("99:59"));
+    EXPECT_EQ(CRampSoakModel::FormatDurationField(6000), QStringLiteral("99:60"));
+    EXPECT_EQ(CRampSoakModel::FormatDurationField(6039), QStringLiteral("99:99"));
+    EXPECT_EQ(CRampSoakModel::FormatDurationField(6040), QStringLiteral("100:40"));
     EXPECT_EQ(model.FormatSetPoint(12.26), QStringLiteral("12.3"));
     EXPECT_EQ(model.GetEventName(3), QStringLiteral("A1+A2"));
     EXPECT_EQ(model.GetEventName(16), QString());

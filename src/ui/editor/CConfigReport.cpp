@@ -82,7 +82,7 @@ bool IsSecret(const QString& id, const std::shared_ptr<RegisterInformation>& inf
     return false;
 }
 
-Config_Report_Data ReportRow(const QString& id, bool stringRepresentation)
+Config_Report_Data ReportRow(const QString& id)
 {
     const auto reg = CRegistersLogicController::FindRegister(id);
     const auto information = reg ? reg->GetInformation() : nullptr;
@@ -90,7 +90,7 @@ Config_Report_Data ReportRow(const QString& id, bool stringRepresentation)
     const QString value =
         IsSecret(id, information)
             ? QStringLiteral("****")
-            : CTranslationController::Translate(CRegistersLogicController::GetDisplayText(id, stringRepresentation, false));
+            : CTranslationController::Translate(CRegistersLogicController::GetDisplayText(id, false, false));
     return {information ? information->GetMnemonic() : QString(),
             information ? CTranslationController::Translate(information->GetExpandedName()) : QString(), value};
 }
@@ -115,7 +115,7 @@ std::vector<Config_Report_Data> AssembleRows(const TReportSource& source, bool h
     for (const QStringList& screen : source.screens) {
         for (const QString& id : screen) {
             if (isDisplayable(id)) {
-                rows.push_back(rowOf(id, false));
+                rows.push_back(rowOf(id));
             }
         }
     }
@@ -128,7 +128,7 @@ std::vector<Config_Report_Data> AssembleRows(const TReportSource& source, bool h
             if (!isDisplayable(id)) {
                 continue;
             }
-            Config_Report_Data row = rowOf(id, true);
+            Config_Report_Data row = rowOf(id);
             if (occupiedSlots.contains(slot)) {
                 row.parameter += QStringLiteral(" (") + CSlots::Caption(slot) + QLatin1Char(')');
             }

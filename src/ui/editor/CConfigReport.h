@@ -57,16 +57,17 @@ struct TReportSource
     QList<std::pair<int, QStringList>> modules;
 };
 using TIsDisplayable = std::function<bool(const QString&)>;
-using TRowOf = std::function<Config_Report_Data(const QString& id, bool stringRepresentation)>;
+using TRowOf = std::function<Config_Report_Data(const QString& id)>;
 /// The rows of a source: each displayable device register, then (with a rack) each displayable module
-/// register named id + "_EXT_MOD_" + slot, its value with string representation and its parameter
-/// followed by " (Slot n)" when the slot is occupied.
+/// register named id + "_EXT_MOD_" + slot, its parameter followed by " (Slot n)" when the slot is
+/// occupied.
 std::vector<Config_Report_Data> AssembleRows(const TReportSource& source, bool hasRack,
                                              const QList<int>& occupiedSlots,
                                              const TIsDisplayable& isDisplayable, const TRowOf& rowOf);
 
-/// The row of one register of the current device: mnemonic, translated name and translated display text.
-Config_Report_Data ReportRow(const QString& uniqueIdentifier, bool stringRepresentation);
+/// The row of one register of the current device: mnemonic, translated name and the translated text
+/// its list page shows (decimals and options alike, for a module register as for the device's).
+Config_Report_Data ReportRow(const QString& uniqueIdentifier);
 
 /// The rows: the displayable registers of the device's third category, screen by screen; then, with
 /// a rack, those of each module's first screen of its third category, named for their slot.

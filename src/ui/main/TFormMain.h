@@ -172,7 +172,8 @@ public:
     /// refused, with nothing changed.
     bool LoadConfigurationFile(const QString& path);
     /// Imports an exported favourite into its model's favourites and shows it; the outcome is shown.
-    void LoadFavoriteFile(const QString& path);
+    /// False when it is refused, with nothing changed.
+    bool LoadFavoriteFile(const QString& path);
     /// Shows the maker link of the home layout again.
     void ShowMakerLink();
 
@@ -308,12 +309,21 @@ private:
     void OpenHandedOverFile(const QString& path);
     void StartUsageUpload();
     void TimerDescriptorTimer();
-    void OpenFile(const QString& path, HandedOverFile kind);
+    /// Opens the file; false when it was refused.
+    bool OpenFile(const QString& path, HandedOverFile kind);
+    /// A listener of OpenFileRequested opens files in the window's place.
+    bool FilesOpenedElsewhere() const;
     bool FormCloseQuery();
     void FormClose();
 
     // Opening files.
     void ShowFileMessage(int textNumber);
+    /// Whether the file would open, checked before anything is touched; a refused file is logged and
+    /// its message shown, as opening it would.
+    bool AcceptsFile(const QString& path, HandedOverFile kind);
+    void ReportRefusedConfiguration(const QString& path, int result);
+    /// Shows the message of a favourite that was not imported; true when it was.
+    bool ReportFavoriteResult(int result);
     void OpenFileConfigurationScreen();
     void PlaceFileModules(const CConfigurationFileReader::LoadedConfiguration& loaded);
     void AddFileModuleRegisters(const Device& device);

@@ -56,6 +56,54 @@ void TFormMain::ShowFileMessage(int textNumber)
                             CTranslationController::GetText(textNumber), QStringLiteral("ok"));
 }
 
+void TFormMain::ReportRefusedConfiguration(const QString& path, int result)
+{
+    CLogController::Log(QStringLiteral("Configuration file refused: ") + path);
+    ShowFileMessage(result == CConfigurationFileReader::kReadCutShort ? kTextConfigurationCutShort
+                                                                      : kTextNotAConfiguration);
+}
+
+bool TFormMain::ReportFavoriteResult(int result)
+{
+    switch (result) {
+    case CFavoriteFileReader::kFavoriteOk:
+        return true;
+    case CFavoriteFileReader::kFavoriteNotExported:
+        return false;
+    case CFavoriteFileReader::kFavoriteNoModel:
+        ShowFileMessage(kTextNotAConfiguration);
+        return false;
+    case CFavoriteFileReader::kFavoriteListFull:
+        ShowFileMessage(kTextFavoriteListFull);
+        return false;
+    default:
+        ShowFileMessage(kTextFavoriteNotWritten);
+        return false;
+    }
+}
+
+bool TFormMain::AcceptsFile(const QString& path, HandedOverFile kind)
+{
+    QStringList logLines;
+    if (kind == HandedOverFile::Configuration) {
+        const int result = CConfigurationFileReader::CheckConfiguration(
+            path, CDescriptionsController::GetDeviceList(), &logLines);
+        LogLines(logLines);
+        if (result != CConfigurationFileReader::kReadOk) {
+            ReportRefusedConfiguration(path, result);
+            return false;
+        }
+        return true;
+    }
+    if (kind == HandedOverFile::Favorite) {
+        const int result = CFavoriteFileReader::CheckFavoriteFile(
+            path, CDescriptionsController::GetDeviceList(), favoritesFolder, &logLines);
+        LogLines(logLines);
+        return ReportFavoriteResult(result);
+    }
+    return false;
+}
+
 bool TFormMain::LoadConfigurationFile(const QString& path)
 {
     CConfigurationFileReader::LoadedConfiguration loaded;
@@ -64,9 +112,7 @@ bool TFormMain::LoadConfigurationFile(const QString& path)
         path, CDescriptionsController::GetDeviceList(), &loaded, &logLines);
     LogLines(logLines);
     if (result != CConfigurationFileReader::kReadOk) {
-        CLogController::Log(QStringLiteral("Configuration file refused: ") + path);
-        ShowFileMessage(result == CConfigurationFileReader::kReadCutShort ? kTextConfigurationCutShort
-                                                                          : kTextNotAConfiguration);
+        ReportRefusedConfiguration(path, result);
         return false;
     }
     PlaceFileModules(loaded);
@@ -80,7 +126,7 @@ bool TFormMain::LoadConfigurationFile(const QString& path)
     return true;
 }
 
-void TFormMain::LoadFavoriteFile(const QString& path)
+bool TFormMain::LoadFavoriteFile(const QString& path)
 {
     CFavoriteFileReader::ImportedFavorite imported;
     QStringList logLines;
@@ -98,20 +144,8 @@ void TFormMain::LoadFavoriteFile(const QString& path)
         CFavoriteFileReader::OpenFavoriteFile(path, CDescriptionsController::GetDeviceList(), favoritesFolder,
                                               &imported, &logLines, addModuleRegisters);
     LogLines(logLines);
-    switch (result) {
-    case CFavoriteFileReader::kFavoriteOk:
-        break;
-    case CFavoriteFileReader::kFavoriteNotExported:
-        return;
-    case CFavoriteFileReader::kFavoriteNoModel:
-        ShowFileMessage(kTextNotAConfiguration);
-        return;
-    case CFavoriteFileReader::kFavoriteListFull:
-        ShowFileMessage(kTextFavoriteListFull);
-        return;
-    default:
-        ShowFileMessage(kTextFavoriteNotWritten);
-        return;
+    if (!ReportFavoriteResult(result)) {
+        return false;
     }
     currentDevice = imported.device;
     ShowHomeLayout(false);
@@ -121,6 +155,7 @@ void TFormMain::LoadFavoriteFile(const QString& path)
         configurationScreen->ApplyFavoriteValues(imported.values, imported.keys);
     }
     ShowFileMessage(kTextFavoriteImported);
+    return true;
 }
 
 void TFormMain::OpenFileConfigurationScreen()
@@ -131,7 +166,15 @@ void TFormMain::OpenFileConfigurationScreen()
 
 void TFormMain::PlaceFileModules(const CConfigurationFileReader::LoadedConfiguration& loaded)
 {
+    // Every file starts from an empty rack: the modules of the file opened before must not stay, and
+    // an older file names none.
+    if (externalModules != nullptr) {
+        externalModules->Rack().Clear();
+    }
     if (!loaded.moduleModel) {
+        if (loaded.device.HasRack()) {
+            (void)LoadCompatibleModules(loaded.device);
+        }
         return;
     }
     (void)LoadCompatibleModules(*loaded.moduleModel);
@@ -141,4 +184,9 @@ void TFormMain::PlaceFileModules(const CConfigurationFileReader::LoadedConfigura
     }
 }
 
-void TFormMain::AddFileModuleRegisters(const Device& device) { (void)CreateModuleRegisters(device); }
+void TFormMain::AddFileModuleRegisters(const Device& device)
+{
+    // Made from the rack just placed alone: registers of modules placed before are not kept.
+    device.GetDeviceRegisters().RemoveModuleRegisters();
+    (void)CreateModuleRegisters(device);
+}

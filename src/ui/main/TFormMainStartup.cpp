@@ -174,7 +174,7 @@ void TFormMain::DescriptionsLoaded()
     if (!m_commandLineFile.isEmpty()) {
         const HandedOverFile kind = ClassifyCommandLinePath(m_commandLineFile);
         if (kind != HandedOverFile::None) {
-            OpenFile(m_commandLineFile, kind);
+            (void)OpenFile(m_commandLineFile, kind);
         } else {
             const QString text = CTranslationController::GetText(kTextNotAFileToOpen).arg(m_commandLineFile);
             CLogController::Log(text);
@@ -229,6 +229,12 @@ void TFormMain::OpenHandedOverFile(const QString& path)
     if (kind == HandedOverFile::None) {
         return;
     }
+    // A refused file is told before the open configuration is touched: no leave question, no value
+    // cleared.
+    if (!FilesOpenedElsewhere() && !AcceptsFile(path, kind)) {
+        return;
+    }
+    const CRegistersLogicController::CacheSnapshot shown = CRegistersLogicController::TakeSnapshot();
     if (configurationScreen && screenState == CToolBarLayout::kStateConfiguration) {
         configurationScreen->FrameExit();
         if (configurationScreen->GetExitCancelled()) {
@@ -238,20 +244,31 @@ void TFormMain::OpenHandedOverFile(const QString& path)
         }
         CRegistersLogicController::ClearValues();
     }
-    OpenFile(path, kind);
+    if (!OpenFile(path, kind)) {
+        // Refused after all (changed since the check, or its favourite not stored): the screen still
+        // shows these values, and they are what a save writes.
+        CRegistersLogicController::RestoreSnapshot(shown);
+    }
 }
 
-void TFormMain::OpenFile(const QString& path, HandedOverFile kind)
+bool TFormMain::FilesOpenedElsewhere() const
 {
-    if (isSignalConnected(QMetaMethod::fromSignal(&TFormMain::OpenFileRequested))) {
+    return isSignalConnected(QMetaMethod::fromSignal(&TFormMain::OpenFileRequested));
+}
+
+bool TFormMain::OpenFile(const QString& path, HandedOverFile kind)
+{
+    if (FilesOpenedElsewhere()) {
         emit OpenFileRequested(path, kind);
-        return;
+        return true;
     }
     if (kind == HandedOverFile::Favorite) {
-        LoadFavoriteFile(path);
-    } else if (kind == HandedOverFile::Configuration) {
-        (void)LoadConfigurationFile(path);
+        return LoadFavoriteFile(path);
     }
+    if (kind == HandedOverFile::Configuration) {
+        return LoadConfigurationFile(path);
+    }
+    return false;
 }
 
 TFormMain::HandedOverFile TFormMain::ClassifyHandedOverPath(const QString& path)

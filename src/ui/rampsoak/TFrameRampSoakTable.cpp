@@ -306,7 +306,7 @@ void TFrameRampSoak::FillSegmentTable()
         row.sp->setText(model.FormatSetPoint(program.points[k].setPoint));
         const int duration = program.points[k].time == 0 ? 0 : model.TimeOf(model.currentProgram, k) -
                                                                    model.TimeOf(model.currentProgram, k - 1);
-        row.maskDuration->setText(CRampSoakModel::FormatHourMinute(duration));
+        row.maskDuration->setText(CRampSoakModel::FormatDurationField(duration));
         row.duration->setText(QString::number(duration));
         const std::optional<double> rate = model.Rate(model.currentProgram, k);
         row.rate->setVisible(rate.has_value());

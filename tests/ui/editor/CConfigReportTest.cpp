@@ -17,11 +17,11 @@
 #include <unistd.h>
 
 namespace {
-// Registers named "x" are not displayable; a row shows its identifier, its name and how it was read.
-Config_Report_Data RowOf(const QString& id, bool stringRepresentation)
+// Registers named "x" are not displayable; a row shows its identifier, its name and a value.
+Config_Report_Data RowOf(const QString& id)
 {
     const QString name = id.startsWith(QStringLiteral("IN")) ? QStringLiteral("Input") : id.toLower();
-    return {id.left(2), name, stringRepresentation ? QStringLiteral("text") : QStringLiteral("raw")};
+    return {id.left(2), name, QStringLiteral("raw")};
 }
 bool IsDisplayable(const QString& id) { return !id.startsWith(QLatin1Char('x')); }
 
@@ -43,14 +43,14 @@ const TReportCase kReportCases[] = {
      false,
      {},
      {{"A1", "a1", "raw"}, {"A2", "a2", "raw"}, {"B1", "b1", "raw"}}},
-    {"ModuleRowsNameTheirSlotAndUseStringRepresentation",
+    {"ModuleRowsNameTheirSlot",
      {{{"A1"}}, {{3, {"IN", "x2"}}}},
      true,
      {3},
-     {{"A1", "a1", "raw"}, {"IN", "Input (Slot 3)", "text"}}},
-    {"SlotTwelveIsNamedWhole", {{}, {{12, {"IN"}}}}, true, {12}, {{"IN", "Input (Slot 12)", "text"}}},
+     {{"A1", "a1", "raw"}, {"IN", "Input (Slot 3)", "raw"}}},
+    {"SlotTwelveIsNamedWhole", {{}, {{12, {"IN"}}}}, true, {12}, {{"IN", "Input (Slot 12)", "raw"}}},
     {"NoModuleRowsWithoutARack", {{{"A1"}}, {{3, {"IN"}}}}, false, {3}, {{"A1", "a1", "raw"}}},
-    {"UnoccupiedSlotGetsNoSuffix", {{}, {{2, {"IN"}}}}, true, {}, {{"IN", "Input", "text"}}},
+    {"UnoccupiedSlotGetsNoSuffix", {{}, {{2, {"IN"}}}}, true, {}, {{"IN", "Input", "raw"}}},
 };
 
 class ReportRowsTest : public ::testing::TestWithParam<TReportCase>

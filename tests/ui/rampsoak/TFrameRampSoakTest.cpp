@@ -390,10 +390,13 @@ TEST_F(TFrameRampSoakTest, ADurationBeyondItsRegistersLimitIsRefusedByName)
     RL::SetValue(QStringLiteral("HR_PT1_PG1"), 30);
     TFrameRampSoak& editor = OpenEditor(form);
     QLineEdit* mask = editor.rows[0].maskDuration;
-    mask->setText(QStringLiteral("99:99"));
-    mask->setModified(true);
-    editor.mEdtDurationExit(1);
+    // Typed as a user does and left with Enter.
+    mask->setFocus();
+    mask->selectAll();
+    QTest::keyClicks(mask, QStringLiteral("9999"));
+    QTest::keyClick(mask, Qt::Key_Return);
     ASSERT_EQ(editor.model.TimeOf(1, 1), 6039);
+    EXPECT_EQ(mask->text(), QStringLiteral("99:99"));
     QString shown;
     auto refused = TestSupport::AnswerNextDialog(
         {TestSupport::Inspect([&](QWidget* dialog) {
@@ -411,6 +414,8 @@ TEST_F(TFrameRampSoakTest, ADurationBeyondItsRegistersLimitIsRefusedByName)
     EXPECT_EQ(form.ScreenState(), CToolBarLayout::kStateRampSoak);
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_PT1_PG1")), 30);
     EXPECT_FALSE(editor.IsApplied());
+    // The refused duration stays in its field as typed, to be corrected there.
+    EXPECT_EQ(mask->text(), QStringLiteral("99:99"));
     mask->setText(QStringLiteral("99:59"));
     mask->setModified(true);
     editor.mEdtDurationExit(1);

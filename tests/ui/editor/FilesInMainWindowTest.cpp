@@ -1,0 +1,477 @@
+// Files handed to the running main window over the shipped descriptions: a refused file leaves the
+// open configuration (its values and what a save writes) as it was, whatever the leave question was
+// answered; a rack file cut at a line end is refused; every file opens on an empty rack; a last line
+// without its line end is read.
+#include <QtCore/QFile>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTabBar>
+
+#include <gtest/gtest.h>
+
+#include "MainWindowFixture.h"
+#include "logic/CRegisterLookup.h"
+#include "services/CFilesControllerFavorites.h"
+#include "services/CTranslationController.h"
+#include "session/CSlots.h"
+#include "support/TestSupport.h"
+#include "ui/editor/CConfigReport.h"
+#include "ui/editor/TFrameConfigurationScreen.h"
+#include "ui/pages/TFrameListConfiguration.h"
+#include "ui/pages/TFrameRegisterList.h"
+#include "ui/tools/TFExternalModules.h"
+
+using namespace ConfigurationTest;
+using namespace TestSupport;
+namespace RL = CRegistersLogicController;
+
+namespace {
+constexpr int kTimeoutMs = 60000;
+constexpr int kEnglish = 1;
+constexpr int kTextNotAConfiguration = 285;
+constexpr int kTextFavoriteListFull = 264;
+constexpr int kTextCutShort = 2091;
+// Identifier and version (firmware / 10) of the shipped four-input module.
+constexpr uint32_t kKm4ai = 302;
+const QString kModuleRegister = QStringLiteral("HR_AI1_LOW_EXT_MOD_1");
+
+QString MessageOf(QWidget* dialog)
+{
+    const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));
+    return text != nullptr ? text->toPlainText() : QString();
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+/// The text up to and with the line that starts with `line`, its line end included.
+QByteArray CutAfterLine(const QByteArray& whole, const QByteArray& line)
+{
+    const qsizetype at = whole.indexOf(line);
+    if (at < 0) {
+        return {};
+    }
+    const qsizetype end = whole.indexOf('\n', at);
+    return whole.left(end + 1);
+}
+
+class FilesInMainWindowTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+        CConfigurationController::SetLanguage(kEnglish);
+    }
+
+    void TearDown() override
+    {
+        CancelDialogAnswers();
+        m_form.reset();
+        CTranslationController::ClearTranslations();
+        MainWindowFixture::TearDown();
+    }
+
+    QString Path(const char* name) const { return m_folder.filePath(QString::fromLatin1(name)); }
+
+    bool StartWindow()
+    {
+        m_form = std::make_unique<TFormMain>();
+        m_form->show();
+        if (!QTest::qWaitFor([this] { return m_form->IsDescriptionsLoaded(); }, kTimeoutMs)) {
+            ADD_FAILURE() << "the descriptions were not loaded";
+            return false;
+        }
+        CConfigurationController::SetDirectory(m_folder.path());
+        CConfigurationController::SetAutoSave(0);
+        return true;
+    }
+
+    TFrameConfigurationScreen* BuiltScreen()
+    {
+        auto* screen = dynamic_cast<TFrameConfigurationScreen*>(m_form->ConfigurationScreen());
+        if (screen == nullptr ||
+            !QTest::qWaitFor([screen] { return screen->AreListPagesBuilt(); }, kTimeoutMs)) {
+            ADD_FAILURE() << "the configuration screen was not built";
+            return nullptr;
+        }
+        return screen;
+    }
+
+    /// The tool bar's SAVE TO FILE to the path, its confirmation answered.
+    void SaveThroughToolBar(const QString& path)
+    {
+        // Not the file dialog's question whether to replace the file: the save writes it whole.
+        QFile::remove(path);
+        auto chosen = AnswerNextDialog({Type(path, QStringLiteral("fileNameEdit")), Accept()});
+        auto confirmed = AnswerNextDialog({Press(QStringLiteral("ButtonPositive"))});
+        m_form->btnSaveFileClick();
+        EXPECT_TRUE(chosen->Finished());
+        EXPECT_TRUE(confirmed->Finished());
+    }
+
+    /// The file handed over by a later start of the program, the dialogs it brings answered as a user
+    /// who leaves without saving and acknowledges a message. What they were is kept.
+    void HandOver(const QString& path)
+    {
+        const auto answer = [this](QWidget* dialog) {
+            m_dialogs << dialog->objectName();
+            m_messages << MessageOf(dialog);
+            const QString button = dialog->objectName() == QLatin1String("TFSaveOrSend")
+                                       ? QStringLiteral("btnExit")
+                                       : QStringLiteral("ButtonPositive");
+            if (auto* pressed = dialog->findChild<QAbstractButton*>(button)) {
+                pressed->click();
+            }
+        };
+        // Today's file needs one dialog at most; two more are ready for a window that asks more.
+        for (int i = 0; i < 3; ++i) {
+            (void)AnswerNextDialog({Inspect(answer)}, 5000);
+        }
+        m_form->HandOverReceived(QFile::encodeName(path));
+        CancelDialogAnswers();
+    }
+
+    /// An offline KC480 opened from a file the program saved, as a user has it open: its path.
+    QString OpenSavedKc480()
+    {
+        if (!StartWindow() || !UseDevice(QStringLiteral("KC480"))) {
+            return {};
+        }
+        m_form->ShowConfigurationScreen(false, true, 0, QString());
+        if (BuiltScreen() == nullptr) {
+            return {};
+        }
+        const QString path = Path("plant.orvc");
+        SaveThroughToolBar(path);
+        HandOver(path);
+        m_dialogs.clear();
+        m_messages.clear();
+        return BuiltScreen() != nullptr ? path : QString();
+    }
+
+    /// Types a number into the list row of the register and presses Enter, as a user changes it.
+    static bool EditListRow(TFrameConfigurationScreen& screen, const QString& id, const QString& text)
+    {
+        for (const int configPage :
+             {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
+            screen.SelectConfigPage(configPage);
+            for (int k = 0; k < screen.tabPagerButtons->count(); ++k) {
+                if (!screen.tabPagerButtons->isTabVisible(k)) {
+                    continue;
+                }
+                screen.tabPagerButtons->setCurrentIndex(k);
+                TFrameListConfiguration* page = screen.CurrentListPage();
+                for (int i = 0; page != nullptr && i < page->RowCount(); ++i) {
+                    if (page->RowRegisterId(i) == id && !page->Row(i)->hasOptions) {
+                        QLineEdit* edit = page->Row(i)->edtValue;
+                        edit->setFocus();
+                        edit->selectAll();
+                        QTest::keyClicks(edit, text);
+                        QTest::keyClick(edit, Qt::Key_Return);
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
+    /// A KR800 offline with the four-input module in slot 1, its input 1 low at the raw value.
+    TFrameConfigurationScreen* OpenRackWithModule(int64_t inputLow)
+    {
+        if (!StartWindow() || !UseDevice(QStringLiteral("KR800"))) {
+            return nullptr;
+        }
+        const Device device = CConfigurationController::GetCurrentDevice();
+        (void)m_form->LoadCompatibleModules(device);
+        EXPECT_EQ(m_form->InsertModule(kKm4ai, 11, 1), CSlots::kModuleInserted);
+        (void)m_form->CreateModuleRegisters(device);
+        // As a device with the module in slot 1 reports it.
+        RL::SetValue(QStringLiteral("HR_ID_EXT_MOD_1"), kKm4ai);
+        RL::SetValue(QStringLiteral("HR_FW_VERSION_EXT_MOD_1"), 110);
+        RL::SetValue(QStringLiteral("HR_AI1_TYPE_EXT_MOD_1"), 1);
+        RL::SetValue(kModuleRegister, inputLow);
+        m_form->ShowConfigurationScreen(false, true, 0, QString());
+        return BuiltScreen();
+    }
+
+    /// What the list pages show for the registers of slot 1 (the rack's own and its module's), by
+    /// mnemonic.
+    static QMap<QString, QString> ShownModuleValues(TFrameConfigurationScreen& screen)
+    {
+        QMap<QString, QString> shown;
+        for (const int configPage :
+             {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
+            screen.SelectConfigPage(configPage);
+            for (int k = 0; k < screen.tabPagerButtons->count(); ++k) {
+                screen.tabPagerButtons->setCurrentIndex(k);
+                TFrameListConfiguration* page = screen.CurrentListPage();
+                for (int i = 0; page != nullptr && i < page->RowCount(); ++i) {
+                    const TFrameRegisterList* row = page->Row(i);
+                    if (page->RowRegisterId(i).endsWith(QStringLiteral("_EXT_MOD_1")) && !row->hasOptions) {
+                        shown.insert(row->lblMnemonic->text(), row->edtValue->text());
+                    }
+                }
+            }
+        }
+        return shown;
+    }
+
+    bool SlotOneHoldsAModule() const
+    {
+        const CSlots& rack = m_form->FormExternalModules()->Rack();
+        return rack.GetSlotCount() > 0 && !rack.GetSlot(0).IsEmpty();
+    }
+
+    QStringList m_dialogs;
+    QStringList m_messages;
+};
+
+struct TRefusedCase
+{
+    const char* name;
+    bool favourite; ///< an exported favourite, else a configuration file
+    int message;    ///< the refusal's text
+    bool editFirst; ///< a value changed on a list page first: the leave question has something to ask
+};
+
+const TRefusedCase kRefusedCases[] = {
+    {"CutConfiguration", false, kTextCutShort, false},
+    {"ConfigurationOfNoKnownModel", false, kTextNotAConfiguration, false},
+    {"FavouriteOfNoKnownModel", true, kTextNotAConfiguration, false},
+    {"FavouriteOfAFullList", true, kTextFavoriteListFull, false},
+    {"CutConfigurationAfterAnEdit", false, kTextCutShort, true},
+    {"FavouriteOfNoKnownModelAfterAnEdit", true, kTextNotAConfiguration, true},
+};
+
+class RefusedFileInMainWindowTest : public FilesInMainWindowTest,
+                                    public ::testing::WithParamInterface<TRefusedCase>
+{
+};
+} // namespace
+
+TEST_P(RefusedFileInMainWindowTest, LeavesTheOpenConfigurationAndItsFileWhole)
+{
+    const TRefusedCase& row = GetParam();
+    const QString opened = OpenSavedKc480();
+    ASSERT_FALSE(opened.isEmpty());
+    TFrameConfigurationScreen* screen = BuiltScreen();
+    ASSERT_NE(screen, nullptr);
+    // What a save of the opened file writes (the device password now among its values).
+    SaveThroughToolBar(opened);
+    if (row.editFirst) {
+        ASSERT_TRUE(EditListRow(*screen, QStringLiteral("HR_FILTER"), QStringLiteral("7")));
+        ASSERT_EQ(RL::GetValue(QStringLiteral("HR_FILTER")), 7);
+        ASSERT_TRUE(screen->GetValuesChanged());
+    }
+    const RL::CacheSnapshot before = RL::TakeSnapshot();
+    ASSERT_GT(before.currentValues.size(), 100U);
+    const QByteArray savedBefore = ReadAll(opened);
+
+    QString refused;
+    const Device kc480 = CConfigurationController::GetCurrentDevice();
+    if (row.favourite) {
+        refused = Path("other.orvf");
+        IniFile file(refused);
+        file.WriteString("FAVORITE IDENTIFICATION", "NAME", "Other");
+        const bool knownModel = row.message == kTextFavoriteListFull;
+        file.WriteInteger("DEVICE", "ID", knownModel ? kc480.GetIdentification().GetDeviceIdentifier() : 999);
+        file.WriteInteger("DEVICE", "FIRMWARE", kc480.GetIdentification().GetFirmwareVersion());
+        file.WriteInteger("DEVICE", "HARDWARE", kc480.GetIdentification().GetHardwareVersion());
+        file.WriteInteger("DEVICE", "VERSION", kc480.GetIdentification().GetVersion());
+        file.WriteInteger("REGISTERS", "HR_SP", 100);
+        ASSERT_TRUE(file.UpdateFile());
+        if (knownModel) {
+            const QString favorites =
+                CFilesController::GetFavoritesFolder() + kc480.GetAbout().GetProductName() + ".orvf";
+            for (int index = 1; index <= CFilesController::kMaxFavorites; ++index) {
+                ASSERT_EQ(CFilesController::AddFavorite(favorites, QStringLiteral("F%1").arg(index), {}),
+                          CFilesController::kFilesOk);
+            }
+        }
+    } else {
+        refused = Path("other.orvc");
+        QByteArray bytes = savedBefore;
+        if (row.message == kTextCutShort) {
+            // Cut inside a register line, as a copy that stopped short.
+            bytes = bytes.left(bytes.indexOf("\nHR_FILTER=") + 4);
+        } else {
+            bytes.replace("\nID=480\n", "\nID=999\n");
+        }
+        ASSERT_TRUE(WriteAll(refused, bytes));
+    }
+
+    HandOver(refused);
+    // The refusal is all the user sees: nothing was left, so there was nothing to ask.
+    EXPECT_EQ(m_messages, QStringList{CTranslationController::GetText(row.message)});
+    EXPECT_FALSE(m_dialogs.contains(QStringLiteral("TFSaveOrSend")));
+    EXPECT_EQ(m_form->ConfigurationScreen(), screen);
+    EXPECT_EQ(m_form->ScreenState(), 4);
+    const RL::CacheSnapshot after = RL::TakeSnapshot();
+    EXPECT_EQ(after.currentValues, before.currentValues);
+    EXPECT_EQ(after.readValues, before.readValues);
+    EXPECT_EQ(screen->GetValuesChanged(), row.editFirst);
+
+    // What the screen shows is what a save writes, over the file it came from.
+    SaveThroughToolBar(opened);
+    const QByteArray savedAfter = ReadAll(opened);
+    EXPECT_GT(savedAfter.size(), 3000);
+    QByteArray expected = savedBefore;
+    if (row.editFirst) {
+        const qsizetype at = expected.indexOf("\nHR_FILTER=") + 1;
+        expected.replace(at, expected.indexOf('\n', at) - at, "HR_FILTER=7");
+    }
+    EXPECT_EQ(savedAfter, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedFileInMainWindowTest, ::testing::ValuesIn(kRefusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+struct TRackCutCase
+{
+    const char* name;
+    const char* lastLine; ///< the file is cut right after the line that starts so; empty: whole
+    bool chopLineEnd;     ///< the last line's end taken away
+    bool opens;
+};
+
+const TRackCutCase kRackCutCases[] = {
+    {"CutAfterTheReadOnlySectionLine", "[REGISTERS_NOT_WRITABLE]", false, false},
+    {"CutAfterTheFirstSlotSectionLine", "[SM1]", false, false},
+    {"CutAfterTheFirstSlotIdentity", "HR_ID_EXT_MOD_1=", false, false},
+    {"CutAfterTheLastSlotSectionLine", "[SM8]", false, false},
+    {"WholeWithoutTheLastLineEnd", "", true, true},
+    {"Whole", "", false, true},
+};
+
+class RackFileCutTest : public FilesInMainWindowTest, public ::testing::WithParamInterface<TRackCutCase>
+{
+};
+} // namespace
+
+TEST_P(RackFileCutTest, IsRefusedOrOpensWithItsModules)
+{
+    const TRackCutCase& row = GetParam();
+    ASSERT_NE(OpenRackWithModule(-125), nullptr);
+    const QString whole = Path("rack.orvc");
+    SaveThroughToolBar(whole);
+    QByteArray bytes = ReadAll(whole);
+    ASSERT_TRUE(bytes.endsWith('\n'));
+    if (*row.lastLine != '\0') {
+        bytes = CutAfterLine(bytes, row.lastLine);
+        ASSERT_FALSE(bytes.isEmpty()) << row.lastLine;
+    }
+    if (row.chopLineEnd) {
+        bytes.chop(1);
+    }
+    const QString handed = Path("handed.orvc");
+    ASSERT_TRUE(WriteAll(handed, bytes));
+    m_form->btnHomeClick();
+    ASSERT_EQ(m_form->ScreenState(), 0);
+    RL::ClearValues();
+
+    HandOver(handed);
+    if (row.opens) {
+        EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(QLatin1Char('|')).toStdString();
+        ASSERT_NE(BuiltScreen(), nullptr);
+        EXPECT_TRUE(SlotOneHoldsAModule());
+        EXPECT_EQ(RL::GetValue(kModuleRegister), -125);
+    } else {
+        EXPECT_EQ(m_messages, QStringList{CTranslationController::GetText(kTextCutShort)});
+        EXPECT_EQ(m_form->ScreenState(), 0);
+        EXPECT_EQ(m_form->ConfigurationScreen(), nullptr);
+        EXPECT_EQ(RL::GetValue(kModuleRegister), RL::NoValue);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, RackFileCutTest, ::testing::ValuesIn(kRackCutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FilesInMainWindowTest, OlderRackFileOpensOnAnEmptyRackAfterAFileWithModules)
+{
+    ASSERT_TRUE(StartWindow());
+    const QString withModules = Path("rack.orvc");
+    ASSERT_TRUE(QFile::copy(TestSupport::FixturePath(QStringLiteral("config/kr800-rack.orvc")), withModules));
+    HandOver(withModules);
+    ASSERT_NE(BuiltScreen(), nullptr);
+    ASSERT_TRUE(SlotOneHoldsAModule());
+    ASSERT_TRUE(ShownModuleValues(*BuiltScreen()).contains(QStringLiteral("A1LO")));
+    m_form->btnHomeClick();
+    ASSERT_EQ(m_form->ScreenState(), 0);
+
+    // The older single-section layout names no modules.
+    const QString older = Path("older.orvc");
+    {
+        const Device rack = CConfigurationController::GetCurrentDevice();
+        IniFile file(older);
+        file.WriteInteger("DEVICE", "ID", rack.GetIdentification().GetDeviceIdentifier());
+        file.WriteInteger("DEVICE", "FIRMWARE", rack.GetIdentification().GetFirmwareVersion());
+        file.WriteInteger("DEVICE", "HARDWARE", rack.GetIdentification().GetHardwareVersion());
+        file.WriteInteger("DEVICE", "VERSION", rack.GetIdentification().GetVersion());
+        file.WriteInteger("REGISTERS", "HR_SCAN_TIME", 35);
+        ASSERT_TRUE(file.UpdateFile());
+    }
+    HandOver(older);
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(QLatin1Char('|')).toStdString();
+    TFrameConfigurationScreen* screen = BuiltScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_SCAN_TIME")), 35);
+    EXPECT_FALSE(SlotOneHoldsAModule());
+    EXPECT_FALSE(ShownModuleValues(*screen).contains(QStringLiteral("A1LO")));
+}
+
+TEST_F(FilesInMainWindowTest, ReportOfARackFilePrintsModuleValuesAsItsPagesShowThem)
+{
+    ASSERT_NE(OpenRackWithModule(-125), nullptr);
+    RL::SetValue(QStringLiteral("HR_AI1_HIGH_EXT_MOD_1"), 2505);
+    const QString path = Path("rack.orvc");
+    SaveThroughToolBar(path);
+    m_form->btnHomeClick();
+    HandOver(path);
+    TFrameConfigurationScreen* screen = BuiltScreen();
+    ASSERT_NE(screen, nullptr);
+
+    const QMap<QString, QString> shown = ShownModuleValues(*screen);
+    ASSERT_EQ(shown.value(QStringLiteral("A1LO")), QStringLiteral("-12.5"));
+    ASSERT_EQ(shown.value(QStringLiteral("A1HI")), QStringLiteral("250.5"));
+
+    bool previewShown = false;
+    auto preview = AnswerNextDialog({Inspect([&previewShown](QWidget* dialog) {
+                                         previewShown =
+                                             dialog->objectName() == QLatin1String("ConfigReportPreview");
+                                     }),
+                                     Reject()});
+    m_form->btnConfigReportClick();
+    EXPECT_TRUE(preview->Finished());
+    EXPECT_TRUE(previewShown);
+    int moduleRows = 0;
+    for (const Config_Report_Data& reportRow : screen->reportRows) {
+        if (!reportRow.parameter.endsWith(QStringLiteral("(Slot 1)")) ||
+            !shown.contains(reportRow.mnemonic)) {
+            continue;
+        }
+        ++moduleRows;
+        EXPECT_EQ(reportRow.value, shown.value(reportRow.mnemonic)) << reportRow.mnemonic.toStdString();
+    }
+    EXPECT_GE(moduleRows, 2);
+    // The preview and the PDF print this document.
+    const QString printed = screen->BuildConfigReport()->toPlainText();
+    EXPECT_TRUE(printed.contains(QStringLiteral("-12.5")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("250.5")));
+    EXPECT_FALSE(printed.contains(QStringLiteral("2505")));
+}
