@@ -461,7 +461,7 @@ TEST_F(FilesInMainWindowTest, ReportOfARackFilePrintsModuleValuesAsItsPagesShowT
     EXPECT_TRUE(previewShown);
     int moduleRows = 0;
     for (const Config_Report_Data& reportRow : screen->reportRows) {
-        if (!reportRow.parameter.endsWith(QStringLiteral("(Slot 1)")) ||
+        if (!reportRow.parameter.endsWith(QStringLiteral("(") + CSlots::Caption(1) + QStringLiteral(")")) ||
             !shown.contains(reportRow.mnemonic)) {
             continue;
         }

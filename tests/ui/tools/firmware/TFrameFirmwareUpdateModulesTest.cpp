@@ -13,6 +13,7 @@
 #include "FakeBremitControl.h"
 #include "FirmwareScreenFixture.h"
 #include "support/DialogAnswer.h"
+#include "session/CSlots.h"
 #include "ui/tools/TFExternalModules.h"
 #include "ui/tools/TFrameFirmwareUpdate.h"
 
@@ -81,8 +82,9 @@ TEST_F(TFrameFirmwareUpdateModulesTest, ListsTheDeviceAndEachPluggedModuleWithIt
     const QString version = Text(29);
     EXPECT_EQ(Entries(frame->LbModules),
               (QStringList{QStringLiteral("KR800  -  ") + version + QStringLiteral("130"),
-                           QStringLiteral("KM4AI (Slot 1)  -  ") + version + QStringLiteral("110"),
-                           QStringLiteral("KM8DI (Slot 3)")}));
+                           QStringLiteral("KM4AI (") + CSlots::Caption(1) + QStringLiteral(")  -  ") + version +
+                               QStringLiteral("110"),
+                           QStringLiteral("KM8DI (") + CSlots::Caption(3) + QStringLiteral(")")}));
     EXPECT_FALSE(frame->LbModules->isHidden());
     EXPECT_FALSE(frame->LbFirmwareModules->isHidden());
     EXPECT_TRUE(frame->LbFirmwares->isHidden());
