@@ -32,6 +32,13 @@ const std::map<int, QString> kBuiltIn = {
      QStringLiteral("The update may not install %1: it is outside the program folder, reached through a "
                     "link, not a file, or one of the updater's own files.")},
     {kTextDamaged, QStringLiteral("%1 is damaged.")},
+    {kTextCannotWriteFile, QStringLiteral("Cannot write the file %1: %2")},
+    {kTextDiskFull, QStringLiteral("the disk is full")},
+    {kTextFileTooLarge, QStringLiteral("the file would be larger than the system allows")},
+    {kTextNoPermission, QStringLiteral("permission denied")},
+    {kTextReadOnly, QStringLiteral("the disk is read-only")},
+    {kTextNoFolder, QStringLiteral("the folder does not exist")},
+    {kTextDiskFailed, QStringLiteral("the disk could not be written (input/output error)")},
 };
 
 std::mutex s_mutex;
@@ -57,7 +64,7 @@ bool ReadTable(const QString& path, int language, std::map<int, QString>* texts)
             continue;
         }
         ++number;
-        if (number >= kFirstText && number <= kLastText && text != QStringLiteral("(%1)").arg(number)) {
+        if (kBuiltIn.count(number) != 0 && text != QStringLiteral("(%1)").arg(number)) {
             found.emplace(number, text);
         }
     }
