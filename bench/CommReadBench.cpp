@@ -18,6 +18,7 @@
 #include "SimLink.h"
 #include "comm/CCommunicationOperations.h"
 #include "comm/CModBus.h"
+#include "comm/OperationSupport.h"
 #include "model/RegisterFields.h"
 #include "model/readers/CDeviceDescriptionController.h"
 #include "services/CConfigurationController.h"
@@ -29,7 +30,6 @@ namespace {
 constexpr int kModbusReadLimit = 125; // registers one read reply can carry
 constexpr int kSerialBlock = 100;
 constexpr int kTcpBlock = 75;
-constexpr int kTcpPauseMs = 5;
 constexpr int kBaudIndex115200 = 7;
 constexpr int kBaudRate = 115200;
 
@@ -235,7 +235,7 @@ void BM_ReadLargestSample(benchmark::State& state)
     // TCP block a pause before the request.
     const int waitPerRequestMs =
         serial ? CModBus::kRtsHoldMs + CModBus::TransmitTailMs(kBaudRate) + CModBus::kAttemptPauseMs
-               : kTcpPauseMs;
+               : OperationSupport::kTcpRequestPauseMs;
     state.counters["protocol_waits_ms"] = transactions * waitPerRequestMs;
     CC::CloseTcp();
 }

@@ -20,6 +20,7 @@
 #include "comm/CCommunicationController.h"
 #include "comm/CCommunicationOperations.h"
 #include "comm/CModBus.h"
+#include "comm/OperationSupport.h"
 #include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
 #include "services/MemoryPasswordStore.h"
@@ -29,7 +30,6 @@ namespace CC = CCommunicationController;
 
 namespace {
 constexpr int kBitsPerCharacter = 10;
-constexpr int kTcpPauseMs = 5;
 constexpr uint16_t kPassword = 4711;
 constexpr int kGeneratedRegisters = 2000;
 
@@ -133,15 +133,24 @@ void BM_SendWholeConfiguration(benchmark::State& state)
     const double iterations = static_cast<double>(state.iterations());
     const double transactions = simulator.RequestCount() / iterations;
     const double bytes = static_cast<double>(simulator.RequestBytes() + simulator.ReplyBytes()) / iterations;
-    // Per serial request the RTS hold, the last character's tail and the pause after an attempt; per
-    // TCP request a pause before it.
-    const int waitPerRequestMs =
-        serial ? CModBus::kRtsHoldMs + CModBus::TransmitTailMs(BenchProgram::kBaudRate) + CModBus::kAttemptPauseMs
-               : kTcpPauseMs;
+    // Per serial request the RTS hold, the last character's tail and the pause after an attempt. Over
+    // TCP the one-register writes (session, password) go out without a pause, and the block writer
+    // pauses before each block it sends.
+    double waitsMs = 0;
+    if (serial) {
+        waitsMs = transactions * (CModBus::kRtsHoldMs + CModBus::TransmitTailMs(BenchProgram::kBaudRate) +
+                                  CModBus::kAttemptPauseMs);
+    } else {
+        int blockWrites = 0;
+        for (const SimWrite& write : simulator.Writes()) {
+            blockWrites += write.values.size() > 1 ? 1 : 0;
+        }
+        waitsMs = blockWrites / iterations * OperationSupport::kTcpBlockPauseMs;
+    }
     state.SetLabel(generated ? "generated 2000" : "KC480");
     state.counters["registers"] = registers;
     state.counters["transactions"] = transactions;
-    state.counters["protocol_waits_ms"] = transactions * waitPerRequestMs;
+    state.counters["protocol_waits_ms"] = waitsMs;
     state.counters["wire_ms"] = serial ? bytes * kBitsPerCharacter * 1000.0 / BenchProgram::kBaudRate : 0.0;
     CC::CloseTcp();
 }

@@ -17,6 +17,7 @@
 #include "SimLink.h"
 #include "comm/CCommunicationController.h"
 #include "comm/CModBus.h"
+#include "comm/OperationSupport.h"
 #include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "model/readers/CDeviceDescriptionController.h"
@@ -33,7 +34,6 @@ using BenchProgram::EnsureProgram;
 
 namespace {
 using BenchProgram::kBaudRate;
-constexpr int kTcpPauseMs = 5;
 
 struct TOpening
 {
@@ -108,7 +108,7 @@ void BM_ReadDeviceBeforeScreen(benchmark::State& state)
     // TCP request a pause before it.
     const int waitPerRequestMs =
         serial ? CModBus::kRtsHoldMs + CModBus::TransmitTailMs(kBaudRate) + CModBus::kAttemptPauseMs
-               : kTcpPauseMs;
+               : OperationSupport::kTcpRequestPauseMs;
     state.SetLabel(opening.product);
     state.counters["registers"] = registers;
     state.counters["transactions"] = transactions;

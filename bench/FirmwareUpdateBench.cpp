@@ -2,8 +2,9 @@
 // pseudo-terminal, with the library's waits shortened by its time scale as in the tests.
 //
 // FullUpdate: a simulated data logger updated through the library's exports alone. Counters per
-// update: the time the protocol itself needs at 115200 baud and that scale (its fixed waits, the pauses
-// between blocks, one character time per byte on the wire), its parts, and the bytes exchanged.
+// update: the time the protocol itself needs at that scale (its fixed waits and the pauses between
+// blocks; a pseudo-terminal spends no character time), its parts, the time the bytes would take on a
+// 115200-baud line, and the bytes exchanged.
 //
 // ScreenAgainstLibrary: the same image of a simulated controller updated twice per iteration, once by
 // the library's own sequence of calls and once from the firmware-update screen (listing, picking, Apply,
@@ -142,7 +143,8 @@ void FullUpdate(benchmark::State& state)
     const double waitsMs = kFixedWaitsMs * kTimeScale;
     const double pausesMs = blocks * kBlockPauseMs * kTimeScale;
     const double wireMs = static_cast<double>(bytes) * kBitsPerCharacter * 1000.0 / kBaudRate;
-    state.counters["required_ms"] = waitsMs + pausesMs + wireMs;
+    // A pseudo-terminal passes the bytes at once: the wire time is shown, but not required.
+    state.counters["required_ms"] = waitsMs + pausesMs;
     state.counters["waits_ms"] = waitsMs;
     state.counters["block_pauses_ms"] = pausesMs;
     state.counters["wire_ms"] = wireMs;

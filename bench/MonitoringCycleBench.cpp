@@ -9,6 +9,7 @@
 
 #include "BenchProgram.h"
 #include "comm/CModBus.h"
+#include "comm/OperationSupport.h"
 #include "model/CRegisterValueCache.h"
 #include "session/CModuleRack.h"
 #include "session/CMonitoringCycle.h"
@@ -16,8 +17,7 @@
 namespace CC = CCommunicationController;
 
 namespace {
-constexpr int kTcpPauseMs = 5;
-constexpr int kBitsPerCharacter = 11; // start, 8 data, parity, stop
+constexpr int kBitsPerCharacter = 10; // start, 8 data, stop: the line has no parity
 // Two inputs and two coils of the rack head's own.
 constexpr uint32_t kHeadHardwareSet = 0x0303;
 
@@ -105,7 +105,7 @@ void BM_MonitoringCycle(benchmark::State& state)
     const int waitPerRequestMs = serial ? CModBus::kRtsHoldMs +
                                               CModBus::TransmitTailMs(BenchProgram::kBaudRate) +
                                               CModBus::kAttemptPauseMs
-                                        : kTcpPauseMs;
+                                        : OperationSupport::kTcpRequestPauseMs;
     state.SetLabel(monitored.product);
     state.counters["transactions"] = transactions;
     state.counters["wire_ms"] = serial ? bytes * kBitsPerCharacter * 1000.0 / BenchProgram::kBaudRate : 0.0;

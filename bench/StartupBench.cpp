@@ -1,7 +1,9 @@
 // From process start to the home screen shown with the descriptions loaded: the shipped descriptions,
 // and 200 generated ones. Each run starts the probe (the program's set-up and main window, offscreen)
-// on scratch user data and stops the clock when it reports the home screen loaded.
+// on scratch user data and stops the clock when it reports the home screen loaded; the counter is the
+// largest resident memory at home of the runs, once the catalogue let go of what it does not keep.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -53,9 +55,14 @@ const TStartupFolders& Folders()
     return folders;
 }
 
-// Starts the probe, returns the seconds until it reported the home screen loaded (negative on
-// failure), then waits for it to end.
-double RunProbe(const QString& descriptors)
+struct TProbeRun
+{
+    double seconds = -1; // until the probe reported the home screen loaded; negative on failure
+    long residentKb = 0; // its resident memory at home, once the catalogue let go of what it drops
+};
+
+// Starts the probe, reads what it reports, then waits for it to end.
+TProbeRun RunProbe(const QString& descriptors)
 {
     const std::string home = Folders().root.path().toStdString();
     std::vector<std::string> variables = {"QT_QPA_PLATFORM=offscreen", "HOME=" + home,
@@ -82,9 +89,10 @@ double RunProbe(const QString& descriptors)
     }
     argv.push_back(nullptr);
 
+    TProbeRun run;
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
-        return -1;
+        return run;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -97,37 +105,48 @@ double RunProbe(const QString& descriptors)
     close(pipeEnds[1]);
     if (spawned != 0) {
         close(pipeEnds[0]);
-        return -1;
+        return run;
     }
     std::string output;
     char buffer[256];
-    double seconds = -1;
-    while (output.find("loaded") == std::string::npos) {
-        const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
-        if (got <= 0) {
-            break;
+    const auto readUntil = [&](const char* text, size_t from) {
+        while (output.find(text, from) == std::string::npos) {
+            const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+            if (got <= 0) {
+                return false;
+            }
+            output.append(buffer, static_cast<size_t>(got));
         }
-        output.append(buffer, static_cast<size_t>(got));
+        return true;
+    };
+    if (readUntil("loaded", 0)) {
+        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    if (output.find("loaded") != std::string::npos) {
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (readUntil("rss_kb=", 0)) {
+        const size_t at = output.find("rss_kb=") + std::strlen("rss_kb=");
+        if (readUntil("\n", at)) {
+            run.residentKb = std::strtol(output.c_str() + at, nullptr, 10);
+        }
     }
     close(pipeEnds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return seconds;
+    return run;
 }
 
 void Run(benchmark::State& state, const QString& descriptors)
 {
+    long largestKb = 0;
     for (auto _ : state) {
-        const double seconds = RunProbe(descriptors);
-        if (seconds < 0) {
+        const TProbeRun run = RunProbe(descriptors);
+        if (run.seconds < 0) {
             state.SkipWithError("the probe did not reach the loaded home screen");
             break;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(run.seconds);
+        largestKb = std::max(largestKb, run.residentKb);
     }
+    state.counters["rss_at_home_MB"] = static_cast<double>(largestKb) / 1024.0;
 }
 
 void BM_StartupToHomeShippedDescriptions(benchmark::State& state) { Run(state, {}); }

@@ -72,7 +72,8 @@ void CheckAccepted(const UpdateInformation::Information& info)
         }
     }
     UpdateInformation::Information again;
-    if (!UpdateInformation::Parse(UpdateInformation::Format(info), &again, nullptr) ||
+    if (!UpdateInformation::Parse(UpdateInformation::Format(info), info.application, info.role, &again,
+                                  nullptr) ||
         !SameEntries(info, again)) {
         std::abort();
     }
@@ -123,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     UpdateInformation::Information info;
     QString error;
-    if (UpdateInformation::Parse(text, &info, &error)) {
+    if (UpdateInformation::Parse(text, QStringLiteral("orvalis"), UpdateInformation::Role::Update, &info,
+                                 &error)) {
         CheckAccepted(info);
     } else if (error.isEmpty()) {
         std::abort();

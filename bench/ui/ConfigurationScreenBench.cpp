@@ -229,7 +229,8 @@ void BM_FavoriteOf500Registers(benchmark::State& state) { ShowFiveHundred(state,
 
 void BM_ListPageOf500Registers(benchmark::State& state) { ShowFiveHundred(state, false); }
 
-/// The configuration report of the first n registers of the generated description written as PDF.
+/// The configuration report of n rows written as PDF: the registers of the generated description in
+/// order, on as many screens as n needs (a report of more rows than registers lists some twice).
 void BM_ReportPdfOfGenerated(benchmark::State& state)
 {
     EnsureApplication();
@@ -238,31 +239,33 @@ void BM_ReportPdfOfGenerated(benchmark::State& state)
         return;
     }
     CConfigReport::TReportSource source;
-    QStringList ids;
     const Device device = CConfigurationController::GetCurrentDevice();
+    QStringList all;
     for (const auto& reg : std::as_const(*device.GetDeviceRegisters().GetRegisters())) {
-        if (ids.size() < state.range(0)) {
-            ids.append(reg->GetInformation()->GetUniqueIdentifier());
-        }
+        all.append(reg->GetInformation()->GetUniqueIdentifier());
     }
-    source.screens.append(ids);
+    for (qsizetype left = state.range(0); left > 0 && !all.isEmpty(); left -= all.size()) {
+        source.screens.append(all.mid(0, left));
+    }
     QTemporaryDir folder;
+    size_t rowCount = 0;
     for (auto _ : state) {
         const auto rows = CConfigReport::AssembleRows(source, false, {}, [](const QString&) { return true; },
                                                       CConfigReport::ReportRow);
+        rowCount = rows.size();
         const auto document = CConfigReport::BuildReportDocument(rows, CConfigReport::TReportHeader());
         if (!CConfigReport::WriteReportPdf(*document, folder.filePath(QStringLiteral("report.pdf")))) {
             state.SkipWithError("the PDF was not written");
             return;
         }
     }
-    state.counters["rows"] = static_cast<double>(ids.size());
+    state.counters["rows"] = static_cast<double>(rowCount);
 }
 } // namespace
 
 BENCHMARK(BM_FavoriteOf500Registers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListPageOf500Registers)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReportPdfOfGenerated)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportPdfOfGenerated)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListPageOfLargestSample)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListPageOfGenerated2000Registers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenBuildOfLargestSample)->Unit(benchmark::kMillisecond);

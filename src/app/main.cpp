@@ -9,6 +9,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
+#include <unistd.h>
+
 #include "ApplicationSetup.h"
 #include "services/CSingleInstance.h"
 #include "services/CTerminationSignals.h"
@@ -49,8 +51,17 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     // An update killed half-way is completed or undone before any of the program's files is read; what
-    // cannot be restored is left to the updater, which reports it.
-    (void)UpdateInstaller::Recover(QCoreApplication::applicationDirPath(), nullptr);
+    // cannot be restored is left to the updater, which reports it. A completed one may have replaced this
+    // very executable: the new one runs instead, in this process, as the first instance.
+    bool completed = false;
+    if (UpdateInstaller::Recover(QCoreApplication::applicationDirPath(), nullptr, &completed) && completed) {
+        instance.reset();
+        ::execv(QFile::encodeName(QCoreApplication::applicationFilePath()).constData(), argv);
+        instance = std::make_unique<CSingleInstance>(kInstanceName);
+        if (!instance->TryBecomeFirst()) {
+            return 0;
+        }
+    }
     ApplicationSetup::SetUp(app);
     // The screens of the main window's states that are built so far.
     TFrameSelectDevice::RegisterScreen();

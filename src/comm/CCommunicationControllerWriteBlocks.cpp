@@ -1,6 +1,7 @@
 // Multiple-register writes: the register fields of the session write in blocks, and the windows of
 // encapsulated registers that reach an expansion module through the device holding it.
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -34,7 +35,6 @@ constexpr int kMaxBlocks = 300;
 constexpr int kMaxTcpBlocks = 500;
 constexpr int kWindowBlockSize = 100;
 constexpr int kMaxWindowBlocks = 500;
-constexpr int kTcpBlockPauseMs = 10; // the TCP gateways need a gap between block writes
 const QString kInfoAttribute = QStringLiteral("INFO");
 const QString kVirtualPrefix = QStringLiteral("VR_");
 const QString kFileFormat = QStringLiteral("file");
@@ -76,37 +76,66 @@ struct TBlockWords
     QString moduleSuffix; // of the first listed register
 };
 
-/// `values` holds one value per list element.
-TBlockWords CollectBlock(const TBlock& block, const TRegisterList& registerIds, const TValueList& values,
-                         const CRegisterIndex& index, bool writeAll)
+/// One element of the list to write, with what the blocks need of it.
+struct TListedRegister
 {
-    const auto size = static_cast<size_t>(block.end - block.start + 1);
-    TBlockWords collected;
-    collected.words.assign(size, 0);
-    collected.listed.assign(size, false);
+    int address = 0;
+    qsizetype position = 0; // in the list
+    int64_t value = 0;
+    bool changed = false; // differs from the value read
+};
+
+/// The list's registers that the index knows, ordered by address and, at one address, by list order, so
+/// that a block takes its registers by two searches instead of a walk of the whole list.
+/// `values` holds one value per list element.
+std::vector<TListedRegister> ListByAddress(const TRegisterList& registerIds, const TValueList& values,
+                                           const CRegisterIndex& index)
+{
+    std::vector<TListedRegister> listed;
+    listed.reserve(static_cast<size_t>(registerIds->size()));
     for (qsizetype i = 0; i < registerIds->size(); ++i) {
         const QString identifier = registerIds->at(i)->GetUniqueIdentifier();
         const CRegisterIndex::TEntry* entry = index.Find(identifier);
         if (entry == nullptr) {
             continue;
         }
-        const int address = entry->information->GetAddress();
-        if (address < block.start || address > block.end) {
-            continue;
-        }
-        if (collected.count == 0) {
-            collected.moduleSuffix = CRegisterIndex::ModuleSuffix(identifier);
+        listed.push_back({entry->information->GetAddress(), i, values.value(i),
+                          CRegistersLogicController::GetValue(identifier) !=
+                              CRegistersLogicController::GetReadValue(identifier)});
+    }
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const TListedRegister& a, const TListedRegister& b) { return a.address < b.address; });
+    return listed;
+}
+
+TBlockWords CollectBlock(const TBlock& block, const TRegisterList& registerIds,
+                         const std::vector<TListedRegister>& listed, bool writeAll)
+{
+    const auto size = static_cast<size_t>(block.end - block.start + 1);
+    TBlockWords collected;
+    collected.words.assign(size, 0);
+    collected.listed.assign(size, false);
+    const auto first = std::lower_bound(
+        listed.begin(), listed.end(), block.start,
+        [](const TListedRegister& element, int address) { return element.address < address; });
+    const auto last = std::upper_bound(
+        first, listed.end(), block.end,
+        [](int address, const TListedRegister& element) { return address < element.address; });
+    qsizetype firstPosition = -1;
+    for (auto element = first; element != last; ++element) {
+        if (firstPosition < 0 || element->position < firstPosition) {
+            firstPosition = element->position;
         }
         ++collected.count;
-        const int64_t value = values.value(i);
-        collected.words[static_cast<size_t>(address - block.start)] = static_cast<int16_t>(value & 0xFFFF);
-        collected.listed[static_cast<size_t>(address - block.start)] = true;
-        collected.nonZero = collected.nonZero || value != 0;
-        if (CRegistersLogicController::GetValue(identifier) !=
-                CRegistersLogicController::GetReadValue(identifier) ||
-            writeAll || block.alwaysWrite) {
-            collected.changed = true;
-        }
+        // At one address the later list element wins, as the list is ordered so.
+        const auto offset = static_cast<size_t>(element->address - block.start);
+        collected.words[offset] = static_cast<int16_t>(element->value & 0xFFFF);
+        collected.listed[offset] = true;
+        collected.nonZero = collected.nonZero || element->value != 0;
+        collected.changed = collected.changed || element->changed || writeAll || block.alwaysWrite;
+    }
+    if (firstPosition >= 0) {
+        collected.moduleSuffix = CRegisterIndex::ModuleSuffix(registerIds->at(firstPosition)->GetUniqueIdentifier());
     }
     return collected;
 }
@@ -163,13 +192,14 @@ int WriteBlocks(TMedium medium, int slave, const TRegisterList& registerIds, con
         keptValues.append(values.value(original));
         ++position;
     }
+    const std::vector<TListedRegister> listed = ListByAddress(registerIds, keptValues, index);
     for (const TBlock& block : std::as_const(blocks)) {
-        TBlockWords collected = CollectBlock(block, registerIds, keptValues, index, writeAll);
+        TBlockWords collected = CollectBlock(block, registerIds, listed, writeAll);
         if (collected.count == 0 || !collected.changed) {
             continue;
         }
         if (medium == TMedium::Tcp) {
-            QThread::msleep(kTcpBlockPauseMs);
+            QThread::msleep(OperationSupport::kTcpBlockPauseMs);
         }
         if (WriteBlockFiller::SendBlock(block.start, std::move(collected.words), collected.listed, index,
                                         collected.moduleSuffix, send) != 0) {
@@ -192,9 +222,10 @@ int WriteWindow(const TRegisterList& registerIds, const TValueList& values, int 
     }
     const Device device = CConfigurationController::GetCurrentDevice();
     const CRegisterIndex index(device);
+    const std::vector<TListedRegister> listed = ListByAddress(registerIds, values, index);
     bool noZeroBlockYet = true;
     for (const TBlock& block : std::as_const(blocks)) {
-        TBlockWords collected = CollectBlock(block, registerIds, values, index, writeAll);
+        TBlockWords collected = CollectBlock(block, registerIds, listed, writeAll);
         if (checkZeros && !collected.nonZero) {
             // The second block without a value marks the end of what the module holds.
             if (!noZeroBlockYet) {

@@ -1,6 +1,7 @@
 // The registers of one copy of a device description, found by unique identifier (the first register
-// with exactly that identifier, as the register lookup answers) or by Modbus address. Built once per
-// communication operation from that operation's device copy; read-only afterwards.
+// with exactly that identifier, as the register lookup answers) or by Modbus address. The tables are
+// built once per register list and shared by every operation and thread until that list changes;
+// read-only afterwards.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,12 @@ public:
     /// The "_EXT_MOD_…" tail of a module register's identifier; empty for the device's own registers.
     static QString ModuleSuffix(const QString& uniqueIdentifier);
 
+    struct TTables
+    {
+        QHash<QString, TEntry> byIdentifier;
+        QHash<QString, QHash<uint16_t, QString>> byAddress; // module suffix → address → identifier
+    };
+
 private:
-    QHash<QString, TEntry> m_byIdentifier;
-    QHash<QString, QHash<uint16_t, QString>> m_byAddress; // module suffix → address → identifier
+    std::shared_ptr<const TTables> m_tables;
 };

@@ -30,6 +30,8 @@ inline constexpr int kBroadcastSlave = 255;
 inline constexpr int kTcpBroadcastUnit = 254;
 /// The TCP gateways need a gap between requests.
 inline constexpr int kTcpRequestPauseMs = 5;
+/// ... and a longer one before each block of a multiple-register write.
+inline constexpr int kTcpBlockPauseMs = 10;
 
 /// Runs on the opened serial transport with the connection it was opened with; an operation's result.
 using TSerialOperation = std::function<int(CModBus& modBus, const ParametersCommunication& parameters)>;

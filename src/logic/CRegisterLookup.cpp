@@ -1,8 +1,7 @@
 #include "logic/CRegisterLookup.h"
 
-#include <mutex>
-
 #include "model/Device.h"
+#include "model/KeptListIndex.h"
 #include "services/CConfigurationController.h"
 
 namespace CRegistersLogicController {
@@ -17,17 +16,6 @@ SharedList<CRegister> CurrentRegisters()
 {
     return CConfigurationController::GetCurrentDevice().GetDeviceRegisters().GetRegisters();
 }
-
-// The index kept, with what it was built from. The weak reference keeps the list's control block, so
-// another list can never pass for this one; the generation catches a register replaced in place by the
-// module calls, the count a list grown by hand.
-struct TKeptIndex
-{
-    std::weak_ptr<QList<std::shared_ptr<CRegister>>> list;
-    uint64_t generation = 0;
-    qsizetype count = 0;
-    std::shared_ptr<const TRegisterIndex> index;
-};
 
 std::shared_ptr<const TRegisterIndex> BuildIndex(const SharedList<CRegister>& registers)
 {
@@ -56,23 +44,8 @@ std::shared_ptr<const TRegisterIndex> BuildIndex(const SharedList<CRegister>& re
 
 std::shared_ptr<const TRegisterIndex> RegisterIndexOf(const SharedList<CRegister>& registers)
 {
-    static std::mutex s_mutex;
-    static TKeptIndex s_kept;
-    // Read before the list: a change made while the index is built leaves it older than the list.
-    const uint64_t generation = DeviceRegisters::GetRegistersGeneration();
-    const qsizetype count = registers ? registers->size() : 0;
-    {
-        const std::lock_guard lock(s_mutex);
-        if (s_kept.index && s_kept.generation == generation && s_kept.count == count &&
-            !s_kept.list.owner_before(registers) && !registers.owner_before(s_kept.list)) {
-            return s_kept.index;
-        }
-    }
-    // Built outside the lock: readers of the kept index are not held up by a rebuild.
-    std::shared_ptr<const TRegisterIndex> index = BuildIndex(registers);
-    const std::lock_guard lock(s_mutex);
-    s_kept = TKeptIndex{registers, generation, count, index};
-    return index;
+    static TKeptListIndex<TRegisterIndex> s_kept;
+    return s_kept.Get(registers, BuildIndex);
 }
 
 std::shared_ptr<CRegister> FindRegister(const QString& uniqueIdentifier)

@@ -71,9 +71,14 @@ Result CheckForNewVersion(const Settings& settings, const QString& installedVers
         SetReason(reason, UpdateFailureTexts::Text(UpdateFailureTexts::kTextNotSigned));
         return Result::NotConnected;
     }
+    if (!UpdateInformation::CheckOrigin(information.data, settings.application,
+                                        UpdateInformation::Role::Check, reason)) {
+        return Result::NotConnected;
+    }
     UpdateInformation::Information info;
     QString error;
-    if (!UpdateInformation::Parse(information.data, &info, &error)) {
+    if (!UpdateInformation::Parse(information.data, settings.application, UpdateInformation::Role::Check,
+                                  &info, &error)) {
         SetReason(reason, error);
         return Result::NotConnected;
     }

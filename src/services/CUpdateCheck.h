@@ -15,10 +15,11 @@ namespace CUpdateCheck {
 
 struct Settings
 {
-    QString server;         // base address ending in "/"; empty: no server, no connection
-    QByteArray publicKey;   // trusted key (32 bytes); empty: nothing can be trusted
-    int timeoutMs = 15000;  // longest time without data
-    int deadlineMs = 30000; // longest download
+    QString server;       // base address ending in "/"; empty: no server, no connection
+    QByteArray publicKey; // trusted key (32 bytes); empty: nothing can be trusted
+    QString application = QStringLiteral("orvalis"); // the program the check file must be published for
+    int timeoutMs = 15000;                           // longest time without data
+    int deadlineMs = 30000;                          // longest download
     /// Polled during the downloads; true stops them (the check then finds no connection).
     std::function<bool()> cancelRequested;
 };

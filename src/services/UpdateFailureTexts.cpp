@@ -32,6 +32,12 @@ const std::map<int, QString> kBuiltIn = {
      QStringLiteral("The update may not install %1: it is outside the program folder, reached through a "
                     "link, not a file, or one of the updater's own files.")},
     {kTextDamaged, QStringLiteral("%1 is damaged.")},
+    {kTextOtherApplication,
+     QStringLiteral("The update was published for the application \"%1\", not for \"%2\".")},
+    {kTextCheckFileServed,
+     QStringLiteral("The program's check file was served in place of the update information.")},
+    {kTextUpdateFileServed,
+     QStringLiteral("The update information was served in place of the program's check file.")},
     {kTextCannotWriteFile, QStringLiteral("Cannot write the file %1: %2")},
     {kTextDiskFull, QStringLiteral("the disk is full")},
     {kTextFileTooLarge, QStringLiteral("the file would be larger than the system allows")},

@@ -30,6 +30,12 @@ inline constexpr int kTextForbiddenTarget = 2288;
 inline constexpr int kTextDamaged = 2289;
 inline constexpr int kFirstText = kTextServerNotSet;
 inline constexpr int kLastText = kTextDamaged;
+// Later texts, in a range of their own.
+inline constexpr int kTextOtherApplication = 3790; // %1 the application published for, %2 this one
+inline constexpr int kTextCheckFileServed = 3791;
+inline constexpr int kTextUpdateFileServed = 3792;
+inline constexpr int kFirstLaterText = kTextOtherApplication;
+inline constexpr int kLastLaterText = kTextUpdateFileServed;
 
 // Why a file could not be written (FileWriter).
 inline constexpr int kTextCannotWriteFile = 3830; // %1 file, %2 reason

@@ -4,6 +4,8 @@
 
 #include <sodium.h>
 
+#include "services/UpdateFailureTexts.h"
+
 namespace UpdateInformation {
 namespace {
 bool Fail(QString* error, const QString& text)
@@ -42,16 +44,66 @@ bool ParseEntry(const QString& value, bool archive, FileEntry* entry, QString* e
     }
     return true;
 }
+
+QLatin1String RoleName(Role role)
+{
+    return role == Role::Check ? QLatin1String("CHECK") : QLatin1String("UPDATE");
+}
+
+// The lines that hold something: neither blank nor a comment, trimmed.
+QStringList MeaningfulLines(const QByteArray& text)
+{
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(text).split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('#'))) {
+            lines.append(trimmed);
+        }
+    }
+    return lines;
+}
 } // namespace
 
-bool Parse(const QByteArray& text, Information* info, QString* error)
+bool CheckOrigin(const QByteArray& text, const QString& application, Role role, QString* error)
+{
+    const QStringList lines = MeaningfulLines(text.left(kMaxInformationBytes));
+    if (lines.isEmpty() || lines[0] != QLatin1String(kHeader)) {
+        return Fail(error, QStringLiteral("not an update information file"));
+    }
+    if (lines.size() < 2 || !lines[1].startsWith(QLatin1String("APPLICATION="))) {
+        return Fail(error, QStringLiteral("the update information names no application"));
+    }
+    const QString published = lines[1].mid(12).trimmed();
+    if (published != application) {
+        return Fail(
+            error,
+            UpdateFailureTexts::Text(UpdateFailureTexts::kTextOtherApplication).arg(published, application));
+    }
+    if (lines.size() < 3 || !lines[2].startsWith(QLatin1String("ROLE="))) {
+        return Fail(error, QStringLiteral("the update information names no role"));
+    }
+    if (lines[2].mid(5).trimmed() != RoleName(role)) {
+        return Fail(error, UpdateFailureTexts::Text(role == Role::Update
+                                                        ? UpdateFailureTexts::kTextCheckFileServed
+                                                        : UpdateFailureTexts::kTextUpdateFileServed));
+    }
+    return true;
+}
+
+bool Parse(const QByteArray& text, const QString& application, Role role, Information* info, QString* error)
 {
     *info = Information();
     if (text.size() > kMaxInformationBytes) {
         return Fail(error, QStringLiteral("the update information is too large"));
     }
+    if (!CheckOrigin(text, application, role, error)) {
+        return false;
+    }
+    info->application = application;
+    info->role = role;
     const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
     bool headerSeen = false;
+    int originLines = 0; // the application's and the role's, which follow the header
     for (QString line : lines) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
@@ -62,6 +114,10 @@ bool Parse(const QByteArray& text, Information* info, QString* error)
                 return Fail(error, QStringLiteral("not an update information file"));
             }
             headerSeen = true;
+            continue;
+        }
+        if (originLines < 2) {
+            ++originLines; // checked above
             continue;
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
@@ -96,7 +152,9 @@ bool Parse(const QByteArray& text, Information* info, QString* error)
 
 QByteArray Format(const Information& info)
 {
-    QByteArray text = QByteArray(kHeader) + "\nVERSION=" + info.version.toUtf8() + "\n";
+    QByteArray text = QByteArray(kHeader) + "\nAPPLICATION=" + info.application.toUtf8() +
+                      "\nROLE=" + QByteArray(RoleName(info.role).data()) +
+                      "\nVERSION=" + info.version.toUtf8() + "\n";
     for (const FileEntry& entry : info.files) {
         text += (entry.archive ? "ARCHIVE=" : "FILE=") + entry.name.toUtf8() + "|" +
                 QByteArray::number(entry.size) + "|" + entry.sha256.toHex() + "|" + entry.target.toUtf8() +

@@ -28,15 +28,34 @@ struct FileEntry
     bool archive = false;
 };
 
+/// What a signed text is for: the updater's information of an application, or the program's own check
+/// file. One key signs both, so the role is part of the signed text and a file of one role is never
+/// taken for the other.
+enum class Role
+{
+    Update,
+    Check
+};
+
 struct Information
 {
     QString version;
     QList<FileEntry> files;
+    QString application; // the executable's name the text was published for ("orvalis")
+    Role role = Role::Update;
 };
 
-/// Parses the information text. False with the reason in error for anything that is not exactly the
-/// format: unknown lines, a bad size or digest, an unsafe name or target, no version.
-[[nodiscard]] bool Parse(const QByteArray& text, Information* info, QString* error);
+/// Whether text, the header and its first two lines, was published for application in role; false with
+/// the reason (in the loaded language for another application or role) otherwise. Parse checks it first.
+[[nodiscard]] bool CheckOrigin(const QByteArray& text, const QString& application, Role role, QString* error);
+
+/// Parses the information text. The application and the role, the first two lines after the header,
+/// are compared with the expected ones before anything else is read: a text published for another
+/// program or another role is refused whatever else it holds. False with the reason in error for
+/// anything that is not exactly the format: unknown lines, a bad size or digest, an unsafe name or
+/// target, no version.
+[[nodiscard]] bool Parse(const QByteArray& text, const QString& application, Role role, Information* info,
+                         QString* error);
 
 /// The text of an information file for info (the writer of the publishing tool and the tests).
 QByteArray Format(const Information& info);

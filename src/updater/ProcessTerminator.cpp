@@ -3,8 +3,8 @@
 #include <csignal>
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QThread>
@@ -55,7 +55,8 @@ QList<pid_t> FindProcesses(const QString& executablePath)
     return result;
 }
 
-bool EndProcesses(const QString& executablePath, int waitMs)
+bool EndProcesses(const QString& executablePath, int waitMs, const Clock& clock,
+                  const std::function<void()>& waiting)
 {
     const QString canonical = QFileInfo(executablePath).canonicalFilePath();
     QList<pid_t> running = FindProcesses(executablePath);
@@ -66,11 +67,19 @@ bool EndProcesses(const QString& executablePath, int waitMs)
         }
     }
     const QByteArray executable = QFile::encodeName(canonical);
-    const QDeadlineTimer deadline(waitMs);
+    QElapsedTimer monotonic;
+    monotonic.start();
+    const Clock now = clock ? clock : Clock([&monotonic] { return monotonic.elapsed(); });
+    const qint64 start = now();
+    bool told = false;
     while (!running.isEmpty()) {
         running.removeIf([&](pid_t pid) { return !RunsExecutable(pid, executable); });
-        if (running.isEmpty() || deadline.hasExpired()) {
+        if (running.isEmpty() || now() - start >= waitMs) {
             break;
+        }
+        if (!told && waiting) {
+            told = true;
+            waiting();
         }
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
         QThread::msleep(20);

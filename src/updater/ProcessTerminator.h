@@ -4,6 +4,8 @@
 // flowing).
 #pragma once
 
+#include <functional>
+
 #include <QtCore/QList>
 #include <QtCore/QString>
 
@@ -11,13 +13,20 @@
 
 namespace ProcessTerminator {
 
-inline constexpr int kDefaultWaitMs = 10000;
+// The program finishes a running send to a device before it ends; the longest takes about 33 s over a
+// serial line.
+inline constexpr int kDefaultWaitMs = 120000;
+
+/// Milliseconds of a monotonic clock; tests pass their own.
+using Clock = std::function<qint64()>;
 
 /// The processes of the calling user whose /proc/<pid>/exe names executablePath (canonical).
 QList<pid_t> FindProcesses(const QString& executablePath);
 
-/// Asks every such process to end and waits up to waitMs for all of them to be gone. True when none is
-/// left (also when none ran).
-[[nodiscard]] bool EndProcesses(const QString& executablePath, int waitMs = kDefaultWaitMs);
+/// Asks every such process to end and waits up to waitMs of clock (unset: the system's monotonic clock)
+/// for all of them to be gone; waiting is called once when the first poll finds some still running.
+/// True when none is left (also when none ran).
+[[nodiscard]] bool EndProcesses(const QString& executablePath, int waitMs = kDefaultWaitMs,
+                                const Clock& clock = {}, const std::function<void()>& waiting = {});
 
 } // namespace ProcessTerminator

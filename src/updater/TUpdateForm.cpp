@@ -233,8 +233,17 @@ void TUpdateForm::_SetFolders()
     update->ProgramFolder = m_env.programFolder;
     update->AppName = _appName;
     update->RecordFile = _iniPath;
+    // The folder "updater" holds the updater's texts and settings (server and trusted key).
+    update->ProtectedTargets = {m_env.updaterName, QStringLiteral("updater")};
     // Until an update is recorded, the installed program is the one this updater came with.
     update->BaseVersion = _appName == m_env.shippedApp ? m_env.shippedVersion : QString();
+    // The program's what's-new texts, which its own check shows too: Portuguese, Spanish or English.
+    if (!server.isEmpty() && _appName == m_env.shippedApp) {
+        const QString code = _language == QLatin1String("PTBR") ? QStringLiteral("PT")
+                             : _language == QLatin1String("ES") ? QStringLiteral("ES")
+                                                                : QStringLiteral("EN");
+        update->WhatsNewURL = QUrl(server + QStringLiteral("003/Whatsnew%1.txt").arg(code));
+    }
     update->TimeoutMs = m_env.downloadTimeoutMs;
     update->DeadlineMs = m_env.downloadDeadlineMs;
 }
@@ -377,6 +386,9 @@ void TUpdateForm::ButtonBeginOnClick()
     m_wizard = &wizard;
     const bool restart = m_env.runWizard(wizard);
     m_wizard = nullptr;
+    if (m_startPending && !m_ended) {
+        StartEndedApplication();
+    }
     if (m_ended || !restart) {
         return;
     }
@@ -433,7 +445,13 @@ bool TUpdateForm::_KillApplication()
 {
     const QString executable = m_env.programFolder + QLatin1Char('/') + _appName;
     m_applicationEnded = !ProcessTerminator::FindProcesses(executable).isEmpty();
-    if (ProcessTerminator::EndProcesses(executable, m_env.processWaitMs)) {
+    const auto waiting = [this] {
+        if (m_wizard != nullptr) {
+            m_wizard->ShowInstallStatus(
+                m_wizard->Texts().waitingForApplication.arg(_appName).arg(m_env.processWaitMs / 1000));
+        }
+    };
+    if (ProcessTerminator::EndProcesses(executable, m_env.processWaitMs, m_env.clock, waiting)) {
         return true;
     }
     Message(_texts.Text(QStringLiteral("terminate_process_fail")),
@@ -446,9 +464,8 @@ bool TUpdateForm::UpdateOnGetFileList(const QStringList& files)
     // The application is ended before the install, so its executable is replaced like any other file;
     // the updater's own files are in use by this very run: they are left to the installer from the
     // maker's web page.
-    const bool ownFile = std::any_of(files.begin(), files.end(), [this](const QString& target) {
-        return target == m_env.updaterName || target.startsWith(QLatin1String("updater/"));
-    });
+    const bool ownFile = std::any_of(files.begin(), files.end(),
+                                     [this](const QString& target) { return update->IsProtected(target); });
     if (!ownFile) {
         return true;
     }
@@ -490,9 +507,23 @@ void TUpdateForm::UpdateOnFailure()
     if (!m_applicationEnded) {
         return;
     }
-    // The user is given back the program this update ended; a further try has to end it again.
+    // The user is given back the program this update ended; a further try has to end it again. While the
+    // wizard shows why the update failed, the program's window would cover it: it starts once the wizard
+    // is closed.
     m_applicationEnded = false;
     _killPending = true;
+    m_startPending = true;
+    if (m_wizard == nullptr) {
+        StartEndedApplication();
+    }
+}
+
+void TUpdateForm::StartEndedApplication()
+{
+    m_startPending = false;
+    if (!ProcessTerminator::FindProcesses(m_env.programFolder + QLatin1Char('/') + _appName).isEmpty()) {
+        return; // still ending: the user starts it again once it has
+    }
     const bool started = m_env.startApplication ? m_env.startApplication() : update->Restart();
     if (!started) {
         Message(QStringLiteral("The application could not be started again."), kFixedCaption);

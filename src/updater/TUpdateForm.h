@@ -10,6 +10,7 @@
 #include <QtWidgets/QWidget>
 
 #include "services/UpdateDownload.h"
+#include "updater/ProcessTerminator.h"
 #include "updater/UpdaterTexts.h"
 
 class QCheckBox;
@@ -40,7 +41,9 @@ public:
         std::function<bool()> startApplication;
         int downloadTimeoutMs = 15000;                               // longest time without data
         int downloadDeadlineMs = UpdateDownload::kDefaultDeadlineMs; // longest check; larger files get more
-        int processWaitMs = 10000;
+        /// How long the application may take to end: it finishes a running send first.
+        int processWaitMs = ProcessTerminator::kDefaultWaitMs;
+        ProcessTerminator::Clock clock; // of that wait; unset: the system's
     };
     static Environment DefaultEnvironment();
 
@@ -83,6 +86,9 @@ private:
     void EndWithoutStoring(const QString& text);
     /// Shows the window in the middle of its screen.
     void ShowCentred();
+    /// Starts the application that a failed update ended, unless an instance still runs (one that is
+    /// still ending would take the new one's start over and leave none running).
+    void StartEndedApplication();
 
     Environment m_env;
     TWebUpdateWizard* m_wizard = nullptr; // while the wizard runs
@@ -92,5 +98,6 @@ private:
     QString _language;
     bool _killPending = false;
     bool m_applicationEnded = false; // instances were ended for the update now running
+    bool m_startPending = false;     // a failed update ended it: started again once the wizard is closed
     UpdaterTexts _texts;
 };

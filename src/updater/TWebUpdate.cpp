@@ -20,10 +20,12 @@
 namespace {
 Q_LOGGING_CATEGORY(lcWebUpdate, "orvalis.updater.webupdate", QtInfoMsg)
 
-constexpr char kInstalledSection[] = "INSTALLED";
-// Beside the archives' digests, which are keyed by their names on the server; the publishing tool puts
-// every file below "files/", so no archive takes this key.
+// One section per application ("INSTALLED:orvalis"): what is installed for one application says nothing
+// about another. The version sits beside the archives' digests, which are keyed by their names on the
+// server; the publishing tool puts every file below "files/", so no archive takes this key.
+constexpr char kInstalledSection[] = "INSTALLED:";
 constexpr char kInstalledVersionKey[] = "VERSION";
+constexpr qint64 kMaxWhatsNewBytes = 1024 * 1024;
 
 bool Fail(QString* error, const QString& text)
 {
@@ -84,6 +86,7 @@ TWebUpdate::CheckResult TWebUpdate::Check(QString* error)
 {
     m_info = {};
     m_pending.clear();
+    m_whatsNew.clear();
     m_cancelled = false;
     if (!URL.isValid() || URL.isEmpty()) {
         Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextServerNotSet));
@@ -114,14 +117,20 @@ TWebUpdate::CheckResult TWebUpdate::Check(QString* error)
         Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextNotSigned));
         return CheckResult::Failed;
     }
+    // Signed by the trusted key is not enough: one key signs every application's files and both roles.
+    if (!UpdateInformation::CheckOrigin(information.data, AppName, UpdateInformation::Role::Update, error)) {
+        return CheckResult::Failed;
+    }
     UpdateInformation::Information info;
     QString parseError;
-    if (!UpdateInformation::Parse(information.data, &info, &parseError)) {
+    if (!UpdateInformation::Parse(information.data, AppName, UpdateInformation::Role::Update, &info,
+                                  &parseError)) {
         Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextUnreadableInformation).arg(parseError));
         return CheckResult::Failed;
     }
 
     const IniFile record(RecordFile);
+    const QString section = InstalledSection();
     QSet<QString> targets;  // as written, for the archives, whose files are known only once unpacked
     QSet<QString> resolved; // the files' real paths: a folder link inside the program folder gives a
                             // second name to the same file
@@ -132,8 +141,7 @@ TWebUpdate::CheckResult TWebUpdate::Check(QString* error)
         }
         targets.insert(entry.target);
         if (entry.archive) {
-            if (record.ReadString(QLatin1String(kInstalledSection), entry.name, {}).toLatin1() !=
-                entry.sha256.toHex()) {
+            if (record.ReadString(section, entry.name, {}).toLatin1() != entry.sha256.toHex()) {
                 m_pending.append(entry);
             }
             continue;
@@ -152,8 +160,7 @@ TWebUpdate::CheckResult TWebUpdate::Check(QString* error)
         }
     }
     // A validly signed older release (a replayed one, with whatever faults it had) is not installed.
-    QString installedVersion =
-        record.ReadString(QLatin1String(kInstalledSection), QLatin1String(kInstalledVersionKey), {});
+    QString installedVersion = record.ReadString(section, QLatin1String(kInstalledVersionKey), {});
     if (installedVersion.isEmpty() ||
         (!BaseVersion.isEmpty() && UpdateInformation::CompareVersions(BaseVersion, installedVersion) > 0)) {
         installedVersion = BaseVersion;
@@ -166,7 +173,17 @@ TWebUpdate::CheckResult TWebUpdate::Check(QString* error)
         return CheckResult::Failed;
     }
     m_info = info;
-    return m_pending.isEmpty() ? CheckResult::NoNewVersion : CheckResult::NewVersion;
+    if (m_pending.isEmpty()) {
+        return CheckResult::NoNewVersion;
+    }
+    // What the wizard shows of the new version; without it the update goes on.
+    if (WhatsNewURL.isValid() && !WhatsNewURL.isEmpty()) {
+        const UpdateDownload::Result whatsNew = Fetch(WhatsNewURL, kMaxWhatsNewBytes, DeadlineMs);
+        if (whatsNew.ok) {
+            m_whatsNew = QString::fromLatin1(whatsNew.data).trimmed(); // the server's texts are 8-bit
+        }
+    }
+    return CheckResult::NewVersion;
 }
 
 bool TWebUpdate::Update(QString* error)
@@ -242,23 +259,25 @@ bool TWebUpdate::Update(QString* error)
             staged.append({fileName, entry.target});
         }
     }
+    // An archive's files are known only now; those reaching the protected files refuse the update.
+    for (const UpdateInstaller::StagedFile& file : staged) {
+        if (IsProtected(file.target)) {
+            return Fail(error,
+                        UpdateFailureTexts::Text(UpdateFailureTexts::kTextForbiddenTarget).arg(file.target));
+        }
+    }
     m_replacing = true;
     const auto replaced = qScopeGuard([this] { m_replacing = false; });
     Status(QStringLiteral("Installing"));
-    if (!UpdateInstaller::Install(ProgramFolder, staged, error)) {
-        return false;
-    }
-    IniFile record(RecordFile);
-    record.WriteString(QLatin1String(kInstalledSection), QLatin1String(kInstalledVersionKey), m_info.version);
+    UpdateInstaller::Record record{RecordFile, InstalledSection(), {}};
+    record.values.append({QLatin1String(kInstalledVersionKey), m_info.version});
     for (const UpdateInformation::FileEntry& entry : m_pending) {
         if (entry.archive) {
-            record.WriteString(QLatin1String(kInstalledSection), entry.name,
-                               QString::fromLatin1(entry.sha256.toHex()));
+            record.values.append({entry.name, QString::fromLatin1(entry.sha256.toHex())});
         }
     }
-    // Without the record the archive is installed again next time, which does no harm.
-    if (!RecordFile.isEmpty() && !record.UpdateFile()) {
-        qCDebug(lcWebUpdate) << "cannot record the installed archives:" << record.ErrorString();
+    if (!UpdateInstaller::Install(ProgramFolder, staged, error, record)) {
+        return false;
     }
     m_pending.clear();
     installed = true;
@@ -267,6 +286,15 @@ bool TWebUpdate::Update(QString* error)
     }
     return true;
 }
+
+bool TWebUpdate::IsProtected(const QString& target) const
+{
+    return std::any_of(ProtectedTargets.begin(), ProtectedTargets.end(), [&](const QString& guarded) {
+        return UpdateInstaller::IsAtOrBelow(ProgramFolder, target, guarded);
+    });
+}
+
+QString TWebUpdate::InstalledSection() const { return QLatin1String(kInstalledSection) + AppName; }
 
 bool TWebUpdate::Restart() const
 {

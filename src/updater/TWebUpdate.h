@@ -31,11 +31,15 @@ public:
     explicit TWebUpdate(QObject* parent = nullptr);
 
     QUrl URL;              // the update-information file
+    QUrl WhatsNewURL;      // the published what's-new text of the user's language (empty: none)
     QByteArray PublicKey;  // the trusted key (32 bytes); empty: nothing is trusted
     QString ProgramFolder; // where the files are installed
     QString AppName;       // the application's executable, relative to ProgramFolder
     QString RecordFile;    // INI file that remembers the installed version and archives
     QString BaseVersion;   // the version installed before any update (empty: unknown)
+    /// Paths relative to ProgramFolder that no update installs at or below, links resolved (the
+    /// updater's own files); an archive's file there refuses the update.
+    QStringList ProtectedTargets;
     int TimeoutMs = UpdateDownload::kDefaultTimeoutMs;   // longest time without data
     int DeadlineMs = UpdateDownload::kDefaultDeadlineMs; // longest download (larger files get more)
     /// Polled during every download; true stops it (the check or update then fails as cancelled).
@@ -57,6 +61,9 @@ public:
     /// After a check that found a new version: what it offers.
     const UpdateInformation::Information& Information() const { return m_info; }
     const QList<UpdateInformation::FileEntry>& PendingFiles() const { return m_pending; }
+    /// After a check that found a new version: the published what's-new text; empty when there is none
+    /// or it could not be fetched.
+    QString WhatsNew() const { return m_whatsNew; }
 
     /// Installs the pending files of the last check. False with the reason when anything fails; the
     /// installed files are then unchanged. A stop by OnGetFileList also returns false, error empty.
@@ -69,6 +76,11 @@ public:
     /// Starts the application again from the program folder.
     [[nodiscard]] bool Restart() const;
 
+    /// True when target, links resolved, is at or below one of ProtectedTargets.
+    bool IsProtected(const QString& target) const;
+    /// The section of RecordFile that holds what is installed for AppName.
+    QString InstalledSection() const;
+
 private:
     QUrl FileUrl(const QString& name) const;
     UpdateDownload::Result Fetch(const QUrl& url, qint64 maxBytes, int deadlineMs,
@@ -77,6 +89,7 @@ private:
 
     UpdateInformation::Information m_info;
     QList<UpdateInformation::FileEntry> m_pending;
+    QString m_whatsNew;
     bool m_replacing = false;
     bool m_cancelled = false;
 };

@@ -4,6 +4,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QVBoxLayout>
 
@@ -69,9 +70,15 @@ TWebUpdateWizard::TWebUpdateWizard(TWebUpdate* update, const WizardTexts& texts,
     whatsNew->setTitle(texts.whatsNewTitle);
     auto* whatsNewLayout = new QVBoxLayout(whatsNew);
     lblWhatsNew = WrappingLabel(whatsNew);
+    memWhatsNew = new QPlainTextEdit(whatsNew);
+    memWhatsNew->setReadOnly(true);
+    lblFiles = WrappingLabel(whatsNew);
+    lblFiles->setText(texts.filesToUpdate);
     lstFiles = new QListWidget(whatsNew);
     whatsNewLayout->addWidget(lblWhatsNew);
-    whatsNewLayout->addWidget(lstFiles);
+    whatsNewLayout->addWidget(memWhatsNew, 2);
+    whatsNewLayout->addWidget(lblFiles);
+    whatsNewLayout->addWidget(lstFiles, 1);
     setPage(WhatsNewPage, whatsNew);
 
     m_installPage = new TInstallPage(this);
@@ -80,9 +87,10 @@ TWebUpdateWizard::TWebUpdateWizard(TWebUpdate* update, const WizardTexts& texts,
     lblInstallStatus = WrappingLabel(m_installPage);
     pbDownload = new QProgressBar(m_installPage);
     pbDownload->setRange(0, 100);
-    installLayout->addWidget(lblInstallStatus);
+    // The status takes the page's room: a failure's reason runs over several lines.
+    lblInstallStatus->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    installLayout->addWidget(lblInstallStatus, 1);
     installLayout->addWidget(pbDownload);
-    installLayout->addStretch();
     setPage(InstallPage, m_installPage);
 
     auto* finish = new QWizardPage(this);
@@ -137,6 +145,8 @@ void TWebUpdateWizard::initializePage(int id)
 {
     if (id == WhatsNewPage) {
         lblWhatsNew->setText(m_texts.whatsNewText.arg(m_update->Information().version));
+        memWhatsNew->setPlainText(m_update->WhatsNew());
+        memWhatsNew->setVisible(!m_update->WhatsNew().isEmpty());
         lstFiles->clear();
         for (const auto& entry : m_update->PendingFiles()) {
             lstFiles->addItem(
@@ -146,6 +156,7 @@ void TWebUpdateWizard::initializePage(int id)
         m_installPage->SetComplete(false);
         lblInstallStatus->clear();
         pbDownload->setValue(0);
+        pbDownload->show();
         QTimer::singleShot(0, this, [this] { RunInstall(); });
     }
     QWizard::initializePage(id);
@@ -192,10 +203,14 @@ void TWebUpdateWizard::RunInstall()
         button(QWizard::BackButton)->setEnabled(false);
     } else {
         button(QWizard::BackButton)->setEnabled(true);
+        // Nothing was installed: a figure of the downloads beside that would say otherwise.
+        pbDownload->hide();
         m_lastMessage = error.isEmpty() ? QString() : m_texts.installFailed.arg(error);
         lblInstallStatus->setText(m_lastMessage);
     }
 }
+
+void TWebUpdateWizard::ShowInstallStatus(const QString& text) { lblInstallStatus->setText(text); }
 
 void TWebUpdateWizard::reject()
 {

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QListWidget;
+class QPlainTextEdit;
 class QProgressBar;
 class TWebUpdate;
 
@@ -30,6 +31,9 @@ public:
     /// The last reason shown to the user (check or installation failure); empty when none.
     QString LastMessage() const { return m_lastMessage; }
     bool Installed() const { return m_installed; }
+    const WizardTexts& Texts() const { return m_texts; }
+    /// Shows text as the install page's status (the owner's waits during the install).
+    void ShowInstallStatus(const QString& text);
 
     bool validateCurrentPage() override;
     void initializePage(int id) override;
@@ -49,6 +53,8 @@ private:
     QLabel* lblWelcome = nullptr;
     QLabel* lblCheckStatus = nullptr;
     QLabel* lblWhatsNew = nullptr;
+    QPlainTextEdit* memWhatsNew = nullptr; // the published what's-new text
+    QLabel* lblFiles = nullptr;
     QListWidget* lstFiles = nullptr;
     QLabel* lblInstallStatus = nullptr;
     QProgressBar* pbDownload = nullptr;

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "services/FileWriter.h"
+#include "services/IniFile.h"
 #include "services/UpdateFailureTexts.h"
 #include "services/UpdateInformation.h"
 
@@ -141,6 +142,7 @@ struct Journal
     QString state;
     QStringList folders;                   // relative, in creation order
     QList<std::pair<bool, QString>> files; // (had an old file, relative target)
+    UpdateInstaller::Record record;
 };
 
 QString JournalPath(const QString& root)
@@ -156,6 +158,13 @@ bool WriteJournal(const QString& root, const Journal& journal)
     }
     for (const auto& [hadOld, target] : journal.files) {
         text += QByteArray("FILE ") + (hadOld ? '1' : '0') + ' ' + target.toUtf8() + '\n';
+    }
+    if (!journal.record.file.isEmpty()) {
+        text += "RECORD " + journal.record.file.toUtf8() + '\n';
+        text += "SECTION " + journal.record.section.toUtf8() + '\n';
+        for (const auto& [key, value] : journal.record.values) {
+            text += "SET " + key.toUtf8() + '\t' + value.toUtf8() + '\n';
+        }
     }
     return WriteDurably(JournalPath(root), text);
 }
@@ -183,6 +192,13 @@ bool ReadJournal(const QString& root, Journal* journal, QString* error)
         } else if ((line.startsWith(QLatin1String("FILE 0 ")) || line.startsWith(QLatin1String("FILE 1 "))) &&
                    UpdateInformation::IsSafeRelativePath(line.mid(7))) {
             journal->files.append({line.at(5) == QLatin1Char('1'), line.mid(7)});
+        } else if (line.startsWith(QLatin1String("RECORD ")) && line.size() > 7) {
+            journal->record.file = line.mid(7);
+        } else if (line.startsWith(QLatin1String("SECTION "))) {
+            journal->record.section = line.mid(8);
+        } else if (line.startsWith(QLatin1String("SET ")) && line.indexOf(QLatin1Char('\t')) > 4) {
+            const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+            journal->record.values.append({line.mid(4, tab - 4), line.mid(tab + 1)});
         } else {
             return Fail(error,
                         UpdateFailureTexts::Text(UpdateFailureTexts::kTextDamaged).arg(file.fileName()));
@@ -247,6 +263,22 @@ bool Settle(const QString& root, const Journal& journal, QString* error)
     return ok;
 }
 
+bool WriteRecord(const UpdateInstaller::Record& record, QString* error)
+{
+    if (record.file.isEmpty()) {
+        return true;
+    }
+    IniFile file(record.file);
+    for (const auto& [key, value] : record.values) {
+        file.WriteString(record.section, key, value);
+    }
+    if (!file.UpdateFile()) {
+        return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotWrite).arg(record.file) +
+                               QLatin1Char(' ') + file.ErrorString());
+    }
+    return true;
+}
+
 void RemoveStagingFolders(const QString& root)
 {
     const QStringList folders =
@@ -279,6 +311,25 @@ void SetStepHook(std::function<void(int)> hook)
 {
     s_stepHook = std::move(hook);
     s_step = 0;
+}
+
+bool IsAtOrBelow(const QString& root, const QString& relative, const QString& guarded)
+{
+    // The real path of the longest part that exists, with the rest appended as written.
+    const auto realPath = [&root](const QString& path) {
+        QString existing = root + QLatin1Char('/') + path;
+        QString rest;
+        while (!QFileInfo::exists(existing) && existing.size() > root.size()) {
+            rest.prepend(QLatin1Char('/') + QFileInfo(existing).fileName());
+            existing = QFileInfo(existing).absolutePath();
+        }
+        const QString canonical = QFileInfo(existing).canonicalFilePath();
+        return canonical.isEmpty() ? QString() : canonical + rest;
+    };
+    const QString target = realPath(relative);
+    const QString folder = realPath(guarded);
+    return !target.isEmpty() && !folder.isEmpty() &&
+           (target == folder || target.startsWith(folder + QLatin1Char('/')));
 }
 
 QString CreateStagingFolder(const QString& root, QString* error)
@@ -389,7 +440,7 @@ bool ExtractArchive(const QString& archive, const QString& targetFolder, const Q
     return true;
 }
 
-bool Install(const QString& root, const QList<StagedFile>& files, QString* error)
+bool Install(const QString& root, const QList<StagedFile>& files, QString* error, const Record& record)
 {
     // Resolve everything first: one target outside the folder, or one named twice, refuses the update
     // before any write.
@@ -397,6 +448,7 @@ bool Install(const QString& root, const QList<StagedFile>& files, QString* error
     QSet<QString> seen;
     Journal journal;
     journal.state = QLatin1String(kStatePrepare);
+    journal.record = record;
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
     for (const StagedFile& file : files) {
         QString target;
@@ -491,6 +543,14 @@ bool Install(const QString& root, const QList<StagedFile>& files, QString* error
     for (const QString& target : targets) {
         SyncPath(QFileInfo(target).absolutePath());
     }
+    // The record is part of the install: without it the guard against older releases would compare
+    // with an older version than the one now installed.
+    if (!WriteRecord(record, error)) {
+        journal.state = QLatin1String(kStateRollBack);
+        WriteJournal(canonicalRoot, journal);
+        return false;
+    }
+    Step();
     // From here the new files are in place; the old copies and the journal only need to go.
     settled = true;
     (void)Settle(canonicalRoot, journal, nullptr);
@@ -501,8 +561,11 @@ bool Install(const QString& root, const QList<StagedFile>& files, QString* error
     return true;
 }
 
-bool Recover(const QString& root, QString* error)
+bool Recover(const QString& root, QString* error, bool* completed)
 {
+    if (completed != nullptr) {
+        *completed = false;
+    }
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
     if (canonicalRoot.isEmpty()) {
         return true;
@@ -517,8 +580,15 @@ bool Recover(const QString& root, QString* error)
         if (!ReadJournal(canonicalRoot, &journal, error) || !Settle(canonicalRoot, journal, error)) {
             return false;
         }
+        const bool rolledForward = journal.state == QLatin1String(kStateCommit);
+        if (rolledForward && !WriteRecord(journal.record, error)) {
+            return false;
+        }
         Remove(JournalPath(canonicalRoot));
         SyncPath(canonicalRoot);
+        if (completed != nullptr) {
+            *completed = rolledForward;
+        }
     }
     RemoveStagingFolders(canonicalRoot);
     return true;

@@ -25,6 +25,16 @@ struct StagedFile
     QString target; // path relative to the program folder
 };
 
+/// What an install records once its files are in place (the version and the archives' digests): values
+/// of one section of an INI file. The journal carries it, so that a recovery that completes the install
+/// records it too.
+struct Record
+{
+    QString file; // absolute path; empty: nothing is recorded
+    QString section;
+    QList<std::pair<QString, QString>> values; // keys hold no tab
+};
+
 /// Held while a process stages or installs into a program folder; a lock left by a killed process is
 /// taken over.
 class InstallLock
@@ -44,6 +54,10 @@ private:
 [[nodiscard]] bool ResolveTarget(const QString& root, const QString& relative, QString* absolute,
                                  QString* error);
 
+/// True when relative, once the links among its existing parts are resolved, is the path guarded (both
+/// relative to root) or lies below it: how a folder of the program folder is kept from any update.
+bool IsAtOrBelow(const QString& root, const QString& relative, const QString& guarded);
+
 /// A new empty staging folder inside root, for the files of one update; Recover removes those a killed
 /// process left.
 QString CreateStagingFolder(const QString& root, QString* error);
@@ -54,15 +68,18 @@ QString CreateStagingFolder(const QString& root, QString* error);
 [[nodiscard]] bool ExtractArchive(const QString& archive, const QString& targetFolder,
                                   const QString& stagingFolder, QList<StagedFile>* files, QString* error);
 
-/// Installs files into root; on failure root is left as it was and error says why. A target named twice
-/// refuses the install before anything is written. The caller holds the InstallLock.
-[[nodiscard]] bool Install(const QString& root, const QList<StagedFile>& files, QString* error);
+/// Installs files into root and writes record once they are in place; on failure (the record's write
+/// included) root is left as it was and error says why. A target named twice refuses the install before
+/// anything is written. The caller holds the InstallLock.
+[[nodiscard]] bool Install(const QString& root, const QList<StagedFile>& files, QString* error,
+                           const Record& record = {});
 
-/// Completes or rolls back an install that a killed process left (as its journal says) and removes
-/// the leftovers: the journal, new and old copies, staging folders. Does nothing while another process
-/// holds the lock. False with the reason when a file could not be restored (the journal is then kept
-/// for the next try).
-[[nodiscard]] bool Recover(const QString& root, QString* error);
+/// Completes or rolls back an install that a killed process left (as its journal says), writes the
+/// record of one it completes, and removes the leftovers: the journal, new and old copies, staging
+/// folders. Does nothing while another process holds the lock. False with the reason when a file could
+/// not be restored or the record not written (the journal is then kept for the next try). completed, when
+/// given, tells whether an install was completed (its new files are now in place).
+[[nodiscard]] bool Recover(const QString& root, QString* error, bool* completed = nullptr);
 
 /// Tests: called with the number of each step of an install (0, 1, …) once the step is done.
 void SetStepHook(std::function<void(int)> hook);

@@ -97,7 +97,7 @@ WizardTexts WizardTexts::ForLanguage(const QString& language)
             QStringLiteral("Não há atualização nova."),
             QStringLiteral("Não foi possível procurar atualizações:\n%1"),
             QStringLiteral("Novidades"),
-            QStringLiteral("A versão %1 está disponível. Arquivos que serão atualizados:"),
+            QStringLiteral("A versão %1 está disponível."),
             QStringLiteral("Instalação"),
             QStringLiteral("Baixando %1..."),
             QStringLiteral("Instalando..."),
@@ -109,6 +109,9 @@ WizardTexts WizardTexts::ForLanguage(const QString& language)
             QStringLiteral("Avançar >"),
             QStringLiteral("< Voltar"),
             QStringLiteral("Cancelar"),
+            QStringLiteral("Arquivos que serão atualizados:"),
+            QStringLiteral("Aguardando o fim de %1: ele termina antes um envio em andamento a um "
+                           "equipamento (até %2 s)..."),
         };
     }
     return {
@@ -119,7 +122,7 @@ WizardTexts WizardTexts::ForLanguage(const QString& language)
         QStringLiteral("There is no new update."),
         QStringLiteral("Could not look for updates:\n%1"),
         QStringLiteral("What's new"),
-        QStringLiteral("Version %1 is available. Files to be updated:"),
+        QStringLiteral("Version %1 is available."),
         QStringLiteral("Installation"),
         QStringLiteral("Downloading %1..."),
         QStringLiteral("Installing..."),
@@ -131,5 +134,8 @@ WizardTexts WizardTexts::ForLanguage(const QString& language)
         QStringLiteral("Next >"),
         QStringLiteral("< Back"),
         QStringLiteral("Cancel"),
+        QStringLiteral("Files to be updated:"),
+        QStringLiteral("Waiting for %1 to end: it first finishes a send to a device that is under way "
+                       "(up to %2 s)..."),
     };
 }

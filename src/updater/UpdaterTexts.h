@@ -54,6 +54,8 @@ struct WizardTexts
     QString next;
     QString back;
     QString cancel;
+    QString filesToUpdate;         // above the list of files, below the published text
+    QString waitingForApplication; // %1: application name, %2: the longest wait in seconds
 
     static WizardTexts ForLanguage(const QString& language);
 };

@@ -22,7 +22,8 @@ protected:
     }
     void Publish(const QString& version)
     {
-        const QByteArray text = UpdateInformation::Format({version, {}});
+        const QByteArray text = UpdateInformation::Format(
+            {version, {}, QStringLiteral("orvalis"), UpdateInformation::Role::Check});
         m_server.Put(QStringLiteral("003/HasUpdate.INF"), text);
         m_server.Put(QStringLiteral("003/HasUpdate.INF.sig"), UpdatePublisher::Sign(text, m_secretKey));
     }
@@ -50,7 +51,9 @@ TEST_F(CUpdateCheckTest, UntrustedOrMissingAnswersCountAsNoConnection)
     EXPECT_EQ(CUpdateCheck::CheckForNewVersion(m_settings, QStringLiteral("1"), &reason),
               CUpdateCheck::Result::NotConnected); // nothing published
     Publish(QStringLiteral("9"));
-    m_server.Put(QStringLiteral("003/HasUpdate.INF"), UpdateInformation::Format({QStringLiteral("10"), {}}));
+    m_server.Put(QStringLiteral("003/HasUpdate.INF"),
+                 UpdateInformation::Format(
+                     {QStringLiteral("10"), {}, QStringLiteral("orvalis"), UpdateInformation::Role::Check}));
     EXPECT_EQ(CUpdateCheck::CheckForNewVersion(m_settings, QStringLiteral("1"), &reason),
               CUpdateCheck::Result::NotConnected);
     EXPECT_TRUE(reason.contains(QLatin1String("not signed"))) << reason.toStdString();
@@ -64,6 +67,31 @@ TEST_F(CUpdateCheckTest, UntrustedOrMissingAnswersCountAsNoConnection)
     noServer.server.clear();
     EXPECT_EQ(CUpdateCheck::CheckForNewVersion(noServer, QStringLiteral("1"), &reason),
               CUpdateCheck::Result::NotConnected);
+}
+
+// Signed with the same key, the updater's information of this program or another program's check file
+// is no check file of this program.
+TEST_F(CUpdateCheckTest, OnlyThisProgramsCheckFileCounts)
+{
+    struct Served
+    {
+        const char* application;
+        UpdateInformation::Role role;
+        const char* reason;
+    };
+    for (const Served& served :
+         {Served{"orvalis", UpdateInformation::Role::Update, "update information was served"},
+          Served{"tessant", UpdateInformation::Role::Check, "\"tessant\""}}) {
+        const QByteArray text = UpdateInformation::Format(
+            {QStringLiteral("9.0.0"), {}, QLatin1String(served.application), served.role});
+        m_server.Put(QStringLiteral("003/HasUpdate.INF"), text);
+        m_server.Put(QStringLiteral("003/HasUpdate.INF.sig"), UpdatePublisher::Sign(text, m_secretKey));
+        QString reason;
+        EXPECT_EQ(CUpdateCheck::CheckForNewVersion(m_settings, QStringLiteral("1"), &reason),
+                  CUpdateCheck::Result::NotConnected)
+            << served.application;
+        EXPECT_TRUE(reason.contains(QLatin1String(served.reason))) << reason.toStdString();
+    }
 }
 
 TEST_F(CUpdateCheckTest, WhatsNewIsTheBlankLineAndTheLinesOfTheLanguage)

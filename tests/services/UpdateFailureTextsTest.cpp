@@ -51,7 +51,15 @@ class UpdateFailureTextsLanguageTest : public UpdateFailureTextsTest,
 TEST_P(UpdateFailureTextsLanguageTest, ShippedTableHoldsEveryReason)
 {
     ASSERT_TRUE(UpdateFailureTexts::Load(kShippedStrings, GetParam().language));
+    QList<int> numbers;
     for (int number = UpdateFailureTexts::kFirstText; number <= UpdateFailureTexts::kLastText; ++number) {
+        numbers.append(number);
+    }
+    for (int number = UpdateFailureTexts::kFirstLaterText; number <= UpdateFailureTexts::kLastLaterText;
+         ++number) {
+        numbers.append(number);
+    }
+    for (const int number : numbers) {
         const QString english = UpdateFailureTexts::BuiltInText(number);
         const QString text = UpdateFailureTexts::Text(number);
         ASSERT_FALSE(english.isEmpty()) << number;

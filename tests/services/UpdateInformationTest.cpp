@@ -7,6 +7,7 @@ TEST(UpdateInformationTest, ReadsWhatItWrites)
 {
     UpdateInformation::Information info;
     info.version = QStringLiteral("2.1.5.02");
+    info.application = QStringLiteral("orvalis");
     UpdateInformation::FileEntry file;
     file.name = QStringLiteral("files/data/a b.txt");
     file.size = 5;
@@ -20,7 +21,8 @@ TEST(UpdateInformationTest, ReadsWhatItWrites)
 
     UpdateInformation::Information read;
     QString error;
-    ASSERT_TRUE(UpdateInformation::Parse(UpdateInformation::Format(info), &read, &error))
+    ASSERT_TRUE(UpdateInformation::Parse(UpdateInformation::Format(info), QStringLiteral("orvalis"),
+                                         UpdateInformation::Role::Update, &read, &error))
         << error.toStdString();
     EXPECT_EQ(read.version, info.version);
     ASSERT_EQ(read.files.size(), 2);
@@ -41,13 +43,25 @@ struct TRefusedCase
 
 void PrintTo(const TRefusedCase& row, std::ostream* out) { *out << row.name; }
 
-const QByteArray kHead = "KARVO-UPDATE 1\nVERSION=2\n";
+const QByteArray kOrigin = "KARVO-UPDATE 1\nAPPLICATION=orvalis\nROLE=UPDATE\n";
+const QByteArray kHead = kOrigin + "VERSION=2\n";
 const QByteArray kHash = QByteArray(64, 'a');
 
 const TRefusedCase kRefusedCases[] = {
     {"Empty", "", "not an update information"},
     {"OtherHeader", "KARVO-UPDATE 2\nVERSION=1\n", "not an update information"},
-    {"NoVersion", "KARVO-UPDATE 1\n", "no version"},
+    {"NoVersion", kOrigin, "no version"},
+    // Signed by the same key, a text published for another program or as the program's check file is
+    // not this program's update information.
+    {"OtherApplication", "KARVO-UPDATE 1\nAPPLICATION=tessant\nROLE=UPDATE\nVERSION=5\n", "\"tessant\""},
+    {"ApplicationInOtherCase", "KARVO-UPDATE 1\nAPPLICATION=Orvalis\nROLE=UPDATE\nVERSION=5\n",
+     "\"Orvalis\""},
+    {"CheckFile", "KARVO-UPDATE 1\nAPPLICATION=orvalis\nROLE=CHECK\nVERSION=5\n", "check file"},
+    {"NoApplication", "KARVO-UPDATE 1\nVERSION=5\n", "names no application"},
+    {"NoRole", "KARVO-UPDATE 1\nAPPLICATION=orvalis\nVERSION=5\n", "names no role"},
+    {"OnlyTheHeader", "KARVO-UPDATE 1\n", "names no application"},
+    // The origin comes first: a bad line after a foreign application is never read.
+    {"OtherApplicationBeforeABadLine", "KARVO-UPDATE 1\nAPPLICATION=tessant\nFILE=../x\n", "\"tessant\""},
     {"TwoVersions", kHead + "VERSION=3\n", "more than one"},
     {"UnknownKey", kHead + "MODE=x\n", "unknown line"},
     {"LineWithoutKey", kHead + "hello\n", "unknown line"},
@@ -71,7 +85,8 @@ TEST_P(UpdateInformationRefusedTest, RefusesWithReason)
 {
     UpdateInformation::Information info;
     QString error;
-    EXPECT_FALSE(UpdateInformation::Parse(GetParam().text, &info, &error));
+    EXPECT_FALSE(UpdateInformation::Parse(GetParam().text, QStringLiteral("orvalis"),
+                                          UpdateInformation::Role::Update, &info, &error));
     EXPECT_TRUE(error.contains(QLatin1String(GetParam().reason))) << error.toStdString();
 }
 

@@ -1,11 +1,12 @@
 #include "updater/TUpdateForm.h"
 
-#include <QtGui/QScreen>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
 #include "services/UpdateFailureTexts.h"
@@ -247,6 +248,15 @@ protected:
             },
             10000));
     }
+    /// Starts the updater forced for the application and presses the begin button (the wizard runs).
+    void Begin(const TUpdateForm::Environment& environment)
+    {
+        TUpdateForm form({QStringLiteral("karvo-updater"), QStringLiteral("dummyapp"), QStringLiteral("en"),
+                          QStringLiteral("force")},
+                         environment);
+        ASSERT_TRUE(form.isVisible()) << MessageTexts().toStdString();
+        QTest::mouseClick(form.button_begin, Qt::LeftButton);
+    }
     QProcess m_app;
     QProcess m_second;
     QProcess m_otherName;
@@ -404,7 +414,7 @@ TEST_F(TUpdateFormTest, ApplicationExecutableIsReplacedLikeAnyFile)
     EXPECT_TRUE(m_opened.isEmpty());
     EXPECT_EQ(Snapshot().value(QStringLiteral("app")), "new program");
     EXPECT_TRUE(QFile::permissions(ProgramPath(QStringLiteral("app"))) & QFile::ExeOwner);
-    EXPECT_EQ(IniFile(IniPath()).ReadString(QStringLiteral("INSTALLED"), QStringLiteral("VERSION"), {}),
+    EXPECT_EQ(IniFile(IniPath()).ReadString(QStringLiteral("INSTALLED:app"), QStringLiteral("VERSION"), {}),
               QStringLiteral("2.0.0.1"));
 }
 
@@ -416,9 +426,10 @@ struct TFailureLanguageCase
     const char* language;
     enum Fault
     {
-        Unsigned,     // the check fails
-        MissingFile,  // a download fails (the network's own reason stays as Qt gives it)
-        BlockedFolder // the install fails
+        Unsigned,      // the check fails
+        MissingFile,   // a download fails (the network's own reason stays as Qt gives it)
+        BlockedFolder, // the install fails
+        OtherProduct   // the check finds another product's signed information
     } fault;
     int reason; // the text number of the reason shown
     int table;  // the translation table it comes from
@@ -434,6 +445,8 @@ const TFailureLanguageCase kFailureLanguageCases[] = {
      UpdateFailureTexts::kTextCannotDownload, 0, true},
     {"InstallInPortuguese", "ptbr", TFailureLanguageCase::BlockedFolder, UpdateFailureTexts::kTextCannotWrite,
      0, true},
+    {"OtherProductInPortuguese", "ptbr", TFailureLanguageCase::OtherProduct,
+     UpdateFailureTexts::kTextOtherApplication, 0, true},
     {"DownloadInEnglish", "en", TFailureLanguageCase::MissingFile, UpdateFailureTexts::kTextCannotDownload, 1,
      false},
     {"SpanishCodeHasTheEnglishWizard", "es", TFailureLanguageCase::BlockedFolder,
@@ -483,12 +496,20 @@ TEST_P(TUpdateFormFailureLanguageTest, WizardShowsTheReasonInItsLanguage)
     if (row.fault == TFailureLanguageCase::Unsigned) {
         m_server.Remove(QStringLiteral("app/app.INF.sig"));
     }
+    if (row.fault == TFailureLanguageCase::OtherProduct) {
+        UpdateInformation::Information other;
+        other.version = QStringLiteral("5.0.0");
+        other.application = QStringLiteral("tessant");
+        PublishInformation(QStringLiteral("app"), other);
+    }
     form.ButtonBeginOnClick();
 
     const WizardTexts wizardTexts =
         WizardTexts::ForLanguage(row.portugueseWizard ? QStringLiteral("PTBR") : QStringLiteral("EN"));
     const QString frame =
-        row.fault == TFailureLanguageCase::Unsigned ? wizardTexts.checkFailed : wizardTexts.installFailed;
+        row.fault == TFailureLanguageCase::Unsigned || row.fault == TFailureLanguageCase::OtherProduct
+            ? wizardTexts.checkFailed
+            : wizardTexts.installFailed;
     EXPECT_TRUE(shown.startsWith(frame.section(QStringLiteral("%1"), 0, 0))) << shown.toStdString();
     ASSERT_TRUE(
         UpdateFailureTexts::Load(QStringLiteral(ORVALIS_FIXTURES_DIR "/../../data/strings"), row.table));
@@ -619,4 +640,177 @@ TEST_F(TUpdateFormTest, TricklingServerDelaysTheStartOnlyUntilTheDeadline)
     EXPECT_TRUE(form.Ended());
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(ReadSetting(QStringLiteral("HASNEWUPDATE")), QStringLiteral("0"));
+}
+
+// The updater's own files (its executable and everything in the folder "updater": texts, server and
+// trusted key) are never installed by an update, whatever name or link reaches them.
+struct TOwnFilesCase
+{
+    const char* name;
+    const char* link;       // a link made in the program folder first, or nullptr
+    const char* linkTarget; // what it points to, relative to the link's folder
+    const char* target;     // of the published file, or the folder of the published archive
+    QList<std::pair<QString, QByteArray>> entries; // the archive's entries; empty: a single file
+    bool beforeDownload;                           // refused from the list of targets (download page)
+};
+
+void PrintTo(const TOwnFilesCase& row, std::ostream* os) { *os << row.name; }
+
+const TOwnFilesCase kOwnFilesCases[] = {
+    {"ArchiveIntoTheUpdaterFolder",
+     nullptr,
+     nullptr,
+     "updater",
+     {{QStringLiteral("updater.ini"), "[UPDATE]\nSERVER=http://127.0.0.1:1/\n"}},
+     true},
+    {"FileThroughALinkToTheUpdaterFolder", "settings", "updater", "settings/updater.ini", {}, true},
+    {"UpdaterThroughALinkToTheProgramFolder", "tools", ".", "tools/karvo-updater", {}, true},
+    {"ArchiveEntryThroughALinkInItsFolder",
+     "data/u",
+     "../updater",
+     "data",
+     {{QStringLiteral("u/updater.ini"), "[UPDATE]\nSERVER=http://127.0.0.1:1/\n"}},
+     false},
+};
+
+class TUpdateFormOwnFilesTest : public TUpdateFormTest, public ::testing::WithParamInterface<TOwnFilesCase>
+{
+};
+
+TEST_P(TUpdateFormOwnFilesTest, AreNeverInstalled)
+{
+    const TOwnFilesCase& row = GetParam();
+    ConfigureUpdater();
+    WriteInstalled(QStringLiteral("karvo-updater"), "the updater");
+    WriteInstalled(QStringLiteral("data/texts.ksl"), "texts");
+    if (row.link != nullptr) {
+        ASSERT_TRUE(QFile::link(QLatin1String(row.linkTarget), ProgramPath(QLatin1String(row.link))));
+    }
+    UpdateInformation::Information info;
+    info.version = QStringLiteral("3");
+    const QByteArray data =
+        row.entries.isEmpty() ? QByteArray("[UPDATE]\nSERVER=http://127.0.0.1:1/\n") : Zip(row.entries);
+    info.files.append(Entry(QLatin1String(row.target), data, !row.entries.isEmpty()));
+    m_server.Put(QStringLiteral("app/") + info.files[0].name, data);
+    PublishInformation(QStringLiteral("app"), info);
+    const QMap<QString, QByteArray> before = Snapshot();
+    const QString settings = ReadSetting(QStringLiteral("SERVER"));
+
+    const auto form = Start({QStringLiteral("app"), QStringLiteral("en"), QStringLiteral("force")});
+    ASSERT_TRUE(form->isVisible()) << MessageTexts().toStdString();
+    QString error;
+    ASSERT_EQ(form->update->Check(&error), TWebUpdate::CheckResult::NewVersion) << error.toStdString();
+    EXPECT_FALSE(form->update->Update(&error));
+    EXPECT_EQ(form->Ended(), row.beforeDownload);
+    if (row.beforeDownload) {
+        EXPECT_TRUE(MessageTexts().contains(QLatin1String("new application update")))
+            << MessageTexts().toStdString();
+    } else {
+        EXPECT_TRUE(error.contains(QLatin1String("one of the updater's own files"))) << error.toStdString();
+    }
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(ReadSetting(QStringLiteral("SERVER")), settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, TUpdateFormOwnFilesTest, ::testing::ValuesIn(kOwnFilesCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The program finishes a running send before it ends (a long send over a serial line takes about 33 s):
+// the updater waits for it, says so in the wizard, and installs once it has ended. Here the program ends
+// 40 s after the request, by the updater's clock, which the test runs fast.
+TEST_F(TUpdateFormRunningAppTest, WaitsForAnApplicationThatTakes40sToEnd)
+{
+    const QString ended = m_temp.filePath(QStringLiteral("may-end"));
+    StartApplication(
+        QStringLiteral("/bin/bash"),
+        {QStringLiteral("-c"), QStringLiteral("trap 'while [ ! -e %1 ]; do sleep 0.02; done; exit 0' TERM; "
+                                              "while :; do sleep 0.05; done")
+                                   .arg(ended)});
+    TUpdateForm::Environment environment = Environment();
+    environment.processWaitMs = ProcessTerminator::kDefaultWaitMs;
+    qint64 now = 0;
+    QString shownWhileWaiting;
+    TWebUpdateWizard* shown = nullptr;
+    environment.clock = [&] {
+        now += 1000;
+        if (now >= 40000 && !QFile::exists(ended)) {
+            QFile(ended).open(QIODevice::WriteOnly);
+        }
+        if (shown != nullptr && shownWhileWaiting.isEmpty()) {
+            for (const QLabel* label : shown->page(TWebUpdateWizard::InstallPage)->findChildren<QLabel*>()) {
+                shownWhileWaiting += label->text();
+            }
+        }
+        return now;
+    };
+    int starts = 0;
+    environment.startApplication = [&] { return ++starts > 0; };
+    bool installed = false;
+    environment.runWizard = [&](TWebUpdateWizard& wizard) {
+        shown = &wizard;
+        wizard.show();
+        wizard.next();
+        wizard.next();
+        installed =
+            QTest::qWaitFor([&] { return wizard.Installed() || !wizard.LastMessage().isEmpty(); }, 30000) &&
+            wizard.Installed();
+        EXPECT_TRUE(installed) << wizard.LastMessage().toStdString();
+        shown = nullptr;
+        wizard.Close();
+        return false;
+    };
+    ASSERT_NO_FATAL_FAILURE(Begin(environment));
+    EXPECT_TRUE(installed);
+    EXPECT_GE(now, 40000);
+    EXPECT_TRUE(shownWhileWaiting.contains(QLatin1String("Waiting for dummyapp to end")))
+        << shownWhileWaiting.toStdString();
+    EXPECT_EQ(m_app.state(), QProcess::NotRunning);
+    EXPECT_EQ(starts, 0) << "no copy is started beside the one that is ending";
+    EXPECT_EQ(Snapshot().value(QStringLiteral("data.txt")), "new");
+}
+
+// After a failed update the ended program is started again only once the wizard, which says why the
+// update failed, is closed: the program's window would cover it. One that is still ending is not
+// started a second time.
+TEST_F(TUpdateFormRunningAppTest, FailureStaysReadableAndNoCopyStartsBesideARunningOne)
+{
+    for (const bool stillEnding : {false, true}) {
+        QFile::remove(ProgramPath(QStringLiteral("dummyapp")));
+        if (stillEnding) {
+            StartApplication(
+                QStringLiteral("/bin/bash"),
+                {QStringLiteral("-c"), QStringLiteral("trap '' TERM; while :; do sleep 0.05; done")});
+        } else {
+            StartApplication(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
+            m_server.Remove(QStringLiteral("dummyapp/files/data.txt"));
+        }
+        TUpdateForm::Environment environment = Environment();
+        qint64 now = 0;
+        environment.clock = [&] { return now += 1000; };
+        int starts = 0;
+        int startsWhileShown = -1;
+        environment.startApplication = [&] { return ++starts > 0; };
+        environment.runWizard = [&](TWebUpdateWizard& wizard) {
+            wizard.show();
+            wizard.next();
+            wizard.next();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !wizard.LastMessage().isEmpty(); }, 30000));
+            startsWhileShown = starts;
+            EXPECT_TRUE(wizard.isVisible());
+            wizard.reject();
+            return false;
+        };
+        ASSERT_NO_FATAL_FAILURE(Begin(environment));
+        EXPECT_EQ(startsWhileShown, 0) << stillEnding;
+        EXPECT_EQ(starts, stillEnding ? 0 : 1) << stillEnding;
+        if (m_app.state() != QProcess::NotRunning) {
+            m_app.kill();
+            m_app.waitForFinished(10000);
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return ProcessTerminator::FindProcesses(ProgramPath(QStringLiteral("dummyapp"))).isEmpty();
+            },
+            10000));
+    }
 }

@@ -119,7 +119,8 @@ const TRefusalCase kRefusalCases[] = {
      true, "not signed"},
     {"InformationChangedAfterSigning",
      [](TWebUpdateTest&, UpdateServer& server, TWebUpdate&) {
-         server.Put(QStringLiteral("app/app.INF"), UpdateInformation::Format({QStringLiteral("9"), {}}));
+         server.Put(QStringLiteral("app/app.INF"),
+                    UpdateInformation::Format({QStringLiteral("9"), {}, QStringLiteral("app")}));
      },
      true, "not signed"},
     {"NoTrustedKey", [](TWebUpdateTest&, UpdateServer&, TWebUpdate& update) { update.PublicKey.clear(); },
@@ -223,6 +224,42 @@ TEST_F(TWebUpdateTest, FailureAfterSomeFilesWereWrittenRemovesThem)
     EXPECT_FALSE(m_update.Update(&error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(Snapshot(), before);
+}
+
+// Without its record the next check would compare with an older version than the one installed: an
+// install whose record cannot be written fails and puts every file back.
+TEST_F(TWebUpdateTest, InstallThatCannotRecordItsVersionFailsAndChangesNothing)
+{
+    Publish(QStringLiteral("app"), {{QStringLiteral("a.txt"), "new a"}, {QStringLiteral("data/c.txt"), "c"}});
+    const QString blocked = m_temp.filePath(QStringLiteral("record-is-a-folder"));
+    ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("/x"))); // a folder cannot be written as a file
+    m_update.RecordFile = blocked;
+    const QMap<QString, QByteArray> before = Snapshot();
+    QString error;
+    ASSERT_EQ(m_update.Check(&error), TWebUpdate::CheckResult::NewVersion) << error.toStdString();
+    EXPECT_FALSE(m_update.Update(&error));
+    EXPECT_TRUE(error.contains(blocked)) << error.toStdString();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_FALSE(QFile::exists(ProgramPath(QStringLiteral("data/c.txt"))));
+}
+
+// What is recorded for one application says nothing about another: a release recorded for "other" does
+// not make this application's releases older.
+TEST_F(TWebUpdateTest, InstalledVersionIsRecordedForItsApplicationOnly)
+{
+    IniFile record(IniPath());
+    record.WriteString(QStringLiteral("INSTALLED:other"), QStringLiteral("VERSION"), QStringLiteral("5.0.0"));
+    record.WriteString(QStringLiteral("INSTALLED"), QStringLiteral("VERSION"), QStringLiteral("5.0.0"));
+    ASSERT_TRUE(record.UpdateFile());
+    Publish(QStringLiteral("app"), {{QStringLiteral("a.txt"), "new a"}}, QStringLiteral("2.0.0.1"));
+    QString error;
+    ASSERT_EQ(m_update.Check(&error), TWebUpdate::CheckResult::NewVersion) << error.toStdString();
+    ASSERT_TRUE(m_update.Update(&error)) << error.toStdString();
+    const IniFile after(IniPath());
+    EXPECT_EQ(after.ReadString(QStringLiteral("INSTALLED:app"), QStringLiteral("VERSION"), {}),
+              QStringLiteral("2.0.0.1"));
+    EXPECT_EQ(after.ReadString(QStringLiteral("INSTALLED:other"), QStringLiteral("VERSION"), {}),
+              QStringLiteral("5.0.0"));
 }
 
 TEST_F(TWebUpdateTest, RefusesAnOlderReleaseNamingBothVersions)

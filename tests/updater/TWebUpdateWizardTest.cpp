@@ -6,6 +6,8 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 
 #include "updater/TUpdateForm.h"
@@ -39,6 +41,7 @@ protected:
         environment.openUrl = [](const QUrl&) { return true; };
         environment.runWizard = step;
         environment.downloadTimeoutMs = 5000;
+        environment.shippedApp = m_shippedApp;
         auto form =
             std::make_unique<TUpdateForm>(QStringList{QStringLiteral("karvo-updater"), QStringLiteral("app"),
                                                       language, QStringLiteral("force")},
@@ -50,6 +53,7 @@ protected:
 
     QList<int> m_exitCodes;
     QStringList m_messages;
+    QString m_shippedApp; // the application released with the updater, whose what's-new texts are published
 };
 
 TEST_F(TWebUpdateWizardTest, InstallsThroughItsPagesAndRestarts)
@@ -92,6 +96,10 @@ TEST_F(TWebUpdateWizardTest, TellsWhyAnInstallationFailedAndChangesNothing)
         EXPECT_TRUE(QTest::qWaitFor([&] { return !wizard.LastMessage().isEmpty(); }, 20000));
         shown = wizard.LastMessage();
         EXPECT_FALSE(wizard.button(QWizard::NextButton)->isEnabled());
+        // Nothing was changed: no figure of the downloads stands beside that.
+        for (const QProgressBar* bar : wizard.currentPage()->findChildren<QProgressBar*>()) {
+            EXPECT_FALSE(bar->isVisible()) << bar->value();
+        }
         wizard.reject();
         return wizard.RestartChosen();
     });
@@ -101,6 +109,62 @@ TEST_F(TWebUpdateWizardTest, TellsWhyAnInstallationFailedAndChangesNothing)
     EXPECT_FALSE(form->Ended()); // back at the window, which can begin again
     EXPECT_TRUE(m_exitCodes.isEmpty());
 }
+
+// The What's new page shows the published what's-new text of the wizard's language (8-bit, as the
+// publishing tool writes it) above the files it updates; without a published text only the files.
+struct TWhatsNewPageCase
+{
+    const char* name;
+    const char* language;
+    const char* published; // server path
+    const char* text;      // UTF-8
+};
+
+void PrintTo(const TWhatsNewPageCase& row, std::ostream* os) { *os << row.name; }
+
+const TWhatsNewPageCase kWhatsNewPageCases[] = {
+    {"Portuguese", "ptbr", "003/WhatsnewPT.txt", "Correções na comunicação\nNovo relatório"},
+    {"English", "en", "003/WhatsnewEN.txt", "Communication fixes\nNew report"},
+    {"Spanish", "es", "003/WhatsnewES.txt", "Nuevo informe de configuración"},
+    {"GermanReadsEnglish", "ge", "003/WhatsnewEN.txt", "Communication fixes"},
+    {"NothingPublished", "en", nullptr, ""},
+};
+
+class TWebUpdateWizardWhatsNewTest : public TWebUpdateWizardTest,
+                                     public ::testing::WithParamInterface<TWhatsNewPageCase>
+{
+};
+
+TEST_P(TWebUpdateWizardWhatsNewTest, ShowsThePublishedText)
+{
+    const TWhatsNewPageCase& row = GetParam();
+    if (row.published != nullptr) {
+        m_server.Put(QLatin1String(row.published), QString::fromUtf8(row.text).toLatin1());
+    }
+    m_shippedApp = QStringLiteral("app");
+    QString notes = QStringLiteral("(not shown)");
+    QString labels;
+    auto form = RunWizard(QLatin1String(row.language), [&](TWebUpdateWizard& wizard) {
+        wizard.show();
+        wizard.next();
+        EXPECT_EQ(wizard.currentId(), TWebUpdateWizard::WhatsNewPage);
+        for (const QPlainTextEdit* edit : wizard.currentPage()->findChildren<QPlainTextEdit*>()) {
+            if (edit->isVisible()) {
+                notes = edit->toPlainText();
+            }
+        }
+        for (const QLabel* label : wizard.currentPage()->findChildren<QLabel*>()) {
+            labels += label->text();
+        }
+        wizard.reject();
+        return false;
+    });
+    EXPECT_EQ(notes, row.published != nullptr ? QString::fromUtf8(row.text) : QStringLiteral("(not shown)"));
+    EXPECT_TRUE(labels.contains(QLatin1String("2.1.6.01"))) << labels.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TWebUpdateWizardWhatsNewTest, ::testing::ValuesIn(kWhatsNewPageCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TWebUpdateWizardTest, StaysOnTheFirstPageWhenThereIsNothingNew)
 {

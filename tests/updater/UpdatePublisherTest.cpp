@@ -12,11 +12,16 @@
 
 #include "services/CUpdateCheck.h"
 #include "updater/TWebUpdate.h"
+#include "updater/UpdateInstaller.h"
 #include "updater/UpdaterFixture.h"
 
 class UpdatePublisherTest : public UpdaterFixture
 {
 protected:
+    /// The shipped program, the updater and the files they read, in the program folder.
+    void CopyShippedProgram() const;
+    /// A user of the program's own, whose program reports what it shows to probe.
+    QProcessEnvironment UserEnvironment(const QString& probe) const;
     /// Serves every file below root from the loopback server.
     void Serve(const QString& root)
     {
@@ -90,7 +95,9 @@ TEST_F(UpdatePublisherTest, PublishesFromARelativeFolder)
     QFile information(m_temp.filePath(QStringLiteral("server/orvalis/orvalis.INF")));
     ASSERT_TRUE(information.open(QIODevice::ReadOnly));
     UpdateInformation::Information info;
-    ASSERT_TRUE(UpdateInformation::Parse(information.readAll(), &info, &error)) << error.toStdString();
+    ASSERT_TRUE(UpdateInformation::Parse(information.readAll(), QStringLiteral("orvalis"),
+                                         UpdateInformation::Role::Update, &info, &error))
+        << error.toStdString();
     ASSERT_EQ(info.files.size(), 1);
     EXPECT_EQ(info.files[0].target, QStringLiteral("data/demo.ksl"));
     EXPECT_TRUE(QFile::exists(m_temp.filePath(QStringLiteral("server/orvalis/files/data/demo.ksl"))));
@@ -155,6 +162,40 @@ TEST_P(UpdatePublisherWhatsNewTest, NoticeShowsThePublishedText)
 INSTANTIATE_TEST_SUITE_P(Languages, UpdatePublisherWhatsNewTest, ::testing::ValuesIn(kWhatsNewCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// The publishing tool refuses a what's-new text it cannot publish before it writes anything: the new
+// version never goes live beside the old version's text.
+TEST_F(UpdatePublisherTest, ToolRefusingAnInputPublishesNothing)
+{
+    const QString from = m_temp.filePath(QStringLiteral("new"));
+    ASSERT_FALSE(WriteText(from + QStringLiteral("/notes.txt"), "notes").isEmpty());
+    const QString good = WriteText(m_temp.filePath(QStringLiteral("en.txt")), "Faster start");
+    const QString bad = WriteText(m_temp.filePath(QStringLiteral("es.txt")), "Precio: 10 \xe2\x82\xac");
+    const QString keys = m_temp.filePath(QStringLiteral("keys"));
+    const QString root = m_temp.filePath(QStringLiteral("server"));
+    const auto run = [&](const QStringList& arguments) {
+        QProcess tool;
+        tool.start(QStringLiteral(ORVALIS_BIN_DIR "/karvo-update-publish"), arguments);
+        EXPECT_TRUE(tool.waitForFinished(60000));
+        return tool.exitCode();
+    };
+    ASSERT_EQ(run({QStringLiteral("keygen"), keys}), 0);
+    for (const QStringList& texts : {QStringList{QStringLiteral("--whatsnew"), QStringLiteral("EN=") + good,
+                                                 QStringLiteral("--whatsnew"), QStringLiteral("ES=") + bad},
+                                     QStringList{QStringLiteral("--whatsnew"), QStringLiteral("GE=") + good},
+                                     QStringList{QStringLiteral("--whatsnew"),
+                                                 QStringLiteral("EN=") + m_temp.filePath("missing.txt")}}) {
+        EXPECT_EQ(
+            run(texts + QStringList{QStringLiteral("publish"), keys, from, root, QStringLiteral("9.0.0")}), 1)
+            << texts.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(root)) << texts.join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_EQ(run({QStringLiteral("--whatsnew"), QStringLiteral("EN=") + good, QStringLiteral("publish"),
+                   keys, from, root, QStringLiteral("9.0.0")}),
+              0);
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/orvalis/orvalis.INF")));
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/003/WhatsnewEN.txt")));
+}
+
 // The whole road with the real program: the shipped build runs and announces the update; the same
 // program built at the next version, published with the project's script, is installed by the real
 // updater started as the about dialog starts it; the program started again is the new version, in its
@@ -191,12 +232,11 @@ bool ProcessRuns(qint64 pid)
 }
 } // namespace
 
-TEST_F(UpdatePublisherTest, PublishedProgramIsInstalledAndStartedAsTheNewVersion)
+void UpdatePublisherTest::CopyShippedProgram() const
 {
-    const QString program = m_program;
     for (const char* file : {"karvo-updater", "orvalis.qss"}) {
         ASSERT_TRUE(QFile::copy(QStringLiteral(ORVALIS_BIN_DIR "/") + QLatin1String(file),
-                                program + QLatin1Char('/') + QLatin1String(file)));
+                                ProgramPath(QLatin1String(file))));
     }
     ASSERT_TRUE(QFile::copy(QStringLiteral(ORVALIS_PROGRAM), ProgramPath(QStringLiteral("orvalis"))));
     for (const char* folder : {"strings", "images"}) {
@@ -208,17 +248,20 @@ TEST_F(UpdatePublisherTest, PublishedProgramIsInstalledAndStartedAsTheNewVersion
                                     ProgramPath(QLatin1String(folder) + QLatin1Char('/') + it.fileName())));
         }
     }
+}
+
+QProcessEnvironment UpdatePublisherTest::UserEnvironment(const QString& probe) const
+{
     // The user's own folders, and preferences that check for updates at the start and have shown the first
     // start's notice already.
     const QString home = m_temp.filePath(QStringLiteral("home"));
-    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/data/Orvalis")));
-    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/run")));
+    EXPECT_TRUE(QDir().mkpath(home + QStringLiteral("/data/Orvalis")));
+    EXPECT_TRUE(QDir().mkpath(home + QStringLiteral("/run")));
     QFile::setPermissions(home + QStringLiteral("/run"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ASSERT_FALSE(WriteText(home + QStringLiteral("/data/Orvalis/default.ini"),
+    EXPECT_FALSE(WriteText(home + QStringLiteral("/data/Orvalis/default.ini"),
                            "[PREFERENCES]\nUPDATE=1\nMESSAGECLOUD=1\nLANGUAGE=1\n")
                      .isEmpty());
-    const TProbe probe{m_temp.filePath(QStringLiteral("probe.txt"))};
     QProcessEnvironment user = QProcessEnvironment::systemEnvironment();
     user.insert(QStringLiteral("HOME"), home);
     user.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
@@ -228,7 +271,16 @@ TEST_F(UpdatePublisherTest, PublishedProgramIsInstalledAndStartedAsTheNewVersion
     user.insert(QStringLiteral("USER"),
                 QStringLiteral("update-test-%1").arg(QCoreApplication::applicationPid()));
     user.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    user.insert(QStringLiteral("ORVALIS_PROGRAM_PROBE"), probe.fileName);
+    user.insert(QStringLiteral("ORVALIS_PROGRAM_PROBE"), probe);
+    return user;
+}
+
+TEST_F(UpdatePublisherTest, PublishedProgramIsInstalledAndStartedAsTheNewVersion)
+{
+    const QString program = m_program;
+    CopyShippedProgram();
+    const TProbe probe{m_temp.filePath(QStringLiteral("probe.txt"))};
+    const QProcessEnvironment user = UserEnvironment(probe.fileName);
 
     const QString from = m_temp.filePath(QStringLiteral("new"));
     ASSERT_TRUE(QDir().mkpath(from));
@@ -312,4 +364,71 @@ TEST_F(UpdatePublisherTest, PublishedProgramIsInstalledAndStartedAsTheNewVersion
     EXPECT_TRUE(output.isEmpty()) << output.toStdString();
     EXPECT_EQ(ReadSetting(QStringLiteral("HASNEWUPDATE")), QStringLiteral("0"));
     EXPECT_EQ(probe.Starting(QStringLiteral("pid\\|")).size(), 1) << "nothing is started again";
+}
+
+// The program started after an install of the next release was killed between its renames completes the
+// install, records its version and runs as the new version (it is the new executable that starts); a
+// validly signed release older than that is then refused.
+TEST_F(UpdatePublisherTest, ProgramCompletingAKilledInstallRunsTheNewVersion)
+{
+    CopyShippedProgram();
+    ConfigureUpdater();
+    const TProbe probe{m_temp.filePath(QStringLiteral("probe.txt"))};
+    const QProcessEnvironment user = UserEnvironment(probe.fileName);
+    QFile next(QStringLiteral(ORVALIS_NEXT_PROGRAM));
+    ASSERT_TRUE(next.open(QIODevice::ReadOnly));
+    const QByteArray nextProgram = next.readAll();
+    Publish(QStringLiteral("orvalis"),
+            {{QStringLiteral("orvalis"), nextProgram}, {QStringLiteral("orvalis.qss"), "/* next */"}},
+            QStringLiteral(ORVALIS_NEXT_VERSION));
+    // Steps: the journal, a new and an old copy of each of the two files, the commit: killed before the
+    // first rename.
+    QProcess install;
+    install.start(QStringLiteral(INSTALL_STEP_KILLER),
+                  {QStringLiteral("update"), m_program, QStringLiteral("5"), QStringLiteral("orvalis"),
+                   m_server.BaseUrl() + QStringLiteral("orvalis/orvalis.INF"),
+                   QString::fromLatin1(m_publicKey.toHex())});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return install.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_EQ(install.exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(QFile::exists(ProgramPath(QLatin1String(UpdateInstaller::kJournalName))));
+    ASSERT_NE(Snapshot().value(QStringLiteral("orvalis")), nextProgram);
+
+    QProcess shipped;
+    shipped.setProcessEnvironment(user);
+    shipped.setWorkingDirectory(m_program);
+    shipped.start(ProgramPath(QStringLiteral("orvalis")), {});
+    const auto stopShipped = qScopeGuard([&] {
+        if (shipped.state() != QProcess::NotRunning) {
+            shipped.terminate();
+            if (!shipped.waitForFinished(20000)) {
+                shipped.kill();
+                shipped.waitForFinished(10000);
+            }
+        }
+    });
+    // Only the next version's build has the probe: its first line names the process started above.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !probe.Starting(QStringLiteral("pid\\|")).isEmpty(); }, 60000))
+        << "the program runs on as the old version";
+    EXPECT_EQ(probe.Starting(QStringLiteral("pid\\|")),
+              QStringList{QStringLiteral("pid|%1").arg(shipped.processId())});
+    EXPECT_EQ(Snapshot().value(QStringLiteral("orvalis")), nextProgram);
+    EXPECT_EQ(
+        IniFile(IniPath()).ReadString(QStringLiteral("INSTALLED:orvalis"), QStringLiteral("VERSION"), {}),
+        QStringLiteral(ORVALIS_NEXT_VERSION));
+    shipped.terminate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shipped.state() == QProcess::NotRunning; }, 20000));
+
+    // A replayed release between the shipped and the next version.
+    Publish(QStringLiteral("orvalis"), {{QStringLiteral("orvalis"), "older program"}},
+            QStringLiteral(ORVALIS_SHIPPED_VERSION ".05"));
+    TWebUpdate update;
+    update.URL = QUrl(m_server.BaseUrl() + QStringLiteral("orvalis/orvalis.INF"));
+    update.PublicKey = m_publicKey;
+    update.ProgramFolder = m_program;
+    update.AppName = QStringLiteral("orvalis");
+    update.RecordFile = IniPath();
+    QString error;
+    EXPECT_EQ(update.Check(&error), TWebUpdate::CheckResult::Failed);
+    EXPECT_TRUE(error.contains(QLatin1String("older than the installed version " ORVALIS_NEXT_VERSION)))
+        << error.toStdString();
 }

@@ -109,7 +109,11 @@ protected:
     void PublishInformation(const QString& app, const UpdateInformation::Information& info,
                             const QByteArray& secretKey = {})
     {
-        const QByteArray text = UpdateInformation::Format(info);
+        UpdateInformation::Information published = info;
+        if (published.application.isEmpty()) {
+            published.application = app;
+        }
+        const QByteArray text = UpdateInformation::Format(published);
         const QString path = app + QLatin1Char('/') + app + QStringLiteral(".INF");
         m_server.Put(path, text);
         m_server.Put(path + QStringLiteral(".sig"),

@@ -62,43 +62,59 @@ bool PublishFolder(const QString& fromFolder, const QString& serverRoot, const Q
     }
     relatives.sort();
     const QString appFolder = serverRoot + QLatin1Char('/') + app;
+    // Every file is read and checked before anything is written: a refused input publishes nothing.
+    QList<QByteArray> contents;
     for (const QString& relative : relatives) {
         QFile file(from.filePath(relative));
         if (!file.open(QIODevice::ReadOnly)) {
             *error = QStringLiteral("cannot read %1").arg(file.fileName());
             return false;
         }
-        const QByteArray data = file.readAll();
-        UpdateInformation::FileEntry entry;
-        entry.name = QStringLiteral("files/") + relative;
-        entry.size = data.size();
-        entry.sha256 = QCryptographicHash::hash(data, QCryptographicHash::Sha256);
-        entry.target = relative;
-        if (!UpdateInformation::IsSafeRelativePath(relative) ||
-            !WriteFile(appFolder + QLatin1Char('/') + entry.name, data)) {
+        if (!UpdateInformation::IsSafeRelativePath(relative)) {
             *error = QStringLiteral("cannot publish %1").arg(relative);
             return false;
         }
+        contents.append(file.readAll());
+        UpdateInformation::FileEntry entry;
+        entry.name = QStringLiteral("files/") + relative;
+        entry.size = contents.last().size();
+        entry.sha256 = QCryptographicHash::hash(contents.last(), QCryptographicHash::Sha256);
+        entry.target = relative;
         info.files.append(entry);
     }
+    // The updater's information and the program's check file are signed each with its own role, so that
+    // neither can be served in the other's place.
+    info.application = app;
     const QByteArray text = UpdateInformation::Format(info);
     const QByteArray signature = Sign(text, secretKey);
-    if (signature.isEmpty()) {
+    UpdateInformation::Information check;
+    check.application = app;
+    check.role = UpdateInformation::Role::Check;
+    check.version = version;
+    const QByteArray checkText = UpdateInformation::Format(check);
+    const QByteArray checkSignature = Sign(checkText, secretKey);
+    if (signature.isEmpty() || checkSignature.isEmpty()) {
         *error = QStringLiteral("the secret key is not valid");
         return false;
+    }
+    for (qsizetype i = 0; i < info.files.size(); ++i) {
+        if (!WriteFile(appFolder + QLatin1Char('/') + info.files[i].name, contents[i])) {
+            *error = QStringLiteral("cannot publish %1").arg(info.files[i].target);
+            return false;
+        }
     }
     const QString informationFile = appFolder + QLatin1Char('/') + app + QStringLiteral(".INF");
     const QString checkFile = serverRoot + QStringLiteral("/003/HasUpdate.INF");
     if (!WriteFile(informationFile, text) ||
-        !WriteFile(informationFile + QStringLiteral(".sig"), signature) || !WriteFile(checkFile, text) ||
-        !WriteFile(checkFile + QStringLiteral(".sig"), signature)) {
+        !WriteFile(informationFile + QStringLiteral(".sig"), signature) || !WriteFile(checkFile, checkText) ||
+        !WriteFile(checkFile + QStringLiteral(".sig"), checkSignature)) {
         *error = QStringLiteral("cannot write the update information below %1").arg(serverRoot);
         return false;
     }
     return true;
 }
 
-bool PublishWhatsNew(const QString& serverRoot, const QString& language, const QString& text, QString* error)
+bool CheckWhatsNew(const QString& language, const QString& text, QString* error)
 {
     static const QStringList kLanguages{QStringLiteral("PT"), QStringLiteral("EN"), QStringLiteral("ES"),
                                         QStringLiteral("FR")};
@@ -115,6 +131,15 @@ bool PublishWhatsNew(const QString& serverRoot, const QString& language, const Q
             return false;
         }
     }
+    return true;
+}
+
+bool PublishWhatsNew(const QString& serverRoot, const QString& language, const QString& text, QString* error)
+{
+    if (!CheckWhatsNew(language, text, error)) {
+        return false;
+    }
+    const QString code = language.toUpper();
     const QString fileName = serverRoot + QStringLiteral("/003/Whatsnew%1.txt").arg(code);
     if (!WriteFile(fileName, text.toLatin1())) {
         *error = QStringLiteral("cannot write %1").arg(fileName);

@@ -20,6 +20,10 @@ QByteArray Sign(const QByteArray& data, const QByteArray& secretKey);
 [[nodiscard]] bool PublishFolder(const QString& fromFolder, const QString& serverRoot, const QString& app,
                                  const QString& version, const QByteArray& secretKey, QString* error);
 
+/// Whether the what's-new text of language can be published (a language the program reads, characters its
+/// 8-bit encoding holds); false with the reason.
+[[nodiscard]] bool CheckWhatsNew(const QString& language, const QString& text, QString* error);
+
 /// Writes the what's-new text of one language ("PT", "EN", "ES" or "FR") as serverRoot/003/Whatsnew<XX>.txt,
 /// in the 8-bit encoding the program reads; a character that encoding lacks refuses the text.
 [[nodiscard]] bool PublishWhatsNew(const QString& serverRoot, const QString& language, const QString& text,

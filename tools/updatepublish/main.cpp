@@ -93,19 +93,28 @@ int main(int argc, char** argv)
     if (command == QLatin1String("publish") && (args.size() == 6 || args.size() == 7)) {
         QString error;
         const QString appName = args.size() == 7 ? args[6] : QStringLiteral("orvalis");
-        if (!UpdatePublisher::PublishFolder(args[3], args[4], appName, args[5], ReadHex(secretFile),
-                                            &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            return 1;
-        }
+        // Every what's-new text is read and checked before the update is published: a refused text
+        // must not leave the new version live beside the old version's text.
+        QList<std::pair<QString, QString>> texts;
         for (const auto& [language, fileName] : whatsNew) {
             QFile file(fileName);
             if (!file.open(QIODevice::ReadOnly)) {
                 std::fprintf(stderr, "cannot read %s\n", qPrintable(fileName));
                 return 1;
             }
-            if (!UpdatePublisher::PublishWhatsNew(args[4], language, QString::fromUtf8(file.readAll()),
-                                                  &error)) {
+            texts.append({language, QString::fromUtf8(file.readAll())});
+            if (!UpdatePublisher::CheckWhatsNew(language, texts.last().second, &error)) {
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+                return 1;
+            }
+        }
+        if (!UpdatePublisher::PublishFolder(args[3], args[4], appName, args[5], ReadHex(secretFile),
+                                            &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        for (const auto& [language, text] : texts) {
+            if (!UpdatePublisher::PublishWhatsNew(args[4], language, text, &error)) {
                 std::fprintf(stderr, "%s\n", qPrintable(error));
                 return 1;
             }

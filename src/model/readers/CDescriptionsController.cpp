@@ -53,7 +53,9 @@ void BuildCatalogue()
     const SharedList<Device>& devices = released->devices;
     const SharedList<InterfaceStructure>& interfaces = released->interfaces;
     const auto release = qScopeGuard([&released] {
-        QThreadPool::globalInstance()->start([held = std::move(released)]() mutable { held.reset(); });
+        QThreadPool::globalInstance()->start([held = std::move(released)]() mutable {
+            CDeviceDescriptionController::ReturnFreedMemory([&held] { held.reset(); });
+        });
     });
     if (!devices || !interfaces) {
         return;

@@ -365,4 +365,22 @@ SharedList<Device> LoadDeviceDescriptions(int threadCount, const ProgressObserve
 }
 
 double GetDescriptionLoadProgress() { return s_progress.load(); }
+
+void ReturnFreedMemory(const std::function<void()>& release)
+{
+#if defined(__GLIBC__)
+    // A reading thread's heap gives its free end back only when a free there joins a large free
+    // stretch; small blocks freed into glibc's fast lists join nothing, and malloc_trim merges them
+    // without giving the end of such a heap back, so after the last small frees each reading
+    // thread's heap stayed resident whole. Without the fast lists while releasing, every free
+    // joins its neighbours at once and the heaps shrink as they empty.
+    constexpr int kDefaultFastSize = 64 * static_cast<int>(sizeof(size_t)) / 4; // DEFAULT_MXFAST
+    (void)mallopt(M_MXFAST, 0);
+    release();
+    (void)mallopt(M_MXFAST, kDefaultFastSize);
+    (void)malloc_trim(0);
+#else
+    release();
+#endif
+}
 } // namespace CDeviceDescriptionController

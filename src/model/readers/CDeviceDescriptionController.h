@@ -77,4 +77,8 @@ SharedList<Device> LoadDeviceDescriptions(int threadCount, const ProgressObserve
 
 /// Percent of the files started, 0 before loading; safe to read from any thread while loading runs.
 double GetDescriptionLoadProgress();
+/// Runs release (which frees what loading left behind), then hands the memory freed since loading
+/// began back to the system: the reading threads leave it in heaps of their own, where nothing of the
+/// program would use it again.
+void ReturnFreedMemory(const std::function<void()>& release);
 } // namespace CDeviceDescriptionController

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "DescriptionGenerator.h"
 #include "ReaderTestHelpers.h"
 
 using namespace ReaderTest; // NOLINT(google-build-using-namespace): the helpers of these tests
@@ -212,4 +217,20 @@ TEST_F(DeviceDescriptionLoaderTest, WarningsOfALoadedFileAreLogged)
     ASSERT_EQ(m_log.size(), 1);
     EXPECT_TRUE(m_log.at(0).contains("blocks.kdd: /Device/RegisterBlockArrays/Array[4] refused"));
 }
+#if defined(__GLIBC__)
+// Loading on several threads grows a heap for each; once the descriptions are dropped, that memory
+// goes back to the system rather than staying with heaps nothing uses again.
+TEST_F(DeviceDescriptionLoaderTest, MemoryOfDroppedDescriptionsGoesBackToTheSystem)
+{
+    ASSERT_EQ(DescriptionGenerator::WriteDescriptions(m_folder.path(), 64, 500), 64);
+    const auto heapBytes = [] { return static_cast<double>(mallinfo2().arena); };
+    const double before = heapBytes();
+    SharedList<Device> devices = Loader::LoadDeviceDescriptions(8, {});
+    ASSERT_EQ(devices->size(), 64);
+    const double grown = heapBytes() - before;
+    Loader::ReturnFreedMemory([&devices] { devices.reset(); });
+    const double kept = heapBytes() - before;
+    EXPECT_LT(kept, grown / 4) << "loading took " << grown / 1e6 << " MB, " << kept / 1e6 << " MB stayed";
+}
+#endif
 } // namespace

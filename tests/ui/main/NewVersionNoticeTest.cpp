@@ -26,7 +26,8 @@ protected:
             m_opened.append(url);
             return true;
         });
-        const QByteArray text = UpdateInformation::Format({QStringLiteral("2.1.6.01"), {}});
+        const QByteArray text = UpdateInformation::Format(
+            {QStringLiteral("2.1.6.01"), {}, QStringLiteral("orvalis"), UpdateInformation::Role::Check});
         m_server.Put(QStringLiteral("003/HasUpdate.INF"), text);
         m_server.Put(QStringLiteral("003/HasUpdate.INF.sig"), UpdatePublisher::Sign(text, m_secretKey));
         m_server.Put(QStringLiteral("003/WhatsnewEN.txt"), "First\nSecond\nThird\n");
