@@ -228,6 +228,9 @@ TEST_F(DeviceDescriptionLoaderTest, MemoryOfDroppedDescriptionsGoesBackToTheSyst
     SharedList<Device> devices = Loader::LoadDeviceDescriptions(8, {});
     ASSERT_EQ(devices->size(), 64);
     const double grown = heapBytes() - before;
+    if (grown <= 0) {
+        GTEST_SKIP() << "the heap is not glibc's here (a sanitizer's allocator): nothing to measure";
+    }
     Loader::ReturnFreedMemory([&devices] { devices.reset(); });
     const double kept = heapBytes() - before;
     EXPECT_LT(kept, grown / 4) << "loading took " << grown / 1e6 << " MB, " << kept / 1e6 << " MB stayed";

@@ -25,6 +25,7 @@
 
 #include "ConfigurationFixture.h"
 #include "logic/CStatementEvaluation.h"
+#include "services/CConfigurationController.h"
 #include "services/CFilesControllerFavorites.h"
 #include "services/CTranslationController.h"
 #include "services/IniFile.h"
@@ -492,7 +493,14 @@ TEST_F(TFrameFavoriteConfigurationTest, WheelScrollsTheChosenRegistersFivePixels
 // the stored name, and the editor stays open with the changes to apply again or cancel.
 TEST_F(TFrameFavoriteConfigurationTest, AFavouriteThatCannotBeStoredIsToldAndTheFileAndTabStay)
 {
-    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings")); // the program's texts
+    // The program's texts, in English, for this case only: the other cases expect the tables empty.
+    const int language = CConfigurationController::GetLanguage();
+    const auto restore = qScopeGuard([language] {
+        CTranslationController::ClearTranslations();
+        CConfigurationController::SetLanguage(language);
+    });
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(1);
     TFrameFavoriteConfiguration* page = OpenScreen();
     ASSERT_NE(page, nullptr);
     TFrameFavorite* stored = CreateFavorite(*page, QStringLiteral("Tanks"));

@@ -15,6 +15,7 @@
 #include "ScanScreenFixture.h"
 #include "comm/CModBusTCP.h"
 #include "model/CRegisterValueCache.h"
+#include "services/CConfigurationController.h"
 #include "services/CFilesController.h"
 #include "services/CTranslationController.h"
 #include "services/FileWriter.h"
@@ -158,7 +159,14 @@ TEST_F(ScanScreenTcpTest, RangeOneToThreeFindsTheDeviceAtItsAddressAndEnds)
 // and the list of saved networks stays as the file has it.
 TEST_F(ScanScreenTcpTest, ANetworkThatCannotBeSavedOrDeletedIsToldAndTheFileStays)
 {
-    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings")); // the program's texts
+    // The program's texts, in English, for this case only: the other cases expect the tables empty.
+    const int language = CConfigurationController::GetLanguage();
+    const auto restore = qScopeGuard([language] {
+        CTranslationController::ClearTranslations();
+        CConfigurationController::SetLanguage(language);
+    });
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(1);
     MakeScreen();
     screen->SetActivePage(kTcp);
     screen->StopScan();
