@@ -42,6 +42,7 @@ int HandOverToRunningInstance(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    CTerminationSignals::IgnoreFileSizeLimitSignal();
     auto instance = std::make_unique<CSingleInstance>(kInstanceName);
     if (!instance->TryBecomeFirst()) {
         instance.reset();

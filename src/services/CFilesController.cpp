@@ -6,6 +6,7 @@
 #include <QtCore/QFileInfo>
 
 #include "services/CConfigurationController.h"
+#include "services/CFilesControllerWriting.h"
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
 #include "services/IniFile.h"
@@ -20,16 +21,6 @@ QString At(const Pairs& pairs, qsizetype position)
     return position < pairs.size() ? pairs.at(position).second : QString();
 }
 
-int Commit(IniFile& file)
-{
-    QDir().mkpath(QFileInfo(file.FileName()).absolutePath());
-    if (!file.UpdateFile()) {
-        // Also where no screen tells it (lists kept on the side): the change is not on disk.
-        CLogController::Log(file.ErrorString());
-        return kFilesWriteFailed;
-    }
-    return kFilesOk;
-}
 
 int CountList(const IniFile& file, int limit)
 {
@@ -93,7 +84,7 @@ int AddDevice(const QString& path, const QStringList& keys, const QStringList& v
         return kFilesOk;
     }
     WriteKeys(file, QString::number(CountList(file, kMaxListedDevices) + 1), keys, values);
-    return Commit(file);
+    return CommitFile(file);
 }
 
 bool SetDeviceGroup(const QString& section, const QString& group, const QString& path)
@@ -103,7 +94,7 @@ bool SetDeviceGroup(const QString& section, const QString& group, const QString&
         return false;
     }
     file.WriteString(section, QStringLiteral("Group"), group);
-    return Commit(file) == kFilesOk;
+    return CommitFile(file) == kFilesOk;
 }
 
 int SaveConnection(const QString& previousName, const QString& path, const QString& name,
@@ -117,7 +108,7 @@ int SaveConnection(const QString& previousName, const QString& path, const QStri
         file.EraseSection(previousName);
     }
     WriteKeys(file, name, keys, values);
-    return Commit(file);
+    return CommitFile(file);
 }
 
 int DeleteConnection(const QString& name, const QString& path)
@@ -127,7 +118,7 @@ int DeleteConnection(const QString& name, const QString& path)
         return kFilesOk;
     }
     file.EraseSection(name);
-    return Commit(file);
+    return CommitFile(file);
 }
 
 const QStringList kRS485DeviceKeys = {"DeviceID",      "FirmwareVersion", "ConnectionName", "COM",
@@ -293,7 +284,7 @@ int AddGroup(const QString& name, const QString& path)
         const QString section = QString::number(k);
         if (!file.SectionExists(section)) {
             file.WriteString(section, kName, name);
-            return Commit(file);
+            return CommitFile(file);
         }
     }
     return kFilesListFull;
@@ -311,7 +302,7 @@ bool DeleteGroup(int group, const QString& path)
                          file.ReadString(QString::number(i), kName, QString()));
         file.EraseSection(QString::number(i));
     }
-    return Commit(file) == kFilesOk;
+    return CommitFile(file) == kFilesOk;
 }
 
 bool RenameGroup(int group, const QString& name, const QString& groupsPath, const QString& rs485DevicesPath,
@@ -324,7 +315,7 @@ bool RenameGroup(int group, const QString& name, const QString& groupsPath, cons
     }
     const QString oldName = groups.ReadString(section, kName, QString());
     groups.WriteString(section, kName, name);
-    bool ok = Commit(groups) == kFilesOk;
+    bool ok = CommitFile(groups) == kFilesOk;
     for (const QString& devicesPath : {rs485DevicesPath, tcpDevicesPath}) {
         IniFile devices(devicesPath);
         bool changed = false;
@@ -343,7 +334,7 @@ bool RenameGroup(int group, const QString& name, const QString& groupsPath, cons
             }
         }
         if (changed) {
-            ok = Commit(devices) == kFilesOk && ok;
+            ok = CommitFile(devices) == kFilesOk && ok;
         }
     }
     return ok;

@@ -9,6 +9,7 @@
 
 #include "model/Device.h"
 #include "services/CConfigurationController.h"
+#include "services/CFilesControllerWriting.h"
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
 #include "services/IniFile.h"
@@ -33,17 +34,6 @@ std::vector<RackSlot> CurrentRack()
         provider = s_rackProvider;
     }
     return provider ? provider() : std::vector<RackSlot>();
-}
-
-int Commit(IniFile& file)
-{
-    QDir().mkpath(QFileInfo(file.FileName()).absolutePath());
-    if (!file.UpdateFile()) {
-        // Also where no screen tells it (lists kept on the side): the change is not on disk.
-        CLogController::Log(file.ErrorString());
-        return kFilesWriteFailed;
-    }
-    return kFilesOk;
 }
 
 int CountFavorites(const IniFile& file)
@@ -169,7 +159,7 @@ int SaveFavorite(const QString& path, int index, const QString& name, const QStr
         file.DeleteKey(section, key);
     }
     WriteFavorite(file, section, name, entries);
-    return Commit(file);
+    return CommitFile(file);
 }
 
 int AddFavorite(const QString& path, const QString& name, const QStringList& entries)
@@ -178,7 +168,7 @@ int AddFavorite(const QString& path, const QString& name, const QStringList& ent
     for (int k = 1; k <= kMaxFavorites; ++k) {
         if (!file.SectionExists(QString::number(k))) {
             WriteFavorite(file, QString::number(k), name, entries);
-            return Commit(file);
+            return CommitFile(file);
         }
     }
     return kFilesListFull;
@@ -207,7 +197,7 @@ int DeleteFavorite(const QString& path, int index)
         }
         file.EraseSection(from);
     }
-    return Commit(file);
+    return CommitFile(file);
 }
 
 bool IsFavoriteNameFree(const QString& name, const QString& path)
@@ -261,7 +251,7 @@ bool ImportFavorite(const QString& exportPath, const QString& path, QStringList&
     // Written as a favourite stored now: on a rack device with the rack's modules, so that it matches the
     // rack whose module registers it names.
     WriteFavorite(target, QString::number(count + 1), name, entries);
-    return Commit(target) == kFilesOk;
+    return CommitFile(target) == kFilesOk;
 }
 
 uint8_t CountFavoriteLists(const QString& folder)

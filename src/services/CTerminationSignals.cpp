@@ -39,6 +39,8 @@ CTerminationSignals::CTerminationSignals(QObject* parent)
 
 CTerminationSignals::~CTerminationSignals() { Uninstall(); }
 
+void CTerminationSignals::IgnoreFileSizeLimitSignal() { (void)::signal(SIGXFSZ, SIG_IGN); }
+
 bool CTerminationSignals::Install()
 {
     if (m_installed) {

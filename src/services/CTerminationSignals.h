@@ -20,6 +20,11 @@ public:
     /// program at once). Each is caught once: a second request ends the program even if the close hangs.
     [[nodiscard]] bool Install();
 
+    /// A file that would grow past the user's size limit (ulimit -f) ends the program at once by
+    /// default; from this call on the write fails instead (EFBIG) and is told like any failed write.
+    /// Called first thing at start-up; inherited by the programs it starts.
+    static void IgnoreFileSizeLimitSignal();
+
 signals:
     /// The signal number of the request, delivered from the event loop.
     void TerminationRequested(int signalNumber);

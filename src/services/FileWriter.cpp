@@ -3,6 +3,21 @@
 #include <cerrno>
 #include <cstring>
 
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+
+#include "services/UpdateFailureTexts.h"
+
+namespace {
+namespace UFT = UpdateFailureTexts;
+
+// Before any file is written: a temporary older than this was left by an earlier run, never by a
+// write of this one (two writes of one file at a time within the run stay apart).
+const QDateTime kRunStart = QDateTime::currentDateTimeUtc();
+} // namespace
+
 FileWriter::FileWriter(const QString& fileName)
     : m_file(fileName)
 {
@@ -18,15 +33,60 @@ FileWriter::~FileWriter()
     }
 }
 
+QString FileWriter::ReasonOf(int code)
+{
+    switch (code) {
+    case 0:
+        return {};
+    case ENOSPC:
+    case EDQUOT:
+        return UFT::Text(UFT::kTextDiskFull);
+    case EFBIG:
+        return UFT::Text(UFT::kTextFileTooLarge);
+    case EACCES:
+    case EPERM:
+        return UFT::Text(UFT::kTextNoPermission);
+    case EROFS:
+        return UFT::Text(UFT::kTextReadOnly);
+    case ENOENT:
+    case ENOTDIR:
+        return UFT::Text(UFT::kTextNoFolder);
+    case EIO:
+        return UFT::Text(UFT::kTextDiskFailed);
+    default:
+        return QString::fromLocal8Bit(std::strerror(code));
+    }
+}
+
 bool FileWriter::Open()
 {
     m_failed = false;
     m_errorString.clear();
+    m_reason.clear();
+    RemoveStaleTemporaries();
     if (!m_file.open(QIODevice::WriteOnly)) {
         Fail();
         return false;
     }
     return true;
+}
+
+void FileWriter::RemoveStaleTemporaries() const
+{
+    // The saving file's own name, a full stop and six letters: how the temporary of a write is named.
+    const QFileInfo target(m_file.fileName());
+    const QRegularExpression temporary(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(target.fileName()) +
+                                            QStringLiteral("\\.[A-Za-z]{6}")));
+    const QDir folder = target.absoluteDir();
+    const QStringList names =
+        folder.entryList({target.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        const QFileInfo candidate(folder.filePath(name));
+        if (temporary.match(name).hasMatch() && candidate.lastModified().toUTC() < kRunStart) {
+            (void)QFile::remove(candidate.filePath());
+        }
+    }
 }
 
 bool FileWriter::Write(const QByteArray& bytes) { return Write(bytes.constData(), bytes.size()); }
@@ -68,15 +128,15 @@ bool FileWriter::Commit()
 
 void FileWriter::Fail()
 {
-    // Called right after the failing call: errno still tells why (a buffered write that failed on
-    // flush leaves Qt with no text of its own).
+    // Called right after the failing call: errno still tells why. Qt's own text is English in every
+    // language, and a buffered write that failed on flush leaves it with none.
     const int code = errno;
     if (!m_failed || m_errorString.isEmpty()) {
-        QString reason = m_file.errorString();
-        if ((reason.isEmpty() || reason == QLatin1String("Unknown error")) && code != 0) {
-            reason = QString::fromLocal8Bit(std::strerror(code));
+        m_reason = ReasonOf(code);
+        if (m_reason.isEmpty()) {
+            m_reason = m_file.errorString();
         }
-        m_errorString = QStringLiteral("Cannot write the file %1: %2").arg(m_file.fileName(), reason);
+        m_errorString = UFT::Text(UFT::kTextCannotWriteFile).arg(m_file.fileName(), m_reason);
     }
     m_failed = true;
     if (m_file.isOpen()) {
@@ -84,12 +144,16 @@ void FileWriter::Fail()
     }
 }
 
-bool FileWriter::WriteFile(const QString& fileName, const QByteArray& content, QString* errorString)
+bool FileWriter::WriteFile(const QString& fileName, const QByteArray& content, QString* errorString,
+                           QString* reason)
 {
     FileWriter writer(fileName);
     const bool ok = writer.Open() && writer.Write(content) && writer.Commit();
     if (!ok && errorString != nullptr) {
         *errorString = writer.ErrorString();
+    }
+    if (!ok && reason != nullptr) {
+        *reason = writer.Reason();
     }
     return ok;
 }

@@ -1,7 +1,8 @@
 // The one writer of every file the program writes: the file is replaced whole or not at all. The text
 // goes to a temporary file beside it, every write and the final flush are checked, and only then is it
-// renamed over the old file; on any failure the old file stays as it was. Not thread-safe: one object
-// belongs to one thread.
+// renamed over the old file; on any failure the old file stays as it was. The temporaries that earlier
+// runs' writes of the same file left when they were killed are removed when it is written again.
+// Not thread-safe: one object belongs to one thread.
 #pragma once
 
 #include <QtCore/QByteArray>
@@ -26,15 +27,23 @@ public:
     [[nodiscard]] bool Commit();
     /// Why the last operation failed, with the file's name.
     QString ErrorString() const { return m_errorString; }
+    /// The same reason without the file's name ("the disk is full").
+    QString Reason() const { return m_reason; }
 
-    /// Open, Write and Commit in one call; on failure *errorString (when given) tells why.
+    /// Why a file operation failed with that errno code, in the program's language; the system's
+    /// (English) text for a code the program has no text of, empty for 0.
+    static QString ReasonOf(int code);
+
+    /// Open, Write and Commit in one call; on failure *errorString and *reason (when given) tell why.
     [[nodiscard]] static bool WriteFile(const QString& fileName, const QByteArray& content,
-                                        QString* errorString = nullptr);
+                                        QString* errorString = nullptr, QString* reason = nullptr);
 
 private:
     void Fail();
+    void RemoveStaleTemporaries() const;
 
     QSaveFile m_file;
     QString m_errorString;
+    QString m_reason;
     bool m_failed = false;
 };

@@ -302,6 +302,7 @@ bool IniFile::UpdateFile()
     if (m_unreadable) {
         // Writing now would replace a file we never saw with what little we hold.
         m_errorString = QStringLiteral("The file could not be read and is left unchanged: ") + m_fileName;
+        m_reason = m_errorString;
         return false;
     }
     QString text;
@@ -314,9 +315,10 @@ bool IniFile::UpdateFile()
             text += line.raw + m_newline;
         }
     }
-    if (!FileWriter::WriteFile(m_fileName, text.toUtf8(), &m_errorString)) {
+    if (!FileWriter::WriteFile(m_fileName, text.toUtf8(), &m_errorString, &m_reason)) {
         return false;
     }
     m_errorString.clear();
+    m_reason.clear();
     return true;
 }

@@ -60,6 +60,8 @@ public:
     /// leaves a half-written file. False on failure, with ErrorString() telling why. The folder must exist.
     [[nodiscard]] bool UpdateFile();
     QString ErrorString() const { return m_errorString; }
+    /// The same without the file's name.
+    QString Reason() const { return m_reason; }
 
 private:
     struct Line
@@ -86,6 +88,7 @@ private:
 
     QString m_fileName;
     QString m_errorString;
+    QString m_reason;
     QString m_newline = QStringLiteral("\n");
     bool m_unreadable = false;
     QList<Line> m_preamble; // lines before the first section, kept as they are

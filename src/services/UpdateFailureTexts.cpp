@@ -38,6 +38,13 @@ const std::map<int, QString> kBuiltIn = {
      QStringLiteral("The program's check file was served in place of the update information.")},
     {kTextUpdateFileServed,
      QStringLiteral("The update information was served in place of the program's check file.")},
+    {kTextCannotWriteFile, QStringLiteral("Cannot write the file %1: %2")},
+    {kTextDiskFull, QStringLiteral("the disk is full")},
+    {kTextFileTooLarge, QStringLiteral("the file would be larger than the system allows")},
+    {kTextNoPermission, QStringLiteral("permission denied")},
+    {kTextReadOnly, QStringLiteral("the disk is read-only")},
+    {kTextNoFolder, QStringLiteral("the folder does not exist")},
+    {kTextDiskFailed, QStringLiteral("the disk could not be written (input/output error)")},
 };
 
 std::mutex s_mutex;

@@ -1,4 +1,5 @@
-// Why an update check, a download or an install failed, as numbered texts of the translation tables: in
+// Why an update check, a download, an install or the writing of a file failed, as numbered texts of the
+// translation tables (shared by the program and the updater, both of which write files): in
 // the language the updater or the program runs in, else in English. Loaded from the GUI thread (at the
 // start, and when the program's language changes); read from any thread.
 #pragma once
@@ -36,8 +37,17 @@ inline constexpr int kTextUpdateFileServed = 3792;
 inline constexpr int kFirstLaterText = kTextOtherApplication;
 inline constexpr int kLastLaterText = kTextUpdateFileServed;
 
-/// The text of number (kFirstText to kLastText, kFirstLaterText to kLastLaterText) in the loaded language;
-/// English when no table was loaded or the table lacks it.
+// Why a file could not be written (FileWriter).
+inline constexpr int kTextCannotWriteFile = 3830; // %1 file, %2 reason
+inline constexpr int kTextDiskFull = 3831;
+inline constexpr int kTextFileTooLarge = 3832;
+inline constexpr int kTextNoPermission = 3833;
+inline constexpr int kTextReadOnly = 3834;
+inline constexpr int kTextNoFolder = 3835;
+inline constexpr int kTextDiskFailed = 3836;
+
+/// The text of number (one of the above) in the loaded language; English when no table was loaded
+/// or the table lacks it.
 QString Text(int number);
 /// The English text built into the program.
 QString BuiltInText(int number);

@@ -17,6 +17,7 @@ namespace {
 constexpr int kTextSaving = 210;
 constexpr int kTextWritingValues = 211;
 constexpr int kTextSavedTo = 213;
+constexpr int kTextUnableToWrite = 3837; // %1 file, %2 reason
 // The reader takes module sections up to the rack's slot count; no rack has more slots than this.
 constexpr int kHighestSlot = 16;
 const QString kDevice = QStringLiteral("DEVICE");
@@ -133,8 +134,12 @@ int WriteConfigurationFile(const QString& path, const Device& device,
         }
     }
     if (!file.UpdateFile()) {
-        const QString message = QStringLiteral("Unable to write to %1").arg(path);
-        CLogController::Log(message + QStringLiteral(": ") + file.ErrorString());
+        QString message = CTranslationController::GetText(kTextUnableToWrite);
+        if (message.isEmpty()) { // no tables loaded (tools)
+            message = QStringLiteral("Unable to write to %1: %2");
+        }
+        message = message.arg(path, file.Reason());
+        CLogController::Log(message);
         if (error != nullptr) {
             *error = message;
         }

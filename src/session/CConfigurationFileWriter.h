@@ -34,7 +34,7 @@ QString AutomaticPath(const Device& device);
 /// Writes INFO, DEVICE and the register sections of the device's registers in the list (the password
 /// register left out) into path, keeping other sections of an existing file. Both register sections
 /// are always present, so that the file can be read back whatever the registers' writability. The whole file
-/// is written at once; on failure nothing changes and error receives "Unable to write to <path>". Logs the
+/// is written at once; on failure nothing changes and error receives "Unable to write to <path>: <reason>". Logs the
 /// save.
 [[nodiscard]] int WriteConfigurationFile(const QString& path, const Device& device,
                                          const SharedList<RegisterIdentification>& registers,

@@ -9,6 +9,8 @@
 #include <QtCore/QJsonObject>
 #include <QtNetwork/QHostAddress>
 
+#include "services/CLogController.h"
+
 namespace CFirmwareSources {
 
 namespace {
@@ -23,77 +25,40 @@ QString FieldText(const QJsonValue& value)
     return {};
 }
 
-// A version object's members by position: Qt's JSON object sorts its keys, so the order is read
-// from the text itself.
-QList<QJsonValue> MembersInOrder(const QByteArray& objectText)
+// One member of an object or element of an array, as written in the text.
+struct TWrittenMember
 {
-    QList<QJsonValue> members;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson("[" + objectText + "]", &error);
-    if (error.error != QJsonParseError::NoError) {
-        return members;
-    }
-    const QJsonObject object = document.array().at(0).toObject();
-    // Walk the text for the keys in the order written.
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    int stringStart = -1;
-    bool expectKey = true;
-    for (int i = 0; i < objectText.size(); ++i) {
-        const char c = objectText.at(i);
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-                if (depth == 1 && expectKey) {
-                    const QByteArray keyText = "\"" + objectText.mid(stringStart, i - stringStart) + "\"";
-                    const QString key = QJsonDocument::fromJson("[" + keyText + "]").array().at(0).toString();
-                    members.append(object.value(key));
-                    expectKey = false;
-                }
-            }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-            stringStart = i + 1;
-        } else if (c == '{' || c == '[') {
-            ++depth;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        } else if (c == ',' && depth == 1) {
-            expectKey = true;
-        }
-    }
-    return members;
-}
+    QString key;     // empty for an array's element
+    QByteArray text; // the value's own text, blanks around it left out
+};
 
-// The texts of the array elements of "Versoes", each as written.
-QList<QByteArray> VersionObjectTexts(const QByteArray& text, const QJsonArray& versions)
+// The top-level members of the JSON object or array that text holds, in the order written: Qt's JSON
+// object sorts its keys, and the online list is read by position. The text must parse.
+QList<TWrittenMember> WrittenMembers(const QByteArray& text)
 {
-    QList<QByteArray> texts;
-    for (const QJsonValue& value : versions) {
-        texts.append(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    }
-    // Compact output sorts keys; find each object's own text in the source instead when possible.
-    const int key = text.indexOf("\"Versoes\"");
-    if (key < 0) {
-        return texts;
-    }
-    int i = text.indexOf('[', key);
-    if (i < 0) {
-        return texts;
-    }
-    QList<QByteArray> written;
+    QList<TWrittenMember> members;
     int depth = 0;
     bool inString = false;
     bool escaped = false;
-    int start = -1;
-    for (++i; i < text.size(); ++i) {
+    bool isObject = false;
+    int start = -1; // where the current member's text begins
+    int colon = -1; // the colon after the current member's key
+    const auto endMember = [&](int end) {
+        const QByteArray whole = text.mid(start, end - start);
+        if (whole.trimmed().isEmpty()) {
+            return;
+        }
+        TWrittenMember member;
+        if (isObject && colon >= 0) {
+            const QByteArray keyText = text.mid(start, colon - start).trimmed();
+            member.key = QJsonDocument::fromJson("[" + keyText + "]").array().at(0).toString();
+            member.text = text.mid(colon + 1, end - colon - 1).trimmed();
+        } else {
+            member.text = whole.trimmed();
+        }
+        members.append(member);
+    };
+    for (int i = 0; i < text.size(); ++i) {
         const char c = text.at(i);
         if (inString) {
             if (escaped) {
@@ -107,22 +72,33 @@ QList<QByteArray> VersionObjectTexts(const QByteArray& text, const QJsonArray& v
         }
         if (c == '"') {
             inString = true;
-        } else if (c == '{') {
+        } else if (c == '{' || c == '[') {
             if (depth == 0) {
-                start = i;
+                isObject = c == '{';
+                start = i + 1;
+                colon = -1;
             }
             ++depth;
-        } else if (c == '}') {
+        } else if (c == '}' || c == ']') {
             --depth;
-            if (depth == 0 && start >= 0) {
-                written.append(text.mid(start, i - start + 1));
-                start = -1;
+            if (depth == 0) {
+                endMember(i);
+                break;
             }
-        } else if (c == ']' && depth == 0) {
-            break;
+        } else if (depth == 1 && c == ',') {
+            endMember(i);
+            start = i + 1;
+            colon = -1;
+        } else if (depth == 1 && c == ':' && colon < 0) {
+            colon = i;
         }
     }
-    return written.size() == texts.size() ? written : texts;
+    return members;
+}
+
+QJsonValue ValueOf(const QByteArray& valueText)
+{
+    return QJsonDocument::fromJson("[" + valueText + "]").array().at(0);
 }
 } // namespace
 
@@ -154,15 +130,31 @@ std::optional<QList<OnlineVersion>> ParseOnlineList(const QByteArray& text)
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         return std::nullopt;
     }
-    const QJsonValue versionsValue = document.object().value(QStringLiteral("Versoes"));
-    if (!versionsValue.isArray()) {
+    // The root object's own member only: an array of that name deeper down lists other files. Of
+    // members written twice, the last counts, as for Qt's reader.
+    QByteArray versionsText;
+    for (const TWrittenMember& member : WrittenMembers(text)) {
+        if (member.key == QLatin1String("Versoes")) {
+            versionsText = member.text;
+        }
+    }
+    if (!versionsText.startsWith('[')) {
         return std::nullopt;
     }
-    const QJsonArray versions = versionsValue.toArray();
-    const QList<QByteArray> objectTexts = VersionObjectTexts(text, versions);
     QList<OnlineVersion> result;
-    for (const QByteArray& objectText : objectTexts) {
-        const QList<QJsonValue> members = MembersInOrder(objectText);
+    int position = 0;
+    for (const TWrittenMember& element : WrittenMembers(versionsText)) {
+        ++position;
+        if (!element.text.startsWith('{')) {
+            CLogController::Log(
+                QStringLiteral("Online firmware list: element %1 of \"Versoes\" is not an object and is skipped.")
+                    .arg(position));
+            continue;
+        }
+        QList<QJsonValue> members;
+        for (const TWrittenMember& member : WrittenMembers(element.text)) {
+            members.append(ValueOf(member.text));
+        }
         if (members.size() < 5) {
             continue;
         }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -14,6 +15,8 @@
 #include "services/CFilesControllerUsage.h"
 #include "services/CLogController.h"
 #include "services/MemoryPasswordStore.h"
+#include "services/UpdateFailureTexts.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -138,6 +141,79 @@ TEST(FileWriterTest, MissingFolderFailsWithReason)
     QString error;
     EXPECT_FALSE(FileWriter::WriteFile(dir.filePath(QStringLiteral("no/such/file.txt")), "x", &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// Why a write failed comes from the system's error code, in the program's language: Qt's own text is
+// English in every language, and often only "Unknown error".
+struct TReasonCase
+{
+    const char* name;
+    int language;
+    long limit;     // -1: no limit
+    bool noFolder;  // the file's folder is missing
+    const char* reason;
+};
+void PrintTo(const TReasonCase& row, std::ostream* out) { *out << row.name; }
+const TReasonCase kReasonCases[] = {
+    {"FileSizeLimitInFrench", 3, 10, false, "le fichier dépasserait la taille permise par le système"},
+    {"FileSizeLimitInPortuguese", 0, 10, false, "o arquivo ficaria maior do que o sistema permite"},
+    {"MissingFolderInSpanish", 2, -1, true, "la carpeta no existe"},
+    {"MissingFolderInEnglish", 1, -1, true, "the folder does not exist"},
+};
+class FileWriterReasonTest : public ::testing::TestWithParam<TReasonCase>
+{
+protected:
+    void TearDown() override { UpdateFailureTexts::Reset(); }
+};
+
+TEST_P(FileWriterReasonTest, TellsTheReasonOfTheErrorCodeInTheProgramsLanguage)
+{
+    const TReasonCase& row = GetParam();
+    ASSERT_TRUE(UpdateFailureTexts::Load(QStringLiteral(ORVALIS_BIN_DIR "/strings"), row.language));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(row.noFolder ? QStringLiteral("no/such/file.txt") : QStringLiteral("f.txt"));
+    const QByteArray content(100, 'x');
+    QString error;
+    QString reason;
+    if (row.limit >= 0) {
+        const TestSupport::FileSizeLimit full(row.limit);
+        EXPECT_FALSE(FileWriter::WriteFile(path, content, &error, &reason));
+    } else {
+        EXPECT_FALSE(FileWriter::WriteFile(path, content, &error, &reason));
+    }
+    EXPECT_EQ(reason, QString::fromUtf8(row.reason));
+    EXPECT_TRUE(error.contains(path) && error.endsWith(reason)) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("Unknown error")) || error.contains(QStringLiteral("Erreur inconnue")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, FileWriterReasonTest, ::testing::ValuesIn(kReasonCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A kill in the middle of a save leaves its temporary beside the file: the next save of that file
+// removes those of earlier runs, and nothing else.
+TEST(FileWriterTest, NextSaveRemovesTheStaleTemporariesOfItsOwnFile)
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    const QDateTime earlierRun = QDateTime::currentDateTime().addSecs(-3600);
+    const auto make = [&folder](const QString& name, const QDateTime& modified) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("cut");
+        file.flush(); // a later flush would set the time again
+        EXPECT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    };
+    make(QStringLiteral("default.ini.hWEGaf"), earlierRun); // earlier runs' temporaries: they go
+    make(QStringLiteral("default.ini.YxVcqK"), earlierRun);
+    make(QStringLiteral("default.ini.bak2"), earlierRun);   // no temporary's name: these stay
+    make(QStringLiteral("default.ini.Ab3dEf"), earlierRun);
+    make(QStringLiteral("other.ini.hWEGaf"), earlierRun);   // another file's
+    make(QStringLiteral("default.ini.QwErTy"), QDateTime::currentDateTime().addSecs(60)); // this run's
+    ASSERT_TRUE(FileWriter::WriteFile(folder.filePath(QStringLiteral("default.ini")), "[A]\n"));
+    QStringList left = FilesIn(dir.path());
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"default.ini", "default.ini.Ab3dEf", "default.ini.QwErTy", "default.ini.bak2",
+                                 "other.ini.hWEGaf"}));
 }
 
 // Every kind of file the services keep, written while the disk is full: the old file stays, the caller

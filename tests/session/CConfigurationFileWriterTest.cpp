@@ -1,5 +1,7 @@
 #include "session/CConfigurationFileWriter.h"
 
+#include <cerrno>
+
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
@@ -16,6 +18,7 @@
 #include "services/IniFile.h"
 #include "session/CConfigurationFileReader.h"
 #include "session/CModuleRack.h"
+#include "services/FileWriter.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -534,7 +537,7 @@ TEST_F(CConfigurationFileWriterTest, UnwritableFolderIsReportedAndWritesNothing)
     QString error;
     EXPECT_EQ(Writer::WriteConfigurationFile(path, device, RegisterListOf(device), {}, {}, &error),
               Writer::kWriteFailed);
-    EXPECT_EQ(error, QStringLiteral("Unable to write to ") + path);
+    EXPECT_EQ(error, QStringLiteral("Unable to write to %1: %2").arg(path, FileWriter::ReasonOf(ENOENT)));
     EXPECT_FALSE(QFile::exists(path));
 }
 
@@ -560,7 +563,8 @@ TEST_F(CConfigurationFileWriterTest, FullDiskKeepsTheOldFileAndSaysSo)
             return 0;
         }
         const bool told =
-            error == QStringLiteral("Unable to write to ") + path && !lines.filter(path).isEmpty();
+            error == QStringLiteral("Unable to write to %1: %2").arg(path, FileWriter::ReasonOf(EFBIG)) &&
+            !lines.filter(path).isEmpty();
         return told ? 1 : 2;
     });
     EXPECT_EQ(result, 1);

@@ -3,7 +3,11 @@
 
 #include "session/CFirmwareSources.h"
 
+#include <QtCore/QScopeGuard>
+
 #include <gtest/gtest.h>
+
+#include "services/CLogController.h"
 
 namespace {
 using namespace CFirmwareSources;
@@ -46,6 +50,59 @@ TEST(CFirmwareSourcesTest, ReadsVersionsByPositionWithTheFilesOwnName)
     EXPECT_FALSE(ParseOnlineList("not json").has_value());
     EXPECT_TRUE(ParseOnlineList(R"({"Versoes":[]})")->isEmpty());
 }
+
+// Only the root object's own "Versoes" lists firmware: an array of that name inside another member
+// lists other files, wherever it is written. An element that is no object is skipped with a log line,
+// and the versions beside it stay.
+struct TListCase
+{
+    const char* name;
+    const char* text;
+    QStringList archives; // empty with valid false: no list at all
+    bool valid;
+    bool logsASkip;
+};
+void PrintTo(const TListCase& row, std::ostream* out) { *out << row.name; }
+const TListCase kListCases[] = {
+    {"NestedArrayBeforeTheRootMember",
+     R"({"Outro":{"Versoes":[{"z":0,"v":"9","d":"x","a":"other.zip","u":"https://u.example/other.zip"}]},
+         "Versoes":[{"z":0,"v":"1.10","d":"x","a":"fw_v110.zip","u":"https://u.example/fw_v110.zip"}]})",
+     {"fw_v110.zip"}, true, false},
+    {"OnlyANestedArray",
+     R"({"Outro":{"Versoes":[{"z":0,"v":"9","d":"x","a":"other.zip","u":"https://u.example/other.zip"}]}})",
+     {}, false, false},
+    {"NameInAStringBeforeTheMember",
+     R"({"Nota":"see \"Versoes\": [", "Versoes":[{"z":0,"v":"2","d":"x","a":"fw_v2.zip","u":"https://u.example/fw_v2.zip"}]})",
+     {"fw_v2.zip"}, true, false},
+    {"BadElementsBesideGoodOnes",
+     R"({"Versoes":[{"z":0,"v":"1","d":"x","a":"fw_v1.zip","u":"https://u.example/fw_v1.zip"}, 7, "text", [1],
+                    {"z":0,"v":"2","d":"x","a":"fw_v2.zip","u":"https://u.example/fw_v2.zip"}]})",
+     {"fw_v1.zip", "fw_v2.zip"}, true, true},
+};
+class CFirmwareSourcesListTest : public ::testing::TestWithParam<TListCase>
+{
+};
+
+TEST_P(CFirmwareSourcesListTest, ReadsTheRootObjectsVersionsOnly)
+{
+    const TListCase& row = GetParam();
+    QStringList logged;
+    CLogController::SetLogSink([&logged](const QString& line) { logged << line; });
+    const auto restore = qScopeGuard([] { CLogController::SetLogSink({}); });
+    const auto versions = ParseOnlineList(QByteArray(row.text));
+    ASSERT_EQ(versions.has_value(), row.valid);
+    if (versions) {
+        QStringList archives;
+        for (const OnlineVersion& version : *versions) {
+            archives << version.archiveName;
+        }
+        EXPECT_EQ(archives, row.archives);
+    }
+    EXPECT_EQ(!logged.filter(QStringLiteral("Versoes")).isEmpty(), row.logsASkip) << logged.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, CFirmwareSourcesListTest, ::testing::ValuesIn(kListCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(CFirmwareSourcesTest, AcceptsHttpsServersAndPlainHttpOnThisMachineOnly)
 {

@@ -1,12 +1,12 @@
 #include "support/TestSupport.h"
 
-#include <csignal>
-
 #include <QtCore/QFile>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "services/CTerminationSignals.h"
 
 namespace TestSupport {
 QString FixturePath(const QString& relative)
@@ -30,7 +30,8 @@ int RunWithFileSizeLimit(long limitBytes, const std::function<int()>& body)
         return -1;
     }
     if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
+        // What the program itself does at start-up, not a stand-in of the test's own.
+        CTerminationSignals::IgnoreFileSizeLimitSignal();
         rlimit limit{};
         ::getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = static_cast<rlim_t>(limitBytes);

@@ -6,9 +6,6 @@
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QScopeGuard>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "updater/UpdaterFixture.h"
@@ -164,28 +161,9 @@ TEST_F(UpdateInstallerTest, TargetNamedTwiceIsRefusedBeforeAnythingIsWritten)
     EXPECT_FALSE(isNew);
 }
 
-namespace {
-// Sets or clears the immutable flag: such a file can be neither renamed over nor linked.
-bool SetImmutable(const QString& path, bool immutable)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-} // namespace
-
 TEST_F(UpdateInstallerTest, TargetThatCannotBeReplacedLeavesTheFolderAsItWas)
 {
-    auto staged = PrepareFolder(QStringLiteral("immutable"));
+    auto staged = PrepareFolder(QStringLiteral("unreplaceable"));
     // After the other targets, so that they are replaced first and must be put back.
     WriteInstalled(QStringLiteral("data/blob.bin"), "old blob");
     QFile blob(m_temp.filePath(QStringLiteral("blob-new")));
@@ -193,16 +171,25 @@ TEST_F(UpdateInstallerTest, TargetThatCannotBeReplacedLeavesTheFolderAsItWas)
     blob.write("new blob");
     blob.close();
     staged.append({blob.fileName(), QStringLiteral("data/blob.bin")});
-    const QString locked = ProgramPath(QStringLiteral("data/blob.bin"));
-    if (!SetImmutable(locked, true)) {
-        GTEST_SKIP() << "this file system or user cannot make a file immutable";
-    }
-    const auto unlock = qScopeGuard([&] { SetImmutable(locked, false); });
     const QMap<QString, QByteArray> contents = Snapshot();
     const QStringList folders = Folders();
+    // Once the first target is replaced, the last one's new copy goes: its rename fails, as for a file
+    // that cannot be renamed over, whoever runs the test.
+    const QString first = ProgramPath(staged.first().target);
+    const QString blobCopy = ProgramPath(QStringLiteral("data/blob.bin")) + QLatin1String(UpdateInstaller::kNewSuffix);
+    bool removed = false;
+    UpdateInstaller::SetStepHook([&](int /*step*/) {
+        QFile replaced(first);
+        if (!removed && QFileInfo::exists(blobCopy) && replaced.open(QIODevice::ReadOnly) &&
+            replaced.readAll() == kNewFiles.value(staged.first().target)) {
+            removed = QFile::remove(blobCopy);
+        }
+    });
+    const auto unhook = qScopeGuard([] { UpdateInstaller::SetStepHook({}); });
 
     QString error;
     EXPECT_FALSE(UpdateInstaller::Install(m_program, staged, &error));
+    ASSERT_TRUE(removed);
     EXPECT_TRUE(error.contains(QLatin1String("data/blob.bin"))) << error.toStdString();
     // The staging folder is the caller's; everything else is exactly as before, journal and copies gone.
     EXPECT_EQ(Snapshot(), contents) << QStringList(Snapshot().keys()).join(' ').toStdString();

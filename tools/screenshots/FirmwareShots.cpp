@@ -37,7 +37,7 @@ Device Shipped(const QString& productName)
     return device;
 }
 
-QWidget* FirmwareScreen(int mode)
+QWidget* FirmwareScreen(int mode, bool answered = true)
 {
     // No port of this machine is probed: the stand-alone screen shows its empty port box.
     qputenv("ORVALIS_SERIAL_PORTS", "/nonexistent/orvalis-shot-port");
@@ -53,6 +53,13 @@ QWidget* FirmwareScreen(int mode)
         // What the list shows once files are offered (the sample has no firmware file to check).
         frame->LbFirmwares->addItems({QStringLiteral("KC480_v113.hex"), QStringLiteral("KC480_v114.hex")});
         frame->LbFirmwares->setCurrentRow(1);
+        if (answered) {
+            // What the device that answered shows: no shot's device answers the version read.
+            frame->LabelFirmware->setText(QStringLiteral("112"));
+            frame->LabelFirmwareUpdateResult->clear();
+        } else {
+            frame->LbFirmwares->clear();
+        }
     }
     host->HostFrame(frame);
     if (mode != 0) {
@@ -136,5 +143,6 @@ ORVALIS_SCREENSHOT(kFirmwareRack, "firmware-update-rack", RackScreen);
 ORVALIS_SCREENSHOT(kFirmwareProduction, "firmware-update-production", ProductionScreen);
 ORVALIS_SCREENSHOT(kFirmwareWrongModel, "firmware-fast-mode-wrong-model", WrongModelNotice);
 ORVALIS_SCREENSHOT(kFirmwareDevice, "firmware-update-device", [] { return FirmwareScreen(1); });
+ORVALIS_SCREENSHOT(kFirmwareSilentDevice, "firmware-update-device-silent", [] { return FirmwareScreen(1, false); });
 ORVALIS_SCREENSHOT(kFirmwareStandAlone, "firmware-update-standalone", [] { return FirmwareScreen(0); });
 } // namespace

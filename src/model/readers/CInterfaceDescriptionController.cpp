@@ -19,6 +19,8 @@ namespace CInterfaceDescriptionController {
 namespace {
 std::mutex s_sinkMutex;
 MessageSink s_messageSink;
+std::mutex s_leftOutMutex;
+QStringList s_leftOut; // guarded by s_leftOutMutex
 
 using CDeviceDescriptionController::IsJsonPath;
 
@@ -43,9 +45,13 @@ void Tell(const QString& path, const QString& message)
 }
 
 // The notice of a file left out: the log already has the file's line with its reason, so the notice
-// goes to an installed receiver only.
-void TellLeftOut(const QString& message)
+// goes to an installed receiver only; the list of left-out files keeps it for the user.
+void TellLeftOut(const QString& message, const QString& path, const QString& reason)
 {
+    {
+        const std::lock_guard lock(s_leftOutMutex);
+        s_leftOut.append(QStringLiteral("%1: %2").arg(path, reason));
+    }
     MessageSink sink;
     {
         const std::lock_guard lock(s_sinkMutex);
@@ -115,7 +121,7 @@ QStringList ListInterfaceDescriptionFiles()
         QString reason;
         if (!XmlReading::LoadDocument(document, path, &reason)) {
             Log(QStringLiteral("Interface description %1 left out: %2").arg(path, reason));
-            TellLeftOut(QStringLiteral("Error:") + path);
+            TellLeftOut(QStringLiteral("Error:") + path, path, reason);
             continue;
         }
         if (std::strcmp(document.document_element().name(), "Interface") == 0) {
@@ -158,6 +164,10 @@ int ReadInterfaceDescriptionFile(const QString& path, InterfaceStructure& out, Q
 
 SharedList<InterfaceStructure> LoadInterfaceDescriptions()
 {
+    {
+        const std::lock_guard lock(s_leftOutMutex);
+        s_leftOut.clear();
+    }
     auto interfaces = MakeSharedList<InterfaceStructure>();
     for (const QString& path : ListInterfaceDescriptionFiles()) {
         InterfaceStructure read;
@@ -173,11 +183,17 @@ SharedList<InterfaceStructure> LoadInterfaceDescriptions()
         }
         if (code != kReadOk) {
             Log(QStringLiteral("Interface description %1 left out: %2").arg(path, error));
-            TellLeftOut(QStringLiteral("Error: ") + path);
+            TellLeftOut(QStringLiteral("Error: ") + path, path, error);
             continue;
         }
         interfaces->append(std::make_shared<InterfaceStructure>(read));
     }
     return interfaces;
+}
+
+QStringList LeftOutFiles()
+{
+    const std::lock_guard lock(s_leftOutMutex);
+    return s_leftOut;
 }
 } // namespace CInterfaceDescriptionController

@@ -46,4 +46,7 @@ QStringList ListInterfaceDescriptionFiles();
 
 /// Reads every candidate in order; JSON descriptions come before XML ones. Never fails as a whole.
 SharedList<InterfaceStructure> LoadInterfaceDescriptions();
+/// The files the latest LoadInterfaceDescriptions left out, each "<path>: <why>", in order: the
+/// models they describe are not offered, which the user is told once.
+QStringList LeftOutFiles();
 } // namespace CInterfaceDescriptionController

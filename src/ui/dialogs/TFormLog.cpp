@@ -28,6 +28,9 @@ constexpr int kTextClearLog = 2039;
 constexpr int kTextSaveLog = 2040;
 constexpr int kTextLogFiles = 3884;
 constexpr qint64 kCopyChunkBytes = 1 << 20;
+// Lines leaving the screen are written to the file in batches of about this size.
+constexpr qsizetype kFileBatchBytes = 64 * 1024;
+constexpr int kTextCannotCreateFile = 3838; // %1 file, %2 reason
 const QByteArray kLineEnd("\r\n");
 } // namespace
 
@@ -202,8 +205,8 @@ bool TFormLog::SaveLog(const QString& fileName, QString* error)
                          writer.Write(Lines().join(QStringLiteral("\r\n")).toUtf8()) && writer.Commit();
     if (!written) {
         if (error != nullptr) {
-            *error = QStringLiteral("Cannot create file \"%1\". %2")
-                         .arg(path, reason.isEmpty() ? writer.ErrorString() : reason);
+            *error = CTranslationController::GetText(kTextCannotCreateFile)
+                         .arg(path, reason.isEmpty() ? writer.Reason() : reason);
         }
         return false;
     }
@@ -226,43 +229,58 @@ void TFormLog::KeepLinesLeavingTheScreen(int addedLines)
 
 void TFormLog::KeepEarlierLine(const QString& line)
 {
-    const QByteArray bytes = line.toUtf8() + kLineEnd;
-    if (!m_earlierFileFailed) {
-        if (!m_earlierLines) {
-            m_earlierLines =
-                std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/orvalis-log-XXXXXX"));
-            m_earlierFileFailed = !m_earlierLines->open();
-        }
-        const qint64 before = m_earlierLines->size();
-        if (!m_earlierFileFailed && m_earlierLines->write(bytes) == bytes.size()) {
+    m_earlierInMemory += line.toUtf8() + kLineEnd;
+    if (!m_earlierFileFailed && m_earlierInMemory.size() >= m_nextFileAttemptBytes + kFileBatchBytes) {
+        MoveEarlierLinesToFile();
+    }
+}
+
+void TFormLog::MoveEarlierLinesToFile()
+{
+    if (!m_earlierLines) {
+        // Beside the saved logs, not in the temporary folder: hours of lines are more than a
+        // memory-backed folder holds, and they end up in this folder anyway.
+        QDir().mkpath(LogFolder());
+        m_earlierLines = std::make_unique<QTemporaryFile>(LogFolder() + QStringLiteral("/orvalis-log-XXXXXX.part"));
+        if (!m_earlierLines->open()) {
+            m_earlierFileFailed = true;
             return;
         }
-        // From here on the lines stay in memory, after those in the file, in their order.
-        if (m_earlierLines->isOpen()) {
-            (void)m_earlierLines->resize(before);
-        }
+    }
+    // Each batch is flushed at once: a write the file's buffer took can still fail on its way to the disk,
+    // and only what reached it counts.
+    if (m_earlierLines->write(m_earlierInMemory) == m_earlierInMemory.size() && m_earlierLines->flush()) {
+        m_earlierFileBytes += m_earlierInMemory.size();
+        m_earlierInMemory.clear();
+        m_nextFileAttemptBytes = 0;
+        return;
+    }
+    // The lines stay in memory; whatever part of them reached the file is cut off again.
+    m_nextFileAttemptBytes = m_earlierInMemory.size();
+    if (!m_earlierLines->resize(m_earlierFileBytes) || !m_earlierLines->seek(m_earlierFileBytes)) {
         m_earlierFileFailed = true;
     }
-    m_earlierInMemory += bytes;
 }
 
 bool TFormLog::WriteEarlierLines(FileWriter& writer, QString* reason)
 {
-    if (m_earlierLines && m_earlierLines->isOpen()) {
-        bool ok = m_earlierLines->flush() && m_earlierLines->seek(0);
+    if (m_earlierLines && m_earlierLines->isOpen() && m_earlierFileBytes > 0) {
+        bool ok = m_earlierLines->seek(0);
         // Copied in pieces: hours of lines are too many to hold at once.
-        while (ok && !m_earlierLines->atEnd()) {
-            const QByteArray chunk = m_earlierLines->read(kCopyChunkBytes);
+        qint64 left = m_earlierFileBytes;
+        while (ok && left > 0) {
+            const QByteArray chunk = m_earlierLines->read(std::min(left, kCopyChunkBytes));
             if (chunk.isEmpty()) {
                 *reason = QStringLiteral("The earlier lines in %1 cannot be read: %2")
                               .arg(m_earlierLines->fileName(), m_earlierLines->errorString());
                 ok = false;
             } else {
                 ok = writer.Write(chunk);
+                left -= chunk.size();
             }
         }
         // Further lines go after those already kept.
-        if (!m_earlierLines->seek(m_earlierLines->size()) || !ok) {
+        if (!m_earlierLines->seek(m_earlierFileBytes) || !ok) {
             return false;
         }
     }
@@ -272,8 +290,10 @@ bool TFormLog::WriteEarlierLines(FileWriter& writer, QString* reason)
 void TFormLog::ForgetEarlierLines()
 {
     m_earlierLines.reset();
+    m_earlierFileBytes = 0;
     m_earlierFileFailed = false;
     m_earlierInMemory.clear();
+    m_nextFileAttemptBytes = 0;
 }
 
 void TFormLog::ReportSaveFailure(const QString& error)

@@ -1,6 +1,7 @@
 // The log window: one line per event; a line equal to the one before is folded into a repeat count.
 // The lines are written to a file in the user's log folder when the window is cleared or destroyed.
-// The screen keeps the latest lines only; older ones wait in a temporary file until the next save.
+// The screen keeps the latest lines only; older ones wait in a file beside the saved logs (an hour of
+// monitoring makes about 100 MB) until the next save.
 // Owned by the main window; its widgets and repeat state belong to the main thread, and AddLine called
 // from another thread is queued to it.
 #pragma once
@@ -73,6 +74,7 @@ private:
     void ReportSaveFailure(const QString& error);
     void KeepLinesLeavingTheScreen(int addedLines);
     void KeepEarlierLine(const QString& line);
+    void MoveEarlierLinesToFile();
     bool WriteEarlierLines(FileWriter& writer, QString* reason);
     void ForgetEarlierLines();
 
@@ -87,9 +89,13 @@ private:
     bool m_hasPrevious = false; // the very first line has no line before it, even when empty
     QString m_lastText;
     int m_repeatCount = 0;
-    /// Lines gone from the screen since the last clearing, each ended by CR LF: in a temporary file,
-    /// or, from the first failure of that file on, in memory, so that none is lost.
+    /// Lines gone from the screen since the last clearing, each ended by CR LF: the first
+    /// m_earlierFileBytes bytes of the file (written and flushed), then those in memory, in their order.
+    /// A write or flush that fails leaves its lines in memory; the file is tried again once as many
+    /// lines more have come.
     std::unique_ptr<QTemporaryFile> m_earlierLines;
-    bool m_earlierFileFailed = false;
+    qint64 m_earlierFileBytes = 0;
+    bool m_earlierFileFailed = false; // it cannot be made, or what it holds cannot be known
     QByteArray m_earlierInMemory;
+    qsizetype m_nextFileAttemptBytes = 0;
 };

@@ -21,6 +21,7 @@
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
 #include "services/CFilesControllerFavorites.h"
+#include "services/CFilesControllerWriting.h"
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
 #include "session/CFavoriteExport.h"
@@ -38,6 +39,8 @@ constexpr int kTextApplyQuestion = 1448;
 constexpr int kTextExported = 2120;
 constexpr int kTextNotExported = 2121;
 constexpr int kTextFavoriteFiles = 3883;
+constexpr int kTextNotStored = 3839;  // %1 favourite, %2 reason
+constexpr int kTextNotRemoved = 3840; // %1 favourite, %2 reason
 
 // Default names of new favourites, numbered over the whole run.
 int s_createdCount = 0;
@@ -331,16 +334,18 @@ void TFrameFavoriteConfiguration::StoreFavorite(TFrameFavorite* editor)
         stored ? CFilesController::SaveFavorite(favoritesFilePath, editor->listIndex, name, entries)
                : CFilesController::AddFavorite(favoritesFilePath, name, entries);
     if (result != CFilesController::kFilesOk) {
+        // Told, and nothing pretends otherwise: the tab keeps the stored name, and the editor stays
+        // open with the user's changes to apply again or cancel.
         LogLine(QStringLiteral("The favourite %1 could not be written to %2.").arg(name, favoritesFilePath));
-    } else {
-        editor->storedName = name;
-        editor->isNew = false;
-    }
-    if (editor->isNew) {
-        // Not written: it stays a new favourite, to be applied again.
+        if (!editor->isNew && !editor->storedName.isEmpty()) {
+            SetTab(editor->Tag(), true, editor->storedName);
+        }
         editor->imgEditClick();
+        ShowNotice(CTranslationController::GetText(kTextNotStored).arg(name, CFilesController::LastWriteFailure()));
         return;
     }
+    editor->storedName = name;
+    editor->isNew = false;
     newFavoritePending = false;
     ArmPlus(true);
     SyncWithFile();
@@ -369,6 +374,8 @@ void TFrameFavoriteConfiguration::DeleteFavorite(int tabIndex, const QString& na
             CFilesController::kFilesOk) {
             LogLine(QStringLiteral("The favourite %1 could not be removed from %2.")
                         .arg(editor->edtName->text(), favoritesFilePath));
+            ShowNotice(CTranslationController::GetText(kTextNotRemoved)
+                           .arg(editor->edtName->text(), CFilesController::LastWriteFailure()));
             return;
         }
     } else {
@@ -564,7 +571,11 @@ void TFrameFavoriteConfiguration::ExportFavorite()
     }
     const QString path = dialog.selectedFiles().first();
     const bool written = ExportFavoriteTo(path);
-    const QString text = CTranslationController::GetText(written ? kTextExported : kTextNotExported) + path;
+    ShowNotice(CTranslationController::GetText(written ? kTextExported : kTextNotExported) + path);
+}
+
+void TFrameFavoriteConfiguration::ShowNotice(const QString& text)
+{
     if (configurationScreen != nullptr) {
         configurationScreen->ShowMessage(text, QString());
     } else {

@@ -82,6 +82,8 @@ public:
     /// Exports the active favourite; false when there is none or the file cannot be written.
     bool ExportFavoriteTo(const QString& path);
     void ShowLastFavorite();
+    /// A message on the configuration screen (or over this frame without one).
+    void ShowNotice(const QString& text);
     void SetActiveFavoriteValues(const QStringList& values, const QStringList& keys);
 
     // Rack.

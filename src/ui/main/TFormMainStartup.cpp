@@ -17,6 +17,7 @@
 #include "logic/TTimerThread.h"
 #include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
+#include "model/readers/CInterfaceDescriptionController.h"
 #include "services/CConfigurationController.h"
 #include "services/CFilesController.h"
 #include "services/CFilesControllerFavorites.h"
@@ -37,6 +38,7 @@ constexpr int kTextLoading = 1418;
 constexpr int kTextClosingCaption = 1431;
 constexpr int kTextClosingQuestion = 1439;
 constexpr int kTextNotAFileToOpen = 2047;
+constexpr int kTextInterfacesLeftOut = 3843; // followed by one line per file: path and why
 } // namespace
 
 void TFormMain::Log(const QString& text)
@@ -171,6 +173,13 @@ void TFormMain::DescriptionsLoaded()
     }
     descriptionsLoaded = true;
     WriteLog(m_commandLineFile);
+    // Once per start, all files in one message: a model whose interface is unreadable is not offered,
+    // and the user would otherwise only see it missing.
+    const QStringList leftOut = CInterfaceDescriptionController::LeftOutFiles();
+    if (!leftOut.isEmpty()) {
+        ShowNotice(QStringLiteral("Orvalis"), CTranslationController::GetText(kTextInterfacesLeftOut) +
+                                                  QLatin1Char('\n') + leftOut.join(QLatin1Char('\n')));
+    }
     if (!m_commandLineFile.isEmpty()) {
         const HandedOverFile kind = ClassifyCommandLinePath(m_commandLineFile);
         if (kind != HandedOverFile::None) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
@@ -99,6 +100,14 @@ QChart* PlainChart()
     chart->setBackgroundRoundness(0);
     return chart;
 }
+
+// A chart view makes a chart of its own and lets go of it, undeleted, when it is given another.
+void ReplaceChart(QChartView* view, QChart* chart)
+{
+    QChart* own = view->chart();
+    view->setChart(chart);
+    delete own;
+}
 } // namespace
 
 void TFrameRampSoak::BuildCharts()
@@ -134,7 +143,7 @@ void TFrameRampSoak::BuildCharts()
         series->attachAxis(programsAxisX);
         series->attachAxis(programsAxisY);
     }
-    ChartPrograms->setChart(programs);
+    ReplaceChart(ChartPrograms, programs);
     lbChartProgramsFoot = new QLabel(kNoFoot);
     lbChartProgramsFoot->setObjectName(QStringLiteral("lbChartProgramsFoot"));
     pnlChartPrograms = ChartPanel(QStringLiteral("pnlChartPrograms"), lbChartProgramsCaption, imgHideChartPrograms,
@@ -190,7 +199,7 @@ void TFrameRampSoak::BuildCharts()
         series->attachAxis(sequenceAxisX);
         series->attachAxis(sequenceAxisY);
     }
-    ChartTimeSequence->setChart(sequence);
+    ReplaceChart(ChartTimeSequence, sequence);
     connect(sequence, &QChart::plotAreaChanged, this, [this] { PlaceEventMarks(); });
     lbChartAuxFoot = new QLabel;
     lbChartAuxFoot->setObjectName(QStringLiteral("lbChartAuxFoot"));

@@ -267,6 +267,9 @@ private:
     void ShowFailureNotice(int textNumber);
     /// The program's message with only the positive button.
     void ShowMessage(int textNumber);
+    void ShowMessageText(const QString& text);
+    /// A saved network that could not be stored or removed (textNumber: %1 its name, %2 why).
+    void TellNetworkNotWritten(int textNumber, const QString& name);
     template <class TEntry> void FillRememberedFromTile(TEntry& record, const TFrameDeviceImage* tile);
 
     TScanHost* mainForm = nullptr;

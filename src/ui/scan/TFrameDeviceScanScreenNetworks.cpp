@@ -7,12 +7,29 @@
 
 #include "comm/CCommunicationController.h"
 #include "services/CFilesController.h"
+#include "services/CFilesControllerWriting.h"
+#include "services/CTranslationController.h"
 #include "ui/connections/CDeviceGroups.h"
 #include "ui/connections/TGroupBar.h"
 #include "ui/connections/TGroupMenu.h"
 #include "ui/scan/TFrameDeviceScanScreen.h"
 
 namespace {
+constexpr int kTextNetworkNotSaved = 3841;   // %1 network, %2 reason
+constexpr int kTextNetworkNotDeleted = 3842; // %1 network, %2 reason
+
+// A network to be saved is stored; one that cannot be is told, and the list stays as the file has it.
+template <class TRecord, class TStore, class TRead, class TTell>
+void StoreNetwork(std::vector<TRecord>& saved, const TRecord& record, bool save, TStore store, TRead read, TTell tell)
+{
+    if (save && store() != CFilesController::kFilesOk) {
+        tell();
+        saved = read();
+    } else {
+        saved.push_back(record);
+    }
+}
+
 /// A decimal number of a saved network; anything else refuses the apply.
 int ToInt(const QString& text)
 {
@@ -94,10 +111,10 @@ void TFrameDeviceScanScreen::ApplyRs485NetworkSteps(int index, bool save, Device
             oldName = savedRs485Networks[static_cast<size_t>(index - 1)].ConnectionName;
             savedRs485Networks.erase(savedRs485Networks.begin() + (index - 1));
         }
-        if (save) {
-            (void)CFilesController::SaveRS485Connection(oldName, rs485ConnectionsPath, record);
-        }
-        savedRs485Networks.push_back(record);
+        StoreNetwork(
+            savedRs485Networks, record, save, [&] { return CFilesController::SaveRS485Connection(oldName, rs485ConnectionsPath, record); },
+            [&] { return CFilesController::ReadRS485Connections(rs485ConnectionsPath); },
+            [&] { TellNetworkNotWritten(kTextNetworkNotSaved, record.ConnectionName); });
         int first = 0;
         int last = 0;
         if (ParseRange(record.ModbusAddress, first, last)) {
@@ -163,10 +180,10 @@ void TFrameDeviceScanScreen::ApplyTcpNetworkSteps(int index, bool save, DeviceTC
             oldName = savedTcpNetworks[static_cast<size_t>(index - 1)].ConnectionName;
             savedTcpNetworks.erase(savedTcpNetworks.begin() + (index - 1));
         }
-        if (save) {
-            (void)CFilesController::SaveTCPConnection(oldName, tcpConnectionsPath, record);
-        }
-        savedTcpNetworks.push_back(record);
+        StoreNetwork(
+            savedTcpNetworks, record, save, [&] { return CFilesController::SaveTCPConnection(oldName, tcpConnectionsPath, record); },
+            [&] { return CFilesController::ReadTCPConnections(tcpConnectionsPath); },
+            [&] { TellNetworkNotWritten(kTextNetworkNotSaved, record.ConnectionName); });
         int first = 0;
         int last = 0;
         if (ParseRange(record.ModbusAddress, first, last)) {
@@ -187,15 +204,24 @@ void TFrameDeviceScanScreen::ApplyTcpNetworkSteps(int index, bool save, DeviceTC
     }
 }
 
+void TFrameDeviceScanScreen::TellNetworkNotWritten(int textNumber, const QString& name)
+{
+    ShowMessageText(CTranslationController::GetText(textNumber).arg(name, CFilesController::LastWriteFailure()));
+}
+
 void TFrameDeviceScanScreen::RemoveRs485Network(const QString& name)
 {
-    (void)CFilesController::DeleteRS485Connection(name, rs485ConnectionsPath);
+    if (CFilesController::DeleteRS485Connection(name, rs485ConnectionsPath) != CFilesController::kFilesOk) {
+        TellNetworkNotWritten(kTextNetworkNotDeleted, name);
+    }
     savedRs485Networks = CFilesController::ReadRS485Connections(rs485ConnectionsPath);
 }
 
 void TFrameDeviceScanScreen::RemoveTcpNetwork(const QString& name)
 {
-    (void)CFilesController::DeleteTCPConnection(name, tcpConnectionsPath);
+    if (CFilesController::DeleteTCPConnection(name, tcpConnectionsPath) != CFilesController::kFilesOk) {
+        TellNetworkNotWritten(kTextNetworkNotDeleted, name);
+    }
     savedTcpNetworks = CFilesController::ReadTCPConnections(tcpConnectionsPath);
 }
 

@@ -48,9 +48,13 @@ void TFrameDeviceScanScreen::ShowFailureNotice(int textNumber)
 
 void TFrameDeviceScanScreen::ShowMessage(int textNumber)
 {
+    ShowMessageText(CTranslationController::GetText(textNumber));
+}
+
+void TFrameDeviceScanScreen::ShowMessageText(const QString& text)
+{
     TDialog dialog(this, false, 3, 1);
-    dialog.SetTexts(QStringLiteral("Orvalis"), CTranslationController::GetText(textNumber),
-                    QStringLiteral("ok"));
+    dialog.SetTexts(QStringLiteral("Orvalis"), text, QStringLiteral("ok"));
     dialog.resize(dialog.width(), std::max(kNoticeHeight, dialog.sizeHint().height()));
     (void)dialog.exec();
 }

@@ -40,6 +40,7 @@ constexpr int kWidth = 765;
 constexpr int kHeight = 600;
 constexpr int kTextFirmwareVersion = 29;
 constexpr int kTextModuleFirmwares = 1811;
+constexpr int kTextDeviceSilent = 3844;
 
 QString s_libraryFolder;
 int s_fastLoopMs = 1000;
@@ -93,17 +94,22 @@ TFrameFirmwareUpdate::TFrameFirmwareUpdate(QWidget* owner, int mode, const TFExt
         FillPortBox();
     }
     if (m_mode == 1) {
-        // Read again: the device may have changed or gone since the configuration was read. Whatever
-        // the read gives, the cache's value is shown.
+        // Read again: the device may have changed or gone since the configuration was read. A device
+        // that does not answer shows no version (the cache's would be an earlier device's) and is told.
         const QString firmwareRegister =
             m_device.GetDeviceRegisters().GetIdentificationRegisters().GetFirmwareVersionRegister();
         TRegisterList versionList = MakeSharedList<RegisterIdentification>();
         versionList->append(std::make_shared<RegisterIdentification>(firmwareRegister));
-        static_cast<void>(CCommunicationController::ReadRegisterList(versionList, 0, 0xFFFF, false));
+        const bool answered = CCommunicationController::ReadRegisterList(versionList, 0, 0xFFFF, false) ==
+                              CCommunicationController::kResultOk;
         const int64_t version = CRegistersLogicController::GetReadValue(firmwareRegister);
         // A version never read is shown as nothing rather than as the cache's no-value marker.
-        LabelFirmware->setText(version == std::numeric_limits<int64_t>::max() ? QString()
-                                                                              : QString::number(version));
+        LabelFirmware->setText(!answered || version == std::numeric_limits<int64_t>::max()
+                                   ? QString()
+                                   : QString::number(version));
+        if (!answered) {
+            ShowResult(Text(kTextDeviceSilent), true);
+        }
         LabelNome->setText(CTranslationController::Translate(m_device.GetAbout().GetComercialName()));
         LabelModelo->setText(m_device.GetAbout().GetProductName());
         SetDevicePicture(m_device.GetAbout().GetImgColor());
@@ -406,6 +412,7 @@ void TFrameFirmwareUpdate::ListFirmwareFiles(const QString& folder)
     TInfoIndentification info;
     uint16_t deviceCode = 0;
     if (!IdentifyConnectedDevice(&info, &deviceCode)) {
+        ShowResult(Text(kTextDeviceSilent), true);
         return;
     }
     const auto code = static_cast<int16_t>(deviceCode);

@@ -214,6 +214,22 @@ TEST_F(CInterfaceDescriptionControllerTest, FailedFilesAreReportedAndLoadingGoes
     EXPECT_TRUE(log.contains(QStringLiteral("Interface description %1 left out").arg(badList)));
     EXPECT_TRUE(log.contains(QStringLiteral("Interface description %1 left out").arg(json)));
     EXPECT_FALSE(log.contains(good));
+    // The user is told of them together (the main window, once per start): every file, each with why.
+    const QStringList leftOut = CInterfaceDescriptionController::LeftOutFiles();
+    ASSERT_EQ(leftOut.size(), 4) << leftOut.join('\n').toStdString();
+    const QStringList order{upper, malformed, json, badList};
+    for (int i = 0; i < order.size(); ++i) {
+        EXPECT_TRUE(leftOut.at(i).startsWith(order.at(i) + QStringLiteral(": ")) &&
+                    leftOut.at(i).size() > order.at(i).size() + 2)
+            << leftOut.at(i).toStdString();
+    }
+    // A later load tells of its own files only.
+    QFile::remove(malformed);
+    QFile::remove(badList);
+    QFile::remove(json);
+    QFile::remove(upper);
+    (void)CInterfaceDescriptionController::LoadInterfaceDescriptions();
+    EXPECT_TRUE(CInterfaceDescriptionController::LeftOutFiles().isEmpty());
 }
 
 TEST_F(CInterfaceDescriptionControllerTest, NodeMessagesReachTheSinkBeforeTheFileVerdict)

@@ -4,6 +4,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTimeZone>
@@ -12,6 +13,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "DialogsFixture.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -193,6 +195,33 @@ TEST_P(TFormLogLongTest, ShowsTheLatestLinesAndSavesEveryLine)
 
 INSTANTIATE_TEST_SUITE_P(EarlierLines, TFormLogLongTest, ::testing::ValuesIn(kLongLogCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// Lines leaving the screen that meet a full disk on their way to their file stay in memory in their
+// order: the save after room came back has every line, none twice.
+TEST_F(TFormLogTest, LinesLeavingTheScreenOnAFullDiskAreAllSavedOnceThereIsRoomAgain)
+{
+    TFormLog log;
+    QStringList expected;
+    const auto add = [&](int count) {
+        for (int n = 0; n < count; ++n) {
+            expected << QStringLiteral("line %1 of a long run").arg(expected.size());
+            log.AddLine(expected.constLast());
+        }
+    };
+    // The first batch of lines gone from the screen reaches the file, the next ones meet the limit.
+    add(TFormLog::kShownLines + 4000);
+    {
+        const TestSupport::FileSizeLimit full(100 * 1000);
+        add(20000);
+    }
+    add(5000);
+    const QString chosen = ScratchPath(QStringLiteral("chosen.log"));
+    QString error;
+    ASSERT_TRUE(log.SaveLog(chosen, &error)) << error.toStdString();
+    const QStringList saved = QString::fromUtf8(Read(chosen)).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(saved.size(), expected.size());
+    EXPECT_TRUE(saved == expected);
+}
 
 TEST_F(TFormLogTest, ClearingAnEmptyLogStillWritesAFile)
 {

@@ -1,5 +1,7 @@
 // Saving and leaving the configuration screen: the save dialog writes a file that reopens with the same
 // values, and each answer of the unsaved-changes question does what it says (answered as a person would).
+#include <cerrno>
+
 #include <QtCore/QFile>
 #include <QtTest/QTest>
 #include <QtWidgets/QPlainTextEdit>
@@ -10,6 +12,7 @@
 #include "model/Device.h"
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
+#include "services/FileWriter.h"
 #include "session/CConfigurationFileReader.h"
 #include "session/CConfigurationFileWriter.h"
 #include "support/DialogAnswer.h"
@@ -114,7 +117,8 @@ TEST_F(TFrameConfigurationScreenLeaveTest, FailedSaveIsShownAndKeepsTheChangesUn
     const QString path = Path("missing-folder/saved.orvc");
     AnswerNextDialog({Type(path, QStringLiteral("fileNameEdit")), Accept()});
     AnswerNextDialog({Inspect([path](QWidget* dialog) {
-                          EXPECT_EQ(MessageOf(dialog), QStringLiteral("Unable to write to ") + path);
+                          EXPECT_EQ(MessageOf(dialog), QStringLiteral("Unable to write to %1: %2")
+                                                           .arg(path, FileWriter::ReasonOf(ENOENT)));
                           EXPECT_EQ(dialog->height(), 150);
                       }),
                       Press(QStringLiteral("ButtonPositive"))});

@@ -2,6 +2,8 @@
 // reordered, deleted and exported, the seven-tab limit, and the file read again by a new screen.
 #include "ui/editor/TFrameFavoriteConfiguration.h"
 
+#include <cerrno>
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
@@ -23,12 +25,15 @@
 
 #include "ConfigurationFixture.h"
 #include "logic/CStatementEvaluation.h"
+#include "services/CConfigurationController.h"
 #include "services/CFilesControllerFavorites.h"
 #include "services/CTranslationController.h"
 #include "services/IniFile.h"
 #include "session/CFavoriteExport.h"
 #include "session/CFavoriteFileReader.h"
+#include "services/FileWriter.h"
 #include "support/DialogAnswer.h"
+#include "support/FileSizeLimit.h"
 #include "ui/dialogs/TDialog.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/editor/TFrameFavorite.h"
@@ -482,6 +487,68 @@ TEST_F(TFrameFavoriteConfigurationTest, WheelScrollsTheChosenRegistersFivePixels
     EXPECT_EQ(bar->value(), 2 * TFrameFavorite::kWheelStep);
     notch(120);
     EXPECT_EQ(bar->value(), TFrameFavorite::kWheelStep);
+}
+
+// A disk that is full (here: a file-size limit) takes no favourite: the user is told why, the tab keeps
+// the stored name, and the editor stays open with the changes to apply again or cancel.
+TEST_F(TFrameFavoriteConfigurationTest, AFavouriteThatCannotBeStoredIsToldAndTheFileAndTabStay)
+{
+    // The program's texts, in English, for this case only: the other cases expect the tables empty.
+    const int language = CConfigurationController::GetLanguage();
+    const auto restore = qScopeGuard([language] {
+        CTranslationController::ClearTranslations();
+        CConfigurationController::SetLanguage(language);
+    });
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(1);
+    TFrameFavoriteConfiguration* page = OpenScreen();
+    ASSERT_NE(page, nullptr);
+    TFrameFavorite* stored = CreateFavorite(*page, QStringLiteral("Tanks"));
+    QFile file(FilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray old = file.readAll();
+    file.close();
+    const QString reason = FileWriter::ReasonOf(EFBIG);
+
+    const auto applyOnAFullDisk = [&](TFrameFavorite& editor) {
+        QString shown;
+        auto told = TestSupport::AnswerNextDialog(
+            {TestSupport::Inspect([&shown](QWidget* dialog) { shown = MessageOf(dialog); }),
+             TestSupport::Press(QStringLiteral("ButtonPositive"))});
+        {
+            const TestSupport::FileSizeLimit full(static_cast<long>(old.size()));
+            editor.ApplyFavorite();
+        }
+        EXPECT_TRUE(told->Finished());
+        return shown;
+    };
+
+    stored->imgEditClick();
+    stored->edtName->setText(QStringLiteral("Tanks renamed"));
+    const QString renamed = applyOnAFullDisk(*stored);
+    EXPECT_TRUE(renamed.contains(QStringLiteral("Tanks renamed")) && renamed.contains(reason))
+        << renamed.toStdString();
+    EXPECT_EQ(Captions(), QStringList{"Tanks"});
+    EXPECT_TRUE(stored->IsEditing());
+    EXPECT_EQ(stored->edtName->text(), QStringLiteral("Tanks renamed"));
+    EXPECT_EQ(StoredNames(), QStringList{"Tanks"});
+    QTest::mouseClick(stored->btnCancel, Qt::LeftButton);
+
+    // A new favourite: told too, and still a new one to apply.
+    QTest::mouseClick(m_screen->btnPlus, Qt::LeftButton);
+    TFrameFavorite* fresh = page->Editors().last();
+    PickFirstRegister(*fresh, 0);
+    fresh->edtName->setText(QStringLiteral("Pumps"));
+    const QString added = applyOnAFullDisk(*fresh);
+    EXPECT_TRUE(added.contains(QStringLiteral("Pumps")) && added.contains(reason)) << added.toStdString();
+    EXPECT_TRUE(fresh->IsEditing());
+    EXPECT_TRUE(fresh->isNew);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    file.close();
+    // Room again: the same apply stores it.
+    fresh->ApplyFavorite();
+    EXPECT_EQ(StoredNames(), (QStringList{"Tanks", "Pumps"}));
 }
 
 TEST_F(TFrameFavoriteConfigurationTest, ExportOpensInTheWorkFolderAndTellsTheOutcome)

@@ -4,6 +4,10 @@
 // all), opening a found tile into the main window's hand-over or saying why it did not open, the search
 // filter and the tile clicks.
 
+#include <cerrno>
+#include <functional>
+
+#include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QPlainTextEdit>
@@ -11,9 +15,12 @@
 #include "ScanScreenFixture.h"
 #include "comm/CModBusTCP.h"
 #include "model/CRegisterValueCache.h"
+#include "services/CConfigurationController.h"
 #include "services/CFilesController.h"
 #include "services/CTranslationController.h"
+#include "services/FileWriter.h"
 #include "support/DialogAnswer.h"
+#include "support/FileSizeLimit.h"
 #include "support/FullQueueListener.h"
 
 namespace {
@@ -146,6 +153,74 @@ TEST_F(ScanScreenTcpTest, RangeOneToThreeFindsTheDeviceAtItsAddressAndEnds)
     EXPECT_EQ(Tile(kTcp, 1)->ButtonText(), QStringLiteral("2"));
     EXPECT_EQ(Tile(kTcp, 1)->BottomText(), QStringLiteral("Loopback"));
     EXPECT_GE(simulators.back()->RequestCount(), 1);
+}
+
+// A saved network that cannot be written (a full disk, here a file-size limit) is told with the reason,
+// and the list of saved networks stays as the file has it.
+TEST_F(ScanScreenTcpTest, ANetworkThatCannotBeSavedOrDeletedIsToldAndTheFileStays)
+{
+    // The program's texts, in English, for this case only: the other cases expect the tables empty.
+    const int language = CConfigurationController::GetLanguage();
+    const auto restore = qScopeGuard([language] {
+        CTranslationController::ClearTranslations();
+        CConfigurationController::SetLanguage(language);
+    });
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(1);
+    MakeScreen();
+    screen->SetActivePage(kTcp);
+    screen->StopScan();
+    DeviceTCP lineA = TcpNetwork(1, QStringLiteral("1-2"), "1");
+    lineA.ConnectionName = QStringLiteral("Line A");
+    DeviceTCP lineB = lineA;
+    lineB.ConnectionName = QStringLiteral("Line B");
+    ASSERT_TRUE(screen->ApplyTcpNetwork(0, true, lineA));
+    ASSERT_TRUE(screen->ApplyTcpNetwork(0, true, lineB));
+    const QString path = screen->TcpConnectionsPath();
+    const auto read = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto names = [this] {
+        QStringList listed;
+        for (const DeviceTCP& network : screen->GetTcpNetworks()) {
+            listed << network.ConnectionName;
+        }
+        return listed;
+    };
+    const QByteArray old = read();
+    ASSERT_FALSE(old.isEmpty());
+    const auto toldOnAFullDisk = [&](const std::function<void()>& change) {
+        QString shown;
+        auto told = TestSupport::AnswerNextDialog(
+            {TestSupport::Inspect([&shown](QWidget* dialog) {
+                 if (const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))) {
+                     shown = text->toPlainText();
+                 }
+             }),
+             TestSupport::Press(QStringLiteral("ButtonPositive"))});
+        {
+            // Any file that is not empty is past the limit, the smaller one left by a deletion too.
+            const TestSupport::FileSizeLimit full(1);
+            change();
+        }
+        EXPECT_TRUE(told->Finished());
+        return shown;
+    };
+
+    DeviceTCP renamed = lineA;
+    renamed.ConnectionName = QStringLiteral("Line A2");
+    const QString saved = toldOnAFullDisk([&] { EXPECT_TRUE(screen->ApplyTcpNetwork(1, true, renamed)); });
+    EXPECT_TRUE(saved.contains(QStringLiteral("Line A2")) && saved.contains(FileWriter::ReasonOf(EFBIG)))
+        << saved.toStdString();
+    EXPECT_EQ(read(), old);
+    EXPECT_EQ(names(), (QStringList{"Line A", "Line B"}));
+
+    const QString deleted = toldOnAFullDisk([&] { screen->RemoveTcpNetwork(QStringLiteral("Line A")); });
+    EXPECT_TRUE(deleted.contains(QStringLiteral("Line A")) && deleted.contains(FileWriter::ReasonOf(EFBIG)))
+        << deleted.toStdString();
+    EXPECT_EQ(read(), old);
+    EXPECT_EQ(names(), (QStringList{"Line A", "Line B"}));
 }
 
 TEST_F(ScanScreenTcpTest, RememberedDeviceGetsATileAndOpensIntoTheConfiguration)

@@ -26,6 +26,7 @@ namespace TS = TestSupport;
 
 constexpr char kPort[] = "/dev/ttyFAKE7";
 constexpr int kPortNumber = 9;
+constexpr int kTextDeviceSilent = 3844; // the device did not answer
 
 class TFrameFirmwareUpdateTest : public FirmwareScreenFixture
 {
@@ -120,6 +121,10 @@ TEST_F(TFrameFirmwareUpdateTest, ADeviceGoneSinceItWasReadIsOfferedNothing)
     frame->ChooseFolder(FirmwareFolder());
     EXPECT_TRUE(Offered(frame).isEmpty());
     EXPECT_EQ(fake.count("BremitOpen"), 0) << "files were checked for a device that is not there";
+    // The screen says why, and shows no version of a device it could not read.
+    EXPECT_EQ(frame->LabelFirmwareUpdateResult->text(), Text(kTextDeviceSilent));
+    EXPECT_TRUE(frame->LabelFirmwareUpdateResult->styleSheet().contains(QStringLiteral("#d00000")));
+    EXPECT_TRUE(frame->LabelFirmware->text().isEmpty()) << frame->LabelFirmware->text().toStdString();
 }
 
 TEST_F(TFrameFirmwareUpdateTest, AStandAloneDeviceOfProductCode1200IsLookedUpByItsHardwareType)
