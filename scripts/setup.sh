@@ -9,7 +9,7 @@ ORVALIS_PACKAGES=(
     libhidapi-dev libpugixml-dev libquazip1-qt6-dev zlib1g-dev libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    socat xvfb xauth fonts-dejavu-core
+    socat xvfb xauth fonts-dejavu-core poppler-utils
     dbus-daemon python3-dbusmock
 )
 

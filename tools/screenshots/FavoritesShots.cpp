@@ -84,7 +84,7 @@ QWidget* ReportPreview()
     auto* preview = new QPrintPreviewDialog(window);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     // Stamped at a fixed moment: two runs give the same pages.
-    std::shared_ptr<QTextDocument> document =
+    std::shared_ptr<CConfigReport::CReportDocument> document =
         screen->BuildConfigReport(QDateTime(QDate(2026, 12, 18), QTime(9, 30)));
     QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview,
                      [document](QPrinter* printer) { CConfigReport::PrintReport(*document, *printer); });

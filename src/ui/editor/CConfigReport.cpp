@@ -6,6 +6,7 @@
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QImage>
 #include <QtGui/QPageLayout>
+#include <QtGui/QPageRanges>
 #include <QtGui/QPagedPaintDevice>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
@@ -92,7 +93,8 @@ Config_Report_Data ReportRow(const QString& id)
             ? QStringLiteral("****")
             : CTranslationController::Translate(CRegistersLogicController::GetDisplayText(id, false, false));
     return {information ? information->GetMnemonic() : QString(),
-            information ? CTranslationController::Translate(information->GetExpandedName()) : QString(), value};
+            information ? CTranslationController::Translate(information->GetExpandedName()) : QString(),
+            value};
 }
 
 QList<int> OccupiedSlots(const CSlots& rack)
@@ -166,17 +168,19 @@ std::vector<Config_Report_Data> BuildReportRows(const Device& device, bool hasRa
     return AssembleRows(source, hasRack, occupiedSlots, CRegistersLogicController::IsDisplayable, ReportRow);
 }
 
-std::unique_ptr<QTextDocument> BuildReportDocument(const std::vector<Config_Report_Data>& rows,
-                                                   const TReportHeader& header)
+namespace {
+/// The report's margin and font, without content.
+void SetUpDocument(QTextDocument& document)
 {
-    auto document = std::make_unique<QTextDocument>();
-    document->setDocumentMargin(0);
+    document.setDocumentMargin(0);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(11);
-    document->setDefaultFont(font);
-    document->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("orvalis:logo")), Logo());
-    QTextCursor cursor(document.get());
+    document.setDefaultFont(font);
+}
 
+void InsertTitle(QTextDocument& document, QTextCursor& cursor, const TReportHeader& header)
+{
+    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("orvalis:logo")), Logo());
     // Title block: the logo at the left, five label and value rows at the right.
     QTextTableFormat titleFormat;
     titleFormat.setBorder(0);
@@ -214,8 +218,13 @@ std::unique_ptr<QTextDocument> BuildReportDocument(const std::vector<Config_Repo
     }
     cursor.movePosition(QTextCursor::End);
     cursor.insertBlock();
+}
 
-    // The parameter table; its first row is repeated at the top of every page.
+/// The parameter table of rows [first, last); its first row is the header, repeated at the top of
+/// every page the table runs onto.
+QTextTable* InsertParameterTable(QTextCursor& cursor, const std::vector<Config_Report_Data>& rows,
+                                 size_t first, size_t last, const QString& mnemonicFont)
+{
     QTextTableFormat tableFormat;
     tableFormat.setHeaderRowCount(1);
     tableFormat.setBorder(1);
@@ -228,7 +237,7 @@ std::unique_ptr<QTextDocument> BuildReportDocument(const std::vector<Config_Repo
     tableFormat.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 19),
                                            QTextLength(QTextLength::PercentageLength, 53),
                                            QTextLength(QTextLength::PercentageLength, 28)});
-    QTextTable* table = cursor.insertTable(static_cast<int>(rows.size()) + 1, 3, tableFormat);
+    QTextTable* table = cursor.insertTable(static_cast<int>(last - first) + 1, 3, tableFormat);
     QTextCharFormat bold;
     bold.setFontWeight(QFont::Bold);
     bold.setFontPointSize(10);
@@ -241,31 +250,133 @@ std::unique_ptr<QTextDocument> BuildReportDocument(const std::vector<Config_Repo
         cell.insertText(CTranslationController::GetText(headers[c]), bold);
     }
     QTextCharFormat mnemonicFormat;
-    if (!header.mnemonicFont.isEmpty()) {
-        mnemonicFormat.setFontFamilies({header.mnemonicFont});
+    if (!mnemonicFont.isEmpty()) {
+        mnemonicFormat.setFontFamilies({mnemonicFont});
     }
     QTextCharFormat plain;
-    for (size_t r = 0; r < rows.size(); ++r) {
+    for (size_t r = first; r < last; ++r) {
         const Config_Report_Data& row = rows[r];
         const QString texts[] = {row.mnemonic, row.parameter, row.value};
         for (int c = 0; c < 3; ++c) {
-            QTextCursor cell = table->cellAt(static_cast<int>(r) + 1, c).firstCursorPosition();
+            QTextCursor cell = table->cellAt(static_cast<int>(r - first) + 1, c).firstCursorPosition();
             cell.setBlockFormat(centred);
             cell.insertText(texts[c], c == 0 ? mnemonicFormat : plain);
         }
     }
-    return document;
+    return table;
 }
 
-void PrintReport(QTextDocument& document, QPagedPaintDevice& device)
+/// A document of one page's worth of the report: the title block when it is the first page, then the
+/// table of rows [first, last).
+struct TPagePiece
+{
+    QTextDocument document;
+    QTextTable* table = nullptr;
+};
+
+std::unique_ptr<TPagePiece> PagePiece(const CReportDocument& report, size_t first, size_t last,
+                                      const QSizeF& page)
+{
+    auto piece = std::make_unique<TPagePiece>();
+    SetUpDocument(piece->document);
+    QTextCursor cursor(&piece->document);
+    if (first == 0) {
+        InsertTitle(piece->document, cursor, report.Header());
+    }
+    piece->table = InsertParameterTable(cursor, report.Rows(), first, last, report.Header().mnemonicFont);
+    piece->document.setPageSize(page);
+    return piece;
+}
+
+/// How many of the piece's rows the layout puts on its first page.
+size_t RowsOnFirstPage(const TPagePiece& piece, size_t rows)
+{
+    const QAbstractTextDocumentLayout* layout = piece.document.documentLayout();
+    const qreal pageHeight = piece.document.pageSize().height();
+    size_t onPage = 0;
+    while (onPage < rows) {
+        const QTextBlock block =
+            piece.table->cellAt(static_cast<int>(onPage) + 1, 0).firstCursorPosition().block();
+        if (layout->blockBoundingRect(block).top() >= pageHeight) {
+            break;
+        }
+        ++onPage;
+    }
+    return onPage;
+}
+} // namespace
+
+CReportDocument::CReportDocument(std::vector<Config_Report_Data> rows, TReportHeader header)
+    : m_rows(std::move(rows))
+    , m_header(std::move(header))
+{
+    SetUpDocument(*this);
+    QTextCursor cursor(this);
+    InsertTitle(*this, cursor, m_header);
+    InsertParameterTable(cursor, m_rows, 0, m_rows.size(), m_header.mnemonicFont);
+}
+
+std::unique_ptr<CReportDocument> BuildReportDocument(const std::vector<Config_Report_Data>& rows,
+                                                     const TReportHeader& header)
+{
+    return std::make_unique<CReportDocument>(rows, header);
+}
+
+void PrintReport(const CReportDocument& report, QPagedPaintDevice& device)
 {
     device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                      QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
                                      QPageLayout::Millimeter));
-    // A document with a page size of its own is laid out on the printer's printable area as it is;
-    // without one the printer adds margins of its own choosing.
-    document.setPageSize(device.pageLayout().paintRectPoints().size());
-    document.print(&device);
+    // Laid out on the printable area as it is (a document with no page size of its own gets margins
+    // of the printer's choosing), then scaled to the device.
+    const QSizeF page = device.pageLayout().paintRectPoints().size();
+    QPainter painter(&device);
+    if (!painter.isActive()) {
+        return;
+    }
+    painter.scale(device.width() / page.width(), device.height() / page.height());
+    const QPageRanges ranges = device.pageRanges();
+
+    // One huge table takes the layout longer per row the more rows it has; a page's worth at a time
+    // keeps it in step with the rows. A piece holds more rows than a page takes; where all of them
+    // fit, a bigger one is laid out.
+    const std::vector<Config_Report_Data>& rows = report.Rows();
+    size_t first = 0;
+    size_t wanted = 64;
+    int pageNumber = 0;
+    bool painted = false;
+    while (true) {
+        const size_t last = std::min(rows.size(), first + wanted);
+        const auto piece = PagePiece(report, first, last, page);
+        size_t onPage = RowsOnFirstPage(*piece, last - first);
+        if (onPage == last - first && last < rows.size()) {
+            wanted *= 2;
+            continue;
+        }
+        // Each page moves the report on by a row at least, even one taller than a page.
+        onPage = std::max<size_t>(onPage, std::min<size_t>(1, last - first));
+        ++pageNumber;
+        if (ranges.isEmpty() || ranges.contains(pageNumber)) {
+            if (painted) {
+                device.newPage();
+            }
+            painter.save();
+            const QRectF view(QPointF(0, 0), page);
+            painter.setClipRect(view);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = view;
+            context.palette.setColor(QPalette::Text, Qt::black);
+            piece->document.documentLayout()->draw(&painter, context);
+            painter.restore();
+            painted = true;
+        }
+        first += onPage;
+        if (first >= rows.size() || (!ranges.isEmpty() && pageNumber >= ranges.lastPage())) {
+            break;
+        }
+        // The next page takes about as many rows as this one.
+        wanted = onPage + onPage / 4 + 4;
+    }
 }
 
 QString ReportTimestamp(const QDateTime& when, int language)
@@ -280,7 +391,7 @@ QString ReportTimestamp(const QDateTime& when, int language)
            locale.toString(when.time(), QLocale::ShortFormat);
 }
 
-bool WriteReportPdf(QTextDocument& document, const QString& path, QString* error)
+bool WriteReportPdf(const CReportDocument& report, const QString& path, QString* error)
 {
     const auto fail = [error](const QString& reason) {
         if (error != nullptr) {
@@ -295,7 +406,7 @@ bool WriteReportPdf(QTextDocument& document, const QString& path, QString* error
     {
         QPdfWriter writer(&buffer);
         writer.setTitle(QStringLiteral("Orvalis"));
-        PrintReport(document, writer);
+        PrintReport(report, writer);
     }
     const QByteArray pdf = buffer.data();
     if (!pdf.startsWith("%PDF") || !pdf.contains("%%EOF")) {

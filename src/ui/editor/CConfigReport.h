@@ -9,13 +9,13 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtGui/QTextDocument>
 
 #include "model/Device.h"
 
 class CSlots;
 class QDateTime;
 class QPagedPaintDevice;
-class QTextDocument;
 
 /// One row of the report.
 struct Config_Report_Data
@@ -75,14 +75,30 @@ std::vector<Config_Report_Data> BuildReportRows(const Device& device, bool hasRa
                                                 const QList<TReportModule>& modules,
                                                 const QList<int>& occupiedSlots);
 
+/// The report as one document (the title block and one table of every row), with the rows and the
+/// title values it was made of: printing lays it out page by page from those.
+class CReportDocument final : public QTextDocument
+{
+public:
+    CReportDocument(std::vector<Config_Report_Data> rows, TReportHeader header);
+
+    const std::vector<Config_Report_Data>& Rows() const { return m_rows; }
+    const TReportHeader& Header() const { return m_header; }
+
+private:
+    std::vector<Config_Report_Data> m_rows;
+    TReportHeader m_header;
+};
+
 /// The report as a document laid out for A4 with 10 mm margins.
-std::unique_ptr<QTextDocument> BuildReportDocument(const std::vector<Config_Report_Data>& rows,
-                                                   const TReportHeader& header);
-/// Lays the document out on the device's pages (A4, 10 mm margins) and paints it.
-void PrintReport(QTextDocument& document, QPagedPaintDevice& device);
+std::unique_ptr<CReportDocument> BuildReportDocument(const std::vector<Config_Report_Data>& rows,
+                                                     const TReportHeader& header);
+/// Lays the report out on the device's pages (A4, 10 mm margins) and paints it. Each page is laid
+/// out on its own, as a document of the rows that fit it, so the cost grows with the rows, not faster.
+void PrintReport(const CReportDocument& report, QPagedPaintDevice& device);
 /// The time of the report in the short date and time form of a program language, the year in full.
 QString ReportTimestamp(const QDateTime& when, int language);
 /// Writes the document as a PDF file, whole or not at all: on failure a file of that name is left as
 /// it was and error (when given) says why.
-bool WriteReportPdf(QTextDocument& document, const QString& path, QString* error = nullptr);
+bool WriteReportPdf(const CReportDocument& report, const QString& path, QString* error = nullptr);
 } // namespace CConfigReport

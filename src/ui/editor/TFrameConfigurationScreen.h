@@ -225,8 +225,8 @@ public:
     bool btnReportConfigClick() override;
     /// The report's rows and title texts for the current device and rack (rows kept in reportRows),
     /// stamped now or at the given moment.
-    std::unique_ptr<QTextDocument> BuildConfigReport();
-    std::unique_ptr<QTextDocument> BuildConfigReport(const QDateTime& when);
+    std::unique_ptr<CConfigReport::CReportDocument> BuildConfigReport();
+    std::unique_ptr<CConfigReport::CReportDocument> BuildConfigReport(const QDateTime& when);
     /// The PDF file the user chooses for the report, starting in the work folder; empty when cancelled.
     QString AskReportPdfPath(QWidget* owner);
     /// The main window's rack and its module descriptions; null without the modules window.

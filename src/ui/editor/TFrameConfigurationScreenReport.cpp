@@ -42,12 +42,13 @@ QString TFrameConfigurationScreen::AskReportPdfPath(QWidget* owner)
     return path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".pdf");
 }
 
-std::unique_ptr<QTextDocument> TFrameConfigurationScreen::BuildConfigReport()
+std::unique_ptr<CConfigReport::CReportDocument> TFrameConfigurationScreen::BuildConfigReport()
 {
     return BuildConfigReport(QDateTime::currentDateTime());
 }
 
-std::unique_ptr<QTextDocument> TFrameConfigurationScreen::BuildConfigReport(const QDateTime& when)
+std::unique_ptr<CConfigReport::CReportDocument>
+TFrameConfigurationScreen::BuildConfigReport(const QDateTime& when)
 {
     const Device device = CConfigurationController::GetCurrentDevice();
     QList<int> occupied;
@@ -82,7 +83,7 @@ bool TFrameConfigurationScreen::btnReportConfigClick()
     if (!CommitPendingEdit()) {
         return true;
     }
-    std::unique_ptr<QTextDocument> document = BuildConfigReport();
+    std::unique_ptr<CConfigReport::CReportDocument> document = BuildConfigReport();
     QPrintPreviewDialog preview(this);
     preview.setObjectName(QStringLiteral("ConfigReportPreview"));
     preview.setWindowTitle(QStringLiteral("Orvalis"));

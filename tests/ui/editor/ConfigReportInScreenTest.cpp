@@ -5,6 +5,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtGui/QTextDocument>
@@ -17,10 +20,11 @@
 #include "ConfigurationFixture.h"
 #include "logic/CConstraintChecks.h"
 #include "logic/CRegisterLookup.h"
-#include "model/RegisterInformation.h"
 #include "model/Category.h"
+#include "model/RegisterInformation.h"
 #include "services/CTranslationController.h"
 #include "support/DialogAnswer.h"
+#include "ui/editor/CConfigReport.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 
 using namespace ConfigurationTest;
@@ -77,14 +81,17 @@ TEST_F(ConfigReportInScreenTest, TheDevicePasswordIsNeverPrinted)
     ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
     TFrameConfigurationScreen screen(nullptr, QStringList(), true);
     screen.LoadDevice();
-    const QString password =
-        CConfigurationController::GetCurrentDevice().GetDeviceRegisters().GetProtectionRegisters().GetPersonalization();
+    const QString password = CConfigurationController::GetCurrentDevice()
+                                 .GetDeviceRegisters()
+                                 .GetProtectionRegisters()
+                                 .GetPersonalization();
     ASSERT_FALSE(password.isEmpty());
     CRegistersLogicController::SetValue(password, 4321);
 
     const auto document = screen.BuildConfigReport();
     const auto row = std::find_if(screen.reportRows.cbegin(), screen.reportRows.cend(), [&](const auto& r) {
-        return r.mnemonic == CRegistersLogicController::FindRegister(password)->GetInformation()->GetMnemonic();
+        return r.mnemonic ==
+               CRegistersLogicController::FindRegister(password)->GetInformation()->GetMnemonic();
     });
     ASSERT_NE(row, screen.reportRows.cend()) << "the sample's report lists its password row";
     EXPECT_EQ(row->value, QStringLiteral("****"));
@@ -197,4 +204,83 @@ TEST_F(ConfigReportPdfTest, AnUnwritableFolderIsTold)
     SaveReportAsPdf(screen, path, &shownFolder, &message);
     EXPECT_TRUE(message.contains(path)) << message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+namespace {
+/// The text of each page of a PDF, line by line as laid out.
+QStringList PdfPages(const QString& path)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) {
+        ADD_FAILURE() << "pdftotext is missing: scripts/setup.sh installs poppler-utils";
+        return {};
+    }
+    QProcess process;
+    process.start(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed: " << process.readAllStandardError().toStdString();
+        return {};
+    }
+    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) {
+        pages.removeLast();
+    }
+    return pages;
+}
+} // namespace
+
+TEST_F(ConfigReportPdfTest, ALargeReportKeepsEveryRowInOrderUnderAHeaderOnEachPage)
+{
+    // Some parameters run over several lines, so the pages hold different numbers of rows.
+    constexpr int kRows = 700;
+    std::vector<Config_Report_Data> rows;
+    for (int i = 0; i < kRows; ++i) {
+        QString parameter = QStringLiteral("Parameter %1").arg(i);
+        if (i % 23 == 5) {
+            parameter +=
+                QStringLiteral(" with a name long enough to run over more than one line of its column")
+                    .repeated(1 + i % 3);
+        }
+        rows.push_back({QStringLiteral("R%1").arg(i), parameter, QString::number(i * 10)});
+    }
+    CConfigReport::TReportHeader header;
+    header.device = QStringLiteral("KC480");
+    const auto report = CConfigReport::BuildReportDocument(rows, header);
+    const QString path = m_work.filePath(QStringLiteral("large.pdf"));
+    ASSERT_TRUE(CConfigReport::WriteReportPdf(*report, path));
+
+    const QRegularExpression headerLine(
+        QStringLiteral("^\\s*%1\\s+%2\\s+%3\\s*$")
+            .arg(QRegularExpression::escape(CTranslationController::GetText(44)),
+                 QRegularExpression::escape(CTranslationController::GetText(6)),
+                 QRegularExpression::escape(CTranslationController::GetText(7))));
+    const QRegularExpression rowLine(QStringLiteral("^\\s*R(\\d+)\\s+Parameter (\\d+)"));
+    const QStringList pages = PdfPages(path);
+    ASSERT_GT(pages.size(), 10);
+    int next = 0;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        int headers = 0;
+        int rowsOnPage = 0;
+        bool titleSeen = false;
+        for (const QString& line : pages[p].split(QLatin1Char('\n'))) {
+            titleSeen = titleSeen || line.contains(QStringLiteral("KC480"));
+            if (headerLine.match(line).hasMatch()) {
+                EXPECT_EQ(rowsOnPage, 0) << "page " << p + 1 << ": the header below a row";
+                ++headers;
+                continue;
+            }
+            const QRegularExpressionMatch row = rowLine.match(line);
+            if (row.hasMatch()) {
+                EXPECT_EQ(headers, 1) << "page " << p + 1 << ": row " << row.captured(1).toStdString();
+                EXPECT_EQ(row.captured(1).toInt(), next) << "page " << p + 1;
+                EXPECT_EQ(row.captured(2).toInt(), next) << "page " << p + 1;
+                next = row.captured(1).toInt() + 1;
+                ++rowsOnPage;
+            }
+        }
+        EXPECT_EQ(headers, 1) << "page " << p + 1;
+        EXPECT_GT(rowsOnPage, 0) << "page " << p + 1;
+        EXPECT_EQ(titleSeen, p == 0) << "page " << p + 1;
+    }
+    EXPECT_EQ(next, kRows);
 }
