@@ -156,6 +156,16 @@ TEST_F(DeviceSimulatorTest, AnAddressTakenAtTheSessionEndWaitsForTheEnd)
     EXPECT_EQ(Ask("050300640001"), "0503020007");
 }
 
+TEST_F(DeviceSimulatorTest, ALineBrokenAtAWriteExecutesWhatFollowsWithoutAnswering)
+{
+    device.LoseRepliesFromWriteOf(101);
+    EXPECT_EQ(Ask("010600640009"), "010600640009");
+    EXPECT_EQ(Ask("011000640002040001000a"), "") << "the write reaching 101 is taken, its reply lost";
+    EXPECT_EQ(Ask("010600660003"), "");
+    EXPECT_EQ(device.Registers().Holding(101), 10);
+    EXPECT_EQ(device.Registers().Holding(102), 3);
+}
+
 TEST_F(DeviceSimulatorTest, RtuFramesAreFoundInAStream)
 {
     QByteArray plain = Adu("010300640001");

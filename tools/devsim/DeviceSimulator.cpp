@@ -156,6 +156,13 @@ void DeviceSimulator::SetFault(const SimFaultPlan& plan)
     m_fault = plan;
 }
 
+void DeviceSimulator::LoseRepliesFromWriteOf(uint16_t address)
+{
+    QMutexLocker lock(&m_mutex);
+    m_loseRepliesFrom = address;
+    m_losingReplies = false;
+}
+
 QList<QByteArray> DeviceSimulator::Requests() const
 {
     QMutexLocker lock(&m_mutex);
@@ -187,6 +194,9 @@ qint64 DeviceSimulator::ReplyBytes() const
 void DeviceSimulator::RecordWrite(int function, uint16_t address, QList<uint16_t> values, bool sessionOpen,
                                   bool isModule)
 {
+    if (m_loseRepliesFrom >= address && m_loseRepliesFrom < address + values.size() && !isModule) {
+        m_losingReplies = true;
+    }
     SimWrite write;
     write.function = function;
     write.unit = m_currentUnit;
@@ -327,6 +337,9 @@ QByteArray DeviceSimulator::HandleAdu(const QByteArray& adu, bool encapsulated, 
         reply.append(adu.at(3));
     }
     reply.append(replyPdu);
+    if (m_losingReplies) {
+        return {};
+    }
     return reply;
 }
 

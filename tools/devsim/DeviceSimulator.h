@@ -133,6 +133,9 @@ public:
     void SetAddressRegister(uint16_t address, SimAddressTaking taking = SimAddressTaking::AtOnce);
 
     void SetFault(const SimFaultPlan& plan);
+    /// From the first write that reaches this register on, the device still executes every request but
+    /// sends no reply (that write's reply included): a line that broke in the middle of a write.
+    void LoseRepliesFromWriteOf(uint16_t address);
 
     /// The frame-in, frame-out entry without framing: unit id, [three tunnel bytes,] PDU. Returns the
     /// reply in the same layout (encapsulated: the second tunnel byte becomes the number of bytes that
@@ -194,6 +197,8 @@ private:
     int m_addressRegister = -1;
     SimAddressTaking m_addressTaking = SimAddressTaking::AtOnce;
     SimFaultPlan m_fault;
+    int m_loseRepliesFrom = -1;
+    bool m_losingReplies = false;
     SimFault m_currentFault = SimFault::None;
     QList<QByteArray> m_requests;
     QList<SimWrite> m_writes;
