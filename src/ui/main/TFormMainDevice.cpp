@@ -6,7 +6,6 @@
 
 #include "comm/CCommunicationController.h"
 #include "logic/CAfterRules.h"
-#include "logic/CWorkerCall.h"
 #include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
@@ -86,14 +85,8 @@ QString TFormMain::ReadHardwareVariant()
 {
     const InterfaceStructure interface =
         CDescriptionsController::GetInterfaceStructure(CConfigurationController::GetCurrentDevice());
-    const CWorkerCall::TLineSink log =
-        CWorkerCall::OnMainThread(this, [this](const QString& line) { WriteLog(line); });
-    int set = hardwareSet;
-    CWorkerCall worker;
-    const QString variant =
-        worker.Result([&] { return CHardwareVariant::ReadHardwareVariant(interface, set, log); });
-    hardwareSet = set;
-    return variant;
+    return CHardwareVariant::ReadHardwareVariant(interface, hardwareSet,
+                                                 [this](const QString& line) { WriteLog(line); });
 }
 
 QStringList TFormMain::GetVariantScreens() const
@@ -116,8 +109,7 @@ bool TFormMain::IsPasswordRuleCountry() const { return CDevicePassword::IsPasswo
 bool TFormMain::CheckDevicePassword(Device device)
 {
     passwordAccepted = false;
-    CWorkerCall worker;
-    const CDevicePassword::TCheck check = worker.Result([&] { return CDevicePassword::CheckDevice(device); });
+    const CDevicePassword::TCheck check = CDevicePassword::CheckDevice(device);
     switch (check.step) {
     case CDevicePassword::TStep::ReadFailed:
         WriteLog(QStringLiteral("ERROR reading the device password"));
@@ -231,15 +223,10 @@ void TFormMain::ShowConfigurationScreen(bool applyAfterReadRule, bool offline, u
     if (offline) {
         passwordAccepted = true;
     } else {
-        // The window keeps answering while the device is read (its input held off).
-        const CSlots rack = externalModules != nullptr ? externalModules->Rack() : CSlots();
-        const TModuleMap modules =
-            externalModules != nullptr ? externalModules->moduleDescriptions : EmptyModuleMap();
-        const CWorkerCall::TLineSink log =
-            CWorkerCall::OnMainThread(this, [this](const QString& line) { WriteLog(line); });
-        CWorkerCall worker;
-        const CDeviceRead::TReadOutcome outcome =
-            worker.Result([&] { return CDeviceRead::ReadDevice(device, rack, modules, log); });
+        const CDeviceRead::TReadOutcome outcome = CDeviceRead::ReadDevice(
+            device, externalModules != nullptr ? externalModules->Rack() : CSlots(),
+            externalModules != nullptr ? externalModules->moduleDescriptions : EmptyModuleMap(),
+            [this](const QString& line) { WriteLog(line); });
         if (!outcome.Ok()) {
             ShowReadFailure(CDeviceRead::DescribeFailures(outcome));
             ReturnFromFailedOpening();
