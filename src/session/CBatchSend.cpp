@@ -198,15 +198,17 @@ void CBatchSend::Writing()
         Stop(End::WriteFailed);
         return;
     }
-    // The address is written inside the sessions (the device refuses writes outside them); a device
-    // takes it at once and answers the end of its sessions at the new address only.
-    std::optional<int> movedTo;
-    if (m_arguments.mode != kModeNoAddress) {
-        const int result = m_side.WriteBusAddress(m_address);
+    // The bus address goes last, alone, inside the sessions (the device refuses writes outside them):
+    // the configuration's registers left it out, for a device that takes an address at once answers at
+    // the new one only. Without an address mode it is the configuration's own. Its sessions then end
+    // where it answers: at the new address, or at the old one for a device that moves at their end. A
+    // failed write may have been taken with its reply lost: the end is looked for there all the same.
+    const std::optional<int> busAddress =
+        m_arguments.mode != kModeNoAddress ? std::optional<int>(m_address) : m_side.ConfiguredBusAddress();
+    if (busAddress) {
+        const int result = m_side.WriteBusAddress(*busAddress);
         if (result != 0) {
             m_side.ShowResultCode(result);
-        } else {
-            movedTo = m_address;
         }
     }
     m_side.EndWrite();
@@ -215,12 +217,31 @@ void CBatchSend::Writing()
         m_side.CountWritten(m_firstWritten);
     }
     m_firstWritten = false;
-    m_side.CloseSessions(movedTo);
+    m_side.CloseSessions(busAddress);
     m_state = State::WaitingForNext;
+}
+
+bool CBatchSend::AddressesGiven() const
+{
+    switch (m_arguments.mode) {
+    case kModeRange:
+        return m_listPosition >= m_arguments.addresses.size();
+    case kModeAutoSet:
+        return m_address >= kMaxAddress;
+    default:
+        return false;
+    }
 }
 
 void CBatchSend::WaitingForNext()
 {
+    // After the last device nothing is left to send: the between-devices dialog would only offer to
+    // write the device still connected once more.
+    if (AddressesGiven()) {
+        m_side.ShowMessage(kTextAddressesGiven);
+        Stop(End::AddressesUsedUp);
+        return;
+    }
     if (!m_side.WaitForNextDevice()) {
         Stop(End::NextCancelled);
         return;

@@ -34,6 +34,7 @@ public:
     static constexpr int kTextOtherDevice = 250;
     static constexpr int kTextPasswordNotRead = 252;
     static constexpr int kTextNotWritten = 1412;
+    static constexpr int kTextAddressesGiven = 3730;
 
     enum class State
     {
@@ -55,7 +56,7 @@ public:
         AddressCancelled,
         AddressNotNumber,
         AddressOutOfRange,
-        AddressesUsedUp,
+        AddressesUsedUp, // the list's last address, or 255, was given: no device is asked for after it
         PasswordCancelled,
         SessionNotOpened,
         WriteFailed,
@@ -118,6 +119,8 @@ public:
         virtual int OpenSessions() = 0;
         /// The configuration's registers; false when they were not written (the page said why).
         virtual bool WriteConfiguration() = 0;
+        /// The bus address the configuration holds, taken with the values; nullopt when it holds none.
+        virtual std::optional<int> ConfiguredBusAddress() = 0;
         /// The device's new bus address; a communication result code.
         virtual int WriteBusAddress(int address) = 0;
         /// Ends the module and device sessions; `busAddress`: the new address the device took, where
@@ -160,6 +163,8 @@ private:
     void CheckingPassword();
     void Writing();
     void WaitingForNext();
+    /// The mode has given its last address: the device just passed was the batch's last.
+    bool AddressesGiven() const;
     void Stop(End end);
 
     TArguments m_arguments;

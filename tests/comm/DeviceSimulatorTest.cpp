@@ -143,6 +143,29 @@ TEST_F(DeviceSimulatorTest, AWrittenBusAddressIsTheOneItAnswersAtFromTheNextRequ
     EXPECT_EQ(Ask("050300640001"), "0503020007");
 }
 
+// Another kind of device keeps answering at its old address until its configuration session ends.
+TEST_F(DeviceSimulatorTest, AnAddressTakenAtTheSessionEndWaitsForTheEnd)
+{
+    device.RequireSession(501);
+    device.SetAddressRegister(102, SimAddressTaking::AtSessionEnd);
+    EXPECT_EQ(Ask("014801f500010204d2"), "014801f50001");
+    EXPECT_EQ(Ask("010600660005"), "010600660005");
+    EXPECT_EQ(Ask("010300660001"), "0103020005") << "still at the old address inside the session";
+    EXPECT_EQ(Ask("010601f50000"), "010601f50000") << "the end is answered from the old address";
+    EXPECT_EQ(Ask("010300640001"), "");
+    EXPECT_EQ(Ask("050300640001"), "0503020007");
+}
+
+TEST_F(DeviceSimulatorTest, ALineBrokenAtAWriteExecutesWhatFollowsWithoutAnswering)
+{
+    device.LoseRepliesFromWriteOf(101);
+    EXPECT_EQ(Ask("010600640009"), "010600640009");
+    EXPECT_EQ(Ask("011000640002040001000a"), "") << "the write reaching 101 is taken, its reply lost";
+    EXPECT_EQ(Ask("010600660003"), "");
+    EXPECT_EQ(device.Registers().Holding(101), 10);
+    EXPECT_EQ(device.Registers().Holding(102), 3);
+}
+
 TEST_F(DeviceSimulatorTest, RtuFramesAreFoundInAStream)
 {
     QByteArray plain = Adu("010300640001");

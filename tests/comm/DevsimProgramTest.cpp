@@ -40,6 +40,9 @@ QString Source(const TDevsimDevice& device)
     for (const auto& [name, value] : device.seeds) {
         text += QStringLiteral(" %1:%2").arg(name, value);
     }
+    if (device.addressTaking) {
+        text += *device.addressTaking == SimAddressTaking::AtOnce ? QStringLiteral(" moves") : QStringLiteral(" moves-at-end");
+    }
     return text;
 }
 
@@ -79,6 +82,11 @@ const TParseCase kParseCases[] = {
      "tcp:0[1=r.kdd pw1234 1=KM4AI 3=m.kdd]", true},
     {"Seeds", "--tcp --description g.kdd --seed IP=10.0.0.5 --seed BRKR=mqtt.example.net=1",
      "tcp:0[1=g.kdd IP:10.0.0.5 BRKR:mqtt.example.net=1]", true},
+    {"AddressTakenAtOnce", "--tcp --description a.kdd --takes-address at-once", "tcp:0[1=a.kdd moves]", true},
+    {"AddressTakenAtTheEnd", "--pty --description a.kdd --address 3 --takes-address at-session-end",
+     "pty[3=a.kdd moves-at-end]", true},
+    {"AddressTakenSometime", "--tcp --description a.kdd --takes-address later",
+     "--takes-address is at-once or at-session-end", false},
     {"SeedWithoutName", "--tcp --description g.kdd --seed =5", "--seed takes NAME=VALUE", false},
     {"SeedOnARegisterList", "--tcp --registers r.ini --seed IP=1.2.3.4", "--seed IP=1.2.3.4 belongs to",
      false},

@@ -83,6 +83,7 @@ public:
     void BeginWrite(int address, const QString&) override { begun.append(address); }
     int OpenSessions() override { return 0; }
     bool WriteConfiguration() override { return true; }
+    std::optional<int> ConfiguredBusAddress() override { return configuredAddress; }
     int WriteBusAddress(int address) override
     {
         written.append(address);
@@ -91,15 +92,22 @@ public:
     void CloseSessions(std::optional<int> busAddress) override { closedAt.append(busAddress); }
     void EndWrite() override {}
     void CountWritten(bool) override {}
-    void ShowMessage(int) override {}
+    void ShowMessage(int textNumber) override { messages.append(textNumber); }
     void ShowResultCode(int) override {}
-    bool WaitForNextDevice() override { return ++devices < maxDevices; }
+    bool WaitForNextDevice() override
+    {
+        ++asked;
+        return ++devices < maxDevices;
+    }
     void Finish() override {}
 
     QList<int> begun;
     QList<int> written;
     QList<std::optional<int>> closedAt;
+    QList<int> messages;
+    std::optional<int> configuredAddress;
     int addressResult = 0;
+    int asked = 0; // between-devices dialogs shown
     int devices = 0;
     int maxDevices = 1000;
 };
@@ -114,15 +122,28 @@ CBatchSend::TArguments Arguments(int mode, const QList<uint8_t>& addresses = {})
     return arguments;
 }
 
-TEST(CBatchSendAddressTest, IncrementingEndsAtTheTwoHundredFiftySixthDevice)
+// After the device that got the last address nothing is left to send: no device is asked for.
+TEST(CBatchSendAddressTest, IncrementingEndsAfterTheTwoHundredFiftyFifthDevice)
 {
     TRecordingSide side;
     CBatchSend batch(Arguments(CBatchSend::kModeAutoSet), {480, 112, false}, side);
-    EXPECT_EQ(batch.Run(), End::AddressOutOfRange);
+    EXPECT_EQ(batch.Run(), End::AddressesUsedUp);
     ASSERT_EQ(side.written.size(), 255);
     EXPECT_EQ(side.written.first(), 1);
     EXPECT_EQ(side.written.last(), 255);
     EXPECT_EQ(batch.DevicesWritten(), 255);
+    EXPECT_EQ(side.asked, 254);
+    EXPECT_EQ(side.messages, QList<int>({CBatchSend::kTextAddressesGiven}));
+}
+
+TEST(CBatchSendAddressTest, AListEndsAfterItsLastDeviceWithoutAskingForAnother)
+{
+    TRecordingSide side;
+    CBatchSend batch(Arguments(CBatchSend::kModeRange, {5, 7}), {480, 112, false}, side);
+    EXPECT_EQ(batch.Run(), End::AddressesUsedUp);
+    EXPECT_EQ(side.written, QList<int>({5, 7}));
+    EXPECT_EQ(side.asked, 1);
+    EXPECT_EQ(side.messages, QList<int>({CBatchSend::kTextAddressesGiven}));
 }
 
 TEST(CBatchSendAddressTest, AFixedAddressGoesToEveryDeviceAndAddressZeroEndsAtOnce)
@@ -143,16 +164,20 @@ struct TClosingCase
 {
     const char* name;
     int mode;
-    int addressResult; // of the write of the new address
+    std::optional<int> configuredAddress; // the configuration's own bus address
+    int addressResult;                    // of the write of the address
+    QList<int> written;                   // the addresses written
     std::optional<int> closedAt;
 };
 
 void PrintTo(const TClosingCase& row, std::ostream* out) { *out << row.name; }
 
 const TClosingCase kClosingCases[] = {
-    {"NewAddressTaken", CBatchSend::kModeAddress, 0, 17},
-    {"NewAddressRefused", CBatchSend::kModeAddress, 2, std::nullopt},
-    {"NoAddressWritten", CBatchSend::kModeNoAddress, 0, std::nullopt},
+    {"NewAddressTaken", CBatchSend::kModeAddress, 7, 0, {17}, 17},
+    // Its reply may have been lost with the address taken: the end is looked for there first.
+    {"NewAddressNotAnswered", CBatchSend::kModeAddress, 7, 2, {17}, 17},
+    {"ConfiguredAddressWithoutAddressMode", CBatchSend::kModeNoAddress, 7, 0, {7}, 7},
+    {"NoAddressAnywhere", CBatchSend::kModeNoAddress, std::nullopt, 0, {}, std::nullopt},
 };
 
 class CBatchSendClosingTest : public ::testing::TestWithParam<TClosingCase>
@@ -166,8 +191,10 @@ TEST_P(CBatchSendClosingTest, TheSessionsEndWhereTheDeviceAnswersAfterTheAddress
     TRecordingSide side;
     side.maxDevices = 1;
     side.addressResult = row.addressResult;
+    side.configuredAddress = row.configuredAddress;
     CBatchSend batch(Arguments(row.mode, {17}), {480, 112, false}, side);
     EXPECT_EQ(batch.Run(), End::NextCancelled);
+    EXPECT_EQ(side.written, row.written);
     EXPECT_EQ(side.closedAt, QList<std::optional<int>>({row.closedAt}));
 }
 

@@ -687,6 +687,7 @@ bool Build(const Device& description, const TOptions& options, TServedDevice* se
     result.authenticationAddress = AddressOf(protection.GetAutentication());
     result.passwordAddress = AddressOf(protection.GetPersonalization());
     result.openSessionAddress = AddressOf(workingRegisters.GetOpenSessionRegisters().GetUniqueIdentifier());
+    result.busAddressAddress = AddressOf(workingRegisters.GetCommunicationRegisters().GetAddress());
     for (const TModuleRegisters& module : std::as_const(moduleRegisters)) {
         SimRackModule plugged;
         plugged.name = module.module->description.GetAbout().GetProductName();

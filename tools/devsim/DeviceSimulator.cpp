@@ -137,16 +137,30 @@ void DeviceSimulator::SetIdentificationException(bool on)
     m_identificationException = on;
 }
 
-void DeviceSimulator::SetAddressRegister(uint16_t address)
+uint8_t DeviceSimulator::SlaveAddress() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_slave;
+}
+
+void DeviceSimulator::SetAddressRegister(uint16_t address, SimAddressTaking taking)
 {
     QMutexLocker lock(&m_mutex);
     m_addressRegister = address;
+    m_addressTaking = taking;
 }
 
 void DeviceSimulator::SetFault(const SimFaultPlan& plan)
 {
     QMutexLocker lock(&m_mutex);
     m_fault = plan;
+}
+
+void DeviceSimulator::LoseRepliesFromWriteOf(uint16_t address)
+{
+    QMutexLocker lock(&m_mutex);
+    m_loseRepliesFrom = address;
+    m_losingReplies = false;
 }
 
 QList<QByteArray> DeviceSimulator::Requests() const
@@ -180,6 +194,9 @@ qint64 DeviceSimulator::ReplyBytes() const
 void DeviceSimulator::RecordWrite(int function, uint16_t address, QList<uint16_t> values, bool sessionOpen,
                                   bool isModule)
 {
+    if (m_loseRepliesFrom >= address && m_loseRepliesFrom < address + values.size() && !isModule) {
+        m_losingReplies = true;
+    }
     SimWrite write;
     write.function = function;
     write.unit = m_currentUnit;
@@ -326,6 +343,9 @@ QByteArray DeviceSimulator::HandleAdu(const QByteArray& adu, bool encapsulated, 
         reply.append(adu.at(3));
     }
     reply.append(replyPdu);
+    if (m_losingReplies) {
+        return {};
+    }
     return reply;
 }
 
@@ -525,12 +545,21 @@ void DeviceSimulator::AfterWrite(uint16_t address, uint16_t value, bool isModule
     if (isModule) {
         return;
     }
-    if (address == m_openSessionAddress) {
-        m_sessionOpen = value == m_password;
-    }
     // The reply to this write still goes out from the old address: it is built from the request.
-    if (address == m_addressRegister && value >= 1 && value <= 247) {
-        m_slave = static_cast<uint8_t>(value);
+    const auto takeAddress = [this](int written) {
+        if (written >= 1 && written <= 247) {
+            m_slave = static_cast<uint8_t>(written);
+        }
+    };
+    if (address == m_openSessionAddress) {
+        const bool ended = m_sessionOpen && value != m_password;
+        m_sessionOpen = value == m_password;
+        if (ended && m_addressRegister >= 0 && m_addressTaking == SimAddressTaking::AtSessionEnd) {
+            takeAddress(m_registers.Holding(static_cast<uint16_t>(m_addressRegister)).value_or(0));
+        }
+    }
+    if (address == m_addressRegister && m_addressTaking == SimAddressTaking::AtOnce) {
+        takeAddress(value);
     }
     for (SimModuleSession& session : m_moduleSessions) {
         if (address == session.openSessionAddress) {

@@ -67,6 +67,13 @@ struct SimRackModule
     QList<uint16_t> addresses; // its registers in the rack
 };
 
+/// When a device takes a bus address written into its address register.
+enum class SimAddressTaking
+{
+    AtOnce,       // answers at it from the next request on
+    AtSessionEnd, // keeps answering at the old one until its configuration session ends
+};
+
 /// How a link should put a reply on the wire.
 struct SimReply
 {
@@ -101,6 +108,8 @@ public:
     void SetModule(const Tunnel& tunnel, const RegisterMap& registers);
     RegisterMap Module(const Tunnel& tunnel) const;
     void SetSlaveAddress(uint8_t slaveAddress);
+    /// The bus address it answers at now.
+    uint8_t SlaveAddress() const;
 
     /// Device password (function 71, or 72 with one register, at `authenticationAddress`; a first
     /// write with the password authenticates, the next one sets the new password and stores it in
@@ -123,11 +132,15 @@ public:
     bool IsModuleSessionOpen(uint16_t openSessionAddress) const;
     /// Answers identification with an exception, as one older model does.
     void SetIdentificationException(bool on);
-    /// A write of a bus address (1 to 247) into this register makes the device answer at it from
-    /// the next request on, as a device that takes its new address at once does.
-    void SetAddressRegister(uint16_t address);
+    /// A write of a bus address (1 to 247) into this register makes the device answer at it: from
+    /// the next request on, or from the end of its configuration session (the reply to the write that
+    /// ends it still comes from the old address).
+    void SetAddressRegister(uint16_t address, SimAddressTaking taking = SimAddressTaking::AtOnce);
 
     void SetFault(const SimFaultPlan& plan);
+    /// From the first write that reaches this register on, the device still executes every request but
+    /// sends no reply (that write's reply included): a line that broke in the middle of a write.
+    void LoseRepliesFromWriteOf(uint16_t address);
 
     /// The frame-in, frame-out entry without framing: unit id, [three tunnel bytes,] PDU. Returns the
     /// reply in the same layout (encapsulated: the second tunnel byte becomes the number of bytes that
@@ -189,7 +202,10 @@ private:
     QList<SimRackModule> m_rackModules;
     bool m_identificationException = false;
     int m_addressRegister = -1;
+    SimAddressTaking m_addressTaking = SimAddressTaking::AtOnce;
     SimFaultPlan m_fault;
+    int m_loseRepliesFrom = -1;
+    bool m_losingReplies = false;
     SimFault m_currentFault = SimFault::None;
     QList<QByteArray> m_requests;
     QList<SimWrite> m_writes;

@@ -208,6 +208,20 @@ struct TParser
             device.modules.append({slot, value.mid(equals + 1)});
             return true;
         }
+        if (option == QLatin1String("--takes-address")) {
+            if (!Value(option, &value)) {
+                return false;
+            }
+            if (value == QLatin1String("at-once")) {
+                Current().addressTaking = SimAddressTaking::AtOnce;
+            } else if (value == QLatin1String("at-session-end")) {
+                Current().addressTaking = SimAddressTaking::AtSessionEnd;
+            } else {
+                return Fail(
+                    QStringLiteral("--takes-address is at-once or at-session-end, not %1").arg(value));
+            }
+            return true;
+        }
         if (option == QLatin1String("--seed")) {
             if (!Value(option, &value)) {
                 return false;
@@ -276,9 +290,13 @@ QString Usage()
         "          picks a free one\n"
         "  DEVICE: --description FILE | --registers FILE.ini\n"
         "          [--address N] [--password N] [--module SLOT=FILE|NAME]... [--seed NAME=VALUE]...\n"
+        "          [--takes-address at-once|at-session-end]\n"
         "          a device on the line named before it (or on the first line); --slave is --address;\n"
         "          --seed gives the register of that mnemonic or identifier a number, or a composed\n"
-        "          text register its text (IP=192.168.1.20, BRKR=mqtt.example.net)\n"
+        "          text register its text (IP=192.168.1.20, BRKR=mqtt.example.net); --takes-address\n"
+        "          makes a bus address written into its address register the one it answers at, from\n"
+        "          the next request or from the end of its configuration session (without it the\n"
+        "          device keeps the address it was given)\n"
         "  --print-writes\n"
         "          prints each write a device takes: function, unit, the module and slot it reached,\n"
         "          address, values and whether its configuration session was open\n"

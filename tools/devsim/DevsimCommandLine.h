@@ -5,7 +5,7 @@
 //   LINE:   --tcp [port] | --rtu-tcp [port] | --pty          opens a line; later devices go on it
 //   DEVICE: --description FILE | --registers FILE.ini        a device on the current line (devices
 //           [--address N] [--password N] [--module SLOT=M]... named before the first line go on it)
-//           [--seed NAME=VALUE]...
+//           [--seed NAME=VALUE]... [--takes-address at-once|at-session-end]
 //
 // `--print-writes` (anywhere) prints every write a device takes, one line each, as it arrives.
 // Faults (anywhere, for every device): `--late FACTOR`, `--lost` or `--chatter MS`, counted in
@@ -33,6 +33,8 @@ struct TDevsimDevice
     std::optional<uint16_t> password;
     QList<QPair<int, QString>> modules; // slot, description file or product name
     QList<QPair<QString, QString>> seeds; // mnemonic or identifier, value or text
+    /// When a written bus address is taken; nullopt: never (it keeps the address it was given).
+    std::optional<SimAddressTaking> addressTaking;
 };
 
 struct TDevsimLine

@@ -67,6 +67,9 @@ bool BuildDevice(const TDevsimDevice& wanted, DeviceSimulator& simulator, QStrin
         return false;
     }
     DescriptionDevice::Serve(simulator, served);
+    if (wanted.addressTaking && served.busAddressAddress >= 0) {
+        simulator.SetAddressRegister(static_cast<uint16_t>(served.busAddressAddress), *wanted.addressTaking);
+    }
     const DeviceIdentification identity = description.GetIdentification();
     *text = QStringLiteral("%1 (device %2, firmware %3, hardware %4), %5 registers, password %6, from %7")
                 .arg(description.GetAbout().GetProductName())

@@ -167,3 +167,21 @@ ORVALIS_SCREENSHOT(kPassChangeError, "password-change-error", [] {
     Click(frame, "btnApply");
     return Hosted(frame);
 });
+
+// The messages of a send that broke off and of a batch that gave its last address, as the
+// configuration screen shows them (150 pixels high, its button 20 pixels up).
+TDialog* ScreenMessage(int textNumber)
+{
+    auto* dialog = new TDialog(nullptr, false, 3, 1);
+    dialog->SetTexts(QStringLiteral("Orvalis"), CTranslationController::GetText(textNumber),
+                     QStringLiteral("ok"));
+    if (auto* positive = dialog->findChild<QWidget*>(QStringLiteral("ButtonPositive"))) {
+        positive->move(positive->x(), positive->y() - 20);
+    }
+    dialog->setFixedSize(dialog->width(), 150);
+    return dialog;
+}
+
+ORVALIS_SCREENSHOT(kDialogSendPartlyWritten, "dialog-send-partly-written", [] { return ScreenMessage(3731); });
+
+ORVALIS_SCREENSHOT(kDialogBatchAddressesGiven, "dialog-batch-addresses-given", [] { return ScreenMessage(3730); });

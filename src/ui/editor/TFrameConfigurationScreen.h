@@ -11,6 +11,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 
+#include "logic/CWorkerCall.h"
 #include "logic/TTimerThread.h"
 #include "logic/TTimerThreadOwner.h"
 #include "model/InterfaceStructure.h"
@@ -256,6 +257,7 @@ public:
     void MarkValuesChanged() override { valuesChanged = true; }
     void MarkWrittenToDevice() override;
     void ReturnAfterSend() override;
+    void RunCommunication(const std::function<void()>& call) override { communicationWorker.Run(call); }
     bool IsIdle() const { return idle; }
     // Expansion modules: their pages, their registers after a module edit, their write sessions and
     // the protected pages.
@@ -363,6 +365,8 @@ private:
     std::unique_ptr<TTimerThread> resourcesProgramsWorker;
     std::unique_ptr<TTimerThread> cyclesProgramsWorker;
     std::unique_ptr<TTimerThread> basicWorker;
+    /// Where the device operations of sends, batches and session ends run (the window keeps answering).
+    CWorkerCall communicationWorker;
     std::atomic<bool> registerPresenceReady{false};
     std::atomic<bool> resourcesReady{false};
     std::atomic<bool> cyclesReady{false};

@@ -1,6 +1,7 @@
 // The configuration screen's batch send: the set-up frame in the pop-up host, and the dialogs and
 // device operations that the batch's decisions ask for.
 
+#include <functional>
 #include <memory>
 
 #include <QtCore/QCoreApplication>
@@ -63,7 +64,8 @@ public:
     std::optional<TInfoIndentification> Identify() override
     {
         TInfoIndentification info;
-        if (CCommunicationController::IdentifyDevice(&info) != CCommunicationController::kResultOk) {
+        if (Communicate([&] { return CCommunicationController::IdentifyDevice(&info); }) !=
+            CCommunicationController::kResultOk) {
             return std::nullopt;
         }
         return info;
@@ -73,9 +75,10 @@ public:
     {
         const QString id =
             m_device.GetDeviceRegisters().GetIdentificationRegisters().GetDeviceIdentifierRegister();
-        if (id.isEmpty() ||
-            CCommunicationController::ReadRegisterList(OneRegister(id), 0, kAllAddressesLast, false) !=
-                CCommunicationController::kResultOk) {
+        if (id.isEmpty() || Communicate([&] {
+                                return CCommunicationController::ReadRegisterList(OneRegister(id), 0,
+                                                                                  kAllAddressesLast, false);
+                            }) != CCommunicationController::kResultOk) {
             return std::nullopt;
         }
         return static_cast<int>(CRegistersLogicController::GetReadValue(id) & 0xFFFF);
@@ -84,13 +87,19 @@ public:
     std::optional<int16_t> ReadPasswordRegister() override
     {
         int16_t value = 0;
-        if (CCommunicationController::ReadPasswordRegister(&value) != 1) {
+        if (Communicate([&] { return CCommunicationController::ReadPasswordRegister(&value); }) != 1) {
             return std::nullopt;
         }
         return value;
     }
 
-    void Pause(int ms) override { QThread::msleep(static_cast<unsigned long>(ms)); }
+    void Pause(int ms) override
+    {
+        (void)Communicate([ms] {
+            QThread::msleep(static_cast<unsigned long>(ms));
+            return 0;
+        });
+    }
 
     void Start() override
     {
@@ -101,9 +110,25 @@ public:
 
     void TakeValues() override
     {
-        m_registers = CSendList::CollectRegistersToSend(m_device, true);
+        // The bus address is written alone, after the rest (CBatchSend::Writing): a device that takes
+        // it at once would not answer the registers after it.
+        const QString address = AddressRegister();
+        m_registers = MakeSharedList<RegisterIdentification>();
+        const SharedList<RegisterIdentification> collected = CSendList::CollectRegistersToSend(m_device, true);
+        for (const auto& entry : std::as_const(*collected)) {
+            if (entry->GetUniqueIdentifier() != address) {
+                m_registers->append(entry);
+            }
+        }
         m_values = m_screen.SaveRegisterValues(m_registers);
+        const int64_t configured = address.isEmpty() ? CRegistersLogicController::NoValue
+                                                     : CRegistersLogicController::GetValue(address);
+        m_configuredAddress = configured == CRegistersLogicController::NoValue
+                                  ? std::nullopt
+                                  : std::optional<int>(static_cast<int>(configured));
     }
+
+    std::optional<int> ConfiguredBusAddress() override { return m_configuredAddress; }
 
     std::optional<QString> AskAddress(int proposed) override
     {
@@ -165,13 +190,14 @@ public:
 
     int WriteBusAddress(int address) override
     {
-        const QString id = m_device.GetDeviceRegisters().GetCommunicationRegisters().GetAddress();
+        const QString id = AddressRegister();
         // The written address is this device's alone: the next device's configuration carries the
         // configuration's own address, or a device that takes it at once would move in mid-write.
         const int64_t configured = CRegistersLogicController::GetValue(id);
         const int64_t read = CRegistersLogicController::GetReadValue(id);
-        const int result =
-            CCommunicationController::WriteRegistersWithSession(OneRegister(id), {address}, true);
+        const int result = Communicate([&] {
+            return CCommunicationController::WriteRegistersWithSession(OneRegister(id), {address}, true);
+        });
         CRegistersLogicController::SetReadValue(id, read);
         CRegistersLogicController::SetValue(id, configured);
         return result;
@@ -248,7 +274,8 @@ public:
         TDialog next(&m_screen, false, 1, 1);
         next.SetTextIds(kTextBatchCaption, kTextNextDevice, 0);
         next.timerUSB->start();
-        return next.exec() != TDialog::kResultNegative;
+        // Only a confirmation goes on: a dialog ended otherwise (the program asked to end) ends the batch.
+        return next.exec() == TDialog::kResultPositive;
     }
 
     void Finish() override
@@ -270,6 +297,13 @@ public:
     void SetStatistics(bool on) { m_statistics = on; }
 
 private:
+    int Communicate(const std::function<int()>& call) { return m_screen.communicationWorker.Result(call); }
+
+    QString AddressRegister() const
+    {
+        return m_device.GetDeviceRegisters().GetCommunicationRegisters().GetAddress();
+    }
+
     void ShowProgress(bool on)
     {
         if (m_screen.mainForm) {
@@ -288,6 +322,7 @@ private:
     Device m_device;
     SharedList<RegisterIdentification> m_registers = MakeSharedList<RegisterIdentification>();
     std::vector<int64_t> m_values;
+    std::optional<int> m_configuredAddress;
     std::unique_ptr<CSessionPassword> m_sessionPassword;
     QString m_previousAccepted;
     bool m_statistics = false;

@@ -162,7 +162,8 @@ CModuleSessions::TSessionContext TFrameConfigurationScreen::SessionContext()
         context.rack = window->Rack();
         context.descriptions = window->moduleDescriptions;
     }
-    context.log = [this](const QString& line) { LogLine(line); };
+    // The sessions' writes run on the communication worker: their lines reach the log window later.
+    context.log = CWorkerCall::OnMainThread(this, [this](const QString& line) { LogLine(line); });
     // The session opens with the password the send's check accepted.
     bool numeric = false;
     const qlonglong accepted = acceptedPassword.trimmed().toLongLong(&numeric);
@@ -174,12 +175,14 @@ CModuleSessions::TSessionContext TFrameConfigurationScreen::SessionContext()
 
 int TFrameConfigurationScreen::OpenModuleSessions()
 {
-    return CModuleSessions::OpenModuleSessions(SessionContext());
+    const CModuleSessions::TSessionContext context = SessionContext();
+    return communicationWorker.Result([&] { return CModuleSessions::OpenModuleSessions(context); });
 }
 
 int TFrameConfigurationScreen::CloseModuleSessions()
 {
-    return CModuleSessions::CloseModuleSessions(SessionContext());
+    const CModuleSessions::TSessionContext context = SessionContext();
+    return communicationWorker.Result([&] { return CModuleSessions::CloseModuleSessions(context); });
 }
 
 int TFrameConfigurationScreen::WriteModuleBlocks(bool offline)
@@ -189,13 +192,17 @@ int TFrameConfigurationScreen::WriteModuleBlocks(bool offline)
     TRegisterList serial = MakeSharedList<RegisterIdentification>();
     if (!serialRegister.isEmpty()) {
         serial->append(std::make_shared<RegisterIdentification>(serialRegister));
-        // Only names the section of the program names below; a failed read keeps the value read before.
-        (void)CCommunicationController::ReadRegisterList(serial, 0, 65535, false);
     }
     const CModuleSessions::TSessionContext context = SessionContext();
-    const int result = CModuleBlocks::WriteModuleBlocks(
-        CModuleBlocks::CollectModuleBlocks(context.rack, context.descriptions, context.log), offline,
-        context.log);
+    const auto blocks = CModuleBlocks::CollectModuleBlocks(context.rack, context.descriptions, context.log);
+    const int result = communicationWorker.Result([&] {
+        if (!serial->isEmpty()) {
+            // Only names the section of the program names below; a failed read keeps the value read
+            // before.
+            (void)CCommunicationController::ReadRegisterList(serial, 0, 65535, false);
+        }
+        return CModuleBlocks::WriteModuleBlocks(blocks, offline, context.log);
+    });
     if (result != 0) {
         return result;
     }

@@ -90,8 +90,9 @@ bool TFrameConfigurationScreen::CheckExpansionModules()
         const CSlot slot = rack.GetSlot(k - 1);
         CSendList::TSlotCheck check;
         // A failed read leaves stale values in the cache: the check fails on it.
-        check.readOk = CCommunicationController::ReadRegisterList(identity, 0, kAllAddressesLast, false) ==
-                       CCommunicationController::kResultOk;
+        check.readOk = communicationWorker.Result([&] {
+            return CCommunicationController::ReadRegisterList(identity, 0, kAllAddressesLast, false);
+        }) == CCommunicationController::kResultOk;
         check.continuation = slot.IsContinuation();
         check.configuredId = slot.IsEmpty() ? 0 : slot.GetModule().GetId();
         check.configuredVersion = slot.IsEmpty() ? 0 : slot.GetModule().GetVersion();
@@ -121,9 +122,11 @@ bool TFrameConfigurationScreen::CheckDevicePassword()
     }
     int16_t value = 0;
     bool read = false;
-    for (int attempt = 0; attempt < kPasswordReadAttempts && !read; ++attempt) {
-        read = CCommunicationController::ReadPasswordRegister(&value) == 1;
-    }
+    communicationWorker.Run([&] {
+        for (int attempt = 0; attempt < kPasswordReadAttempts && !read; ++attempt) {
+            read = CCommunicationController::ReadPasswordRegister(&value) == 1;
+        }
+    });
     if (!read) {
         ShowMessage(CTranslationController::GetText(kTextPasswordNotRead), QString());
         return false;

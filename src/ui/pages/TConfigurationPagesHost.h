@@ -1,6 +1,7 @@
 // What the resources and cycles pages ask of the configuration screen that hosts them. Main thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QtCore/QString>
@@ -66,6 +67,9 @@ public:
     virtual void MarkValuesChanged() = 0;
     /// A write reached the device: written, and no change left unsent.
     virtual void MarkWrittenToDevice() = 0;
+    /// Runs a device operation of a send and returns when it has ended; the window may keep answering
+    /// meanwhile (user input held off). Here: at once.
+    virtual void RunCommunication(const std::function<void()>& call) { call(); }
     /// Leaves the screen once the current send has returned.
     virtual void ReturnAfterSend() = 0;
     /// Before a page with this list page is shown: false keeps the page shown before.

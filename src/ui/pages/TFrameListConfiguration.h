@@ -100,8 +100,10 @@ public:
     /// Writes the changed configuration of the current device.
     void SendToDevice();
     /// Writes the listed registers with their cached values in one configuration session; true on
-    /// success.
-    bool WriteRegisters(const SharedList<RegisterIdentification>& registers, bool showDialog, bool offline);
+    /// success. A failure of the write is told at once, or, with `failure`, left there for the caller
+    /// to tell.
+    bool WriteRegisters(const SharedList<RegisterIdentification>& registers, bool showDialog, bool offline,
+                        int* failure = nullptr);
     void WriteSingleWriteRegisters(const SharedList<RegisterIdentification>& registers, bool offline);
 
     // The time programs and MQTT channels of the custom pages (built by BuildPage).
@@ -153,6 +155,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Runs a device operation through the host (where the window keeps answering); its result.
+    int Communicate(const std::function<int()>& call);
+    /// The message of a failed write of the configuration.
+    void ShowWriteFailure(int result);
     /// Creates row i for the register on its panel, fills it from the value cache and only then
     /// attaches its change handlers. favorite: the caption of a module copy names its slot, and no
     /// slot badge, time editor or certificate name is shown.

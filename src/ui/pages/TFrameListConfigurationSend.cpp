@@ -4,11 +4,13 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 
+#include "comm/CCommunicationController.h"
 #include "comm/CCommunicationOperations.h"
 #include "model/CRegisterValueCache.h"
 #include "model/Device.h"
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
+#include "session/CModuleSessions.h"
 #include "session/CSessionPassword.h"
 #include "ui/pages/CEditApplication.h"
 #include "ui/pages/CSendList.h"
@@ -17,6 +19,9 @@
 
 namespace {
 constexpr int kTextNoDevice = 249;
+constexpr int kTextNoAnswerInTime = 2140;
+constexpr int kTextSessionNotOpened = 2118;
+constexpr int kTextPartlyWritten = 3731;
 constexpr int kTextNothingToSend = 227;
 constexpr int kTextWritten = 229;
 constexpr int kTextSending = 263;
@@ -30,7 +35,34 @@ TRegisterList OneRegister(const QString& id)
     return list;
 }
 
+// A device over TCP that took the connection and did not answer in time is there: telling the user
+// it could not be reached would mislead.
+int IdentifyFailureText(int result)
+{
+    const bool slow = CCommunicationController::GetProtocolType() == CCommunicationController::kProtocolTcp &&
+                      (result == CCommunicationController::kConnectTimedOut ||
+                       result == CCommunicationController::kIdentifyTcpRequestFailed);
+    return slow ? kTextNoAnswerInTime : kTextNoDevice;
+}
+
+// The opening stopped before the device's session write went out only when a password was not read;
+// any other failure may have opened the session with its reply lost.
+bool SessionWriteWentOut(int openResult)
+{
+    return openResult != CModuleSessions::kModulePasswordNotRead &&
+           openResult != CModuleSessions::kDevicePasswordNotRead;
+}
 } // namespace
+
+int TFrameListConfiguration::Communicate(const std::function<int()>& call)
+{
+    int result = 0;
+    if (m_host == nullptr) {
+        return call();
+    }
+    m_host->RunCommunication([&] { result = call(); });
+    return result;
+}
 
 void TFrameListConfiguration::SendToDevice()
 {
@@ -38,8 +70,9 @@ void TFrameListConfiguration::SendToDevice()
         return;
     }
     TInfoIndentification info;
-    if (CCommunicationController::IdentifyDevice(&info) != CCommunicationController::kResultOk) {
-        m_host->ShowPageMessage(CTranslationController::GetText(kTextNoDevice), QString());
+    const int identified = Communicate([&] { return CCommunicationController::IdentifyDevice(&info); });
+    if (identified != CCommunicationController::kResultOk) {
+        m_host->ShowPageMessage(CTranslationController::GetText(IdentifyFailureText(identified)), QString());
         return;
     }
     if (!interfaceScreen) {
@@ -51,13 +84,15 @@ void TFrameListConfiguration::SendToDevice()
     CSessionPassword sessionPassword(m_host->AcceptedPassword());
     m_host->SetPageBusy(false, QString());
     m_host->SetPageBusy(true, CTranslationController::GetText(kTextSending));
-    if (m_host->OpenModuleSessions() != 0) {
+    if (const int opened = m_host->OpenModuleSessions(); opened != 0) {
         if (m_log) {
             m_log(QStringLiteral("Session not open!"));
         }
+        if (SessionWriteWentOut(opened)) {
+            (void)m_host->CloseModuleSessions();
+        }
         m_host->SetPageBusy(false, QString());
         // Nothing was written: the user must hear it, not only the log.
-        constexpr int kTextSessionNotOpened = 2118;
         m_host->ShowPageMessage(CTranslationController::GetText(kTextSessionNotOpened), QString());
         return;
     }
@@ -66,6 +101,7 @@ void TFrameListConfiguration::SendToDevice()
     const SharedList<RegisterIdentification> registers = CSendList::CollectRegistersToSend(device, offline);
     sessionPassword.KeepDevicePassword(registers, offline);
     bool written = false;
+    int failure = CCommunicationController::kResultOk;
     // The registers of a module reached through its blocks are no registers of the device's own list:
     // their edits alone are something to send.
     if (registers->isEmpty() && !(device.HasRack() && m_host->HasModuleBlockChanges(offline))) {
@@ -73,12 +109,32 @@ void TFrameListConfiguration::SendToDevice()
         m_host->ShowPageMessage(CTranslationController::GetText(kTextNothingToSend), QString());
     } else {
         WriteSingleWriteRegisters(registers, offline);
-        written = WriteRegisters(registers, true, offline);
+        written = WriteRegisters(registers, true, offline, &failure);
     }
+    // The session ends before a failure is told: the message does not wait on a device that may not
+    // answer any more.
     (void)m_host->CloseModuleSessions();
     m_host->SetPageBusy(false, QString());
+    if (failure != CCommunicationController::kResultOk) {
+        ShowWriteFailure(failure);
+    }
     if (written && CSendList::ReturnsAfterSend(device)) {
         m_host->ReturnAfterSend();
+    }
+}
+
+void TFrameListConfiguration::ShowWriteFailure(int result)
+{
+    if (m_host == nullptr) {
+        return;
+    }
+    m_host->SetPageBusy(false, QString());
+    // Blocks before the one that failed were taken, and the failed one may have been: the device holds
+    // part of the configuration, and the next send writes what still differs.
+    if (result == CCommunicationController::kWriteError) {
+        m_host->ShowPageMessage(CTranslationController::GetText(kTextPartlyWritten), QString());
+    } else {
+        m_host->ShowResultCode(result);
     }
 }
 
@@ -86,16 +142,23 @@ void TFrameListConfiguration::WriteSingleWriteRegisters(const SharedList<Registe
                                                         bool offline)
 {
     const Device device = CConfigurationController::GetCurrentDevice();
-    for (const QString& id : CSendList::SingleWriteRegisters(device, registers)) {
-        // The block write that follows reports a failure; a single write only goes first.
-        (void)CCommunicationController::WriteRegistersWithSession(
-            OneRegister(id), {CRegistersLogicController::GetValue(id)}, offline);
-        QThread::msleep(kSingleWritePauseMs);
+    const QStringList singles = CSendList::SingleWriteRegisters(device, registers);
+    if (singles.isEmpty()) {
+        return;
     }
+    (void)Communicate([&] {
+        for (const QString& id : singles) {
+            // The block write that follows reports a failure; a single write only goes first.
+            (void)CCommunicationController::WriteRegistersWithSession(
+                OneRegister(id), {CRegistersLogicController::GetValue(id)}, offline);
+            QThread::msleep(kSingleWritePauseMs);
+        }
+        return 0;
+    });
 }
 
 bool TFrameListConfiguration::WriteRegisters(const SharedList<RegisterIdentification>& registers,
-                                             bool showDialog, bool offline)
+                                             bool showDialog, bool offline, int* failure)
 {
     const Device device = CConfigurationController::GetCurrentDevice();
     CSendList::TBlockWrite block = CSendList::BlockWriteList(device, registers);
@@ -112,21 +175,25 @@ bool TFrameListConfiguration::WriteRegisters(const SharedList<RegisterIdentifica
             return false;
         }
     }
-    const int result =
-        CCommunicationController::WriteRegistersWithSession(block.registers, block.values, offline);
-    if (result != CCommunicationController::kResultOk) {
-        if (m_host != nullptr) {
-            m_host->SetPageBusy(false, QString());
-            m_host->ShowResultCode(result);
+    // A failure is told at once, or handed to the caller to tell once the session has ended.
+    const auto failed = [&](int result) {
+        if (failure != nullptr) {
+            *failure = result;
+        } else {
+            ShowWriteFailure(result);
         }
         return false;
+    };
+    const int result = Communicate([&] {
+        return CCommunicationController::WriteRegistersWithSession(block.registers, block.values, offline);
+    });
+    if (result != CCommunicationController::kResultOk) {
+        return failed(result);
     }
     if (device.HasRack() && m_host != nullptr) {
         const int moduleResult = m_host->WriteModuleBlocks(offline);
         if (moduleResult != CCommunicationController::kResultOk) {
-            m_host->SetPageBusy(false, QString());
-            m_host->ShowResultCode(moduleResult);
-            return false;
+            return failed(moduleResult);
         }
     }
     if (m_host != nullptr) {

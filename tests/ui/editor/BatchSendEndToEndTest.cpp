@@ -20,6 +20,7 @@
 #include "logic/CRegisterLookup.h"
 #include "services/CTranslationController.h"
 #include "session/CBatchSend.h"
+#include "ui/pages/CSendList.h"
 #include "support/DialogAnswer.h"
 #include "ui/dialogs/TDialog.h"
 #include "ui/dialogs/TFormAux.h"
@@ -67,7 +68,8 @@ struct TBatchDevice
     uint16_t password = kBatchPassword;
     bool passwordUnreadable = false;
     bool sessionRefused = false;    // its open-session register takes no write
-    bool takesAddressAtOnce = true; // answers at a new bus address from the write of it on
+    /// When it answers at a written bus address; nullopt: it keeps answering at its old one.
+    std::optional<SimAddressTaking> addressTaking = SimAddressTaking::AtOnce;
 };
 
 class BatchSendFixture : public ConfigurationFixture
@@ -127,9 +129,9 @@ protected:
         const QString addressRegister =
             m_device->GetDeviceRegisters().GetCommunicationRegisters().GetAddress();
         for (qsizetype i = 0; i < devices.size(); ++i) {
-            if (devices.at(i).takesAddressAtOnce) {
+            if (const auto taking = devices.at(i).addressTaking) {
                 m_simulators.at(static_cast<size_t>(i))
-                    ->SetAddressRegister(static_cast<uint16_t>(AddressOf(addressRegister)));
+                    ->SetAddressRegister(static_cast<uint16_t>(AddressOf(addressRegister)), *taking);
             }
         }
         RL::ClearValues();
@@ -373,13 +375,14 @@ TEST_F(BatchSendOverTcpTest, TheTypedPasswordOpensTheSessionsAndCancelEnds)
     EXPECT_TRUE(WritesOf(1).isEmpty());
 }
 
+// After the list's last device the batch ends with a word: no dialog offers to write that device again.
 TEST_F(BatchSendOverTcpTest, AListOfTwoAddressesWritesThemInOrderAndEndsBeforeAThird)
 {
     Serve(kThreeDevices, SimLink::Medium::ModbusTcp);
     auto second = NextDeviceConfirmed();
-    auto third = NextDeviceConfirmed();
+    auto given = ExpectMessage(CBatchSend::kTextAddressesGiven);
     EXPECT_EQ(Send(CBatchSend::kModeRange, true, {5, 7}), End::AddressesUsedUp);
-    EXPECT_TRUE(third->Finished());
+    EXPECT_TRUE(given->Finished());
     EXPECT_EQ(BusAddressOf(0), 5);
     EXPECT_EQ(BusAddressOf(1), 7);
     EXPECT_TRUE(WritesOf(2).isEmpty());
@@ -393,9 +396,9 @@ TEST_F(BatchSendOverTcpTest, EveryDeviceGivenANewAddressEndsItsSessionThere)
     Serve(kThreeDevices, SimLink::Medium::ModbusTcp);
     auto second = NextDeviceConfirmed();
     auto third = NextDeviceConfirmed();
-    auto end = BatchEndedAtNext();
-    EXPECT_EQ(Send(CBatchSend::kModeRange, true, addresses), End::NextCancelled);
-    EXPECT_TRUE(end->Finished());
+    auto given = ExpectMessage(CBatchSend::kTextAddressesGiven);
+    EXPECT_EQ(Send(CBatchSend::kModeRange, true, addresses), End::AddressesUsedUp);
+    EXPECT_TRUE(given->Finished());
     const int openSession =
         AddressOf(m_device->GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier());
     const int addressRegister =
@@ -462,7 +465,7 @@ TEST_F(BatchSendOverTcpTest, ModeTenWritesNoAddress)
     // The configuration's own address goes out among its other registers: a device that took it at
     // once would miss the rest of the write.
     TBatchDevice device;
-    device.takesAddressAtOnce = false;
+    device.addressTaking = std::nullopt;
     Serve({device}, SimLink::Medium::ModbusTcp);
     const QString addressRegister = m_device->GetDeviceRegisters().GetCommunicationRegisters().GetAddress();
     RL::SetValue(addressRegister, 9);
@@ -514,7 +517,7 @@ TEST_F(BatchSendOverTcpTest, AFailedWriteEndsTheBatchWithTheSessionClosed)
     Serve({TBatchDevice(), TBatchDevice{QStringLiteral("KC480"), kOtherPassword}},
           SimLink::Medium::ModbusTcp);
     auto second = NextDeviceConfirmed();
-    auto refused = ExpectMessage(198);
+    auto refused = ExpectMessage(3731);
     auto notWritten = ExpectMessage(1412);
     EXPECT_EQ(Send(CBatchSend::kModeAutoSet, false), End::WriteFailed);
     EXPECT_TRUE(refused->Finished());
@@ -629,12 +632,12 @@ TEST_F(BatchSendOverTcpTest, ANewConfigurationLeavesEachDevicesPasswordAsItIs)
 TEST_F(BatchSendOverTcpTest, ADeviceThatKeepsItsAddressUntilTheEndHasItsSessionEndedAtTheOldOne)
 {
     TBatchDevice later;
-    later.takesAddressAtOnce = false;
+    later.addressTaking = SimAddressTaking::AtSessionEnd;
     Serve({later, later}, SimLink::Medium::ModbusTcp);
     auto second = NextDeviceConfirmed();
-    auto end = BatchEndedAtNext();
-    EXPECT_EQ(Send(CBatchSend::kModeRange, true, {5, 7}), End::NextCancelled);
-    EXPECT_TRUE(end->Finished());
+    auto given = ExpectMessage(CBatchSend::kTextAddressesGiven);
+    EXPECT_EQ(Send(CBatchSend::kModeRange, true, {5, 7}), End::AddressesUsedUp);
+    EXPECT_TRUE(given->Finished());
     const int openSession =
         AddressOf(m_device->GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier());
     for (int device = 0; device < 2; ++device) {
@@ -645,5 +648,87 @@ TEST_F(BatchSendOverTcpTest, ADeviceThatKeepsItsAddressUntilTheEndHasItsSessionE
         EXPECT_EQ(writes.last().address, openSession);
         EXPECT_EQ(writes.last().unit, 1);
         EXPECT_EQ(BusAddressOf(device), device == 0 ? 5 : 7);
+        EXPECT_EQ(m_simulators.at(static_cast<size_t>(device))->SlaveAddress(), device == 0 ? 5 : 7);
     }
 }
+
+namespace {
+struct TWholeWriteCase
+{
+    const char* name;
+    SimAddressTaking taking;
+    int mode;
+    QList<int> busAddresses; // of the three devices afterwards
+};
+
+void PrintTo(const TWholeWriteCase& row, std::ostream* out) { *out << row.name; }
+
+const TWholeWriteCase kWholeWriteCases[] = {
+    {"IncrementedTakenAtOnce", SimAddressTaking::AtOnce, CBatchSend::kModeAutoSet, {1, 2, 3}},
+    {"IncrementedTakenAtTheEnd", SimAddressTaking::AtSessionEnd, CBatchSend::kModeAutoSet, {1, 2, 3}},
+    {"OwnAddressTakenAtOnce", SimAddressTaking::AtOnce, CBatchSend::kModeNoAddress, {7, 7, 7}},
+    {"OwnAddressTakenAtTheEnd", SimAddressTaking::AtSessionEnd, CBatchSend::kModeNoAddress, {7, 7, 7}},
+};
+
+class BatchSendWholeWriteTest : public BatchSendFixture, public ::testing::WithParamInterface<TWholeWriteCase>
+{
+};
+} // namespace
+
+// A configuration opened from another device's file holds that device's bus address (7): each device
+// of the batch still takes every register of the configuration, the address last and alone, and has
+// its session ended where it answers then.
+TEST_P(BatchSendWholeWriteTest, EveryDeviceIsWrittenWholeAndItsSessionEnded)
+{
+    const TWholeWriteCase& row = GetParam();
+    TBatchDevice device;
+    device.addressTaking = row.taking;
+    Serve({device, device, device}, SimLink::Medium::ModbusTcp);
+    const QString addressRegister = m_device->GetDeviceRegisters().GetCommunicationRegisters().GetAddress();
+    RL::SetValue(addressRegister, 7);
+    QSet<int> expected;
+    const auto sent = CSendList::CollectRegistersToSend(*m_device, true);
+    for (const auto& entry : std::as_const(*sent)) {
+        if (entry->GetUniqueIdentifier() != addressRegister) {
+            expected.insert(AddressOf(entry->GetUniqueIdentifier()));
+        }
+    }
+    ASSERT_GT(expected.size(), 100);
+    auto second = NextDeviceConfirmed();
+    auto third = NextDeviceConfirmed();
+    auto end = BatchEndedAtNext();
+    EXPECT_EQ(Send(row.mode, true), End::NextCancelled);
+    EXPECT_TRUE(end->Finished());
+    const int openSession =
+        AddressOf(m_device->GetDeviceRegisters().GetOpenSessionRegisters().GetUniqueIdentifier());
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        const int busAddress = row.busAddresses.at(n);
+        EXPECT_EQ(BusAddressOf(n), busAddress);
+        EXPECT_EQ(m_simulators.at(static_cast<size_t>(n))->SlaveAddress(), busAddress);
+        EXPECT_FALSE(SessionOpen(n));
+        const QList<SimWrite> writes = WritesOf(n);
+        ASSERT_GE(writes.size(), 3);
+        QSet<int> written;
+        for (const SimWrite& write : writes) {
+            if (write.sessionOpen) {
+                for (int i = 0; i < write.values.size(); ++i) {
+                    written.insert(write.address + i);
+                }
+            }
+        }
+        EXPECT_EQ(QSet<int>(expected).subtract(written).size(), 0) << "registers of the configuration not written";
+        // The address alone is the last write of the session, then its end.
+        const SimWrite& addressWrite = writes.at(writes.size() - 2);
+        EXPECT_EQ(addressWrite.address, AddressOf(addressRegister));
+        EXPECT_EQ(addressWrite.values, QList<uint16_t>({static_cast<uint16_t>(busAddress)}));
+        EXPECT_EQ(writes.last().address, openSession);
+        EXPECT_NE(writes.last().values, QList<uint16_t>({kBatchPassword}));
+        for (qsizetype i = 0; i + 2 < writes.size(); ++i) {
+            EXPECT_NE(writes.at(i).address, AddressOf(addressRegister)) << "the address went out mid-write";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AddressTakings, BatchSendWholeWriteTest, ::testing::ValuesIn(kWholeWriteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
