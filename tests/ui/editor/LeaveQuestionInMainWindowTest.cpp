@@ -191,6 +191,8 @@ protected:
         CC::CloseTcp();
         m_link.reset();
         CTranslationController::ClearTranslations();
+        // The ramp/soak editor is this test's own: the tests after it find the state as it was.
+        TScreenFrames::SetFactory(CToolBarLayout::kStateRampSoak, {});
         MainWindowFixture::TearDown();
         if (m_model == kProgramModel) {
             RestoreShippedCatalogue();
