@@ -7,12 +7,20 @@
 
 namespace CLeaveDecision {
 namespace {
-bool HoldsEdit(const QString& id, const TKeptValues& kept)
+bool HoldsEdit(const QString& id, const TKeptValues& kept, const TKeptValues& opened)
 {
     const int64_t value = CRegistersLogicController::GetValue(id);
-    const int64_t read = CRegistersLogicController::GetReadValue(id);
-    // A register never read nor opened from a file holds a default, not something the user typed.
-    if (read == CRegistersLogicController::NoValue || value == read) {
+    int64_t read = CRegistersLogicController::GetReadValue(id);
+    if (read == CRegistersLogicController::NoValue) {
+        // Never read nor opened from a file (an offline configuration): what it held when the screen
+        // opened is a default, not something the user typed; a register set only later has no edit.
+        const auto start = opened.find(id);
+        if (start == opened.end()) {
+            return false;
+        }
+        read = start->second;
+    }
+    if (value == read) {
         return false;
     }
     const auto stored = kept.find(id);
@@ -21,7 +29,7 @@ bool HoldsEdit(const QString& id, const TKeptValues& kept)
 } // namespace
 
 QStringList UnsavedEdits(const Device& device, const QStringList& moduleBlockRegisters,
-                         const TKeptValues& kept)
+                         const TKeptValues& kept, const TKeptValues& opened)
 {
     QStringList edits;
     const SharedList<CRegister> registers = device.GetDeviceRegisters().GetRegisters();
@@ -42,12 +50,12 @@ QStringList UnsavedEdits(const Device& device, const QStringList& moduleBlockReg
                         !CRegistersLogicController::IsWritable(id))) {
             continue;
         }
-        if (HoldsEdit(id, kept)) {
+        if (HoldsEdit(id, kept, opened)) {
             edits.append(id);
         }
     }
     for (const QString& id : moduleBlockRegisters) {
-        if (!edits.contains(id) && HoldsEdit(id, kept)) {
+        if (!edits.contains(id) && HoldsEdit(id, kept, opened)) {
             edits.append(id);
         }
     }

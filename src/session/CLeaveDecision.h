@@ -45,11 +45,12 @@ using TKeptValues = std::map<QString, int64_t>;
 /// keeps (never a composed one, its components carry its edits; never one of direct access nor the
 /// device's password register), without register fields never the authentication register nor one not
 /// writable now, and the given module
-/// block registers; of those, each that has a value read (from the device or the file opened) and now
-/// differs from it and from the value last kept. Every kind of edit reaches the value cache, so every
-/// kind counts.
+/// block registers; of those, each that now differs from the value last kept and from its value read
+/// (from the device or the file opened), or, never read, from the value `opened` holds for it (what an
+/// offline configuration held when its screen opened; a register `opened` lacks then counts no edit).
+/// Every kind of edit reaches the value cache, so every kind counts.
 QStringList UnsavedEdits(const Device& device, const QStringList& moduleBlockRegisters,
-                         const TKeptValues& kept);
+                         const TKeptValues& kept, const TKeptValues& opened);
 
 /// The leave check runs at all (otherwise it changes nothing and asks nothing).
 bool Runs(const TLeaveState& state);

@@ -218,6 +218,7 @@ void TFrameConfigurationScreen::TranslateFavoritesCaption()
 void TFrameConfigurationScreen::LoadDevice()
 {
     const Device device = CConfigurationController::GetCurrentDevice();
+    openedValues = CRegistersLogicController::TakeSnapshot().currentValues;
     if (offline) {
         programNames = CFilesController::LoadProgramNames(QStringLiteral("OFFLINE"));
     } else {

@@ -395,6 +395,9 @@ private:
     /// The values as the last file written or the last successful send took them: an edit kept there is
     /// no longer one to lose (a block write leaves the values read as they were).
     CLeaveDecision::TKeptValues keptValues;
+    /// The cache as the screen opened, the base of the edits of registers never read (an offline
+    /// configuration's defaults).
+    CLeaveDecision::TKeptValues openedValues;
     bool writtenToDevice = false;
     bool leaveCheckArmed = true;
     CParameterSummary::Record usageCounters{};

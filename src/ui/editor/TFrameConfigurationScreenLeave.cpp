@@ -21,7 +21,8 @@ bool TFrameConfigurationScreen::GetValuesChanged() const
     }
     // What the pages changed is in the cache, whatever the kind of row, editor or page that changed it.
     const QStringList blocks = hasRack ? ModuleBlockRegisters() : QStringList();
-    return !CLeaveDecision::UnsavedEdits(CConfigurationController::GetCurrentDevice(), blocks, keptValues)
+    return !CLeaveDecision::UnsavedEdits(CConfigurationController::GetCurrentDevice(), blocks, keptValues,
+                                         openedValues)
                 .isEmpty();
 }
 

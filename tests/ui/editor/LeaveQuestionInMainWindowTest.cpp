@@ -1,11 +1,17 @@
 // Leaving the configuration screen asks to save or send whatever kind of edit the configuration holds:
-// a typed number, an address, a text, a channel changed in its editor. Home, Back and closing the window
-// all ask; nothing is written on the way; a configuration left as it was read asks nothing. The device
-// is the shipped KG100 (its Wi-Fi variant with fixed addresses) served by the simulated device.
+// a typed number, an address, a text, a channel changed in its editor, a ramp/soak program applied from
+// its editor, a value changed on a favourite. Home, Back and closing the window all ask; nothing is
+// written on the way; a configuration left as it was read, or typed back to what was read, asks nothing.
+// The devices are the shipped KG100 (its Wi-Fi variant with fixed addresses) and KC480 (ramp/soak
+// programs) and the authored time-program controller KTP10, served by the simulated device; an offline
+// configuration, never read, asks in the same way about what was changed since it opened.
+#include <QtCore/QHash>
 #include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -16,12 +22,22 @@
 #include "SimLink.h"
 #include "SimulatedLine.h"
 #include "comm/CCommunicationController.h"
+#include "logic/CNumberText.h"
 #include "model/CRegisterValueCache.h"
+#include "model/readers/CDescriptionsController.h"
+#include "model/readers/CDeviceDescriptionController.h"
 #include "services/CTranslationController.h"
 #include "session/CToolBarLayout.h"
 #include "support/DialogAnswer.h"
+#include "support/TestSupport.h"
+#include "ui/editor/CFavoriteEntries.h"
+#include "ui/editor/TFrameFavorite.h"
+#include "ui/editor/TFrameFavoriteConfiguration.h"
+#include "ui/pages/TFrameAddProgram.h"
 #include "ui/pages/TFrameMQTTChannel.h"
 #include "ui/pages/TFrameMQTTChannelList.h"
+#include "ui/pages/TFrameProgramList.h"
+#include "ui/rampsoak/TFrameRampSoak.h"
 
 using namespace ConfigurationTest;
 namespace CC = CCommunicationController;
@@ -30,15 +46,40 @@ namespace RL = CRegistersLogicController;
 namespace {
 constexpr int kTimeoutMs = 60000;
 constexpr int kEnglish = 1;
+const QString kProgramModel = QStringLiteral("KTP10");
 
 enum class TEdit
 {
-    None,          ///< the configuration as read
-    Number,        ///< a number typed into a list row
-    Address,       ///< an IP address typed into a list row
-    Text,          ///< a host name typed into a list row
-    ChannelEditor, ///< a channel's tag changed and applied in the channel editor
+    None,             ///< the configuration as read
+    Number,           ///< a number typed into a list row
+    Address,          ///< an IP address typed into a list row
+    Text,             ///< a host name typed into a list row
+    ChannelEditor,    ///< a channel's tag changed and applied in the channel editor
+    TimeProgram,      ///< a time program added in the program editor and applied
+    RampSoak,         ///< a segment's set point changed in the ramp/soak editor and applied
+    Favorite,         ///< a number typed into a row of a favourite made on the Favorites page
+    TypedBack,        ///< an address typed, then typed back to the value read
+    RampSoakBack,     ///< a set point changed in the ramp/soak editor, typed back, then applied
+    RampSoakAsRead,   ///< the ramp/soak editor opened and applied with nothing changed
+    ProgramCancelled, ///< a time program typed in the program editor, then cancelled
+    FavoriteOnly,     ///< a favourite made on the Favorites page, no value changed
 };
+
+/// Whether the edit leaves a value other than the one read.
+bool Changes(TEdit edit)
+{
+    switch (edit) {
+    case TEdit::None:
+    case TEdit::TypedBack:
+    case TEdit::RampSoakBack:
+    case TEdit::RampSoakAsRead:
+    case TEdit::ProgramCancelled:
+    case TEdit::FavoriteOnly:
+        return false;
+    default:
+        return true;
+    }
+}
 
 enum class TLeave
 {
@@ -52,6 +93,8 @@ struct TLeaveCase
     const char* name;
     TEdit edit;
     TLeave leave;
+    const char* model = "KG100";
+    bool offline = false; ///< the model's offline configuration instead of one read from the device
 };
 
 const TLeaveCase kLeaveCases[] = {
@@ -68,24 +111,71 @@ const TLeaveCase kLeaveCases[] = {
     {"ChannelEditorHome", TEdit::ChannelEditor, TLeave::Home},
     {"ChannelEditorBack", TEdit::ChannelEditor, TLeave::Back},
     {"ChannelEditorCloseWindow", TEdit::ChannelEditor, TLeave::CloseWindow},
+    {"TimeProgramHome", TEdit::TimeProgram, TLeave::Home, "KTP10"},
+    {"TimeProgramBack", TEdit::TimeProgram, TLeave::Back, "KTP10"},
+    {"TimeProgramCloseWindow", TEdit::TimeProgram, TLeave::CloseWindow, "KTP10"},
+    {"RampSoakHome", TEdit::RampSoak, TLeave::Home, "KC480"},
+    {"RampSoakBack", TEdit::RampSoak, TLeave::Back, "KC480"},
+    {"RampSoakCloseWindow", TEdit::RampSoak, TLeave::CloseWindow, "KC480"},
+    {"FavoriteHome", TEdit::Favorite, TLeave::Home},
+    {"FavoriteBack", TEdit::Favorite, TLeave::Back},
+    {"FavoriteCloseWindow", TEdit::Favorite, TLeave::CloseWindow},
+    {"TypedBackHome", TEdit::TypedBack, TLeave::Home},
+    {"TypedBackBack", TEdit::TypedBack, TLeave::Back},
+    {"TypedBackCloseWindow", TEdit::TypedBack, TLeave::CloseWindow},
+    {"ProgramDeviceNothingHome", TEdit::None, TLeave::Home, "KTP10"},
+    {"ProgramCancelledHome", TEdit::ProgramCancelled, TLeave::Home, "KTP10"},
+    {"ProgramCancelledCloseWindow", TEdit::ProgramCancelled, TLeave::CloseWindow, "KTP10"},
+    {"RampSoakDeviceNothingHome", TEdit::None, TLeave::Home, "KC480"},
+    {"RampSoakAsReadHome", TEdit::RampSoakAsRead, TLeave::Home, "KC480"},
+    {"RampSoakAsReadCloseWindow", TEdit::RampSoakAsRead, TLeave::CloseWindow, "KC480"},
+    {"RampSoakTypedBackHome", TEdit::RampSoakBack, TLeave::Home, "KC480"},
+    {"RampSoakTypedBackBack", TEdit::RampSoakBack, TLeave::Back, "KC480"},
+    {"FavoriteOnlyHome", TEdit::FavoriteOnly, TLeave::Home},
+    {"FavoriteOnlyCloseWindow", TEdit::FavoriteOnly, TLeave::CloseWindow},
+    {"OfflineNothingHome", TEdit::None, TLeave::Home, "KG100", true},
+    {"OfflineNumberHome", TEdit::Number, TLeave::Home, "KG100", true},
+    {"OfflineTextHome", TEdit::Text, TLeave::Home, "KG100", true},
+    {"OfflineTextCloseWindow", TEdit::Text, TLeave::CloseWindow, "KG100", true},
+    {"OfflineFavoriteHome", TEdit::Favorite, TLeave::Home, "KG100", true},
 };
 
-class LeaveQuestionInMainWindowTest : public MainWindowFixture,
-                                      public ::testing::WithParamInterface<TLeaveCase>
+/// The leave question over one served device: KG100 unless a row names another.
+class LeaveQuestionFixture : public MainWindowFixture
 {
 protected:
-    void SetUp() override
+    void Serve(const QString& model)
     {
         MainWindowFixture::SetUp();
+        TFrameRampSoak::RegisterScreen();
         CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
         CConfigurationController::SetLanguage(kEnglish);
-        m_device = CatalogueDevice(QStringLiteral("KG100"));
+        m_model = model;
+        if (model == kProgramModel) {
+            // The authored time-program controller is no shipped description: the window keeps the
+            // catalogue built from its folder.
+            DescriptionDevice::InstallProgramReaders();
+            CDeviceDescriptionController::SetDescriptorsFolder(
+                TestSupport::FixturePath(QStringLiteral("programs")));
+            CDescriptionsController::BuildCatalogue();
+            const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
+            ASSERT_EQ(devices->size(), 1);
+            m_device = devices->first();
+        } else {
+            m_device = CatalogueDevice(model);
+        }
         ASSERT_TRUE(m_device);
         DescriptionDevice::TOptions options;
         options.password = DescriptionDevice::DefaultPassword();
-        options.seeds = {{QStringLiteral("HR_HTYP"), QStringLiteral("1")},
-                         {QStringLiteral("WIFI"), QStringLiteral("1")},
-                         {QStringLiteral("DHCP"), QStringLiteral("0")}};
+        if (model == QStringLiteral("KG100")) {
+            options.seeds = {{QStringLiteral("HR_HTYP"), QStringLiteral("1")},
+                             {QStringLiteral("WIFI"), QStringLiteral("1")},
+                             {QStringLiteral("DHCP"), QStringLiteral("0")}};
+        } else if (model == QStringLiteral("KC480")) {
+            // Program 1 holds one segment of 30 minutes to 50.0.
+            options.seeds = {{QStringLiteral("HR_PT1_PG1"), QStringLiteral("30")},
+                             {QStringLiteral("HR_PS1_PG1"), QStringLiteral("500")}};
+        }
         DescriptionDevice::TServedDevice served;
         QString error;
         ASSERT_TRUE(DescriptionDevice::Build(*m_device, options, &served, &error)) << error.toStdString();
@@ -101,23 +191,34 @@ protected:
         CC::CloseTcp();
         m_link.reset();
         CTranslationController::ClearTranslations();
+        // The ramp/soak editor is this test's own: the tests after it find the state as it was.
+        TScreenFrames::SetFactory(CToolBarLayout::kStateRampSoak, {});
         MainWindowFixture::TearDown();
+        if (m_model == kProgramModel) {
+            RestoreShippedCatalogue();
+        }
     }
 
     /// The main window showing the device as read, as a click on its tile does.
-    TFrameConfigurationScreen* ReadOntoScreen()
+    TFrameConfigurationScreen* ReadOntoScreen(bool offline = false)
     {
         m_form = std::make_unique<TFormMain>();
         m_form->show();
         if (!QTest::qWaitFor([this] { return m_form->IsDescriptionsLoaded(); }, kTimeoutMs) ||
-            !UseDevice(QStringLiteral("KG100"))) {
+            !(m_model == kProgramModel ? CConfigurationController::SetCurrentDevice(*m_device) ==
+                                             CConfigurationController::kConfigOk
+                                       : UseDevice(m_model))) {
             ADD_FAILURE() << "the description was not loaded";
             return nullptr;
         }
         UseLine(*m_link, SimLink::Medium::ModbusTcp);
         CConfigurationController::SetAutoSave(0);
         m_form->SetCurrentDeviceCopy(*m_device);
-        m_form->ShowConfigurationScreen(false, false, 0, QString());
+        if (offline) {
+            m_form->ShowOfflineConfigurationScreen(m_model);
+        } else {
+            m_form->ShowConfigurationScreen(false, false, 0, QString());
+        }
         auto* screen = dynamic_cast<TFrameConfigurationScreen*>(m_form->ConfigurationScreen());
         if (screen == nullptr ||
             !QTest::qWaitFor([screen] { return screen->AreListPagesBuilt(); }, kTimeoutMs)) {
@@ -161,6 +262,113 @@ protected:
             ASSERT_TRUE(applied->Finished());
             return;
         }
+        case TEdit::TimeProgram:
+            AddTimeProgram(screen, true);
+            return;
+        case TEdit::ProgramCancelled:
+            AddTimeProgram(screen, false);
+            return;
+        case TEdit::RampSoak:
+            EditRampSoak(1);
+            return;
+        case TEdit::RampSoakBack:
+            EditRampSoak(2);
+            return;
+        case TEdit::RampSoakAsRead:
+            EditRampSoak(0);
+            return;
+        case TEdit::Favorite:
+            EditFavorite(screen, true);
+            return;
+        case TEdit::FavoriteOnly:
+            EditFavorite(screen, false);
+            return;
+        case TEdit::TypedBack: {
+            TFrameRegisterList* row = ShowRow(screen, QStringLiteral("VR_IP"));
+            ASSERT_NE(row, nullptr);
+            const QString read = row->edtValue->text();
+            ASSERT_NE(read, QStringLiteral("10.20.30.40"));
+            TypeValue(*row, QStringLiteral("10.20.30.40"));
+            TypeValue(*row, read);
+            return;
+        }
+        }
+    }
+
+    /// A program of one step typed on the program page in its editor, applied or cancelled.
+    static void AddTimeProgram(TFrameConfigurationScreen& screen, bool apply)
+    {
+        screen.SelectConfigPage(TFrameConfigurationScreen::kResourcesPage);
+        TFrameListConfiguration* page = screen.CurrentListPage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->programList, nullptr);
+        const int before = page->programList->ProgramCount();
+        const QString separator = CNumberText::DecimalSeparator();
+        auto applied = TestSupport::AnswerNextDialog({
+            TestSupport::Type(QStringLiteral("Soak"), QStringLiteral("edtName")),
+            TestSupport::Press(QStringLiteral("btnAdd")),
+            TestSupport::Type(QStringLiteral("2") + separator + QStringLiteral("5"),
+                              QStringLiteral("edtRate")),
+            TestSupport::Type(QStringLiteral("120"), QStringLiteral("edtSetpoint")),
+            TestSupport::Type(QStringLiteral("1") + separator + QStringLiteral("5"),
+                              QStringLiteral("edtTime")),
+            TestSupport::Press(QStringLiteral("btnApply")),
+            TestSupport::Press(apply ? QStringLiteral("btnApply") : QStringLiteral("btnCancel")),
+        });
+        page->programList->addRow->btnAdd->click();
+        ASSERT_TRUE(applied->Finished());
+        ASSERT_EQ(page->programList->ProgramCount(), before + (apply ? 1 : 0));
+    }
+
+    /// The ramp/soak editor opened and applied back to the screen after the first segment's set point
+    /// was typed `changes` times: once is an edit, twice is the second time back to the value read.
+    void EditRampSoak(int changes)
+    {
+        m_form->btnRASClick();
+        auto* editor = dynamic_cast<TFrameRampSoak*>(m_form->RampSoakScreen());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(m_form->ScreenState(), CToolBarLayout::kStateRampSoak);
+        TFrameRampSoak::TSegmentRow& segment = editor->rows[0];
+        ASSERT_TRUE(segment.enabled->isChecked());
+        const QString read = segment.sp->text();
+        const QString other =
+            read == QStringLiteral("20.5") ? QStringLiteral("21.5") : QStringLiteral("20.5");
+        for (int k = 0; k < changes; ++k) {
+            segment.sp->setText(k % 2 == 0 ? other : read);
+            segment.sp->setModified(true);
+            editor->edtSP1Exit(1);
+        }
+        m_form->btnApplyRASClick();
+        ASSERT_EQ(m_form->ScreenState(), CToolBarLayout::kStateConfiguration);
+    }
+
+    /// A favourite of the broker port, taken from the register tree as a user does and applied, and
+    /// when `type` a new port typed into its row on the Favorites page.
+    static void EditFavorite(TFrameConfigurationScreen& screen, bool type)
+    {
+        const QString id = QStringLiteral("HR_BROKER_PORT");
+        screen.SelectConfigPage(TFrameConfigurationScreen::kFavoritesPage);
+        QTest::mouseClick(screen.btnPlus, Qt::LeftButton);
+        ASSERT_FALSE(screen.FavoritesPage()->Editors().isEmpty());
+        TFrameFavorite& favorite = *screen.FavoritesPage()->Editors().last();
+        favorite.tabPagerRegisters->setCurrentIndex(0);
+        const QList<QTreeWidgetItem*> nodes = favorite.treeRegistersRecursos->findItems(
+            CFavoriteEntries::EntryOf(id), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(nodes.size(), 1);
+        favorite.treeRegistersRecursos->setCurrentItem(nodes.first());
+        favorite.imgRightClick();
+        favorite.edtName->setText(QStringLiteral("Broker"));
+        favorite.ApplyFavorite();
+        ASSERT_NE(favorite.listPage, nullptr);
+        ASSERT_EQ(screen.CurrentListPage(), favorite.listPage);
+        TFrameListConfiguration& page = *favorite.listPage;
+        ASSERT_EQ(page.RowCount(), 1);
+        ASSERT_EQ(page.RowRegisterId(0), id);
+        TFrameRegisterList& row = *page.Row(0);
+        ASSERT_FALSE(row.edtValue->isReadOnly());
+        ASSERT_NE(row.edtValue->text(), QStringLiteral("1884"));
+        if (type) {
+            TypeValue(row, QStringLiteral("1884"));
         }
     }
 
@@ -178,16 +386,42 @@ protected:
     {
         for (const auto& reg : std::as_const(*m_device->GetDeviceRegisters().GetRegisters())) {
             const QString id = reg->GetInformation()->GetUniqueIdentifier();
-            if (reg->GetInformation()->IsPhysical() && RL::GetValue(id) != RL::GetReadValue(id)) {
+            if (reg->GetInformation()->IsPhysical() && RL::GetValue(id) != m_opened.value(id, RL::NoValue)) {
                 return true;
             }
         }
         return false;
     }
 
+    /// Takes the values the screen opened with, read from the device or the offline defaults.
+    void KeepOpenedValues()
+    {
+        m_opened.clear();
+        for (const auto& reg : std::as_const(*m_device->GetDeviceRegisters().GetRegisters())) {
+            const QString id = reg->GetInformation()->GetUniqueIdentifier();
+            m_opened.insert(id, RL::GetValue(id));
+        }
+    }
+
+    QHash<QString, int64_t> m_opened;
+
+    QString m_model;
     std::shared_ptr<Device> m_device;
     std::unique_ptr<SimLink> m_link;
     DeviceSimulator m_simulator{1};
+};
+
+class LeaveQuestionInMainWindowTest : public LeaveQuestionFixture,
+                                      public ::testing::WithParamInterface<TLeaveCase>
+{
+protected:
+    void SetUp() override { Serve(QString::fromLatin1(GetParam().model)); }
+};
+
+class LeaveQuestionAfterSaveTest : public LeaveQuestionFixture
+{
+protected:
+    void SetUp() override { Serve(QStringLiteral("KG100")); }
 };
 
 std::string CaseName(const ::testing::TestParamInfo<TLeaveCase>& info) { return info.param.name; }
@@ -196,12 +430,13 @@ std::string CaseName(const ::testing::TestParamInfo<TLeaveCase>& info) { return 
 TEST_P(LeaveQuestionInMainWindowTest, EveryKindOfEditBringsTheQuestionAndNothingIsWritten)
 {
     const TLeaveCase& row = GetParam();
-    TFrameConfigurationScreen* screen = ReadOntoScreen();
+    TFrameConfigurationScreen* screen = ReadOntoScreen(row.offline);
     ASSERT_NE(screen, nullptr);
+    KeepOpenedValues();
     Edit(*screen, row.edit);
-    ASSERT_EQ(AnyValueEdited(), row.edit != TEdit::None) << "the edit reached the cache";
+    const bool asks = Changes(row.edit);
+    ASSERT_EQ(AnyValueEdited(), asks) << "the edit reached the cache";
     m_simulator.ClearRequests();
-    const bool asks = row.edit != TEdit::None;
 
     QString asked;
     std::shared_ptr<const TestSupport::DialogAnswer> closing;
@@ -254,7 +489,7 @@ TEST_P(LeaveQuestionInMainWindowTest, EveryKindOfEditBringsTheQuestionAndNothing
 INSTANTIATE_TEST_SUITE_P(Edits, LeaveQuestionInMainWindowTest, ::testing::ValuesIn(kLeaveCases), CaseName);
 
 // A saved edit is no longer lost by leaving; an edit made after the save is.
-TEST_F(LeaveQuestionInMainWindowTest, AnEditSavedToAFileIsNotAskedForAgainButTheNextOneIs)
+TEST_F(LeaveQuestionAfterSaveTest, AnEditSavedToAFileIsNotAskedForAgainButTheNextOneIs)
 {
     TFrameConfigurationScreen* screen = ReadOntoScreen();
     ASSERT_NE(screen, nullptr);
