@@ -176,11 +176,8 @@ protected:
             options.seeds = {{QStringLiteral("HR_PT1_PG1"), QStringLiteral("30")},
                              {QStringLiteral("HR_PS1_PG1"), QStringLiteral("500")}};
         }
-        DescriptionDevice::TServedDevice served;
         QString error;
-        ASSERT_TRUE(DescriptionDevice::Build(*m_device, options, &served, &error)) << error.toStdString();
-        DescriptionDevice::Serve(m_simulator, served);
-        m_link = SimLink::Start(m_simulator, SimLink::Medium::ModbusTcp, 0, &error);
+        m_link = ServeOnLink(*m_device, options, m_simulator, SimLink::Medium::ModbusTcp, &error);
         ASSERT_TRUE(m_link) << error.toStdString();
     }
 

@@ -84,10 +84,7 @@ protected:
         ASSERT_TRUE(m_device);
         DescriptionDevice::TOptions options;
         options.password = DescriptionDevice::DefaultPassword();
-        DescriptionDevice::TServedDevice served;
-        ASSERT_TRUE(DescriptionDevice::Build(*m_device, options, &served, &error)) << error.toStdString();
-        DescriptionDevice::Serve(m_simulator, served);
-        m_link = SimLink::Start(m_simulator, GetParam(), 0, &error);
+        m_link = ServeOnLink(*m_device, options, m_simulator, GetParam(), &error);
         ASSERT_TRUE(m_link) << error.toStdString();
         UseLine(*m_link, GetParam());
         ASSERT_EQ(CConfigurationController::SetCurrentDevice(*m_device), CConfigurationController::kConfigOk);

@@ -105,11 +105,8 @@ protected:
                              {QStringLiteral("WIFI"), QStringLiteral("1")},
                              {QStringLiteral("DHCP"), QStringLiteral("0")}};
         }
-        DescriptionDevice::TServedDevice served;
         QString error;
-        ASSERT_TRUE(DescriptionDevice::Build(*m_device, options, &served, &error)) << error.toStdString();
-        DescriptionDevice::Serve(m_simulator, served);
-        m_link = SimLink::Start(m_simulator, GetParam().medium, 0, &error);
+        m_link = ServeOnLink(*m_device, options, m_simulator, GetParam().medium, &error);
         ASSERT_TRUE(m_link) << error.toStdString();
     }
 

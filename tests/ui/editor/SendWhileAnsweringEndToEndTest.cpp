@@ -89,11 +89,8 @@ protected:
         ASSERT_TRUE(m_device);
         DescriptionDevice::TOptions options;
         options.password = DescriptionDevice::DefaultPassword();
-        DescriptionDevice::TServedDevice served;
         QString error;
-        ASSERT_TRUE(DescriptionDevice::Build(*m_device, options, &served, &error)) << error.toStdString();
-        DescriptionDevice::Serve(m_simulator, served);
-        m_link = SimLink::Start(m_simulator, SimLink::Medium::ModbusTcp, 0, &error);
+        m_link = ServeOnLink(*m_device, options, m_simulator, SimLink::Medium::ModbusTcp, &error);
         ASSERT_TRUE(m_link) << error.toStdString();
         UseLine(*m_link, SimLink::Medium::ModbusTcp, kReplyTimeoutMs);
         ASSERT_EQ(CConfigurationController::SetCurrentDevice(*m_device), CConfigurationController::kConfigOk);

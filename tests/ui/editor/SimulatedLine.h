@@ -2,6 +2,9 @@
 // end-to-end tests of the configuration screen share.
 #pragma once
 
+#include <memory>
+
+#include "DescriptionDevice.h"
 #include "SimLink.h"
 #include "comm/CCommunicationController.h"
 #include "comm/CCommunicationOperations.h"
@@ -34,6 +37,19 @@ inline void UseLine(const SimLink& link, SimLink::Medium medium, int replyTimeou
         parameters.TcpPort = link.Port();
     }
     CConfigurationController::SetCommunicationParameters(parameters);
+}
+
+/// The device its description builds with these options, served by the simulator on a new link of the
+/// medium; null, with the reason, when the device cannot be built or the link not opened.
+inline std::unique_ptr<SimLink> ServeOnLink(const Device& device, const DescriptionDevice::TOptions& options,
+                                            DeviceSimulator& simulator, SimLink::Medium medium, QString* error)
+{
+    DescriptionDevice::TServedDevice served;
+    if (!DescriptionDevice::Build(device, options, &served, error)) {
+        return nullptr;
+    }
+    DescriptionDevice::Serve(simulator, served);
+    return SimLink::Start(simulator, medium, 0, error);
 }
 
 /// Every register of the device, in its description's order.

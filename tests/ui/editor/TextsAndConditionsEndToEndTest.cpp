@@ -82,11 +82,8 @@ protected:
         DescriptionDevice::TOptions options;
         options.password = DescriptionDevice::DefaultPassword();
         options.seeds = seeds;
-        DescriptionDevice::TServedDevice served;
         QString error;
-        ASSERT_TRUE(DescriptionDevice::Build(*m_device, options, &served, &error)) << error.toStdString();
-        DescriptionDevice::Serve(m_simulator, served);
-        m_link = SimLink::Start(m_simulator, SimLink::Medium::ModbusTcp, 0, &error);
+        m_link = ServeOnLink(*m_device, options, m_simulator, SimLink::Medium::ModbusTcp, &error);
         ASSERT_TRUE(m_link) << error.toStdString();
     }
 
