@@ -1,5 +1,8 @@
 #include "model/readers/DeviceDescriptionV7Parser.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "model/readers/V7BlockArrays.h"
 #include "model/readers/V7ReadingContext.h"
 #include "model/readers/V7RegisterReader.h"
@@ -16,6 +19,31 @@ uint16_t RequiredNumber16(const pugi::xml_node& parent, const char* name)
 {
     // Larger numbers keep their low 16 bits.
     return static_cast<uint16_t>(XmlReading::RequiredChildInt(parent, name));
+}
+
+qsizetype ChildCount(const pugi::xml_node& node)
+{
+    return static_cast<qsizetype>(std::distance(node.begin(), node.end()));
+}
+
+// About how many registers the file adds to the reader's identifier index: its own, the block copies
+// and the templates. Read from the raw texts, so a fault is still found (and named) where it is read.
+qsizetype RegistersToIndex(const pugi::xml_node& root)
+{
+    const pugi::xml_node registers = Child(root, "Registers");
+    qsizetype direct = ChildCount(Child(registers, "PhysicalRegisters")) +
+                       ChildCount(Child(registers, "VirtualRegisters"));
+    int64_t copies = 0;
+    for (const pugi::xml_node array : Child(root, "RegisterBlockArrays").children()) {
+        const pugi::xml_node templates = Child(array, "Registers");
+        const qsizetype perBlock =
+            ChildCount(Child(templates, "PhysicalRegisters")) + ChildCount(Child(templates, "VirtualRegisters"));
+        const int64_t quantity = XmlReading::LenientInt(QString::fromUtf8(Child(array, "Quantity").child_value()));
+        direct += perBlock;
+        copies += std::clamp<int64_t>(quantity, 0, kMaxBlockCopies) * perBlock;
+    }
+    // More copies than that refuse the file before they are all read.
+    return direct + static_cast<qsizetype>(std::min<int64_t>(copies, 2 * kMaxBlockCopies));
 }
 
 SharedList<int32_t> ReadIntegerItems(const pugi::xml_node& node)
@@ -252,6 +280,7 @@ int ReadDeviceDescriptionV7(const pugi::xml_node& root, Device& device, QString*
 {
     V7ReadingContext ctx;
     try {
+        ctx.ReserveReaderRegisters(RegistersToIndex(root));
         const DeviceIdentification identification = ReadIdentification(Child(root, "Identification"));
         const About about = ReadAbout(Child(root, "About"));
         const QString defaultPassword =

@@ -34,6 +34,10 @@ QString V7ReadingContext::ExpandBlockName(const QString& text) const
     }
     static const QString kBlockMark = QStringLiteral("_X");
     static const QString kNumberMark = QStringLiteral("N_BLOCK");
+    // Most texts of a block name neither mark: they are kept as they are, with no new text made.
+    if (!text.contains(kBlockMark) && !text.contains(kNumberMark)) {
+        return text;
+    }
     const QString number = QString::number(Block.Number);
 
     QString result;

@@ -29,6 +29,9 @@ public:
     /// none was read so far.
     std::shared_ptr<CRegister> FindReaderRegister(const QString& uniqueIdentifier) const;
     void ClearReaderRegisters();
+    /// Makes room in the index for that many registers at once, so it is not grown (each growth
+    /// hashing every identifier again) while thousands are read.
+    void ReserveReaderRegisters(qsizetype count) { m_firstById.reserve(count); }
 
     /// "_X" becomes the block suffix and number, "N_BLOCK" the number alone; unchanged outside block
     /// mode. Each occurrence of the text is expanded once, so a suffix holding "_X" cannot loop.
