@@ -6,7 +6,6 @@
 #include "model/readers/XmlReading.h"
 
 using XmlReading::Child;
-using XmlReading::HasChild;
 using XmlReading::ReadChildText;
 
 namespace DeviceDescriptionV7Parser {
@@ -14,8 +13,7 @@ namespace {
 // Register Modbus addresses 24 and up hold the external-index area.
 constexpr int kExternalIndexOffset = 24;
 const QString kTrueText = QStringLiteral("true");
-const QString kFalseText = QStringLiteral("false");
-const QString kDefaultSizeText = QStringLiteral("4");
+constexpr int32_t kDefaultSize = 4;
 const QString kValueText = QStringLiteral("VALUE");
 
 int32_t CharacterCount(const pugi::xml_node& group, const char* name)
@@ -36,18 +34,30 @@ struct TRegisterParts
     std::shared_ptr<CRegister> baseRegister;
 };
 
-SpecialDependency ReadDependencyPart(V7ReadingContext& ctx, const pugi::xml_node& node)
+// The children of a register element, found in one pass over them.
+struct TRegisterElements
 {
-    return HasChild(node, "SpecialDependency") ? ReadSpecialDependency(ctx, Child(node, "SpecialDependency"))
-                                               : DefaultReaderDependency();
+    pugi::xml_node information;
+    pugi::xml_node dependency;
+    pugi::xml_node constraints;
+    pugi::xml_node formatting;
+    pugi::xml_node composition;
+};
+
+TRegisterElements RegisterElements(const pugi::xml_node& node, const char* informationName)
+{
+    const auto found = XmlReading::Children(
+        node, {informationName, "SpecialDependency", "Constraints", "VisualFormatting", "Composition"});
+    return TRegisterElements{found[0], found[1], found[2], found[3], found[4]};
 }
 
-TRegisterParts ReadRegisterParts(V7ReadingContext& ctx, const pugi::xml_node& node)
+TRegisterParts ReadRegisterParts(V7ReadingContext& ctx, const TRegisterElements& elements)
 {
-    SpecialDependency dependency = ReadDependencyPart(ctx, node);
+    SpecialDependency dependency =
+        elements.dependency ? ReadSpecialDependency(ctx, elements.dependency) : DefaultReaderDependency();
     QString base = dependency.GetBaseRegister();
-    const pugi::xml_node constraints = Child(node, "Constraints");
-    const pugi::xml_node formatting = Child(node, "VisualFormatting");
+    const pugi::xml_node constraints = elements.constraints;
+    const pugi::xml_node formatting = elements.formatting;
     // What a register does not state it takes from its base: looked up once for all its parts.
     std::shared_ptr<CRegister> baseRegister;
     if (!base.isEmpty() && (!constraints || !formatting)) {
@@ -129,9 +139,9 @@ SharedList<CRegister> ReadVirtualRegisters(V7ReadingContext& ctx, const pugi::xm
 
 std::shared_ptr<PhysicalRegister> ReadPhysicalRegister(V7ReadingContext& ctx, const pugi::xml_node& node)
 {
-    const std::optional<PhysicalInformation> information =
-        ReadPhysicalInformation(ctx, Child(node, "PhysicalInformation"));
-    TRegisterParts parts = ReadRegisterParts(ctx, node);
+    const TRegisterElements elements = RegisterElements(node, "PhysicalInformation");
+    const std::optional<PhysicalInformation> information = ReadPhysicalInformation(ctx, elements.information);
+    TRegisterParts parts = ReadRegisterParts(ctx, elements);
     if (!information) {
         ctx.Warn(XmlReading::NodePath(node) +
                  QStringLiteral(" left out: its PhysicalInformation holds a value that does not convert"));
@@ -145,24 +155,26 @@ std::shared_ptr<PhysicalRegister> ReadPhysicalRegisterWith(V7ReadingContext& ctx
                                                            const PhysicalInformation& information,
                                                            bool rereadSigned)
 {
+    const TRegisterElements elements = RegisterElements(node, "PhysicalInformation");
     auto record = std::make_shared<PhysicalInformation>(information);
     if (rereadSigned) {
-        if (const pugi::xml_node isSigned = Child(Child(node, "PhysicalInformation"), "Signed")) {
+        if (const pugi::xml_node isSigned = Child(elements.information, "Signed")) {
             record->SetSigned(ReadStatement(ctx, isSigned));
         }
     }
-    TRegisterParts parts = ReadRegisterParts(ctx, node);
+    TRegisterParts parts = ReadRegisterParts(ctx, elements);
     return std::make_shared<PhysicalRegister>(std::move(record), parts.dependency, parts.constraints,
                                               parts.formatting);
 }
 
 std::shared_ptr<VirtualRegister> ReadVirtualRegister(V7ReadingContext& ctx, const pugi::xml_node& node)
 {
-    const VirtualInformation information = ReadVirtualInformation(Child(node, "VirtualInformation"));
-    TRegisterParts parts = ReadRegisterParts(ctx, node);
+    const TRegisterElements elements = RegisterElements(node, "VirtualInformation");
+    const VirtualInformation information = ReadVirtualInformation(elements.information);
+    TRegisterParts parts = ReadRegisterParts(ctx, elements);
     Composition composition;
-    if (HasChild(node, "Composition")) {
-        composition = ReadComposition(Child(node, "Composition"));
+    if (elements.composition) {
+        composition = ReadComposition(elements.composition);
     } else if (!parts.base.isEmpty()) {
         const auto base = std::dynamic_pointer_cast<VirtualRegister>(
             parts.baseRegister ? parts.baseRegister : ctx.FindReaderRegister(parts.base));
@@ -220,24 +232,20 @@ std::optional<PhysicalInformation> ReadPhysicalInformation(const V7ReadingContex
     const int64_t address = externalIndex.isEmpty()
                                 ? XmlReading::LenientInt(addressText)
                                 : XmlReading::LenientInt(externalIndex) + kExternalIndexOffset;
-    QString directAccess = text(kDirectAccess);
-    if (directAccess.isEmpty()) {
-        directAccess = kFalseText;
-    }
+    const QString directAccess = text(kDirectAccess);
     std::shared_ptr<Statement> isSigned =
         child[kSigned] ? ReadStatement(ctx, child[kSigned]) : NewExpression(kTrueText);
-    QString sizeConcatenation = text(kSizeConcatenation);
-    if (sizeConcatenation.isEmpty()) {
-        sizeConcatenation = kDefaultSizeText;
-    }
-    QString alwaysWrites = text(kAlwaysWrites);
-    if (alwaysWrites.isEmpty()) {
-        alwaysWrites = kFalseText;
-    }
+    const QString sizeConcatenation = text(kSizeConcatenation);
+    const QString alwaysWrites = text(kAlwaysWrites);
     try {
-        const bool always = XmlReading::BoolText(alwaysWrites, child[kAlwaysWrites]);
-        const int32_t size = XmlReading::RequiredInt(sizeConcatenation, child[kSizeConcatenation]);
-        const bool direct = XmlReading::BoolText(directAccess, child[kDirectAccess]);
+        // Absent or empty: false, 4 and false, with nothing to convert.
+        const bool always =
+            !alwaysWrites.isEmpty() && XmlReading::BoolText(alwaysWrites, child[kAlwaysWrites]);
+        const int32_t size = sizeConcatenation.isEmpty()
+                                 ? kDefaultSize
+                                 : XmlReading::RequiredInt(sizeConcatenation, child[kSizeConcatenation]);
+        const bool direct =
+            !directAccess.isEmpty() && XmlReading::BoolText(directAccess, child[kDirectAccess]);
         return PhysicalInformation(text(kId), static_cast<uint16_t>(address), direct, text(kMnemonic),
                                    text(kExpandedName), text(kDescription), text(kDefaultValue),
                                    text(kReadCommand), text(kWriteCommand), text(kStringFormat), isSigned,
@@ -249,14 +257,13 @@ std::optional<PhysicalInformation> ReadPhysicalInformation(const V7ReadingContex
 
 VirtualInformation ReadVirtualInformation(const pugi::xml_node& node)
 {
-    return VirtualInformation(
-        ReadChildText(node, "UniqueIdentifier"), ReadChildText(node, "Mnemonic"),
-        ReadChildText(node, "ExpandedName"), ReadChildText(node, "Description"),
-        ReadChildText(node, "DefaultValue"), QString(), ReadChildText(node, "StringConcatenation"),
-        ReadChildText(node, "HideText"), ReadChildText(node, "StringFormat"), ReadChildText(node, "File"),
-        ReadChildText(node, "CertEnableRegister"), ReadChildText(node, "CertNameRegister"),
-        ReadChildText(node, "CertSizeRegister"), ReadChildText(node, "CertData"),
-        ReadChildText(node, "CertMaxSize"));
+    const auto child = XmlReading::Children(
+        node, {"UniqueIdentifier", "Mnemonic", "ExpandedName", "Description", "DefaultValue",
+               "StringConcatenation", "HideText", "StringFormat", "File", "CertEnableRegister",
+               "CertNameRegister", "CertSizeRegister", "CertData", "CertMaxSize"});
+    auto text = [&child](size_t which) { return XmlReading::OwnText(child[which]); };
+    return VirtualInformation(text(0), text(1), text(2), text(3), text(4), QString(), text(5), text(6), text(7),
+                              text(8), text(9), text(10), text(11), text(12), text(13));
 }
 
 Composition ReadComposition(const pugi::xml_node& node)

@@ -70,9 +70,9 @@ SharedList<Association> ReadAssociations(const pugi::xml_node& node)
     auto associations = MakeSharedList<Association>();
     int position = 0;
     for (const pugi::xml_node item : node.children()) {
-        const pugi::xml_node valueNode = Child(item, "Value");
+        const auto [valueNode, representation] = XmlReading::Children(item, {"Value", "Representation"});
         const QString value = valueNode ? XmlReading::OwnText(valueNode) : QString::number(position);
-        associations->append(std::make_shared<Association>(value, ReadChildText(item, "Representation")));
+        associations->append(std::make_shared<Association>(value, XmlReading::OwnText(representation)));
         ++position;
     }
     return associations;
@@ -159,17 +159,20 @@ std::shared_ptr<Statement> ReadConditional(const V7ReadingContext& ctx, const pu
 
 std::shared_ptr<IfConditional> ReadIfConditional(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
-    const pugi::xml_node condition = FirstChildOrFail(Child(node, "Condition"), "a condition");
+    const auto [conditionNode, thenNode, elseNode] = XmlReading::Children(node, {"Condition", "Then", "Else"});
+    const pugi::xml_node condition = FirstChildOrFail(conditionNode, "a condition");
     // The condition text goes through the block expansion a second time, as descriptions expect.
     const Expression conditionExpression(ctx.ExpandBlockName(ReadExpression(ctx, condition)->GetText()));
-    return std::make_shared<IfConditional>(conditionExpression, ReadStatement(ctx, Child(node, "Then")),
-                                           ReadStatement(ctx, Child(node, "Else")));
+    return std::make_shared<IfConditional>(conditionExpression, ReadStatement(ctx, thenNode),
+                                           ReadStatement(ctx, elseNode));
 }
 
 std::shared_ptr<SwitchConditional> ReadSwitchConditional(const V7ReadingContext& ctx,
                                                          const pugi::xml_node& node)
 {
-    QString selector = ctx.ExpandBlockName(XmlReading::ValueAsText(Child(node, "Selector")));
+    const auto [selectorNode, casesNode, defaultNode] =
+        XmlReading::Children(node, {"Selector", "Cases", "DefaultCase"});
+    QString selector = ctx.ExpandBlockName(XmlReading::ValueAsText(selectorNode));
     if (ctx.ExternalModuleMode &&
         (selector == QLatin1String("HR_CH0_TYPE") || selector == QLatin1String("HR_CH1_TYPE") ||
          selector == QLatin1String("HR_CH2_TYPE") || selector == QLatin1String("HR_CH3_TYPE"))) {
@@ -177,20 +180,21 @@ std::shared_ptr<SwitchConditional> ReadSwitchConditional(const V7ReadingContext&
     }
     auto cases = MakeSharedList<Case>();
     int position = 0;
-    for (const pugi::xml_node item : Child(node, "Cases").children()) {
+    for (const pugi::xml_node item : casesNode.children()) {
         cases->append(ReadCase(ctx, item, position));
         ++position;
     }
-    auto defaultStatement = ReadStatement(ctx, Child(Child(node, "DefaultCase"), "Statement"));
+    auto defaultStatement = ReadStatement(ctx, Child(defaultNode, "Statement"));
     return std::make_shared<SwitchConditional>(Expression(selector), defaultStatement, cases);
 }
 
 std::shared_ptr<Case> ReadCase(const V7ReadingContext& ctx, const pugi::xml_node& node, int position)
 {
-    const pugi::xml_node valueNode = Child(node, "Value");
+    const auto [valueNode, statementNode, enumeration] =
+        XmlReading::Children(node, {"Value", "Statement", "Enumeration"});
     const QString value = valueNode ? XmlReading::ValueAsText(valueNode) : QString::number(position);
-    auto statement = ReadStatement(ctx, Child(node, "Statement"));
-    return std::make_shared<Case>(value, statement, ReadEnumeration(Child(node, "Enumeration")));
+    auto statement = ReadStatement(ctx, statementNode);
+    return std::make_shared<Case>(value, statement, ReadEnumeration(enumeration));
 }
 
 SharedList<Statement> ReadSetValueList(const V7ReadingContext& ctx, const pugi::xml_node& node)
@@ -214,8 +218,9 @@ Constraints DefaultReaderConstraints()
 Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& node,
                             const QString& baseRegister)
 {
+    const auto [accessNode, rangeNode] = XmlReading::Children(node, {"Access", "Range"});
     auto accessPart = [&]() {
-        if (const pugi::xml_node element = Child(node, "Access")) {
+        if (const pugi::xml_node element = accessNode) {
             return ReadAccess(ctx, element);
         }
         if (baseRegister.isEmpty()) {
@@ -224,7 +229,7 @@ Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& n
         return ctx.FindReaderRegister(baseRegister)->GetConstraints().GetAccess();
     };
     auto rangePart = [&]() {
-        if (const pugi::xml_node element = Child(node, "Range")) {
+        if (const pugi::xml_node element = rangeNode) {
             return ReadRange(ctx, element);
         }
         if (baseRegister.isEmpty()) {
@@ -240,13 +245,13 @@ Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& n
 
 Access ReadAccess(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
-    auto part = [&](const char* name, const QString& absent) {
-        const pugi::xml_node element = Child(node, name);
-        return element ? ReadStatement(ctx, element) : NewExpression(absent);
+    const auto element = XmlReading::Children(node, {"Writable", "Displayable", "Dynamic"});
+    auto part = [&](size_t which, const QString& absent) {
+        return element[which] ? ReadStatement(ctx, element[which]) : NewExpression(absent);
     };
-    auto writable = part("Writable", kTrueText);
-    auto displayable = part("Displayable", kTrueText);
-    auto dynamic = part("Dynamic", kFalseText);
+    auto writable = part(0, kTrueText);
+    auto displayable = part(1, kTrueText);
+    auto dynamic = part(2, kFalseText);
     return Access(writable, displayable, dynamic);
 }
 
@@ -255,8 +260,9 @@ Range ReadRange(const V7ReadingContext& ctx, const pugi::xml_node& node)
     if (!HasChildNodes(node)) {
         return Range();
     }
-    auto lower = ReadStatement(ctx, Child(node, "LowerLimit"));
-    auto upper = ReadStatement(ctx, Child(node, "UpperLimit"));
+    const auto [lowerNode, upperNode] = XmlReading::Children(node, {"LowerLimit", "UpperLimit"});
+    auto lower = ReadStatement(ctx, lowerNode);
+    auto upper = ReadStatement(ctx, upperNode);
     return Range(lower, upper);
 }
 
@@ -265,21 +271,23 @@ SpecialDependency ReadSpecialDependency(V7ReadingContext& ctx, const pugi::xml_n
     if (!HasChildNodes(node)) {
         return SpecialDependency();
     }
+    const auto [baseNode, afterNode, beforeNode] =
+        XmlReading::Children(node, {"BaseRegister", "AfterWriteRules", "BeforeWriteRules"});
     QString base;
-    if (HasChild(node, "BaseRegister")) {
-        base = ctx.ExpandBlockName(ReadChildText(Child(node, "BaseRegister"), "UniqueIdentifier"));
+    if (baseNode) {
+        base = ctx.ExpandBlockName(ReadChildText(baseNode, "UniqueIdentifier"));
     }
     std::shared_ptr<AfterWriteRule> afterWrite;
-    if (HasChild(node, "AfterWriteRules")) {
-        afterWrite = ReadAfterWriteRules(ctx, Child(node, "AfterWriteRules"));
+    if (afterNode) {
+        afterWrite = ReadAfterWriteRules(ctx, afterNode);
     } else if (base.isEmpty()) {
         afterWrite = std::make_shared<AfterWriteRule>();
     } else {
         afterWrite = ctx.FindReaderRegister(base)->GetSpecialDependency().GetAfterWriteRule();
     }
     std::shared_ptr<BeforeWriteRule> beforeWrite;
-    if (HasChild(node, "BeforeWriteRules")) {
-        beforeWrite = ReadBeforeWriteRules(Child(node, "BeforeWriteRules"));
+    if (beforeNode) {
+        beforeWrite = ReadBeforeWriteRules(beforeNode);
     } else if (base.isEmpty()) {
         beforeWrite = std::make_shared<BeforeWriteRule>();
     } else {
@@ -317,35 +325,41 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
         inherited = ctx.FindReaderRegister(baseRegister)->GetVisualFormatting();
     }
 
+    const auto [transformationNode, conversionNode, complexNode, stringNode, affixNode] =
+        XmlReading::Children(node, {"ValueTransformation", "TypeConversion", "ComplexRepresentation",
+                                    "StringRepresentation", "AffixAppend"});
     ValueTransformation transformation = [&]() {
-        if (const pugi::xml_node element = Child(node, "ValueTransformation")) {
-            auto forward = ReadStatement(ctx, Child(element, "TransformationFormulae"));
-            auto reverse = ReadStatement(ctx, Child(element, "ReverseFormulae"));
+        if (const pugi::xml_node element = transformationNode) {
+            const auto [forwardNode, reverseNode] =
+                XmlReading::Children(element, {"TransformationFormulae", "ReverseFormulae"});
+            auto forward = ReadStatement(ctx, forwardNode);
+            auto reverse = ReadStatement(ctx, reverseNode);
             return ValueTransformation(forward, reverse);
         }
         return inherited ? inherited->GetValueTransformation() : Defaults().transformation;
     }();
     TypeConversion conversion;
-    if (const pugi::xml_node element = Child(node, "TypeConversion")) {
+    if (const pugi::xml_node element = conversionNode) {
         conversion = TypeConversion(kSourceType, ReadChildText(element, "TargetType"));
     } else if (inherited) {
         conversion = inherited->GetTypeConversion();
     }
     std::shared_ptr<ComplexRepresentation> complex;
-    if (const pugi::xml_node element = Child(node, "ComplexRepresentation")) {
+    if (const pugi::xml_node element = complexNode) {
         complex = ReadComplexRepresentation(ctx, element);
     } else {
         complex = inherited ? inherited->GetComplexRepresentation() : Defaults().complex;
     }
     std::shared_ptr<StringRepresentation> string;
-    if (const pugi::xml_node element = Child(node, "StringRepresentation")) {
+    if (const pugi::xml_node element = stringNode) {
         string = ReadStringRepresentation(ctx, element);
     } else {
         string = Defaults().string;
     }
     AffixAppend affix;
-    if (const pugi::xml_node element = Child(node, "AffixAppend")) {
-        affix = AffixAppend(ReadChildText(element, "Prefix"), ReadChildText(element, "Suffix"));
+    if (const pugi::xml_node element = affixNode) {
+        const auto [prefix, suffix] = XmlReading::Children(element, {"Prefix", "Suffix"});
+        affix = AffixAppend(XmlReading::OwnText(prefix), XmlReading::OwnText(suffix));
     } else if (inherited) {
         affix = inherited->GetAffixAppend();
     }
@@ -355,14 +369,16 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
 std::shared_ptr<ComplexRepresentation> ReadComplexRepresentation(const V7ReadingContext& ctx,
                                                                  const pugi::xml_node& node)
 {
-    if (const pugi::xml_node element = Child(node, "Enumeration")) {
-        return ReadEnumeration(element);
+    const auto [enumeration, decimal, conditional] =
+        XmlReading::Children(node, {"Enumeration", "DecimalFormatting", "Conditional"});
+    if (enumeration) {
+        return ReadEnumeration(enumeration);
     }
-    if (const pugi::xml_node element = Child(node, "DecimalFormatting")) {
-        return ReadDecimalFormatting(ctx, element);
+    if (decimal) {
+        return ReadDecimalFormatting(ctx, decimal);
     }
-    if (const pugi::xml_node element = Child(node, "Conditional")) {
-        return ReadEnumerationConditional(ctx, element);
+    if (conditional) {
+        return ReadEnumerationConditional(ctx, conditional);
     }
     return Defaults().complex;
 }
@@ -370,11 +386,12 @@ std::shared_ptr<ComplexRepresentation> ReadComplexRepresentation(const V7Reading
 std::shared_ptr<StringRepresentation> ReadStringRepresentation(const V7ReadingContext& ctx,
                                                                const pugi::xml_node& node)
 {
-    if (const pugi::xml_node element = Child(node, "Enumeration")) {
-        return ReadEnumeration(element);
+    const auto [enumeration, conditional] = XmlReading::Children(node, {"Enumeration", "Conditional"});
+    if (enumeration) {
+        return ReadEnumeration(enumeration);
     }
-    if (const pugi::xml_node element = Child(node, "Conditional")) {
-        return ReadEnumerationConditional(ctx, element);
+    if (conditional) {
+        return ReadEnumerationConditional(ctx, conditional);
     }
     return Defaults().string;
 }
@@ -383,8 +400,8 @@ std::shared_ptr<DecimalFormatting> ReadDecimalFormatting(const V7ReadingContext&
                                                          const pugi::xml_node& node)
 {
     QString exponent;
-    if (HasChild(node, "SimplePotentiation")) {
-        exponent = ctx.ExpandBlockName(ReadChildText(Child(node, "SimplePotentiation"), "Exponent"));
+    if (const pugi::xml_node potentiation = Child(node, "SimplePotentiation")) {
+        exponent = ctx.ExpandBlockName(ReadChildText(potentiation, "Exponent"));
     }
     return std::make_shared<DecimalFormatting>(exponent);
 }

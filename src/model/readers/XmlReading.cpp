@@ -45,8 +45,18 @@ QString TextOf(const char* text)
         }
         hash = (hash ^ byte) * 16777619u;
     }
-    if (length == 0 || length > kSharedTextLength) {
+    if (length == 0) {
         return QString::fromUtf8(text);
+    }
+    if (length > kSharedTextLength) {
+        // Longer texts are seldom repeated: an ASCII one is widened as it is, without UTF-8 decoding.
+        const size_t total = length + std::strlen(text + length);
+        unsigned char high = 0;
+        for (size_t i = length; i < total; ++i) {
+            high |= static_cast<unsigned char>(text[i]);
+        }
+        return high >= 0x80 ? QString::fromUtf8(text, static_cast<qsizetype>(total))
+                            : QString::fromLatin1(text, static_cast<qsizetype>(total));
     }
     static thread_local std::array<QString, kSharedTextSlots> recent;
     QString& kept = recent[hash % kSharedTextSlots];
@@ -186,7 +196,8 @@ void CollectChildren(const pugi::xml_node& node, const char* const* names, int c
         }
         const char* name = child.name();
         for (int i = 0; i < count; ++i) {
-            if (!out[i] && std::strcmp(name, names[i]) == 0) {
+            // The first letter tells most names apart without a call.
+            if (!out[i] && name[0] == names[i][0] && std::strcmp(name, names[i]) == 0) {
                 out[i] = child;
                 break;
             }
@@ -220,8 +231,10 @@ QString OwnText(const pugi::xml_node& node)
     if (!node) {
         return {};
     }
-    if (IsTextNode(node)) {
-        return TextOf(node.value());
+    if (node.type() != pugi::node_element) {
+        if (IsTextNode(node)) {
+            return TextOf(node.value());
+        }
     }
     const pugi::xml_node first = node.first_child();
     if (!first) {

@@ -3,6 +3,8 @@
 // conversions the description formats rely on. Stateless; safe on any thread.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 
@@ -43,6 +45,15 @@ inline bool HasChild(const pugi::xml_node& node, const char* name)
 /// Finds the first child of each name in one pass over the children: out[i] is the child named
 /// names[i], or an empty node. For elements whose many children are all read.
 void CollectChildren(const pugi::xml_node& node, const char* const* names, int count, pugi::xml_node* out);
+/// CollectChildren for a list of names written in place: Children(node, {"A", "B"})[1] is the first
+/// child named B, or an empty node.
+template <size_t N>
+std::array<pugi::xml_node, N> Children(const pugi::xml_node& node, const char* const (&names)[N])
+{
+    std::array<pugi::xml_node, N> out;
+    CollectChildren(node, names, static_cast<int>(N), out.data());
+    return out;
+}
 
 /// True when the node has any child node (element, text or CDATA).
 bool HasChildNodes(const pugi::xml_node& node);
