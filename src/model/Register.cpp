@@ -18,11 +18,11 @@ Composition::Composition(SharedList<Concatenation> concatenations)
 {
 }
 
-CRegister::CRegister(const SpecialDependency& specialDependency, const Constraints& constraints,
-                     const VisualFormatting& visualFormatting)
-    : m_specialDependency(specialDependency)
-    , m_constraints(constraints)
-    , m_visualFormatting(visualFormatting)
+CRegister::CRegister(SpecialDependency specialDependency, Constraints constraints,
+                     VisualFormatting visualFormatting)
+    : m_specialDependency(std::move(specialDependency))
+    , m_constraints(std::move(constraints))
+    , m_visualFormatting(std::move(visualFormatting))
 {
 }
 
@@ -39,9 +39,9 @@ PhysicalRegister::PhysicalRegister()
 }
 
 PhysicalRegister::PhysicalRegister(std::shared_ptr<PhysicalInformation> information,
-                                   const SpecialDependency& specialDependency, const Constraints& constraints,
-                                   const VisualFormatting& visualFormatting)
-    : CRegister(specialDependency, constraints, visualFormatting)
+                                   SpecialDependency specialDependency, Constraints constraints,
+                                   VisualFormatting visualFormatting)
+    : CRegister(std::move(specialDependency), std::move(constraints), std::move(visualFormatting))
     , m_information(information ? std::shared_ptr<RegisterInformation>(std::move(information))
                                 : std::make_shared<PhysicalInformation>())
 {
@@ -55,12 +55,12 @@ void PhysicalRegister::SetInformation(std::shared_ptr<RegisterInformation> infor
 }
 
 VirtualRegister::VirtualRegister(std::shared_ptr<VirtualInformation> information,
-                                 const SpecialDependency& specialDependency, const Constraints& constraints,
-                                 const Composition& composition, const VisualFormatting& visualFormatting)
-    : CRegister(specialDependency, constraints, visualFormatting)
+                                 SpecialDependency specialDependency, Constraints constraints,
+                                 Composition composition, VisualFormatting visualFormatting)
+    : CRegister(std::move(specialDependency), std::move(constraints), std::move(visualFormatting))
     , m_information(information ? std::shared_ptr<RegisterInformation>(std::move(information))
                                 : std::make_shared<VirtualInformation>())
-    , m_composition(composition)
+    , m_composition(std::move(composition))
 {
 }
 

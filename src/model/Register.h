@@ -61,8 +61,7 @@ public:
     virtual void SetInformation(std::shared_ptr<RegisterInformation> information);
 
 protected:
-    CRegister(const SpecialDependency& specialDependency, const Constraints& constraints,
-              const VisualFormatting& visualFormatting);
+    CRegister(SpecialDependency specialDependency, Constraints constraints, VisualFormatting visualFormatting);
 
 private:
     SpecialDependency m_specialDependency;
@@ -75,9 +74,8 @@ class PhysicalRegister : public CRegister
 public:
     /// Default parts and a new default PhysicalInformation; used for expansion-module registers.
     PhysicalRegister();
-    PhysicalRegister(std::shared_ptr<PhysicalInformation> information,
-                     const SpecialDependency& specialDependency, const Constraints& constraints,
-                     const VisualFormatting& visualFormatting);
+    PhysicalRegister(std::shared_ptr<PhysicalInformation> information, SpecialDependency specialDependency,
+                     Constraints constraints, VisualFormatting visualFormatting);
 
     std::shared_ptr<RegisterInformation> GetInformation() const override { return m_information; }
     /// Replaces the record; a null one is ignored so the register never loses its information.
@@ -90,9 +88,8 @@ private:
 class VirtualRegister : public CRegister
 {
 public:
-    VirtualRegister(std::shared_ptr<VirtualInformation> information,
-                    const SpecialDependency& specialDependency, const Constraints& constraints,
-                    const Composition& composition, const VisualFormatting& visualFormatting);
+    VirtualRegister(std::shared_ptr<VirtualInformation> information, SpecialDependency specialDependency,
+                    Constraints constraints, Composition composition, VisualFormatting visualFormatting);
 
     std::shared_ptr<RegisterInformation> GetInformation() const override { return m_information; }
     /// Replaces the record; a null one is ignored so the register never loses its information.

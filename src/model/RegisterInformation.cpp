@@ -7,6 +7,11 @@ RegisterInformation::RegisterInformation()
 {
 }
 
+RegisterInformation::RegisterInformation(std::shared_ptr<Statement> isSigned)
+    : m_signed(isSigned ? std::move(isSigned) : std::make_shared<Statement>())
+{
+}
+
 void RegisterInformation::SetSigned(std::shared_ptr<Statement> value)
 {
     m_signed = value ? std::move(value) : std::make_shared<Statement>();
@@ -21,6 +26,7 @@ PhysicalInformation::PhysicalInformation(const QString& uniqueIdentifier, uint16
                                          const QString& stringFormat, std::shared_ptr<Statement> isSigned,
                                          const QString& registerAttribute, int16_t sizeConcatenation,
                                          bool alwaysWrites)
+    : RegisterInformation(std::move(isSigned))
 {
     m_uniqueIdentifier = uniqueIdentifier;
     m_address = address;
@@ -32,7 +38,6 @@ PhysicalInformation::PhysicalInformation(const QString& uniqueIdentifier, uint16
     m_readCommand = readCommand;
     m_writeCommand = writeCommand;
     m_stringFormat = stringFormat;
-    SetSigned(std::move(isSigned));
     m_registerAttribute = registerAttribute;
     m_sizeConcatenation = sizeConcatenation;
     m_isPhysical = true;

@@ -14,7 +14,9 @@ class RegisterInformation
 public:
     RegisterInformation();
     RegisterInformation(const RegisterInformation&) = default;
+    RegisterInformation(RegisterInformation&&) = default;
     RegisterInformation& operator=(const RegisterInformation&) = default;
+    RegisterInformation& operator=(RegisterInformation&&) = default;
     virtual ~RegisterInformation() = default;
 
     QString GetUniqueIdentifier() const { return m_uniqueIdentifier; }
@@ -49,6 +51,9 @@ public:
     void SetPhysical(bool value) { m_isPhysical = value; }
 
 protected:
+    /// A null statement is stored as the empty one.
+    explicit RegisterInformation(std::shared_ptr<Statement> isSigned);
+
     QString m_uniqueIdentifier;
     uint16_t m_address = 0;
     bool m_directAccess = false;

@@ -140,15 +140,16 @@ SharedList<CRegister> ReadVirtualRegisters(V7ReadingContext& ctx, const pugi::xm
 std::shared_ptr<PhysicalRegister> ReadPhysicalRegister(V7ReadingContext& ctx, const pugi::xml_node& node)
 {
     const TRegisterElements elements = RegisterElements(node, "PhysicalInformation");
-    const std::optional<PhysicalInformation> information = ReadPhysicalInformation(ctx, elements.information);
+    std::optional<PhysicalInformation> information = ReadPhysicalInformation(ctx, elements.information);
     TRegisterParts parts = ReadRegisterParts(ctx, elements);
     if (!information) {
         ctx.Warn(XmlReading::NodePath(node) +
                  QStringLiteral(" left out: its PhysicalInformation holds a value that does not convert"));
         return nullptr;
     }
-    return std::make_shared<PhysicalRegister>(std::make_shared<PhysicalInformation>(*information),
-                                              parts.dependency, parts.constraints, parts.formatting);
+    return std::make_shared<PhysicalRegister>(std::make_shared<PhysicalInformation>(std::move(*information)),
+                                              std::move(parts.dependency), std::move(parts.constraints),
+                                              std::move(parts.formatting));
 }
 
 std::shared_ptr<PhysicalRegister> ReadPhysicalRegisterWith(V7ReadingContext& ctx, const pugi::xml_node& node,
@@ -163,8 +164,8 @@ std::shared_ptr<PhysicalRegister> ReadPhysicalRegisterWith(V7ReadingContext& ctx
         }
     }
     TRegisterParts parts = ReadRegisterParts(ctx, elements);
-    return std::make_shared<PhysicalRegister>(std::move(record), parts.dependency, parts.constraints,
-                                              parts.formatting);
+    return std::make_shared<PhysicalRegister>(std::move(record), std::move(parts.dependency),
+                                              std::move(parts.constraints), std::move(parts.formatting));
 }
 
 std::shared_ptr<VirtualRegister> ReadVirtualRegister(V7ReadingContext& ctx, const pugi::xml_node& node)

@@ -1,5 +1,7 @@
 #include "model/readers/V7StatementReader.h"
 
+#include <array>
+#include <cstdint>
 #include <optional>
 
 #include "model/Register.h"
@@ -140,9 +142,39 @@ std::shared_ptr<Statement> ReadStatement(const V7ReadingContext& ctx, const pugi
         [&] { return XmlReading::NodePath(container); });
 }
 
+namespace {
+// Short expressions ("true", "0", "VALUE/10") recur thousands of times in a description: each
+// reading thread keeps the last one of each of a fixed number of slots, and a repeat shares it. A
+// built model never changes a statement in place, so sharing one changes nothing a reader sees.
+std::shared_ptr<Expression> SharedExpression(const QString& text)
+{
+    constexpr qsizetype kLongest = 8;
+    constexpr size_t kSlots = 256;
+    if (text.size() > kLongest) {
+        return std::make_shared<Expression>(text);
+    }
+    uint32_t hash = 2166136261u;
+    for (const QChar c : text) {
+        hash = (hash ^ c.unicode()) * 16777619u;
+    }
+    struct TSlot
+    {
+        QString text;
+        std::shared_ptr<Expression> expression;
+    };
+    static thread_local std::array<TSlot, kSlots> recent;
+    TSlot& slot = recent[hash % kSlots];
+    if (!slot.expression || slot.text != text) {
+        slot.text = text;
+        slot.expression = std::make_shared<Expression>(text);
+    }
+    return slot.expression;
+}
+} // namespace
+
 std::shared_ptr<Expression> ReadExpression(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
-    return std::make_shared<Expression>(ctx.ExpandBlockName(XmlReading::ValueAsText(node)));
+    return SharedExpression(ctx.ExpandBlockName(XmlReading::ValueAsText(node)));
 }
 
 std::shared_ptr<Statement> ReadConditional(const V7ReadingContext& ctx, const pugi::xml_node& node)

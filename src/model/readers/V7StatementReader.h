@@ -1,6 +1,7 @@
 // Version-7 reader, the parts inside a register: statement trees, constraints, visual formatting,
 // special dependencies and the conditional enumerations. Raise XmlReading::XmlReadError on a fault;
-// ReadDeviceDescriptionV7 turns that into a rejected file. Every object made is new and shared.
+// ReadDeviceDescriptionV7 turns that into a rejected file. Objects are shared: the default parts and
+// short expressions one per text and reading thread, as a built model never changes them in place.
 #pragma once
 
 #include <memory>

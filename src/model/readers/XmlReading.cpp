@@ -187,18 +187,19 @@ QString NodePath(const pugi::xml_node& node)
 
 void CollectChildren(const pugi::xml_node& node, const char* const* names, int count, pugi::xml_node* out)
 {
+    // Names still to be found, one bit each; a text node's name is empty and matches none.
+    uint32_t missing = 0;
     for (int i = 0; i < count; ++i) {
         out[i] = pugi::xml_node();
+        missing |= 1u << i;
     }
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element) {
-            continue;
-        }
+    for (pugi::xml_node child = node.first_child(); missing != 0 && child; child = child.next_sibling()) {
         const char* name = child.name();
         for (int i = 0; i < count; ++i) {
             // The first letter tells most names apart without a call.
-            if (!out[i] && name[0] == names[i][0] && std::strcmp(name, names[i]) == 0) {
+            if ((missing & (1u << i)) != 0 && name[0] == names[i][0] && std::strcmp(name, names[i]) == 0) {
                 out[i] = child;
+                missing &= ~(1u << i);
                 break;
             }
         }
@@ -210,6 +211,9 @@ bool HasChildNodes(const pugi::xml_node& node) { return static_cast<bool>(node.f
 bool NameIs(const pugi::xml_node& node, const char* name)
 {
     const char* own = node.name();
+    if (std::strcmp(own, name) == 0) {
+        return true;
+    }
     for (; *own != '\0' && *name != '\0'; ++own, ++name) {
         char a = *own;
         char b = *name;
