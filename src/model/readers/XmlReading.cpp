@@ -188,11 +188,7 @@ QString NodePath(const pugi::xml_node& node)
 void CollectChildren(const pugi::xml_node& node, const char* const* names, int count, pugi::xml_node* out)
 {
     // Names still to be found, one bit each; a text node's name is empty and matches none.
-    uint32_t missing = 0;
-    for (int i = 0; i < count; ++i) {
-        out[i] = pugi::xml_node();
-        missing |= 1u << i;
-    }
+    uint32_t missing = count >= 32 ? ~0u : (1u << count) - 1u;
     for (pugi::xml_node child = node.first_child(); missing != 0 && child; child = child.next_sibling()) {
         const char* name = child.name();
         for (int i = 0; i < count; ++i) {

@@ -43,7 +43,8 @@ inline bool HasChild(const pugi::xml_node& node, const char* name)
     return static_cast<bool>(node.child(name));
 }
 /// Finds the first child of each name in one pass over the children: out[i] is the child named
-/// names[i], or an empty node. For elements whose many children are all read; at most 32 names.
+/// names[i], or left as it was (an empty node, as out holds on entry). For elements whose many
+/// children are all read; at most 32 names.
 void CollectChildren(const pugi::xml_node& node, const char* const* names, int count, pugi::xml_node* out);
 /// CollectChildren for a list of names written in place: Children(node, {"A", "B"})[1] is the first
 /// child named B, or an empty node.
