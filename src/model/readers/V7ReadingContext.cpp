@@ -35,14 +35,16 @@ QString V7ReadingContext::ExpandBlockName(const QString& text) const
     static const QString kBlockMark = QStringLiteral("_X");
     static const QString kNumberMark = QStringLiteral("N_BLOCK");
     // Most texts of a block name neither mark: they are kept as they are, with no new text made.
-    if (!text.contains(kBlockMark) && !text.contains(kNumberMark)) {
+    const qsizetype firstBlockMark = text.indexOf(kBlockMark);
+    if (firstBlockMark < 0 && !text.contains(kNumberMark)) {
         return text;
     }
     const QString number = QString::number(Block.Number);
 
     QString result;
+    result.reserve(text.size() + 4 * (Block.Suffix.size() + number.size()));
     qsizetype from = 0;
-    for (qsizetype at = text.indexOf(kBlockMark); at >= 0; at = text.indexOf(kBlockMark, from)) {
+    for (qsizetype at = firstBlockMark; at >= 0; at = text.indexOf(kBlockMark, from)) {
         result += QStringView(text).mid(from, at - from);
         result += Block.Suffix;
         result += number;
