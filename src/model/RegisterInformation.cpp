@@ -19,26 +19,24 @@ void RegisterInformation::SetSigned(std::shared_ptr<Statement> value)
 
 PhysicalInformation::PhysicalInformation() { m_isPhysical = true; }
 
-PhysicalInformation::PhysicalInformation(const QString& uniqueIdentifier, uint16_t address, bool directAccess,
-                                         const QString& mnemonic, const QString& expandedName,
-                                         const QString& description, const QString& defaultValue,
-                                         const QString& readCommand, const QString& writeCommand,
-                                         const QString& stringFormat, std::shared_ptr<Statement> isSigned,
-                                         const QString& registerAttribute, int16_t sizeConcatenation,
-                                         bool alwaysWrites)
+PhysicalInformation::PhysicalInformation(QString uniqueIdentifier, uint16_t address, bool directAccess,
+                                         QString mnemonic, QString expandedName, QString description,
+                                         QString defaultValue, QString readCommand, QString writeCommand,
+                                         QString stringFormat, std::shared_ptr<Statement> isSigned,
+                                         QString registerAttribute, int16_t sizeConcatenation, bool alwaysWrites)
     : RegisterInformation(std::move(isSigned))
 {
-    m_uniqueIdentifier = uniqueIdentifier;
+    m_uniqueIdentifier = std::move(uniqueIdentifier);
     m_address = address;
     m_directAccess = directAccess;
-    m_mnemonic = mnemonic;
-    m_expandedName = expandedName;
-    m_description = description;
-    m_defaultValue = defaultValue;
-    m_readCommand = readCommand;
-    m_writeCommand = writeCommand;
-    m_stringFormat = stringFormat;
-    m_registerAttribute = registerAttribute;
+    m_mnemonic = std::move(mnemonic);
+    m_expandedName = std::move(expandedName);
+    m_description = std::move(description);
+    m_defaultValue = std::move(defaultValue);
+    m_readCommand = std::move(readCommand);
+    m_writeCommand = std::move(writeCommand);
+    m_stringFormat = std::move(stringFormat);
+    m_registerAttribute = std::move(registerAttribute);
     m_sizeConcatenation = sizeConcatenation;
     m_isPhysical = true;
     m_alwaysWrites = alwaysWrites;

@@ -75,11 +75,10 @@ class PhysicalInformation : public RegisterInformation
 {
 public:
     PhysicalInformation();
-    PhysicalInformation(const QString& uniqueIdentifier, uint16_t address, bool directAccess,
-                        const QString& mnemonic, const QString& expandedName, const QString& description,
-                        const QString& defaultValue, const QString& readCommand, const QString& writeCommand,
-                        const QString& stringFormat, std::shared_ptr<Statement> isSigned,
-                        const QString& registerAttribute, int16_t sizeConcatenation, bool alwaysWrites);
+    PhysicalInformation(QString uniqueIdentifier, uint16_t address, bool directAccess, QString mnemonic,
+                        QString expandedName, QString description, QString defaultValue, QString readCommand,
+                        QString writeCommand, QString stringFormat, std::shared_ptr<Statement> isSigned,
+                        QString registerAttribute, int16_t sizeConcatenation, bool alwaysWrites);
 };
 
 class VirtualInformation : public RegisterInformation
