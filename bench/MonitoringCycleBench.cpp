@@ -4,9 +4,9 @@
 // wire's time (the bytes at 115200 baud, or the TCP line's own round trips) and the time the protocol's
 // own waits account for, to set beside the measured time.
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -87,7 +87,8 @@ bool ReadReply(int fd, SimLink::Medium medium, QByteArray& reply)
 
 /// What the line itself takes for one exchange over TCP, with none of the program's code in it: a
 /// bare client on a connection of its own sends a read of one register, after the pause the
-/// program makes, and takes the reply. The median in ms; negative when the device did not answer.
+/// program makes, and takes the reply. The mean in ms, as the cycle's time is a sum of its exchanges;
+/// negative when the device did not answer.
 double BareExchangeMs(uint16_t port, SimLink::Medium medium)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -125,8 +126,7 @@ double BareExchangeMs(uint16_t port, SimLink::Medium medium)
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     ::close(fd);
-    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    return times[times.size() / 2];
+    return std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
 }
 
 /// Shows nothing: the benchmark measures the reads and the cache, not the widgets.
