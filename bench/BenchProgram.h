@@ -13,6 +13,7 @@
 #include "DeviceSimulator.h"
 #include "SimLink.h"
 #include "comm/CCommunicationController.h"
+#include "comm/CModBusTCP.h"
 #include "model/readers/CDescriptionsController.h"
 #include "model/readers/CDeviceDescriptionController.h"
 #include "services/CConfigurationController.h"
@@ -61,16 +62,17 @@ inline std::shared_ptr<Device> Catalogued(const QString& productName)
 }
 
 /// Serves a built device and points the program's connection at it: a pseudo-terminal at 115200 baud,
-/// or loopback Modbus TCP. Null with the reason when it cannot.
-inline std::unique_ptr<SimLink> ServeBuiltOnLine(const DescriptionDevice::TServedDevice& built, bool serial,
-                                                 DeviceSimulator& simulator, QString* error)
+/// or loopback Modbus TCP or RTU over TCP. Null with the reason when it cannot.
+inline std::unique_ptr<SimLink> ServeBuiltOnLine(const DescriptionDevice::TServedDevice& built,
+                                                 SimLink::Medium medium, DeviceSimulator& simulator,
+                                                 QString* error)
 {
     DescriptionDevice::Serve(simulator, built);
-    auto link =
-        SimLink::Start(simulator, serial ? SimLink::Medium::Pty : SimLink::Medium::ModbusTcp, 0, error);
+    auto link = SimLink::Start(simulator, medium, 0, error);
     if (!link) {
         return nullptr;
     }
+    const bool serial = medium == SimLink::Medium::Pty;
     ParametersCommunication parameters;
     parameters.Address = 1;
     parameters.Timeout = kReplyTimeoutMs;
@@ -83,17 +85,27 @@ inline std::unique_ptr<SimLink> ServeBuiltOnLine(const DescriptionDevice::TServe
         parameters.ProtocolType = CCommunicationController::kProtocolTcp;
         parameters.IpUrlAnsi = "127.0.0.1";
         parameters.TcpPort = link->Port();
+        parameters.TcpProtocolType = medium == SimLink::Medium::RtuOverTcp ? CModBusTCP::kVariantRtuOverTcp
+                                                                           : CModBusTCP::kVariantModbusTcp;
     }
     CConfigurationController::SetCommunicationParameters(parameters);
     return link;
 }
 
+/// The same over a pseudo-terminal or loopback Modbus TCP.
+inline std::unique_ptr<SimLink> ServeBuiltOnLine(const DescriptionDevice::TServedDevice& built, bool serial,
+                                                 DeviceSimulator& simulator, QString* error)
+{
+    return ServeBuiltOnLine(built, serial ? SimLink::Medium::Pty : SimLink::Medium::ModbusTcp, simulator,
+                            error);
+}
+
 /// Serves the shipped description (with the modules plugged in their 1-based slots) and points the
-/// program's connection at it: a pseudo-terminal at 115200 baud, or loopback Modbus TCP. Null with the
-/// reason when it cannot.
+/// program's connection at it over the medium. Null with the reason when it cannot.
 inline std::unique_ptr<SimLink> ServeOnLine(const char* description,
-                                            const QList<QPair<int, const char*>>& modules, bool serial,
-                                            uint16_t password, DeviceSimulator& simulator, QString* error)
+                                            const QList<QPair<int, const char*>>& modules,
+                                            SimLink::Medium medium, uint16_t password,
+                                            DeviceSimulator& simulator, QString* error)
 {
     Device served;
     if (!DescriptionDevice::LoadDescription(Shipped(description), served, error)) {
@@ -112,6 +124,15 @@ inline std::unique_ptr<SimLink> ServeOnLine(const char* description,
     if (!DescriptionDevice::Build(served, options, &built, error)) {
         return nullptr;
     }
-    return ServeBuiltOnLine(built, serial, simulator, error);
+    return ServeBuiltOnLine(built, medium, simulator, error);
+}
+
+/// The same over a pseudo-terminal at 115200 baud or loopback Modbus TCP.
+inline std::unique_ptr<SimLink> ServeOnLine(const char* description,
+                                            const QList<QPair<int, const char*>>& modules, bool serial,
+                                            uint16_t password, DeviceSimulator& simulator, QString* error)
+{
+    return ServeOnLine(description, modules, serial ? SimLink::Medium::Pty : SimLink::Medium::ModbusTcp,
+                       password, simulator, error);
 }
 } // namespace BenchProgram

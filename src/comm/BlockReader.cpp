@@ -48,10 +48,11 @@ int ReadTable(TMedium medium, int blockSize, const TRequest& request, const TReq
     for (int start = table.low; start <= table.high;) {
         const int count = std::min(table.high - start + 1, blockSize);
         if (medium == TMedium::Tcp) {
-            QThread::msleep(OperationSupport::kTcpRequestPauseMs);
+            // Logged first, so that the time it takes counts towards the gap.
             CLogController::Log(CTranslationController::GetText(CCommunicationController::kTextReadingBlock)
                                     .arg(start)
                                     .arg(start + count));
+            OperationSupport::PauseBeforeTcpRequest();
         }
         int result = request(start, count, words.data());
         if (result != 0 && medium == TMedium::Serial) {

@@ -3,8 +3,6 @@
 
 #include <vector>
 
-#include <QtCore/QThread>
-
 #include "comm/BleOperations.h"
 #include "comm/CCommunicationOperations.h"
 #include "comm/CModBus.h"
@@ -39,7 +37,7 @@ int ReadBits(TMedium medium, int function, int slave, int firstAddress, int coun
         if (!OperationSupport::ConnectRunTcp()) {
             return kOpenCommError;
         }
-        QThread::msleep(OperationSupport::kTcpRequestPauseMs);
+        OperationSupport::PauseBeforeTcpRequest();
     }
     std::vector<int16_t> bytes(static_cast<size_t>((count + 7) / 8), 0);
     int result = 1;

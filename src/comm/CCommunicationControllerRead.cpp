@@ -3,8 +3,6 @@
 
 #include <functional>
 
-#include <QtCore/QThread>
-
 #include "comm/BleOperations.h"
 #include "comm/BlockReader.h"
 #include "comm/CCommunicationOperations.h"
@@ -165,7 +163,7 @@ int ReadRegistersOneByOne(const TReadContext& context, int function, const TRegi
             result = own ? 0 : 1;
         }
         if (context.medium == TMedium::Tcp) {
-            QThread::msleep(OperationSupport::kTcpRequestPauseMs);
+            OperationSupport::PauseBeforeTcpRequest();
         }
         int16_t word = 0;
         if (result == 0) {

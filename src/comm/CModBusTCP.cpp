@@ -1,5 +1,7 @@
 #include "comm/CModBusTCP.h"
 
+#include <cerrno>
+
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
@@ -17,6 +19,14 @@ Q_LOGGING_CATEGORY(lcModBusTcp, "orvalis.comm.modbustcp", QtInfoMsg)
 constexpr int kTextHostNotFound = 254;
 constexpr int kTextConnectionOpened = 2041;
 constexpr int kMaxMbapLength = 254; // unit id and the largest PDU
+constexpr long kNanosecondsPerSecond = 1000000000L;
+
+timespec MonotonicNow()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return now;
+}
 } // namespace
 
 CModBusTCP::CModBusTCP() = default;
@@ -144,6 +154,7 @@ int CModBusTCP::Connect(const QByteArray& host, const QByteArray& port, const QB
     CLogController::Log(opened.isEmpty() ? hostText + QLatin1Char(':') + QString::number(portNumber)
                                          : opened.arg(hostText, QString::number(portNumber)));
     m_connected = true;
+    m_lineQuietSince = MonotonicNow();
     // A gateway hands the bus's late replies to whichever connection it holds: only another device
     // owes nothing.
     if (target != m_target) {
@@ -168,8 +179,25 @@ QByteArray CModBusTCP::GetIdentificationObject(int index) const
     return ModbusFrame::IdentificationObjectText(m_identification, index);
 }
 
+void CModBusTCP::WaitQuietGap(int gapMs)
+{
+    timespec until = m_lineQuietSince;
+    until.tv_sec += gapMs / 1000;
+    until.tv_nsec += static_cast<long>(gapMs % 1000) * 1000000L;
+    if (until.tv_nsec >= kNanosecondsPerSecond) {
+        until.tv_sec += 1;
+        until.tv_nsec -= kNanosecondsPerSecond;
+    }
+    // To a point in time, not for a span: what ran since the line went quiet counts towards the gap,
+    // and a late wake-up is not carried into the next gap.
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
 int CModBusTCP::Request(int variant, int16_t* data, T_tag tag)
 {
+    // Stamped after the reply was read, so that the gap before the next request is never short.
+    const auto lineQuiet = qScopeGuard([this] { m_lineQuietSince = MonotonicNow(); });
     if (variant == kVariantModbusTcp) {
         return RequestTcp(data, tag);
     }
@@ -185,7 +213,23 @@ bool CModBusTCP::Send(const QByteArray& frame)
         return false;
     }
     DiscardPendingInput();
-    if (m_socket->write(frame) != frame.size()) {
+    // Straight onto the connection while the socket's own buffer is empty: through that buffer every
+    // request would switch its write notifier on and off and poll once more.
+    qsizetype sent = 0;
+    if (m_socket->bytesToWrite() == 0) {
+        const ssize_t written = ::send(static_cast<int>(m_socket->socketDescriptor()), frame.constData(),
+                                       static_cast<size_t>(frame.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            return false;
+        }
+        sent = written < 0 ? 0 : written;
+    }
+    if (sent == frame.size()) {
+        return true;
+    }
+    // The connection is full for now: the rest goes through the socket, which waits for room.
+    const QByteArray rest = frame.mid(sent);
+    if (m_socket->write(rest) != rest.size()) {
         return false;
     }
     return m_socket->waitForBytesWritten(m_timeoutMs);

@@ -9,6 +9,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QDeadlineTimer>
 
+#include <time.h>
+
 #include "comm/LateReplyGuard.h"
 #include "comm/ModbusFrame.h"
 
@@ -34,7 +36,7 @@ public:
     // Results of Connect.
     static constexpr int kConnectOk = 0;
     static constexpr int kConnectRefused = -5;
-    static constexpr int kConnectOther = -6; // host not resolved, bad port or time-out text
+    static constexpr int kConnectOther = -6;    // host not resolved, bad port or time-out text
     static constexpr int kConnectTimedOut = -7; // the device did not take the connection within the time-out
 
     static constexpr int kVariantModbusTcp = 0;
@@ -62,6 +64,9 @@ public:
     [[nodiscard]] int Request(int variant, int16_t* data, T_tag tag);
     /// 0, or -1 when no connection was open.
     int Close();
+    /// Sleeps until `gapMs` have passed since the line was last busy: since the connection was made or
+    /// the last request ended (its reply taken, or given up on). Returns at once when they have passed.
+    void WaitQuietGap(int gapMs);
     bool IsConnected() const { return m_connected; }
 
     const TDeviceIdentificationList& GetIdentificationList() const { return m_identification; }
@@ -101,4 +106,5 @@ private:
     TDeviceIdentificationList m_identification;
     LateReplyGuard m_lateReplies; // RTU over TCP: no transaction ids tell a late reply apart
     std::atomic<bool> m_abortFlag{false};
+    timespec m_lineQuietSince{}; // on the monotonic clock; zero: quiet for ever
 };

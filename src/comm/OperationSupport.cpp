@@ -116,6 +116,8 @@ bool ConnectRunTcp()
     return true;
 }
 
+void PauseBeforeTcpRequest() { CCommunicationController::GetModBusTCP().WaitQuietGap(kTcpRequestPauseMs); }
+
 bool IsEmpty(const TRegisterList& registerIds) { return !registerIds || registerIds->isEmpty(); }
 
 void LogEmptyList()

@@ -28,7 +28,7 @@ enum class TMedium
 /// Slave address 255 addresses whatever answers; a TCP gateway takes it as unit 254.
 inline constexpr int kBroadcastSlave = 255;
 inline constexpr int kTcpBroadcastUnit = 254;
-/// The TCP gateways need a gap between requests.
+/// The TCP gateways need a gap between requests: from the end of one request to the next one.
 inline constexpr int kTcpRequestPauseMs = 5;
 /// ... and a longer one before each block of a multiple-register write.
 inline constexpr int kTcpBlockPauseMs = 10;
@@ -66,6 +66,9 @@ int TcpUnit(int slave);
 /// Connects the run's TCP transport with the current connection (a connected transport stays
 /// connected) and logs the port as opened; false when the connection failed.
 [[nodiscard]] bool ConnectRunTcp();
+/// Waits out the gap a TCP request needs after the run's last request (or the connection): at least
+/// kTcpRequestPauseMs since then, and no longer than it takes.
+void PauseBeforeTcpRequest();
 
 /// True for a missing or empty register list.
 bool IsEmpty(const TRegisterList& registerIds);

@@ -1,8 +1,11 @@
 // Reading a register list into the value cache against the simulated device on every medium.
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "OperationsFixture.h"
+#include "comm/OperationSupport.h"
 #include "model/RegisterFields.h"
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
@@ -207,6 +210,39 @@ TEST_P(ReadBlockTest, CutsTheRangeIntoBlocksOfTheMediumsSize)
 
 INSTANTIATE_TEST_SUITE_P(Media, ReadBlockTest, ::testing::ValuesIn(kBlockCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A TCP gateway needs the line quiet for a while between requests: every reader, in blocks, one by
+// one or bit by bit, leaves it so after each reply, however little it has to do in between.
+class TcpRequestGapTest : public MediumTest
+{
+};
+
+TEST_P(TcpRequestGapTest, EveryRequestComesTheGatewaysGapAfterTheReplyBeforeIt)
+{
+    RegisterMap registers = LargeSampleRegisters(1, 200);
+    registers.SetCoil(0, true);
+    Start(GetParam(), registers, LargeSampleDevice(1, 200));
+    TRegisterList blocks = MakeSharedList<RegisterIdentification>();
+    for (int address = 0; address < 200; ++address) {
+        blocks->append(std::make_shared<RegisterIdentification>(QStringLiteral("HR_L%1").arg(address)));
+    }
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(CC::ReadRegisterList(blocks, 0, 65535, false), CC::kResultOk); // 75, 75 and 50 words
+        ASSERT_EQ(CC::ReadRegisterList(Ids({"HR_L3", "HR_L7"}), 0, 65535, true), CC::kResultOk);
+        ASSERT_EQ(CC::ReadCoils(0, 1), CC::kResultOk);
+    }
+    // Every request but the connection's first follows a reply.
+    const std::vector<std::chrono::microseconds> quiet = link->QuietBeforeRequests();
+    ASSERT_EQ(quiet.size(), 2U * (3 + 2 + 1) - 1);
+    for (size_t i = 0; i < quiet.size(); ++i) {
+        EXPECT_GE(quiet[i], std::chrono::milliseconds(OperationSupport::kTcpRequestPauseMs))
+            << "request " << i + 2 << " came " << quiet[i].count() << " us after the reply before it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TcpMedia, TcpRequestGapTest,
+                         ::testing::Values(TMedium::ModbusTcp, TMedium::RtuOverTcp),
+                         [](const auto& row) { return MediumName(row.param); });
 
 class ReadSerialTest : public ::testing::Test, public OperationsFixture
 {

@@ -168,10 +168,16 @@ bool SimLink::SendReply(int fd, const SimReply& reply)
     if (reply.delayMs > 0 && WaitStop(reply.delayMs)) {
         return false;
     }
+    // Noted before the last bytes go: once written, the peer may take them and answer before this
+    // thread runs again.
     if (reply.gapMs <= 0) {
+        m_lastOut[fd] = Clock::now();
         return WriteBytes(fd, reply.bytes.constData(), reply.bytes.size());
     }
     for (qsizetype i = 0; i < reply.bytes.size(); ++i) {
+        if (i + 1 == reply.bytes.size()) {
+            m_lastOut[fd] = Clock::now();
+        }
         if (!WriteBytes(fd, reply.bytes.constData() + i, 1)) {
             return false;
         }
@@ -186,6 +192,27 @@ void SimLink::SwapDevices(const std::vector<DeviceSimulator*>& devices)
 {
     const std::lock_guard<std::mutex> lock(m_devicesMutex);
     m_devices = devices;
+}
+
+std::vector<std::chrono::microseconds> SimLink::QuietBeforeRequests() const
+{
+    const std::lock_guard<std::mutex> lock(m_quietMutex);
+    return m_quietBeforeRequests;
+}
+
+void SimLink::NoteRequest(int fd, bool moreBytes)
+{
+    const Clock::time_point now = Clock::now();
+    const auto lastOut = m_lastOut.find(fd);
+    if (lastOut != m_lastOut.end()) {
+        const std::lock_guard<std::mutex> lock(m_quietMutex);
+        m_quietBeforeRequests.push_back(
+            std::chrono::duration_cast<std::chrono::microseconds>(m_requestSeen[fd] - lastOut->second));
+    }
+    // A request sent right behind this one came with it.
+    if (moreBytes) {
+        m_requestSeen[fd] = now;
+    }
 }
 
 SimReply SimLink::Answer(const QByteArray& frame)
@@ -226,6 +253,7 @@ bool SimLink::ServeBytes(int fd, QByteArray& buffer)
             }
             const QByteArray frame = buffer.left(ModbusFrame::kMbapHeaderSize + length);
             buffer.remove(0, frame.size());
+            NoteRequest(fd, !buffer.isEmpty());
             if (!SendReply(fd, Answer(frame))) {
                 return false;
             }
@@ -241,6 +269,7 @@ bool SimLink::ServeBytes(int fd, QByteArray& buffer)
         }
         const QByteArray frame = buffer.left(length);
         buffer.remove(0, length);
+        NoteRequest(fd, !buffer.isEmpty());
         if (!SendReply(fd, Answer(frame))) {
             return false;
         }
@@ -253,6 +282,12 @@ void SimLink::Run()
     if (m_masterFd >= 0) {
         peers[m_masterFd] = {};
     }
+    const auto drop = [this, &peers](int fd) {
+        ::close(fd);
+        peers.erase(fd);
+        m_lastOut.erase(fd);
+        m_requestSeen.erase(fd);
+    };
     for (;;) {
         std::vector<pollfd> fds;
         fds.push_back({m_stopPipe[0], POLLIN, 0});
@@ -291,13 +326,14 @@ void SimLink::Run()
                 }
                 continue;
             }
-            for (auto it = peers.begin(); it != peers.end();) {
-                if (it->first != m_masterFd) {
-                    ::close(it->first);
-                    it = peers.erase(it);
-                } else {
-                    ++it;
+            std::vector<int> clients;
+            for (const auto& peer : peers) {
+                if (peer.first != m_masterFd) {
+                    clients.push_back(peer.first);
                 }
+            }
+            for (const int client : clients) {
+                drop(client);
             }
             continue;
         }
@@ -319,16 +355,17 @@ void SimLink::Run()
             if (got <= 0) {
                 // A pty master reads EIO while no one holds the slave open; our own slave fd prevents it.
                 if (entry.fd != m_masterFd) {
-                    ::close(entry.fd);
-                    peers.erase(entry.fd);
+                    drop(entry.fd);
                 }
                 continue;
             }
             QByteArray& buffer = peers[entry.fd];
+            if (buffer.isEmpty()) {
+                m_requestSeen[entry.fd] = Clock::now();
+            }
             buffer.append(chunk, got);
             if (!ServeBytes(entry.fd, buffer) && entry.fd != m_masterFd) {
-                ::close(entry.fd);
-                peers.erase(entry.fd);
+                drop(entry.fd);
             }
         }
     }

@@ -3,8 +3,10 @@
 // Serves from its own thread until destroyed; the devices must outlive it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -57,6 +59,11 @@ public:
     /// Puts a junk byte on the line every kChatterGapMs for `ms`, to every client, as other traffic on
     /// a bus does; nothing is answered meanwhile. `onByte` (on the link's thread) gets the count sent.
     void Chatter(int ms, std::function<void(int bytesSent)> onByte = {});
+    /// For every request served so far that came after a reply on its line, oldest first: how long the
+    /// line was quiet between them, from just before the reply's last byte was written to just after
+    /// the request's first was read. It may run a little long, never short: this thread may be held up
+    /// after a write, while the peer has the reply already.
+    std::vector<std::chrono::microseconds> QuietBeforeRequests() const;
     /// Puts other devices behind the same line: the pseudo-terminal or listening port stays, as when
     /// one device is unplugged from an adapter and the next one plugged in. The request being answered
     /// finishes with the devices it started with. The devices must outlive the link.
@@ -75,6 +82,14 @@ private:
     /// Serves one Chatter call on the link's thread. False when the link stops meanwhile.
     bool ServeChatter(const std::vector<int>& fds);
 
+    using Clock = std::chrono::steady_clock;
+    /// Notes the quiet before the request just taken from `fd`'s bytes.
+    void NoteRequest(int fd, bool moreBytes);
+
+    std::map<int, Clock::time_point> m_lastOut;     // per line: the last reply's last byte
+    std::map<int, Clock::time_point> m_requestSeen; // per line: the first byte of the request pending
+    mutable std::mutex m_quietMutex;
+    std::vector<std::chrono::microseconds> m_quietBeforeRequests; // guarded by m_quietMutex
     std::mutex m_devicesMutex;
     int m_chatterMs = 0;                      // guarded by m_devicesMutex
     std::function<void(int)> m_onChatterByte; // guarded by m_devicesMutex
