@@ -21,6 +21,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "logic/CNumberText.h"
 #include "logic/COptionLists.h"
 #include "logic/CRegisterLookup.h"
 #include "model/Register.h"
@@ -286,11 +287,12 @@ void TFrameRampSoak::ShowInformation(int captionText, const QString& message)
 
 std::optional<double> TFrameRampSoak::NumberOf(const QString& text)
 {
-    QString number = text.trimmed();
-    number.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    if (!ok) {
+    // The key filter lets both separators through: either stands for the user's one.
+    const QString separator = CNumberText::DecimalSeparator();
+    QString number = text;
+    number.replace(QLatin1Char(','), separator).replace(QLatin1Char('.'), separator);
+    double value = 0;
+    if (!CNumberText::TryReadFloat(number, value)) {
         ShowInformation(kTextWarningCaption, Text(kTextNotANumber).arg(text));
         return std::nullopt;
     }

@@ -21,6 +21,7 @@
 #include "model/CRegisterValueCache.h"
 #include "services/CTranslationController.h"
 #include "session/CToolBarLayout.h"
+#include "support/LocaleScope.h"
 #include "ui/rampsoak/TRampSoakChartView.h"
 
 namespace RL = CRegistersLogicController;
@@ -206,6 +207,52 @@ TEST_F(TFrameRampSoakTest, SetPointEditsRefuseWhatIsNoNumber)
     EXPECT_TRUE(answer->Finished()) << "a text that is no number is reported";
     EXPECT_DOUBLE_EQ(editor.model.Current().points[0].setPoint, 12.5) << "and the model keeps its value";
 }
+
+struct TSetPointLocaleCase
+{
+    const char* name;
+    QLocale::Language userLanguage; // the user's regional settings
+    QLocale::Territory userTerritory;
+    int programLanguage;
+    const char* shown; // 255 with one decimal
+    const char* typed;
+};
+
+void PrintTo(const TSetPointLocaleCase& row, std::ostream* os) { *os << row.name; }
+
+const TSetPointLocaleCase kSetPointLocaleCases[] = {
+    {"PortugueseProgramForAPointUser", QLocale::English, QLocale::UnitedStates, 0, "25.5", "30.5"},
+    {"EnglishProgramForACommaUser", QLocale::Portuguese, QLocale::Brazil, 1, "25,5", "30,5"},
+};
+
+class TFrameRampSoakLocaleTest : public TFrameRampSoakTest,
+                                 public ::testing::WithParamInterface<TSetPointLocaleCase>
+{
+};
+
+TEST_P(TFrameRampSoakLocaleTest, SetPointsAreShownReadAndAppliedWithTheUsersDecimalSeparator)
+{
+    const TSetPointLocaleCase& row = GetParam();
+    WritePreference(QStringLiteral("LANGUAGE"), row.programLanguage);
+    const TestSupport::LocaleScope locales(QLocale(row.userLanguage, row.userTerritory), row.programLanguage);
+    TFormMain& form = FormWith(kHourModel);
+    RL::SetValue(Time(1, 1), 90);
+    RL::SetValue(SP(1, 1), 255);
+    TFrameRampSoak& editor = OpenEditor(form);
+    EXPECT_EQ(editor.rows[0].sp->text().toStdString(), row.shown);
+    EXPECT_DOUBLE_EQ(editor.model.Current().points[1].setPoint, 25.5);
+
+    editor.rows[0].sp->setText(QString::fromLatin1(row.typed));
+    editor.rows[0].sp->setModified(true);
+    editor.edtSP1Exit(1);
+    EXPECT_DOUBLE_EQ(editor.model.Current().points[1].setPoint, 30.5);
+    EXPECT_EQ(editor.rows[0].sp->text().toStdString(), row.typed);
+    form.btnApplyRASClick();
+    EXPECT_EQ(RL::GetValue(SP(1, 1)), 305);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TFrameRampSoakLocaleTest, ::testing::ValuesIn(kSetPointLocaleCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TFrameRampSoakTest, DurationEditorsOfBothModesChangeTheSegment)
 {
