@@ -141,6 +141,9 @@ void TFrameRampSoak::TranslateCaptions()
     lbDuration->setText(Text(137).toUpper());
     lbRate->setText(Text(138).toUpper());
     lbEvent->setText(Text(139).toUpper());
+    for (int k = 1; k <= CRampSoakModel::kMaxSegments; ++k) {
+        rows[k - 1].head->setText(CTranslationController::Label(QStringLiteral("S%1").arg(k)));
+    }
 }
 
 void TFrameRampSoak::ResetRampsAndSoaks()

@@ -4,6 +4,7 @@
 #include "ui/rampsoak/TFrameRampSoak.h"
 
 #include <QtCharts/QLineSeries>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
@@ -378,6 +379,30 @@ TEST_F(TFrameRampSoakTest, ApplyOutOfRangeNamesTheRegisterAndStaysOnTheEditor)
     EXPECT_EQ(RL::GetValue(Time(2, 1)), 10);
     EXPECT_EQ(RL::GetValue(SP(2, 1)), RL::NoValue) << "nothing is written";
     CTranslationController::ClearTranslations();
+}
+
+TEST_F(TFrameRampSoakTest, SegmentLabelsTakeTheColonAsTheLanguageWritesIt)
+{
+    TFormMain& form = FormWith(kHourModel);
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    const auto clear = qScopeGuard([] { CTranslationController::ClearTranslations(); });
+    const struct
+    {
+        int language;
+        QString first;
+        QString last;
+    } kLanguages[] = {
+        {1, QStringLiteral("S1:"), QStringLiteral("S9:")},
+        // French keeps its colon off the word with a no-break space, so they never part at a line end.
+        {3, QStringLiteral("S1\u00a0:"), QStringLiteral("S9\u00a0:")},
+    };
+    for (const auto& row : kLanguages) {
+        CConfigurationController::SetLanguage(row.language);
+        TFrameRampSoak& editor = OpenEditor(form);
+        EXPECT_EQ(editor.rows[0].head->text(), row.first) << row.language;
+        EXPECT_EQ(editor.rows[8].head->text(), row.last) << row.language;
+        form.btnHomeClick();
+    }
 }
 
 TEST_F(TFrameRampSoakTest, NextProgramLinksChainTheTimeSequenceAndNavigate)
