@@ -9,7 +9,7 @@ ORVALIS_PACKAGES=(
     libhidapi-dev libpugixml-dev libquazip1-qt6-dev zlib1g-dev libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    socat xvfb xauth fonts-dejavu-core poppler-utils
+    socat xvfb xauth fonts-dejavu-core poppler-utils shared-mime-info
     dbus-daemon python3-dbusmock
 )
 

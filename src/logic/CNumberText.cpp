@@ -6,6 +6,8 @@
 
 #include <QtCore/QLocale>
 
+#include "services/UserLocale.h"
+
 namespace CNumberText {
 namespace {
 // More decimals than a double carries only pad zeros; a formula gone wrong must not build huge texts.
@@ -53,7 +55,7 @@ void Increment(QString& digits)
 }
 } // namespace
 
-QString DecimalSeparator() { return QLocale().decimalPoint(); }
+QString DecimalSeparator() { return UserLocale::Get().decimalPoint(); }
 
 bool TryReadInt64(const QString& text, int64_t& value)
 {

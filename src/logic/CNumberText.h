@@ -1,5 +1,5 @@
 // Reading and writing the numbers of the register conversions. Integers and hexadecimal texts have one
-// fixed form; numbers with decimals use the decimal separator of the user's locale (QLocale()), without
+// fixed form; numbers with decimals use the decimal separator of the user's locale (UserLocale), without
 // thousands separators. Pure functions; callable from any thread.
 #pragma once
 

@@ -7,8 +7,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
 
-#include "services/CConfigurationController.h"
-#include "services/CTranslationController.h"
+#include "services/UserLocale.h"
 
 namespace CLogController {
 namespace {
@@ -33,8 +32,8 @@ void Deliver(const QString& line)
 
 QString FormatLogLine(const QDateTime& when, const QString& text)
 {
-    // Dates as the rest of the program words them: in its language, whatever the system's.
-    const QLocale locale = CTranslationController::LanguageLocale(CConfigurationController::GetLanguage());
+    // The user's regional settings write the stamp, whatever the program's language.
+    const QLocale locale = UserLocale::Get();
     // Every language with a four-digit year and the zone unbracketed ("16/12/2024 15:22:01 UTC").
     QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
     if (!dateFormat.contains(QStringLiteral("yyyy"))) {

@@ -22,6 +22,7 @@ void LogSeparator();
 /// log window exists.
 void SetLogSink(LogSink sink);
 
-/// The line Log would hand on for the text at the given moment, its date and time in the program's language.
+/// The line Log would hand on for the text at the given moment, its date and time as the user's locale
+/// writes them (with a four-digit year).
 QString FormatLogLine(const QDateTime& when, const QString& text);
 } // namespace CLogController

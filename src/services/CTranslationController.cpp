@@ -237,6 +237,15 @@ QString LabelValue(const QString& label, const QString& value)
     return (pattern.isEmpty() ? QStringLiteral("%1: %2") : pattern).arg(label, value);
 }
 
+QString Label(const QString& label)
+{
+    QString text = LabelValue(label, QString());
+    while (text.endsWith(u' ')) {
+        text.chop(1);
+    }
+    return text;
+}
+
 QLocale LanguageLocale(int language)
 {
     switch (language) {

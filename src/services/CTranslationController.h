@@ -33,6 +33,8 @@ QString Translate(const QString& text);
 QString TranslateToBaseLanguage(const QString& text);
 /// "label: value" as the current language writes it (French sets a no-break space before the colon).
 QString LabelValue(const QString& label, const QString& value);
+/// "label:" as the current language writes a caption before its value.
+QString Label(const QString& label);
 /// The locale of a program language (0 pt_BR, 1 en, 2 es, 3 fr); English for any other number.
 QLocale LanguageLocale(int language);
 

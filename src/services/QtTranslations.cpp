@@ -4,6 +4,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLibraryInfo>
+#include <QtCore/QLocale>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QTranslator>
 
@@ -20,6 +21,10 @@ std::unique_ptr<QTranslator> s_translator;
 namespace QtTranslations {
 bool Install(int language)
 {
+    // Qt's dialogs and editors word file types, month and day names by the default locale. Numbers and
+    // the log's stamps follow the user's regional settings instead and never read it (UserLocale), as
+    // do the sizes and dates of Qt's file dialog, which Qt writes by the system's locale.
+    QLocale::setDefault(CTranslationController::LanguageLocale(language));
     if (s_translator) {
         QCoreApplication::removeTranslator(s_translator.get());
         s_translator.reset();

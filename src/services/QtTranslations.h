@@ -4,6 +4,8 @@
 
 namespace QtTranslations {
 /// Replaces the installed catalogue by the one of that program language (0 to 3); English needs none.
+/// Also makes that language's locale Qt's default, so that Qt's dialogs name file types, months and days
+/// in it.
 /// False when the language has a catalogue that could not be loaded (Qt's texts then stay English).
 bool Install(int language);
 } // namespace QtTranslations

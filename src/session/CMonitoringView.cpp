@@ -7,6 +7,7 @@
 
 #include "logic/CComposedRegisters.h"
 #include "logic/CConstraintChecks.h"
+#include "logic/CNumberText.h"
 #include "logic/CRegisterLookup.h"
 #include "logic/CTextToValue.h"
 #include "logic/CValueToText.h"
@@ -35,8 +36,8 @@ bool IsLeftAxisUnit(const QString& unit)
 std::optional<double> ChartNumber(const QString& displayText)
 {
     const QString text = displayText.trimmed();
-    bool ok = false;
-    double value = QLocale().toDouble(text, &ok);
+    double value = 0;
+    bool ok = CNumberText::TryReadFloat(text, value);
     if (!ok) {
         value = QLocale::c().toDouble(text, &ok);
     }
@@ -71,7 +72,7 @@ TChartValue TakeChartValue(const QString& identifier)
         result.text = QStringLiteral("Error");
         return result;
     }
-    result.text = QLocale().toString(*result.value, 'g', 15);
+    result.text = CNumberText::FormatGeneral(*result.value);
     result.title =
         CTranslationController::Translate(RL::FindRegister(identifier)->GetInformation()->GetMnemonic());
     RL::SetValue(identifier, RL::NoValue);

@@ -6,6 +6,7 @@
 
 #include "logic/CComposedRegisters.h"
 #include "logic/CConversionResult.h"
+#include "logic/CNumberText.h"
 #include "logic/COptionLists.h"
 #include "logic/CRegisterLookup.h"
 #include "logic/CStatementEvaluation.h"
@@ -78,9 +79,8 @@ std::optional<double> DisplayNumber(const QString& id, const CRampSoakModel::Log
     if (text.isEmpty()) {
         return std::nullopt;
     }
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok) {
+    double value = 0;
+    if (!CNumberText::TryReadFloat(text, value)) {
         Write(log, QStringLiteral("Ramp/soak: the set point of %1 is not a number (\"%2\"); 0 is used").arg(id, text));
         return 0.0;
     }
@@ -521,7 +521,7 @@ QList<CRampSoakModel::TSequencePoint> CRampSoakModel::TimeSequence(int program) 
     return points;
 }
 
-QString CRampSoakModel::FormatSetPoint(double value) const { return QString::number(value, 'f', m_decimals); }
+QString CRampSoakModel::FormatSetPoint(double value) const { return CNumberText::FormatFixed(value, m_decimals); }
 
 QString CRampSoakModel::FormatHourMinute(int value)
 {

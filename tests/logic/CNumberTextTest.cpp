@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "services/UserLocale.h"
+
 namespace {
 /// Each case runs in a locale with a decimal point and in one with a decimal comma: the expected text
 /// is written with "." and compared after the separator is put in.
@@ -14,19 +16,15 @@ class CNumberTextTest : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        m_saved = QLocale();
-        QLocale::setDefault(GetParam() ? QLocale(QLocale::Portuguese, QLocale::Brazil) : QLocale::c());
+        UserLocale::SetForTesting(GetParam() ? QLocale(QLocale::Portuguese, QLocale::Brazil) : QLocale::c());
     }
-    void TearDown() override { QLocale::setDefault(m_saved); }
+    void TearDown() override { UserLocale::ResetForTesting(); }
 
     static QString Localised(const char* text)
     {
         QString result = QString::fromLatin1(text);
         return GetParam() ? result.replace(u'.', u',') : result;
     }
-
-private:
-    QLocale m_saved;
 };
 
 struct TGeneralCase

@@ -13,6 +13,7 @@
 #include "model/Device.h"
 #include "model/Register.h"
 #include "services/CConfigurationController.h"
+#include "services/UserLocale.h"
 
 namespace ConversionFixture {
 struct TFormat
@@ -112,8 +113,7 @@ class TConversionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_savedLocale = QLocale();
-        QLocale::setDefault(QLocale::c());
+        UserLocale::SetForTesting(QLocale::c());
         CConfigurationController::ResetState();
         CRegistersLogicController::ClearValues();
     }
@@ -121,12 +121,9 @@ protected:
     {
         CRegistersLogicController::ClearValues();
         CConfigurationController::ResetState();
-        QLocale::setDefault(m_savedLocale);
+        UserLocale::ResetForTesting();
     }
 
-    static void UseDecimalComma() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
-
-private:
-    QLocale m_savedLocale;
+    static void UseDecimalComma() { UserLocale::SetForTesting(QLocale(QLocale::German, QLocale::Germany)); }
 };
 } // namespace ConversionFixture

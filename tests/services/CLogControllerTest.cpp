@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "services/CConfigurationController.h"
+#include "services/UserLocale.h"
 
 namespace {
 class CLogControllerTest : public ::testing::Test
@@ -39,32 +40,39 @@ protected:
 struct TStampCase
 {
     const char* name;
-    int language;
-    const char* date; // the short date of 5 March 2024
+    QLocale::Language userLanguage; // the user's regional settings
+    QLocale::Territory userTerritory;
+    int programLanguage; // another language than the regional settings'
+    const char* date;    // the short date of 5 March 2024
 };
 
 // Names the row in test output; the default would dump the raw bytes.
 void PrintTo(const TStampCase& row, std::ostream* os) { *os << row.name; }
 const TStampCase kStampCases[] = {
-    {"Portuguese", 0, "05/03/2024"},
-    {"English", 1, "3/5/2024"},
-    {"Spanish", 2, "5/3/2024"},
-    {"French", 3, "05/03/2024"},
+    {"BrazilInEnglish", QLocale::Portuguese, QLocale::Brazil, 1, "05/03/2024"},
+    {"UnitedStatesInPortuguese", QLocale::English, QLocale::UnitedStates, 0, "3/5/2024"},
+    {"SpainInFrench", QLocale::Spanish, QLocale::Spain, 3, "5/3/2024"},
+    {"FranceInSpanish", QLocale::French, QLocale::France, 2, "05/03/2024"},
 };
 
 class CLogControllerStampTest : public ::testing::TestWithParam<TStampCase>
 {
 protected:
     void SetUp() override { m_language = CConfigurationController::GetLanguage(); }
-    void TearDown() override { CConfigurationController::SetLanguage(m_language); }
+    void TearDown() override
+    {
+        CConfigurationController::SetLanguage(m_language);
+        UserLocale::ResetForTesting();
+    }
 
     int m_language = 1;
 };
 
-TEST_P(CLogControllerStampTest, LineIsDateTimeDashTextInTheProgramsLanguage)
+TEST_P(CLogControllerStampTest, LineIsDateTimeDashTextAsTheUsersRegionalSettingsWriteThem)
 {
     const TStampCase& row = GetParam();
-    CConfigurationController::SetLanguage(row.language);
+    UserLocale::SetForTesting(QLocale(row.userLanguage, row.userTerritory));
+    CConfigurationController::SetLanguage(row.programLanguage);
     const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
     const QString line = CLogController::FormatLogLine(when, QStringLiteral("Port opened"));
     EXPECT_TRUE(line.startsWith(QString::fromLatin1(row.date) + QLatin1Char(' '))) << qPrintable(line);
@@ -74,7 +82,7 @@ TEST_P(CLogControllerStampTest, LineIsDateTimeDashTextInTheProgramsLanguage)
     EXPECT_TRUE(line.endsWith(QStringLiteral(" - Port opened"))) << qPrintable(line);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, CLogControllerStampTest, ::testing::ValuesIn(kStampCases),
+INSTANTIATE_TEST_SUITE_P(Locales, CLogControllerStampTest, ::testing::ValuesIn(kStampCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CLogControllerTest, LogAndSeparatorReachTheSink)

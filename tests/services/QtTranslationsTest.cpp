@@ -1,26 +1,31 @@
-// Qt's own texts follow the program's language, back and forth.
+// Qt's own texts and its default locale (dates of its dialogs and editors) follow the program's
+// language, back and forth.
 #include "services/QtTranslations.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QLocale>
 
 #include <gtest/gtest.h>
+
+#include "services/CTranslationController.h"
 
 namespace {
 struct TQtLanguageCase
 {
     const char* name;
     int language;
-    const char* cancel; // the standard button as Qt's catalogue of that language writes it
+    const char* cancel;   // the standard button as Qt's catalogue of that language writes it
+    const char* december; // the short month name of Qt's date editors and calendars
 };
 
 // Names the row in test output; the default would dump the raw bytes.
 void PrintTo(const TQtLanguageCase& row, std::ostream* os) { *os << row.name; }
 
 const TQtLanguageCase kQtLanguageCases[] = {
-    {"Portuguese", 0, "Cancelar"},
-    {"English", 1, "Cancel"},
-    {"Spanish", 2, "Cancelar"},
-    {"French", 3, "Annuler"},
+    {"Portuguese", 0, "Cancelar", "dez."},
+    {"English", 1, "Cancel", "Dec"},
+    {"Spanish", 2, "Cancelar", "dic"},
+    {"French", 3, "Annuler", "déc."},
 };
 
 QString StandardCancel() { return QCoreApplication::translate("QPlatformTheme", "Cancel"); }
@@ -38,6 +43,8 @@ TEST_P(QtTranslationsTest, StandardTextsFollowTheLanguage)
     ASSERT_TRUE(QtTranslations::Install(row.language == 3 ? 2 : 3));
     ASSERT_TRUE(QtTranslations::Install(row.language));
     EXPECT_EQ(StandardCancel(), QString::fromUtf8(row.cancel));
+    EXPECT_EQ(QLocale(), CTranslationController::LanguageLocale(row.language));
+    EXPECT_EQ(QLocale().monthName(12, QLocale::ShortFormat), QString::fromUtf8(row.december));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, QtTranslationsTest, ::testing::ValuesIn(kQtLanguageCases),

@@ -11,6 +11,7 @@
 #include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
+#include "services/UserLocale.h"
 #include "session/CModuleRack.h"
 #include "session/CMonitoringPlan.h"
 
@@ -174,6 +175,58 @@ TEST_F(MonitoringCacheTest, AChartValueIsTakenOnce)
     ASSERT_TRUE(power.value.has_value());
     EXPECT_DOUBLE_EQ(*power.value, 42.5);
 }
+
+struct TChartTextCase
+{
+    const char* name;
+    QLocale user;    // the user's regional settings
+    QLocale program; // Qt's default locale: the program's language
+    int64_t raw;     // HR_PV with one decimal
+    const char* shown;
+};
+
+void PrintTo(const TChartTextCase& row, std::ostream* out) { *out << row.name; }
+
+const TChartTextCase kChartTextCases[] = {
+    {"PointUserPortugueseProgram", QLocale(QLocale::English, QLocale::UnitedStates),
+     QLocale(QLocale::Portuguese, QLocale::Brazil), 253, "25.3"},
+    {"CommaUserEnglishProgram", QLocale(QLocale::Portuguese, QLocale::Brazil),
+     QLocale(QLocale::English, QLocale::UnitedStates), 253, "25,3"},
+    // No thousands separator in either.
+    {"PointUserThousands", QLocale(QLocale::English, QLocale::UnitedStates),
+     QLocale(QLocale::English, QLocale::UnitedStates), 12345, "1234.5"},
+    {"CommaUserThousands", QLocale(QLocale::French, QLocale::France),
+     QLocale(QLocale::French, QLocale::France), -12345, "-1234,5"},
+};
+
+class MonitoringChartTextTest : public MonitoringCacheTest, public ::testing::WithParamInterface<TChartTextCase>
+{
+protected:
+    void TearDown() override
+    {
+        QLocale::setDefault(m_savedDefault);
+        UserLocale::ResetForTesting();
+        MonitoringCacheTest::TearDown();
+    }
+
+    QLocale m_savedDefault;
+};
+
+TEST_P(MonitoringChartTextTest, AChartValueIsShownWithTheUsersDecimalSeparator)
+{
+    const TChartTextCase& row = GetParam();
+    UserLocale::SetForTesting(row.user);
+    QLocale::setDefault(row.program);
+    RL::SetValue(QStringLiteral("HR_INPUT_DPPO"), 1);
+    RL::SetValue(QStringLiteral("HR_PV"), row.raw);
+    const CMonitoringView::TChartValue value = CMonitoringView::TakeChartValue(QStringLiteral("HR_PV"));
+    ASSERT_TRUE(value.value.has_value());
+    EXPECT_DOUBLE_EQ(*value.value, static_cast<double>(row.raw) / 10);
+    EXPECT_EQ(value.text.toStdString(), row.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, MonitoringChartTextTest, ::testing::ValuesIn(kChartTextCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MonitoringCacheTest, StatusRowsOfARegisterWithoutAValueShowNothingLit)
 {

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include <QtCore/QEvent>
-#include <QtCore/QLocale>
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
+#include "logic/CNumberText.h"
 #include "logic/CRegisterLookup.h"
 #include "model/Register.h"
 #include "ui/pages/CBasicRowLook.h"
@@ -62,7 +62,7 @@ void TFrameEdit::ShowText(const QString& text)
     edtValue->setModified(false);
 }
 
-QChar TFrameEdit::GetDecimalSeparator() { return QLocale().decimalPoint().at(0); }
+QChar TFrameEdit::GetDecimalSeparator() { return CNumberText::DecimalSeparator().at(0); }
 
 void TFrameEdit::edtValueKeyPress(QChar& key)
 {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QtCore/QEvent>
-#include <QtCore/QLocale>
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QContextMenuEvent>
@@ -196,7 +195,7 @@ TFrameRegisterList::TFrameRegisterList(QWidget* ownerPage, bool hasOptions_, int
     connect(imgPassword, &QToolButton::clicked, this, &TFrameRegisterList::imgPasswordClick);
 }
 
-QChar TFrameRegisterList::GetDecimalSeparator() { return QLocale().decimalPoint().at(0); }
+QChar TFrameRegisterList::GetDecimalSeparator() { return CNumberText::DecimalSeparator().at(0); }
 
 void TFrameRegisterList::AttachChangeHandlers()
 {

@@ -21,6 +21,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "logic/CNumberText.h"
 #include "logic/COptionLists.h"
 #include "logic/CRegisterLookup.h"
 #include "model/Register.h"
@@ -140,6 +141,9 @@ void TFrameRampSoak::TranslateCaptions()
     lbDuration->setText(Text(137).toUpper());
     lbRate->setText(Text(138).toUpper());
     lbEvent->setText(Text(139).toUpper());
+    for (int k = 1; k <= CRampSoakModel::kMaxSegments; ++k) {
+        rows[k - 1].head->setText(CTranslationController::Label(QStringLiteral("S%1").arg(k)));
+    }
 }
 
 void TFrameRampSoak::ResetRampsAndSoaks()
@@ -286,11 +290,12 @@ void TFrameRampSoak::ShowInformation(int captionText, const QString& message)
 
 std::optional<double> TFrameRampSoak::NumberOf(const QString& text)
 {
-    QString number = text.trimmed();
-    number.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    if (!ok) {
+    // The key filter lets both separators through: either stands for the user's one.
+    const QString separator = CNumberText::DecimalSeparator();
+    QString number = text;
+    number.replace(QLatin1Char(','), separator).replace(QLatin1Char('.'), separator);
+    double value = 0;
+    if (!CNumberText::TryReadFloat(number, value)) {
         ShowInformation(kTextWarningCaption, Text(kTextNotANumber).arg(text));
         return std::nullopt;
     }

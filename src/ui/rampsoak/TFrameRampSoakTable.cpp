@@ -147,7 +147,7 @@ void TFrameRampSoak::BuildTable()
         const QString n = QString::number(k);
         row.enabled = new QCheckBox(pnlSegment);
         row.enabled->setObjectName(QStringLiteral("cbSegment%1Enabled").arg(k));
-        row.head = NamedLabel(QStringLiteral("lbSegment%1").arg(k), QStringLiteral("S%1:").arg(k), pnlSegment);
+        row.head = NamedLabel(QStringLiteral("lbSegment%1").arg(k), {}, pnlSegment);
         row.spCell = Cell(QStringLiteral("pnlS%1_SP").arg(k), pnlSegment);
         row.sp = Edit(QStringLiteral("edtSP") + n, row.spCell);
         row.spCell->layout()->addWidget(row.sp);

@@ -30,6 +30,7 @@
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
 #include "services/CUpdateCheck.h"
+#include "services/UserLocale.h"
 #include "session/CFirmwareWorker.h"
 #include "ui/dialogs/TDialog.h"
 #include "ui/dialogs/TFormAux.h"
@@ -331,7 +332,7 @@ void TFrameFirmwareUpdate::LogStep(int text, bool separator)
     if (separator) {
         CLogController::Log(QStringLiteral("\n") + QString(46, QLatin1Char('-')) + QStringLiteral("\n"));
     }
-    CLogController::Log(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) +
+    CLogController::Log(UserLocale::Get().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) +
                         QStringLiteral(" - ") + Text(text) + QStringLiteral("\n"));
 }
 

@@ -14,6 +14,7 @@
 
 #include "DialogsFixture.h"
 #include "support/FileSizeLimit.h"
+#include "services/UserLocale.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -58,6 +59,7 @@ class TFormLogTest : public DialogsFixture
 protected:
     void TearDown() override
     {
+        UserLocale::ResetForTesting();
         QLocale::setDefault(QLocale::system());
         DialogsFixture::TearDown();
     }
@@ -77,12 +79,14 @@ protected:
 TEST_F(TFormLogTest, AutomaticNameIsTheSameLocaleFreeFormInEveryLocale)
 {
     const QDateTime when(QDate(2026, 12, 18), QTime(3, 45, 41), QTimeZone::utc());
-    // Locales whose own date and time texts carry blanks, slashes, dots, other digits or month names.
+    // Locales whose own date and time texts carry blanks, slashes, dots, other digits or month names, as
+    // the user's regional settings and as the program's language.
     for (const QLocale& locale :
          {QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale(QLocale::English, QLocale::UnitedStates),
           QLocale(QLocale::Portuguese, QLocale::Brazil), QLocale(QLocale::French, QLocale::France),
           QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Arabic, QLocale::Egypt),
           QLocale(QLocale::Chinese, QLocale::China)}) {
+        UserLocale::SetForTesting(locale);
         QLocale::setDefault(locale);
         EXPECT_EQ(TFormLog::AutomaticFileName(when), QStringLiteral("2026-12-18_03-45-41.log"))
             << locale.name().toStdString();

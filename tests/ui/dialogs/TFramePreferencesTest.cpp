@@ -1,12 +1,15 @@
 #include "ui/dialogs/TFramePreferences.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QLocale>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 
 #include "DialogsFixture.h"
+#include "services/QtTranslations.h"
 #include "ui/dialogs/TFormAux.h"
 
 namespace CC = CConfigurationController;
@@ -62,6 +65,7 @@ protected:
 
 TEST_F(TFramePreferencesTest, ApplyWritesEveryPreferenceToDefaultIniAndKeepsThePasswordOut)
 {
+    const auto englishAgain = qScopeGuard([] { QtTranslations::Install(1); });
     bool folderHidden = false;
     bool folderShown = false;
     bool validationEnabled = false;
@@ -92,6 +96,8 @@ TEST_F(TFramePreferencesTest, ApplyWritesEveryPreferenceToDefaultIniAndKeepsTheP
     EXPECT_TRUE(folderShown);
     EXPECT_TRUE(validationEnabled);
     EXPECT_EQ(events, (QList<QString>{QStringLiteral("web FR"), QStringLiteral("captions, host open: 1")}));
+    // Qt's own dialogs follow the chosen language from now on.
+    EXPECT_EQ(QLocale().name(), QStringLiteral("fr_FR"));
 
     const QByteArray ini = IniText();
     EXPECT_FALSE(ini.contains("24680"));

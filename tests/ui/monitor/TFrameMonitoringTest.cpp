@@ -10,6 +10,7 @@
 #include <QtWidgets/QScrollBar>
 
 #include "MonitoringFixture.h"
+#include "logic/CNumberText.h"
 #include "services/CTranslationController.h"
 #include "session/CModuleRack.h"
 #include "ui/monitor/TFrameDiagStatus.h"
@@ -48,7 +49,7 @@ TEST_P(MonitoringScreenTest, ChartAndLampsFollowTheDevice)
     SetHolding(QStringLiteral("HR_OUT_STATUS"), 26);
     TFrameMonitoring& screen = OpenScreen();
     ASSERT_TRUE(WaitCycles(1));
-    EXPECT_EQ(screen.ValueLabel(0)->text(), QLocale().toString(25.3));
+    EXPECT_EQ(screen.ValueLabel(0)->text(), CNumberText::FormatGeneral(25.3));
     ASSERT_GE(screen.Series(0)->count(), 1);
     EXPECT_DOUBLE_EQ(screen.Series(0)->points().constLast().y(), 25.3);
     // Three chart registers: the fourth slot is not shown.
@@ -65,7 +66,7 @@ TEST_P(MonitoringScreenTest, ChartAndLampsFollowTheDevice)
     SetHolding(QStringLiteral("HR_PV"), 400);
     SetHolding(QStringLiteral("HR_ALM_STATUS_A1"), 1);
     ASSERT_TRUE(WaitCycles(2));
-    EXPECT_EQ(screen.ValueLabel(0)->text(), QLocale().toString(40.0));
+    EXPECT_EQ(screen.ValueLabel(0)->text(), QStringLiteral("40"));
     EXPECT_DOUBLE_EQ(screen.Series(0)->points().constLast().y(), 40.0);
     EXPECT_GE(screen.Series(0)->count(), 2);
     EXPECT_EQ(alarm->Lamp(0), TLamp::Red);

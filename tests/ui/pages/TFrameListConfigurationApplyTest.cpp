@@ -1,5 +1,7 @@
 // A list page of the authored rack head with a decimal point (tests/fixtures/decimalpoint): choosing
-// other decimals in the decimal point's option row keeps what the other rows show.
+// other decimals in the decimal point's option row keeps what the other rows show; a number typed into
+// a row is read and shown with the user's decimal separator, whatever the program's language.
+#include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 
@@ -11,6 +13,7 @@
 #include "model/readers/CDeviceDescriptionController.h"
 #include "services/CConfigurationController.h"
 #include "services/MemoryPasswordStore.h"
+#include "support/LocaleScope.h"
 #include "support/TestSupport.h"
 #include "ui/pages/TConfigurationPagesHost.h"
 #include "ui/pages/TFrameListConfiguration.h"
@@ -157,3 +160,58 @@ TEST_F(DecimalPointPageTest, ChoosingOtherDecimalsKeepsTheQuantitiesTheRowsShow)
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_SP")), 125);
     EXPECT_EQ(Shown(page, QStringLiteral("HR_ALARM")), "50.0 %");
 }
+
+namespace {
+struct TTypedNumberCase
+{
+    const char* name;
+    QLocale::Language userLanguage; // the user's regional settings
+    QLocale::Territory userTerritory;
+    int programLanguage;
+    const char* shownBefore; // HR_SP's 125 with one decimal
+    const char* typed;       // the other separator typed last is refused
+    const char* refused;
+};
+
+void PrintTo(const TTypedNumberCase& row, std::ostream* os) { *os << row.name; }
+
+const TTypedNumberCase kTypedNumberCases[] = {
+    {"PortugueseProgramForAPointUser", QLocale::English, QLocale::UnitedStates, 0, "12.5", "20.5", ","},
+    {"EnglishProgramForACommaUser", QLocale::Portuguese, QLocale::Brazil, 1, "12,5", "20,5", "."},
+    {"FrenchProgramForAPointUser", QLocale::English, QLocale::UnitedKingdom, 3, "12.5", "20.5", ","},
+};
+
+class TypedNumberPageTest : public DecimalPointPageTest, public ::testing::WithParamInterface<TTypedNumberCase>
+{
+};
+} // namespace
+
+TEST_P(TypedNumberPageTest, ANumberIsReadAndShownWithTheUsersDecimalSeparator)
+{
+    const TTypedNumberCase& row = GetParam();
+    const TestSupport::LocaleScope locales(QLocale(row.userLanguage, row.userTerritory), row.programLanguage);
+    TFrameListConfiguration page(nullptr, 2);
+    PageRefillHost host(page);
+    page.SetConfigurationScreen(&host);
+    page.interfaceScreen = m_screen;
+    page.Setup();
+    page.resize(1100, 700);
+    page.show();
+    page.BuildPage();
+    ASSERT_EQ(Shown(page, QStringLiteral("HR_SP")), row.shownBefore);
+
+    TFrameRegisterList* setPoint = RowOf(page, QStringLiteral("HR_SP"));
+    ASSERT_NE(setPoint, nullptr);
+    EXPECT_EQ(TFrameRegisterList::GetDecimalSeparator(), QLatin1Char(row.typed[2]));
+    setPoint->edtValue->clear();
+    QTest::keyClicks(setPoint->edtValue, QString::fromLatin1(row.typed) + QString::fromLatin1(row.refused));
+    ASSERT_EQ(setPoint->edtValue->text().toStdString(), row.typed);
+    EXPECT_TRUE(setPoint->edtValueExit());
+
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(u'\n').toStdString();
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_SP")), 205);
+    EXPECT_EQ(Shown(page, QStringLiteral("HR_SP")), row.typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TypedNumberPageTest, ::testing::ValuesIn(kTypedNumberCases),
+                         [](const auto& row) { return std::string(row.param.name); });

@@ -4,6 +4,7 @@
 #include "ui/rampsoak/TFrameRampSoak.h"
 
 #include <QtCharts/QLineSeries>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
@@ -21,6 +22,7 @@
 #include "model/CRegisterValueCache.h"
 #include "services/CTranslationController.h"
 #include "session/CToolBarLayout.h"
+#include "support/LocaleScope.h"
 #include "ui/rampsoak/TRampSoakChartView.h"
 
 namespace RL = CRegistersLogicController;
@@ -207,6 +209,52 @@ TEST_F(TFrameRampSoakTest, SetPointEditsRefuseWhatIsNoNumber)
     EXPECT_DOUBLE_EQ(editor.model.Current().points[0].setPoint, 12.5) << "and the model keeps its value";
 }
 
+struct TSetPointLocaleCase
+{
+    const char* name;
+    QLocale::Language userLanguage; // the user's regional settings
+    QLocale::Territory userTerritory;
+    int programLanguage;
+    const char* shown; // 255 with one decimal
+    const char* typed;
+};
+
+void PrintTo(const TSetPointLocaleCase& row, std::ostream* os) { *os << row.name; }
+
+const TSetPointLocaleCase kSetPointLocaleCases[] = {
+    {"PortugueseProgramForAPointUser", QLocale::English, QLocale::UnitedStates, 0, "25.5", "30.5"},
+    {"EnglishProgramForACommaUser", QLocale::Portuguese, QLocale::Brazil, 1, "25,5", "30,5"},
+};
+
+class TFrameRampSoakLocaleTest : public TFrameRampSoakTest,
+                                 public ::testing::WithParamInterface<TSetPointLocaleCase>
+{
+};
+
+TEST_P(TFrameRampSoakLocaleTest, SetPointsAreShownReadAndAppliedWithTheUsersDecimalSeparator)
+{
+    const TSetPointLocaleCase& row = GetParam();
+    WritePreference(QStringLiteral("LANGUAGE"), row.programLanguage);
+    const TestSupport::LocaleScope locales(QLocale(row.userLanguage, row.userTerritory), row.programLanguage);
+    TFormMain& form = FormWith(kHourModel);
+    RL::SetValue(Time(1, 1), 90);
+    RL::SetValue(SP(1, 1), 255);
+    TFrameRampSoak& editor = OpenEditor(form);
+    EXPECT_EQ(editor.rows[0].sp->text().toStdString(), row.shown);
+    EXPECT_DOUBLE_EQ(editor.model.Current().points[1].setPoint, 25.5);
+
+    editor.rows[0].sp->setText(QString::fromLatin1(row.typed));
+    editor.rows[0].sp->setModified(true);
+    editor.edtSP1Exit(1);
+    EXPECT_DOUBLE_EQ(editor.model.Current().points[1].setPoint, 30.5);
+    EXPECT_EQ(editor.rows[0].sp->text().toStdString(), row.typed);
+    form.btnApplyRASClick();
+    EXPECT_EQ(RL::GetValue(SP(1, 1)), 305);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TFrameRampSoakLocaleTest, ::testing::ValuesIn(kSetPointLocaleCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(TFrameRampSoakTest, DurationEditorsOfBothModesChangeTheSegment)
 {
     {
@@ -331,6 +379,30 @@ TEST_F(TFrameRampSoakTest, ApplyOutOfRangeNamesTheRegisterAndStaysOnTheEditor)
     EXPECT_EQ(RL::GetValue(Time(2, 1)), 10);
     EXPECT_EQ(RL::GetValue(SP(2, 1)), RL::NoValue) << "nothing is written";
     CTranslationController::ClearTranslations();
+}
+
+TEST_F(TFrameRampSoakTest, SegmentLabelsTakeTheColonAsTheLanguageWritesIt)
+{
+    TFormMain& form = FormWith(kHourModel);
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    const auto clear = qScopeGuard([] { CTranslationController::ClearTranslations(); });
+    const struct
+    {
+        int language;
+        QString first;
+        QString last;
+    } kLanguages[] = {
+        {1, QStringLiteral("S1:"), QStringLiteral("S9:")},
+        // French keeps its colon off the word with a no-break space, so they never part at a line end.
+        {3, QStringLiteral("S1\u00a0:"), QStringLiteral("S9\u00a0:")},
+    };
+    for (const auto& row : kLanguages) {
+        CConfigurationController::SetLanguage(row.language);
+        TFrameRampSoak& editor = OpenEditor(form);
+        EXPECT_EQ(editor.rows[0].head->text(), row.first) << row.language;
+        EXPECT_EQ(editor.rows[8].head->text(), row.last) << row.language;
+        form.btnHomeClick();
+    }
 }
 
 TEST_F(TFrameRampSoakTest, NextProgramLinksChainTheTimeSequenceAndNavigate)
