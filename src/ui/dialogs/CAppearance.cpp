@@ -23,6 +23,11 @@ QString ImagesFolder() { return QCoreApplication::applicationDirPath() + QString
 
 bool ApplyApplicationLook(QApplication& application)
 {
+    return ApplyApplicationLook(application, QCoreApplication::applicationDirPath());
+}
+
+bool ApplyApplicationLook(QApplication& application, const QString& programFolder)
+{
     QFont font(kFontFamily);
     font.setPixelSize(kFontPixelSize);
     QApplication::setFont(font);
@@ -31,11 +36,12 @@ bool ApplyApplicationLook(QApplication& application)
     palette.setColor(QPalette::Link, kLinkColour);
     palette.setColor(QPalette::LinkVisited, kLinkColour);
     QApplication::setPalette(palette);
-    QFile file(StyleSheetPath());
+    QFile file(programFolder + QStringLiteral("/orvalis.qss"));
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }
-    application.setStyleSheet(ResolvePictureUrls(QString::fromUtf8(file.readAll()), ImagesFolder()));
+    application.setStyleSheet(
+        ResolvePictureUrls(QString::fromUtf8(file.readAll()), programFolder + QStringLiteral("/images/")));
     return true;
 }
 

@@ -21,6 +21,9 @@ QString ResolvePictureUrls(const QString& sheet, const QString& imagesFolder);
 /// Sets the UI font and the style sheet of the application; false when the style sheet is missing
 /// (the program then runs with Qt's own look).
 bool ApplyApplicationLook(QApplication& application);
+/// The same with the style sheet and its pictures taken from programFolder (where the program's files
+/// are; tests run from another folder).
+bool ApplyApplicationLook(QApplication& application, const QString& programFolder);
 
 /// The file of a picture named as the screens name it ("home_white_icon_20px.png" or without the
 /// extension): the SVG of that name in the pictures folder.
