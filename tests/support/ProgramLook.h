@@ -1,5 +1,5 @@
-// The program's look in a test: its style sheet and font, set as the program sets them at start, for the
-// life of the object; Qt's own look comes back afterwards. A geometry test measures under it what a user
+// The program's look in a test: its style sheet, font and pictures, set as the program sets them at
+// start, for the life of the object; Qt's own look comes back afterwards. A geometry test measures under it what a user
 // sees (Qt's default font is narrower than the program's, so a cut text would pass without it). Main
 // thread; needs the ui/dialogs library.
 #pragma once
@@ -18,11 +18,12 @@ public:
         : m_font(QApplication::font())
         , m_palette(QApplication::palette())
         , m_styleSheet(qApp->styleSheet())
-        , m_loaded(CAppearance::ApplyApplicationLook(*qApp, QStringLiteral(ORVALIS_BIN_DIR)))
+        , m_loaded(Apply())
     {
     }
     ~ProgramLook()
     {
+        CAppearance::SetProgramFolder(QString());
         qApp->setStyleSheet(m_styleSheet);
         QApplication::setPalette(m_palette);
         QApplication::setFont(m_font);
@@ -34,6 +35,13 @@ public:
     bool Loaded() const { return m_loaded; }
 
 private:
+    static bool Apply()
+    {
+        // The test program does not lie beside the program's files.
+        CAppearance::SetProgramFolder(QStringLiteral(ORVALIS_BIN_DIR));
+        return CAppearance::ApplyApplicationLook(*qApp);
+    }
+
     QFont m_font;
     QPalette m_palette;
     QString m_styleSheet;

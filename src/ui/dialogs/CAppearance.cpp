@@ -15,18 +15,21 @@ namespace {
 const QString kFontFamily = QStringLiteral("DejaVu Sans");
 constexpr int kFontPixelSize = 13;
 const QColor kLinkColour(0x00, 0x70, 0xBD);
+QString s_programFolder;
+
+QString ProgramFolder()
+{
+    return s_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : s_programFolder;
+}
 } // namespace
 
-QString StyleSheetPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis.qss"); }
+void SetProgramFolder(const QString& folder) { s_programFolder = folder; }
 
-QString ImagesFolder() { return QCoreApplication::applicationDirPath() + QStringLiteral("/images/"); }
+QString StyleSheetPath() { return ProgramFolder() + QStringLiteral("/orvalis.qss"); }
+
+QString ImagesFolder() { return ProgramFolder() + QStringLiteral("/images/"); }
 
 bool ApplyApplicationLook(QApplication& application)
-{
-    return ApplyApplicationLook(application, QCoreApplication::applicationDirPath());
-}
-
-bool ApplyApplicationLook(QApplication& application, const QString& programFolder)
 {
     QFont font(kFontFamily);
     font.setPixelSize(kFontPixelSize);
@@ -36,12 +39,11 @@ bool ApplyApplicationLook(QApplication& application, const QString& programFolde
     palette.setColor(QPalette::Link, kLinkColour);
     palette.setColor(QPalette::LinkVisited, kLinkColour);
     QApplication::setPalette(palette);
-    QFile file(programFolder + QStringLiteral("/orvalis.qss"));
+    QFile file(StyleSheetPath());
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }
-    application.setStyleSheet(
-        ResolvePictureUrls(QString::fromUtf8(file.readAll()), programFolder + QStringLiteral("/images/")));
+    application.setStyleSheet(ResolvePictureUrls(QString::fromUtf8(file.readAll()), ImagesFolder()));
     return true;
 }
 

@@ -21,9 +21,13 @@ QString ResolvePictureUrls(const QString& sheet, const QString& imagesFolder);
 /// Sets the UI font and the style sheet of the application; false when the style sheet is missing
 /// (the program then runs with Qt's own look).
 bool ApplyApplicationLook(QApplication& application);
-/// The same with the style sheet and its pictures taken from programFolder (where the program's files
-/// are; tests run from another folder).
-bool ApplyApplicationLook(QApplication& application, const QString& programFolder);
+
+/// Where the style sheet and the pictures are looked for: the program's folder, or another one (tests
+/// run from a folder of their own); empty gives the program's folder back.
+void SetProgramFolder(const QString& folder);
+
+/// The program's logo, as the home screen and the configuration report show it.
+inline constexpr const char* kProgramLogo = "logo_orvalis.svg";
 
 /// The file of a picture named as the screens name it ("home_white_icon_20px.png" or without the
 /// extension): the SVG of that name in the pictures folder.
