@@ -51,6 +51,7 @@ constexpr int kTextNotANumber = 2030;
 constexpr int kTextNotSaved = 2031;
 constexpr int kTextNotADevicePath = 2095;
 constexpr int kDefaultBaudIndex = 4; // 19200
+constexpr int kAddressFieldWidth = 44; // three digits and the field's padding
 
 QString Text(int number) { return CTranslationController::GetText(number); }
 QString Upper(int number) { return QLocale().toUpper(Text(number)); }
@@ -122,6 +123,14 @@ TFrameNewConnection::TFrameNewConnection(QWidget* owner, int mediumIndex, const 
     edtScanMin = Edit(pnlConnectionType, "edtScanMin", QStringLiteral("1"), 3, false);
     edtScanMax = Edit(pnlConnectionType, "edtScanMax", QStringLiteral("247"), 3, false);
     auto* typeGrid = static_cast<QVBoxLayout*>(pnlConnectionType->layout());
+    // A choice keeps its whole text (the longer languages need the room): the column grows, the
+    // address fields keep room for their three digits.
+    for (QRadioButton* radio : {radioEndereco, radioScan}) {
+        radio->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    }
+    for (QLineEdit* edit : {edtEndereco, edtScanMin, edtScanMax}) {
+        edit->setMinimumWidth(kAddressFieldWidth);
+    }
     auto* singleRow = new QHBoxLayout();
     singleRow->addWidget(radioEndereco, 1);
     singleRow->addWidget(FieldPanel(QStringLiteral("AdvSmoothPanel1"), edtEndereco));
@@ -174,6 +183,8 @@ TFrameNewConnection::TFrameNewConnection(QWidget* owner, int mediumIndex, const 
     rs485Form->addRow(lblParidade, FieldPanel(QStringLiteral("AdvSmoothPanel9"), cbParidade));
     rs485Form->addRow(lblBits, FieldPanel(QStringLiteral("AdvSmoothPanel10"), cbBits));
     static_cast<QVBoxLayout*>(pnlRS485Connection->layout())->addLayout(rs485Form);
+    // Both pages take the taller page's height: each keeps its rows at the top.
+    static_cast<QVBoxLayout*>(pnlRS485Connection->layout())->addStretch(1);
     stkParameters->addWidget(pnlRS485Connection);
 
     pnlTCPConnection = Section(QStringLiteral("pnlTCPConnection"), lblTCPConnection);
@@ -192,6 +203,7 @@ TFrameNewConnection::TFrameNewConnection(QWidget* owner, int mediumIndex, const 
     tcpForm->addRow(lblEthernetPorta, FieldPanel(QStringLiteral("AdvSmoothPanel13"), edtPorta));
     tcpForm->addRow(lblProtocol, FieldPanel(QStringLiteral("AdvSmoothPanel14"), cbProtocol));
     static_cast<QVBoxLayout*>(pnlTCPConnection->layout())->addLayout(tcpForm);
+    static_cast<QVBoxLayout*>(pnlTCPConnection->layout())->addStretch(1);
     stkParameters->addWidget(pnlTCPConnection);
     right->addWidget(stkParameters);
 
@@ -224,8 +236,11 @@ TFrameNewConnection::TFrameNewConnection(QWidget* owner, int mediumIndex, const 
     stkParameters->setCurrentWidget(medium == NE::kMediumRs485 ? pnlRS485Connection : pnlTCPConnection);
     edtConnectionName->setText(QStringLiteral(" "));
     cbPorta->setCurrentIndex(0);
-    resize(kWidth, kHeight);
-    setMinimumSize(kWidth, kHeight);
+    UpdateTypeFields();
+    // The designed size, or more where a language's texts need it.
+    const QSize size = layout()->minimumSize().expandedTo(QSize(kWidth, kHeight));
+    resize(size);
+    setMinimumSize(size);
 
     for (QComboBox* combo : {cbProtocol, cbConnection, cbGrupo, cbBaud, cbParidade, cbBits}) {
         combo->installEventFilter(this);
@@ -236,6 +251,15 @@ TFrameNewConnection::TFrameNewConnection(QWidget* owner, int mediumIndex, const 
     connect(cbConnection, &QComboBox::activated, this, &TFrameNewConnection::cbConnectionChange);
     connect(radioEndereco, &QRadioButton::clicked, this, &TFrameNewConnection::radioEnderecoClick);
     connect(radioScan, &QRadioButton::clicked, this, &TFrameNewConnection::radioScanClick);
+    connect(radioEndereco, &QRadioButton::toggled, this, &TFrameNewConnection::UpdateTypeFields);
+}
+
+void TFrameNewConnection::UpdateTypeFields()
+{
+    // Only the fields of the chosen type take the cursor, also when a saved network sets the type.
+    edtEndereco->setEnabled(radioEndereco->isChecked());
+    edtScanMin->setEnabled(radioScan->isChecked());
+    edtScanMax->setEnabled(radioScan->isChecked());
 }
 
 QFrame* TFrameNewConnection::Section(const QString& name, QLabel*& caption)

@@ -74,6 +74,7 @@ private:
     void ShowFields(const CNetworkEditor::TNetworkFields& fields);
     QWidget* FieldWidget(CNetworkEditor::TField field) const;
     void FillConnections();
+    void UpdateTypeFields();
 
     int medium = CNetworkEditor::kMediumRs485;
     INetworkEditorHost* scanScreen = nullptr;

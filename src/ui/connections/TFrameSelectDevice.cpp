@@ -283,7 +283,10 @@ void TFrameSelectDevice::BuildTiles()
             tile->Tag = static_cast<int>(modelTiles.size());
             tile->setObjectName(QStringLiteral("Frame_Device_") + QString::number(tile->Tag));
             tile->pnlDevice->setText(name);
-            tile->pnlTagName->setText(description.GetAbout().GetTagName());
+            const QString tag = description.GetAbout().GetTagName();
+            tile->pnlTagName->setText(tag);
+            // A tag that only repeats the title, or the blank of a description without one, says nothing.
+            tile->pnlTagName->setVisible(!tag.trimmed().isEmpty() && tag.trimmed() != name);
             tile->lblBottom->clear();
             tile->lblBottom->hide();
             tile->SetPicture(description.GetAbout().GetImgColor());
@@ -391,6 +394,8 @@ void TFrameSelectDevice::ShowDeviceInfo(const Device& device)
         }
     }
     pnlModel->setFixedHeight(modelHeight + kGroupCaptionHeight);
+    // A model without variants has nothing to choose: no caption over an empty list.
+    pnlModel->setVisible(!variants.items.isEmpty());
     if (!variants.items.isEmpty()) {
         variantButtons->button(0)->setChecked(true);
     }

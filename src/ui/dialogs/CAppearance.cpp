@@ -15,11 +15,19 @@ namespace {
 const QString kFontFamily = QStringLiteral("DejaVu Sans");
 constexpr int kFontPixelSize = 13;
 const QColor kLinkColour(0x00, 0x70, 0xBD);
+QString s_programFolder;
+
+QString ProgramFolder()
+{
+    return s_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : s_programFolder;
+}
 } // namespace
 
-QString StyleSheetPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/orvalis.qss"); }
+void SetProgramFolder(const QString& folder) { s_programFolder = folder; }
 
-QString ImagesFolder() { return QCoreApplication::applicationDirPath() + QStringLiteral("/images/"); }
+QString StyleSheetPath() { return ProgramFolder() + QStringLiteral("/orvalis.qss"); }
+
+QString ImagesFolder() { return ProgramFolder() + QStringLiteral("/images/"); }
 
 bool ApplyApplicationLook(QApplication& application)
 {

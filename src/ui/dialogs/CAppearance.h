@@ -22,6 +22,13 @@ QString ResolvePictureUrls(const QString& sheet, const QString& imagesFolder);
 /// (the program then runs with Qt's own look).
 bool ApplyApplicationLook(QApplication& application);
 
+/// Where the style sheet and the pictures are looked for: the program's folder, or another one (tests
+/// run from a folder of their own); empty gives the program's folder back.
+void SetProgramFolder(const QString& folder);
+
+/// The program's logo, as the home screen and the configuration report show it.
+inline constexpr const char* kProgramLogo = "logo_orvalis.svg";
+
 /// The file of a picture named as the screens name it ("home_white_icon_20px.png" or without the
 /// extension): the SVG of that name in the pictures folder.
 QString PicturePath(const QString& pictureName);

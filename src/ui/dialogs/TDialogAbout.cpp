@@ -1,12 +1,17 @@
 #include "ui/dialogs/TDialogAbout.h"
 
+#include <algorithm>
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QTimer>
+#include <QtCore/QtMath>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QTextLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -29,6 +34,12 @@ constexpr int kClientHeight = 239;
 constexpr int kBarHeight = 50;
 constexpr int kUpdaterStartWaitMs = 1000;
 constexpr int kNoticeHeight = 100;
+constexpr int kDeviceListWidth = 300;
+constexpr int kDeviceListHeight = 100;
+constexpr int kDeviceLinesShownLeast = 4;
+constexpr int kDeviceLinesShownMost = 20; // more models scroll
+constexpr int kCursorRoom = 2;
+constexpr qreal kUnboundedWidth = 100000;
 constexpr int kTextSupportedDevices = 36;
 constexpr int kTextUpdaterStarted = 1409;
 constexpr int kTextUpdaterNotStarted = 2042;
@@ -91,7 +102,7 @@ TDialogAbout::TDialogAbout(QWidget* owner)
     MemoDevices->setObjectName(QStringLiteral("MemoDevices"));
     MemoDevices->setReadOnly(true);
     MemoDevices->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    MemoDevices->setMinimumSize(300, 100);
+    MemoDevices->setMinimumSize(kDeviceListWidth, kDeviceListHeight);
     groupLayout->addWidget(MemoDevices);
     body->addWidget(GroupDevices, 1);
     screenLayout->addLayout(body, 1);
@@ -175,8 +186,48 @@ void TDialogAbout::FormShow()
                          .arg(device->GetIdentification().GetVersion()));
     }
     MemoDevices->setPlainText(lines.join(QLatin1Char('\n')));
+    FitDeviceList(lines);
     QDir().mkpath(CConfigurationController::GetUserDataFolder());
     GroupDevices->setTitle(CTranslationController::GetText(kTextSupportedDevices));
+}
+
+// Each model on one line and, up to a screenful, every line in sight: the list grows and the dialog
+// with it. Runs while the dialog is being shown, once the list has its frame.
+void TDialogAbout::FitDeviceList(const QStringList& lines)
+{
+    // Measured as the list lays its lines out (a line is taller than the font's line spacing).
+    qreal widest = 0;
+    qreal lineHeight = QFontMetricsF(MemoDevices->font()).lineSpacing();
+    for (const QString& line : lines) {
+        QTextLayout layout(line, MemoDevices->font());
+        layout.beginLayout();
+        QTextLine laid = layout.createLine();
+        if (laid.isValid()) {
+            laid.setLineWidth(kUnboundedWidth);
+            widest = std::max(widest, laid.naturalTextWidth());
+            lineHeight = std::max(lineHeight, laid.height());
+        }
+        layout.endLayout();
+    }
+    const int margins = 2 * qCeil(MemoDevices->document()->documentMargin());
+    const QWidget* viewport = MemoDevices->viewport();
+    const int shownLines = std::clamp(static_cast<int>(lines.size()), kDeviceLinesShownLeast,
+                                      kDeviceLinesShownMost);
+    // The frame, the padding and the scroll bar around the text.
+    const QSize chrome = MemoDevices->size() - viewport->size();
+    const QSize wanted(qCeil(widest) + margins + kCursorRoom + chrome.width(),
+                       qCeil((shownLines + 0.5) * lineHeight) + margins + chrome.height());
+    MemoDevices->setMinimumSize(wanted.expandedTo(QSize(kDeviceListWidth, kDeviceListHeight)));
+    // The window is being shown: its layouts still hold the sizes measured before the list was filled.
+    for (QWidget* widget : {static_cast<QWidget*>(GroupDevices), static_cast<QWidget*>(pnlScreen)}) {
+        widget->updateGeometry();
+    }
+    for (QLayout* each : findChildren<QLayout*>()) {
+        each->invalidate();
+    }
+    const QSize size = layout()->minimumSize().expandedTo(QSize(kClientWidth, kClientHeight));
+    setMinimumSize(size);
+    resize(this->size().expandedTo(size));
 }
 
 void TDialogAbout::closeEvent(QCloseEvent* event)

@@ -42,7 +42,9 @@ constexpr int kTextDevice = 120;
 constexpr int kTextSerialNumber = 150;
 constexpr int kTextModel = 1382;
 constexpr double kMarginMm = 10.0;
-const QString kLogo = QStringLiteral("report_logo.svg");
+// The logo's room in the title block, in picture pixels and as printed.
+constexpr QSize kLogoRoom(207, 175);
+constexpr int kLogoPrintedWidth = 150;
 
 SharedList<InterfaceScreen> ThirdCategoryScreens(const Device& device)
 {
@@ -53,11 +55,14 @@ SharedList<InterfaceScreen> ThirdCategoryScreens(const Device& device)
     return categories->at(kReportCategory)->GetScreens();
 }
 
+/// The program's own logo, in its proportions, as wide as the title block gives it room.
 QImage Logo()
 {
-    QImage image(207, 175, QImage::Format_ARGB32_Premultiplied);
+    QSvgRenderer renderer(CAppearance::PicturePath(QString::fromLatin1(CAppearance::kProgramLogo)));
+    const QSize size = renderer.isValid() ? renderer.defaultSize().scaled(kLogoRoom, Qt::KeepAspectRatio)
+                                          : kLogoRoom;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QSvgRenderer renderer(CAppearance::PicturePath(kLogo));
     QPainter painter(&image);
     renderer.render(&painter);
     return image;
@@ -180,7 +185,8 @@ void SetUpDocument(QTextDocument& document)
 
 void InsertTitle(QTextDocument& document, QTextCursor& cursor, const TReportHeader& header)
 {
-    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("orvalis:logo")), Logo());
+    const QImage picture = Logo();
+    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("orvalis:logo")), picture);
     // Title block: the logo at the left, five label and value rows at the right.
     QTextTableFormat titleFormat;
     titleFormat.setBorder(0);
@@ -192,8 +198,8 @@ void InsertTitle(QTextDocument& document, QTextCursor& cursor, const TReportHead
     title->mergeCells(0, 0, 5, 1);
     QTextImageFormat logo;
     logo.setName(QStringLiteral("orvalis:logo"));
-    logo.setWidth(150);
-    logo.setHeight(127);
+    logo.setWidth(kLogoPrintedWidth);
+    logo.setHeight(static_cast<qreal>(kLogoPrintedWidth) * picture.height() / picture.width());
     title->cellAt(0, 0).firstCursorPosition().insertImage(logo);
     QTextCharFormat italic;
     italic.setFontItalic(true);

@@ -55,7 +55,7 @@ constexpr int kHomeIconSize = 80;
 constexpr int kTextPasswordKeptForRun = 2086;
 constexpr int kToolIconSize = 20;
 
-const QString kLogoPicture = QStringLiteral("logo_orvalis.svg");
+const QString kLogoPicture = QString::fromLatin1(CAppearance::kProgramLogo);
 // The maker's site; the link's target is a setting of the program.
 const QString kMakerLinkText = QStringLiteral("Karvo");
 

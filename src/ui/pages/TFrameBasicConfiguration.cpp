@@ -1,5 +1,7 @@
 #include "ui/pages/TFrameBasicConfiguration.h"
 
+#include <algorithm>
+
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
@@ -8,6 +10,7 @@
 
 #include "logic/CStatementEvaluation.h"
 #include "model/CRegisterValueCache.h"
+#include "ui/pages/TFrameRadioButton.h"
 
 namespace {
 constexpr int kWheelNotch = 120;
@@ -74,12 +77,17 @@ void TFrameBasicConfiguration::AddRightRow(QWidget* panel)
     ArrangeColumns();
 }
 
+bool TFrameBasicConfiguration::IsTakenAway(const QWidget* row)
+{
+    // A row taken away is hidden on purpose; one not shown yet only waits for its page.
+    return row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
 bool TFrameBasicConfiguration::HasRows(const QVBoxLayout* rows)
 {
     for (int i = 0; i < rows->count(); ++i) {
         const QWidget* row = rows->itemAt(i)->widget();
-        // A row taken away is hidden on purpose; one not shown yet only waits for its page.
-        if (row != nullptr && !(row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide))) {
+        if (row != nullptr && !IsTakenAway(row)) {
             return true;
         }
     }
@@ -91,6 +99,26 @@ void TFrameBasicConfiguration::ArrangeColumns()
     const bool leftShown = HasRows(m_leftRows) || !HasRows(m_rightRows);
     pnlLeft->setVisible(leftShown);
     m_columns->setStretch(m_columns->count() - 1, leftShown ? 0 : 1);
+    AlignOptionGroups();
+}
+
+void TFrameBasicConfiguration::AlignOptionGroups()
+{
+    // Blocks of one width, each centred in a row of one width: the options start at one left edge.
+    QList<TFrameRadioButton*> groups;
+    for (int i = 0; i < m_leftRows->count(); ++i) {
+        const QWidget* panel = m_leftRows->itemAt(i)->widget();
+        if (panel != nullptr && !IsTakenAway(panel)) {
+            groups << panel->findChildren<TFrameRadioButton*>();
+        }
+    }
+    int width = 0;
+    for (const TFrameRadioButton* group : groups) {
+        width = std::max(width, group->OptionsWidth());
+    }
+    for (TFrameRadioButton* group : groups) {
+        group->SetOptionsWidth(width);
+    }
 }
 
 void TFrameBasicConfiguration::pnlLeftMouseWheel(int notches)

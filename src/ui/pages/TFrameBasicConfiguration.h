@@ -60,6 +60,8 @@ protected:
 private:
     QScrollArea* MakeColumn(const QString& name, QVBoxLayout*& rows);
     static bool HasRows(const QVBoxLayout* rows);
+    static bool IsTakenAway(const QWidget* row);
+    void AlignOptionGroups();
 
     TConfigurationPagesHost* configurationScreen = nullptr;
     QVBoxLayout* m_leftRows = nullptr;

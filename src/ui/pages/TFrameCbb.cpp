@@ -15,7 +15,6 @@
 
 namespace {
 constexpr int kCbbWidth = 514;
-constexpr int kCbbValueWidth = 250;
 } // namespace
 
 TFrameCbb::TFrameCbb(QWidget* owner, std::shared_ptr<RegisterIdentification> row, CBasicRows::TRowSink sink)
@@ -31,10 +30,10 @@ TFrameCbb::TFrameCbb(QWidget* owner, std::shared_ptr<RegisterIdentification> row
     layout->addWidget(lblParameter, 1);
     pnlValue = new QFrame(pnlMain);
     pnlValue->setObjectName(QStringLiteral("pnlValue"));
-    pnlValue->setFixedWidth(kCbbValueWidth);
+    pnlValue->setFixedWidth(CBasicRowLook::kValuePanelWidth);
     pnlValue->installEventFilter(this);
     auto* valueLayout = new QHBoxLayout(pnlValue);
-    valueLayout->setContentsMargins(20, 4, 20, 4);
+    valueLayout->setContentsMargins(CBasicRowLook::kValueMargin, 4, CBasicRowLook::kValueMargin, 4);
     cbbOptions = new QComboBox(pnlValue);
     cbbOptions->setObjectName(QStringLiteral("cbbOptions"));
     cbbOptions->setEditable(false);

@@ -17,7 +17,6 @@
 
 namespace {
 constexpr int kEditWidth = 465;
-constexpr int kEditValueWidth = 200;
 } // namespace
 
 TFrameEdit::TFrameEdit(QWidget* owner, std::shared_ptr<RegisterIdentification> row, bool textMode,
@@ -38,11 +37,11 @@ TFrameEdit::TFrameEdit(QWidget* owner, std::shared_ptr<RegisterIdentification> r
     layout->addWidget(lblParameter, 1);
     pnlValue = new QFrame(pnlMain);
     pnlValue->setObjectName(QStringLiteral("pnlValue"));
-    pnlValue->setFixedWidth(kEditValueWidth);
+    pnlValue->setFixedWidth(CBasicRowLook::kValuePanelWidth);
     pnlValue->setMinimumHeight(39);
     pnlValue->installEventFilter(this);
     auto* valueLayout = new QHBoxLayout(pnlValue);
-    valueLayout->setContentsMargins(25, 4, 25, 4);
+    valueLayout->setContentsMargins(CBasicRowLook::kValueMargin, 4, CBasicRowLook::kValueMargin, 4);
     edtValue = new QLineEdit(QStringLiteral("0,0"), pnlValue);
     edtValue->setObjectName(QStringLiteral("edtValue"));
     edtValue->setFrame(false);

@@ -1,5 +1,7 @@
 #include "ui/pages/TFrameRadioButton.h"
 
+#include <algorithm>
+
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QLabel>
@@ -33,7 +35,7 @@ TFrameRadioButton::TFrameRadioButton(QWidget* owner, std::shared_ptr<RegisterIde
     m_optionsLayout = new QVBoxLayout(Options);
     m_optionsLayout->setContentsMargins(0, 0, 0, 0);
     m_optionsLayout->setSpacing(0);
-    // The options stand as one block under the centred heading.
+    // The options stand as one block under the centred heading, as wide as the other groups' blocks.
     layout->addWidget(Options, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     m_group = new QButtonGroup(this);
@@ -74,6 +76,17 @@ void TFrameRadioButton::SetItemIndex(int index)
 }
 
 int TFrameRadioButton::ItemIndex() const { return m_group->checkedId(); }
+
+int TFrameRadioButton::OptionsWidth() const
+{
+    int width = 0;
+    for (const QAbstractButton* button : m_group->buttons()) {
+        width = std::max(width, button->sizeHint().width());
+    }
+    return width;
+}
+
+void TFrameRadioButton::SetOptionsWidth(int width) { Options->setFixedWidth(width); }
 
 void TFrameRadioButton::OptionsClick(int index)
 {

@@ -28,6 +28,11 @@ public:
     int ItemIndex() const;
     void OptionsClick(int index);
 
+    /// The width the options need, and the width they take: the page gives the groups of a column one
+    /// width, so that their options start at one left edge under the centred captions.
+    int OptionsWidth() const;
+    void SetOptionsWidth(int width);
+
     QFrame* pnlMain = nullptr;
     QLabel* pnlScreen = nullptr;
     QFrame* Options = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/scan/TFrameCommunication.h"
 
+#include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QComboBox>
@@ -10,7 +11,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QVBoxLayout>
 
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
@@ -149,6 +149,7 @@ void TFrameCommunication::Build(const ISerialPortEnumerator& enumerator)
     btnApply->setObjectName(QStringLiteral("btnApply"));
     btnCancel = new QPushButton(this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setProperty("negative", true);
     for (QPushButton* button : {btnApply, btnCancel}) {
         button->setMinimumSize(160, 35);
     }
@@ -162,11 +163,12 @@ void TFrameCommunication::Build(const ISerialPortEnumerator& enumerator)
     grid->addWidget(pnlSerial, 0, 0, 2, 1);
     grid->addWidget(pnlTCP, 0, 1);
     grid->addWidget(pnlModBus, 1, 1);
-    auto* buttons = new QVBoxLayout();
-    buttons->setSpacing(24);
-    buttons->addWidget(btnApply, 0, Qt::AlignLeft);
-    buttons->addWidget(btnCancel, 0, Qt::AlignLeft);
-    grid->addLayout(buttons, 2, 0);
+    // One row under the settings, as the program's other button rows: the negative button at the left.
+    auto* buttons = new QHBoxLayout();
+    buttons->addWidget(btnCancel);
+    buttons->addStretch(1);
+    buttons->addWidget(btnApply);
+    grid->addLayout(buttons, 2, 0, 1, 2);
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(2, 1);
 
@@ -201,8 +203,8 @@ void TFrameCommunication::SetCaptions()
     LabelStopBits->setText(Text(kTextStopBits));
     pnlModBus->setTitle(Text(kTextModbusPanel));
     LabelTimeout->setText(Text(kTextTimeout));
-    btnApply->setText(Text(kTextApply));
-    btnCancel->setText(Text(kTextCancel));
+    btnApply->setText(QLocale().toUpper(Text(kTextApply)));
+    btnCancel->setText(QLocale().toUpper(Text(kTextCancel)));
     LabelModbusAddress->setText(Text(kTextModbusAddress));
     LabelTCPAdress->setText(Text(kTextIpUrl));
     pnlTCP->setTitle(Text(kTextTcpPanel));

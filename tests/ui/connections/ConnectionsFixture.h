@@ -56,6 +56,7 @@ struct TModel
     QString moduleSize;
     bool special = false;
     QString defaultPassword;
+    QString tag = QStringLiteral("TAG");
 };
 
 inline DeviceIdentification Identity(const TModel& m)
@@ -76,7 +77,7 @@ inline std::shared_ptr<Device> Model(const TModel& m)
     return std::make_shared<Device>(
         Identity(m),
         About(m.product, m.commercial, QStringLiteral("About ") + m.product, QString(), QString(), QString(),
-              QString(), m.special, QStringLiteral("TAG")),
+              QString(), m.special, m.tag),
         m.defaultPassword, QString(), registers, Communication(), AfterReadRule(),
         RackDimensions(m.rackRows, m.rackColumns), LocalModulesList(), RegisterBlockArrays(),
         CompatibleModules(compatible), ModuleChannels(), RegisterFields(), MakeSharedStringList());

@@ -6,6 +6,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QRadioButton>
@@ -18,6 +19,7 @@
 #include "services/CTranslationController.h"
 #include "services/IniFile.h"
 #include "support/DialogAnswer.h"
+#include "support/ProgramLook.h"
 #include "ui/scan/CConnectionEditorSession.h"
 
 using namespace ConnectionsFixture;
@@ -353,3 +355,116 @@ TEST_F(TFrameNewConnectionTest, APortPathIsTypedAndCheckedBeforeTheNetworkIsSave
     EXPECT_EQ(Value(m_rs485, QStringLiteral("Bench"), QStringLiteral("COM")), QStringLiteral("/dev/pts/7"));
     EXPECT_EQ(CConfigurationController::GetCommunicationParameters().Port, QByteArray("/dev/pts/7"));
 }
+
+namespace {
+struct TEditorLookCase
+{
+    const char* name;
+    int language;
+    int medium;
+};
+
+const TEditorLookCase kEditorLookCases[] = {
+    {"PortugueseRs485", 0, CNetworkEditor::kMediumRs485}, {"PortugueseTcp", 0, CNetworkEditor::kMediumTcp},
+    {"EnglishRs485", 1, CNetworkEditor::kMediumRs485},    {"EnglishTcp", 1, CNetworkEditor::kMediumTcp},
+    {"SpanishRs485", 2, CNetworkEditor::kMediumRs485},    {"SpanishTcp", 2, CNetworkEditor::kMediumTcp},
+    {"FrenchRs485", 3, CNetworkEditor::kMediumRs485},     {"FrenchTcp", 3, CNetworkEditor::kMediumTcp},
+};
+
+// The editor as the pop-up host shows it: at its own size, under the program's style sheet and font.
+class TFrameNewConnectionLookTest : public ::testing::TestWithParam<TEditorLookCase>
+{
+protected:
+    void SetUp() override
+    {
+        CConfigurationController::ResetState();
+        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+        CConfigurationController::SetLanguage(GetParam().language);
+    }
+    void TearDown() override { CConfigurationController::ResetState(); }
+
+    template <class T> T* Child(const QWidget& editor, const char* name)
+    {
+        T* child = editor.findChild<T*>(QLatin1String(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+
+    static int Top(const QWidget* widget, const QWidget& editor) { return widget->mapTo(&editor, QPoint()).y(); }
+
+    TestSupport::ProgramLook m_look;
+};
+} // namespace
+
+TEST_P(TFrameNewConnectionLookTest, TypeChoicesShowTheirWholeTextsAndBothColumnsStartLevel)
+{
+    ASSERT_TRUE(m_look.Loaded());
+    TFrameNewConnection editor(nullptr, GetParam().medium, {QStringLiteral("All")}, {}, {},
+                               {QStringLiteral("/dev/ttyUSB0")});
+    editor.resize(editor.size()); // the host takes the editor's own size
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QCoreApplication::processEvents();
+
+    for (const char* name : {"radioEndereco", "radioScan"}) {
+        const auto* radio = Child<QRadioButton>(editor, name);
+        ASSERT_NE(radio, nullptr);
+        const int textWidth = radio->fontMetrics().horizontalAdvance(radio->text());
+        EXPECT_GE(radio->width(), radio->sizeHint().width()) << name << " " << radio->text().toStdString();
+        EXPECT_GT(radio->width(), textWidth) << name;
+        // Its field beside it does not cover it.
+        const QRect onEditor(radio->mapTo(&editor, QPoint()), radio->size());
+        for (const char* field : {"edtEndereco", "edtScanMin"}) {
+            const auto* edit = Child<QLineEdit>(editor, field);
+            const QRect panel(edit->parentWidget()->mapTo(&editor, QPoint()), edit->parentWidget()->size());
+            EXPECT_FALSE(onEditor.intersects(panel)) << name << " under the panel of " << field;
+        }
+    }
+    // Everything lies inside the editor.
+    for (const QWidget* child : editor.findChildren<QWidget*>()) {
+        if (child->isVisibleTo(&editor) && child->parentWidget() == &editor) {
+            EXPECT_TRUE(editor.rect().contains(child->geometry())) << child->objectName().toStdString();
+        }
+    }
+    // The parameters of the medium start level with the type choice on the left.
+    const char* parameters =
+        GetParam().medium == CNetworkEditor::kMediumRs485 ? "pnlRS485Connection" : "pnlTCPConnection";
+    const auto* right = Child<QWidget>(editor, parameters);
+    const auto* left = Child<QWidget>(editor, "pnlConnectionType");
+    ASSERT_TRUE(right != nullptr && left != nullptr);
+    const auto* rightCaption = right->findChildren<QLabel*>(Qt::FindDirectChildrenOnly).value(0);
+    const auto* leftCaption = left->findChildren<QLabel*>(Qt::FindDirectChildrenOnly).value(0);
+    ASSERT_TRUE(rightCaption != nullptr && leftCaption != nullptr);
+    // (A caption stretched over the room its page has spare draws its text lower.)
+    EXPECT_EQ(Top(rightCaption, editor), Top(leftCaption, editor));
+    EXPECT_EQ(rightCaption->height(), leftCaption->height());
+}
+
+TEST_P(TFrameNewConnectionLookTest, OnlyTheFieldsOfTheChosenTypeTakeTheCursor)
+{
+    TFrameNewConnection editor(nullptr, GetParam().medium, {QStringLiteral("All")}, {}, {},
+                               {QStringLiteral("/dev/ttyUSB0")});
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    QCoreApplication::processEvents();
+    auto* single = Child<QLineEdit>(editor, "edtEndereco");
+    auto* first = Child<QLineEdit>(editor, "edtScanMin");
+    auto* last = Child<QLineEdit>(editor, "edtScanMax");
+    ASSERT_TRUE(single != nullptr && first != nullptr && last != nullptr);
+
+    // The editor opens on a range: the single address takes no cursor.
+    EXPECT_FALSE(single->isEnabled());
+    EXPECT_NE(editor.focusWidget(), single);
+    EXPECT_TRUE(first->isEnabled() && last->isEnabled());
+
+    QTest::mouseClick(Child<QRadioButton>(editor, "radioEndereco"), Qt::LeftButton);
+    EXPECT_TRUE(single->isEnabled());
+    EXPECT_FALSE(first->isEnabled() || last->isEnabled());
+
+    QTest::mouseClick(Child<QRadioButton>(editor, "radioScan"), Qt::LeftButton);
+    EXPECT_FALSE(single->isEnabled());
+    EXPECT_TRUE(first->isEnabled() && last->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TFrameNewConnectionLookTest, ::testing::ValuesIn(kEditorLookCases),
+                         [](const auto& row) { return std::string(row.param.name); });

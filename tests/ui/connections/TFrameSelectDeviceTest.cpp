@@ -57,6 +57,7 @@ TModel Broken()
     m.identifier = 60;
     m.product = QStringLiteral("K60");
     m.commercial = QStringLiteral("K60 Logger");
+    m.tag = QStringLiteral("K60"); // as the shipped descriptions tag their models
     m.registers = {Physical(QStringLiteral("HR_OK"), 1, QStringLiteral("1")),
                    Physical(QStringLiteral("HR_BAD"), 2, QStringLiteral("1.5"))};
     return m;
@@ -169,6 +170,23 @@ TEST_F(TFrameSelectDeviceTest, OneTilePerModelAndTheFirstIsChosen)
     m_screen->SelectVariant(1);
     EXPECT_EQ(Caption(), QStringLiteral("PA-2 - Relay"));
     EXPECT_EQ(m_screen->TitleText(), QStringLiteral("PA-2 - Relay"));
+}
+
+TEST_F(TFrameSelectDeviceTest, ATileNamesItsModelOnceAndAModelWithoutVariantsShowsNoEmptyList)
+{
+    // A tag that only repeats the title (or is the blank of a description without one) is not shown.
+    EXPECT_TRUE(Tile(QStringLiteral("K10"))->pnlTagName->isVisibleTo(Tile(QStringLiteral("K10"))));
+    EXPECT_EQ(Tile(QStringLiteral("K10"))->pnlTagName->text(), QStringLiteral("TAG"));
+    EXPECT_FALSE(Tile(QStringLiteral("K60"))->pnlTagName->isVisibleTo(Tile(QStringLiteral("K60"))));
+
+    auto* models = m_screen->findChild<QWidget*>(QStringLiteral("pnlModel"));
+    ASSERT_NE(models, nullptr);
+    EXPECT_TRUE(models->isVisibleTo(m_screen));
+    m_screen->SelectTile(Tile(QStringLiteral("K60")));
+    EXPECT_TRUE(m_screen->VariantItems().isEmpty());
+    EXPECT_FALSE(models->isVisibleTo(m_screen)) << "an empty list of variants under its caption";
+    m_screen->SelectTile(Tile(QStringLiteral("K10")));
+    EXPECT_TRUE(models->isVisibleTo(m_screen));
 }
 
 TEST_F(TFrameSelectDeviceTest, PressingATileChangesTheModelAtOnce)

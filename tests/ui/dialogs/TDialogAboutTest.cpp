@@ -1,12 +1,17 @@
 #include "ui/dialogs/TDialogAbout.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
 #include "DialogsFixture.h"
+#include "support/ProgramLook.h"
 #include "model/readers/CDescriptionsController.h"
 
 namespace {
@@ -140,6 +145,29 @@ TEST_F(TDialogAboutTest, ShowsTheVersionAndEveryCataloguedDeviceOnce)
     EXPECT_EQ(dialog.MemoDevices->toPlainText(), QStringLiteral("KC480 - f40 - v1\nKR800 - f12 - v3"));
     EXPECT_EQ(dialog.GroupDevices->title(), CTranslationController::GetText(36));
     EXPECT_TRUE(QFileInfo(CConfigurationController::GetUserDataFolder()).isDir());
+}
+
+TEST_F(TDialogAboutTest, ShowsEveryDeviceLineWholeWithoutScrolling)
+{
+    const TestSupport::ProgramLook look;
+    ASSERT_TRUE(look.Loaded());
+    // Ten models, as shipped, with names as long as the shipped ones.
+    QList<std::shared_ptr<Device>> devices;
+    for (uint16_t i = 0; i < 10; ++i) {
+        devices << MakeDevice(10 + i, QStringLiteral("Controlador de painel Karvo Q40M1%1").arg(i), 105, 1);
+    }
+    Catalogue(devices);
+    TDialogAbout dialog(nullptr);
+    dialog.show();
+    QCoreApplication::processEvents();
+    QPlainTextEdit* memo = dialog.MemoDevices;
+    EXPECT_EQ(memo->blockCount(), 10);
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+        (void)memo->document()->documentLayout()->blockBoundingRect(block); // lays the line out
+        EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
+    }
+    EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(dialog.rect().contains(QRect(memo->mapTo(&dialog, QPoint()), memo->size()))) << dialog.width() << "x" << dialog.height() << " memo " << memo->width() << "x" << memo->height() << " at " << memo->mapTo(&dialog, QPoint()).x() << "," << memo->mapTo(&dialog, QPoint()).y() << " min " << memo->minimumHeight();
 }
 
 TEST_F(TDialogAboutTest, OpensWithoutDescriptions)

@@ -10,6 +10,7 @@
 #include <QtWidgets/QScrollBar>
 
 #include "DialogsFixture.h"
+#include "support/ProgramLook.h"
 
 namespace {
 struct TLayoutCase
@@ -137,6 +138,20 @@ TEST_F(TDialogTest, LiteralTextsAreTranslatedButLinesAreNot)
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("Cancel"));
     dialog.SetTextLines(QStringLiteral("Atenção"), {QStringLiteral("Cancelar"), QStringLiteral("two")}, {});
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("Cancelar\ntwo"));
+}
+
+TEST_F(TDialogTest, TheMessageReadsAsTextNotAsAnInputField)
+{
+    const TestSupport::ProgramLook look;
+    ASSERT_TRUE(look.Loaded());
+    TDialog dialog(nullptr, false, 0, 0);
+    dialog.SetTextIds(1431, 1439, 0);
+    dialog.show();
+    QCoreApplication::processEvents();
+    auto* memo = dialog.findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));
+    ASSERT_NE(memo, nullptr);
+    // A field's border and padding would frame the message: the text stands on the dialog itself.
+    EXPECT_EQ(memo->contentsRect(), memo->rect());
 }
 
 TEST_F(TDialogTest, ALongMessageIsShownWholeAndPushesTheButtonsDown)

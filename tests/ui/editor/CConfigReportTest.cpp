@@ -9,12 +9,17 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtGui/QTextDocument>
+#include <QtSvg/QSvgRenderer>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "support/ProgramLook.h"
 
 namespace {
 // Registers named "x" are not displayable; a row shows its identifier, its name and a value.
@@ -97,6 +102,28 @@ TEST(CConfigReportTest, DocumentHoldsTheTitleBlockAndEveryRow)
     }
     EXPECT_LT(text.indexOf(QStringLiteral("123456")), text.indexOf(QStringLiteral("Parameter 0")));
     EXPECT_LT(text.indexOf(QStringLiteral("Parameter 0")), text.indexOf(QStringLiteral("Parameter 1")));
+}
+
+TEST(CConfigReportTest, TitleBlockShowsTheProgramsLogo)
+{
+    const TestSupport::ProgramLook look; // the pictures beside the program
+    ASSERT_TRUE(look.Loaded());
+    const auto document = CConfigReport::BuildReportDocument(ManyRows(1), Header());
+    const QImage logo =
+        document->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("orvalis:logo"))).value<QImage>();
+    ASSERT_FALSE(logo.isNull());
+    // The logo the home screen shows, drawn at the report's size.
+    QSvgRenderer program(QStringLiteral(ORVALIS_BIN_DIR "/images/logo_orvalis.svg"));
+    ASSERT_TRUE(program.isValid());
+    const double proportions = static_cast<double>(program.defaultSize().width()) / program.defaultSize().height();
+    EXPECT_NEAR(static_cast<double>(logo.width()) / logo.height(), proportions, proportions * 0.03)
+        << "drawn out of its proportions"; // a pixel's rounding apart
+    QImage expected(logo.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    QPainter painter(&expected);
+    program.render(&painter);
+    painter.end();
+    EXPECT_EQ(logo.convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
 }
 
 TEST(CConfigReportTest, PdfIsWrittenOverSeveralPagesForALongDevice)

@@ -1,6 +1,8 @@
 // The Basic page of an offline KC480 (its unit shown only for input types below 7): a value that hides
 // or shows a row rebuilds the rows under the same names, any other change refreshes them in place, and
 // a refused value stores nothing.
+#include <set>
+
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QComboBox>
@@ -14,6 +16,7 @@
 #include "logic/CStatementEvaluation.h"
 #include "logic/CValueToText.h"
 #include "support/DialogAnswer.h"
+#include "support/ProgramLook.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/pages/CBasicRows.h"
 #include "ui/pages/TFrameBasicConfiguration.h"
@@ -209,3 +212,65 @@ TEST_F(TFrameConfigurationScreenBasicTextTest, ComposedTextIsSplitIntoItsRegiste
     EXPECT_EQ(address->edtValue->text(), QStringLiteral("10.1.2.3"));
     EXPECT_TRUE(m_screen->GetValuesChanged());
 }
+
+namespace {
+struct TBasicLookCase
+{
+    const char* name;
+    const char* model;
+    int language;
+};
+
+// KC480: four option groups of different widths, a combo and edits; KM4AI: combos and edits; KG100:
+// an option group and edits, some read only.
+const TBasicLookCase kBasicLookCases[] = {
+    {"Kc480Portuguese", "KC480", 0}, {"Kc480French", "KC480", 3}, {"Km4aiEnglish", "KM4AI", 1},
+    {"Km4aiSpanish", "KM4AI", 2},    {"Kg100French", "KG100", 3},
+};
+
+/// The Basic page under the program's style sheet and font, as a user sees it.
+class TFrameConfigurationScreenBasicLookTest : public TFrameConfigurationScreenBasicTest,
+                                               public ::testing::WithParamInterface<TBasicLookCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_look.Loaded());
+        CConfigurationController::SetLanguage(GetParam().language);
+        TFrameConfigurationScreenBasicTest::SetUp();
+        QCoreApplication::processEvents();
+    }
+    QString Model() const override { return QString::fromLatin1(GetParam().model); }
+
+    int Left(const QWidget* widget) const { return widget->mapTo(m_screen->BasicPage(), QPoint()).x(); }
+
+    TestSupport::ProgramLook m_look;
+};
+} // namespace
+
+TEST_P(TFrameConfigurationScreenBasicLookTest, EachColumnHasOneLeftEdge)
+{
+    std::set<int> optionLefts;
+    std::set<int> valueLefts;
+    int optionGroups = 0;
+    for (const auto& [row, id] : Rows()) {
+        if (!row->isVisibleTo(m_screen->BasicPage())) {
+            continue;
+        }
+        if (auto* group = qobject_cast<TFrameRadioButton*>(row)) {
+            ++optionGroups;
+            for (QAbstractButton* option : group->Options->findChildren<QAbstractButton*>()) {
+                optionLefts.insert(Left(option));
+            }
+        } else if (auto* edit = qobject_cast<TFrameEdit*>(row)) {
+            valueLefts.insert(Left(edit->pnlValue));
+        } else if (auto* combo = qobject_cast<TFrameCbb*>(row)) {
+            valueLefts.insert(Left(combo->pnlValue));
+        }
+    }
+    EXPECT_LE(optionLefts.size(), 1U) << optionGroups << " option groups";
+    EXPECT_EQ(valueLefts.size(), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, TFrameConfigurationScreenBasicLookTest, ::testing::ValuesIn(kBasicLookCases),
+                         [](const auto& row) { return std::string(row.param.name); });

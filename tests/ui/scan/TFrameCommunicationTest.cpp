@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QLocale>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
@@ -18,6 +20,7 @@
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
 #include "support/DialogAnswer.h"
+#include "support/ProgramLook.h"
 #include "ui/scan/CSerialPortSettings.h"
 
 namespace PS = CSerialPortSettings;
@@ -127,13 +130,41 @@ TEST_F(TFrameCommunicationTest, CaptionsComeFromTheTextTable)
     EXPECT_EQ(Child<QLabel>(frame, "LabelSecondBits")->text(), text(17));
     EXPECT_EQ(Items(Child<QComboBox>(frame, "ComboParity")), (QStringList{text(20), text(21), text(22)}));
     EXPECT_EQ(Child<QGroupBox>(frame, "pnlModBus")->title(), text(24));
-    EXPECT_EQ(Child<QPushButton>(frame, "btnApply")->text(), text(26));
-    EXPECT_EQ(Child<QPushButton>(frame, "btnCancel")->text(), text(27));
+    // Upper case, as every other button row of the program.
+    EXPECT_EQ(Child<QPushButton>(frame, "btnApply")->text(), QLocale().toUpper(text(26)));
+    EXPECT_EQ(Child<QPushButton>(frame, "btnCancel")->text(), QLocale().toUpper(text(27)));
     EXPECT_EQ(Child<QLabel>(frame, "LabelModbusAddress")->text(), text(3875));
     EXPECT_EQ(Child<QLabel>(frame, "LabelTCPAdress")->text(), text(3874));
     EXPECT_EQ(Child<QGroupBox>(frame, "pnlTCP")->title(), text(1372));
     EXPECT_EQ(Child<QLabel>(frame, "LabelTCPProtocol")->text(), text(1373));
     EXPECT_FALSE(text(1373).isEmpty());
+}
+
+TEST_F(TFrameCommunicationTest, ButtonsStandInOneRowUnderTheSettingsAsTheProgramsOtherRows)
+{
+    const TestSupport::ProgramLook look;
+    ASSERT_TRUE(look.Loaded());
+    TFrameCommunication frame(nullptr, m_ports);
+    frame.resize(780, 560);
+    frame.show();
+    QCoreApplication::processEvents();
+    const auto* apply = Child<QPushButton>(frame, "btnApply");
+    const auto* cancel = Child<QPushButton>(frame, "btnCancel");
+    ASSERT_TRUE(apply != nullptr && cancel != nullptr);
+    // One row: the negative button at the left, the positive one at the right, both with the light and
+    // the blue face of the program's rows.
+    EXPECT_EQ(cancel->y(), apply->y());
+    EXPECT_LT(cancel->geometry().right(), apply->x());
+    EXPECT_TRUE(cancel->property("negative").toBool());
+    EXPECT_FALSE(apply->property("negative").toBool());
+    for (const char* panel : {"pnlSerial", "pnlTCP", "pnlModBus"}) {
+        const QRect settings = Child<QWidget>(frame, panel)->geometry();
+        EXPECT_GT(apply->y(), settings.bottom()) << panel;
+        EXPECT_LE(apply->geometry().right(), frame.width()) << panel;
+    }
+    // The row spans the settings: the positive button ends at their right edge.
+    EXPECT_EQ(apply->geometry().right(), Child<QWidget>(frame, "pnlTCP")->geometry().right());
+    EXPECT_EQ(cancel->x(), Child<QWidget>(frame, "pnlSerial")->x());
 }
 
 TEST_F(TFrameCommunicationTest, WithoutPortsTheDevicePathsAreOffered)
