@@ -242,6 +242,12 @@ void TFrameMonitoring::UpdateChart(const SharedList<RegisterIdentification>& cha
         }
     }
     FitAxes();
+    // An axis without a curve would name what is not drawn on it.
+    bool leftUsed = false;
+    for (size_t i = 0; i < m_series.size(); ++i) {
+        leftUsed = leftUsed || (m_seriesOnChart[i] && m_series[i]->attachedAxes().contains(m_leftAxis));
+    }
+    m_leftAxis->setVisible(leftUsed);
 }
 
 void TFrameMonitoring::FitAxes()
