@@ -248,6 +248,8 @@ void TFrameMonitoring::UpdateChart(const SharedList<RegisterIdentification>& cha
         leftUsed = leftUsed || (m_seriesOnChart[i] && m_series[i]->attachedAxes().contains(m_leftAxis));
     }
     m_leftAxis->setVisible(leftUsed);
+    // The grid follows the axis that is left.
+    m_rightAxis->setGridLineVisible(!leftUsed);
 }
 
 void TFrameMonitoring::FitAxes()

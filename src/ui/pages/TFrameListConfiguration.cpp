@@ -438,10 +438,6 @@ void TFrameListConfiguration::FillRowValue(TFrameRegisterList& row, bool favorit
         row.appliedIndex = index;
         row.pnlCbb->setText(row.cbbTeste->currentText());
         row.setToolTip(row.cbbTeste->currentText());
-        if (!newRow) {
-            // A refreshed option stands as one the user just chose.
-            row.pnlCbb->setAlignment(CRegisterRows::ChosenOptionAlignment(row.cbbTeste->currentText()));
-        }
         return;
     }
     const QString text =
