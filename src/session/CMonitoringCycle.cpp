@@ -67,15 +67,12 @@ void CMonitoringCycle::ReadRegisters(const SharedList<RegisterIdentification>& l
     (void)m_reader.ReadRegisterList(list, 0, kLastAddress, true);
 }
 
-SharedList<RegisterIdentification> CMonitoringCycle::ReadStep(const SharedList<RegisterIdentification>& list,
-                                                              bool read)
+SharedList<RegisterIdentification> CMonitoringCycle::ReadStep(const SharedList<RegisterIdentification>& list)
 {
     const SharedList<RegisterIdentification> shown = FilterDisplayable(list);
-    if (read) {
-        ReadRegisters(shown);
-        if (!m_stopRequested) {
-            ReadRegisters(RL::GetCompositionRegisters(shown));
-        }
+    ReadRegisters(shown);
+    if (!m_stopRequested) {
+        ReadRegisters(RL::GetCompositionRegisters(shown));
     }
     return shown;
 }
@@ -135,9 +132,9 @@ void CMonitoringCycle::InformationStep(const MonitoringScreen& monitoring)
     if (m_stopRequested) {
         return;
     }
-    // A rack device's information values are those read when it was opened.
-    const SharedList<RegisterIdentification> shown =
-        ReadStep(monitoring.GetDiagnosticInfoRegisters(), !m_plan.hasRack);
+    // Read for every device: the lines show dynamic values, cleared after each display, and a rack
+    // head's values read when it was opened would be gone from the second cycle on.
+    const SharedList<RegisterIdentification> shown = ReadStep(monitoring.GetDiagnosticInfoRegisters());
     if (HandOver([this, &shown] { m_display.ShowInformation(shown); })) {
         CConfigurationController::SetMonitoringDone(true);
     }
@@ -216,7 +213,7 @@ void CMonitoringCycle::StatusStep(bool advanced, const SharedList<DiagStatus>& g
         if (!group) {
             continue;
         }
-        const SharedList<RegisterIdentification> shown = ReadStep(group->GetRegisters(), true);
+        const SharedList<RegisterIdentification> shown = ReadStep(group->GetRegisters());
         if (shown->isEmpty()) {
             continue; // nothing displayable: the column is left as it is
         }

@@ -85,7 +85,7 @@ public:
 private:
     void ReadRegisters(const SharedList<RegisterIdentification>& list);
     /// Filters the list and reads the displayable registers and their components; the displayable list.
-    SharedList<RegisterIdentification> ReadStep(const SharedList<RegisterIdentification>& list, bool read);
+    SharedList<RegisterIdentification> ReadStep(const SharedList<RegisterIdentification>& list);
     bool HandOver(const std::function<void()>& step);
     void ReadDecimalPlaces(const MonitoringScreen& monitoring);
     void InformationStep(const MonitoringScreen& monitoring);

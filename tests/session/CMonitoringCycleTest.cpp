@@ -15,6 +15,7 @@
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
 #include "session/CModuleRack.h"
+#include "session/CMonitoringView.h"
 
 namespace RL = CRegistersLogicController;
 using namespace ServedDescription;
@@ -22,15 +23,16 @@ using namespace ServedDescription;
 namespace {
 // The lists are read register by register: one request per register.
 constexpr qsizetype kNoRackRequests = 1 + 3 + 3 + 2 + 4;
-// Two chart registers, the bits (below), three status registers.
-constexpr qsizetype kRackRequests = 2 + (1 + 4) + (1 + 8) + 3;
+// Two information registers, two chart registers, the bits (below), three status registers.
+constexpr qsizetype kRackRequests = 2 + 2 + (1 + 4) + (1 + 8) + 3;
 /// The displays a cycle asked for, in order.
 class TRecordingDisplay final : public CMonitoringDisplay
 {
 public:
-    void ShowInformation(const SharedList<RegisterIdentification>&) override
+    void ShowInformation(const SharedList<RegisterIdentification>& shown) override
     {
         steps << QStringLiteral("information");
+        information = CMonitoringView::BuildInformationTexts(shown, information, {});
         if (onInformation) {
             onInformation();
         }
@@ -48,6 +50,7 @@ public:
                      .arg(group);
     }
     QStringList steps;
+    QStringList information;
     int slotCount = -1;
     std::function<void()> onInformation;
 };
@@ -179,12 +182,14 @@ TEST_P(MonitoringCycleTest, WithoutARackEveryListIsReadAndNoBitIs)
     EXPECT_EQ(requests.size(), kNoRackRequests);
 }
 
-TEST_P(MonitoringCycleTest, ARackHeadReadsItsBitsAndEachModuleChannelButNotItsInformation)
+TEST_P(MonitoringCycleTest, ARackHeadReadsItsInformationItsBitsAndEachModuleChannel)
 {
     Open(QStringLiteral("KR800"),
          {{3, Shipped(QStringLiteral("KM8DI.kdd"))}, {5, Shipped(QStringLiteral("KM4RO.kdd"))}}, 0x0303);
     // Every point the cycle reads answers (a point the device lacks would be asked again).
     RegisterMap map = m_served.simulator.Registers();
+    map.SetHolding(static_cast<uint16_t>(Address(QStringLiteral("HR_MODULE_COUNT"))), 2);
+    map.SetHolding(static_cast<uint16_t>(Address(QStringLiteral("HR_ERROR"))), 0x1A);
     for (const uint16_t address : {0, 1, 50, 51, 52, 53}) {
         map.SetCoil(address, true);
     }
@@ -199,8 +204,12 @@ TEST_P(MonitoringCycleTest, ARackHeadReadsItsBitsAndEachModuleChannelButNotItsIn
     // The head's two coils in one request, then one per KM4RO coil channel; likewise the inputs.
     EXPECT_EQ(CountFunction(requests, ModbusFrame::kReadCoils), 1 + 4);
     EXPECT_EQ(CountFunction(requests, ModbusFrame::kReadDiscreteInputs), 1 + 8);
-    EXPECT_FALSE(Covers(requests, Address(QStringLiteral("HR_MODULE_COUNT"))));
+    EXPECT_TRUE(Covers(requests, Address(QStringLiteral("HR_MODULE_COUNT"))));
     EXPECT_EQ(requests.size(), kRackRequests);
+    // The dynamic lines are cleared after each display: what the second cycle shows it read itself.
+    EXPECT_EQ(m_display.information.value(0), QStringLiteral("Modules fitted: 2"));
+    EXPECT_TRUE(m_display.information.value(1).startsWith(QStringLiteral("Rack error code: ")));
+    EXPECT_TRUE(m_display.information.value(1).endsWith(QStringLiteral("1A"))) << m_display.information.value(1).toStdString();
 }
 
 TEST_P(MonitoringCycleTest, AStopRequestEndsTheCycleAtItsNextStep)

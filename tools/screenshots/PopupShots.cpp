@@ -27,6 +27,7 @@
 #include "ui/pages/TFrameAddMQTTChannelScreen.h"
 #include "ui/pages/TFrameAddProgramScreen.h"
 #include "ui/pages/TFrameListTools.h"
+#include "ui/pages/TFrameMQTTChannel.h"
 #include "ui/pages/TFrameMQTTChannelList.h"
 #include "ui/pages/TFrameProgramList.h"
 #include "ui/pages/TPopupEditorOwner.h"
@@ -152,7 +153,18 @@ QWidget* ChannelRows()
         CMqttChannels::WriteChannel(properties, 0, i, channel);
     }
     list->Build();
-    return Framed(list, 900);
+    // The list under the page's headings, as the page shows it.
+    auto* table = new QWidget();
+    auto* layout = new QVBoxLayout(table);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* headings = new QFrame(table);
+    headings->setObjectName(QStringLiteral("pnlMQTTChannels"));
+    TFrameMQTTChannel::FillHeadings(headings);
+    layout->addWidget(headings);
+    list->setParent(table);
+    layout->addWidget(list);
+    return Framed(table, 1000);
 }
 
 QWidget* ProgramEditor(bool stepOpen)

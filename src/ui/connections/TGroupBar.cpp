@@ -26,10 +26,8 @@ TGroupBar::TGroupBar(QWidget* parent, DG::TGroupFiles files)
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral(
         "#pnlTabButtons { background: #FFFFFF; }"
-        "QTabBar::tab { min-width: 150px; max-width: 150px; height: 30px; margin-right: 1px; background: "
-        "#E8F1F8;"
-        " color: #0B3C5D; border-top-left-radius: 8px; border-top-right-radius: 8px; }"
-        "QTabBar::tab:selected { background: #0070BD; color: #FFFFFF; font-weight: bold; }"
+        // The tabs' colours are the program's style sheet's; here only their size.
+        "QTabBar::tab { min-width: 150px; max-width: 150px; height: 30px; margin-right: 1px; }"
         "QToolButton { border: none; color: #0070BD; font-size: 18px; font-weight: bold; min-width: 28px; }"
         "QToolButton:hover { color: #F8961E; }"
         "QLineEdit#edtName { border: none; border-radius: 0px; background: #FFF7EC; }"));

@@ -86,6 +86,12 @@ TFrameDiagStatus::TFrameDiagStatus(QWidget* parent)
     rows->addStretch(1);
 }
 
+void TFrameDiagStatus::SetRowsWidth(int width)
+{
+    Panel1->setFixedWidth(width);
+    static_cast<QBoxLayout*>(pnlDiagStatus->layout())->setAlignment(Panel1, Qt::AlignHCenter);
+}
+
 void TFrameDiagStatus::SetCaption(const QString& caption) { lbCaption->setText(caption); }
 
 QString TFrameDiagStatus::Caption() const { return lbCaption->text(); }

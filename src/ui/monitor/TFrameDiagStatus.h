@@ -19,6 +19,8 @@ public:
 
     explicit TFrameDiagStatus(QWidget* parent = nullptr);
 
+    /// The rows keep this width, centred under the caption, however wide the column grows.
+    void SetRowsWidth(int width);
     void SetCaption(const QString& caption);
     QString Caption() const;
     /// Shows row k with the text; the label fills the row when `wide` (no lamp in front).

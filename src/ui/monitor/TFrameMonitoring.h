@@ -71,6 +71,7 @@ public:
     const CMonitoringPlan::TPlan& Plan() const { return m_plan; }
     QLineSeries* Series(int slot) const { return m_series.at(static_cast<size_t>(slot)); }
     QLabel* ValueLabel(int slot) const { return m_valueLabels.at(static_cast<size_t>(slot)); }
+    QValueAxis* LeftAxis() const { return m_leftAxis; }
     bool IsSlotShown(int slot) const;
 
     // Controls named as the screen names them.

@@ -242,6 +242,14 @@ void TFrameMonitoring::UpdateChart(const SharedList<RegisterIdentification>& cha
         }
     }
     FitAxes();
+    // An axis without a curve would name what is not drawn on it.
+    bool leftUsed = false;
+    for (size_t i = 0; i < m_series.size(); ++i) {
+        leftUsed = leftUsed || (m_seriesOnChart[i] && m_series[i]->attachedAxes().contains(m_leftAxis));
+    }
+    m_leftAxis->setVisible(leftUsed);
+    // The grid follows the axis that is left.
+    m_rightAxis->setGridLineVisible(!leftUsed);
 }
 
 void TFrameMonitoring::FitAxes()

@@ -40,18 +40,19 @@ QScrollArea* MakeScrollBox(QWidget* page, const QString& name)
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addStretch(1);
+    // Takes the width only while the page has no column to share it.
+    row->addStretch(0);
     box->setWidget(content);
     layout->addWidget(box);
     return box;
 }
 
 /// Adds the panel before the scroll box's closing stretch. The columns run the height of the box: it
-/// scrolls only when their rows need more.
-void AddToScrollBox(QScrollArea* box, QWidget* panel)
+/// scrolls only when their rows need more. A panel given a share of the width grows with the others.
+void AddToScrollBox(QScrollArea* box, QWidget* panel, int widthShare = 0)
 {
     auto* row = static_cast<QHBoxLayout*>(box->widget()->layout());
-    row->insertWidget(row->count() - 1, panel);
+    row->insertWidget(row->count() - 1, panel, widthShare);
 }
 
 QString ExpandedNameOrIdentifier(const QString& identifier)
@@ -142,12 +143,14 @@ TFrameDiagStatus* TFrameMonitoring::AddColumn(bool advanced, int panelWidth, con
         statusPanels.append(panel);
         statusFrames.append(frame);
     }
-    panel->setFixedWidth(panelWidth);
+    // The columns share the page's width, each at least its own; their rows keep that width.
+    panel->setMinimumWidth(panelWidth);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);
+    frame->SetRowsWidth(panelWidth);
     frame->SetCaption(caption);
-    AddToScrollBox(box, panel);
+    AddToScrollBox(box, panel, 1);
     return frame;
 }
 

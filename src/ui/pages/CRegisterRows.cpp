@@ -138,12 +138,6 @@ QChar FilterValueKey(QChar key, const QString& text, bool textRegister, int valu
     return key;
 }
 
-Qt::Alignment ChosenOptionAlignment(const QString& text)
-{
-    constexpr int kCentredOptionLength = 20;
-    return (text.size() < kCentredOptionLength ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
-}
-
 QChar FilterTimeKey(QChar key) { return key.isDigit() && key.unicode() < 128 ? key : kRefusedKey; }
 
 QString NormaliseMinus(const QString& text)

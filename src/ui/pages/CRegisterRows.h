@@ -56,10 +56,6 @@ bool IsOptionIndexInRange(int index);
 /// The log line of an option position out of range.
 QString OptionIndexErrorLine(const QString& uniqueIdentifier, const QString& indexText);
 
-/// Where the chosen option's text stands over the combo: centred when shorter than 20 characters, else
-/// from the left.
-Qt::Alignment ChosenOptionAlignment(const QString& text);
-
 /// The caret position of a value edit after filling: before the first "," (else the first ".")
 /// when the caret is at 0; otherwise where it is.
 int CaretAfterFill(const QString& text, int caret);

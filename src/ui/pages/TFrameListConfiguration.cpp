@@ -21,16 +21,13 @@
 #include "model/CRegisterValueCache.h"
 #include "services/CTranslationController.h"
 #include "ui/pages/CRegisterRows.h"
+#include "ui/pages/TFrameMQTTChannel.h"
 #include "ui/pages/TFrameRegisterList.h"
 
 namespace {
 constexpr int kTextKey = 6;
 constexpr int kTextValue = 7;
 constexpr int kTextMnemonic = 44;
-constexpr int kTextAllowWriting = 2002;
-constexpr int kTextRegister = 177;
-constexpr int kTextType = 2003;
-constexpr int kTextEdit = 2004;
 constexpr int kMnemonicWidth = 110;
 constexpr int kValueWidth = 220;
 const QString kMqttChannels = QStringLiteral("MQTTCHANNELS");
@@ -90,18 +87,7 @@ TFrameListConfiguration::TFrameListConfiguration(QWidget* owner, int deviceFamil
 
     pnlMQTTChannels = new QFrame(table);
     pnlMQTTChannels->setObjectName(QStringLiteral("pnlMQTTChannels"));
-    auto* channels = new QHBoxLayout(pnlMQTTChannels);
-    channels->setContentsMargins(0, 0, 0, 0);
-    channels->setSpacing(0);
-    AddHeader(pnlMQTTChannels, channels, QStringLiteral("pnlTag"), QStringLiteral("Tag"), 0);
-    AddHeader(pnlMQTTChannels, channels, QStringLiteral("pnlRegister"),
-              CTranslationController::GetText(kTextRegister), 150);
-    AddHeader(pnlMQTTChannels, channels, QStringLiteral("pnlType"),
-              CTranslationController::GetText(kTextType), 120);
-    AddHeader(pnlMQTTChannels, channels, QStringLiteral("pnlAllowWriting"),
-              CTranslationController::GetText(kTextAllowWriting), 160);
-    AddHeader(pnlMQTTChannels, channels, QStringLiteral("pnlEdit"),
-              CTranslationController::GetText(kTextEdit), 100);
+    TFrameMQTTChannel::FillHeadings(pnlMQTTChannels);
     pnlMQTTChannels->hide();
 
     pnlFrames = new QScrollArea(table);
@@ -452,10 +438,6 @@ void TFrameListConfiguration::FillRowValue(TFrameRegisterList& row, bool favorit
         row.appliedIndex = index;
         row.pnlCbb->setText(row.cbbTeste->currentText());
         row.setToolTip(row.cbbTeste->currentText());
-        if (!newRow) {
-            // A refreshed option stands as one the user just chose.
-            row.pnlCbb->setAlignment(CRegisterRows::ChosenOptionAlignment(row.cbbTeste->currentText()));
-        }
         return;
     }
     const QString text =

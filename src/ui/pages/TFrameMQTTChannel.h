@@ -15,6 +15,10 @@ public:
     TFrameMQTTChannel(QWidget* owner, const QString& tag, const QString& registerText,
                       const QString& formatText, bool allowWriting);
 
+    /// Puts the column headings into the table's heading panel (an empty frame), each over its column
+    /// of the rows: the tag column takes what the others leave.
+    static void FillHeadings(QFrame* headings);
+
     /// The name of a channel format number; unknown numbers and texts that are no number read "Int16".
     static QString FormatName(const QString& formatText);
     void SetAllowWriting(bool allowWriting);

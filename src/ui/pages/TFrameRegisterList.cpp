@@ -10,6 +10,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 #include <QtGui/QPalette>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
@@ -30,9 +31,12 @@ constexpr int kChangeIndexDelayMs = 10;
 constexpr int kOptionListMargin = 24;
 // Kept free between a shortened option text and the combo's arrow.
 constexpr int kChosenOptionRightMargin = 2;
+// The combo's corner radius in the style sheet, less its one-pixel edge that the label leaves free.
+constexpr qreal kChosenOptionCornerRadius = 5;
 
-// The chosen option's text over the combo. A text longer than the value column ends in an ellipsis
-// instead of being cut through a letter; the row's tool tip and the open list show it whole.
+// The chosen option's text over the combo, in the combo's white face with the combo's rounded left
+// corners. A text longer than the value column ends in an ellipsis instead of being cut through a
+// letter; the row's tool tip and the open list show it whole.
 class TChosenOptionLabel : public QLabel
 {
 public:
@@ -41,15 +45,24 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override
     {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath face;
+        face.setFillRule(Qt::WindingFill);
+        const QRectF whole(rect());
+        face.addRoundedRect(whole, kChosenOptionCornerRadius, kChosenOptionCornerRadius);
+        // Square on the right, where the combo's arrow area adjoins.
+        face.addRect(whole.adjusted(whole.width() / 2, 0, 0, 0));
+        painter.fillPath(face, palette().color(QPalette::Window));
         const QRect area = contentsRect().adjusted(std::max(0, indent()), 0, -kChosenOptionRightMargin, 0);
         const QFontMetrics metrics = fontMetrics();
         if (metrics.horizontalAdvance(text()) <= area.width()) {
+            painter.end();
             QLabel::paintEvent(event);
             return;
         }
-        QPainter painter(this);
         painter.setPen(palette().color(foregroundRole()));
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+        painter.drawText(area, Qt::AlignHCenter | Qt::AlignVCenter,
                          metrics.elidedText(text(), Qt::ElideRight, area.width()));
     }
 };
@@ -134,13 +147,14 @@ TFrameRegisterList::TFrameRegisterList(QWidget* ownerPage, bool hasOptions_, int
     pnlCbb = new TChosenOptionLabel(cbbTeste);
     pnlCbb->setObjectName(QStringLiteral("pnlCbb"));
     pnlCbb->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // It covers the combo's own text, which must not show through, in the combo's white face: the
-    // style sheet does not reach a label inside a combo box.
-    pnlCbb->setAutoFillBackground(true);
+    // It covers the combo's own text, which must not show through, in the combo's white face, which
+    // it paints itself: the style sheet does not reach a label inside a combo box.
     QPalette face = pnlCbb->palette();
     face.setColor(QPalette::Window, Qt::white);
     pnlCbb->setPalette(face);
     pnlCbb->setIndent(6);
+    // One alignment for the whole value column, whatever the length of the option.
+    pnlCbb->setAlignment(Qt::AlignCenter);
     btnSearch = new QPushButton(QStringLiteral("…"), pnlValue);
     btnSearch->setObjectName(QStringLiteral("btnSearch"));
     btnSearch->setProperty("tag", tag);
@@ -310,7 +324,6 @@ void TFrameRegisterList::cbbTesteChange()
     pnlCbb->setText(text);
     pnlCbb->setToolTip(text);
     setToolTip(text);
-    pnlCbb->setAlignment(CRegisterRows::ChosenOptionAlignment(text));
     if (TFrameListConfiguration* page = OwnerPage()) {
         const bool decimalPoint = registerId.contains(QLatin1String("DPPO"));
         const QString mnemonic = lblMnemonic->text().toUpper();

@@ -2,6 +2,7 @@
 // buttons open the editor in the pop-up host, its Apply reaches the page's rows and the value cache, its
 // Cancel leaves both as they were; on the authored time-program controller a program added through the
 // host arrives in the cache with its minutes as seconds.
+#include <QtCore/QFile>
 #include <QtCore/QLocale>
 #include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
@@ -147,6 +148,44 @@ TEST_F(PopupEditorsTest, AChannelAddedInTheHostReachesRowsAndCache)
     EXPECT_EQ(channels.ChannelCount(), 1);
     EXPECT_EQ(CMqttChannels::ReadChannel(properties, 0, 0).Tag, QStringLiteral("boiler2"));
     EXPECT_EQ(channels.channelRows[0]->lblTag->text(), QStringLiteral("boiler2"));
+}
+
+TEST_F(PopupEditorsTest, ChannelColumnsSitUnderTheirHeadingsUnderTheProgramsLook)
+{
+    QFile sheet(QStringLiteral(ORVALIS_BIN_DIR "/orvalis.qss"));
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    TFrameListConfiguration* page = OpenChannelPage();
+    ASSERT_NE(page, nullptr);
+    MQTT_Channel channel;
+    channel.Tag = QStringLiteral("boiler_temp");
+    channel.Register = 100;
+    page->channelList->SetMqttChannel(0, channel);
+    // Wider than the columns need: the tag column takes the rest in the headings and the rows alike.
+    screen->resize(1500, 600);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page->pnlMQTTChannels->isVisible());
+    const TFrameMQTTChannel* row = page->channelList->channelRows.at(0);
+    const auto centre = [page](const QWidget* widget) {
+        return widget->mapTo(page, widget->rect().center()).x();
+    };
+    const struct
+    {
+        const char* heading;
+        const QWidget* cell;
+    } kColumns[] = {
+        {"pnlTag", row->lblTag},
+        {"pnlRegister", row->lblRegister},
+        {"pnlType", row->lblType},
+        {"pnlAllowWriting", row->checkImage->parentWidget()},
+        {"pnlEdit", row->editButton->parentWidget()},
+    };
+    for (const auto& column : kColumns) {
+        const auto* heading = page->pnlMQTTChannels->findChild<QLabel*>(QLatin1String(column.heading));
+        ASSERT_NE(heading, nullptr) << column.heading;
+        EXPECT_NEAR(centre(column.cell), centre(heading), 2) << column.heading;
+    }
 }
 
 TEST_F(PopupEditorsTest, AProgramAddedInTheHostArrivesAsMinutesTimesSixty)

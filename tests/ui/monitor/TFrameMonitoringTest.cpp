@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -55,6 +56,8 @@ TEST_P(MonitoringScreenTest, ChartAndLampsFollowTheDevice)
     // Three chart registers: the fourth slot is not shown.
     EXPECT_TRUE(screen.IsSlotShown(2));
     EXPECT_FALSE(screen.IsSlotShown(3));
+    // PV and SP are drawn in the unit of the input, on the left axis.
+    EXPECT_TRUE(screen.LeftAxis()->isVisible());
     TFrameDiagStatus* alarm = Column(screen, QStringLiteral("ALARM 1"));
     ASSERT_NE(alarm, nullptr);
     EXPECT_EQ(alarm->Lamp(0), TLamp::Grey);
@@ -88,6 +91,42 @@ TEST_P(MonitoringScreenTest, StatusColumnsFillTheBoxWithoutScrollingWhatFits)
     ASSERT_NE(alarm, nullptr);
     // The column's panel runs the height of the box, not only the height of its rows.
     EXPECT_GE(alarm->parentWidget()->height(), screen.pnlFrames->viewport()->height() - 2);
+    // The columns share the width of the page, the last ending at its right edge; their rows keep the
+    // column's own width, centred under the caption.
+    for (QScrollArea* box : {screen.pnlFrames, screen.pnlFrames_Advanced}) {
+        screen.tabButtonShow(box == screen.pnlFrames ? 1 : 2);
+        QCoreApplication::processEvents();
+        const QList<QWidget*>& panels = box == screen.pnlFrames ? screen.statusPanels : screen.advancedPanels;
+        ASSERT_FALSE(panels.isEmpty());
+        const QWidget* last = panels.constLast();
+        EXPECT_GE(last->geometry().right(), box->viewport()->width() - 2) << box->objectName().toStdString();
+        for (const QWidget* panel : panels) {
+            EXPECT_NEAR(panel->width(), last->width(), 1) << panel->objectName().toStdString();
+        }
+    }
+    const QRect rows(alarm->Panel1->mapTo(alarm, QPoint(0, 0)), alarm->Panel1->size());
+    EXPECT_EQ(rows.width(), 200);
+    EXPECT_NEAR(rows.center().x(), alarm->lbCaption->geometry().center().x(), 1);
+    screen.StopMonitoring(false);
+}
+
+TEST_P(MonitoringScreenTest, ARackHeadShowsItsInformationFromTheDeviceAndNoEmptyAxis)
+{
+    ASSERT_TRUE(Serve(QStringLiteral("KR800"), GetParam(), kRackModules));
+    SetHolding(QStringLiteral("HR_MODULE_COUNT"), 2);
+    // The modules' points answer (a point the device lacks is asked again).
+    SetBits({{50, false}, {51, false}, {52, false}, {53, false}},
+            {{30, false}, {31, false}, {32, false}, {33, false}, {34, false}, {35, false}, {36, false},
+             {37, false}});
+    TFrameMonitoring& screen = OpenScreen();
+    // The line is cleared after each display: from the second cycle on it shows what that cycle read.
+    ASSERT_TRUE(WaitCycles(2));
+    EXPECT_EQ(screen.lbDeviceInfo[0]->text(), QStringLiteral("Modules fitted: 2"));
+    SetHolding(QStringLiteral("HR_MODULE_COUNT"), 3);
+    ASSERT_TRUE(WaitCycles(2));
+    EXPECT_EQ(screen.lbDeviceInfo[0]->text(), QStringLiteral("Modules fitted: 3"));
+    // Both inputs are percentages, on the right axis: the left one, titled for a set point, is not shown.
+    EXPECT_FALSE(screen.LeftAxis()->isVisible());
     screen.StopMonitoring(false);
 }
 

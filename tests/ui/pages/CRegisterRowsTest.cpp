@@ -263,12 +263,3 @@ TEST(CRegisterRowsTest, Ipv4NeedsFourPartsUpTo255)
     EXPECT_FALSE(CRegisterRows::IsIpv4Address(QStringLiteral("1921684")));
 }
 
-TEST(CRegisterRowsAlignmentTest, ShortOptionTextsAreCentred)
-{
-    EXPECT_EQ(CRegisterRows::ChosenOptionAlignment(QStringLiteral("Thermocouple K")),
-              Qt::AlignHCenter | Qt::AlignVCenter);
-    EXPECT_EQ(CRegisterRows::ChosenOptionAlignment(QString(19, QLatin1Char('x'))),
-              Qt::AlignHCenter | Qt::AlignVCenter);
-    EXPECT_EQ(CRegisterRows::ChosenOptionAlignment(QString(20, QLatin1Char('x'))),
-              Qt::AlignLeft | Qt::AlignVCenter);
-}

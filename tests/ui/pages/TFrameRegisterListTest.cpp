@@ -3,11 +3,14 @@
 // than the value column.
 #include "ui/pages/TFrameRegisterList.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -171,7 +174,6 @@ TEST(TFrameRegisterListTest, AnOptionWiderThanTheColumnEndsInAnEllipsisAndTheOpe
     for (int index : {0, 1}) {
         frame.cbbTeste->setCurrentIndex(index);
         frame.pnlCbb->setText(frame.cbbTeste->currentText());
-        frame.pnlCbb->setAlignment(CRegisterRows::ChosenOptionAlignment(frame.cbbTeste->currentText()));
         QCoreApplication::processEvents();
         SCOPED_TRACE(index);
         // The label keeps the whole text; only its drawing is shortened.
@@ -184,4 +186,44 @@ TEST(TFrameRegisterListTest, AnOptionWiderThanTheColumnEndsInAnEllipsisAndTheOpe
     }
     EXPECT_GE(frame.cbbTeste->view()->minimumWidth(),
               frame.cbbTeste->view()->fontMetrics().horizontalAdvance(longOption));
+}
+
+TEST(TFrameRegisterListTest, ChosenOptionsOfAnyLengthShareOneAlignment)
+{
+    // One option shorter and one longer than twenty characters: the column reads the same for both.
+    TFrameRegisterList frame(nullptr, true, 0, false, 0, false, 8);
+    frame.cbbTeste->addItems({QStringLiteral("Off"), QStringLiteral("Resume the running segment")});
+    // No option applied yet: each choice stands.
+    frame.appliedIndex = -1;
+    frame.AttachChangeHandlers();
+    for (int index : {1, 0}) {
+        frame.cbbTeste->setCurrentIndex(index);
+        EXPECT_EQ(frame.pnlCbb->text(), frame.cbbTeste->itemText(index));
+        EXPECT_EQ(frame.pnlCbb->alignment(), Qt::AlignCenter) << index;
+    }
+}
+
+TEST(TFrameRegisterListTest, TheChosenOptionLeavesTheRoundedCornersOfTheComboUnderTheProgramsLook)
+{
+    QFile sheet(QStringLiteral(ORVALIS_BIN_DIR "/orvalis.qss"));
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    TFrameRegisterList frame(nullptr, true, 0, false, 0, false, 8);
+    frame.cbbTeste->addItems({QStringLiteral("Thermocouple K")});
+    frame.pnlCbb->setText(frame.cbbTeste->currentText());
+    frame.pnlValue->setFixedWidth(220);
+    frame.resize(700, TFrameRegisterList::kHeight);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QCoreApplication::processEvents();
+    // Drawn on the value panel's face: the combo's corners outside its rounded edge are that face,
+    // not the white of the label laid over the combo.
+    const QImage drawn = frame.pnlValue->grab().toImage();
+    const QPoint corner = frame.cbbTeste->geometry().topLeft();
+    for (const QPoint& point : {corner + QPoint(1, 1), corner + QPoint(1, frame.cbbTeste->height() - 2)}) {
+        EXPECT_NE(drawn.pixel(point), qRgb(255, 255, 255)) << point.x() << "," << point.y();
+    }
+    // Inside the rounded edge the face is white.
+    EXPECT_EQ(drawn.pixel(corner + QPoint(8, frame.cbbTeste->height() / 2 - 6)), qRgb(255, 255, 255));
 }

@@ -4,6 +4,7 @@
 #include "ui/rampsoak/TFrameRampSoak.h"
 
 #include <QtCharts/QLineSeries>
+#include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
@@ -13,6 +14,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionSpinBox>
 #include <QtWidgets/QTabBar>
 
 #include <gtest/gtest.h>
@@ -23,6 +26,7 @@
 #include "services/CTranslationController.h"
 #include "session/CToolBarLayout.h"
 #include "support/LocaleScope.h"
+#include "ui/dialogs/CAppearance.h"
 #include "ui/rampsoak/TRampSoakChartView.h"
 
 namespace RL = CRegistersLogicController;
@@ -425,6 +429,35 @@ TEST_F(TFrameRampSoakTest, NextProgramLinksChainTheTimeSequenceAndNavigate)
     editor.lbLastProgramClick();
     EXPECT_EQ(editor.model.currentProgram, 1);
     EXPECT_FALSE(editor.lbLastProgram->isVisibleTo(&editor));
+}
+
+TEST_F(TFrameRampSoakTest, TheNextProgramSpinBoxShowsItsArrowsUnderTheProgramsLook)
+{
+    QFile file(QStringLiteral(ORVALIS_BIN_DIR "/orvalis.qss"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(CAppearance::ResolvePictureUrls(QString::fromUtf8(file.readAll()),
+                                                        QStringLiteral(ORVALIS_BIN_DIR "/images/")));
+    const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    TFormMain& form = FormWith(kHourModel);
+    TFrameRampSoak& editor = OpenEditor(form);
+    editor.spnNextProgram->setValue(1);
+    QCoreApplication::processEvents();
+    // The arrow above (the value can grow) is drawn in the program's blue.
+    QStyleOptionSpinBox option;
+    option.initFrom(editor.spnNextProgram);
+    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
+    const QRect up = editor.spnNextProgram->style()->subControlRect(QStyle::CC_SpinBox, &option,
+                                                                   QStyle::SC_SpinBoxUp, editor.spnNextProgram);
+    ASSERT_FALSE(up.isEmpty());
+    const QImage drawn = editor.spnNextProgram->grab().toImage();
+    int blue = 0;
+    for (int x = up.left(); x <= up.right(); ++x) {
+        for (int y = up.top(); y <= up.bottom(); ++y) {
+            const QColor colour = drawn.pixelColor(x, y);
+            blue += colour.blue() > 150 && colour.red() < 90 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(blue, 3);
 }
 
 TEST_F(TFrameRampSoakTest, OfflineEmptyFirstProgramOffersTheExample)
