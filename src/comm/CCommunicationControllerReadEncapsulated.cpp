@@ -125,6 +125,10 @@ int ReadRegisterBlockEncapsulatedTcp(const TRegisterList& registerIds, int first
     if (!OperationSupport::BeginRead(registerIds)) {
         return kResultOk;
     }
+    // On this thread's own connection: one another thread made is not used here.
+    if (!OperationSupport::ConnectRunTcp()) {
+        return kOpenCommError;
+    }
     const ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
     const int variant = parameters.TcpProtocolType;
     const int unit = OperationSupport::TcpUnit(parameters.Address);

@@ -4,6 +4,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QMutexLocker>
 #include <QtCore/QThread>
 
 namespace {
@@ -84,7 +85,9 @@ bool CModBus::IsOpen() const { return m_port != nullptr && m_port->isOpen(); }
 int CModBus::Open(const QByteArray& portName, int baudIndex, int /*dataBits*/, int parityIndex, int stopBits,
                   int timeoutMs)
 {
+    const QMutexLocker locker(&m_use);
     m_timeoutMs = timeoutMs;
+    ReleasePort();
     // Created here, on the thread that runs the operation: QSerialPort is thread-affine.
     m_port = std::make_unique<QSerialPort>();
     m_port->setPortName(QString::fromLocal8Bit(portName));
@@ -119,10 +122,29 @@ int CModBus::Open(const QByteArray& portName, int baudIndex, int /*dataBits*/, i
     return kOpenOk;
 }
 
-int CModBus::Close()
+void CModBus::ReleasePort()
 {
     if (m_port == nullptr) {
+        return;
+    }
+    QThread* owner = m_port->thread();
+    if (owner == QThread::currentThread() || owner == nullptr || owner->isFinished()) {
+        m_port.reset();
+        return;
+    }
+    // A port is thread-affine: the thread that opened it frees it (its operation then fails).
+    m_port.release()->deleteLater();
+}
+
+int CModBus::Close()
+{
+    const QMutexLocker locker(&m_use);
+    if (m_port == nullptr) {
         return 1;
+    }
+    if (m_port->thread() != QThread::currentThread() && m_port->thread() != nullptr &&
+        !m_port->thread()->isFinished()) {
+        return 1; // another thread's operation holds the line now
     }
     int result = 0;
     if (m_port->isOpen()) {
@@ -171,7 +193,9 @@ int CModBus::RequestEncapsulated(uint16_t slave, uint8_t tunnel1, uint8_t tunnel
 int CModBus::Exchange(const QByteArray& frame, uint16_t slave, uint16_t function, uint16_t start,
                       uint16_t count, int16_t* data, bool encapsulated)
 {
-    if (!IsOpen()) {
+    const QMutexLocker locker(&m_use);
+    // A port another thread opened is never used here.
+    if (!IsOpen() || m_port->thread() != QThread::currentThread()) {
         m_status = ModbusFrame::kStatusNoReply;
         return 1;
     }

@@ -1,5 +1,6 @@
 // Modbus RTU master over a serial port. One instance for the run, held by the communication unit;
-// the port is opened, used and closed on the calling (worker) thread within one operation.
+// the port is opened, used and closed on the calling (worker) thread within one operation, one thread
+// at a time (a call waits for another thread's call to end).
 #pragma once
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <memory>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QRecursiveMutex>
 #include <QtSerialPort/QSerialPort>
 
 #include "comm/LateReplyGuard.h"
@@ -83,7 +85,12 @@ private:
     bool TakeReply(const TExchange& exchange, int firstByteMs);
     void SendFrame(const QByteArray& frame);
     QByteArray ReceiveReply(int expectedLength, int gapMs, int firstByteMs);
+    /// Frees the port held; one another thread opened is closed by that thread's end.
+    void ReleasePort();
 
+    // Held through every call: the port is neither used by two threads at once nor freed while a
+    // thread waits on it.
+    QRecursiveMutex m_use;
     std::unique_ptr<QSerialPort> m_port;
     int m_timeoutMs = 0;
     int m_baudRate = 9600;

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QMutexLocker>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 #include <QtNetwork/QHostInfo>
@@ -111,6 +112,7 @@ void CModBusTCP::ReleaseSocket()
 
 int CModBusTCP::Connect(const QByteArray& host, const QByteArray& port, const QByteArray& timeoutMs)
 {
+    const QMutexLocker locker(&m_use);
     // A connection to another host or port belongs to the device used before: keeping it would read
     // that device's registers in place of the one asked for.
     const QByteArray target = host.trimmed() + ':' + port.trimmed();
@@ -166,6 +168,7 @@ int CModBusTCP::Connect(const QByteArray& host, const QByteArray& port, const QB
 
 int CModBusTCP::Close()
 {
+    const QMutexLocker locker(&m_use);
     if (m_socket == nullptr) {
         m_connected = false;
         return -1;
@@ -194,8 +197,21 @@ void CModBusTCP::WaitQuietGap(int gapMs)
     }
 }
 
+bool CModBusTCP::IsUsableHere() const
+{
+    // A socket serves only the thread it lives in. Connecting again here could reach another device
+    // than the operation on this thread connected to: its request fails instead.
+    return m_socket == nullptr || m_socket->thread() == QThread::currentThread();
+}
+
 int CModBusTCP::Request(int variant, int16_t* data, T_tag tag)
 {
+    const QMutexLocker locker(&m_use);
+    if (!IsUsableHere()) {
+        qCDebug(lcModBusTcp) << "the connection belongs to another thread";
+        m_status = ModbusFrame::kStatusNoReply;
+        return -1;
+    }
     // Stamped after the reply was read, so that the gap before the next request is never short.
     const auto lineQuiet = qScopeGuard([this] { m_lineQuietSince = MonotonicNow(); });
     if (variant == kVariantModbusTcp) {

@@ -1,5 +1,6 @@
 // Modbus master over TCP: Modbus TCP (MBAP) and Modbus RTU frames carried over TCP. One instance
-// for the run, held by the communication unit; used blocking on the thread that runs an operation.
+// for the run, held by the communication unit; used blocking on the thread that runs an operation,
+// one thread at a time (a call waits for another thread's call to end).
 #pragma once
 
 #include <atomic>
@@ -8,6 +9,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QRecursiveMutex>
 
 #include <time.h>
 
@@ -60,7 +62,8 @@ public:
     /// connection to another host or port is closed and made again to the one asked for.
     [[nodiscard]] int Connect(const QByteArray& host, const QByteArray& port, const QByteArray& timeoutMs);
     /// 0 the reply was accepted; -1 every attempt failed, the function is not framed or the variant is
-    /// unknown. `data` takes the values read and gives those of a multiple write.
+    /// unknown. `data` takes the values read and gives those of a multiple write. A connection another
+    /// thread made is not used: the request fails (each operation connects on its own thread first).
     [[nodiscard]] int Request(int variant, int16_t* data, T_tag tag);
     /// 0, or -1 when no connection was open.
     int Close();
@@ -96,9 +99,14 @@ private:
     bool Send(const QByteArray& frame);
     void DiscardPendingInput();
     void ReleaseSocket();
+    /// Whether a request on this thread may use the connection held (none, or one made here).
+    bool IsUsableHere() const;
 
+    // Held through every call: the socket is neither used by two threads at once nor freed while a
+    // thread waits on it. Recursive: a failed request closes the connection it holds.
+    QRecursiveMutex m_use;
     std::unique_ptr<QTcpSocket> m_socket;
-    bool m_connected = false;
+    std::atomic<bool> m_connected{false};
     QByteArray m_target; // "host:port" as asked for by the connection held
     uint16_t m_transaction = 0;
     int m_timeoutMs = kDefaultTimeoutMs;

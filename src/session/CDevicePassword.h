@@ -1,6 +1,7 @@
 // The device password check of opening a device: where the rules apply (the user's country), reading
 // the device's password and deciding whether it must be changed, is already known or must be asked.
-// The dialogs belong to the main window. Main thread (the read blocks it).
+// The dialogs belong to the main window. The check runs on the caller's thread (the main window's
+// device worker).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Reading a connected device into the value cache before its configuration screen opens: the
 // description's read blocks, then the blocks of every plugged expansion module; and pulling values
-// that break their limits back into range. Free functions; main thread (the reads block it).
+// that break their limits back into range. Free functions; run on the caller's thread (the main window
+// reads on its device worker, the window answering meanwhile).
 #pragma once
 
 #include <cstdint>

@@ -188,6 +188,25 @@ TEST_P(CModBusTCPTest, LateRepliesNeverAnswerTheNextRequest)
     }
 }
 
+// A connection serves the thread that made it: a request from another thread puts nothing on the wire
+// and fails, and the connection goes on serving its own thread.
+TEST_P(CModBusTCPTest, ARequestFromAnotherThreadLeavesTheConnectionAlone)
+{
+    sim.device.ClearRequests();
+    int otherResult = 0;
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        int16_t value[1] = {};
+        otherResult = Request(value, Tag(3, 101, 1));
+    }));
+    other->start();
+    ASSERT_TRUE(other->wait(10000));
+    EXPECT_EQ(otherResult, -1);
+    EXPECT_EQ(sim.device.RequestCount(), 0);
+    int16_t values[3] = {};
+    ASSERT_EQ(Request(values, Tag(3, 101, 3)), 0);
+    EXPECT_EQ(values[2], 1003);
+}
+
 TEST_P(CModBusTCPTest, UnknownVariantAndUnframedFunctionSendNothing)
 {
     int16_t values[1] = {};

@@ -12,6 +12,7 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QMainWindow>
 
+#include "logic/CWorkerCall.h"
 #include "logic/TTimerThread.h"
 #include "model/Device.h"
 #include "session/CUsageCounters.h"
@@ -433,6 +434,9 @@ private:
     bool descriptionsLoaded = false;
     std::unique_ptr<TTimerThread> descriptorThread;
     std::unique_ptr<TTimerThread> usageThread;
+    // Opening a device talks to it here, the window answering meanwhile; one thread for all of it, so
+    // that one TCP connection serves the variant, the read and the password.
+    CWorkerCall deviceWorker;
     QString favoritesFolder;
     bool telemetryDisabled = false;
     CUsageCounters::Counters usageCounters{};

@@ -6,6 +6,7 @@
 
 #include "comm/CCommunicationController.h"
 #include "logic/CAfterRules.h"
+#include "logic/CWorkerCall.h"
 #include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
@@ -85,8 +86,13 @@ QString TFormMain::ReadHardwareVariant()
 {
     const InterfaceStructure interface =
         CDescriptionsController::GetInterfaceStructure(CConfigurationController::GetCurrentDevice());
-    return CHardwareVariant::ReadHardwareVariant(interface, hardwareSet,
-                                                 [this](const QString& line) { WriteLog(line); });
+    const CWorkerCall::TLineSink log =
+        CWorkerCall::OnMainThread(this, [this](const QString& line) { WriteLog(line); });
+    int set = hardwareSet;
+    const QString variant =
+        deviceWorker.Result([&] { return CHardwareVariant::ReadHardwareVariant(interface, set, log); });
+    hardwareSet = set;
+    return variant;
 }
 
 QStringList TFormMain::GetVariantScreens() const
@@ -109,7 +115,8 @@ bool TFormMain::IsPasswordRuleCountry() const { return CDevicePassword::IsPasswo
 bool TFormMain::CheckDevicePassword(Device device)
 {
     passwordAccepted = false;
-    const CDevicePassword::TCheck check = CDevicePassword::CheckDevice(device);
+    const CDevicePassword::TCheck check =
+        deviceWorker.Result([&] { return CDevicePassword::CheckDevice(device); });
     switch (check.step) {
     case CDevicePassword::TStep::ReadFailed:
         WriteLog(QStringLiteral("ERROR reading the device password"));
@@ -223,10 +230,14 @@ void TFormMain::ShowConfigurationScreen(bool applyAfterReadRule, bool offline, u
     if (offline) {
         passwordAccepted = true;
     } else {
-        const CDeviceRead::TReadOutcome outcome = CDeviceRead::ReadDevice(
-            device, externalModules != nullptr ? externalModules->Rack() : CSlots(),
-            externalModules != nullptr ? externalModules->moduleDescriptions : EmptyModuleMap(),
-            [this](const QString& line) { WriteLog(line); });
+        // The window keeps answering while the device is read (its input held off).
+        const CSlots rack = externalModules != nullptr ? externalModules->Rack() : CSlots();
+        const TModuleMap modules =
+            externalModules != nullptr ? externalModules->moduleDescriptions : EmptyModuleMap();
+        const CWorkerCall::TLineSink log =
+            CWorkerCall::OnMainThread(this, [this](const QString& line) { WriteLog(line); });
+        const CDeviceRead::TReadOutcome outcome =
+            deviceWorker.Result([&] { return CDeviceRead::ReadDevice(device, rack, modules, log); });
         if (!outcome.Ok()) {
             ShowReadFailure(CDeviceRead::DescribeFailures(outcome));
             ReturnFromFailedOpening();
