@@ -1,5 +1,8 @@
 #include "ui/editor/TFrameChangeModel.h"
 
+#include <algorithm>
+
+#include <QtGui/QResizeEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -74,12 +77,15 @@ TFrameChangeModel::TFrameChangeModel(QWidget* owner, SharedList<PAInformation> h
     root->addLayout(columns, 1);
 
     pnlCurrentModel = Panel(pnlTitle, QStringLiteral("pnlCurrentModel"));
-    lsbCurrentModel = new QListWidget(pnlCurrentModel);
-    lsbCurrentModel->setObjectName(QStringLiteral("lsbCurrentModel"));
-    lsbCurrentModel->setFixedHeight(28);
+    lsbCurrentModel = List(pnlCurrentModel, QStringLiteral("lsbCurrentModel"));
     lsbCurrentModel->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Refitted whenever its width (and so the wrapping of its rows) changes.
+    lsbCurrentModel->installEventFilter(this);
     pnlCurrentModel->layout()->addWidget(lsbCurrentModel);
-    pnlCurrentModel->setFixedHeight(66);
+    static_cast<QVBoxLayout*>(pnlCurrentModel->layout())->addStretch(1);
+    // At least its usual height, so that the panels below keep their places; more for rows that wrap.
+    pnlCurrentModel->setMinimumHeight(66);
+    pnlCurrentModel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     left->addWidget(pnlCurrentModel);
 
     pnlSelectFamily = Panel(pnlTitle, QStringLiteral("pnlSelectFamily"));
@@ -95,8 +101,7 @@ TFrameChangeModel::TFrameChangeModel(QWidget* owner, SharedList<PAInformation> h
     left->addWidget(pnlSelectFamily);
 
     pnlNewModel = Panel(pnlTitle, QStringLiteral("pnlNewModel"));
-    lsbNewModel = new QListWidget(pnlNewModel);
-    lsbNewModel->setObjectName(QStringLiteral("lsbNewModel"));
+    lsbNewModel = List(pnlNewModel, QStringLiteral("lsbNewModel"));
     pnlNewModel->layout()->addWidget(lsbNewModel);
     left->addWidget(pnlNewModel, 1);
     left->setSpacing(4);
@@ -183,6 +188,42 @@ QFrame* TFrameChangeModel::Panel(QWidget* parent, const QString& name)
     return panel;
 }
 
+QListWidget* TFrameChangeModel::List(QWidget* parent, const QString& name)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(name);
+    // A long model name wraps inside the column instead of hiding behind a horizontal scroll.
+    list->setWordWrap(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setResizeMode(QListView::Adjust);
+    return list;
+}
+
+void TFrameChangeModel::FitCurrentModelToRows()
+{
+    lsbCurrentModel->doItemsLayout();
+    int rows = 0;
+    for (int i = 0; i < lsbCurrentModel->count(); ++i) {
+        rows += lsbCurrentModel->visualItemRect(lsbCurrentModel->item(i)).height();
+    }
+    // An empty box keeps the height of one line.
+    const int height = std::max(rows, lsbCurrentModel->fontMetrics().height()) + 2 * lsbCurrentModel->frameWidth();
+    if (lsbCurrentModel->maximumHeight() != height || lsbCurrentModel->minimumHeight() != height) {
+        lsbCurrentModel->setFixedHeight(height);
+    }
+}
+
+bool TFrameChangeModel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lsbCurrentModel && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width()) {
+            FitCurrentModelToRows();
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
 bool TFrameChangeModel::IsCurrentVariant(const PAInformation& entry) const
 {
     bool ok = false;
@@ -254,6 +295,7 @@ void TFrameChangeModel::FillList(QListWidget* list, const QStringList& texts, co
 void TFrameChangeModel::ShowModelLists()
 {
     FillList(lsbCurrentModel, currentTexts, currentDescriptions, lblCurrentModelDescription);
+    FitCurrentModelToRows();
     FillList(lsbNewModel, newTexts, newDescriptions, lblNewModelDescription);
 }
 

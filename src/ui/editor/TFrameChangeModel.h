@@ -60,8 +60,14 @@ public:
 
     QStringList ShownCodes() const { return shownCodes; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QFrame* Panel(QWidget* parent, const QString& name);
+    QListWidget* List(QWidget* parent, const QString& name);
+    /// The current-model box as high as its (wrapped) rows.
+    void FitCurrentModelToRows();
     bool IsCurrentVariant(const PAInformation& entry) const;
     void FillFamilies();
     void FillList(QListWidget* list, const QStringList& texts, const QStringList& descriptions,

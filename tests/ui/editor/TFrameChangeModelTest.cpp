@@ -3,12 +3,15 @@
 #include "ui/editor/TFrameChangeModel.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,62 @@ TEST_F(TFrameChangeModelTest, VariantWithoutValueOffersEveryVariant)
     EXPECT_EQ(frame->lsbCurrentModel->count(), 0);
     EXPECT_EQ(frame->lsbNewModel->count(), 2);
 }
+
+struct TListLanguage
+{
+    const char* name;
+    int language;
+};
+
+void PrintTo(const TListLanguage& row, std::ostream* out) { *out << row.name; }
+
+const TListLanguage kListLanguages[] = {
+    {"Portuguese", 0},
+    {"English", 1},
+    {"Spanish", 2},
+    {"French", 3},
+};
+
+class TFrameChangeModelListTest : public TFrameChangeModelTest,
+                                  public ::testing::WithParamInterface<TListLanguage>
+{
+};
+
+// Each model's whole text shows inside its column, and the current-model box is as high as its rows.
+TEST_P(TFrameChangeModelListTest, ModelTextsFitTheirColumnAndTheCurrentBoxItsRows)
+{
+    // The program's look: its font decides where a text wraps.
+    QFile styleSheet(QStringLiteral(ORVALIS_BIN_DIR "/orvalis.qss"));
+    ASSERT_TRUE(styleSheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+    const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    CConfigurationController::SetLanguage(GetParam().language);
+    for (const int64_t variant : {0x10000, 0x10001}) {
+        SCOPED_TRACE(variant);
+        RL::SetValue(QStringLiteral("HR_HTYP"), variant);
+        TFrameChangeModel* frame = ShippedFrame();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+        for (QListWidget* list : {frame->lsbCurrentModel, frame->lsbNewModel}) {
+            ASSERT_EQ(list->count(), 1) << list->objectName().toStdString();
+            const QListWidgetItem* item = list->item(0);
+            const QRect row = list->visualItemRect(item);
+            const QRect needed = list->fontMetrics().boundingRect(QRect(0, 0, row.width(), 1000),
+                                                                  Qt::TextWordWrap, item->text());
+            EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << item->text().toStdString();
+            EXPECT_LE(row.right(), list->viewport()->width()) << item->text().toStdString();
+            EXPECT_GE(row.height(), needed.height()) << item->text().toStdString();
+        }
+        const QRect currentRow = frame->lsbCurrentModel->visualItemRect(frame->lsbCurrentModel->item(0));
+        EXPECT_EQ(frame->lsbCurrentModel->viewport()->height(), currentRow.height());
+        // The box stays inside its panel, under its caption.
+        EXPECT_LE(frame->lsbCurrentModel->geometry().bottom(), frame->pnlCurrentModel->height());
+        TFormAux::CloseAuxForm();
+        m_host.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TFrameChangeModelListTest, ::testing::ValuesIn(kListLanguages),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct TVariantAnswer
 {
