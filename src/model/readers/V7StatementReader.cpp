@@ -250,7 +250,11 @@ Constraints DefaultReaderConstraints()
 Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& node,
                             const QString& baseRegister)
 {
-    const auto [accessNode, rangeNode] = XmlReading::Children(node, {"Access", "Range"});
+    // Plain names rather than a structured binding: the lambdas below take them, which older
+    // compilers refuse for bindings.
+    const auto parts = XmlReading::Children(node, {"Access", "Range"});
+    const pugi::xml_node accessNode = parts[0];
+    const pugi::xml_node rangeNode = parts[1];
     auto accessPart = [&]() {
         if (const pugi::xml_node element = accessNode) {
             return ReadAccess(ctx, element);
@@ -357,9 +361,13 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
         inherited = ctx.FindReaderRegister(baseRegister)->GetVisualFormatting();
     }
 
-    const auto [transformationNode, conversionNode, complexNode, stringNode, affixNode] =
-        XmlReading::Children(node, {"ValueTransformation", "TypeConversion", "ComplexRepresentation",
-                                    "StringRepresentation", "AffixAppend"});
+    const auto parts = XmlReading::Children(node, {"ValueTransformation", "TypeConversion", "ComplexRepresentation",
+                                                   "StringRepresentation", "AffixAppend"});
+    const pugi::xml_node transformationNode = parts[0];
+    const pugi::xml_node conversionNode = parts[1];
+    const pugi::xml_node complexNode = parts[2];
+    const pugi::xml_node stringNode = parts[3];
+    const pugi::xml_node affixNode = parts[4];
     ValueTransformation transformation = [&]() {
         if (const pugi::xml_node element = transformationNode) {
             const auto [forwardNode, reverseNode] =
