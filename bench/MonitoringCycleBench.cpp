@@ -85,15 +85,22 @@ bool ReadReply(int fd, SimLink::Medium medium, QByteArray& reply)
     }
 }
 
+/// A bare client's means, in ms: the exchange alone, and the pause (with this machine's lateness in
+/// waking from it) and the exchange together. Negative when the device did not answer.
+struct TBareTimes
+{
+    double exchangeMs = -1.0;
+    double stepMs = -1.0;
+};
+
 /// What the line itself takes for one exchange over TCP, with none of the program's code in it: a
 /// bare client on a connection of its own sends a read of one register, after the pause the
-/// program makes, and takes the reply. The mean in ms, as the cycle's time is a sum of its exchanges;
-/// negative when the device did not answer.
-double BareExchangeMs(uint16_t port, SimLink::Medium medium)
+/// program makes, and takes the reply. Means, as the cycle's time is a sum of its exchanges.
+TBareTimes BareExchange(uint16_t port, SimLink::Medium medium)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        return -1.0;
+        return {};
     }
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -103,30 +110,36 @@ double BareExchangeMs(uint16_t port, SimLink::Medium medium)
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
         ::close(fd);
-        return -1.0;
+        return {};
     }
     T_tag tag;
     tag.Function = ModbusFrame::kReadHoldingRegisters;
     tag.UnitId = 1;
     tag.Count = 1;
     std::vector<double> times;
+    std::vector<double> steps;
     for (int i = 0; i < kBareExchanges; ++i) {
         const QByteArray frame = medium == SimLink::Medium::ModbusTcp
                                      ? CModBusTCP::BuildTcpRequest(static_cast<uint16_t>(i + 1), tag, nullptr)
                                      : CModBusTCP::BuildRtuRequest(tag, nullptr);
+        const auto pause = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::milliseconds(OperationSupport::kTcpRequestPauseMs));
         const auto start = std::chrono::steady_clock::now();
         QByteArray reply;
         if (::send(fd, frame.constData(), static_cast<size_t>(frame.size()), MSG_NOSIGNAL) != frame.size() ||
             !ReadReply(fd, medium, reply)) {
             ::close(fd);
-            return -1.0;
+            return {};
         }
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        const auto end = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        steps.push_back(std::chrono::duration<double, std::milli>(end - pause).count());
     }
     ::close(fd);
-    return std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
+    const auto mean = [](const std::vector<double>& values) {
+        return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+    };
+    return {mean(times), mean(steps)};
 }
 
 /// Shows nothing: the benchmark measures the reads and the cache, not the widgets.
@@ -201,13 +214,16 @@ void BM_MonitoringCycle(benchmark::State& state)
     // loopback and the device), measured in this run.
     double wireMs = bytes * kBitsPerCharacter * 1000.0 / BenchProgram::kBaudRate;
     if (!serial) {
-        const double exchangeMs = BareExchangeMs(link->Port(), medium);
-        if (exchangeMs < 0.0) {
+        const TBareTimes bare = BareExchange(link->Port(), medium);
+        if (bare.exchangeMs < 0.0) {
             CC::CloseTcp();
             state.SkipWithError("the device did not answer the bare client");
             return;
         }
-        wireMs = transactions * exchangeMs;
+        wireMs = transactions * bare.exchangeMs;
+        // Beside it, for reference: a cycle of the bare client's own, its pauses as this machine keeps
+        // them included.
+        state.counters["bare_client_ms"] = transactions * bare.stepMs;
     }
     // Per serial request the RTS hold, the last character's tail and the pause after an attempt; per
     // TCP request (either framing) a pause before it.

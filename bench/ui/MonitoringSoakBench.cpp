@@ -1,7 +1,9 @@
 // Monitoring for hours, shortened: the monitoring screen polls the controller over loopback TCP from
 // devsim, a process of its own (its records of the requests count against nobody), for a number of
 // cycles, its log lines going to an open log window as in the program. Reports the resident memory
-// after the first 100 cycles and at the end. Not a test: run it by hand, it takes minutes
+// after the first 100 cycles and at the end. Each run is made in a fresh process of its own, as the
+// program is when a user opens the screen: what an earlier run in the same process left in the heap
+// would hide the growth. Not a test: run it by hand, it takes minutes
 // (orvalis_ui_bench --benchmark_filter=Soak).
 
 #include <memory>
@@ -9,7 +11,11 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtTest/QTest>
@@ -18,8 +24,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include "BenchApplication.h"
 #include "../BenchProgram.h"
+#include "BenchApplication.h"
 #include "model/CRegisterValueCache.h"
 #include "services/CLogController.h"
 #include "ui/dialogs/TFormLog.h"
@@ -30,6 +36,9 @@ constexpr int kFirstCycles = 100;
 constexpr int kStallMs = 60000; // no cycle for this long: the link is gone, the figures would mean nothing
 constexpr double kMegabyte = 1024.0 * 1024.0;
 constexpr int kStartMs = 30000;
+// Set in the child process that makes one run.
+constexpr char kChildVariable[] = "ORVALIS_SOAK_RUN";
+const char* const kCounters[] = {"rss_after_100_mb", "rss_end_mb", "growth_mb"};
 
 double ResidentMegabytes()
 {
@@ -81,8 +90,46 @@ uint16_t StartDevsim(QProcess& devsim, const QString& description)
     return 0;
 }
 
+/// Runs this benchmark's argument in a child process of this program and takes over its counters.
+void RunInFreshProcess(benchmark::State& state)
+{
+    EnsureApplication();
+    const QString name = QStringLiteral("^BM_MonitoringSoak/cycles:%1/").arg(state.range(0));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QJsonObject run;
+    for (auto _ : state) {
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=") + name,
+                                                              QStringLiteral("--benchmark_format=json")});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+            state.SkipWithError("the run's process failed");
+            return;
+        }
+        const QJsonArray runs = QJsonDocument::fromJson(child.readAllStandardOutput())
+                                    .object()
+                                    .value(QLatin1String("benchmarks"))
+                                    .toArray();
+        run = runs.isEmpty() ? QJsonObject() : runs.first().toObject();
+    }
+    if (run.isEmpty() || run.value(QLatin1String("error_occurred")).toBool()) {
+        state.SkipWithError(run.isEmpty() ? "the run reported nothing"
+                                          : qPrintable(run.value(QLatin1String("error_message")).toString()));
+        return;
+    }
+    for (const char* counter : kCounters) {
+        state.counters[counter] = run.value(QLatin1String(counter)).toDouble();
+    }
+}
+
 void BM_MonitoringSoak(benchmark::State& state)
 {
+    if (!qEnvironmentVariableIsSet(kChildVariable)) {
+        RunInFreshProcess(state);
+        return;
+    }
     EnsureApplication();
     QStandardPaths::setTestModeEnabled(true); // the log window's file goes to the test folders
     BenchProgram::EnsureProgram();

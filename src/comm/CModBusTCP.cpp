@@ -9,6 +9,7 @@
 #include <QtNetwork/QHostInfo>
 #include <QtNetwork/QTcpSocket>
 
+#include <sys/prctl.h>
 #include <sys/socket.h>
 
 #include "services/CLogController.h"
@@ -191,6 +192,10 @@ void CModBusTCP::WaitQuietGap(int gapMs)
         until.tv_sec += 1;
         until.tv_nsec -= kNanosecondsPerSecond;
     }
+    // The kernel lets a sleep end up to the thread's timer slack (50 us by default) late so that it can
+    // wake several together; on every request that adds up. A slack never ends a sleep early.
+    static thread_local const bool preciseWakeUps = ::prctl(PR_SET_TIMERSLACK, 1UL) == 0;
+    (void)preciseWakeUps;
     // To a point in time, not for a span: what ran since the line went quiet counts towards the gap,
     // and a late wake-up is not carried into the next gap.
     while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
