@@ -18,9 +18,9 @@
 #include "session/CBatchSend.h"
 #include "session/CLeaveDecision.h"
 #include "session/CModuleMap.h"
-#include "ui/editor/CConfigReport.h"
 #include "session/CModuleSessions.h"
 #include "session/CParameterSummary.h"
+#include "ui/editor/CConfigReport.h"
 #include "ui/editor/CRegisterPresence.h"
 #include "ui/editor/CTabStructure.h"
 #include "ui/main/TScreenFrame.h"
@@ -248,6 +248,7 @@ public:
     /// The module sessions and the device's session around a send; 0 when they are open.
     int OpenModuleSessions() override;
     int CloseModuleSessions() override;
+    int CloseModuleSessionsAfterAddress(int busAddress) override;
     int WriteModuleBlocks(bool offline) override;
     bool HasModuleBlockChanges(bool offline) const override;
     /// The registers of the blocks the fitted modules write.

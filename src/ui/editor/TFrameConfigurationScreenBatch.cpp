@@ -110,16 +110,10 @@ public:
 
     void TakeValues() override
     {
-        // The bus address is written alone, after the rest (CBatchSend::Writing): a device that takes
-        // it at once would not answer the registers after it.
+        // The bus address is written alone, after the rest (CBatchSend::Writing).
         const QString address = AddressRegister();
-        m_registers = MakeSharedList<RegisterIdentification>();
-        const SharedList<RegisterIdentification> collected = CSendList::CollectRegistersToSend(m_device, true);
-        for (const auto& entry : std::as_const(*collected)) {
-            if (entry->GetUniqueIdentifier() != address) {
-                m_registers->append(entry);
-            }
-        }
+        m_registers = CSendList::CollectRegistersToSend(m_device, true);
+        (void)CSendList::TakeBusAddress(m_device, m_registers);
         m_values = m_screen.SaveRegisterValues(m_registers);
         const int64_t configured = address.isEmpty() ? CRegistersLogicController::NoValue
                                                      : CRegistersLogicController::GetValue(address);
@@ -205,26 +199,8 @@ public:
 
     void CloseSessions(std::optional<int> busAddress) override
     {
-        const ParametersCommunication line = CConfigurationController::GetCommunicationParameters();
-        bool ended = false;
-        if (busAddress && *busAddress != line.Address) {
-            ParametersCommunication moved = line;
-            moved.Address = *busAddress;
-            CConfigurationController::SetCommunicationParameters(moved);
-            ended = m_screen.CloseModuleSessions() == 0;
-            // The next device of the batch is expected at the line's own address.
-            CConfigurationController::SetCommunicationParameters(line);
-            if (!ended) {
-                // A device that takes its new address only once its session ends still answers at
-                // the old one.
-                m_screen.LogLine(QStringLiteral("Session end not answered at address %1; ending it at %2")
-                                     .arg(*busAddress)
-                                     .arg(line.Address));
-            }
-        }
-        if (!ended) {
-            (void)m_screen.CloseModuleSessions();
-        }
+        (void)(busAddress ? m_screen.CloseModuleSessionsAfterAddress(*busAddress)
+                          : m_screen.CloseModuleSessions());
         m_sessionPassword.reset();
         m_screen.acceptedPassword = m_previousAccepted;
     }

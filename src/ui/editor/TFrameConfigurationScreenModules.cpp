@@ -185,6 +185,27 @@ int TFrameConfigurationScreen::CloseModuleSessions()
     return communicationWorker.Result([&] { return CModuleSessions::CloseModuleSessions(context); });
 }
 
+int TFrameConfigurationScreen::CloseModuleSessionsAfterAddress(int busAddress)
+{
+    const ParametersCommunication line = CConfigurationController::GetCommunicationParameters();
+    if (busAddress != line.Address) {
+        ParametersCommunication moved = line;
+        moved.Address = busAddress;
+        CConfigurationController::SetCommunicationParameters(moved);
+        const bool ended = CloseModuleSessions() == 0;
+        // The line keeps its own address: the next device of a batch is expected there.
+        CConfigurationController::SetCommunicationParameters(line);
+        if (ended) {
+            return 0;
+        }
+        // A device that takes its new address only once its session ends still answers at the old one.
+        LogLine(QStringLiteral("Session end not answered at address %1; ending it at %2")
+                    .arg(busAddress)
+                    .arg(line.Address));
+    }
+    return CloseModuleSessions();
+}
+
 int TFrameConfigurationScreen::WriteModuleBlocks(bool offline)
 {
     const Device device = CConfigurationController::GetCurrentDevice();

@@ -50,6 +50,25 @@ SharedList<RegisterIdentification> CollectRegistersToSend(const Device& device, 
     return list;
 }
 
+QString TakeBusAddress(const Device& device, SharedList<RegisterIdentification>& list)
+{
+    const QString address = device.GetDeviceRegisters().GetCommunicationRegisters().GetAddress();
+    if (address.isEmpty() || !list) {
+        return {};
+    }
+    auto rest = MakeSharedList<RegisterIdentification>();
+    for (const auto& entry : std::as_const(*list)) {
+        if (entry->GetUniqueIdentifier() != address) {
+            rest->append(entry);
+        }
+    }
+    if (rest->size() == list->size()) {
+        return {};
+    }
+    list = rest;
+    return address;
+}
+
 QStringList SingleWriteRegisters(const Device& device, const SharedList<RegisterIdentification>& list)
 {
     QStringList order;

@@ -26,6 +26,11 @@ inline const QStringList kDefaultSingleWrites = {QStringLiteral("HR_TYPE"),  QSt
 /// fields, and those whose cached value differs from the value last read.
 SharedList<RegisterIdentification> CollectRegistersToSend(const Device& device, bool offline);
 
+/// The register of `list` that holds the device's bus address, taken out of `list`; empty when `list`
+/// has none. It is written alone after the rest: a device that takes a new address at once would not
+/// answer the registers written after it.
+QString TakeBusAddress(const Device& device, SharedList<RegisterIdentification>& list);
+
 /// The registers of `list` written one at a time before the block write, in the order they are
 /// written.
 QStringList SingleWriteRegisters(const Device& device, const SharedList<RegisterIdentification>& list);

@@ -45,6 +45,14 @@ public:
     virtual int OpenModuleSessions() = 0;
     /// 0, or the result code of the session end that failed.
     virtual int CloseModuleSessions() = 0;
+    /// The session end after the device's bus address was written: at that address, and at the line's
+    /// own when none is answered there (a device that moves only once its session ends). 0, or the
+    /// result code of the session end that failed.
+    virtual int CloseModuleSessionsAfterAddress(int busAddress)
+    {
+        (void)busAddress;
+        return CloseModuleSessions();
+    }
     /// After the device's own registers of a rack device: the register blocks of the plugged modules.
     /// 0, or the result code of the block that failed.
     virtual int WriteModuleBlocks(bool offline)

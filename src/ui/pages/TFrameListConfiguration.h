@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -120,7 +121,8 @@ public:
     /// Marks the value of the first register row showing the mnemonic (until the mouse leaves it).
     void HighlightRegisterRow(const QString& mnemonic);
     /// The faceplate's displays show the mnemonic and the register's value as the device would show it.
-    void PreviewOnFaceplate(const QString& mnemonic, const QString& uniqueIdentifier, bool useStringRepresentation);
+    void PreviewOnFaceplate(const QString& mnemonic, const QString& uniqueIdentifier,
+                            bool useStringRepresentation);
 
     std::shared_ptr<InterfaceScreen> interfaceScreen;
     SharedList<RegisterIdentification> pageRegisters;
@@ -159,6 +161,8 @@ private:
     int Communicate(const std::function<int()>& call);
     /// The message of a failed write of the configuration.
     void ShowWriteFailure(int result);
+    /// Writes the bus address register alone; the address written, or nothing (`failure` set).
+    std::optional<int> WriteBusAddress(const QString& id, bool offline, int* failure);
     /// Creates row i for the register on its panel, fills it from the value cache and only then
     /// attaches its change handlers. favorite: the caption of a module copy names its slot, and no
     /// slot badge, time editor or certificate name is shown.

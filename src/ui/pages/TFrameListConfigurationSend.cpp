@@ -102,18 +102,34 @@ void TFrameListConfiguration::SendToDevice()
     sessionPassword.KeepDevicePassword(registers, offline);
     bool written = false;
     int failure = CCommunicationController::kResultOk;
+    std::optional<int> movedTo; // the bus address written
     // The registers of a module reached through its blocks are no registers of the device's own list:
     // their edits alone are something to send.
     if (registers->isEmpty() && !(device.HasRack() && m_host->HasModuleBlockChanges(offline))) {
         m_host->SetPageBusy(false, QString());
         m_host->ShowPageMessage(CTranslationController::GetText(kTextNothingToSend), QString());
     } else {
-        WriteSingleWriteRegisters(registers, offline);
-        written = WriteRegisters(registers, true, offline, &failure);
+        SharedList<RegisterIdentification> rest = registers;
+        const QString busAddress = CSendList::TakeBusAddress(device, rest);
+        if (!rest->isEmpty() || device.HasRack()) {
+            WriteSingleWriteRegisters(rest, offline);
+            written = WriteRegisters(rest, busAddress.isEmpty(), offline, &failure);
+        } else {
+            written = true;
+        }
+        if (written && !busAddress.isEmpty()) {
+            movedTo = WriteBusAddress(busAddress, offline, &failure);
+            written = movedTo.has_value();
+            if (written) {
+                m_host->SetPageBusy(false, QString());
+                m_host->ShowPageMessage(CTranslationController::GetText(kTextWritten), QString());
+                m_host->MarkWrittenToDevice();
+            }
+        }
     }
     // The session ends before a failure is told: the message does not wait on a device that may not
     // answer any more.
-    (void)m_host->CloseModuleSessions();
+    (void)(movedTo ? m_host->CloseModuleSessionsAfterAddress(*movedTo) : m_host->CloseModuleSessions());
     m_host->SetPageBusy(false, QString());
     if (failure != CCommunicationController::kResultOk) {
         ShowWriteFailure(failure);
@@ -121,6 +137,20 @@ void TFrameListConfiguration::SendToDevice()
     if (written && CSendList::ReturnsAfterSend(device)) {
         m_host->ReturnAfterSend();
     }
+}
+
+std::optional<int> TFrameListConfiguration::WriteBusAddress(const QString& id, bool offline, int* failure)
+{
+    const int64_t address = CRegistersLogicController::GetValue(id);
+    auto list = MakeSharedList<RegisterIdentification>();
+    list->append(std::make_shared<RegisterIdentification>(id));
+    const int result = Communicate(
+        [&] { return CCommunicationController::WriteRegistersWithSession(list, {address}, offline); });
+    if (result != CCommunicationController::kResultOk) {
+        *failure = result;
+        return std::nullopt;
+    }
+    return static_cast<int>(address);
 }
 
 void TFrameListConfiguration::ShowWriteFailure(int result)

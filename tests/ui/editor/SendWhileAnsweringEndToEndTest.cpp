@@ -234,6 +234,54 @@ TEST_F(SendWhileAnsweringTest, AnOpeningWhoseReplyIsLostIsEndedAgain)
     EXPECT_NE(Held(kFilter), m_filter) << "nothing of the configuration was written";
 }
 
+struct TTakingCase
+{
+    const char* name;
+    SimAddressTaking taking;
+};
+
+const TTakingCase kTakings[] = {
+    {"AtOnce", SimAddressTaking::AtOnce},
+    {"AtSessionEnd", SimAddressTaking::AtSessionEnd},
+};
+
+void PrintTo(const TTakingCase& row, std::ostream* out) { *out << row.name; }
+
+class SendBusAddressTest : public SendWhileAnsweringTest, public ::testing::WithParamInterface<TTakingCase>
+{
+};
+
+// The bus address is edited with other values: it goes out last and alone, so that a device that takes
+// it at once still gets the rest, and the session is ended where the device answers then.
+TEST_P(SendBusAddressTest, AnEditedBusAddressIsWrittenLastAndAlone)
+{
+    const QString address = m_device->GetDeviceRegisters().GetCommunicationRegisters().GetAddress();
+    ASSERT_FALSE(address.isEmpty());
+    ASSERT_LT(AddressOf(address), std::max(AddressOf(kFilter), AddressOf(kBand)))
+        << "the address is not in the middle of the write";
+    m_simulator.SetAddressRegister(static_cast<uint16_t>(AddressOf(address)), GetParam().taking);
+    const int64_t moved = RL::GetValue(address) == 5 ? 6 : 5;
+    RL::SetValue(address, moved);
+    QString shown;
+    auto told = TakeMessage(&shown);
+    m_screen->SendToDevice();
+    EXPECT_TRUE(told->Finished());
+    EXPECT_EQ(shown, CTranslationController::GetText(229));
+    EXPECT_EQ(Held(kFilter), m_filter);
+    EXPECT_EQ(Held(kBand), m_band);
+    EXPECT_EQ(Held(address), moved);
+    EXPECT_EQ(m_simulator.SlaveAddress(), moved);
+    // The address alone, after every other write and before the session's end.
+    const QList<SimWrite> writes = m_simulator.Writes();
+    ASSERT_GE(writes.size(), 3);
+    EXPECT_EQ(writes.at(writes.size() - 2).address, AddressOf(address));
+    EXPECT_EQ(writes.at(writes.size() - 2).values, QList<uint16_t>({static_cast<uint16_t>(moved)}));
+    ExpectSessionEndedLast();
+}
+
+INSTANTIATE_TEST_SUITE_P(Takings, SendBusAddressTest, ::testing::ValuesIn(kTakings),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 // The line breaks in the middle of the write: the user learns that part of it may be on the device and
 // that a new send completes it; the session end is still attempted first.
 TEST_F(SendWhileAnsweringTest, AWriteBrokenOffSaysPartMayHaveReachedTheDevice)
