@@ -165,8 +165,11 @@ public:
     int InsertModule(uint32_t identifier, uint32_t version, int slotNumber);
     int CreateModuleRegisters(const Device& device);
     /// 0 every slot handled, 1 a slot not read, 2 a module not in the module map, 3 a module's default
-    /// value not a number.
+    /// value not a number. Read on the device thread.
     int ReadExternalModules(const Device& device);
+    /// Runs a call that talks to the device on the window's device thread, the window answering
+    /// meanwhile (its input held off); returns once the call has returned.
+    void RunDeviceCall(const std::function<void()>& call);
 
     // Opening files.
     /// Opens a configuration file in the configuration screen; false (after the message) when it is

@@ -75,10 +75,18 @@ int TFormMain::ReadExternalModules(const Device& device)
     if (externalModules == nullptr) {
         return CModuleRack::kModulesRead;
     }
-    return CModuleRack::ReadExternalModules(device, externalModules->moduleDescriptions,
-                                            externalModules->Rack(),
-                                            [this](const QString& line) { WriteLog(line); });
+    // The modules window keeps its rack while the slots are read; it gets the placed modules after.
+    CSlots rack = externalModules->Rack();
+    const TModuleMap& modules = externalModules->moduleDescriptions;
+    const CWorkerCall::TLineSink log =
+        CWorkerCall::OnMainThread(this, [this](const QString& line) { WriteLog(line); });
+    const int result =
+        deviceWorker.Result([&] { return CModuleRack::ReadExternalModules(device, modules, rack, log); });
+    externalModules->Rack() = rack;
+    return result;
 }
+
+void TFormMain::RunDeviceCall(const std::function<void()>& call) { deviceWorker.Run(call); }
 
 // Hardware variant.
 

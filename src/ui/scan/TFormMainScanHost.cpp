@@ -63,6 +63,8 @@ int TFormMainScanHost::ReadExternalModules(Device* device)
     return device != nullptr ? m_owner.ReadExternalModules(*device) : 0;
 }
 
+void TFormMainScanHost::RunDeviceCall(const std::function<void()>& call) { m_owner.RunDeviceCall(call); }
+
 void TFormMainScanHost::ShowConfigurationScreen(bool runAfterRead, bool offline, const QString& caption,
                                                 bool reachedOverUsb)
 {

@@ -24,6 +24,7 @@ public:
     void SetCurrentDeviceCopy(const Device& device) override;
     int LoadCompatibleModules(const Device& device) override;
     int ReadExternalModules(Device* device) override;
+    void RunDeviceCall(const std::function<void()>& call) override;
     void ShowConfigurationScreen(bool runAfterRead, bool offline, const QString& caption,
                                  bool reachedOverUsb) override;
     void CheckFoundDeviceForSend() override;

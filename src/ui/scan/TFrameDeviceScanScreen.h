@@ -252,6 +252,8 @@ private:
     bool MatchTcp(bool fromNetwork, const TInfoIndentification& info,
                   const CDescriptionMatching::DescriptionMap& map, TTimerThread& worker);
     template <class TEntry> bool Reidentify(std::vector<TEntry>& viewList, int* identifyResult);
+    /// Runs a call that talks to the device on the window's device thread (here without a window).
+    void RunDeviceCall(const std::function<void()>& call);
 
     void ApplyRs485NetworkSteps(int index, bool save, DeviceRS485 record);
     void ApplyTcpNetworkSteps(int index, bool save, DeviceTCP record);

@@ -1,7 +1,8 @@
 // Opening a found device: the tile's description and connection become the current device and
 // connection, the device is identified (a saved network's unidentified device first re-identified),
 // its plugged modules are read, and it is handed to the main window. Main thread only, with every
-// scan worker stopped by the tile's click.
+// scan worker stopped by the tile's click; the requests go out on the window's device thread, so that
+// the window keeps answering and the read that follows uses the same connection.
 #include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 #include <QtWidgets/QApplication>
@@ -33,6 +34,53 @@ constexpr int kUsageCounters[] = {8, 22, 9, 10}; // by medium: USB, Bluetooth LE
 int ConnectionFailureText(int identifyResult)
 {
     return identifyResult == CC::kConnectTimedOut ? kTextNoAnswerInTime : kTextNotConnected;
+}
+
+// Identifies the device at the current connection among the map's descriptions (the current device
+// meanwhile): its description, or null. Talks to the device; touches no widget.
+std::shared_ptr<Device> MatchFoundDevice(const DM::DescriptionMap& map, int* identifyResult)
+{
+    (void)CConfigurationController::SetCurrentDevice(*map.begin()->second);
+    TInfoIndentification info;
+    *identifyResult = CC::IdentifyDevice(&info);
+    if (*identifyResult != CC::kResultOk) {
+        return nullptr;
+    }
+    // The special identifications after an answer only; the caller's scan flag stays as it is.
+    std::atomic<bool> unused{true};
+    if (info.Vendor.contains(DM::kVariantModelText)) {
+        int16_t variant = 0;
+        if (CC::ReadVariantRegister(&variant) != 1) {
+            return nullptr;
+        }
+        info.DeviceType = static_cast<int16_t>(DM::VariantDeviceIdentifier(variant));
+    } else if (info.ProductCode == DM::kWalkProductCode || info.ProductCode == DM::kFixedProductCode) {
+        TInfoIndentification again = info;
+        (void)DM::IdentifyAtCurrentParameters(map, again, false, DM::TWalk::All, unused);
+        info.DeviceType = again.DeviceType;
+    }
+    for (const auto& [key, description] : map) {
+        // One record for the whole walk: a firmware read for one description stays for the next.
+        const auto identifier = static_cast<uint16_t>(info.DeviceType);
+        if (description->GetIdentification().GetDeviceIdentifier() != identifier) {
+            continue;
+        }
+        if (identifier == DM::kVariantDeviceIdentifierLow || identifier == DM::kVariantDeviceIdentifierHigh) {
+            (void)CConfigurationController::SetCurrentDevice(*description);
+            const QString firmwareRegister =
+                description->GetDeviceRegisters().GetIdentificationRegisters().GetFirmwareVersionRegister();
+            auto list = MakeSharedList<RegisterIdentification>();
+            list->append(std::make_shared<RegisterIdentification>(firmwareRegister));
+            if (CC::ReadRegisterList(list, 0, 65535, false) == CC::kResultOk) {
+                info.FirmwareNumber =
+                    static_cast<uint16_t>(CRegistersLogicController::GetReadValue(firmwareRegister) & 0xFFFF);
+            }
+        }
+        if (DM::MatchesIdentification(info, *description)) {
+            return description;
+        }
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -66,50 +114,14 @@ bool TFrameDeviceScanScreen::Reidentify(std::vector<TEntry>& viewList, int* iden
     if (map.empty()) {
         return false;
     }
-    (void)CConfigurationController::SetCurrentDevice(*map.begin()->second);
-    TInfoIndentification info;
-    const int identified = CC::IdentifyDevice(&info);
+    int identified = CC::kOpenCommError;
+    std::shared_ptr<Device> match;
+    RunDeviceCall([&] { match = MatchFoundDevice(map, &identified); });
     if (identified != CC::kResultOk) {
         if (identifyResult != nullptr) {
             *identifyResult = identified;
         }
         return false;
-    }
-    // The special identifications after an answer only; the caller's scan flag stays as it is.
-    std::atomic<bool> unused{true};
-    if (info.Vendor.contains(DM::kVariantModelText)) {
-        int16_t variant = 0;
-        if (CC::ReadVariantRegister(&variant) != 1) {
-            return false;
-        }
-        info.DeviceType = static_cast<int16_t>(DM::VariantDeviceIdentifier(variant));
-    } else if (info.ProductCode == DM::kWalkProductCode || info.ProductCode == DM::kFixedProductCode) {
-        TInfoIndentification again = info;
-        (void)DM::IdentifyAtCurrentParameters(map, again, false, DM::TWalk::All, unused);
-        info.DeviceType = again.DeviceType;
-    }
-    std::shared_ptr<Device> match;
-    for (const auto& [key, description] : map) {
-        // One record for the whole walk: a firmware read for one description stays for the next.
-        const auto identifier = static_cast<uint16_t>(info.DeviceType);
-        if (description->GetIdentification().GetDeviceIdentifier() != identifier) {
-            continue;
-        }
-        if (identifier == DM::kVariantDeviceIdentifierLow || identifier == DM::kVariantDeviceIdentifierHigh) {
-            (void)CConfigurationController::SetCurrentDevice(*description);
-            const QString firmwareRegister =
-                description->GetDeviceRegisters().GetIdentificationRegisters().GetFirmwareVersionRegister();
-            auto list = MakeSharedList<RegisterIdentification>();
-            list->append(std::make_shared<RegisterIdentification>(firmwareRegister));
-            if (CC::ReadRegisterList(list, 0, 65535, false) == CC::kResultOk) {
-                info.FirmwareNumber =
-                    static_cast<uint16_t>(CRegistersLogicController::GetReadValue(firmwareRegister) & 0xFFFF);
-            }
-        }
-        if (DM::MatchesIdentification(info, *description)) {
-            match = description;
-            break;
-        }
     }
     if (!match) {
         return false;
@@ -126,6 +138,15 @@ bool TFrameDeviceScanScreen::Reidentify(std::vector<TEntry>& viewList, int* iden
     }
     (void)CConfigurationController::SetCurrentDevice(*match);
     return true;
+}
+
+void TFrameDeviceScanScreen::RunDeviceCall(const std::function<void()>& call)
+{
+    if (mainForm != nullptr) {
+        mainForm->RunDeviceCall(call);
+    } else {
+        call();
+    }
 }
 
 bool TFrameDeviceScanScreen::ReidentifyRs485Device(int* identifyResult)
@@ -174,7 +195,9 @@ void TFrameDeviceScanScreen::OpenFoundDevice(TFrameDeviceImage* tile, int medium
         CC::SetSelectedBluetoothDevice(tile->Tag());
         (void)CConfigurationController::SetCurrentDevice(tile->description);
         TInfoIndentification info;
-        const int result = CC::ConnectBluetoothDevice() ? CC::IdentifyDevice(&info) : CC::kOpenCommError;
+        int result = CC::kOpenCommError;
+        RunDeviceCall(
+            [&] { result = CC::ConnectBluetoothDevice() ? CC::IdentifyDevice(&info) : CC::kOpenCommError; });
         if (result != CC::kResultOk) {
             ShowFailureNotice(kTextNotConnected);
             return;
@@ -222,7 +245,8 @@ void TFrameDeviceScanScreen::OpenFoundDevice(TFrameDeviceImage* tile, int medium
 
     if (medium != kBle) {
         TInfoIndentification info;
-        const int result = CC::IdentifyDevice(&info);
+        int result = CC::kOpenCommError;
+        RunDeviceCall([&] { result = CC::IdentifyDevice(&info); });
         mainForm->ShowBusyOverlay(false);
         if (result != CC::kResultOk) {
             ShowFailureNotice(ConnectionFailureText(result));

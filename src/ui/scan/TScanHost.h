@@ -3,6 +3,7 @@
 // window implements it; tests give their own. Main thread only, unless a method says otherwise.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QtCore/QString>
@@ -40,7 +41,12 @@ public:
     /// Sizes the modules window's rack from the device and lists its compatible modules; 0.
     virtual int LoadCompatibleModules(const Device& device) = 0;
     /// Reads the plugged modules into the device: 0 all placed, 1 a slot not read, 2 a module unknown.
+    /// Talks to the device as RunDeviceCall does.
     virtual int ReadExternalModules(Device* device) = 0;
+    /// Runs a call that talks to the device and returns once it has returned: the window's device
+    /// thread, the window answering meanwhile with its input held off, so that every request of an
+    /// opening and the read that follows share one connection. Here, at once.
+    virtual void RunDeviceCall(const std::function<void()>& call) { call(); }
     /// Hand-over of the opened device (the current device and connection).
     virtual void ShowConfigurationScreen(bool runAfterRead, bool offline, const QString& caption,
                                          bool reachedOverUsb) = 0;

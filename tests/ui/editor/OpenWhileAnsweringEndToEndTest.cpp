@@ -1,10 +1,13 @@
 // End to end: the main window opens a simulated device that answers slowly (its hardware variant, its
 // registers and, in a country with password rules, its password are read) over loopback Modbus TCP and
 // a pseudo-terminal. The window keeps answering while the device is read (a main-thread timer measures
-// the gaps of the event loop), and the values read are the device's.
+// the gaps of the event loop), and the values read are the device's. So it does from the click on a
+// remembered rack's tile on the scan screen on: the device identified, its plugged modules read, then
+// the device read.
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,11 @@
 #include "SimLink.h"
 #include "SimulatedLine.h"
 #include "comm/CCommunicationController.h"
+#include "comm/ServedDescription.h"
+#include "services/CFilesController.h"
+#include "ui/scan/TFormMainScanHost.h"
+#include "ui/scan/TFrameDeviceImage.h"
+#include "ui/scan/TFrameDeviceScanScreen.h"
 #include "logic/CRegisterLookup.h"
 #include "logic/CStatementEvaluation.h"
 #include "model/CRegisterValueCache.h"
@@ -87,7 +95,8 @@ private:
     int m_requests = 0;
 };
 
-class OpenWhileAnsweringTest : public MainWindowFixture, public ::testing::WithParamInterface<TMediumCase>
+/// The window in English beside a simulated device on its line; both gone afterwards.
+class SlowDeviceWindowFixture : public MainWindowFixture
 {
 protected:
     void SetUp() override
@@ -95,6 +104,31 @@ protected:
         MainWindowFixture::SetUp();
         CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
         CConfigurationController::SetLanguage(kEnglish);
+    }
+
+    void TearDown() override
+    {
+        TestSupport::CancelDialogAnswers();
+        m_form.reset();
+        CC::CloseTcp();
+        m_link.reset();
+        CDevicePassword::SetCountryProvider({});
+        CTranslationController::ClearTranslations();
+        RL::ClearValues();
+        MainWindowFixture::TearDown();
+    }
+
+    DeviceSimulator m_simulator{1};
+    std::unique_ptr<SimLink> m_link;
+};
+
+class OpenWhileAnsweringTest : public SlowDeviceWindowFixture,
+                               public ::testing::WithParamInterface<TMediumCase>
+{
+protected:
+    void SetUp() override
+    {
+        SlowDeviceWindowFixture::SetUp();
         // The password rules apply here: opening reads the device's password too.
         CDevicePassword::SetCountryProvider([] { return QStringLiteral("PT"); });
         m_device = CatalogueDevice(QStringLiteral("KC480"));
@@ -118,21 +152,8 @@ protected:
         RL::ClearValues();
     }
 
-    void TearDown() override
-    {
-        TestSupport::CancelDialogAnswers();
-        m_form.reset();
-        CC::CloseTcp();
-        m_link.reset();
-        CDevicePassword::SetCountryProvider({});
-        CTranslationController::ClearTranslations();
-        MainWindowFixture::TearDown();
-    }
-
     std::shared_ptr<Device> m_device;
-    DeviceSimulator m_simulator{1};
     RegisterMap m_served;
-    std::unique_ptr<SimLink> m_link;
 };
 } // namespace
 
@@ -167,3 +188,103 @@ TEST_P(OpenWhileAnsweringTest, TheWindowKeepsAnsweringWhileASlowDeviceIsRead)
 
 INSTANTIATE_TEST_SUITE_P(Media, OpenWhileAnsweringTest, ::testing::ValuesIn(kMedia),
                          [](const auto& row) { return std::string(row.param.name); });
+
+namespace {
+/// The shipped rack head with two shipped modules plugged in, served over loopback TCP and remembered
+/// on the scan screen; the window loads the shipped descriptions and shows its real scan screen.
+class OpenFromScanWhileAnsweringTest : public SlowDeviceWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        SlowDeviceWindowFixture::SetUp();
+        TScanScreenRegistration::Register();
+        CDevicePassword::SetCountryProvider([] { return QStringLiteral("BR"); });
+        QString error;
+        ASSERT_TRUE(DescriptionDevice::LoadDescription(ServedDescription::Shipped(QStringLiteral("KR800.kdd")),
+                                                       m_rack, &error))
+            << error.toStdString();
+        ASSERT_TRUE(m_rack.HasRack());
+        DescriptionDevice::TOptions options;
+        options.password = DescriptionDevice::DefaultPassword();
+        for (const auto& [slot, file] : {std::pair{1, "KM4AI.kdd"}, std::pair{2, "KM4RO.kdd"}}) {
+            DescriptionDevice::TPluggedModule plugged{
+                slot, {}, ServedDescription::Shipped(QString::fromLatin1(file))};
+            ASSERT_TRUE(DescriptionDevice::LoadDescription(plugged.source, plugged.description, &error))
+                << error.toStdString();
+            options.modules.append(plugged);
+        }
+        DescriptionDevice::TServedDevice served;
+        ASSERT_TRUE(DescriptionDevice::Build(m_rack, options, &served, &error)) << error.toStdString();
+        DescriptionDevice::Serve(m_simulator, served);
+        m_link = SimLink::Start(m_simulator, SimLink::Medium::ModbusTcp, 0, &error);
+        ASSERT_TRUE(m_link) << error.toStdString();
+
+        DeviceTCP remembered;
+        remembered.DeviceID = QString::number(m_rack.GetIdentification().GetDeviceIdentifier());
+        remembered.ConnectionName = QStringLiteral("Rack");
+        remembered.Protocol = QStringLiteral("0");
+        remembered.IpUrl = QStringLiteral("127.0.0.1");
+        remembered.Port = QString::number(m_link->Port());
+        remembered.ModbusAddress = QStringLiteral("1");
+        remembered.DeviceName = m_rack.GetAbout().GetProductName();
+        remembered.Timeout = QString::number(kReplyTimeoutMs);
+        remembered.Device = m_rack;
+        QDir().mkpath(CFilesController::GetDevicesFolder());
+        ASSERT_EQ(CFilesController::AddTCPDevice(remembered, CFilesController::GetDevicesFolder() +
+                                                                 QStringLiteral("TCP_IP_Devices.ini")),
+                  0);
+        RL::ClearValues();
+    }
+
+    /// The rack's tile on the TCP page of the shown scan screen, once it is there.
+    ScanTiles::TFrameDeviceImage* RackTile()
+    {
+        ScanTiles::TFrameDeviceImage* found = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                auto* screen = dynamic_cast<TFrameDeviceScanScreen*>(m_form->DeviceScanScreen());
+                if (screen == nullptr || !screen->isVisible()) {
+                    return false;
+                }
+                for (ScanTiles::TFrameDeviceImage* tile : screen->Tiles(TFrameDeviceScanScreen::kTcp)) {
+                    if (!tile->IsPlusTile() && tile->parameters.TcpPort == m_link->Port() &&
+                        tile->btnImage->isVisible()) {
+                        found = tile;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            kTimeoutMs);
+        return shown ? found : nullptr;
+    }
+
+    Device m_rack;
+};
+} // namespace
+
+TEST_F(OpenFromScanWhileAnsweringTest, TheWindowKeepsAnsweringFromTheTileClickOn)
+{
+    m_form = std::make_unique<TFormMain>();
+    TFormMain& form = *m_form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitFor([&form] { return form.IsDescriptionsLoaded(); }, kTimeoutMs));
+    form.btnReadDeviceClick();
+    auto* scan = dynamic_cast<TFrameDeviceScanScreen*>(form.DeviceScanScreen());
+    ASSERT_NE(scan, nullptr);
+    scan->SetActivePage(TFrameDeviceScanScreen::kTcp);
+    ScanTiles::TFrameDeviceImage* tile = RackTile();
+    ASSERT_NE(tile, nullptr);
+    m_simulator.SetFault({SimFault::LateReply, -1, kSlowReplyMs, 4});
+    m_simulator.ClearRequests();
+    TTalkingGaps gaps(m_simulator);
+    QTest::mousePress(tile->btnImage, Qt::LeftButton);
+    gaps.Stop();
+    ASSERT_NE(form.ConfigurationScreen(), nullptr) << "the device was not opened";
+    EXPECT_EQ(form.ScreenState(), 4);
+    EXPECT_LT(gaps.Longest(), kLongestGapMs) << gaps.Requests() << " requests";
+    // The modules were read from their slots: their registers were read with the device's.
+    EXPECT_NE(RL::GetValue(QStringLiteral("HR_ID_EXT_MOD_1")), RL::NoValue);
+    EXPECT_NE(RL::GetValue(QStringLiteral("HR_ID_EXT_MOD_2")), RL::NoValue);
+}

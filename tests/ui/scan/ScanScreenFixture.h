@@ -18,6 +18,7 @@
 #include "DeviceSimulator.h"
 #include "SimLink.h"
 #include "comm/CCommunicationController.h"
+#include "logic/CWorkerCall.h"
 #include "services/CConfigurationController.h"
 #include "services/CFilesController.h"
 #include "services/MemoryPasswordStore.h"
@@ -101,6 +102,8 @@ public:
     void SetCurrentDeviceCopy(const Device& device) override { currentDevice = device; }
     int LoadCompatibleModules(const Device&) override { return 0; }
     int ReadExternalModules(Device*) override { return 0; }
+    /// As the main window does: on a device thread of its own, the event loop running meanwhile.
+    void RunDeviceCall(const std::function<void()>& call) override { deviceWorker.Run(call); }
     void ShowConfigurationScreen(bool, bool offline, const QString&, bool reachedOverUsb) override
     {
         ++configurationOpened;
@@ -110,6 +113,7 @@ public:
     void CheckFoundDeviceForSend() override { ++sendChecks; }
     void OpenMonitoringScreen() override { ++monitoringOpened; }
 
+    CWorkerCall deviceWorker;
     std::function<void(bool)> onOverlay;
     std::shared_ptr<BleLink> bluetooth;
     bool bluetoothCanEnable = true;
