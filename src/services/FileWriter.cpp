@@ -16,6 +16,9 @@ namespace UFT = UpdateFailureTexts;
 // Before any file is written: a temporary older than this was left by an earlier run, never by a
 // write of this one (two writes of one file at a time within the run stay apart).
 const QDateTime kRunStart = QDateTime::currentDateTimeUtc();
+
+// Not an errno code: a folder has the name of the file to write.
+constexpr int kFolderInTheWay = -1;
 } // namespace
 
 FileWriter::FileWriter(const QString& fileName)
@@ -64,8 +67,18 @@ bool FileWriter::Open()
     m_errorString.clear();
     m_reason.clear();
     RemoveStaleTemporaries();
+    // Qt refuses some names before any system call (a folder of that name, a file it may not write):
+    // errno then still holds what an earlier, unrelated call left, which must not be told as the reason.
+    errno = 0;
     if (!m_file.open(QIODevice::WriteOnly)) {
-        Fail();
+        const QFileInfo target(m_file.fileName());
+        if (target.isDir()) {
+            Fail(kFolderInTheWay);
+        } else if (errno == 0 && target.exists() && !target.isWritable()) {
+            Fail(EACCES);
+        } else {
+            Fail();
+        }
         return false;
     }
     return true;
@@ -97,6 +110,7 @@ bool FileWriter::Write(const char* data, qint64 size)
         m_failed = true;
         return false;
     }
+    errno = 0;
     if (m_file.write(data, size) != size) {
         Fail();
         return false;
@@ -115,10 +129,12 @@ bool FileWriter::Commit()
     }
     // QSaveFile keeps the last writes in a buffer and, when writing it out on commit fails, still
     // renames the cut file over the old one: the flush is done and checked here, before the commit.
+    errno = 0;
     if (m_failed || !m_file.flush() || m_file.error() != QFileDevice::NoError) {
         Fail();
         return false;
     }
+    errno = 0;
     if (!m_file.commit()) {
         Fail();
         return false;
@@ -126,13 +142,14 @@ bool FileWriter::Commit()
     return true;
 }
 
-void FileWriter::Fail()
+void FileWriter::Fail() { Fail(errno); }
+
+void FileWriter::Fail(int code)
 {
     // Called right after the failing call: errno still tells why. Qt's own text is English in every
     // language, and a buffered write that failed on flush leaves it with none.
-    const int code = errno;
     if (!m_failed || m_errorString.isEmpty()) {
-        m_reason = ReasonOf(code);
+        m_reason = code == kFolderInTheWay ? UFT::Text(UFT::kTextFolderInTheWay) : ReasonOf(code);
         if (m_reason.isEmpty()) {
             m_reason = m_file.errorString();
         }

@@ -40,6 +40,7 @@ public:
 
 private:
     void Fail();
+    void Fail(int code);
     void RemoveStaleTemporaries() const;
 
     QSaveFile m_file;

@@ -45,6 +45,7 @@ const std::map<int, QString> kBuiltIn = {
     {kTextReadOnly, QStringLiteral("the disk is read-only")},
     {kTextNoFolder, QStringLiteral("the folder does not exist")},
     {kTextDiskFailed, QStringLiteral("the disk could not be written (input/output error)")},
+    {kTextFolderInTheWay, QStringLiteral("a folder of that name is in the way")},
 };
 
 std::mutex s_mutex;

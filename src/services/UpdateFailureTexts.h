@@ -45,6 +45,7 @@ inline constexpr int kTextNoPermission = 3833;
 inline constexpr int kTextReadOnly = 3834;
 inline constexpr int kTextNoFolder = 3835;
 inline constexpr int kTextDiskFailed = 3836;
+inline constexpr int kTextFolderInTheWay = 3646;
 
 /// The text of number (one of the above) in the loaded language; English when no table was loaded
 /// or the table lacks it.

@@ -1,5 +1,6 @@
 #include "services/FileWriter.h"
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -144,7 +145,8 @@ TEST(FileWriterTest, MissingFolderFailsWithReason)
 }
 
 // Why a write failed comes from the system's error code, in the program's language: Qt's own text is
-// English in every language, and often only "Unknown error".
+// English in every language, and often only "Unknown error". Where Qt refuses the name before any system
+// call (a folder of that name), what an earlier call left in errno is not taken for the reason.
 struct TReasonCase
 {
     const char* name;
@@ -152,6 +154,8 @@ struct TReasonCase
     long limit;     // -1: no limit
     bool noFolder;  // the file's folder is missing
     const char* reason;
+    bool folderInTheWay = false; // a folder has the file's name
+    int staleCode = 0;           // errno as an earlier, unrelated call left it
 };
 void PrintTo(const TReasonCase& row, std::ostream* out) { *out << row.name; }
 const TReasonCase kReasonCases[] = {
@@ -159,6 +163,9 @@ const TReasonCase kReasonCases[] = {
     {"FileSizeLimitInPortuguese", 0, 10, false, "o arquivo ficaria maior do que o sistema permite"},
     {"MissingFolderInSpanish", 2, -1, true, "la carpeta no existe"},
     {"MissingFolderInEnglish", 1, -1, true, "the folder does not exist"},
+    {"FolderInTheWayInEnglish", 1, -1, false, "a folder of that name is in the way", true, 0},
+    {"FolderInTheWayInFrenchAfterAnotherFailure", 3, -1, false, "un dossier de ce nom est à sa place", true,
+     ENOENT},
 };
 class FileWriterReasonTest : public ::testing::TestWithParam<TReasonCase>
 {
@@ -173,8 +180,12 @@ TEST_P(FileWriterReasonTest, TellsTheReasonOfTheErrorCodeInTheProgramsLanguage)
     QTemporaryDir dir;
     const QString path = dir.filePath(row.noFolder ? QStringLiteral("no/such/file.txt") : QStringLiteral("f.txt"));
     const QByteArray content(100, 'x');
+    if (row.folderInTheWay) {
+        ASSERT_TRUE(QDir().mkpath(path));
+    }
     QString error;
     QString reason;
+    errno = row.staleCode;
     if (row.limit >= 0) {
         const TestSupport::FileSizeLimit full(row.limit);
         EXPECT_FALSE(FileWriter::WriteFile(path, content, &error, &reason));
