@@ -1,6 +1,7 @@
 #include "services/CFilesController.h"
 
 #include <utility>
+#include <vector>
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -290,11 +291,11 @@ int AddGroup(const QString& name, const QString& path)
     return kFilesListFull;
 }
 
-bool DeleteGroup(int group, const QString& path)
+int DeleteGroup(int group, const QString& path)
 {
     IniFile file(path);
     if (group < 1 || group > kMaxGroups || !file.SectionExists(QString::number(group))) {
-        return false;
+        return kFilesNotFound;
     }
     file.EraseSection(QString::number(group));
     for (int i = group + 1; i <= kMaxGroups && file.SectionExists(QString::number(i)); ++i) {
@@ -302,22 +303,32 @@ bool DeleteGroup(int group, const QString& path)
                          file.ReadString(QString::number(i), kName, QString()));
         file.EraseSection(QString::number(i));
     }
-    return CommitFile(file) == kFilesOk;
+    return CommitFile(file);
 }
 
-bool RenameGroup(int group, const QString& name, const QString& groupsPath, const QString& rs485DevicesPath,
-                 const QString& tcpDevicesPath)
+int RenameGroup(int group, const QString& name, const QString& groupsPath, const QString& rs485DevicesPath,
+                const QString& tcpDevicesPath)
 {
     IniFile groups(groupsPath);
     const QString section = QString::number(group);
     if (!groups.SectionExists(section)) {
-        return false;
+        return kFilesNotFound;
     }
+    // The devices find their group by its name: a file left with the old name would take them out of it.
+    std::vector<IniFile> written; // each file written, as it was before
+    const IniFile groupsBefore = groups;
     const QString oldName = groups.ReadString(section, kName, QString());
     groups.WriteString(section, kName, name);
-    bool ok = CommitFile(groups) == kFilesOk;
+    int result = CommitFile(groups);
+    if (result == kFilesOk) {
+        written.push_back(groupsBefore);
+    }
     for (const QString& devicesPath : {rs485DevicesPath, tcpDevicesPath}) {
+        if (result != kFilesOk) {
+            break;
+        }
         IniFile devices(devicesPath);
+        const IniFile before = devices;
         bool changed = false;
         // Gaps are passed over here: every listed number is looked at.
         for (const QString& entry : devices.ReadSections()) {
@@ -334,10 +345,21 @@ bool RenameGroup(int group, const QString& name, const QString& groupsPath, cons
             }
         }
         if (changed) {
-            ok = CommitFile(devices) == kFilesOk && ok;
+            result = CommitFile(devices);
+            if (result == kFilesOk) {
+                written.push_back(before);
+            }
         }
     }
-    return ok;
+    if (result != kFilesOk) {
+        // The Groups.ini written first is put back last; a file that cannot be put back is logged.
+        for (auto it = written.rbegin(); it != written.rend(); ++it) {
+            if (!it->UpdateFile()) {
+                CLogController::Log(it->ErrorString());
+            }
+        }
+    }
+    return result;
 }
 
 QStringList GetGroupList(const QString& path)

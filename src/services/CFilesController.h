@@ -44,11 +44,15 @@ std::vector<DeviceTCP> ReadTCPConnections(const QString& path);
 
 /// Adds a group in the first free section "1" to "7"; kFilesListFull when seven exist (nothing written).
 [[nodiscard]] int AddGroup(const QString& name, const QString& path);
-/// Removes group k (1 to 7) and moves the later ones down; false when it does not exist.
-bool DeleteGroup(int group, const QString& path);
-/// Renames group k in Groups.ini and in both device lists (not in the networks files).
-bool RenameGroup(int group, const QString& name, const QString& groupsPath, const QString& rs485DevicesPath,
-                 const QString& tcpDevicesPath);
+/// Removes group k (1 to 7) and moves the later ones down: kFilesOk, kFilesNotFound when it does not
+/// exist, kFilesWriteFailed (nothing changed).
+[[nodiscard]] int DeleteGroup(int group, const QString& path);
+/// Renames group k in Groups.ini and in both device lists (not in the networks files): kFilesOk,
+/// kFilesNotFound when the group does not exist, kFilesWriteFailed when one of the files could not be
+/// written; the files already written then get their old text back, so that the group and its devices
+/// keep one name.
+[[nodiscard]] int RenameGroup(int group, const QString& name, const QString& groupsPath,
+                              const QString& rs485DevicesPath, const QString& tcpDevicesPath);
 /// Text 266 in the current language, then the names of the consecutive groups from "1".
 QStringList GetGroupList(const QString& path);
 int CountGroups(const QString& path);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "services/CConfigurationController.h"
+#include "services/CFilesControllerWriting.h"
 #include "services/IniFile.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 class CFilesControllerTest : public ::testing::Test
@@ -207,11 +209,11 @@ TEST_F(CFilesControllerTest, DeletingAGroupClosesTheGap)
     for (int i = 1; i <= 7; ++i) {
         ASSERT_EQ(CFilesController::AddGroup(QStringLiteral("G%1").arg(i), path), CFilesController::kFilesOk);
     }
-    EXPECT_FALSE(CFilesController::DeleteGroup(8, path));
-    EXPECT_TRUE(CFilesController::DeleteGroup(3, path));
+    EXPECT_EQ(CFilesController::DeleteGroup(8, path), CFilesController::kFilesNotFound);
+    EXPECT_EQ(CFilesController::DeleteGroup(3, path), CFilesController::kFilesOk);
     EXPECT_EQ(CFilesController::GetGroupList(path).mid(1), (QStringList{"G1", "G2", "G4", "G5", "G6", "G7"}));
     EXPECT_FALSE(IniFile(path).SectionExists(QStringLiteral("7")));
-    EXPECT_FALSE(CFilesController::DeleteGroup(7, path));
+    EXPECT_EQ(CFilesController::DeleteGroup(7, path), CFilesController::kFilesNotFound);
 }
 
 TEST_F(CFilesControllerTest, RenamingAGroupReachesBothDeviceListsOnly)
@@ -221,15 +223,49 @@ TEST_F(CFilesControllerTest, RenamingAGroupReachesBothDeviceListsOnly)
     WriteSections(Path("RS485_Devices.ini"), {{"1", "Group=Old"}, {"3", "Group=Old"}, {"4", "Group=old"}});
     WriteSections(Path("TCP_IP_Devices.ini"), {{"2", "Group=Old"}});
     WriteSections(Path("RS485_Connections.ini"), {{"Net", "Group=Old"}});
-    ASSERT_TRUE(CFilesController::RenameGroup(1, QStringLiteral("New"), groups, Path("RS485_Devices.ini"),
-                                              Path("TCP_IP_Devices.ini")));
+    ASSERT_EQ(CFilesController::RenameGroup(1, QStringLiteral("New"), groups, Path("RS485_Devices.ini"),
+                                            Path("TCP_IP_Devices.ini")),
+              CFilesController::kFilesOk);
     const IniFile serial(Path("RS485_Devices.ini"));
     EXPECT_EQ(serial.ReadString("1", "Group", {}), QStringLiteral("New"));
     EXPECT_EQ(serial.ReadString("3", "Group", {}), QStringLiteral("New"));
     EXPECT_EQ(serial.ReadString("4", "Group", {}), QStringLiteral("old"));
     EXPECT_EQ(IniFile(Path("TCP_IP_Devices.ini")).ReadString("2", "Group", {}), QStringLiteral("New"));
     EXPECT_EQ(IniFile(Path("RS485_Connections.ini")).ReadString("Net", "Group", {}), QStringLiteral("Old"));
-    EXPECT_FALSE(CFilesController::RenameGroup(2, QStringLiteral("X"), groups, Path("a"), Path("b")));
+    EXPECT_EQ(CFilesController::RenameGroup(2, QStringLiteral("X"), groups, Path("a"), Path("b")),
+              CFilesController::kFilesNotFound);
+}
+
+// The devices find their group by its name: a rename that reaches Groups.ini but not a device list
+// would take those devices out of the group. Every file keeps the old name and the failure is told.
+TEST_F(CFilesControllerTest, ARenameThatCannotReachADeviceListLeavesEveryFileAsItWas)
+{
+    const QString groups = Path("Groups.ini");
+    ASSERT_EQ(CFilesController::AddGroup(QStringLiteral("Old"), groups), CFilesController::kFilesOk);
+    WriteSections(Path("RS485_Devices.ini"), {{"1", "Group=Old"}});
+    // The TCP list is larger than the limit below, Groups.ini and the RS485 list are not.
+    WriteSections(Path("TCP_IP_Devices.ini"),
+                  {{"1", "Group=Old", "ConnectionName=Boiler house line one", "IpUrl=192.168.100.200"},
+                   {"2", "Group=Old", "ConnectionName=Boiler house line two", "IpUrl=192.168.100.201"}});
+    const auto read = [this](const char* name) {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray groupsBefore = read("Groups.ini");
+    const QByteArray serialBefore = read("RS485_Devices.ini");
+    const QByteArray tcpBefore = read("TCP_IP_Devices.ini");
+    ASSERT_LT(serialBefore.size(), 60);
+    ASSERT_GT(tcpBefore.size(), 100);
+    {
+        const TestSupport::FileSizeLimit full(80);
+        EXPECT_EQ(CFilesController::RenameGroup(1, QStringLiteral("New"), groups, Path("RS485_Devices.ini"),
+                                                Path("TCP_IP_Devices.ini")),
+                  CFilesController::kFilesWriteFailed);
+    }
+    EXPECT_EQ(read("Groups.ini"), groupsBefore);
+    EXPECT_EQ(read("RS485_Devices.ini"), serialBefore);
+    EXPECT_EQ(read("TCP_IP_Devices.ini"), tcpBefore);
+    EXPECT_FALSE(CFilesController::LastWriteFailure().isEmpty());
 }
 
 TEST_F(CFilesControllerTest, DeviceGroupIsSetOnlyOnAnExistingSection)

@@ -47,6 +47,7 @@ int SetDeviceGroup(const TDeviceLists<TRecord>& lists, int tile, QString name, c
     if (chosen.Group == name) {
         name.clear();
     }
+    const QString previous = chosen.Group;
     chosen.Group = name;
     const int section = SectionOf(readDevices(lists.devicesPath, SharedList<Device>()), chosen);
     if (section == 0) {
@@ -54,6 +55,8 @@ int SetDeviceGroup(const TDeviceLists<TRecord>& lists, int tile, QString name, c
         return kGroupInMemory;
     }
     if (!writeGroup(QString::number(section), name, lists.devicesPath)) {
+        // A remembered device is shown in the group its file gives it, as it will be after a restart.
+        chosen.Group = previous;
         return kGroupWriteFailed;
     }
     SetNamed(lists.remembered, chosen, name);
@@ -115,36 +118,39 @@ int AddGroup(QStringList& groupNames, const QString& name, const TGroupFiles& fi
     return result;
 }
 
-bool RenameGroup(QStringList& groupNames, int tab, const QString& name, const TGroupFiles& files,
-                 std::vector<DeviceRS485>& shownRs485, std::vector<DeviceTCP>& shownTcp)
+int RenameGroup(QStringList& groupNames, int tab, const QString& name, const TGroupFiles& files,
+                std::vector<DeviceRS485>& shownRs485, std::vector<DeviceTCP>& shownTcp)
 {
     if (tab < 1 || tab >= groupNames.size()) {
-        return false;
+        return CFilesController::kFilesNotFound;
     }
-    if (!CFilesController::RenameGroup(tab, name, files.groups, files.rs485Devices, files.tcpDevices)) {
-        return false;
+    const int result =
+        CFilesController::RenameGroup(tab, name, files.groups, files.rs485Devices, files.tcpDevices);
+    if (result != CFilesController::kFilesOk) {
+        return result;
     }
     const QString oldName = groupNames.at(tab);
     RenameShown(shownRs485, oldName, name);
     RenameShown(shownTcp, oldName, name);
     groupNames[tab] = name;
-    return true;
+    return result;
 }
 
-bool RemoveGroup(QStringList& groupNames, int tab, const TGroupFiles& files,
-                 std::vector<DeviceRS485>& shownRs485, std::vector<DeviceTCP>& shownTcp)
+int RemoveGroup(QStringList& groupNames, int tab, const TGroupFiles& files, std::vector<DeviceRS485>& shownRs485,
+                std::vector<DeviceTCP>& shownTcp)
 {
     if (tab < 1 || tab >= groupNames.size()) {
-        return false;
+        return CFilesController::kFilesNotFound;
     }
     const QString name = groupNames.at(tab);
-    if (!CFilesController::DeleteGroup(tab, files.groups)) {
-        return false;
+    const int result = CFilesController::DeleteGroup(tab, files.groups);
+    if (result != CFilesController::kFilesOk) {
+        return result;
     }
     RenameShown(shownRs485, name, QString());
     RenameShown(shownTcp, name, QString());
     groupNames = CFilesController::GetGroupList(files.groups);
-    return true;
+    return result;
 }
 
 int GroupKind(const QStringList& networkNames, int group)

@@ -45,15 +45,16 @@ QString ResolveCommittedName(const QStringList& groupNames, int activeTab, const
 /// Adds the group to Groups.ini and reads the list again (text 266 first). The file's result code.
 [[nodiscard]] int AddGroup(QStringList& groupNames, const QString& name, const TGroupFiles& files);
 /// Renames the group of tab `tab` (>= 1) in Groups.ini and the device files; when that succeeded,
-/// the shown records of the old name and the list entry take the new name. False when the group
-/// does not exist.
-bool RenameGroup(QStringList& groupNames, int tab, const QString& name, const TGroupFiles& files,
-                 std::vector<DeviceRS485>& shownRs485, std::vector<DeviceTCP>& shownTcp);
-/// Removes the group of tab `tab` (>= 1) from Groups.ini (later groups move down); when it existed,
-/// the shown records of its name lose their group and the list is read again. The device files keep
-/// the name.
-bool RemoveGroup(QStringList& groupNames, int tab, const TGroupFiles& files,
-                 std::vector<DeviceRS485>& shownRs485, std::vector<DeviceTCP>& shownTcp);
+/// the shown records of the old name and the list entry take the new name. The file layer's code:
+/// kFilesNotFound when the group does not exist, kFilesWriteFailed when the files could not be written
+/// (they and the lists keep the old name).
+[[nodiscard]] int RenameGroup(QStringList& groupNames, int tab, const QString& name, const TGroupFiles& files,
+                              std::vector<DeviceRS485>& shownRs485, std::vector<DeviceTCP>& shownTcp);
+/// Removes the group of tab `tab` (>= 1) from Groups.ini (later groups move down); when that
+/// succeeded, the shown records of its name lose their group and the list is read again. The device
+/// files keep the name. The file layer's code, as RenameGroup.
+[[nodiscard]] int RemoveGroup(QStringList& groupNames, int tab, const TGroupFiles& files,
+                              std::vector<DeviceRS485>& shownRs485, std::vector<DeviceTCP>& shownTcp);
 
 /// The kind recorded last for the group in the "group=kind" lines of a medium; kNoKind without one.
 int GroupKind(const QStringList& networkNames, int group);
@@ -72,7 +73,7 @@ inline constexpr int kGroupWritten = 0;     // the device's own section of the d
 inline constexpr int kGroupInMemory = 1;    // the device is not remembered: only the lists changed
 inline constexpr int kGroupNoDevice = 2;    // the tile stands for no record: nothing changed
 inline constexpr int kGroupScanRunning = 3; // the worker could not be stopped: nothing changed
-inline constexpr int kGroupWriteFailed = 4; // the file could not be written: only the shown record changed
+inline constexpr int kGroupWriteFailed = 4; // the file could not be written: nothing changed
 
 /// Stops the scan worker of the page and returns once it has ended; false when it could not.
 using StopScan = std::function<bool()>;

@@ -8,6 +8,7 @@
 #include <QtWidgets/QToolButton>
 
 #include "services/CFilesController.h"
+#include "services/CFilesControllerWriting.h"
 #include "services/CTranslationController.h"
 #include "ui/connections/CConnectionNotices.h"
 #include "ui/connections/TGroupMenu.h"
@@ -16,6 +17,9 @@ namespace DG = CDeviceGroups;
 
 namespace {
 constexpr int kMaxNameLength = 20;
+constexpr int kTextGroupNotAdded = 3640;   // %1 group, %2 reason
+constexpr int kTextGroupNotRenamed = 3641; // %1 old name, %2 new name, %3 reason
+constexpr int kTextGroupNotRemoved = 3642; // %1 group, %2 reason
 } // namespace
 
 TGroupBar::TGroupBar(QWidget* parent, DG::TGroupFiles files)
@@ -175,9 +179,14 @@ void TGroupBar::btnRemoveClick()
         return;
     }
     StopScan();
-    if (DG::RemoveGroup(groupNames, active, m_files, m_shownRs485 ? *m_shownRs485 : m_noRs485,
-                        m_shownTcp ? *m_shownTcp : m_noTcp)) {
+    const QString name = groupNames.at(active);
+    const int result = DG::RemoveGroup(groupNames, active, m_files, m_shownRs485 ? *m_shownRs485 : m_noRs485,
+                                       m_shownTcp ? *m_shownTcp : m_noTcp);
+    if (result == CFilesController::kFilesOk) {
         LoadGroups();
+    } else if (result == CFilesController::kFilesWriteFailed) {
+        CConnectionNotices::ShowNotice(this, CTranslationController::GetText(kTextGroupNotRemoved)
+                           .arg(name, CFilesController::LastWriteFailure()));
     }
     tabPagerGroups->setCurrentIndex(0);
 }
@@ -232,18 +241,32 @@ void TGroupBar::edtNameExit()
     edtName->setText(name);
     edtName->hide();
     if (renameMode) {
+        const QString oldName = groupNames.at(active);
         tabPagerGroups->setTabText(active, name);
-        (void)DG::RenameGroup(groupNames, active, name, m_files, m_shownRs485 ? *m_shownRs485 : m_noRs485,
-                              m_shownTcp ? *m_shownTcp : m_noTcp);
+        const int result = DG::RenameGroup(groupNames, active, name, m_files,
+                                           m_shownRs485 ? *m_shownRs485 : m_noRs485,
+                                           m_shownTcp ? *m_shownTcp : m_noTcp);
         renameMode = false;
+        if (result != CFilesController::kFilesOk) {
+            // The tab shows the name the files keep.
+            tabPagerGroups->setTabText(active, oldName);
+        }
+        if (result == CFilesController::kFilesWriteFailed) {
+            CConnectionNotices::ShowNotice(this, CTranslationController::GetText(kTextGroupNotRenamed)
+                               .arg(oldName, name, CFilesController::LastWriteFailure()));
+        }
         if (m_menu != nullptr) {
             m_menu->SetGroups(groupNames);
         }
         return;
     }
     tabPagerGroups->setTabText(n, name);
-    (void)DG::AddGroup(groupNames, name, m_files);
+    const int result = DG::AddGroup(groupNames, name, m_files);
     LoadGroups();
+    if (result == CFilesController::kFilesWriteFailed) {
+        CConnectionNotices::ShowNotice(this, CTranslationController::GetText(kTextGroupNotAdded)
+                           .arg(name, CFilesController::LastWriteFailure()));
+    }
     if (m_hooks.startWorker) {
         m_hooks.startWorker();
     }

@@ -17,6 +17,7 @@
 namespace {
 constexpr int kTextNetworkNotSaved = 3841;   // %1 network, %2 reason
 constexpr int kTextNetworkNotDeleted = 3842; // %1 network, %2 reason
+constexpr int kTextDeviceGroupNotSaved = 3643; // %1 reason
 
 // A network to be saved is stored; one that cannot be is told, and the list stays as the file has it.
 template <class TRecord, class TStore, class TRead, class TTell>
@@ -304,16 +305,21 @@ void TFrameDeviceScanScreen::GroupMenuMenuItemClick(int index, const QString& ca
     namespace DG = CDeviceGroups;
     const DG::StopScan stop = [this] { return StopScanForGroups(); };
     const int tile = groupMenu->groupMenuTile;
+    int result = DG::kGroupNoDevice;
     if (groupMenu->groupMenuMedium == kRs485) {
-        (void)DG::SetRs485DeviceGroup(
+        result = DG::SetRs485DeviceGroup(
             {&shownRs485Devices, &rememberedRs485Devices, &rs485ViewList, rs485DevicesPath}, tile, caption,
             stop);
     } else if (groupMenu->groupMenuMedium == kTcp) {
-        (void)DG::SetTcpDeviceGroup({&shownTcpDevices, &rememberedTcpDevices, &tcpViewList, tcpDevicesPath},
-                                    tile, caption, stop);
+        result = DG::SetTcpDeviceGroup({&shownTcpDevices, &rememberedTcpDevices, &tcpViewList, tcpDevicesPath},
+                                       tile, caption, stop);
     }
     groupMenu->hide();
     RelayoutTiles();
+    if (result == DG::kGroupWriteFailed) {
+        ShowMessageText(
+            CTranslationController::GetText(kTextDeviceGroupNotSaved).arg(CFilesController::LastWriteFailure()));
+    }
 }
 
 void TFrameDeviceScanScreen::tabPagerGroupsChanging(int tab)

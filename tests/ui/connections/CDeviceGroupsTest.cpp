@@ -8,6 +8,7 @@
 #include "ConnectionsFixture.h"
 #include "services/CFilesController.h"
 #include "services/IniFile.h"
+#include "support/FileSizeLimit.h"
 
 using namespace ConnectionsFixture;
 namespace DG = CDeviceGroups;
@@ -111,7 +112,8 @@ TEST_F(CDeviceGroupsFileTest, RenameReachesTheDeviceFileAndTheShownRecords)
                   m_files.rs485Devices),
               0);
     m_shownRs485 = {Remembered(QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("Plant"))};
-    ASSERT_TRUE(DG::RenameGroup(m_names, 1, QStringLiteral("Factory"), m_files, m_shownRs485, m_shownTcp));
+    ASSERT_EQ(DG::RenameGroup(m_names, 1, QStringLiteral("Factory"), m_files, m_shownRs485, m_shownTcp),
+              CFilesController::kFilesOk);
     EXPECT_EQ(m_names.at(1), QStringLiteral("Factory"));
     EXPECT_EQ(m_shownRs485.at(0).Group, QStringLiteral("Factory"));
     EXPECT_EQ(GroupOfSection(1), QStringLiteral("Factory"));
@@ -121,7 +123,8 @@ TEST_F(CDeviceGroupsFileTest, RenameReachesTheDeviceFileAndTheShownRecords)
 TEST_F(CDeviceGroupsFileTest, RenameOfAMissingGroupChangesNothing)
 {
     m_names << QStringLiteral("Ghost");
-    EXPECT_FALSE(DG::RenameGroup(m_names, 1, QStringLiteral("New"), m_files, m_shownRs485, m_shownTcp));
+    EXPECT_EQ(DG::RenameGroup(m_names, 1, QStringLiteral("New"), m_files, m_shownRs485, m_shownTcp),
+              CFilesController::kFilesNotFound);
     EXPECT_EQ(m_names.at(1), QStringLiteral("Ghost"));
     EXPECT_FALSE(QFileInfo::exists(m_files.groups));
 }
@@ -136,12 +139,13 @@ TEST_F(CDeviceGroupsFileTest, RemovingTheThirdOfFiveMovesTheLaterOnesDown)
             Remembered(QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("C")), m_files.rs485Devices),
         0);
     m_shownRs485 = {Remembered(QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("C"))};
-    ASSERT_TRUE(DG::RemoveGroup(m_names, 3, m_files, m_shownRs485, m_shownTcp));
+    ASSERT_EQ(DG::RemoveGroup(m_names, 3, m_files, m_shownRs485, m_shownTcp), CFilesController::kFilesOk);
     EXPECT_EQ(m_names.mid(1), (QStringList{"A", "B", "D", "E"}));
     EXPECT_EQ(CFilesController::GetGroupList(m_files.groups).mid(1), (QStringList{"A", "B", "D", "E"}));
     EXPECT_TRUE(m_shownRs485.at(0).Group.isEmpty());
     EXPECT_EQ(GroupOfSection(1), QStringLiteral("C")) << "the device file keeps the removed name";
-    EXPECT_FALSE(DG::RemoveGroup(m_names, 0, m_files, m_shownRs485, m_shownTcp)) << "the first tab stays";
+    EXPECT_EQ(DG::RemoveGroup(m_names, 0, m_files, m_shownRs485, m_shownTcp), CFilesController::kFilesNotFound)
+        << "the first tab stays";
 }
 
 TEST(CDeviceGroupsKindTest, TheLastLineOfTheGroupDecides)
@@ -248,6 +252,20 @@ TEST_F(CDeviceGroupsMenuTest, ATileWithoutARecordChangesNothing)
               DG::kGroupNoDevice);
     EXPECT_EQ(DG::SetRs485DeviceGroup(Lists(), -1, QStringLiteral("Plant"), [] { return true; }),
               DG::kGroupNoDevice);
+}
+
+TEST_F(CDeviceGroupsMenuTest, AGroupThatCannotBeWrittenLeavesTheDeviceWhereItWas)
+{
+    ASSERT_EQ(DG::SetRs485DeviceGroup(Lists(), 0, QStringLiteral("Plant"), [] { return true; }),
+              DG::kGroupWritten);
+    {
+        const TestSupport::FileSizeLimit full(1);
+        EXPECT_EQ(DG::SetRs485DeviceGroup(Lists(), 0, QStringLiteral("Lab"), [] { return true; }),
+                  DG::kGroupWriteFailed);
+    }
+    EXPECT_EQ(GroupOfSection(3), QStringLiteral("Plant"));
+    EXPECT_EQ(m_shownRs485.at(0).Group, QStringLiteral("Plant")) << "the tile stays in the group its file gives";
+    EXPECT_EQ(m_remembered.at(2).Group, QStringLiteral("Plant"));
 }
 
 TEST_F(CDeviceGroupsMenuTest, TcpDevicesUseTheirOwnFile)

@@ -3,7 +3,9 @@
 
 #include "ui/connections/TGroupBar.h"
 
+#include <QtCore/QFile>
 #include <QtTest/QTest>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
@@ -15,6 +17,7 @@
 #include "services/CTranslationController.h"
 #include "services/IniFile.h"
 #include "support/DialogAnswer.h"
+#include "support/FileSizeLimit.h"
 #include "ui/connections/TGroupMenu.h"
 
 using namespace ConnectionsFixture;
@@ -169,4 +172,58 @@ TEST_F(TGroupBarTest, EnterOnADuplicateNameIsRefusedWithAMessage)
     ASSERT_TRUE(QTest::qWaitFor([this] { return NameEdit()->hasFocus(); }, 10000));
     m_other->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(FileGroups(), (QStringList{"Plant", "Plant_2"}));
+}
+
+// On a full disk (here a file-size limit smaller than Groups.ini) an added, renamed or removed group is
+// told with the reason, and the tabs show what Groups.ini holds.
+TEST_F(TGroupBarTest, AGroupChangeThatCannotBeWrittenIsToldAndTheTabsShowTheFile)
+{
+    Add(QStringLiteral("Plant"));
+    Add(QStringLiteral("Lab"));
+    const auto read = [] {
+        QFile file(DefaultGroupsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = read();
+    ASSERT_FALSE(before.isEmpty());
+    const auto toldOnAFullDisk = [&](const std::function<void()>& change) {
+        QString shown;
+        auto told = TestSupport::AnswerNextDialog(
+            {TestSupport::Inspect([&shown](QWidget* dialog) {
+                 if (const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))) {
+                     shown = text->toPlainText();
+                 }
+             }),
+             TestSupport::Press(QStringLiteral("ButtonPositive"))});
+        {
+            const TestSupport::FileSizeLimit full(1);
+            change();
+        }
+        EXPECT_TRUE(told->Finished());
+        EXPECT_EQ(read(), before);
+        EXPECT_EQ(m_bar->TabCaptions(), (QStringList{"All", "Plant", "Lab"}));
+        EXPECT_EQ(m_menu->Items(), (QStringList{"Plant", "Lab"}));
+        return shown;
+    };
+
+    EXPECT_EQ(toldOnAFullDisk([this] { Add(QStringLiteral("Store")); }),
+              QStringLiteral("The group \"Store\" could not be added: the file would be larger than the system "
+                             "allows."));
+
+    EXPECT_EQ(toldOnAFullDisk([this] {
+                  Tabs()->setCurrentIndex(1);
+                  m_bar->btnEditClick();
+                  NameEdit()->selectAll();
+                  QTest::keyClicks(NameEdit(), QStringLiteral("Factory"));
+                  QTest::keyClick(NameEdit(), Qt::Key_Return);
+              }),
+              QStringLiteral("The group \"Plant\" could not be renamed \"Factory\": the file would be larger "
+                             "than the system allows. It keeps its name."));
+
+    EXPECT_EQ(toldOnAFullDisk([this] {
+                  Tabs()->setCurrentIndex(2);
+                  m_bar->btnRemoveClick();
+              }),
+              QStringLiteral("The group \"Lab\" could not be removed: the file would be larger than the system "
+                             "allows."));
 }
