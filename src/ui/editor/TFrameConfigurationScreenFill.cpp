@@ -20,6 +20,7 @@
 #include "ui/editor/CResultMessages.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
+#include "ui/pages/CEditApplication.h"
 #include "ui/pages/TFrameCyclesConfiguration.h"
 #include "ui/pages/TFrameListConfiguration.h"
 #include "ui/pages/TFrameRegisterList.h"
@@ -198,9 +199,15 @@ void TFrameConfigurationScreen::btnSearchClick(int rowIndex)
         return;
     }
     TFrameRegisterList* row = currentListPage->Row(rowIndex & 0xFF);
-    if (row != nullptr) {
+    if (row == nullptr) {
+        return;
+    }
+    QString message;
+    if (currentListPage->LoadFileRegister(row->registerId, path, &message) == CEditApplication::kFileLoaded) {
         row->edtValue->setText(path);
-        currentListPage->LoadFileRegister(row->registerId, path);
+    } else if (!message.isEmpty()) {
+        // The row keeps the file it showed.
+        ShowMessage(message, QString());
     }
 }
 

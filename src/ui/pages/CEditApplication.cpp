@@ -1,7 +1,10 @@
 #include "ui/pages/CEditApplication.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <optional>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
@@ -21,10 +24,16 @@
 #include "model/Device.h"
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
+#include "services/FileWriter.h"
 
 namespace CEditApplication {
 namespace {
 using CRegistersLogicController::NoValue;
+
+constexpr int kTextFileNotRead = 3644;          // %1 file, %2 reason
+constexpr int kTextFileRegisterTooLarge = 3645; // %1 file, %2 largest size in bytes
+constexpr int kTextNotAFile = 3647;
+constexpr int kTextNoSuchFile = 3648;
 
 // Devices whose every cached value is held to its limits after each application.
 constexpr int kClampingDevices[] = {74, 77};
@@ -233,24 +242,50 @@ QString FileNameOfPath(const QString& path)
     return path.isEmpty() ? QString() : QFileInfo(path).fileName();
 }
 
-void LoadFileRegister(const QString& id, const QString& path, int moduleSlot)
+int LoadFileRegister(const QString& id, const QString& path, int moduleSlot, QString* message)
 {
-    constexpr qint64 kMaxFileBytes = 4095;
     const auto information = std::dynamic_pointer_cast<VirtualInformation>(
         CRegistersLogicController::FindRegister(id)->GetInformation());
     if (path.isEmpty() || !information) {
-        return;
+        return kFileIgnored;
+    }
+    const auto tell = [message](const QString& text) {
+        if (message != nullptr) {
+            *message = text;
+        }
+    };
+    const auto unreadable = [&tell, &path](const QString& reason) {
+        tell(CTranslationController::GetText(kTextFileNotRead).arg(QDir::toNativeSeparators(path), reason));
+        return kFileUnreadable;
+    };
+    // Only a regular file: a pipe would hold the window until a writer comes, a device never ends.
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return unreadable(CTranslationController::GetText(kTextNoSuchFile));
+    }
+    if (!info.isFile()) {
+        return unreadable(CTranslationController::GetText(kTextNotAFile));
+    }
+    const qint64 maxSize = information->GetCertMaxSize().toLongLong();
+    if (info.size() >= maxSize || info.size() > kMaxFileRegisterBytes) {
+        CRegistersLogicController::SetValue(id, 0);
+        tell(CTranslationController::GetText(kTextFileRegisterTooLarge)
+                 .arg(QDir::toNativeSeparators(path))
+                 .arg(std::max<qint64>(0, std::min(maxSize - 1, kMaxFileRegisterBytes))));
+        return kFileTooLarge;
+    }
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        return unreadable(errno != 0 ? FileWriter::ReasonOf(errno) : file.errorString());
+    }
+    errno = 0;
+    const QByteArray data = file.read(kMaxFileRegisterBytes + 1);
+    if (data.size() != info.size() || file.error() != QFileDevice::NoError) {
+        // Cut short or grown while read: not the file the user chose.
+        return unreadable(errno != 0 ? FileWriter::ReasonOf(errno) : file.errorString());
     }
     const QString suffix = moduleSlot > 0 ? QStringLiteral("_EXT_MOD_%1").arg(moduleSlot) : QString();
-    QByteArray data;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        data = file.read(kMaxFileBytes);
-    }
-    if (data.size() >= information->GetCertMaxSize().toLongLong()) {
-        CRegistersLogicController::SetValue(id, 0);
-        return;
-    }
     CRegistersLogicController::SetValue(id, 1);
     const QByteArray expanded = ExpandLineEnds(data);
     CRegistersLogicController::SetValue(information->GetCertEnableRegister() + suffix, 1);
@@ -263,6 +298,7 @@ void LoadFileRegister(const QString& id, const QString& path, int moduleSlot)
         CRegistersLogicController::SetValue(
             information->GetCertData() + QStringLiteral("_%1").arg(k) + suffix, high * 256 + low);
     }
+    return kFileLoaded;
 }
 
 SharedList<RegisterIdentification> GetChangedRegisters(const SharedList<RegisterIdentification>& list,

@@ -35,11 +35,21 @@ int OptionIndexOfValue(const QString& uniqueIdentifier, int64_t value);
 QByteArray ExpandLineEnds(const QByteArray& data);
 /// The file name of a path, with its extension.
 QString FileNameOfPath(const QString& path);
-/// Loads a file (its first 4095 bytes) into a file register's components: enable, name, size and data
-/// registers, two bytes a register, big-endian. A file not smaller than the register's maximum size
-/// only gives the file register 0; a file that cannot be opened counts as empty. moduleSlot > 0 names
-/// the components of that slot's module copy.
-void LoadFileRegister(const QString& uniqueIdentifier, const QString& path, int moduleSlot);
+/// Results of LoadFileRegister.
+inline constexpr int kFileLoaded = 0;
+inline constexpr int kFileIgnored = 1;    // an empty path or no virtual register: nothing happened
+inline constexpr int kFileTooLarge = 2;   // only the file register got 0
+inline constexpr int kFileUnreadable = 3; // nothing changed
+/// The largest file LoadFileRegister takes: 4095 bytes.
+inline constexpr qint64 kMaxFileRegisterBytes = 4095;
+/// Loads a file into a file register's components: enable, name, size and data registers, two bytes a
+/// register, big-endian. A file not smaller than the register's maximum size, or larger than
+/// kMaxFileRegisterBytes, only gives the file register 0. A file that cannot be read (missing, no
+/// permission, a folder or a device) changes nothing: loaded as empty, it would replace the device's
+/// file with nothing. *message (when given) then tells the user why. moduleSlot > 0 names the
+/// components of that slot's module copy.
+[[nodiscard]] int LoadFileRegister(const QString& uniqueIdentifier, const QString& path, int moduleSlot,
+                                   QString* message = nullptr);
 
 /// The registers of the list whose shown value is a value and differs from the cached one.
 SharedList<RegisterIdentification> GetChangedRegisters(const SharedList<RegisterIdentification>& list,

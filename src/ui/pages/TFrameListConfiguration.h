@@ -90,8 +90,10 @@ public:
     /// The raw value the row of the register shows; the no-value marker when no made row shows it or
     /// its text is no number (never a change then).
     int64_t GetRegisterValue(const QString& uniqueIdentifier) const;
-    /// Loads a file into a file register's components.
-    void LoadFileRegister(const QString& uniqueIdentifier, const QString& path);
+    /// Loads a file into a file register's components: CEditApplication::LoadFileRegister's result,
+    /// *message telling why a file was refused.
+    [[nodiscard]] int LoadFileRegister(const QString& uniqueIdentifier, const QString& path,
+                                       QString* message = nullptr);
     /// Validates and stores every changed value shown on the page; refill shows the cache again. False
     /// when a value was refused (nothing stored then).
     bool ApplyEdits(bool rescale, int indexDifference, bool refill, bool decimalPointChange);

@@ -47,10 +47,10 @@ int64_t TFrameListConfiguration::GetRegisterValue(const QString& id) const
     return CEditApplication::ValueOfNumberText(id, row->edtValue->text());
 }
 
-void TFrameListConfiguration::LoadFileRegister(const QString& id, const QString& path)
+int TFrameListConfiguration::LoadFileRegister(const QString& id, const QString& path, QString* message)
 {
     const bool rack = CConfigurationController::GetCurrentDevice().HasRack();
-    CEditApplication::LoadFileRegister(id, path, rack ? moduleNumber : 0);
+    return CEditApplication::LoadFileRegister(id, path, rack ? moduleNumber : 0, message);
 }
 
 bool TFrameListConfiguration::ApplyEdits(bool rescale, int indexDifference, bool refill,

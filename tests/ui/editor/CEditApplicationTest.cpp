@@ -3,6 +3,11 @@
 // and which registers a send writes.
 #include "ui/pages/CEditApplication.h"
 
+#include <sys/stat.h>
+
+#include <functional>
+
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 
@@ -15,6 +20,8 @@
 #include "logic/CConversionResult.h"
 #include "logic/COptionLists.h"
 #include "logic/CValueToText.h"
+#include "model/CRegisterValueCache.h"
+#include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
 #include "ui/pages/CSendList.h"
 
@@ -351,6 +358,15 @@ protected:
             QStringLiteral(ORVALIS_FIXTURES_DIR "/xml7/complete.kdd"), device, &error))
             << error.toStdString();
         ASSERT_EQ(CConfigurationController::SetCurrentDevice(device), CConfigurationController::kConfigOk);
+        // The messages in English, for these cases only: the others expect the tables empty.
+        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+        CConfigurationController::SetLanguage(1);
+    }
+
+    void TearDown() override
+    {
+        CTranslationController::ClearTranslations();
+        ConfigurationFixture::TearDown();
     }
 
     QString WriteFile(const QByteArray& bytes)
@@ -366,7 +382,8 @@ protected:
 
 TEST_F(CLoadFileRegisterTest, StoresTheBytesTwoToARegisterWithExpandedLineEnds)
 {
-    CEditApplication::LoadFileRegister(QStringLiteral("VR_NAME"), WriteFile(QByteArray("AB\nCD")), 0);
+    EXPECT_EQ(CEditApplication::LoadFileRegister(QStringLiteral("VR_NAME"), WriteFile(QByteArray("AB\nCD")), 0),
+              CEditApplication::kFileLoaded);
     EXPECT_EQ(RL::GetValue(QStringLiteral("VR_NAME")), 1);
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CE")), 1);
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CS")), 6);
@@ -375,7 +392,7 @@ TEST_F(CLoadFileRegisterTest, StoresTheBytesTwoToARegisterWithExpandedLineEnds)
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CD_3")), 17220);
 
     RL::ClearValues();
-    CEditApplication::LoadFileRegister(QStringLiteral("VR_NAME"), WriteFile(QByteArray("abc")), 0);
+    (void)CEditApplication::LoadFileRegister(QStringLiteral("VR_NAME"), WriteFile(QByteArray("abc")), 0);
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CD_1")), 24930);
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CD_2")), 25344);
 }
@@ -383,14 +400,73 @@ TEST_F(CLoadFileRegisterTest, StoresTheBytesTwoToARegisterWithExpandedLineEnds)
 TEST_F(CLoadFileRegisterTest, AFileNotSmallerThanTheMaximumOnlyClearsTheFileRegister)
 {
     constexpr int kMaxSize = 2048;
-    CEditApplication::LoadFileRegister(QStringLiteral("VR_NAME"), WriteFile(QByteArray(kMaxSize, 'x')), 0);
+    QString message;
+    EXPECT_EQ(CEditApplication::LoadFileRegister(QStringLiteral("VR_NAME"), WriteFile(QByteArray(kMaxSize, 'x')),
+                                                 0, &message),
+              CEditApplication::kFileTooLarge);
     EXPECT_EQ(RL::GetValue(QStringLiteral("VR_NAME")), 0);
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CE")), RL::NoValue);
-    CEditApplication::LoadFileRegister(QStringLiteral("VR_NAME"), WriteFile(QByteArray(kMaxSize - 1, 'x')),
-                                       0);
+    EXPECT_TRUE(message.contains(QStringLiteral("certificate.pem"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("2047"))) << "the largest file it takes: " << message.toStdString();
+    EXPECT_EQ(CEditApplication::LoadFileRegister(QStringLiteral("VR_NAME"),
+                                                 WriteFile(QByteArray(kMaxSize - 1, 'x')), 0),
+              CEditApplication::kFileLoaded);
     EXPECT_EQ(RL::GetValue(QStringLiteral("VR_NAME")), 1);
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_CS")), kMaxSize - 1);
 }
+
+// A file that cannot be read is no empty file: loaded as one, it would replace the certificate on the
+// device with nothing. It changes nothing, and the user is told why; a pipe or a device is no file to
+// read (a pipe would hold the window until a writer comes, a device never ends).
+namespace {
+struct TUnreadableFileCase
+{
+    const char* name;
+    std::function<QString(const QString& folder)> make; // the path handed to the load
+    const char* reason;
+};
+void PrintTo(const TUnreadableFileCase& row, std::ostream* out) { *out << row.name; }
+const TUnreadableFileCase kUnreadableFileCases[] = {
+    {"Missing", [](const QString& folder) { return folder + QStringLiteral("/gone.pem"); },
+     "the file does not exist"},
+    {"Folder",
+     [](const QString& folder) {
+         QDir().mkpath(folder + QStringLiteral("/certs.pem"));
+         return folder + QStringLiteral("/certs.pem");
+     },
+     "it is not an ordinary file"},
+    {"Pipe",
+     [](const QString& folder) {
+         const QString path = folder + QStringLiteral("/pipe.pem");
+         return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+     },
+     "it is not an ordinary file"},
+    {"Device", [](const QString&) { return QStringLiteral("/dev/zero"); }, "it is not an ordinary file"},
+};
+
+class CLoadUnreadableFileTest : public CLoadFileRegisterTest,
+                                public ::testing::WithParamInterface<TUnreadableFileCase>
+{
+};
+} // namespace
+
+TEST_P(CLoadUnreadableFileTest, ChangesNothingAndTellsWhy)
+{
+    ASSERT_EQ(CEditApplication::LoadFileRegister(QStringLiteral("VR_NAME"), WriteFile(QByteArray("AB\nCD")), 0),
+              CEditApplication::kFileLoaded);
+    const auto before = RL::TakeSnapshot().currentValues;
+    const QString path = GetParam().make(m_folder.path());
+    ASSERT_FALSE(path.isEmpty());
+    QString message;
+    EXPECT_EQ(CEditApplication::LoadFileRegister(QStringLiteral("VR_NAME"), path, 0, &message),
+              CEditApplication::kFileUnreadable);
+    EXPECT_EQ(RL::TakeSnapshot().currentValues, before) << "the file loaded before stays whole";
+    EXPECT_EQ(message, QStringLiteral("The file %1 cannot be read: %2. Nothing was loaded.")
+                           .arg(path, QString::fromUtf8(GetParam().reason)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CLoadUnreadableFileTest, ::testing::ValuesIn(kUnreadableFileCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A decimal-point change on a rack device (the authored KRDP): the device's own registers keep the
 // quantities they showed in place of the after-write rules.
