@@ -2,6 +2,7 @@
 
 #include <QtCore/QFile>
 
+#include "services/FileReading.h"
 #include "services/FileWriter.h"
 
 namespace {
@@ -43,9 +44,10 @@ IniFile::IniFile(const QString& fileName)
     if (!file.exists()) {
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QString notAFile = FileReading::WhyNotAFile(fileName);
+    if (!notAFile.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         m_unreadable = true;
-        m_errorString = file.errorString();
+        m_errorString = notAFile.isEmpty() ? file.errorString() : notAFile;
         return;
     }
     QByteArray bytes = file.readAll();

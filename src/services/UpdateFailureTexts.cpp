@@ -46,6 +46,8 @@ const std::map<int, QString> kBuiltIn = {
     {kTextNoFolder, QStringLiteral("the folder does not exist")},
     {kTextDiskFailed, QStringLiteral("the disk could not be written (input/output error)")},
     {kTextFolderInTheWay, QStringLiteral("a folder of that name is in the way")},
+    {kTextNotAFile, QStringLiteral("it is not an ordinary file")},
+    {kTextNoSuchFile, QStringLiteral("the file does not exist")},
 };
 
 std::mutex s_mutex;

@@ -46,6 +46,9 @@ inline constexpr int kTextReadOnly = 3834;
 inline constexpr int kTextNoFolder = 3835;
 inline constexpr int kTextDiskFailed = 3836;
 inline constexpr int kTextFolderInTheWay = 3646;
+// Why a file could not be read (FileReading).
+inline constexpr int kTextNotAFile = 3647;
+inline constexpr int kTextNoSuchFile = 3648;
 
 /// The text of number (one of the above) in the loaded language; English when no table was loaded
 /// or the table lacks it.

@@ -1,5 +1,7 @@
 #include "services/IniFile.h"
 
+#include <sys/stat.h>
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -43,6 +45,25 @@ TEST_F(IniFileTest, MissingFileReadsAsEmptyAndSavesNewFile)
     ASSERT_TRUE(ini.WriteInteger(QStringLiteral("B"), QStringLiteral("N"), -3));
     ASSERT_TRUE(ini.UpdateFile());
     EXPECT_EQ(Read(ini.FileName()), QByteArray("[A]\nK=v\n[B]\nN=-3\n"));
+}
+
+// A folder or a pipe where the file should be is not read (a pipe would hold the program until a writer
+// comes) and never replaced by what little the object holds.
+TEST_F(IniFileTest, AFolderOrAPipeInPlaceOfTheFileIsNeitherReadNorReplaced)
+{
+    const QString folder = PathOf(QStringLiteral("folder.ini"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pipe = PathOf(QStringLiteral("pipe.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {folder, pipe}) {
+        IniFile ini(path);
+        EXPECT_TRUE(ini.ReadSections().isEmpty());
+        ASSERT_TRUE(ini.WriteString(QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("v")));
+        EXPECT_FALSE(ini.UpdateFile());
+        EXPECT_FALSE(ini.ErrorString().isEmpty());
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_FALSE(QFileInfo(pipe).isFile()) << "the pipe is still there";
 }
 
 TEST_F(IniFileTest, NamesCompareWithoutCaseAndValuesAreTrimmed)

@@ -15,7 +15,9 @@
 
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
+#include "services/FileReading.h"
 #include "session/CRecentFiles.h"
+#include "ui/dialogs/TDialog.h"
 #include "ui/dialogs/TFormAux.h"
 #include "ui/main/TFormMain.h"
 
@@ -27,6 +29,7 @@ const QString kEmptyFace = QStringLiteral("#a6cce8");
 
 constexpr int kTextConfigurationFiles = 3881;
 constexpr int kTextEarlierConfigurationFiles = 3882;
+constexpr int kTextFileNotRead = 3644; // %1 file, %2 reason
 
 QString Upper(int number) { return QLocale().toUpper(CTranslationController::GetText(number)); }
 
@@ -235,7 +238,17 @@ void TFrameOpenConfig::btnOpenClick()
     const QString selected = SelectedRecentPath();
     const QString path = selected.isEmpty() ? QDir::fromNativeSeparators(edtFile->text()) : selected;
     bool opened = false;
-    if (!path.isEmpty() && QFileInfo(path).isFile() && m_opener) {
+    const QString notAFile = path.isEmpty() ? QString() : FileReading::WhyNotAFile(path);
+    if (!notAFile.isEmpty()) {
+        // A recent file moved, removed or on a drive taken out: said, so that the click is not lost on
+        // the user. The list keeps the entry; the drive may come back.
+        TDialog dialog(this, false, 3, 1);
+        dialog.SetTexts(QStringLiteral("Orvalis"),
+                        CTranslationController::GetText(kTextFileNotRead)
+                            .arg(QDir::toNativeSeparators(path), notAFile),
+                        QStringLiteral("ok"));
+        (void)dialog.exec();
+    } else if (!path.isEmpty() && m_opener) {
         opened = m_opener(path);
         if (opened) {
             // Only a file that opened joins the list.

@@ -24,6 +24,7 @@
 #include "model/Device.h"
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
+#include "services/FileReading.h"
 #include "services/FileWriter.h"
 
 namespace CEditApplication {
@@ -32,8 +33,6 @@ using CRegistersLogicController::NoValue;
 
 constexpr int kTextFileNotRead = 3644;          // %1 file, %2 reason
 constexpr int kTextFileRegisterTooLarge = 3645; // %1 file, %2 largest size in bytes
-constexpr int kTextNotAFile = 3647;
-constexpr int kTextNoSuchFile = 3648;
 
 // Devices whose every cached value is held to its limits after each application.
 constexpr int kClampingDevices[] = {74, 77};
@@ -258,14 +257,11 @@ int LoadFileRegister(const QString& id, const QString& path, int moduleSlot, QSt
         tell(CTranslationController::GetText(kTextFileNotRead).arg(QDir::toNativeSeparators(path), reason));
         return kFileUnreadable;
     };
-    // Only a regular file: a pipe would hold the window until a writer comes, a device never ends.
+    const QString notAFile = FileReading::WhyNotAFile(path);
+    if (!notAFile.isEmpty()) {
+        return unreadable(notAFile);
+    }
     const QFileInfo info(path);
-    if (!info.exists()) {
-        return unreadable(CTranslationController::GetText(kTextNoSuchFile));
-    }
-    if (!info.isFile()) {
-        return unreadable(CTranslationController::GetText(kTextNotAFile));
-    }
     const qint64 maxSize = information->GetCertMaxSize().toLongLong();
     if (info.size() >= maxSize || info.size() > kMaxFileRegisterBytes) {
         CRegistersLogicController::SetValue(id, 0);

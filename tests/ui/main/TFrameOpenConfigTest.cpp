@@ -2,16 +2,23 @@
 
 #include "ui/main/TFrameOpenConfig.h"
 
+#include <functional>
+
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 
 #include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
 #include "session/CRecentFiles.h"
+#include "support/DialogAnswer.h"
 
 namespace {
 class TFrameOpenConfigTest : public ::testing::Test
@@ -119,14 +126,54 @@ TEST_F(TFrameOpenConfigTest, RefusedFileStaysOffTheListAndTheScreenStays)
     EXPECT_FALSE(screen->opening);
 }
 
-TEST_F(TFrameOpenConfigTest, EmptyOrMissingPathOpensNothing)
+TEST_F(TFrameOpenConfigTest, AnEmptyPathOpensNothing)
 {
     const auto screen = Screen();
     screen->btnOpenClick();
-    screen->edtFile->setText(m_folder.filePath(QStringLiteral("absent.orvc")));
-    screen->btnOpenClick();
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(closes.isEmpty());
+}
+
+// A recent file that was moved, removed or is on a drive taken out, or a folder typed in place of a
+// file: the user is told why nothing opens, and the entry stays in the list.
+TEST_F(TFrameOpenConfigTest, ARecentFileGoneOrAFolderIsToldAndOpensNothing)
+{
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(1);
+    const auto clear = qScopeGuard([] { CTranslationController::ClearTranslations(); });
+    const QString gone = MakeFile(QStringLiteral("gone.orvc"));
+    ASSERT_TRUE(CRecentFiles::Record(ListFile(), gone));
+    ASSERT_TRUE(QFile::remove(gone));
+    const QString folder = m_folder.filePath(QStringLiteral("folder.orvc"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto screen = Screen();
+    ASSERT_EQ(screen->lstRecentFiles->count(), 1);
+    const auto told = [&screen](const std::function<void()>& open) {
+        QString shown;
+        auto answer = TestSupport::AnswerNextDialog(
+            {TestSupport::Inspect([&shown](QWidget* dialog) {
+                 if (const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))) {
+                     shown = text->toPlainText();
+                 }
+             }),
+             TestSupport::Press(QStringLiteral("ButtonPositive"))});
+        open();
+        EXPECT_TRUE(answer->Finished());
+        EXPECT_TRUE(screen->btnOpen->isEnabled());
+        return shown;
+    };
+    EXPECT_EQ(told([&screen] {
+                  screen->lstRecentFiles->setCurrentRow(0);
+                  screen->lstRecentFilesDblClick();
+              }),
+              QStringLiteral("The file %1 cannot be read: the file does not exist. Nothing was loaded.").arg(gone));
+    screen->edtFile->setText(folder);
+    EXPECT_EQ(told([&screen] { screen->btnOpenClick(); }),
+              QStringLiteral("The file %1 cannot be read: it is not an ordinary file. Nothing was loaded.")
+                  .arg(folder));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(closes.isEmpty());
+    EXPECT_EQ(CRecentFiles::ReadPaths(ListFile()), QStringList{gone}) << "the drive may come back";
 }
 
 TEST_F(TFrameOpenConfigTest, SecondOpenWhileOpeningIsIgnored)
