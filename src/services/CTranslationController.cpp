@@ -13,6 +13,7 @@
 
 #include "services/CConfigurationController.h"
 #include "services/CLogController.h"
+#include "services/FileReading.h"
 
 namespace CTranslationController {
 namespace {
@@ -86,7 +87,7 @@ std::optional<QString> ReadTextEntry(QXmlStreamReader& reader)
 std::optional<TranslationDocument> ReadDocument(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!FileReading::WhyNotAFile(path).isEmpty() || !file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
     QXmlStreamReader reader(&file);

@@ -1,5 +1,7 @@
 #include "services/CTranslationController.h"
 
+#include <sys/stat.h>
+
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
@@ -79,6 +81,8 @@ TEST_F(CTranslationControllerTest, FilesThatCannotCountAreLeftOut)
     Write("c.ksl", "<Strings language=\"0\"><s>broken</s>");          // not well-formed
     Write("d.ksl", "<strings language=\"0\"><s>lower</s></strings>"); // root name is exact
     Write("e.txt", "<Strings language=\"0\"><s>wrong extension</s></Strings>");
+    // A pipe would hold the program's start until a writer comes.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(m_folder.filePath(QStringLiteral("f.ksl"))).constData(), 0600), 0);
     Load();
     EXPECT_EQ(CTranslationController::GetTextInLanguage(1, 0), QStringLiteral("base"));
     EXPECT_EQ(CTranslationController::FindTextNumber(QStringLiteral("other")), 0);

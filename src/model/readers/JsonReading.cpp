@@ -257,6 +257,10 @@ bool LoadDocumentFromBytes(const QByteArray& raw, QJsonObject* root, QString* re
 
 bool LoadDocument(const QString& path, QJsonObject* root, QString* reason)
 {
+    if (!XmlReading::IsOrdinaryFileOrMissing(path)) {
+        *reason = QStringLiteral("it is not an ordinary file");
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *reason = QStringLiteral("cannot be read: %1").arg(file.errorString());

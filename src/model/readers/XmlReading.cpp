@@ -6,6 +6,7 @@
 #include <limits>
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
 
 namespace XmlReading {
@@ -132,8 +133,20 @@ XmlReadError::XmlReadError(const QString& message)
 {
 }
 
+bool IsOrdinaryFileOrMissing(const QString& path)
+{
+    const QFileInfo info(path);
+    return !info.exists() || info.isFile();
+}
+
 bool LoadDocument(pugi::xml_document& document, const QString& path, QString* reason)
 {
+    if (!IsOrdinaryFileOrMissing(path)) {
+        if (reason != nullptr) {
+            *reason = QStringLiteral("it is not an ordinary file");
+        }
+        return false;
+    }
     // pugixml reads the file into its own buffer: no second copy of a large description.
     const pugi::xml_parse_result result =
         document.load_file(QFile::encodeName(path).constData(), kParseOptions);

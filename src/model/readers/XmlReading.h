@@ -25,8 +25,12 @@ private:
     QString m_message;
 };
 
+/// False for a name that holds something other than an ordinary file (a pipe would hold the reader until
+/// a writer comes, a device never ends); a missing file is left to the reader's own message.
+bool IsOrdinaryFileOrMissing(const QString& path);
 /// Opens a description whole into a DOM. A DOCTYPE is accepted and skipped; entities are never
-/// fetched or expanded from outside the file. Returns false (with a reason) when it does not parse.
+/// fetched or expanded from outside the file. Returns false (with a reason) when it does not parse or
+/// is no ordinary file.
 bool LoadDocument(pugi::xml_document& document, const QString& path, QString* reason);
 bool LoadDocumentFromBytes(pugi::xml_document& document, const QByteArray& bytes, QString* reason);
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,6 +33,7 @@
 #include "DescriptionGenerator.h"
 #include "ReaderTestHelpers.h"
 #include "model/readers/CDescriptionsController.h"
+#include "model/readers/JsonDeviceDescriptionParser.h"
 
 using namespace ReaderTest; // NOLINT(google-build-using-namespace): the helpers of these tests
 namespace Loader = CDeviceDescriptionController;
@@ -160,6 +163,20 @@ TEST_F(DeviceDescriptionLoaderTest, FilesThatCannotBeReadAreLeftOutWithOneLogLin
     for (int i = 0; i < expected.size(); ++i) {
         EXPECT_TRUE(m_log.at(i).contains(expected.at(i))) << m_log.at(i).toStdString();
     }
+}
+
+// A pipe of a description's name would hold its reader until a writer comes, and the program would
+// wait for its descriptions for ever; it is left out like a file that does not parse.
+TEST_F(DeviceDescriptionLoaderTest, APipeOfADescriptionsNameIsLeftOutAndLoadingEnds)
+{
+    Write("1.kdd", Description(1));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(m_folder.filePath("2.kdd")).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(m_folder.filePath("3_KDD.json")).constData(), 0600), 0);
+    JsonDeviceDescriptionParser::RegisterJsonDeviceReader();
+    EXPECT_EQ(Identifiers(Loader::LoadDeviceDescriptions()), QList<int>({1}));
+    ASSERT_EQ(m_log.size(), 2) << m_log.join('\n').toStdString();
+    EXPECT_TRUE(m_log.at(0).contains("3_KDD.json left out: it is not an ordinary file")) << m_log.at(0).toStdString();
+    EXPECT_TRUE(m_log.at(1).contains("2.kdd left out: it is not an ordinary file")) << m_log.at(1).toStdString();
 }
 
 TEST_F(DeviceDescriptionLoaderTest, ProgressReachesHundredAlsoWithARejectedFile)
