@@ -12,6 +12,7 @@
 #include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
 #include "services/CFilesController.h"
+#include "services/CFilesControllerWriting.h"
 #include "services/CTranslationController.h"
 #include "ui/dialogs/TDialog.h"
 #include "ui/scan/TFrameDeviceScanScreen.h"
@@ -29,6 +30,7 @@ constexpr int kOverlayPauseMs = 10;
 constexpr int kNoticeHeight = 150;
 constexpr int kMonitoringState = 6;
 constexpr int kUsageCounters[] = {8, 22, 9, 10}; // by medium: USB, Bluetooth LE, TCP/IP, RS485
+constexpr int kTextDeviceNotRemembered = 3649;     // %1 reason
 
 // A slow device is there: telling the user it could not be reached would mislead.
 int ConnectionFailureText(int identifyResult)
@@ -272,6 +274,7 @@ void TFrameDeviceScanScreen::OpenFoundDevice(TFrameDeviceImage* tile, int medium
                               : CConfigurationController::GetCurrentDevice();
     mainForm->SetCurrentDeviceCopy(opened);
     mainForm->CountUsage(kUsageCounters[medium]);
+    int remembered = CFilesController::kFilesOk;
     if (medium == kRs485 && rs485RangeMode && tile->Tag() > static_cast<int>(rememberedRs485Devices.size())) {
         FillRememberedFromTile(currentRs485Network, tile);
         currentRs485Network.COM = QString::fromUtf8(tile->parameters.Port);
@@ -279,14 +282,19 @@ void TFrameDeviceScanScreen::OpenFoundDevice(TFrameDeviceImage* tile, int medium
         currentRs485Network.DataBits = QString::number(tile->parameters.DataBits);
         currentRs485Network.Parity = QString::number(tile->parameters.Parity);
         currentRs485Network.StopBits = QString::number(tile->parameters.StopBits);
-        (void)CFilesController::AddRS485Device(currentRs485Network, rs485DevicesPath);
+        remembered = CFilesController::AddRS485Device(currentRs485Network, rs485DevicesPath);
     } else if (medium == kTcp && tcpRangeMode &&
                tile->Tag() > static_cast<int>(rememberedTcpDevices.size())) {
         FillRememberedFromTile(currentTcpNetwork, tile);
         currentTcpNetwork.Protocol = QString::number(tile->parameters.TcpProtocolType);
         currentTcpNetwork.IpUrl = QString::fromUtf8(tile->parameters.IpUrlAnsi);
         currentTcpNetwork.Port = QString::number(tile->parameters.TcpPort);
-        (void)CFilesController::AddTCPDevice(currentTcpNetwork, tcpDevicesPath);
+        remembered = CFilesController::AddTCPDevice(currentTcpNetwork, tcpDevicesPath);
+    }
+    if (remembered == CFilesController::kFilesWriteFailed) {
+        // The device opens all the same; the user learns why it will not be listed next time.
+        ShowMessageText(
+            CTranslationController::GetText(kTextDeviceNotRemembered).arg(CFilesController::LastWriteFailure()));
     }
     mainForm->ShowConfigurationScreen(true, false, QString(), medium == kUsb);
 }

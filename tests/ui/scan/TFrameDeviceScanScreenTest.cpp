@@ -155,6 +155,44 @@ TEST_F(ScanScreenTcpTest, RangeOneToThreeFindsTheDeviceAtItsAddressAndEnds)
     EXPECT_GE(simulators.back()->RequestCount(), 1);
 }
 
+// A device found by a range scan that cannot be remembered (a full disk, here a file-size limit) opens all
+// the same, and the user is told why it will not be listed next time.
+TEST_F(ScanScreenTcpTest, AFoundDeviceThatCannotBeRememberedIsToldAndOpens)
+{
+    const int language = CConfigurationController::GetLanguage();
+    const auto restore = qScopeGuard([language] {
+        CTranslationController::ClearTranslations();
+        CConfigurationController::SetLanguage(language);
+    });
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(1);
+    SimLink& link = Serve(kc480, 2, SimLink::Medium::ModbusTcp);
+    MakeScreen();
+    screen->SetActivePage(kTcp);
+    screen->StopScan();
+    ASSERT_TRUE(screen->ApplyTcpNetwork(0, false, TcpNetwork(link.Port(), QStringLiteral("1-3"), "1")));
+    ASSERT_TRUE(screen->StartTcpScan());
+    ASSERT_TRUE(WaitUntil([&] { return !screen->IsWorkerRunning(kTcp); }));
+    ASSERT_EQ(screen->Tiles(kTcp).size(), size_t{2});
+    QString shown;
+    auto told = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&shown](QWidget* dialog) {
+             if (const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))) {
+                 shown = text->toPlainText();
+             }
+         }),
+         TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    {
+        const TestSupport::FileSizeLimit full(1);
+        QTest::mousePress(Tile(kTcp, 1)->btnImage, Qt::LeftButton);
+    }
+    EXPECT_TRUE(told->Finished());
+    EXPECT_EQ(shown, QStringLiteral("The device could not be remembered: the file would be larger than the system "
+                                    "allows. It opens all the same, but it will not be listed next time."));
+    EXPECT_EQ(host.configurationOpened, 1);
+    EXPECT_TRUE(CFilesController::ReadTCPDevices(screen->TcpDevicesPath(), SharedList<Device>()).empty());
+}
+
 // A saved network that cannot be written (a full disk, here a file-size limit) is told with the reason,
 // and the list of saved networks stays as the file has it.
 TEST_F(ScanScreenTcpTest, ANetworkThatCannotBeSavedOrDeletedIsToldAndTheFileStays)
