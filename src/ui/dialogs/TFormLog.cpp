@@ -113,9 +113,10 @@ TFormLog::TFormLog(QWidget* parent)
 
 TFormLog::~TFormLog()
 {
-    // Each run ends with one log file; a failure here has nobody left to tell.
+    // Each run ends with one log file (the one the closing told of); a failure here has nobody left to
+    // tell.
     QString error;
-    if (!SaveLog(QString(), &error)) {
+    if (!SaveLog(m_closingPath, &error)) {
         qWarning("Log file not written: %s", qPrintable(error));
     }
 }
@@ -211,6 +212,15 @@ bool TFormLog::SaveLog(const QString& fileName, QString* error)
         return false;
     }
     return true;
+}
+
+bool TFormLog::SaveAtClosing(QString* error)
+{
+    if (m_closingPath.isEmpty()) {
+        QDir().mkpath(LogFolder());
+        m_closingPath = FreeAutomaticPath(QDateTime::currentDateTime());
+    }
+    return SaveLog(m_closingPath, error);
 }
 
 void TFormLog::KeepLinesLeavingTheScreen(int addedLines)

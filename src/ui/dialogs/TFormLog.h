@@ -41,6 +41,9 @@ public:
     /// UTF-8 without byte-order mark), to fileName, replacing it; an empty name means the automatic
     /// name in the log folder. False, with the reason in error, when the file cannot be written.
     [[nodiscard]] bool SaveLog(const QString& fileName, QString* error = nullptr);
+    /// The run's log file, written while the program closes, when the user can still be told that it
+    /// cannot be written; the end of the run writes the same file again with the lines that came since.
+    [[nodiscard]] bool SaveAtClosing(QString* error);
 
     /// The lines as shown, first to last (at most kShownLines).
     QStringList Lines() const;
@@ -98,4 +101,5 @@ private:
     bool m_earlierFileFailed = false; // it cannot be made, or what it holds cannot be known
     QByteArray m_earlierInMemory;
     qsizetype m_nextFileAttemptBytes = 0;
+    QString m_closingPath; // the run's log file once SaveAtClosing chose it
 };

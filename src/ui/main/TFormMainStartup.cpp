@@ -401,6 +401,11 @@ void TFormMain::FormClose()
         usageThread.reset();
     }
     if (logForm != nullptr) {
+        QString error;
+        if (!m_endingUnattended && !logForm->SaveAtClosing(&error)) {
+            // Still a window to tell it in; the lines are lost once the program has ended.
+            (void)ShowGenericDialog(false, 3, 1, QStringLiteral("Orvalis"), error, QStringLiteral("ok"));
+        }
         logForm->close();
     }
 }

@@ -235,6 +235,22 @@ TEST_F(TFormLogTest, ClearingAnEmptyLogStillWritesAFile)
     EXPECT_EQ(Read(TFormLog::LogFolder() + QLatin1Char('/') + LogFiles().at(0)), QByteArray());
 }
 
+// The closing writes the run's log while the user can still be told; the end of the run writes that same
+// file again with the lines that came since: still one file a run.
+TEST_F(TFormLogTest, TheClosingsFileIsTheRunsOneFileWithTheLinesThatCameSince)
+{
+    {
+        TFormLog log;
+        log.AddLine(QStringLiteral("first"));
+        QString error;
+        ASSERT_TRUE(log.SaveAtClosing(&error)) << error.toStdString();
+        ASSERT_EQ(LogFiles().size(), 1);
+        log.AddLine(QStringLiteral("last"));
+    }
+    ASSERT_EQ(LogFiles().size(), 1);
+    EXPECT_EQ(Read(TFormLog::LogFolder() + QLatin1Char('/') + LogFiles().at(0)), QByteArray("first\r\nlast"));
+}
+
 TEST_F(TFormLogTest, AFailedSaveIsReportedAndTheLinesStay)
 {
     TFormLog log;

@@ -774,6 +774,36 @@ TEST_F(TFormMainTest, FirstRunNoticeIsNotShownAgainAfterClosing)
     EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
 }
 
+// The run's log is written while the window closes: a log that cannot be written (here a file where the
+// log folder should be) is told while there is still a window to tell it in.
+TEST_F(TFormMainTest, ALogThatCannotBeWrittenAtTheClosingIsTold)
+{
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    WritePreference(QStringLiteral("LANGUAGE"), 1);
+    Form();
+    const QString folder = TFormLog::LogFolder();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto blocked = qScopeGuard([folder] { QFile::remove(folder); });
+    QString shown;
+    auto close = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    auto told = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&shown](QWidget* dialog) {
+             if (const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))) {
+                 shown = text->toPlainText();
+             }
+         }),
+         TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    EXPECT_TRUE(m_form->close());
+    EXPECT_TRUE(close->Finished());
+    EXPECT_TRUE(told->Finished());
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Cannot create file \"%1/").arg(folder))) << shown.toStdString();
+    m_form.reset();
+    CTranslationController::ClearTranslations();
+}
+
 TEST_F(TFormMainTest, EveryPictureTheWindowNamesShips)
 {
     TFormMain& form = Form(false);
