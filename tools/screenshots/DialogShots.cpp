@@ -98,6 +98,31 @@ ORVALIS_SCREENSHOT(kDialogBleNothingFound, "dialog-bluetooth-nothing-found", [] 
     return dialog;
 });
 
+ORVALIS_SCREENSHOT(kDialogDeviceNotRemembered, "dialog-device-not-remembered", [] {
+    // The scan screen's notice when a found device cannot be remembered on a full disk.
+    auto* dialog = new TDialog(nullptr, false, 3, 1);
+    dialog->SetTexts(QStringLiteral("Orvalis"),
+                     CTranslationController::GetText(3649).arg(CTranslationController::GetText(3831)),
+                     QStringLiteral("ok"));
+    dialog->resize(dialog->width(), std::max(150, dialog->sizeHint().height()));
+    return dialog;
+});
+
+ORVALIS_SCREENSHOT(kDialogFileNotRead, "dialog-certificate-not-read", [] {
+    // The configuration screen's message for a certificate file that is gone, as it sizes it.
+    auto* dialog = new TDialog(nullptr, false, 3, 1);
+    dialog->SetTexts(QStringLiteral("Orvalis"),
+                     CTranslationController::GetText(3644).arg(
+                         QStringLiteral("/media/usb0/certificados/planta-norte/dispositivo-07.pem"),
+                         CTranslationController::GetText(3648)),
+                     QStringLiteral("ok"));
+    if (auto* positive = dialog->findChild<QWidget*>(QStringLiteral("ButtonPositive"))) {
+        positive->move(positive->x(), positive->y() - 20);
+    }
+    dialog->setFixedSize(dialog->width(), 150);
+    return dialog;
+});
+
 ORVALIS_SCREENSHOT(kDialogWait, "dialog-wait", [] {
     // The dialog without a button that waits to be closed from outside, as the about dialog shows it once
     // the updater has started (the updater ends the program).
