@@ -1,11 +1,17 @@
 #include "services/IniFile.h"
 
+#include <cerrno>
+
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include "services/FileReading.h"
 #include "services/FileWriter.h"
+#include "services/UpdateFailureTexts.h"
 
 namespace {
+namespace UFT = UpdateFailureTexts;
+
 bool IsValidName(const QString& name)
 {
     if (name.trimmed().isEmpty() || name.trimmed() != name) {
@@ -45,9 +51,18 @@ IniFile::IniFile(const QString& fileName)
         return;
     }
     const QString notAFile = FileReading::WhyNotAFile(fileName);
+    errno = 0;
     if (!notAFile.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         m_unreadable = true;
-        m_errorString = notAFile.isEmpty() ? file.errorString() : notAFile;
+        QString why = notAFile;
+        if (QFileInfo(fileName).isDir()) {
+            why = UFT::Text(UFT::kTextFolderInTheWay);
+        } else if (why.isEmpty()) {
+            why = errno != 0 ? FileWriter::ReasonOf(errno) : file.errorString();
+        }
+        // Told when a change is to be written: in the user's language, as a failed write is.
+        m_reason = UFT::Text(UFT::kTextLeftUnread).arg(why);
+        m_errorString = UFT::Text(UFT::kTextCannotWriteFile).arg(fileName, m_reason);
         return;
     }
     QByteArray bytes = file.readAll();
@@ -302,9 +317,8 @@ void IniFile::DeleteKey(const QString& section, const QString& ident)
 bool IniFile::UpdateFile()
 {
     if (m_unreadable) {
-        // Writing now would replace a file we never saw with what little we hold.
-        m_errorString = QStringLiteral("The file could not be read and is left unchanged: ") + m_fileName;
-        m_reason = m_errorString;
+        // Writing now would replace a file we never saw with what little we hold (the reasons were
+        // set when it could not be read).
         return false;
     }
     QString text;

@@ -48,6 +48,7 @@ const std::map<int, QString> kBuiltIn = {
     {kTextFolderInTheWay, QStringLiteral("a folder of that name is in the way")},
     {kTextNotAFile, QStringLiteral("it is not an ordinary file")},
     {kTextNoSuchFile, QStringLiteral("the file does not exist")},
+    {kTextLeftUnread, QStringLiteral("it could not be read (%1), so it is left as it is")},
 };
 
 std::mutex s_mutex;

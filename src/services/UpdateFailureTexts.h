@@ -49,6 +49,7 @@ inline constexpr int kTextFolderInTheWay = 3646;
 // Why a file could not be read (FileReading).
 inline constexpr int kTextNotAFile = 3647;
 inline constexpr int kTextNoSuchFile = 3648;
+inline constexpr int kTextLeftUnread = 3650; // %1 why it could not be read (IniFile)
 
 /// The text of number (one of the above) in the loaded language; English when no table was loaded
 /// or the table lacks it.

@@ -2,13 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "services/UpdateFailureTexts.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -48,19 +52,27 @@ TEST_F(IniFileTest, MissingFileReadsAsEmptyAndSavesNewFile)
 }
 
 // A folder or a pipe where the file should be is not read (a pipe would hold the program until a writer
-// comes) and never replaced by what little the object holds.
+// comes) and never replaced by what little the object holds; the save says why, in the user's language.
 TEST_F(IniFileTest, AFolderOrAPipeInPlaceOfTheFileIsNeitherReadNorReplaced)
 {
+    ASSERT_TRUE(UpdateFailureTexts::Load(QStringLiteral(ORVALIS_BIN_DIR "/strings"), 3));
+    const auto english = qScopeGuard([] { UpdateFailureTexts::Reset(); });
     const QString folder = PathOf(QStringLiteral("folder.ini"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString pipe = PathOf(QStringLiteral("pipe.ini"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    for (const QString& path : {folder, pipe}) {
+    const std::pair<QString, QString> cases[] = {
+        {folder, QStringLiteral("il n'a pas pu être lu (un dossier de ce nom est à sa place), il est donc laissé tel quel")},
+        {pipe, QStringLiteral("il n'a pas pu être lu (ce n'est pas un fichier ordinaire), il est donc laissé tel quel")},
+    };
+    for (const auto& [path, reason] : cases) {
         IniFile ini(path);
         EXPECT_TRUE(ini.ReadSections().isEmpty());
         ASSERT_TRUE(ini.WriteString(QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("v")));
         EXPECT_FALSE(ini.UpdateFile());
-        EXPECT_FALSE(ini.ErrorString().isEmpty());
+        EXPECT_EQ(ini.Reason(), reason);
+        EXPECT_TRUE(ini.ErrorString().contains(path) && ini.ErrorString().endsWith(reason))
+            << ini.ErrorString().toStdString();
     }
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_FALSE(QFileInfo(pipe).isFile()) << "the pipe is still there";
