@@ -362,9 +362,12 @@ void TFormMain::FormClose()
     if (CConfigurationController::GetFeedback() == 1 && CConfigurationController::GetTelemetryDisabled() == 0) {
         QueueSessionUsage();
     }
+    // What cannot be written is told at the end, once, while there is still a window to tell it in.
+    QStringList notWritten;
     QString message;
     if (CConfigurationController::SavePreferences(&message) != CConfigurationController::kConfigOk) {
         CLogController::Log(message);
+        notWritten << message;
     }
     if (m_endingUnattended) {
         // Nobody is there to answer: every dialog from here on returns at once. Only after the
@@ -403,9 +406,12 @@ void TFormMain::FormClose()
     if (logForm != nullptr) {
         QString error;
         if (!m_endingUnattended && !logForm->SaveAtClosing(&error)) {
-            // Still a window to tell it in; the lines are lost once the program has ended.
-            (void)ShowGenericDialog(false, 3, 1, QStringLiteral("Orvalis"), error, QStringLiteral("ok"));
+            notWritten << error;
         }
         logForm->close();
+    }
+    if (!m_endingUnattended && !notWritten.isEmpty()) {
+        (void)ShowGenericDialog(false, 3, 1, QStringLiteral("Orvalis"), notWritten.join(QLatin1Char('\n')),
+                                QStringLiteral("ok"));
     }
 }

@@ -774,19 +774,46 @@ TEST_F(TFormMainTest, FirstRunNoticeIsNotShownAgainAfterClosing)
     EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
 }
 
-// The run's log is written while the window closes: a log that cannot be written (here a file where the
-// log folder should be) is told while there is still a window to tell it in.
-TEST_F(TFormMainTest, ALogThatCannotBeWrittenAtTheClosingIsTold)
+// What the closing writes, the run's log and the preferences, is told while there is still a window to tell
+// it in when it cannot be written: here a file where the log folder should be, a folder where the
+// preferences file should be.
+struct TClosingWriteCase
+{
+    const char* name;
+    bool blockLog;
+    bool blockPreferences;
+};
+void PrintTo(const TClosingWriteCase& row, std::ostream* out) { *out << row.name; }
+const TClosingWriteCase kClosingWriteCases[] = {
+    {"Log", true, false},
+    {"Preferences", false, true},
+    {"Both", true, true},
+};
+class TFormMainClosingWriteTest : public TFormMainTest, public ::testing::WithParamInterface<TClosingWriteCase>
+{
+};
+
+TEST_P(TFormMainClosingWriteTest, WhatCannotBeWrittenAtTheClosingIsTold)
 {
     CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
     WritePreference(QStringLiteral("LANGUAGE"), 1);
     Form();
     const QString folder = TFormLog::LogFolder();
-    ASSERT_TRUE(QDir(folder).removeRecursively());
-    QFile blocker(folder);
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    const auto blocked = qScopeGuard([folder] { QFile::remove(folder); });
+    const QString preferences = CConfigurationController::GetPreferencesFileName();
+    if (GetParam().blockLog) {
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    if (GetParam().blockPreferences) {
+        ASSERT_TRUE(QFile::remove(preferences));
+        ASSERT_TRUE(QDir().mkpath(preferences));
+    }
+    const auto unblock = qScopeGuard([folder, preferences] {
+        QFile::remove(folder);
+        QDir(preferences).removeRecursively();
+        CTranslationController::ClearTranslations();
+    });
     QString shown;
     auto close = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
     auto told = TestSupport::AnswerNextDialog(
@@ -799,10 +826,25 @@ TEST_F(TFormMainTest, ALogThatCannotBeWrittenAtTheClosingIsTold)
     EXPECT_TRUE(m_form->close());
     EXPECT_TRUE(close->Finished());
     EXPECT_TRUE(told->Finished());
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("Cannot create file \"%1/").arg(folder))) << shown.toStdString();
+    const QStringList lines = shown.split(QLatin1Char('\n'));
+    QStringList expected;
+    if (GetParam().blockPreferences) {
+        expected << QStringLiteral("Cannot write the file %1: it could not be read (a folder of that name is in "
+                                   "the way), so it is left as it is")
+                        .arg(preferences);
+    }
+    if (GetParam().blockLog) {
+        expected << QStringLiteral("Cannot create file \"%1/").arg(folder);
+    }
+    ASSERT_EQ(lines.size(), expected.size()) << shown.toStdString();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        EXPECT_TRUE(lines.at(i).startsWith(expected.at(i))) << lines.at(i).toStdString();
+    }
     m_form.reset();
-    CTranslationController::ClearTranslations();
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, TFormMainClosingWriteTest, ::testing::ValuesIn(kClosingWriteCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TFormMainTest, EveryPictureTheWindowNamesShips)
 {
