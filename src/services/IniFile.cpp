@@ -314,6 +314,13 @@ void IniFile::DeleteKey(const QString& section, const QString& ident)
     }
 }
 
+void IniFile::Clear()
+{
+    m_preamble.clear();
+    m_sections.clear();
+    m_sectionIndex.clear();
+}
+
 bool IniFile::UpdateFile()
 {
     if (m_unreadable) {

@@ -53,6 +53,9 @@ public:
 
     /// Removes every section of that name with all its lines.
     void EraseSection(const QString& section);
+    /// Forgets every line read: UpdateFile then writes only what was written since. A file that could
+    /// not be read stays refused.
+    void Clear();
     /// Removes every key of that name from the section.
     void DeleteKey(const QString& section, const QString& ident);
 

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 
 #include "logic/CConstraintChecks.h"
 #include "model/CRegisterValueCache.h"
@@ -24,6 +25,12 @@ const QString kDevice = QStringLiteral("DEVICE");
 const QString kWritable = QStringLiteral("REGISTERS_WRITABLE");
 const QString kNotWritable = QStringLiteral("REGISTERS_NOT_WRITABLE");
 const QString kModuleMark = QStringLiteral("_EXT_MOD_");
+
+bool HoldsZeroBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains('\0');
+}
 } // namespace
 
 std::optional<int32_t> RangeValue(int64_t value)
@@ -82,6 +89,11 @@ int WriteConfigurationFile(const QString& path, const Device& device,
     const bool hasRack = device.HasRack();
     const int32_t hardwareType = HardwareTypeNumber(device);
     IniFile file(path);
+    if (HoldsZeroBytes(path)) {
+        // What a crash left filled with zeros: kept in lines no section claims, the zeros would make the
+        // reader refuse the new file as cut short. Nothing of such a file is worth keeping.
+        file.Clear();
+    }
     CLogController::LogSeparator();
     CLogController::Log(CTranslationController::GetText(kTextSaving));
     CLogController::Log(CTranslationController::GetText(kTextWritingValues));

@@ -577,3 +577,48 @@ TEST_F(CConfigurationFileWriterTest, SaveWithoutDialogGoesToTheWorkFolderUnderTh
     EXPECT_EQ(Writer::AutomaticPath(FileTestModels::Controller()), Path("KX100.orvc"));
 }
 } // namespace
+
+// A file a crash left filled with zeros (whole, or its blocks after a foreign section): saved over, the
+// zeros were kept in lines no section claims, and the program refused its own new file as cut short.
+namespace {
+struct TZeroFileCase
+{
+    const char* name;
+    QByteArray old;
+};
+void PrintTo(const TZeroFileCase& row, std::ostream* out) { *out << row.name; }
+const TZeroFileCase kZeroFileCases[] = {
+    {"AllZeros", QByteArray(4096, '\0')},
+    {"ZerosAfterAForeignSection", QByteArray("[NOTES]\nA=b\n") + QByteArray(512, '\0')},
+    {"ZerosBeforeAnySection", QByteArray(100, '\0') + QByteArray("\n[INFO]\nAPPLICATION=x\n")},
+};
+class CConfigurationFileOverZerosTest : public CConfigurationFileWriterTest,
+                                        public ::testing::WithParamInterface<TZeroFileCase>
+{
+};
+} // namespace
+
+TEST_P(CConfigurationFileOverZerosTest, TheSavedFileOpensWithItsValues)
+{
+    {
+        QFile old(Path("damaged.orvc"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        ASSERT_EQ(old.write(GetParam().old), GetParam().old.size());
+    }
+    const Device device = FileTestModels::Controller(120);
+    UseDevice(device);
+    CR::SetValue(QStringLiteral("HR_SP"), 512);
+    ASSERT_EQ(Writer::WriteConfigurationFile(Path("damaged.orvc"), device, RegisterListOf(device), {}, {},
+                                             nullptr),
+              Writer::kWriteOk);
+    CR::ClearValues();
+    QStringList log;
+    EXPECT_EQ(CConfigurationFileReader::LoadConfiguration(Path("damaged.orvc"), FileTestModels::Catalogue(), nullptr,
+                                                          &log),
+              CConfigurationFileReader::kReadOk)
+        << log.join('\n').toStdString();
+    EXPECT_EQ(CR::GetValue(QStringLiteral("HR_SP")), 512);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CConfigurationFileOverZerosTest, ::testing::ValuesIn(kZeroFileCases),
+                         [](const auto& row) { return std::string(row.param.name); });
