@@ -80,3 +80,88 @@ TEST(UpdateDownloadTest, ReasonNamesAnAddressHoldingAnEscape)
     EXPECT_TRUE(result.error.startsWith(url.toString() + QLatin1Char(':'))) << result.error.toStdString();
     EXPECT_TRUE(result.error.contains(QLatin1String(" 1 s"))) << result.error.toStdString();
 }
+
+namespace {
+constexpr qint64 kHostileCap = 1024 * 1024;
+
+struct THostileReplyCase
+{
+    const char* name;
+    UpdateServer::Mode mode;
+    QByteArray (*reply)(); // the raw answer when mode is Normal
+    bool ok;
+    qint64 size;         // the data's size when ok
+    const char* message; // part of the error when not ok
+};
+
+void PrintTo(const THostileReplyCase& row, std::ostream* out) { *out << row.name; }
+
+QByteArray Reply(const QByteArray& headers, const QByteArray& body)
+{
+    return "HTTP/1.1 " + headers + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+const THostileReplyCase kHostileReplyCases[] = {
+    {"EndlessBodyStopsAtTheCap", UpdateServer::Mode::Endless, nullptr, false, 0, "larger than expected"},
+    {"EndlessHeadersMeetTheTimeout", UpdateServer::Mode::EndlessHeaders, nullptr, false, 0, ""},
+    {"LengthAboveTheCap", UpdateServer::Mode::Normal,
+     [] { return Reply("200 OK\r\nContent-Length: 1000000000000", QByteArray(1000, 'x')); }, false, 0,
+     "larger than expected"},
+    {"BodyShorterThanItsLength", UpdateServer::Mode::Normal,
+     [] { return Reply("200 OK\r\nContent-Length: 2000", QByteArray(1000, 'x')); }, false, 0, ""},
+    {"BodyLongerThanItsLengthIsCut", UpdateServer::Mode::Normal,
+     [] { return Reply("200 OK\r\nContent-Length: 10", QByteArray(1000, 'x')); }, true, 10, ""},
+    // Read as a body without a length, up to the end of the connection and within the cap.
+    {"NegativeLengthIsNoLength", UpdateServer::Mode::Normal,
+     [] { return Reply("200 OK\r\nContent-Length: -5", QByteArray(1000, 'x')); }, true, 1000, ""},
+    {"CompressedBodyBeyondTheCap", UpdateServer::Mode::Normal,
+     [] {
+         const QByteArray packed = qCompress(QByteArray(64 * kHostileCap, '\0'), 9).mid(4); // zlib stream
+         return Reply("200 OK\r\nContent-Encoding: deflate\r\nContent-Length: " +
+                          QByteArray::number(packed.size()),
+                      packed);
+     },
+     false, 0, ""},
+    {"RedirectIsNotFollowed", UpdateServer::Mode::Normal,
+     [] { return Reply("302 Found\r\nLocation: /file\r\nContent-Length: 0", {}); }, false, 0, "302"},
+    {"RedirectToAFileIsNotFollowed", UpdateServer::Mode::Normal,
+     [] { return Reply("301 Moved\r\nLocation: file:///etc/passwd\r\nContent-Length: 0", {}); }, false, 0,
+     "301"},
+    {"GarbageStatusLine", UpdateServer::Mode::Normal, [] { return QByteArray("GARBAGE\r\n\r\nxxxx"); }, false,
+     0, ""},
+    {"ErrorStatusWithABody", UpdateServer::Mode::Normal,
+     [] { return Reply("500 Oops\r\nContent-Length: 4", "oops"); }, false, 0, "Oops"},
+};
+} // namespace
+
+class UpdateDownloadHostileReplyTest : public ::testing::TestWithParam<THostileReplyCase>
+{
+};
+
+// Whatever the server sends, the download ends, holds at most the cap in memory and says why.
+TEST_P(UpdateDownloadHostileReplyTest, EndsBoundedAndSaysWhy)
+{
+    UpdateServer server;
+    const QString path = QStringLiteral("file");
+    server.SetMode(path, GetParam().mode);
+    if (GetParam().reply != nullptr) {
+        server.PutRaw(path, GetParam().reply());
+    }
+    UpdateDownload::Limits limits;
+    limits.timeoutMs = 1000;
+    limits.deadlineMs = 20000;
+    const UpdateDownload::Result result =
+        UpdateDownload::Fetch(QUrl(server.BaseUrl() + path), kHostileCap, limits);
+    EXPECT_EQ(result.ok, GetParam().ok) << result.error.toStdString();
+    EXPECT_EQ(result.data.size(), GetParam().ok ? GetParam().size : 0);
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_EQ(result.error.isEmpty(), GetParam().ok);
+    EXPECT_TRUE(result.error.contains(QLatin1String(GetParam().message))) << result.error.toStdString();
+    EXPECT_EQ(server.Requests().count(path), server.Requests().size()); // no redirect followed
+    if (GetParam().mode != UpdateServer::Mode::Normal) {
+        EXPECT_LT(server.BytesSent(), 16 * kHostileCap); // the client stopped reading, not the server
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, UpdateDownloadHostileReplyTest, ::testing::ValuesIn(kHostileReplyCases),
+                         [](const auto& row) { return std::string(row.param.name); });
