@@ -3,7 +3,13 @@
 #include "services/UpdateDownload.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QUrl>
+#include <QtNetwork/QSslConfiguration>
+#include <QtNetwork/QSslKey>
+#include <QtNetwork/QSslServer>
+#include <QtNetwork/QSslSocket>
+#include <QtNetwork/QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -164,4 +170,90 @@ TEST_P(UpdateDownloadHostileReplyTest, EndsBoundedAndSaysWhy)
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, UpdateDownloadHostileReplyTest, ::testing::ValuesIn(kHostileReplyCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+namespace {
+enum class TlsPeer
+{
+    UntrustedCertificate, // a TLS server whose certificate no authority signed
+    PlainHttp,            // a server that answers in plain HTTP as soon as it is reached
+    Silent                // a server that accepts and never takes part in the handshake
+};
+
+struct TTlsCase
+{
+    const char* name;
+    TlsPeer peer;
+    const char* message; // part of the error
+};
+
+void PrintTo(const TTlsCase& row, std::ostream* out) { *out << row.name; }
+
+const TTlsCase kTlsCases[] = {
+    {"UntrustedCertificateIsRefused", TlsPeer::UntrustedCertificate, "could not be downloaded"},
+    {"PlainHttpAnswerIsRefused", TlsPeer::PlainHttp, "could not be downloaded"},
+    {"SilentHandshakeMeetsTheTimeout", TlsPeer::Silent, "sent nothing"},
+};
+
+QByteArray Fixture(const char* name)
+{
+    QFile file(QStringLiteral(ORVALIS_FIXTURES_DIR "/tls/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class UpdateDownloadTlsTest : public ::testing::TestWithParam<TTlsCase>
+{
+};
+
+// An https download trusts only what the system trusts and reads nothing from a peer that fails the
+// handshake.
+TEST_P(UpdateDownloadTlsTest, FailsWithoutReadingAndSaysWhy)
+{
+    if (!QSslSocket::supportsSsl()) {
+        GTEST_SKIP() << "no TLS backend";
+    }
+    QSslServer tls;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(QSslCertificate(Fixture("loopback-cert.pem")));
+    configuration.setPrivateKey(QSslKey(Fixture("loopback-key.pem"), QSsl::Ec));
+    ASSERT_FALSE(configuration.localCertificate().isNull());
+    ASSERT_FALSE(configuration.privateKey().isNull());
+    tls.setSslConfiguration(configuration);
+    QTcpServer silent;
+    QTcpServer plain;
+    QObject::connect(&plain, &QTcpServer::newConnection, &plain, [&plain] {
+        while (QTcpSocket* socket = plain.nextPendingConnection()) {
+            socket->setParent(&plain);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecret");
+            socket->disconnectFromHost();
+        }
+    });
+    quint16 port = 0;
+    switch (GetParam().peer) {
+    case TlsPeer::UntrustedCertificate:
+        ASSERT_TRUE(tls.listen(QHostAddress::LocalHost, 0));
+        port = tls.serverPort();
+        break;
+    case TlsPeer::PlainHttp:
+        ASSERT_TRUE(plain.listen(QHostAddress::LocalHost, 0));
+        port = plain.serverPort();
+        break;
+    case TlsPeer::Silent:
+        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+        port = silent.serverPort();
+        break;
+    }
+    UpdateDownload::Limits limits;
+    limits.timeoutMs = 1000;
+    limits.deadlineMs = 20000;
+    const UpdateDownload::Result result =
+        UpdateDownload::Fetch(QUrl(QStringLiteral("https://127.0.0.1:%1/file").arg(port)), 1024, limits);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.data.isEmpty());
+    EXPECT_EQ(result.httpStatus, 0);
+    EXPECT_TRUE(result.error.contains(QLatin1String(GetParam().message))) << result.error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, UpdateDownloadTlsTest, ::testing::ValuesIn(kTlsCases),
                          [](const auto& row) { return std::string(row.param.name); });
