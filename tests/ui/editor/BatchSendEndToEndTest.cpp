@@ -34,7 +34,6 @@ using End = CBatchSend::End;
 
 namespace {
 constexpr int kBuildTimeoutMs = 60000;
-constexpr int kEnglish = 1;
 constexpr uint16_t kBatchPassword = 1234;
 constexpr uint16_t kOtherPassword = 4321;
 constexpr int kDevicesWrittenEntry = 99;
@@ -78,8 +77,7 @@ protected:
     void SetUp() override
     {
         ConfigurationFixture::SetUp();
-        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
-        CConfigurationController::SetLanguage(kEnglish);
+        UseEnglish();
         CConfigurationController::SetFeedback(0);
         m_device = CatalogueDevice(QStringLiteral("KC480"));
         ASSERT_TRUE(m_device);
@@ -94,7 +92,6 @@ protected:
         CC::CloseTcp();
         m_link.reset();
         m_simulators.clear();
-        CTranslationController::ClearTranslations();
         ConfigurationFixture::TearDown();
     }
 

@@ -15,14 +15,12 @@
 #include "logic/CConversionResult.h"
 #include "logic/COptionLists.h"
 #include "logic/CValueToText.h"
-#include "services/CTranslationController.h"
 #include "ui/pages/CSendList.h"
 
 using namespace ConfigurationTest;
 namespace RL = CRegistersLogicController;
 
 namespace {
-constexpr int kEnglish = 1;
 
 SharedList<RegisterIdentification> List(const QStringList& ids)
 {
@@ -48,8 +46,7 @@ protected:
     void SetUp() override
     {
         ConfigurationFixture::SetUp();
-        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
-        CConfigurationController::SetLanguage(kEnglish);
+        UseEnglish();
         ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
         // As read from the device: every cached value is the value last read.
         for (const auto& reg : std::as_const(
@@ -59,12 +56,6 @@ protected:
                 RL::SetReadValue(id, RL::GetValue(id));
             }
         }
-    }
-
-    void TearDown() override
-    {
-        CTranslationController::ClearTranslations();
-        ConfigurationFixture::TearDown();
     }
 
     /// What the rows show: the given values, and no value for a register without a row.
