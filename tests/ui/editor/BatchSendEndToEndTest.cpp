@@ -316,6 +316,23 @@ TEST_F(BatchSendOverTcpTest, AnotherModelInTheMiddleIsLeftUntouchedAndEndsTheBat
     EXPECT_TRUE(WritesOf(2).isEmpty());
 }
 
+// A device that does not answer is no device of another model: the operator hears that it was not
+// reached, and the batch ends with it untouched.
+TEST_F(BatchSendOverTcpTest, ADeadDeviceInTheMiddleIsSaidNotReachedAndEndsTheBatch)
+{
+    Serve(kThreeDevices, SimLink::Medium::ModbusTcp);
+    m_simulators.at(1)->SetFault({SimFault::NoReply});
+    auto next = NextDeviceConfirmed();
+    auto unreached = ExpectMessage(249);
+    EXPECT_EQ(Send(CBatchSend::kModeAutoSet, true), End::NotIdentified);
+    EXPECT_TRUE(next->Finished());
+    EXPECT_TRUE(unreached->Finished());
+    EXPECT_EQ(BusAddressOf(0), 1);
+    EXPECT_FALSE(SessionOpen(0));
+    EXPECT_TRUE(WritesOf(1).isEmpty());
+    EXPECT_TRUE(WritesOf(2).isEmpty());
+}
+
 TEST_F(BatchSendOverTcpTest, AFirstDeviceOfAnotherModelEndsBeforeAnythingIsWritten)
 {
     Serve({TBatchDevice(), TBatchDevice{QStringLiteral("KG100")}}, SimLink::Medium::ModbusTcp);
