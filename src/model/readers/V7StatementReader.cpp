@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "model/Register.h"
@@ -144,30 +145,51 @@ std::shared_ptr<Statement> ReadStatement(const V7ReadingContext& ctx, const pugi
 
 namespace {
 // Short expressions ("true", "0", "VALUE/10") recur thousands of times in a description: each
-// reading thread keeps the last one of each of a fixed number of slots, and a repeat shares it. A
-// built model never changes a statement in place, so sharing one changes nothing a reader sees.
+// reading thread keeps one in each of a fixed number of slots, and a repeat shares it. A built model
+// never changes a statement in place, so sharing one changes nothing a reader sees. As with short
+// texts, a slot takes an expression only when it comes a second time while it is the slot's
+// candidate, so the many expressions seen once ("HR_P12=1", "112") leave the shared ones in place,
+// and each slot compares the characters it holds itself.
 std::shared_ptr<Expression> SharedExpression(const QString& text)
 {
     constexpr qsizetype kLongest = 8;
     constexpr size_t kSlots = 256;
-    if (text.size() > kLongest) {
+    if (text.size() > kLongest || text.isEmpty()) {
         return std::make_shared<Expression>(text);
     }
     uint32_t hash = 2166136261u;
     for (const QChar c : text) {
         hash = (hash ^ c.unicode()) * 16777619u;
     }
+    using TKey = std::array<char16_t, kLongest>;
     struct TSlot
     {
-        QString text;
+        TKey key{};
+        qsizetype length = 0;
+        TKey candidate{};
+        qsizetype candidateLength = 0;
         std::shared_ptr<Expression> expression;
+    };
+    auto same = [&text](const TKey& held, qsizetype heldLength) {
+        return heldLength == text.size() &&
+               std::memcmp(held.data(), text.utf16(), static_cast<size_t>(text.size()) * sizeof(char16_t)) == 0;
+    };
+    auto keep = [&text](TKey& held, qsizetype& heldLength) {
+        std::memcpy(held.data(), text.utf16(), static_cast<size_t>(text.size()) * sizeof(char16_t));
+        heldLength = text.size();
     };
     static thread_local std::array<TSlot, kSlots> recent;
     TSlot& slot = recent[hash % kSlots];
-    if (!slot.expression || slot.text != text) {
-        slot.text = text;
-        slot.expression = std::make_shared<Expression>(text);
+    if (same(slot.key, slot.length)) {
+        return slot.expression;
     }
+    if (!same(slot.candidate, slot.candidateLength)) {
+        keep(slot.candidate, slot.candidateLength);
+        return std::make_shared<Expression>(text);
+    }
+    keep(slot.key, slot.length);
+    slot.candidateLength = 0;
+    slot.expression = std::make_shared<Expression>(text);
     return slot.expression;
 }
 } // namespace

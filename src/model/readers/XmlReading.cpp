@@ -28,11 +28,31 @@ bool IsTextNode(const pugi::xml_node& node)
 }
 
 // Descriptions repeat a few short texts thousands of times ("0", "true", "VALUE", option names);
-// each reading thread keeps the last short text of each of a fixed number of slots, so a repeat
-// shares that text's storage instead of allocating its own. Texts are values, so sharing them
-// changes nothing a reader sees.
+// each reading thread keeps one short text in each of a fixed number of slots, so a repeat shares
+// that text's storage instead of allocating its own. Texts are values, so sharing them changes
+// nothing a reader sees.
+//
+// Most short texts are seen once (identifiers, addresses, numbers): a slot takes a text only when it
+// comes a second time while it is the slot's candidate, so a text seen once neither evicts a shared
+// one nor takes reference counts. Each slot holds its text's bytes itself, and a lookup compares
+// those, not the characters of a text allocated long ago and no longer in the cache.
 constexpr size_t kSharedTextLength = 8;
 constexpr size_t kSharedTextSlots = 512;
+
+struct TTextSlot
+{
+    std::array<char, kSharedTextLength> bytes{};
+    uint8_t length = 0;
+    std::array<char, kSharedTextLength> candidate{};
+    uint8_t candidateLength = 0;
+    QString text;
+};
+
+bool SameBytes(const std::array<char, kSharedTextLength>& held, uint8_t heldLength, const char* text,
+               size_t length)
+{
+    return heldLength == length && std::memcmp(held.data(), text, length) == 0;
+}
 
 QString TextOf(const char* text)
 {
@@ -58,20 +78,22 @@ QString TextOf(const char* text)
         return high >= 0x80 ? QString::fromUtf8(text, static_cast<qsizetype>(total))
                             : QString::fromLatin1(text, static_cast<qsizetype>(total));
     }
-    static thread_local std::array<QString, kSharedTextSlots> recent;
-    QString& kept = recent[hash % kSharedTextSlots];
-    if (kept.size() == static_cast<qsizetype>(length)) {
-        const QChar* held = kept.constData();
-        size_t i = 0;
-        while (i < length && held[i].unicode() == static_cast<unsigned char>(text[i])) {
-            ++i;
-        }
-        if (i == length) {
-            return kept;
-        }
+    static thread_local std::array<TTextSlot, kSharedTextSlots> kept;
+    TTextSlot& slot = kept[hash % kSharedTextSlots];
+    if (SameBytes(slot.bytes, slot.length, text, length)) {
+        return slot.text;
     }
-    kept = QString::fromLatin1(text, static_cast<qsizetype>(length));
-    return kept;
+    const auto size = static_cast<uint8_t>(length);
+    if (!SameBytes(slot.candidate, slot.candidateLength, text, length)) {
+        std::memcpy(slot.candidate.data(), text, length);
+        slot.candidateLength = size;
+        return QString::fromLatin1(text, static_cast<qsizetype>(length));
+    }
+    std::memcpy(slot.bytes.data(), text, length);
+    slot.length = size;
+    slot.candidateLength = 0;
+    slot.text = QString::fromLatin1(text, static_cast<qsizetype>(length));
+    return slot.text;
 }
 
 int HexDigit(QChar c)
