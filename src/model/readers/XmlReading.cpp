@@ -207,6 +207,16 @@ QString NodePath(const pugi::xml_node& node)
     return QLatin1Char('/') + parts.join(QLatin1Char('/'));
 }
 
+namespace {
+// Element names are short: compared here in place, without a call into the C library for each.
+bool SameName(const char* a, const char* b)
+{
+    for (; *a != '\0' && *a == *b; ++a, ++b) {
+    }
+    return *a == *b;
+}
+} // namespace
+
 void CollectChildren(const pugi::xml_node& node, const char* const* names, int count, pugi::xml_node* out)
 {
     // Names still to be found, one bit each; a text node's name is empty and matches none.
@@ -215,7 +225,7 @@ void CollectChildren(const pugi::xml_node& node, const char* const* names, int c
         const char* name = child.name();
         for (int i = 0; i < count; ++i) {
             // The first letter tells most names apart without a call.
-            if ((missing & (1u << i)) != 0 && name[0] == names[i][0] && std::strcmp(name, names[i]) == 0) {
+            if ((missing & (1u << i)) != 0 && name[0] == names[i][0] && SameName(name, names[i])) {
                 out[i] = child;
                 missing &= ~(1u << i);
                 break;
@@ -229,7 +239,7 @@ bool HasChildNodes(const pugi::xml_node& node) { return static_cast<bool>(node.f
 bool NameIs(const pugi::xml_node& node, const char* name)
 {
     const char* own = node.name();
-    if (std::strcmp(own, name) == 0) {
+    if (SameName(own, name)) {
         return true;
     }
     for (; *own != '\0' && *name != '\0'; ++own, ++name) {
