@@ -295,10 +295,8 @@ Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& n
         }
         return ctx.FindReaderRegister(baseRegister)->GetConstraints().GetRange();
     };
-    const Access access = accessPart();
-    const Range range = rangePart();
-    return Constraints(access.GetWritable(), access.GetDisplayable(), access.GetDynamic(),
-                       range.GetLowerLimit(), range.GetUpperLimit());
+    Access access = accessPart();
+    return Constraints(std::move(access), rangePart());
 }
 
 Access ReadAccess(const V7ReadingContext& ctx, const pugi::xml_node& node)
@@ -310,7 +308,7 @@ Access ReadAccess(const V7ReadingContext& ctx, const pugi::xml_node& node)
     auto writable = part(0, kTrueText);
     auto displayable = part(1, kTrueText);
     auto dynamic = part(2, kFalseText);
-    return Access(writable, displayable, dynamic);
+    return Access(std::move(writable), std::move(displayable), std::move(dynamic));
 }
 
 Range ReadRange(const V7ReadingContext& ctx, const pugi::xml_node& node)
@@ -321,7 +319,7 @@ Range ReadRange(const V7ReadingContext& ctx, const pugi::xml_node& node)
     const auto [lowerNode, upperNode] = XmlReading::Children(node, {"LowerLimit", "UpperLimit"});
     auto lower = ReadStatement(ctx, lowerNode);
     auto upper = ReadStatement(ctx, upperNode);
-    return Range(lower, upper);
+    return Range(std::move(lower), std::move(upper));
 }
 
 SpecialDependency ReadSpecialDependency(V7ReadingContext& ctx, const pugi::xml_node& node)
@@ -396,7 +394,7 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
                 XmlReading::Children(element, {"TransformationFormulae", "ReverseFormulae"});
             auto forward = ReadStatement(ctx, forwardNode);
             auto reverse = ReadStatement(ctx, reverseNode);
-            return ValueTransformation(forward, reverse);
+            return ValueTransformation(std::move(forward), std::move(reverse));
         }
         return inherited ? inherited->GetValueTransformation() : Defaults().transformation;
     }();
@@ -425,7 +423,8 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
     } else if (inherited) {
         affix = inherited->GetAffixAppend();
     }
-    return VisualFormatting(conversion, transformation, complex, string, affix);
+    return VisualFormatting(std::move(conversion), std::move(transformation), std::move(complex),
+                            std::move(string), std::move(affix));
 }
 
 std::shared_ptr<ComplexRepresentation> ReadComplexRepresentation(const V7ReadingContext& ctx,
