@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 
 #include "model/Register.h"
@@ -157,38 +156,33 @@ std::shared_ptr<Expression> SharedExpression(const QString& text)
     if (text.size() > kLongest || text.isEmpty()) {
         return std::make_shared<Expression>(text);
     }
+    // The characters in two words, zeros after the last: an expression holds no NUL, so equal keys
+    // are equal texts and a zero key is none.
+    using TKey = std::array<uint64_t, 2>;
     uint32_t hash = 2166136261u;
-    for (const QChar c : text) {
-        hash = (hash ^ c.unicode()) * 16777619u;
+    TKey key{};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        hash = (hash ^ c) * 16777619u;
+        key[static_cast<size_t>(i / 4)] |= static_cast<uint64_t>(c) << (16 * (i % 4));
     }
-    using TKey = std::array<char16_t, kLongest>;
     struct TSlot
     {
         TKey key{};
-        qsizetype length = 0;
         TKey candidate{};
-        qsizetype candidateLength = 0;
         std::shared_ptr<Expression> expression;
-    };
-    auto same = [&text](const TKey& held, qsizetype heldLength) {
-        return heldLength == text.size() &&
-               std::memcmp(held.data(), text.utf16(), static_cast<size_t>(text.size()) * sizeof(char16_t)) == 0;
-    };
-    auto keep = [&text](TKey& held, qsizetype& heldLength) {
-        std::memcpy(held.data(), text.utf16(), static_cast<size_t>(text.size()) * sizeof(char16_t));
-        heldLength = text.size();
     };
     static thread_local std::array<TSlot, kSlots> recent;
     TSlot& slot = recent[hash % kSlots];
-    if (same(slot.key, slot.length)) {
+    if (slot.key == key) {
         return slot.expression;
     }
-    if (!same(slot.candidate, slot.candidateLength)) {
-        keep(slot.candidate, slot.candidateLength);
+    if (slot.candidate != key) {
+        slot.candidate = key;
         return std::make_shared<Expression>(text);
     }
-    keep(slot.key, slot.length);
-    slot.candidateLength = 0;
+    slot.key = key;
+    slot.candidate = TKey{};
     slot.expression = std::make_shared<Expression>(text);
     return slot.expression;
 }

@@ -39,31 +39,31 @@ bool IsTextNode(const pugi::xml_node& node)
 constexpr size_t kSharedTextLength = 8;
 constexpr size_t kSharedTextSlots = 512;
 
+// A short text's bytes in one word, the first in the lowest byte and zeros after the last: XML text
+// holds no NUL, so equal words are equal texts and 0 is no text.
+using TTextKey = uint64_t;
+
 struct TTextSlot
 {
-    std::array<char, kSharedTextLength> bytes{};
-    uint8_t length = 0;
-    std::array<char, kSharedTextLength> candidate{};
-    uint8_t candidateLength = 0;
+    TTextKey key = 0;
+    TTextKey candidate = 0;
     QString text;
 };
-
-bool SameBytes(const std::array<char, kSharedTextLength>& held, uint8_t heldLength, const char* text,
-               size_t length)
-{
-    return heldLength == length && std::memcmp(held.data(), text, length) == 0;
-}
 
 QString TextOf(const char* text)
 {
     size_t length = 0;
     uint32_t hash = 2166136261u;
+    TTextKey key = 0;
     for (; length <= kSharedTextLength && text[length] != '\0'; ++length) {
         const auto byte = static_cast<unsigned char>(text[length]);
         if (byte >= 0x80) {
             return QString::fromUtf8(text);
         }
         hash = (hash ^ byte) * 16777619u;
+        if (length < kSharedTextLength) {
+            key |= static_cast<TTextKey>(byte) << (8 * length);
+        }
     }
     if (length == 0) {
         return QString::fromUtf8(text);
@@ -80,18 +80,15 @@ QString TextOf(const char* text)
     }
     static thread_local std::array<TTextSlot, kSharedTextSlots> kept;
     TTextSlot& slot = kept[hash % kSharedTextSlots];
-    if (SameBytes(slot.bytes, slot.length, text, length)) {
+    if (slot.key == key) {
         return slot.text;
     }
-    const auto size = static_cast<uint8_t>(length);
-    if (!SameBytes(slot.candidate, slot.candidateLength, text, length)) {
-        std::memcpy(slot.candidate.data(), text, length);
-        slot.candidateLength = size;
+    if (slot.candidate != key) {
+        slot.candidate = key;
         return QString::fromLatin1(text, static_cast<qsizetype>(length));
     }
-    std::memcpy(slot.bytes.data(), text, length);
-    slot.length = size;
-    slot.candidateLength = 0;
+    slot.key = key;
+    slot.candidate = 0;
     slot.text = QString::fromLatin1(text, static_cast<qsizetype>(length));
     return slot.text;
 }
