@@ -5,8 +5,6 @@
 #include <functional>
 #include <vector>
 
-#include <QtCore/QThread>
-
 #include "comm/BleOperations.h"
 #include "comm/CCommunicationOperations.h"
 #include "comm/CModBus.h"
@@ -199,7 +197,7 @@ int WriteBlocks(TMedium medium, int slave, const TRegisterList& registerIds, con
             continue;
         }
         if (medium == TMedium::Tcp) {
-            QThread::msleep(OperationSupport::kTcpBlockPauseMs);
+            OperationSupport::PauseBeforeTcpBlockWrite();
         }
         if (WriteBlockFiller::SendBlock(block.start, std::move(collected.words), collected.listed, index,
                                         collected.moduleSuffix, send) != 0) {

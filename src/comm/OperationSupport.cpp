@@ -118,6 +118,8 @@ bool ConnectRunTcp()
 
 void PauseBeforeTcpRequest() { CCommunicationController::GetModBusTCP().WaitQuietGap(kTcpRequestPauseMs); }
 
+void PauseBeforeTcpBlockWrite() { CCommunicationController::GetModBusTCP().WaitQuietGap(kTcpBlockPauseMs); }
+
 bool IsEmpty(const TRegisterList& registerIds) { return !registerIds || registerIds->isEmpty(); }
 
 void LogEmptyList()

@@ -69,6 +69,8 @@ int TcpUnit(int slave);
 /// Waits out the gap a TCP request needs after the run's last request (or the connection): at least
 /// kTcpRequestPauseMs since then, and no longer than it takes.
 void PauseBeforeTcpRequest();
+/// The same before a block of a multiple-register write: at least kTcpBlockPauseMs since then.
+void PauseBeforeTcpBlockWrite();
 
 /// True for a missing or empty register list.
 bool IsEmpty(const TRegisterList& registerIds);

@@ -44,3 +44,9 @@ Constraints::Constraints(std::shared_ptr<Statement> writable, std::shared_ptr<St
     , m_range(std::move(lowerLimit), std::move(upperLimit))
 {
 }
+
+Constraints::Constraints(Access access, Range range)
+    : m_access(std::move(access))
+    , m_range(std::move(range))
+{
+}

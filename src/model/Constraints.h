@@ -43,6 +43,7 @@ public:
     Constraints(std::shared_ptr<Statement> writable, std::shared_ptr<Statement> displayable,
                 std::shared_ptr<Statement> dynamic, std::shared_ptr<Statement> lowerLimit,
                 std::shared_ptr<Statement> upperLimit);
+    Constraints(Access access, Range range);
 
     Access GetAccess() const { return m_access; }
     Range GetRange() const { return m_range; }

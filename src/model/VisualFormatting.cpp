@@ -2,9 +2,9 @@
 
 #include <utility>
 
-TypeConversion::TypeConversion(const QString& sourceType, const QString& targetType)
-    : m_sourceType(sourceType)
-    , m_targetType(targetType)
+TypeConversion::TypeConversion(QString sourceType, QString targetType)
+    : m_sourceType(std::move(sourceType))
+    , m_targetType(std::move(targetType))
 {
 }
 
@@ -22,9 +22,9 @@ ValueTransformation::ValueTransformation(std::shared_ptr<Statement> transformati
 {
 }
 
-AffixAppend::AffixAppend(const QString& prefix, const QString& suffix)
-    : m_prefix(prefix)
-    , m_suffix(suffix)
+AffixAppend::AffixAppend(QString prefix, QString suffix)
+    : m_prefix(std::move(prefix))
+    , m_suffix(std::move(suffix))
 {
 }
 
@@ -34,17 +34,16 @@ VisualFormatting::VisualFormatting()
 {
 }
 
-VisualFormatting::VisualFormatting(const TypeConversion& typeConversion,
-                                   const ValueTransformation& valueTransformation,
+VisualFormatting::VisualFormatting(TypeConversion typeConversion, ValueTransformation valueTransformation,
                                    std::shared_ptr<ComplexRepresentation> complexRepresentation,
                                    std::shared_ptr<StringRepresentation> stringRepresentation,
-                                   const AffixAppend& affixAppend)
-    : m_typeConversion(typeConversion)
-    , m_valueTransformation(valueTransformation)
+                                   AffixAppend affixAppend)
+    : m_typeConversion(std::move(typeConversion))
+    , m_valueTransformation(std::move(valueTransformation))
     , m_complexRepresentation(complexRepresentation ? std::move(complexRepresentation)
                                                     : std::make_shared<ComplexRepresentation>())
     , m_stringRepresentation(stringRepresentation ? std::move(stringRepresentation)
                                                   : std::make_shared<StringRepresentation>())
-    , m_affixAppend(affixAppend)
+    , m_affixAppend(std::move(affixAppend))
 {
 }

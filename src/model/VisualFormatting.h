@@ -13,7 +13,7 @@ class TypeConversion
 {
 public:
     TypeConversion() = default;
-    TypeConversion(const QString& sourceType, const QString& targetType);
+    TypeConversion(QString sourceType, QString targetType);
 
     QString GetSourceType() const { return m_sourceType; }
     QString GetTargetType() const { return m_targetType; }
@@ -42,7 +42,7 @@ class AffixAppend
 {
 public:
     AffixAppend() = default;
-    AffixAppend(const QString& prefix, const QString& suffix);
+    AffixAppend(QString prefix, QString suffix);
 
     QString GetPrefix() const { return m_prefix; }
     QString GetSuffix() const { return m_suffix; }
@@ -56,10 +56,9 @@ class VisualFormatting
 {
 public:
     VisualFormatting();
-    VisualFormatting(const TypeConversion& typeConversion, const ValueTransformation& valueTransformation,
+    VisualFormatting(TypeConversion typeConversion, ValueTransformation valueTransformation,
                      std::shared_ptr<ComplexRepresentation> complexRepresentation,
-                     std::shared_ptr<StringRepresentation> stringRepresentation,
-                     const AffixAppend& affixAppend);
+                     std::shared_ptr<StringRepresentation> stringRepresentation, AffixAppend affixAppend);
 
     TypeConversion GetTypeConversion() const { return m_typeConversion; }
     ValueTransformation GetValueTransformation() const { return m_valueTransformation; }

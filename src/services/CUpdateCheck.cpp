@@ -95,6 +95,21 @@ QString WhatsNewPath(int language)
     return QStringLiteral("003/Whatsnew%1.txt").arg(QLatin1String(kSuffixes[language]));
 }
 
+QStringList BreakLongLine(const QString& line)
+{
+    QStringList pieces;
+    qsizetype start = 0;
+    while (line.size() - start > kMaxWhatsNewLineChars) {
+        // The blank stays at the end of its piece, so that the pieces joined are the line.
+        const qsizetype blank = line.lastIndexOf(QLatin1Char(' '), start + kMaxWhatsNewLineChars - 1);
+        const qsizetype end = blank >= start ? blank + 1 : start + kMaxWhatsNewLineChars;
+        pieces.append(line.mid(start, end - start));
+        start = end;
+    }
+    pieces.append(line.mid(start));
+    return pieces;
+}
+
 QStringList LoadWhatsNew(const Settings& settings, int language)
 {
     QStringList lines{QStringLiteral("\n")};
@@ -115,7 +130,7 @@ QStringList LoadWhatsNew(const Settings& settings, int language)
     stream.setEncoding(QStringConverter::Latin1); // the server's texts are 8-bit
     QString line;
     while (stream.readLineInto(&line)) {
-        lines.append(line);
+        lines.append(BreakLongLine(line));
     }
     if (stream.status() != QTextStream::Ok) {
         return {};

@@ -42,9 +42,17 @@ Result CheckForNewVersion(const Settings& settings, const QString& installedVers
 /// "003/WhatsnewPT.txt", "…EN…", "…ES…", "…FR…" for the preference LANGUAGE 0 to 3; empty otherwise.
 QString WhatsNewPath(int language);
 
+/// The longest line of a what's-new text that is shown as it came: the text boxes lay a line out whole,
+/// and one of a megabyte without a blank holds the window for half a minute.
+inline constexpr int kMaxWhatsNewLineChars = 1000;
+
+/// line, in pieces of at most kMaxWhatsNewLineChars characters, each ending at its last blank when it
+/// has one; nothing is left out.
+QStringList BreakLongLine(const QString& line);
+
 /// The notice's lines: one line holding a line feed, then the lines of the what's-new text of the
-/// language, downloaded into a temporary file that is removed afterwards. A failed download leaves the
-/// blank line alone; an error while reading empties the list.
+/// language, downloaded into a temporary file that is removed afterwards, long lines broken
+/// (BreakLongLine). A failed download leaves the blank line alone; an error while reading empties the list.
 QStringList LoadWhatsNew(const Settings& settings, int language);
 
 /// The setup program's address on the server.

@@ -4,21 +4,21 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
-#include <QtCore/QEventLoop>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QUrl>
-#include <QtNetwork/QNetworkAccessManager>
-#include <QtNetwork/QNetworkReply>
-#include <QtNetwork/QNetworkRequest>
 
 #include "services/CLogController.h"
 #include "services/IniFile.h"
+#include "services/UpdateDownload.h"
 
 namespace {
 Q_LOGGING_CATEGORY(lcConfigsInfo, "orvalis.services.ConfigsInfo")
+
+// The endpoint's answer is a short JSON status; anything longer is not waited for.
+constexpr qint64 kMaxAnswerBytes = 64 * 1024;
 
 enum class Key
 {
@@ -165,32 +165,33 @@ bool ConfigsInfo::Deliver(const QByteArray& body, const QString& userName, const
         return false;
     }
     const QByteArray credentials = "Basic " + (userName + QLatin1Char(':') + password).toUtf8().toBase64();
+    const QList<QPair<QByteArray, QByteArray>> headers = {{"Accept", "application/json"},
+                                                          {"Content-Type", "application/json"},
+                                                          {"Content-Encoding", "utf-8"},
+                                                          {"Authorization", credentials}};
+    UpdateDownload::Limits limits;
+    limits.cancelRequested = m_stopRequested;
     int timeoutMs = m_settings.timeoutMs;
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-        QNetworkAccessManager manager;
-        QNetworkRequest request(url);
-        request.setRawHeader("Accept", "application/json");
-        request.setRawHeader("Content-Type", "application/json");
-        request.setRawHeader("Content-Encoding", "utf-8");
-        request.setRawHeader("Authorization", credentials);
-        request.setTransferTimeout(timeoutMs);
-        QNetworkReply* reply = manager.post(request, body);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        if (!reply->isFinished()) {
-            loop.exec();
-        }
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool delivered = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-        qCDebug(lcConfigsInfo) << "attempt" << attempt << "status" << status << reply->errorString();
-        delete reply;
-        if (delivered) {
+        // The answer is not examined: a small one is read, and the whole exchange ends within the
+        // attempt's time-out however the endpoint answers.
+        limits.timeoutMs = timeoutMs;
+        limits.deadlineMs = timeoutMs;
+        const UpdateDownload::Result result =
+            UpdateDownload::Post(url, headers, body, kMaxAnswerBytes, limits);
+        qCDebug(lcConfigsInfo) << "attempt" << attempt << "status" << result.httpStatus << result.error;
+        if (result.ok) {
             return true;
+        }
+        if (result.cancelled) {
+            return false;
         }
         timeoutMs *= 2;
     }
     return false;
 }
+
+bool ConfigsInfo::StopRequested() const { return m_stopRequested && m_stopRequested(); }
 
 int ConfigsInfo::UploadQueuedRecords(const QString& programQueueFile, const QString& deviceQueueFile) const
 {
@@ -199,7 +200,7 @@ int ConfigsInfo::UploadQueuedRecords(const QString& programQueueFile, const QStr
     }
     int delivered = 0;
     const auto walk = [this, &delivered](const QString& fileName, const QString& numberKey, bool program) {
-        for (int section = 1; section <= 255; ++section) {
+        for (int section = 1; section <= 255 && !StopRequested(); ++section) {
             const QString name = QString::number(section);
             const IniFile snapshot(fileName);
             if (!snapshot.SectionExists(name)) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -21,7 +23,7 @@ public:
         QString accessKeySecondary;
         QString authUserName; // basic authentication of device records
         QString authPassword;
-        int timeoutMs = 10000; // first attempt; doubled after each failure
+        int timeoutMs = 10000; // the longest first attempt, also without data; doubled after each failure
     };
 
     /// Alias and access key of a channel.
@@ -50,8 +52,13 @@ public:
 
     /// Sends every queued record of both queue files, program records first, and erases exactly those
     /// delivered. A record that can never be sent (empty texts, a number that is none) is dropped with a
-    /// log line. Returns the number of records delivered.
+    /// log line. A stop request ends the walk; what was not delivered stays queued. Returns the number of
+    /// records delivered.
     int UploadQueuedRecords(const QString& programQueueFile, const QString& deviceQueueFile) const;
+
+    /// Polled during the exchanges; true ends the one under way and the walk of the queues (what was
+    /// not delivered stays queued).
+    void SetStopRequested(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
 
     static Channel ProgramChannel(const UsageSettings& settings);
     static Channel DeviceChannel(const UsageSettings& settings, uint16_t deviceTypeCode);
@@ -60,6 +67,8 @@ public:
 
 private:
     bool Deliver(const QByteArray& body, const QString& userName, const QString& password) const;
+    bool StopRequested() const;
 
     UsageSettings m_settings;
+    std::function<bool()> m_stopRequested;
 };

@@ -1,6 +1,7 @@
 #include "services/UpdateDownload.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
@@ -14,37 +15,43 @@
 namespace UpdateDownload {
 namespace {
 constexpr int kCancelPollMs = 50;
-} // namespace
+constexpr qint64 kReadAheadBytes = 256 * 1024;
 
-int DeadlineFor(qint64 bytes, int baseMs)
+struct TExchange
 {
-    const qint64 needed = std::max<qint64>(bytes, 0) * 1000 / kMinimumBytesPerSecond;
-    return static_cast<int>(std::min<qint64>(std::max<qint64>(baseMs, needed), 24LL * 3600 * 1000));
+    QNetworkRequest request;
+    QByteArray method; // "GET" or "POST"
+    QByteArray body;
+};
+
+bool IsOk(int status) { return status == 200; }
+bool IsSuccess(int status) { return status >= 200 && status < 300; }
+
+bool IsWebAddress(const QUrl& url)
+{
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
 
-Result Fetch(const QUrl& url, qint64 maxBytes, int timeoutMs, const Progress& progress)
-{
-    Limits limits;
-    limits.timeoutMs = timeoutMs;
-    limits.progress = progress;
-    return Fetch(url, maxBytes, limits);
-}
-
-Result Fetch(const QUrl& url, qint64 maxBytes, const Limits& limits)
+Result Refused(const QUrl& url)
 {
     Result result;
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
-        result.error = UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotDownload)
-                           .arg(url.toString(), url.errorString());
-        return result;
-    }
+    result.error = UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotDownload)
+                       .arg(url.toString(), url.errorString());
+    return result;
+}
+
+// One request under the limits; accepted says which statuses bring the answer.
+Result Exchange(const TExchange& exchange, qint64 maxBytes, const Limits& limits, bool (*accepted)(int))
+{
+    const QUrl url = exchange.request.url();
+    Result result;
     QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("TWebUpdate"));
-    // A redirect could move the download to another host; the server layout has none.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = manager.get(request);
+    QNetworkReply* reply = exchange.method == "POST" ? manager.post(exchange.request, exchange.body)
+                                                     : manager.get(exchange.request);
     reply->setParent(&manager);
+    // The body is taken as it comes and the network thread reads at most this far ahead: left to buffer
+    // on its own, the reply takes in whatever a fast server sends before the cap is checked.
+    reply->setReadBufferSize(kReadAheadBytes);
 
     enum class Stop
     {
@@ -77,7 +84,18 @@ Result Fetch(const QUrl& url, qint64 maxBytes, const Limits& limits)
             }
         });
     }
+    QByteArray body;
+    const auto take = [&] {
+        body += reply->readAll();
+        if (body.size() > maxBytes) {
+            abort(Stop::TooLarge);
+        }
+    };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] { idle.start(); });
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        idle.start();
+        take();
+    });
     QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
         idle.start();
         if (received > maxBytes || total > maxBytes) {
@@ -123,11 +141,12 @@ Result Fetch(const QUrl& url, qint64 maxBytes, const Limits& limits)
     if (reply->error() != QNetworkReply::NoError) {
         result.error = UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotDownload)
                            .arg(url.toString(), reply->errorString());
-    } else if (result.httpStatus != 200) {
+    } else if (!accepted(result.httpStatus)) {
         result.error = UpdateFailureTexts::Text(UpdateFailureTexts::kTextHttpStatus)
                            .arg(url.toString(), QString::number(result.httpStatus));
     } else {
-        result.data = reply->readAll();
+        take();
+        result.data = std::move(body);
         if (result.data.size() > maxBytes) {
             result.error = UpdateFailureTexts::Text(UpdateFailureTexts::kTextTooLarge).arg(url.toString());
             result.data.clear();
@@ -136,6 +155,49 @@ Result Fetch(const QUrl& url, qint64 maxBytes, const Limits& limits)
         }
     }
     return result;
+}
+} // namespace
+
+int DeadlineFor(qint64 bytes, int baseMs)
+{
+    const qint64 needed = std::max<qint64>(bytes, 0) * 1000 / kMinimumBytesPerSecond;
+    return static_cast<int>(std::min<qint64>(std::max<qint64>(baseMs, needed), 24LL * 3600 * 1000));
+}
+
+Result Fetch(const QUrl& url, qint64 maxBytes, int timeoutMs, const Progress& progress)
+{
+    Limits limits;
+    limits.timeoutMs = timeoutMs;
+    limits.progress = progress;
+    return Fetch(url, maxBytes, limits);
+}
+
+Result Fetch(const QUrl& url, qint64 maxBytes, const Limits& limits)
+{
+    if (!IsWebAddress(url)) {
+        return Refused(url);
+    }
+    TExchange exchange{QNetworkRequest(url), "GET", {}};
+    exchange.request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("TWebUpdate"));
+    // A redirect could move the download to another host; the server layout has none.
+    exchange.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                  QNetworkRequest::ManualRedirectPolicy);
+    return Exchange(exchange, maxBytes, limits, IsOk);
+}
+
+Result Post(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& body,
+            qint64 maxBytes, const Limits& limits)
+{
+    if (!IsWebAddress(url)) {
+        return Refused(url);
+    }
+    TExchange exchange{QNetworkRequest(url), "POST", body};
+    for (const auto& header : headers) {
+        exchange.request.setRawHeader(header.first, header.second);
+    }
+    exchange.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                  QNetworkRequest::NoLessSafeRedirectPolicy);
+    return Exchange(exchange, maxBytes, limits, IsSuccess);
 }
 
 } // namespace UpdateDownload

@@ -1,4 +1,5 @@
-// HTTP downloads of the update check and the updater: one GET into memory, with a size cap, an
+// HTTP exchanges with servers: the downloads of the update check, the updater and the firmware list (one
+// GET into memory) and the usage upload (one POST), each with a size cap on what comes back, an
 // inactivity time-out and an overall deadline. Runs a local event loop on the calling thread until the
 // transfer ends, so the caller's window keeps painting; the caller's thread must have no other
 // QNetworkAccessManager user. Any thread with an event dispatcher.
@@ -7,6 +8,8 @@
 #include <functional>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QPair>
 #include <QtCore/QString>
 
 class QUrl;
@@ -49,5 +52,10 @@ Result Fetch(const QUrl& url, qint64 maxBytes, const Limits& limits);
 /// The same with the default deadline.
 Result Fetch(const QUrl& url, qint64 maxBytes, int timeoutMs = kDefaultTimeoutMs,
              const Progress& progress = {});
+
+/// POSTs body to url with the given headers under the same limits, following redirects that do not
+/// lead from https to http. ok for a 2xx status whose answer (at most maxBytes) came whole.
+Result Post(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& body,
+            qint64 maxBytes, const Limits& limits);
 
 } // namespace UpdateDownload

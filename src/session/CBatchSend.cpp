@@ -91,7 +91,8 @@ void CBatchSend::Identifying()
     // Every device is compared, not only the first: a device of another model is left untouched.
     const std::optional<bool> configured = CheckDevice();
     if (!configured || !*configured) {
-        m_side.ShowMessage(kTextOtherDevice);
+        // A device that did not answer is not said to be another model: the operator looks for the cable.
+        m_side.ShowMessage(configured ? kTextOtherDevice : kTextNoDevice);
         Stop(configured ? End::OtherDevice : End::NotIdentified);
         return;
     }

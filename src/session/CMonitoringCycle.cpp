@@ -7,6 +7,7 @@
 
 #include "logic/CConstraintChecks.h"
 #include "logic/CRegisterLookup.h"
+#include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
 
 Q_LOGGING_CATEGORY(lcMonitoringCycle, "orvalis.session.CMonitoringCycle")
@@ -63,8 +64,15 @@ void CMonitoringCycle::ReadRegisters(const SharedList<RegisterIdentification>& l
     if (!list || list->isEmpty() || m_stopRequested) {
         return;
     }
-    // A failed read shows as missing values in this step's display; nothing else is done about it.
-    (void)m_reader.ReadRegisterList(list, 0, kLastAddress, true);
+    // A failed read shows as missing values in this step's display, whether the registers are dynamic
+    // or not: a value read in an earlier cycle is not what a device that stopped answering holds now.
+    if (m_reader.ReadRegisterList(list, 0, kLastAddress, true) != CC::kResultOk) {
+        for (const auto& entry : std::as_const(*list)) {
+            if (entry) {
+                RL::SetValue(entry->GetUniqueIdentifier(), RL::NoValue);
+            }
+        }
+    }
 }
 
 SharedList<RegisterIdentification> CMonitoringCycle::ReadStep(const SharedList<RegisterIdentification>& list)

@@ -19,6 +19,7 @@ namespace {
 namespace RL = CRegistersLogicController;
 constexpr int kInformationLines = 10;
 constexpr int kHexMinimumDigits = 4;
+constexpr int kTextError = 3305; // a chart value the device did not give
 
 QString ExpandedName(const QString& identifier)
 {
@@ -54,7 +55,7 @@ TChartValue TakeChartValue(const QString& identifier)
     RL::ComposeValue(identifier);
     const QString text = RL::GetDisplayText(identifier, false, false);
     if (text.isEmpty()) {
-        result.text = QStringLiteral("Error");
+        result.text = CTranslationController::GetText(kTextError);
         RL::SetValue(identifier, RL::NoValue);
         return result;
     }
@@ -69,7 +70,7 @@ TChartValue TakeChartValue(const QString& identifier)
     }
     result.value = ChartNumber(number);
     if (!result.value) {
-        result.text = QStringLiteral("Error");
+        result.text = CTranslationController::GetText(kTextError);
         return result;
     }
     result.text = CNumberText::FormatGeneral(*result.value);

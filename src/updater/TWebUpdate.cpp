@@ -12,6 +12,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
 
+#include "services/CUpdateCheck.h"
 #include "services/FileWriter.h"
 #include "services/IniFile.h"
 #include "services/UpdateFailureTexts.h"
@@ -180,7 +181,11 @@ TWebUpdate::CheckResult TWebUpdate::Check(QString* error)
     if (WhatsNewURL.isValid() && !WhatsNewURL.isEmpty()) {
         const UpdateDownload::Result whatsNew = Fetch(WhatsNewURL, kMaxWhatsNewBytes, DeadlineMs);
         if (whatsNew.ok) {
-            m_whatsNew = QString::fromLatin1(whatsNew.data).trimmed(); // the server's texts are 8-bit
+            QStringList lines;
+            for (const QString& line : QString::fromLatin1(whatsNew.data).split(QLatin1Char('\n'))) {
+                lines.append(CUpdateCheck::BreakLongLine(line));
+            }
+            m_whatsNew = lines.join(QLatin1Char('\n')).trimmed(); // the server's texts are 8-bit
         }
     }
     return CheckResult::NewVersion;

@@ -1,8 +1,12 @@
 // How the block writer of the session write cuts the description's register fields into requests.
 
+#include <chrono>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "OperationsFixture.h"
+#include "comm/OperationSupport.h"
 
 namespace CC = CCommunicationController;
 using namespace CommTest;
@@ -31,7 +35,32 @@ const TCutCase kCutCases[] = {
     {"BleBlocksOf100", TMedium::Ble, 1, 0, 250, {{0, 100}, {100, 100}, {200, 51}}},
 };
 
-class WriteBlocksCutTest : public ::testing::TestWithParam<TCutCase>, public OperationsFixture
+/// A device whose registers HR_W<address> of one field from `fieldStart` to `fieldEnd` all hold 1,
+/// served on the medium; the whole field listed, each register to be written with its address + 10.
+class WriteFieldFixture : public OperationsFixture
+{
+protected:
+    void StartField(TMedium medium, int fieldStart, int fieldEnd)
+    {
+        SampleDeviceBuilder builder;
+        builder.Protocol(3, 6, 16, true, true);
+        RegisterMap registers;
+        for (int address = fieldStart; address <= fieldEnd; ++address) {
+            const QString identifier = QStringLiteral("HR_W%1").arg(address);
+            builder.Physical(identifier, address);
+            registers.SetHolding(static_cast<uint16_t>(address), 1);
+            m_list->append(std::make_shared<RegisterIdentification>(identifier));
+            m_values.append(address + 10);
+        }
+        builder.Field(QStringLiteral("F_W"), fieldStart, fieldEnd);
+        Start(medium, registers, builder.Build());
+    }
+
+    TRegisterList m_list = MakeSharedList<RegisterIdentification>();
+    TValueList m_values;
+};
+
+class WriteBlocksCutTest : public ::testing::TestWithParam<TCutCase>, public WriteFieldFixture
 {
 protected:
     void TearDown() override { Stop(); }
@@ -40,30 +69,57 @@ protected:
 TEST_P(WriteBlocksCutTest, SendsOneRequestPerBlockOfTheField)
 {
     const TCutCase& row = GetParam();
-    SampleDeviceBuilder builder;
-    builder.Protocol(3, 6, 16, true, true);
-    RegisterMap registers;
-    TRegisterList list = MakeSharedList<RegisterIdentification>();
-    TValueList values;
-    for (int address = row.fieldStart; address <= row.fieldEnd; ++address) {
-        const QString identifier = QStringLiteral("HR_W%1").arg(address);
-        builder.Physical(identifier, address);
-        registers.SetHolding(static_cast<uint16_t>(address), 1);
-        list->append(std::make_shared<RegisterIdentification>(identifier));
-        values.append(address + 10);
-    }
-    builder.Field(QStringLiteral("F_W"), row.fieldStart, row.fieldEnd);
-    Start(row.medium, registers, builder.Build());
+    StartField(row.medium, row.fieldStart, row.fieldEnd);
     ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
     parameters.Address = row.slave;
     CConfigurationController::SetCommunicationParameters(parameters);
-    ASSERT_EQ(CC::WriteRegistersWithSession(list, values, true), CC::kResultOk);
+    ASSERT_EQ(CC::WriteRegistersWithSession(m_list, m_values, true), CC::kResultOk);
     EXPECT_EQ(Ranges(), row.requests);
     EXPECT_EQ(simulator.Registers().Holding(static_cast<uint16_t>(row.fieldEnd)), row.fieldEnd + 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, WriteBlocksCutTest, ::testing::ValuesIn(kCutCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A TCP gateway needs the line quiet for longer before each block of a multiple write than before
+// another request: every block goes out at least that long after the reply before it (devsim stamps
+// before a reply's last byte and after a request's first, so a gap can read long, never short).
+class WriteBlocksGapTest : public ::testing::TestWithParam<TMedium>, public WriteFieldFixture
+{
+protected:
+    void TearDown() override { Stop(); }
+};
+
+TEST_P(WriteBlocksGapTest, EveryBlockComesTheBlockGapAfterTheReplyBeforeIt)
+{
+    StartField(GetParam(), 0, 160); // blocks of 75, 75 and 11 words
+    // A read first, so that the first block too follows a reply on the same connection.
+    ASSERT_EQ(CC::ReadRegisterList(Ids({"HR_W0"}), 0, 65535, false), CC::kResultOk);
+    for (int write = 0; write < 2; ++write) {
+        ASSERT_EQ(CC::WriteRegistersWithSession(m_list, m_values, true), CC::kResultOk);
+    }
+    const QList<int> functions = Functions();
+    const std::vector<std::chrono::microseconds> quiet = link->QuietBeforeRequests();
+    // Every request but the connection's first follows a reply.
+    ASSERT_EQ(quiet.size() + 1, static_cast<size_t>(functions.size()));
+    int blocks = 0;
+    for (qsizetype i = 1; i < functions.size(); ++i) {
+        if (functions.at(i) != 16) {
+            continue;
+        }
+        ++blocks;
+        EXPECT_GE(quiet.at(static_cast<size_t>(i - 1)),
+                  std::chrono::milliseconds(OperationSupport::kTcpBlockPauseMs))
+            << "block write " << blocks << " came " << quiet.at(static_cast<size_t>(i - 1)).count()
+            << " us after the reply before it";
+    }
+    EXPECT_EQ(blocks, 6);
+    EXPECT_EQ(simulator.Registers().Holding(160), 170);
+}
+
+INSTANTIATE_TEST_SUITE_P(TcpMedia, WriteBlocksGapTest,
+                         ::testing::Values(TMedium::ModbusTcp, TMedium::RtuOverTcp),
+                         [](const auto& row) { return MediumName(row.param); });
 
 class WriteBlocksTcpTest : public ::testing::Test, public OperationsFixture
 {

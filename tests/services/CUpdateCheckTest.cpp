@@ -106,6 +106,28 @@ TEST_F(CUpdateCheckTest, WhatsNewIsTheBlankLineAndTheLinesOfTheLanguage)
     EXPECT_EQ(CUpdateCheck::LoadWhatsNew(m_settings, 7), QStringList{QStringLiteral("\n")});
 }
 
+// Long lines come in pieces that end at a blank where there is one; nothing is left out.
+TEST_F(CUpdateCheckTest, WhatsNewLinesLongerThanTheBoxCanLayOutAreBroken)
+{
+    QByteArray words;
+    while (words.size() < 2500) {
+        words += "change ";
+    }
+    const QByteArray word(2100, 'x');
+    m_server.Put(QStringLiteral("003/WhatsnewEN.txt"), words + "\n" + word + "\nEnd\n");
+    const QStringList lines = CUpdateCheck::LoadWhatsNew(m_settings, 1);
+    ASSERT_EQ(lines.size(), 1 + 3 + 3 + 1) << lines.join(QLatin1Char('|')).toStdString();
+    for (const QString& line : lines) {
+        EXPECT_LE(line.size(), CUpdateCheck::kMaxWhatsNewLineChars);
+    }
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_TRUE(lines[i].endsWith(QLatin1String("change "))) << i;
+    }
+    EXPECT_EQ(lines.mid(1, 3).join(QString()), QString::fromLatin1(words));
+    EXPECT_EQ(lines.mid(4, 3).join(QString()), QString::fromLatin1(word));
+    EXPECT_EQ(lines.last(), QStringLiteral("End"));
+}
+
 TEST_F(CUpdateCheckTest, SettingsAndAddresses)
 {
     QTemporaryDir dir;

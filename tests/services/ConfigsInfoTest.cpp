@@ -4,6 +4,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
@@ -12,6 +13,7 @@
 
 #include "services/CLogController.h"
 #include "services/IniFile.h"
+#include "support/UpdateServer.h"
 
 namespace {
 // A loopback HTTP endpoint: answers each request with the next scripted status (200 once the script
@@ -335,4 +337,93 @@ TEST_F(ConfigsInfoQueueTest, WithoutEndpointNothingIsSentAndTheQueueIsKept)
     EXPECT_EQ(info.UploadQueuedRecords(Program(), Devices()), 0);
     EXPECT_EQ(IniFile(Program()).ReadSections(), QStringList{QStringLiteral("1")});
 }
+
+TEST_F(ConfigsInfoQueueTest, AStopRequestEndsTheWalkAndKeepsWhatWasNotDelivered)
+{
+    Write(Program(), {{"1", "VERSION", "2152", "2152,1,"}, {"2", "VERSION", "2152", "2152,2,"}});
+    Write(Devices(), {{"1", "ID", "78", "3,"}});
+    UpdateServer silent;
+    silent.SetSilent(true);
+    ConfigsInfo::UsageSettings settings = Settings(QUrl(silent.BaseUrl()).port());
+    settings.timeoutMs = 600000; // the stop, not a time-out, ends the exchange
+    ConfigsInfo info(settings);
+    info.SetStopRequested([&] { return !silent.Requests().isEmpty(); });
+    EXPECT_EQ(info.UploadQueuedRecords(Program(), Devices()), 0);
+    EXPECT_EQ(silent.Requests().size(), 1);
+    EXPECT_EQ(IniFile(Program()).ReadSections(), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(IniFile(Devices()).ReadSections(), QStringList{QStringLiteral("1")});
+    EXPECT_TRUE(m_log.isEmpty());
+}
+
+struct THostileEndpointCase
+{
+    const char* name;
+    UpdateServer::Mode mode;
+    QByteArray (*reply)(); // the raw answer when mode is Normal
+    bool delivered;
+};
+
+void PrintTo(const THostileEndpointCase& row, std::ostream* os) { *os << row.name; }
+
+const QString kUsagePath = QStringLiteral("api:v1/rpc/process");
+
+const THostileEndpointCase kHostileEndpointCases[] = {
+    // 60 bytes at one every 100 ms: each attempt outlasts its 300 ms while bytes keep coming.
+    {"TrickledAnswerIsNotWaitedFor", UpdateServer::Mode::Trickle, nullptr, false},
+    {"EndlessAnswerIsCut", UpdateServer::Mode::Endless, nullptr, false},
+    {"HugeAnswerIsCut", UpdateServer::Mode::Normal,
+     [] {
+         return "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 8388608\r\n\r\n" +
+                QByteArray(8 * 1024 * 1024, 'x');
+     },
+     false},
+    {"RedirectLoopEnds", UpdateServer::Mode::Normal,
+     [] {
+         return QByteArray("HTTP/1.1 307 Again\r\nLocation: /api:v1/rpc/process\r\nConnection: close\r\n"
+                           "Content-Length: 0\r\n\r\n");
+     },
+     false},
+    {"RedirectToADownloadIsNotFollowed", UpdateServer::Mode::Normal,
+     [] {
+         return QByteArray("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nConnection: close\r\n"
+                           "Content-Length: 0\r\n\r\n");
+     },
+     false},
+    {"RedirectIsFollowed", UpdateServer::Mode::Normal,
+     [] {
+         return QByteArray("HTTP/1.1 307 Moved\r\nLocation: /moved\r\nConnection: close\r\n"
+                           "Content-Length: 0\r\n\r\n");
+     },
+     true},
+};
+
+class ConfigsInfoHostileEndpointTest : public ::testing::TestWithParam<THostileEndpointCase>
+{
+};
+
+// Each attempt ends within its time-out and holds a bounded answer, whatever the endpoint sends.
+TEST_P(ConfigsInfoHostileEndpointTest, EndsEachAttemptBounded)
+{
+    UpdateServer endpoint;
+    endpoint.SetTrickleIntervalMs(100);
+    endpoint.Put(kUsagePath, QByteArray(60, 'x'));
+    endpoint.Put(QStringLiteral("moved"), "{}");
+    endpoint.SetMode(kUsagePath, GetParam().mode);
+    if (GetParam().reply != nullptr) {
+        endpoint.PutRaw(kUsagePath, GetParam().reply());
+    }
+    ConfigsInfo::UsageSettings settings = Settings(QUrl(endpoint.BaseUrl()).port());
+    settings.timeoutMs = 300;
+    const ConfigsInfo info(settings);
+    EXPECT_EQ(info.SendDeviceUsageRecord(78, QStringLiteral("1,")), GetParam().delivered);
+    EXPECT_GE(endpoint.Requests().size(), 1);
+    EXPECT_EQ(endpoint.Requests().count(kUsagePath) >= ConfigsInfo::kMaxAttempts, !GetParam().delivered);
+    if (GetParam().mode == UpdateServer::Mode::Endless) {
+        EXPECT_LT(endpoint.BytesSent(), 64 * 1024 * 1024);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Endpoints, ConfigsInfoHostileEndpointTest,
+                         ::testing::ValuesIn(kHostileEndpointCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <QtCore/QMap>
+
 #include <gtest/gtest.h>
 
 #include "ServedDevice.h"
@@ -14,6 +16,7 @@
 #include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
+#include "services/ParametersCommunication.h"
 #include "session/CModuleRack.h"
 #include "session/CMonitoringView.h"
 
@@ -43,13 +46,19 @@ public:
         slotCount = chartSlots ? static_cast<int>(chartSlots->size()) : 0;
     }
     void ShowIo() override { steps << QStringLiteral("io"); }
-    void ShowStatus(bool advanced, int group, const SharedList<RegisterIdentification>&, int, int) override
+    void ShowStatus(bool advanced, int group, const SharedList<RegisterIdentification>& shown,
+                    int ledColor, int representation) override
     {
         steps << QStringLiteral("%1%2")
                      .arg(advanced ? QStringLiteral("advanced") : QStringLiteral("status"))
                      .arg(group);
+        for (const auto& entry : std::as_const(*shown)) {
+            const QString id = entry->GetUniqueIdentifier();
+            statusTexts[id] = CMonitoringView::StatusRow(id, representation, ledColor).text;
+        }
     }
     QStringList steps;
+    QMap<QString, QString> statusTexts; // what each status row showed last
     QStringList information;
     int slotCount = -1;
     std::function<void()> onInformation;
@@ -118,9 +127,11 @@ protected:
         CConfigurationController::ResetState();
     }
 
-    void Open(const QString& name, const QList<ServedDevice::TModule>& modules, uint32_t hardwareSet)
+    void Open(const QString& name, const QList<ServedDevice::TModule>& modules, uint32_t hardwareSet,
+              const QString& file = QString())
     {
-        ASSERT_TRUE(m_served.Start(Shipped(name + QStringLiteral(".kdd")), GetParam(), modules));
+        ASSERT_TRUE(m_served.Start(Shipped(file.isEmpty() ? name + QStringLiteral(".kdd") : file), GetParam(),
+                                   modules));
         // The cycle takes the monitoring screen from the program's interface catalogue.
         UseShippedCatalogue();
         m_device = Entry(name);
@@ -225,6 +236,40 @@ TEST_P(MonitoringCycleTest, AStopRequestEndsTheCycleAtItsNextStep)
     EXPECT_EQ(m_display.steps, QStringList{QStringLiteral("information")});
     m_cycle->Run();
     EXPECT_EQ(m_served.simulator.RequestCount(), 0);
+}
+
+TEST_P(MonitoringCycleTest, ADeviceThatStopsAnsweringShowsNoneOfTheValuesItHeldAndItsOwnOnceBack)
+{
+    // The logger's information and status registers are not dynamic: nothing clears them after a display.
+    Open(QStringLiteral("KL400"), {}, 0, QStringLiteral("KL400_KDD.json"));
+    ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
+    parameters.Timeout = 100; // a dead device costs every request its whole reply wait
+    CConfigurationController::SetCommunicationParameters(parameters);
+    const auto seed = [this](int logCount, int status) {
+        RegisterMap map = m_served.simulator.Registers();
+        map.SetHolding(static_cast<uint16_t>(Address(QStringLiteral("HR_LOG_COUNT"))), logCount);
+        map.SetHolding(static_cast<uint16_t>(Address(QStringLiteral("HR_STATUS"))), status);
+        m_served.simulator.SetRegisters(map);
+    };
+    seed(321, 0x1234);
+    m_cycle->Run();
+    ASSERT_TRUE(m_display.information.value(1).endsWith(QStringLiteral(": 321")))
+        << m_display.information.value(1).toStdString();
+    ASSERT_EQ(m_display.statusTexts.value(QStringLiteral("HR_STATUS")), QStringLiteral("0x1234"));
+
+    m_served.simulator.SetFault({SimFault::NoReply});
+    m_cycle->Run();
+    EXPECT_FALSE(m_display.information.value(1).contains(QStringLiteral("321")))
+        << m_display.information.value(1).toStdString();
+    EXPECT_EQ(m_display.statusTexts.value(QStringLiteral("HR_STATUS")), QString());
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_LOG_COUNT")), RL::NoValue);
+
+    seed(322, 0x0042);
+    m_served.simulator.SetFault({});
+    m_cycle->Run();
+    EXPECT_TRUE(m_display.information.value(1).endsWith(QStringLiteral(": 322")))
+        << m_display.information.value(1).toStdString();
+    EXPECT_EQ(m_display.statusTexts.value(QStringLiteral("HR_STATUS")), QStringLiteral("0x0042"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, MonitoringCycleTest,

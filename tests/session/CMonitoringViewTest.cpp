@@ -167,14 +167,51 @@ TEST_F(MonitoringCacheTest, AChartValueIsTakenOnce)
     EXPECT_EQ(first.title, QStringLiteral("PV"));
     // Until read again the chart has no point and says so.
     const CMonitoringView::TChartValue second = CMonitoringView::TakeChartValue(QStringLiteral("HR_PV"));
-    EXPECT_FALSE(second.value.has_value());
-    EXPECT_EQ(second.text, QStringLiteral("Error"));
+    EXPECT_FALSE(second.value.has_value()); // what the label says then: MonitoringMissingChartValueTest
     // The unit around a register's text is no part of the number.
     RL::SetValue(QStringLiteral("HR_MV"), 425);
     const CMonitoringView::TChartValue power = CMonitoringView::TakeChartValue(QStringLiteral("HR_MV"));
     ASSERT_TRUE(power.value.has_value());
     EXPECT_DOUBLE_EQ(*power.value, 42.5);
 }
+
+struct TMissingChartValueCase
+{
+    const char* name;
+    int language;
+    const char* shown;
+};
+
+const TMissingChartValueCase kMissingChartValueCases[] = {
+    {"Portuguese", 0, "Erro"},
+    {"English", 1, "Error"},
+    {"Spanish", 2, "Error"},
+    {"French", 3, "Erreur"},
+};
+
+class MonitoringMissingChartValueTest : public MonitoringCacheTest,
+                                        public ::testing::WithParamInterface<TMissingChartValueCase>
+{
+protected:
+    void TearDown() override
+    {
+        CTranslationController::ClearTranslations();
+        CConfigurationController::SetLanguage(1);
+        MonitoringCacheTest::TearDown();
+    }
+};
+
+TEST_P(MonitoringMissingChartValueTest, IsSaidInTheProgramsLanguage)
+{
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(GetParam().language);
+    const CMonitoringView::TChartValue value = CMonitoringView::TakeChartValue(QStringLiteral("HR_PV"));
+    EXPECT_FALSE(value.value.has_value());
+    EXPECT_EQ(value.text.toStdString(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MonitoringMissingChartValueTest, ::testing::ValuesIn(kMissingChartValueCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct TChartTextCase
 {

@@ -10,6 +10,7 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 
+#include "services/CUpdateCheck.h"
 #include "updater/TUpdateForm.h"
 #include "updater/TWebUpdate.h"
 #include "updater/UpdaterFixture.h"
@@ -165,6 +166,31 @@ TEST_P(TWebUpdateWizardWhatsNewTest, ShowsThePublishedText)
 
 INSTANTIATE_TEST_SUITE_P(Languages, TWebUpdateWizardWhatsNewTest, ::testing::ValuesIn(kWhatsNewPageCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A published line without a blank is shown in pieces: laid out whole, one of a megabyte holds the window
+// for half a minute. Nothing of it is left out.
+TEST_F(TWebUpdateWizardTest, ALongPublishedLineIsShownInPieces)
+{
+    const QByteArray published = "Fixes\n" + QByteArray(2500, 'x') + "\nEnd";
+    m_server.Put(QStringLiteral("003/WhatsnewEN.txt"), published);
+    m_shippedApp = QStringLiteral("app");
+    QString notes;
+    auto form = RunWizard(QStringLiteral("en"), [&](TWebUpdateWizard& wizard) {
+        wizard.show();
+        wizard.next();
+        for (const QPlainTextEdit* edit : wizard.currentPage()->findChildren<QPlainTextEdit*>()) {
+            notes = edit->toPlainText();
+        }
+        wizard.reject();
+        return false;
+    });
+    const QStringList lines = notes.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.size(), 5) << notes.toStdString();
+    for (const QString& line : lines) {
+        EXPECT_LE(line.size(), CUpdateCheck::kMaxWhatsNewLineChars);
+    }
+    EXPECT_EQ(lines.join(QString()), QString::fromLatin1(published).remove(QLatin1Char('\n')));
+}
 
 TEST_F(TWebUpdateWizardTest, StaysOnTheFirstPageWhenThereIsNothingNew)
 {

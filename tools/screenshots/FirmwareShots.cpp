@@ -1,6 +1,7 @@
 // The firmware-update screen in the pop-up host: for the open device (a shipped sample whose firmware
 // folder offers a file), for a rack device with its modules, stand-alone with its port box, in the
-// fast production mode after a run, and the notice of that mode for a device of another model.
+// fast production mode after a run, after a refused online archive, and the notice of that mode for a device
+// of another model.
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -133,6 +134,19 @@ QWidget* ProductionScreen()
     return host;
 }
 
+/// An online archive that was refused after its download: the result label says why, the longest of the
+/// screen's own failures.
+QWidget* ArchiveRefusedScreen()
+{
+    QWidget* host = FirmwareScreen(1);
+    auto* frame = host->findChild<TFrameFirmwareUpdate*>();
+    frame->lblDir->clear(); // the online list is no folder
+    frame->LabelFirmwareUpdateResult->setText(
+        CTranslationController::GetText(TFrameFirmwareUpdate::kTextArchiveRefused));
+    frame->LabelFirmwareUpdateResult->setStyleSheet(QStringLiteral("color: #d00000;"));
+    return host;
+}
+
 QWidget* WrongModelNotice()
 {
     return new QMessageBox(QMessageBox::Information, CTranslationController::GetText(1384),
@@ -144,5 +158,6 @@ ORVALIS_SCREENSHOT(kFirmwareProduction, "firmware-update-production", Production
 ORVALIS_SCREENSHOT(kFirmwareWrongModel, "firmware-fast-mode-wrong-model", WrongModelNotice);
 ORVALIS_SCREENSHOT(kFirmwareDevice, "firmware-update-device", [] { return FirmwareScreen(1); });
 ORVALIS_SCREENSHOT(kFirmwareSilentDevice, "firmware-update-device-silent", [] { return FirmwareScreen(1, false); });
+ORVALIS_SCREENSHOT(kFirmwareArchiveRefused, "firmware-online-archive-refused", ArchiveRefusedScreen);
 ORVALIS_SCREENSHOT(kFirmwareStandAlone, "firmware-update-standalone", [] { return FirmwareScreen(0); });
 } // namespace

@@ -115,8 +115,8 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
             }
             copy->SetSpecialDependency(ExpandSpecialDependency(copy->GetSpecialDependency(), number));
             information->SetPhysical(kind == RegisterKind::Physical);
-            list.append(copy);
-            ctx.AddReaderRegister(copy);
+            ctx.AddReaderRegister(information->GetUniqueIdentifier(), copy);
+            list.append(std::move(copy));
         }
     }
 }

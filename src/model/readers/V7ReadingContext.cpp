@@ -4,10 +4,15 @@
 
 void V7ReadingContext::AddReaderRegister(const std::shared_ptr<CRegister>& reg)
 {
+    AddReaderRegister(reg->GetInformation()->GetUniqueIdentifier(), reg);
+}
+
+void V7ReadingContext::AddReaderRegister(const QString& uniqueIdentifier, const std::shared_ptr<CRegister>& reg)
+{
     // The index keeps the first register of each identifier, which is what a search from the start
     // of the list would find; descriptions of thousands of registers look bases up constantly. One
     // hash per register: the slot of a new identifier is made empty and filled here.
-    std::shared_ptr<CRegister>& first = m_firstById[reg->GetInformation()->GetUniqueIdentifier()];
+    std::shared_ptr<CRegister>& first = m_firstById[uniqueIdentifier];
     if (!first) {
         first = reg;
     }

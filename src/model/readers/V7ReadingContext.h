@@ -25,6 +25,8 @@ class V7ReadingContext
 public:
     /// Every register completed so far, in reading order; the first of an identifier wins lookups.
     void AddReaderRegister(const std::shared_ptr<CRegister>& reg);
+    /// The same, for a reader that holds the register's identifier already.
+    void AddReaderRegister(const QString& uniqueIdentifier, const std::shared_ptr<CRegister>& reg);
     /// The first register read under that identifier (exact comparison); a new bare CRegister when
     /// none was read so far.
     std::shared_ptr<CRegister> FindReaderRegister(const QString& uniqueIdentifier) const;

@@ -111,13 +111,14 @@ SharedList<CRegister> ReadPhysicalRegisters(V7ReadingContext& ctx, const pugi::x
 {
     auto list = MakeSharedList<CRegister>();
     for (const pugi::xml_node element : node.children()) {
-        auto reg = ReadPhysicalRegister(ctx, element);
+        QString id;
+        auto reg = ReadPhysicalRegister(ctx, element, &id);
         if (!reg) {
             continue;
         }
-        reg->GetInformation()->SetPhysical(true);
-        list->append(reg);
-        ctx.AddReaderRegister(reg);
+        // Its record is a physical one from the start: nothing to mark.
+        ctx.AddReaderRegister(id, reg);
+        list->append(std::move(reg));
     }
     AppendBlockCopies(ctx, device ? device : node.parent().parent(), RegisterKind::Physical, *list);
     return list;
@@ -137,7 +138,8 @@ SharedList<CRegister> ReadVirtualRegisters(V7ReadingContext& ctx, const pugi::xm
     return list;
 }
 
-std::shared_ptr<PhysicalRegister> ReadPhysicalRegister(V7ReadingContext& ctx, const pugi::xml_node& node)
+std::shared_ptr<PhysicalRegister> ReadPhysicalRegister(V7ReadingContext& ctx, const pugi::xml_node& node,
+                                                       QString* uniqueIdentifier)
 {
     const TRegisterElements elements = RegisterElements(node, "PhysicalInformation");
     std::optional<PhysicalInformation> information = ReadPhysicalInformation(ctx, elements.information);
@@ -146,6 +148,9 @@ std::shared_ptr<PhysicalRegister> ReadPhysicalRegister(V7ReadingContext& ctx, co
         ctx.Warn(XmlReading::NodePath(node) +
                  QStringLiteral(" left out: its PhysicalInformation holds a value that does not convert"));
         return nullptr;
+    }
+    if (uniqueIdentifier != nullptr) {
+        *uniqueIdentifier = information->GetUniqueIdentifier();
     }
     return std::make_shared<PhysicalRegister>(std::make_shared<PhysicalInformation>(std::move(*information)),
                                               std::move(parts.dependency), std::move(parts.constraints),

@@ -144,30 +144,46 @@ std::shared_ptr<Statement> ReadStatement(const V7ReadingContext& ctx, const pugi
 
 namespace {
 // Short expressions ("true", "0", "VALUE/10") recur thousands of times in a description: each
-// reading thread keeps the last one of each of a fixed number of slots, and a repeat shares it. A
-// built model never changes a statement in place, so sharing one changes nothing a reader sees.
+// reading thread keeps one in each of a fixed number of slots, and a repeat shares it. A built model
+// never changes a statement in place, so sharing one changes nothing a reader sees. As with short
+// texts, a slot takes an expression only when it comes a second time while it is the slot's
+// candidate, so the many expressions seen once ("HR_P12=1", "112") leave the shared ones in place,
+// and each slot compares the characters it holds itself.
 std::shared_ptr<Expression> SharedExpression(const QString& text)
 {
     constexpr qsizetype kLongest = 8;
     constexpr size_t kSlots = 256;
-    if (text.size() > kLongest) {
+    if (text.size() > kLongest || text.isEmpty()) {
         return std::make_shared<Expression>(text);
     }
+    // The characters in two words, zeros after the last: an expression holds no NUL, so equal keys
+    // are equal texts and a zero key is none.
+    using TKey = std::array<uint64_t, 2>;
     uint32_t hash = 2166136261u;
-    for (const QChar c : text) {
-        hash = (hash ^ c.unicode()) * 16777619u;
+    TKey key{};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        hash = (hash ^ c) * 16777619u;
+        key[static_cast<size_t>(i / 4)] |= static_cast<uint64_t>(c) << (16 * (i % 4));
     }
     struct TSlot
     {
-        QString text;
+        TKey key{};
+        TKey candidate{};
         std::shared_ptr<Expression> expression;
     };
     static thread_local std::array<TSlot, kSlots> recent;
     TSlot& slot = recent[hash % kSlots];
-    if (!slot.expression || slot.text != text) {
-        slot.text = text;
-        slot.expression = std::make_shared<Expression>(text);
+    if (slot.key == key) {
+        return slot.expression;
     }
+    if (slot.candidate != key) {
+        slot.candidate = key;
+        return std::make_shared<Expression>(text);
+    }
+    slot.key = key;
+    slot.candidate = TKey{};
+    slot.expression = std::make_shared<Expression>(text);
     return slot.expression;
 }
 } // namespace
@@ -273,10 +289,8 @@ Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& n
         }
         return ctx.FindReaderRegister(baseRegister)->GetConstraints().GetRange();
     };
-    const Access access = accessPart();
-    const Range range = rangePart();
-    return Constraints(access.GetWritable(), access.GetDisplayable(), access.GetDynamic(),
-                       range.GetLowerLimit(), range.GetUpperLimit());
+    Access access = accessPart();
+    return Constraints(std::move(access), rangePart());
 }
 
 Access ReadAccess(const V7ReadingContext& ctx, const pugi::xml_node& node)
@@ -288,7 +302,7 @@ Access ReadAccess(const V7ReadingContext& ctx, const pugi::xml_node& node)
     auto writable = part(0, kTrueText);
     auto displayable = part(1, kTrueText);
     auto dynamic = part(2, kFalseText);
-    return Access(writable, displayable, dynamic);
+    return Access(std::move(writable), std::move(displayable), std::move(dynamic));
 }
 
 Range ReadRange(const V7ReadingContext& ctx, const pugi::xml_node& node)
@@ -299,7 +313,7 @@ Range ReadRange(const V7ReadingContext& ctx, const pugi::xml_node& node)
     const auto [lowerNode, upperNode] = XmlReading::Children(node, {"LowerLimit", "UpperLimit"});
     auto lower = ReadStatement(ctx, lowerNode);
     auto upper = ReadStatement(ctx, upperNode);
-    return Range(lower, upper);
+    return Range(std::move(lower), std::move(upper));
 }
 
 SpecialDependency ReadSpecialDependency(V7ReadingContext& ctx, const pugi::xml_node& node)
@@ -374,7 +388,7 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
                 XmlReading::Children(element, {"TransformationFormulae", "ReverseFormulae"});
             auto forward = ReadStatement(ctx, forwardNode);
             auto reverse = ReadStatement(ctx, reverseNode);
-            return ValueTransformation(forward, reverse);
+            return ValueTransformation(std::move(forward), std::move(reverse));
         }
         return inherited ? inherited->GetValueTransformation() : Defaults().transformation;
     }();
@@ -403,7 +417,8 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
     } else if (inherited) {
         affix = inherited->GetAffixAppend();
     }
-    return VisualFormatting(conversion, transformation, complex, string, affix);
+    return VisualFormatting(std::move(conversion), std::move(transformation), std::move(complex),
+                            std::move(string), std::move(affix));
 }
 
 std::shared_ptr<ComplexRepresentation> ReadComplexRepresentation(const V7ReadingContext& ctx,

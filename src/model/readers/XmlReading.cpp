@@ -29,22 +29,42 @@ bool IsTextNode(const pugi::xml_node& node)
 }
 
 // Descriptions repeat a few short texts thousands of times ("0", "true", "VALUE", option names);
-// each reading thread keeps the last short text of each of a fixed number of slots, so a repeat
-// shares that text's storage instead of allocating its own. Texts are values, so sharing them
-// changes nothing a reader sees.
+// each reading thread keeps one short text in each of a fixed number of slots, so a repeat shares
+// that text's storage instead of allocating its own. Texts are values, so sharing them changes
+// nothing a reader sees.
+//
+// Most short texts are seen once (identifiers, addresses, numbers): a slot takes a text only when it
+// comes a second time while it is the slot's candidate, so a text seen once neither evicts a shared
+// one nor takes reference counts. Each slot holds its text's bytes itself, and a lookup compares
+// those, not the characters of a text allocated long ago and no longer in the cache.
 constexpr size_t kSharedTextLength = 8;
 constexpr size_t kSharedTextSlots = 512;
+
+// A short text's bytes in one word, the first in the lowest byte and zeros after the last: XML text
+// holds no NUL, so equal words are equal texts and 0 is no text.
+using TTextKey = uint64_t;
+
+struct TTextSlot
+{
+    TTextKey key = 0;
+    TTextKey candidate = 0;
+    QString text;
+};
 
 QString TextOf(const char* text)
 {
     size_t length = 0;
     uint32_t hash = 2166136261u;
+    TTextKey key = 0;
     for (; length <= kSharedTextLength && text[length] != '\0'; ++length) {
         const auto byte = static_cast<unsigned char>(text[length]);
         if (byte >= 0x80) {
             return QString::fromUtf8(text);
         }
         hash = (hash ^ byte) * 16777619u;
+        if (length < kSharedTextLength) {
+            key |= static_cast<TTextKey>(byte) << (8 * length);
+        }
     }
     if (length == 0) {
         return QString::fromUtf8(text);
@@ -59,20 +79,19 @@ QString TextOf(const char* text)
         return high >= 0x80 ? QString::fromUtf8(text, static_cast<qsizetype>(total))
                             : QString::fromLatin1(text, static_cast<qsizetype>(total));
     }
-    static thread_local std::array<QString, kSharedTextSlots> recent;
-    QString& kept = recent[hash % kSharedTextSlots];
-    if (kept.size() == static_cast<qsizetype>(length)) {
-        const QChar* held = kept.constData();
-        size_t i = 0;
-        while (i < length && held[i].unicode() == static_cast<unsigned char>(text[i])) {
-            ++i;
-        }
-        if (i == length) {
-            return kept;
-        }
+    static thread_local std::array<TTextSlot, kSharedTextSlots> kept;
+    TTextSlot& slot = kept[hash % kSharedTextSlots];
+    if (slot.key == key) {
+        return slot.text;
     }
-    kept = QString::fromLatin1(text, static_cast<qsizetype>(length));
-    return kept;
+    if (slot.candidate != key) {
+        slot.candidate = key;
+        return QString::fromLatin1(text, static_cast<qsizetype>(length));
+    }
+    slot.key = key;
+    slot.candidate = 0;
+    slot.text = QString::fromLatin1(text, static_cast<qsizetype>(length));
+    return slot.text;
 }
 
 int HexDigit(QChar c)
@@ -198,6 +217,16 @@ QString NodePath(const pugi::xml_node& node)
     return QLatin1Char('/') + parts.join(QLatin1Char('/'));
 }
 
+namespace {
+// Element names are short: compared here in place, without a call into the C library for each.
+bool SameName(const char* a, const char* b)
+{
+    for (; *a != '\0' && *a == *b; ++a, ++b) {
+    }
+    return *a == *b;
+}
+} // namespace
+
 void CollectChildren(const pugi::xml_node& node, const char* const* names, int count, pugi::xml_node* out)
 {
     // Names still to be found, one bit each; a text node's name is empty and matches none.
@@ -206,7 +235,7 @@ void CollectChildren(const pugi::xml_node& node, const char* const* names, int c
         const char* name = child.name();
         for (int i = 0; i < count; ++i) {
             // The first letter tells most names apart without a call.
-            if ((missing & (1u << i)) != 0 && name[0] == names[i][0] && std::strcmp(name, names[i]) == 0) {
+            if ((missing & (1u << i)) != 0 && name[0] == names[i][0] && SameName(name, names[i])) {
                 out[i] = child;
                 missing &= ~(1u << i);
                 break;
@@ -220,7 +249,7 @@ bool HasChildNodes(const pugi::xml_node& node) { return static_cast<bool>(node.f
 bool NameIs(const pugi::xml_node& node, const char* name)
 {
     const char* own = node.name();
-    if (std::strcmp(own, name) == 0) {
+    if (SameName(own, name)) {
         return true;
     }
     for (; *own != '\0' && *name != '\0'; ++own, ++name) {

@@ -208,7 +208,9 @@ void TFormMain::StartUsageUpload()
         return;
     }
     usageThread->SetCallback([](TTimerThread& worker) {
-        const ConfigsInfo uploader;
+        ConfigsInfo uploader;
+        // Closing the window ends the exchange under way: the records not delivered wait for the next start.
+        uploader.SetStopRequested([&worker] { return worker.isInterruptionRequested(); });
         (void)uploader.UploadQueuedRecords(CFilesController::GetUsageQueueFileName(),
                                            CFilesController::GetDeviceUsageQueueFileName());
         (void)worker.Stop();
@@ -397,7 +399,7 @@ void TFormMain::FormClose()
     descriptorThread.reset();
     if (usageThread) {
         (void)usageThread->Stop();
-        // A send in progress finishes first; the window keeps answering meanwhile.
+        // The send in progress is stopped; the window keeps answering until it has.
         while (!usageThread->wait(20)) {
             QCoreApplication::processEvents();
         }

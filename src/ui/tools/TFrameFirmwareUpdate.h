@@ -50,6 +50,8 @@ public:
     static constexpr int kTextDownloadFailed = 1938;
     static constexpr int kTextOnlineNote = 1939;
     static constexpr int kTextNoServer = 1940;
+    static constexpr int kTextArchiveRefused = 3680;
+    static constexpr int kTextListUnreadable = 3681;
     /// The model the fast production mode updates.
     static constexpr char kFastModeModel[] = "Q540";
     /// Devices of this product code are looked up by the low 16 bits of the hardware type register.

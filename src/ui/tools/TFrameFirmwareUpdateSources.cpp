@@ -39,42 +39,79 @@ constexpr int kTextNoVersions = 277;
 constexpr int kTextNoUrlId = 278;
 constexpr qint64 kMaxListBytes = 1024 * 1024;
 constexpr qint64 kMaxArchiveBytes = 64 * 1024 * 1024;
+// What an archive may unpack to, all members together: far above any firmware image, and a bound on
+// what a small archive that inflates a thousandfold may put in memory and on the disk.
+constexpr qint64 kMaxUnpackedBytes = 64 * 1024 * 1024;
+constexpr qint64 kUnpackChunkBytes = 64 * 1024;
 
 QString EntryText(const char* field, size_t size)
 {
     return QString::fromUtf8(field, static_cast<int>(strnlen(field, size)));
 }
 
+/// Reads the open member whole, as long as the archive's members stay within the unpacked bound; the
+/// size an archive states for a member is not trusted. False when the bound is passed or reading fails.
+bool ReadMember(QuaZipFile* entry, qint64* unpackedBytes, QByteArray* content)
+{
+    content->clear();
+    for (;;) {
+        const QByteArray chunk = entry->read(kUnpackChunkBytes);
+        if (chunk.isEmpty()) {
+            return entry->getZipError() == UNZ_OK && entry->atEnd();
+        }
+        *unpackedBytes += chunk.size();
+        if (*unpackedBytes > kMaxUnpackedBytes) {
+            CLogController::Log(QStringLiteral("Firmware archive refused: it unpacks to more than %1 MB.")
+                                    .arg(kMaxUnpackedBytes / (1024 * 1024)));
+            return false;
+        }
+        content->append(chunk);
+    }
+}
+
 /// Unpacks the archive's members into the folder; members that would leave it are skipped. `unpacked`
-/// receives the paths written.
-bool Unpack(const QByteArray& archive, const QString& folder, QStringList* unpacked)
+/// receives the paths written. 0, or the text that says why nothing may be flashed.
+int Unpack(const QByteArray& archive, const QString& folder, QStringList* unpacked)
 {
     QByteArray data = archive;
     QBuffer buffer(&data);
     QuaZip zip(&buffer);
     if (!zip.open(QuaZip::mdUnzip)) {
-        return false;
+        CLogController::Log(QStringLiteral("Firmware archive refused: it is not a zip archive."));
+        return TFrameFirmwareUpdate::kTextArchiveRefused;
     }
-    bool any = false;
+    qint64 unpackedBytes = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        const QString target = CFirmwareSources::MemberTarget(folder, zip.getCurrentFileName());
+        const QString name = zip.getCurrentFileName();
+        const QString target = CFirmwareSources::MemberTarget(folder, name);
         if (target.isEmpty()) {
             continue;
         }
         QuaZipFile entry(&zip);
-        if (!entry.open(QIODevice::ReadOnly)) {
-            return false;
+        QByteArray content;
+        const bool opened = entry.open(QIODevice::ReadOnly);
+        const bool read = opened && ReadMember(&entry, &unpackedBytes, &content);
+        if (opened) {
+            entry.close(); // checks the member's CRC once it was read whole
         }
-        const QByteArray content = entry.readAll();
-        entry.close();
+        if (unpackedBytes > kMaxUnpackedBytes) {
+            return TFrameFirmwareUpdate::kTextArchiveRefused;
+        }
+        if (!read || entry.getZipError() != UNZ_OK) {
+            CLogController::Log(QStringLiteral("Firmware archive refused: %1 is damaged.").arg(name));
+            return TFrameFirmwareUpdate::kTextArchiveRefused;
+        }
         QDir().mkpath(QFileInfo(target).absolutePath());
         if (!FileWriter::WriteFile(target, content)) {
-            return false;
+            return TFrameFirmwareUpdate::kTextDownloadFailed;
         }
         unpacked->append(target);
-        any = true;
     }
-    return any;
+    if (unpacked->isEmpty()) {
+        CLogController::Log(QStringLiteral("Firmware archive refused: it holds no file to flash here."));
+        return TFrameFirmwareUpdate::kTextDownloadFailed;
+    }
+    return 0;
 }
 } // namespace
 
@@ -126,13 +163,14 @@ void TFrameFirmwareUpdate::ButtonOnlineFirmwaresClick()
     SetRunning(false);
     ButtonAplicarFirmware->setEnabled(false);
     if (!list.ok) {
+        CLogController::Log(QStringLiteral("Online firmware list not downloaded: %1").arg(list.error));
         ShowResult(Text(kTextDownloadFailed), true);
         return;
     }
     const std::optional<QList<CFirmwareSources::OnlineVersion>> versions =
         CFirmwareSources::ParseOnlineList(list.data);
     if (!versions) {
-        ShowResult(Text(kTextDownloadFailed), true);
+        ShowResult(Text(kTextListUnreadable), true);
         return;
     }
     if (versions->isEmpty()) {
@@ -175,8 +213,8 @@ int TFrameFirmwareUpdate::DownloadOnlineFirmware()
         return kTextDownloadFailed;
     }
     QStringList unpacked;
-    if (!Unpack(archive.data, m_downloadFolder->path(), &unpacked)) {
-        return kTextDownloadFailed;
+    if (const int refused = Unpack(archive.data, m_downloadFolder->path(), &unpacked); refused != 0) {
+        return refused;
     }
     m_firmwareFolder = m_downloadFolder->path();
     // The list offers the archive's name with ".hex"; the archive holds the file under its own name

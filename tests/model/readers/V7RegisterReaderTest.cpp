@@ -166,4 +166,40 @@ TEST(V7RegisterReaderTest, DuplicateIdentifierBaseIsTheFirstRead)
     ASSERT_EQ(ReadXml(Wrap(registers), device), DeviceDescriptionV7Parser::kReadOk);
     EXPECT_EQ(Printed(FindRegister(device, "HR_USER")->GetConstraints().GetAccess().GetWritable()), "FIRST");
 }
+// Short texts and expressions that recur are shared between registers by a fixed number of slots:
+// hundreds of distinct ones, each a few times in a row and most alike in their first characters,
+// meet in the same slots, and every register must still hold its own.
+TEST(V7RegisterReaderTest, RepeatedShortTextsAndExpressionsKeepTheirOwnValues)
+{
+    constexpr int kDistinct = 600;
+    constexpr int kRepeats = 3;
+    auto mnemonic = [](int group) { return QStringLiteral("M_%1").arg(group, 4, 10, QLatin1Char('0')); };
+    auto writable = [](int group) { return QStringLiteral("W_%1=1").arg(group, 4, 10, QLatin1Char('0')); };
+    QString registers;
+    for (int i = 0; i < kDistinct * kRepeats; ++i) {
+        const int group = i / kRepeats;
+        registers += Physical(QStringLiteral("HR_%1").arg(i),
+                              QStringLiteral("<Mnemonic>%1</Mnemonic>").arg(mnemonic(group)),
+                              QStringLiteral("<Constraints><Access><Writable><Expression>%1</Expression>"
+                                             "</Writable></Access></Constraints>")
+                                  .arg(writable(group)));
+    }
+    Device device;
+    ASSERT_EQ(ReadXml(Wrap(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>").arg(registers)), device),
+              DeviceDescriptionV7Parser::kReadOk);
+    int wrong = 0;
+    for (int i = 0; i < kDistinct * kRepeats; ++i) {
+        const int group = i / kRepeats;
+        const auto reg = FindRegister(device, QStringLiteral("HR_%1").arg(i));
+        ASSERT_NE(reg, nullptr) << i;
+        if (reg->GetInformation()->GetMnemonic() != mnemonic(group) ||
+            Printed(reg->GetConstraints().GetAccess().GetWritable()) != writable(group)) {
+            ADD_FAILURE() << "HR_" << i << " holds " << reg->GetInformation()->GetMnemonic().toStdString()
+                          << " / " << Printed(reg->GetConstraints().GetAccess().GetWritable()).toStdString();
+            if (++wrong == 5) {
+                return;
+            }
+        }
+    }
+}
 } // namespace

@@ -15,7 +15,6 @@
 #include "SimulatedLine.h"
 #include "comm/CCommunicationController.h"
 #include "model/CRegisterValueCache.h"
-#include "services/CTranslationController.h"
 #include "ui/pages/TFrameBasicConfiguration.h"
 #include "ui/pages/TFrameEdit.h"
 #include "ui/pages/TFrameRadioButton.h"
@@ -26,7 +25,6 @@ namespace RL = CRegistersLogicController;
 
 namespace {
 constexpr int kTimeoutMs = 60000;
-constexpr int kEnglish = 1;
 const QString kDhcp = QStringLiteral("HR_DHCP");
 
 struct TAddressCase
@@ -42,15 +40,13 @@ const TAddressCase kAddressCases[] = {
     {"Gateway", "VR_GATEWAY", "192.168.1.254"},
 };
 
-class BasicPageWritableInMainWindowTest : public MainWindowFixture,
+class BasicPageWritableInMainWindowTest : public DeviceWindowFixture,
                                           public ::testing::WithParamInterface<TAddressCase>
 {
 protected:
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
-        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
-        CConfigurationController::SetLanguage(kEnglish);
+        DeviceWindowFixture::SetUp();
         m_device = CatalogueDevice(QStringLiteral("KG100"));
         ASSERT_TRUE(m_device);
         DescriptionDevice::TOptions options;
@@ -59,16 +55,6 @@ protected:
         QString error;
         m_link = ServeOnLink(*m_device, options, m_simulator, SimLink::Medium::ModbusTcp, &error);
         ASSERT_TRUE(m_link) << error.toStdString();
-    }
-
-    void TearDown() override
-    {
-        TestSupport::CancelDialogAnswers();
-        m_form.reset();
-        CC::CloseTcp();
-        m_link.reset();
-        CTranslationController::ClearTranslations();
-        MainWindowFixture::TearDown();
     }
 
     /// The main window showing the device as read, on its Basic page.
@@ -131,8 +117,6 @@ protected:
     }
 
     std::shared_ptr<Device> m_device;
-    std::unique_ptr<SimLink> m_link;
-    DeviceSimulator m_simulator{1};
 };
 
 std::string CaseName(const ::testing::TestParamInfo<TAddressCase>& info) { return info.param.name; }

@@ -34,7 +34,6 @@ using End = CBatchSend::End;
 
 namespace {
 constexpr int kBuildTimeoutMs = 60000;
-constexpr int kEnglish = 1;
 constexpr uint16_t kBatchPassword = 1234;
 constexpr uint16_t kOtherPassword = 4321;
 constexpr int kDevicesWrittenEntry = 99;
@@ -78,8 +77,7 @@ protected:
     void SetUp() override
     {
         ConfigurationFixture::SetUp();
-        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
-        CConfigurationController::SetLanguage(kEnglish);
+        UseEnglish();
         CConfigurationController::SetFeedback(0);
         m_device = CatalogueDevice(QStringLiteral("KC480"));
         ASSERT_TRUE(m_device);
@@ -94,7 +92,6 @@ protected:
         CC::CloseTcp();
         m_link.reset();
         m_simulators.clear();
-        CTranslationController::ClearTranslations();
         ConfigurationFixture::TearDown();
     }
 
@@ -315,6 +312,23 @@ TEST_F(BatchSendOverTcpTest, AnotherModelInTheMiddleIsLeftUntouchedAndEndsTheBat
     EXPECT_TRUE(next->Finished());
     EXPECT_TRUE(other->Finished());
     EXPECT_EQ(BusAddressOf(0), 1);
+    EXPECT_TRUE(WritesOf(1).isEmpty());
+    EXPECT_TRUE(WritesOf(2).isEmpty());
+}
+
+// A device that does not answer is no device of another model: the operator hears that it was not
+// reached, and the batch ends with it untouched.
+TEST_F(BatchSendOverTcpTest, ADeadDeviceInTheMiddleIsSaidNotReachedAndEndsTheBatch)
+{
+    Serve(kThreeDevices, SimLink::Medium::ModbusTcp);
+    m_simulators.at(1)->SetFault({SimFault::NoReply});
+    auto next = NextDeviceConfirmed();
+    auto unreached = ExpectMessage(249);
+    EXPECT_EQ(Send(CBatchSend::kModeAutoSet, true), End::NotIdentified);
+    EXPECT_TRUE(next->Finished());
+    EXPECT_TRUE(unreached->Finished());
+    EXPECT_EQ(BusAddressOf(0), 1);
+    EXPECT_FALSE(SessionOpen(0));
     EXPECT_TRUE(WritesOf(1).isEmpty());
     EXPECT_TRUE(WritesOf(2).isEmpty());
 }

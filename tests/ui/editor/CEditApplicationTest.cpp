@@ -22,14 +22,12 @@
 #include "logic/CValueToText.h"
 #include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
-#include "services/CTranslationController.h"
 #include "ui/pages/CSendList.h"
 
 using namespace ConfigurationTest;
 namespace RL = CRegistersLogicController;
 
 namespace {
-constexpr int kEnglish = 1;
 
 SharedList<RegisterIdentification> List(const QStringList& ids)
 {
@@ -55,8 +53,7 @@ protected:
     void SetUp() override
     {
         ConfigurationFixture::SetUp();
-        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
-        CConfigurationController::SetLanguage(kEnglish);
+        UseEnglish();
         ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
         // As read from the device: every cached value is the value last read.
         for (const auto& reg : std::as_const(
@@ -66,12 +63,6 @@ protected:
                 RL::SetReadValue(id, RL::GetValue(id));
             }
         }
-    }
-
-    void TearDown() override
-    {
-        CTranslationController::ClearTranslations();
-        ConfigurationFixture::TearDown();
     }
 
     /// What the rows show: the given values, and no value for a register without a row.
@@ -359,14 +350,7 @@ protected:
             << error.toStdString();
         ASSERT_EQ(CConfigurationController::SetCurrentDevice(device), CConfigurationController::kConfigOk);
         // The messages in English, for these cases only: the others expect the tables empty.
-        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
-        CConfigurationController::SetLanguage(1);
-    }
-
-    void TearDown() override
-    {
-        CTranslationController::ClearTranslations();
-        ConfigurationFixture::TearDown();
+        UseEnglish();
     }
 
     QString WriteFile(const QByteArray& bytes)

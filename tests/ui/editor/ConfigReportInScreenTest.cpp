@@ -156,16 +156,9 @@ protected:
     void SetUp() override
     {
         ConfigurationFixture::SetUp();
-        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
-        CConfigurationController::SetLanguage(1);
+        UseEnglish();
         ASSERT_TRUE(QDir().mkpath(m_work.path()));
         CConfigurationController::SetDirectory(m_work.path());
-    }
-
-    void TearDown() override
-    {
-        CTranslationController::ClearTranslations();
-        ConfigurationFixture::TearDown();
     }
 
     QTemporaryDir m_work;

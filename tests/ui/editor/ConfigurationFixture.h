@@ -14,6 +14,7 @@
 #include "model/readers/CDescriptionsController.h"
 #include "model/readers/CDeviceDescriptionController.h"
 #include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
 #include "services/MemoryPasswordStore.h"
 
 namespace ConfigurationTest {
@@ -147,6 +148,9 @@ protected:
 
     void TearDown() override
     {
+        if (m_english) {
+            CTranslationController::ClearTranslations();
+        }
         CRegistersLogicController::ClearValues();
         CConfigurationController::SetDataRoot({});
         CConfigurationController::SetDocumentsRoot({});
@@ -173,6 +177,18 @@ protected:
         return true;
     }
 
+    /// The program's texts in English, from the tables beside the built program, until the test ends.
+    void UseEnglish()
+    {
+        constexpr int kEnglish = 1;
+        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+        CConfigurationController::SetLanguage(kEnglish);
+        m_english = true;
+    }
+
     QTemporaryDir m_folder;
+
+private:
+    bool m_english = false;
 };
 } // namespace ConfigurationTest

@@ -17,6 +17,7 @@
 
 #include "DescriptionDevice.h"
 #include "DeviceSimulator.h"
+#include "ScanTile.h"
 #include "ShownRows.h"
 #include "SimLink.h"
 #include "comm/CCommunicationController.h"
@@ -182,33 +183,11 @@ protected:
         return m_form ? dynamic_cast<TFrameDeviceScanScreen*>(m_form->DeviceScanScreen()) : nullptr;
     }
 
-    /// The tile of the served device on the TCP page of the shown scan screen, once it is there.
-    ScanTiles::TFrameDeviceImage* TileOf(const TServed& served) const
-    {
-        ScanTiles::TFrameDeviceImage* found = nullptr;
-        const bool shown = QTest::qWaitFor(
-            [&] {
-                TFrameDeviceScanScreen* screen = ScanScreen();
-                if (screen == nullptr || !screen->isVisible()) {
-                    return false;
-                }
-                for (ScanTiles::TFrameDeviceImage* tile : screen->Tiles(kTcp)) {
-                    if (!tile->IsPlusTile() && tile->parameters.TcpPort == served.link->Port() &&
-                        tile->btnImage->isVisible()) {
-                        found = tile;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            kWaitMs);
-        return shown ? found : nullptr;
-    }
-
     /// Clicks the served device's tile and waits for its configuration screen to be built.
     TFrameConfigurationScreen* Open(const TServed& served)
     {
-        ScanTiles::TFrameDeviceImage* tile = TileOf(served);
+        ScanTiles::TFrameDeviceImage* tile =
+            m_form ? ConfigurationTest::ShownTcpTile(*m_form, served.link->Port(), kWaitMs) : nullptr;
         EXPECT_NE(tile, nullptr) << "no tile for " << served.file.toStdString();
         if (tile == nullptr) {
             return nullptr;

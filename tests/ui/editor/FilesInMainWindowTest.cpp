@@ -30,7 +30,6 @@ namespace RL = CRegistersLogicController;
 
 namespace {
 constexpr int kTimeoutMs = 60000;
-constexpr int kEnglish = 1;
 constexpr int kTextNotAConfiguration = 285;
 constexpr int kTextFavoriteListFull = 264;
 constexpr int kTextCutShort = 2091;
@@ -73,16 +72,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
-        CConfigurationController::SetLanguage(kEnglish);
-    }
-
-    void TearDown() override
-    {
-        CancelDialogAnswers();
-        m_form.reset();
-        CTranslationController::ClearTranslations();
-        MainWindowFixture::TearDown();
+        UseEnglish();
     }
 
     QString Path(const char* name) const { return m_folder.filePath(QString::fromLatin1(name)); }

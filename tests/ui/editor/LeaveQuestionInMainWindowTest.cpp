@@ -26,7 +26,6 @@
 #include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "model/readers/CDeviceDescriptionController.h"
-#include "services/CTranslationController.h"
 #include "session/CToolBarLayout.h"
 #include "support/DialogAnswer.h"
 #include "support/TestSupport.h"
@@ -40,12 +39,10 @@
 #include "ui/rampsoak/TFrameRampSoak.h"
 
 using namespace ConfigurationTest;
-namespace CC = CCommunicationController;
 namespace RL = CRegistersLogicController;
 
 namespace {
 constexpr int kTimeoutMs = 60000;
-constexpr int kEnglish = 1;
 const QString kProgramModel = QStringLiteral("KTP10");
 
 enum class TEdit
@@ -141,15 +138,13 @@ const TLeaveCase kLeaveCases[] = {
 };
 
 /// The leave question over one served device: KG100 unless a row names another.
-class LeaveQuestionFixture : public MainWindowFixture
+class LeaveQuestionFixture : public DeviceWindowFixture
 {
 protected:
     void Serve(const QString& model)
     {
-        MainWindowFixture::SetUp();
+        DeviceWindowFixture::SetUp();
         TFrameRampSoak::RegisterScreen();
-        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
-        CConfigurationController::SetLanguage(kEnglish);
         m_model = model;
         if (model == kProgramModel) {
             // The authored time-program controller is no shipped description: the window keeps the
@@ -183,14 +178,9 @@ protected:
 
     void TearDown() override
     {
-        TestSupport::CancelDialogAnswers();
-        m_form.reset();
-        CC::CloseTcp();
-        m_link.reset();
-        CTranslationController::ClearTranslations();
         // The ramp/soak editor is this test's own: the tests after it find the state as it was.
         TScreenFrames::SetFactory(CToolBarLayout::kStateRampSoak, {});
-        MainWindowFixture::TearDown();
+        DeviceWindowFixture::TearDown();
         if (m_model == kProgramModel) {
             RestoreShippedCatalogue();
         }
@@ -404,8 +394,6 @@ protected:
 
     QString m_model;
     std::shared_ptr<Device> m_device;
-    std::unique_ptr<SimLink> m_link;
-    DeviceSimulator m_simulator{1};
 };
 
 class LeaveQuestionInMainWindowTest : public LeaveQuestionFixture,

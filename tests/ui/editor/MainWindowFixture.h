@@ -8,7 +8,11 @@
 #include <QtCore/QDir>
 
 #include "ConfigurationFixture.h"
+#include "DeviceSimulator.h"
+#include "SimLink.h"
+#include "comm/CCommunicationController.h"
 #include "services/IniFile.h"
+#include "session/CDevicePassword.h"
 #include "support/DialogAnswer.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
@@ -43,5 +47,31 @@ protected:
     }
 
     std::unique_ptr<TFormMain> m_form;
+};
+
+/// The main window in English beside a simulated device, which the test serves on `m_link`; afterwards
+/// the window goes first, then the program's connection, then the line, and the password rules' country
+/// is the system's again.
+class DeviceWindowFixture : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        UseEnglish();
+    }
+
+    void TearDown() override
+    {
+        TestSupport::CancelDialogAnswers();
+        m_form.reset();
+        CCommunicationController::CloseTcp();
+        m_link.reset();
+        CDevicePassword::SetCountryProvider({});
+        MainWindowFixture::TearDown();
+    }
+
+    DeviceSimulator m_simulator{1};
+    std::unique_ptr<SimLink> m_link;
 };
 } // namespace ConfigurationTest

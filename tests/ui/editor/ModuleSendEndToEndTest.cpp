@@ -19,6 +19,7 @@
 #include "DeviceSimulator.h"
 #include "ShownRows.h"
 #include "SimLink.h"
+#include "SimulatedLine.h"
 #include "comm/CCommunicationController.h"
 #include "comm/ModbusFrame.h"
 #include "logic/CRegisterLookup.h"
@@ -41,8 +42,6 @@ namespace RL = CRegistersLogicController;
 
 namespace {
 constexpr int kTimeoutMs = 60000;
-constexpr int kReplyTimeoutMs = 1000;
-constexpr int kEnglish = 1;
 constexpr int kTextWritten = 229;
 
 QString SlotName(const char* identifier, int slot)
@@ -128,7 +127,6 @@ protected:
             m_rack->GetDeviceRegisters().RemoveModuleRegisters();
         }
         CDevicePassword::SetCountryProvider({});
-        CTranslationController::ClearTranslations();
         TScreenFrames::SetConfigurationFactory({});
         CDeviceDescriptionController::SetDescriptorsFolder(QString());
         // The main window made the rack folder the program's catalogue: later tests want the shipped one.
@@ -151,8 +149,7 @@ protected:
             ADD_FAILURE() << "the descriptions were not loaded";
             return nullptr;
         }
-        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
-        CConfigurationController::SetLanguage(kEnglish);
+        UseEnglish();
         const SharedList<Device> catalogue = CDescriptionsController::GetDeviceList(); // a new list
         for (const auto& device : std::as_const(*catalogue)) {
             if (device->GetAbout().GetProductName() == QLatin1String(setup.productName)) {
@@ -214,23 +211,7 @@ protected:
         DescriptionDevice::Serve(m_simulator, served);
         m_link = SimLink::Start(m_simulator, medium, 0, &error);
         ASSERT_TRUE(m_link) << error.toStdString();
-        CC::CloseTcp();
-        CConfigurationController::SetPassword(QString());
-        ParametersCommunication parameters;
-        parameters.Address = 1;
-        parameters.Timeout = kReplyTimeoutMs;
-        parameters.BaudRateIndex = 7;
-        parameters.Parity = 2;
-        if (medium == SimLink::Medium::Pty) {
-            parameters.ProtocolType = CC::kProtocolSerial;
-            parameters.Port = m_link->PtyPath().toUtf8();
-        } else {
-            parameters.ProtocolType = CC::kProtocolTcp;
-            parameters.IpUrl = QStringLiteral("127.0.0.1");
-            parameters.IpUrlAnsi = "127.0.0.1";
-            parameters.TcpPort = m_link->Port();
-        }
-        CConfigurationController::SetCommunicationParameters(parameters);
+        UseLine(*m_link, medium, kLineReplyTimeoutMs);
     }
 
     /// Sends from the screen; the message shown at the end.

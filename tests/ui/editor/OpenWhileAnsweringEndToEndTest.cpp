@@ -14,28 +14,25 @@
 #include "DescriptionDevice.h"
 #include "DeviceSimulator.h"
 #include "MainWindowFixture.h"
+#include "ScanTile.h"
 #include "SimLink.h"
 #include "SimulatedLine.h"
 #include "comm/CCommunicationController.h"
 #include "comm/ServedDescription.h"
-#include "services/CFilesController.h"
-#include "ui/scan/TFormMainScanHost.h"
-#include "ui/scan/TFrameDeviceImage.h"
-#include "ui/scan/TFrameDeviceScanScreen.h"
 #include "logic/CRegisterLookup.h"
 #include "logic/CStatementEvaluation.h"
 #include "model/CRegisterValueCache.h"
-#include "services/CTranslationController.h"
+#include "services/CFilesController.h"
 #include "session/CDevicePassword.h"
+#include "ui/scan/TFormMainScanHost.h"
+#include "ui/scan/TFrameDeviceImage.h"
+#include "ui/scan/TFrameDeviceScanScreen.h"
 
 using namespace ConfigurationTest;
-namespace CC = CCommunicationController;
 namespace RL = CRegistersLogicController;
 
 namespace {
 constexpr int kTimeoutMs = 60000;
-constexpr int kEnglish = 1;
-constexpr int kReplyTimeoutMs = 1000;
 // Late, yet inside the time-out: every request of the opening waits this long for its reply.
 constexpr int kSlowReplyMs = 400;
 constexpr qint64 kLongestGapMs = 200;
@@ -95,40 +92,12 @@ private:
     int m_requests = 0;
 };
 
-/// The window in English beside a simulated device on its line; both gone afterwards.
-class SlowDeviceWindowFixture : public MainWindowFixture
+class OpenWhileAnsweringTest : public DeviceWindowFixture, public ::testing::WithParamInterface<TMediumCase>
 {
 protected:
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
-        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
-        CConfigurationController::SetLanguage(kEnglish);
-    }
-
-    void TearDown() override
-    {
-        TestSupport::CancelDialogAnswers();
-        m_form.reset();
-        CC::CloseTcp();
-        m_link.reset();
-        CDevicePassword::SetCountryProvider({});
-        CTranslationController::ClearTranslations();
-        RL::ClearValues();
-        MainWindowFixture::TearDown();
-    }
-
-    DeviceSimulator m_simulator{1};
-    std::unique_ptr<SimLink> m_link;
-};
-
-class OpenWhileAnsweringTest : public SlowDeviceWindowFixture,
-                               public ::testing::WithParamInterface<TMediumCase>
-{
-protected:
-    void SetUp() override
-    {
-        SlowDeviceWindowFixture::SetUp();
+        DeviceWindowFixture::SetUp();
         // The password rules apply here: opening reads the device's password too.
         CDevicePassword::SetCountryProvider([] { return QStringLiteral("PT"); });
         m_device = CatalogueDevice(QStringLiteral("KC480"));
@@ -147,7 +116,7 @@ protected:
         m_form->show();
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_form->IsDescriptionsLoaded(); }, kTimeoutMs));
         ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
-        UseLine(*m_link, GetParam().medium, kReplyTimeoutMs);
+        UseLine(*m_link, GetParam().medium, kLineReplyTimeoutMs);
         CConfigurationController::SetPassword(QString::number(kPassword));
         RL::ClearValues();
     }
@@ -192,12 +161,12 @@ INSTANTIATE_TEST_SUITE_P(Media, OpenWhileAnsweringTest, ::testing::ValuesIn(kMed
 namespace {
 /// The shipped rack head with two shipped modules plugged in, served over loopback TCP and remembered
 /// on the scan screen; the window loads the shipped descriptions and shows its real scan screen.
-class OpenFromScanWhileAnsweringTest : public SlowDeviceWindowFixture
+class OpenFromScanWhileAnsweringTest : public DeviceWindowFixture
 {
 protected:
     void SetUp() override
     {
-        SlowDeviceWindowFixture::SetUp();
+        DeviceWindowFixture::SetUp();
         TScanScreenRegistration::Register();
         CDevicePassword::SetCountryProvider([] { return QStringLiteral("BR"); });
         QString error;
@@ -228,36 +197,13 @@ protected:
         remembered.Port = QString::number(m_link->Port());
         remembered.ModbusAddress = QStringLiteral("1");
         remembered.DeviceName = m_rack.GetAbout().GetProductName();
-        remembered.Timeout = QString::number(kReplyTimeoutMs);
+        remembered.Timeout = QString::number(kLineReplyTimeoutMs);
         remembered.Device = m_rack;
         QDir().mkpath(CFilesController::GetDevicesFolder());
         ASSERT_EQ(CFilesController::AddTCPDevice(remembered, CFilesController::GetDevicesFolder() +
                                                                  QStringLiteral("TCP_IP_Devices.ini")),
                   0);
         RL::ClearValues();
-    }
-
-    /// The rack's tile on the TCP page of the shown scan screen, once it is there.
-    ScanTiles::TFrameDeviceImage* RackTile()
-    {
-        ScanTiles::TFrameDeviceImage* found = nullptr;
-        const bool shown = QTest::qWaitFor(
-            [&] {
-                auto* screen = dynamic_cast<TFrameDeviceScanScreen*>(m_form->DeviceScanScreen());
-                if (screen == nullptr || !screen->isVisible()) {
-                    return false;
-                }
-                for (ScanTiles::TFrameDeviceImage* tile : screen->Tiles(TFrameDeviceScanScreen::kTcp)) {
-                    if (!tile->IsPlusTile() && tile->parameters.TcpPort == m_link->Port() &&
-                        tile->btnImage->isVisible()) {
-                        found = tile;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            kTimeoutMs);
-        return shown ? found : nullptr;
     }
 
     Device m_rack;
@@ -274,7 +220,7 @@ TEST_F(OpenFromScanWhileAnsweringTest, TheWindowKeepsAnsweringFromTheTileClickOn
     auto* scan = dynamic_cast<TFrameDeviceScanScreen*>(form.DeviceScanScreen());
     ASSERT_NE(scan, nullptr);
     scan->SetActivePage(TFrameDeviceScanScreen::kTcp);
-    ScanTiles::TFrameDeviceImage* tile = RackTile();
+    ScanTiles::TFrameDeviceImage* tile = ShownTcpTile(*m_form, m_link->Port(), kTimeoutMs);
     ASSERT_NE(tile, nullptr);
     m_simulator.SetFault({SimFault::LateReply, -1, kSlowReplyMs, 4});
     m_simulator.ClearRequests();

@@ -40,7 +40,6 @@ namespace RL = CRegistersLogicController;
 
 namespace {
 constexpr int kTimeoutMs = 60000;
-constexpr int kEnglish = 1;
 // A dialog that should not come is looked for this long after its action returned.
 constexpr int kUnexpectedDialogMs = 10000;
 const QString kBasicRegister = QStringLiteral("HR_SP");
@@ -95,14 +94,12 @@ protected:
     }
 };
 
-class PendingEditInMainWindowTest : public MainWindowFixture
+class PendingEditInMainWindowTest : public DeviceWindowFixture
 {
 protected:
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
-        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
-        CConfigurationController::SetLanguage(kEnglish);
+        DeviceWindowFixture::SetUp();
         CConfigurationController::SetDirectory(m_folder.path());
         m_kc480 = CatalogueDevice(QStringLiteral("KC480"));
         ASSERT_TRUE(m_kc480);
@@ -114,16 +111,6 @@ protected:
         DescriptionDevice::Serve(m_simulator, served);
         m_link = SimLink::Start(m_simulator, SimLink::Medium::ModbusTcp, 0, &error);
         ASSERT_TRUE(m_link) << error.toStdString();
-    }
-
-    void TearDown() override
-    {
-        CancelDialogAnswers();
-        m_form.reset();
-        CC::CloseTcp();
-        m_link.reset();
-        CTranslationController::ClearTranslations();
-        MainWindowFixture::TearDown();
     }
 
     /// The main window on the KC480 read from the served device; null on failure (reported).
@@ -279,8 +266,6 @@ protected:
     }
 
     std::shared_ptr<Device> m_kc480;
-    std::unique_ptr<SimLink> m_link;
-    DeviceSimulator m_simulator{1};
     QString m_id;
     QPointer<QLineEdit> m_edit;
     int64_t m_typed = 0;

@@ -44,7 +44,6 @@ namespace RL = CRegistersLogicController;
 namespace {
 constexpr int kBuildTimeoutMs = 60000;
 const QString kSample = QStringLiteral("KC480.kdd");
-constexpr int kEnglish = 1;
 
 /// The registers a write record names, one per written word, in order.
 QList<QPair<int, int>> WrittenWords(const QList<SimWrite>& writes)
@@ -73,8 +72,7 @@ protected:
     void SetUp() override
     {
         ConfigurationFixture::SetUp();
-        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
-        CConfigurationController::SetLanguage(kEnglish);
+        UseEnglish();
         Device description;
         QString error;
         ASSERT_TRUE(DescriptionDevice::LoadDescription(ShippedFolder() + QLatin1Char('/') + kSample,
@@ -96,7 +94,6 @@ protected:
         TestSupport::CancelDialogAnswers();
         CC::CloseTcp();
         m_link.reset();
-        CTranslationController::ClearTranslations();
         ConfigurationFixture::TearDown();
     }
 

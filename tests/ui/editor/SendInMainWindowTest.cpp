@@ -7,16 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigurationFixture.h"
 #include "DescriptionDevice.h"
 #include "DeviceSimulator.h"
+#include "MainWindowFixture.h"
 #include "SimLink.h"
+#include "SimulatedLine.h"
 #include "comm/CCommunicationController.h"
 #include "comm/CCommunicationOperations.h"
 #include "logic/CComposedRegisters.h"
 #include "logic/CRegisterLookup.h"
 #include "services/CTranslationController.h"
-#include "services/IniFile.h"
 #include "session/CDevicePassword.h"
 #include "session/CToolBarLayout.h"
 #include "support/DialogAnswer.h"
@@ -29,8 +29,6 @@ namespace RL = CRegistersLogicController;
 
 namespace {
 constexpr int kTimeoutMs = 60000;
-constexpr int kReplyTimeoutMs = 1000;
-constexpr int kEnglish = 1;
 constexpr uint16_t kDevicePassword = 4321;
 
 QString MessageOf(QWidget* dialog)
@@ -41,69 +39,26 @@ QString MessageOf(QWidget* dialog)
 
 int AddressOf(const QString& id) { return RL::FindRegister(id)->GetInformation()->GetAddress(); }
 
-class SendInMainWindowTest : public ConfigurationFixture
+class SendInMainWindowTest : public DeviceWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ConfigurationFixture::SetUp();
-        QDir().mkpath(CConfigurationController::GetUserDataFolder());
-        IniFile ini(CConfigurationController::GetPreferencesFileName());
-        ini.WriteInteger(QStringLiteral("PREFERENCES"), QStringLiteral("MESSAGECLOUD"), 1);
-        ASSERT_TRUE(ini.UpdateFile());
-        (void)Catalogue();
-        CDeviceDescriptionController::SetDescriptorsFolder(ShippedFolder());
-        TFrameConfigurationScreen::RegisterFactory();
-        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
-        CConfigurationController::SetLanguage(kEnglish);
+        DeviceWindowFixture::SetUp();
         // Outside the countries with password rules: the screen's own password check applies.
         CDevicePassword::SetCountryProvider([] { return QStringLiteral("US"); });
         m_kc480 = CatalogueDevice(QStringLiteral("KC480"));
         ASSERT_TRUE(m_kc480);
     }
 
-    void TearDown() override
-    {
-        TestSupport::CancelDialogAnswers();
-        m_form.reset();
-        CC::CloseTcp();
-        m_link.reset();
-        CDevicePassword::SetCountryProvider({});
-        CTranslationController::ClearTranslations();
-        TScreenFrames::SetConfigurationFactory({});
-        CDeviceDescriptionController::SetDescriptorsFolder(QString());
-        ConfigurationFixture::TearDown();
-    }
-
-    /// A KC480 with the given password on a TCP line, the connection parameters set for it.
+    /// A KC480 with the given password on a TCP line.
     void ServeKc480(uint16_t password)
     {
         DescriptionDevice::TOptions options;
         options.password = password;
-        DescriptionDevice::TServedDevice served;
         QString error;
-        ASSERT_TRUE(DescriptionDevice::Build(*m_kc480, options, &served, &error)) << error.toStdString();
-        DescriptionDevice::Serve(m_simulator, served);
-        m_link = SimLink::Start(m_simulator, SimLink::Medium::ModbusTcp, 0, &error);
+        m_link = ServeOnLink(*m_kc480, options, m_simulator, SimLink::Medium::ModbusTcp, &error);
         ASSERT_TRUE(m_link) << error.toStdString();
-    }
-
-    /// The connection to the served device (the window's start-up loads its own preferences).
-    void UseLine()
-    {
-        if (!m_link) {
-            return;
-        }
-        CC::CloseTcp();
-        CConfigurationController::SetPassword(QString());
-        ParametersCommunication parameters;
-        parameters.Address = 1;
-        parameters.Timeout = kReplyTimeoutMs;
-        parameters.ProtocolType = CC::kProtocolTcp;
-        parameters.IpUrl = QStringLiteral("127.0.0.1");
-        parameters.IpUrlAnsi = "127.0.0.1";
-        parameters.TcpPort = m_link->Port();
-        CConfigurationController::SetCommunicationParameters(parameters);
     }
 
     TFrameConfigurationScreen* OpenKc480(bool offline)
@@ -115,14 +70,12 @@ protected:
             ADD_FAILURE() << "the KC480 description was not loaded";
             return nullptr;
         }
-        UseLine();
+        // The window's start-up loaded its own preferences: the connection to the served device again.
+        if (m_link) {
+            UseLine(*m_link, SimLink::Medium::ModbusTcp, kLineReplyTimeoutMs);
+        }
         if (!offline) {
-            TRegisterList all = MakeSharedList<RegisterIdentification>();
-            for (const auto& reg : std::as_const(*m_kc480->GetDeviceRegisters().GetRegisters())) {
-                all->append(
-                    std::make_shared<RegisterIdentification>(reg->GetInformation()->GetUniqueIdentifier()));
-            }
-            EXPECT_EQ(CC::ReadRegisterList(all, 0, 65535, false), CC::kResultOk);
+            EXPECT_EQ(CC::ReadRegisterList(AllRegisters(*m_kc480), 0, 65535, false), CC::kResultOk);
         }
         // As the model selection or the scan leaves it.
         m_form->SetCurrentDeviceCopy(*m_kc480);
@@ -154,9 +107,6 @@ protected:
     }
 
     std::shared_ptr<Device> m_kc480;
-    std::unique_ptr<TFormMain> m_form;
-    std::unique_ptr<SimLink> m_link;
-    DeviceSimulator m_simulator{1};
 };
 } // namespace
 

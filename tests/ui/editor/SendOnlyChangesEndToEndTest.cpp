@@ -33,12 +33,10 @@
 #include "ui/pages/TFrameMQTTChannelList.h"
 
 using namespace ConfigurationTest;
-namespace CC = CCommunicationController;
 namespace RL = CRegistersLogicController;
 
 namespace {
 constexpr int kTimeoutMs = 60000;
-constexpr int kEnglish = 1;
 constexpr int kTextNothingToSend = 227;
 constexpr int kTextWritten = 229;
 // The write that ends a configuration session.
@@ -85,14 +83,12 @@ QString TextOfValue(const QString& id, int64_t value)
     return text;
 }
 
-class SendOnlyChangesEndToEndTest : public MainWindowFixture, public ::testing::WithParamInterface<TSample>
+class SendOnlyChangesEndToEndTest : public DeviceWindowFixture, public ::testing::WithParamInterface<TSample>
 {
 protected:
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
-        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
-        CConfigurationController::SetLanguage(kEnglish);
+        DeviceWindowFixture::SetUp();
         CDevicePassword::SetCountryProvider([] { return QStringLiteral("US"); });
         m_device = CatalogueDevice(QString::fromLatin1(GetParam().product));
         ASSERT_TRUE(m_device);
@@ -108,17 +104,6 @@ protected:
         QString error;
         m_link = ServeOnLink(*m_device, options, m_simulator, GetParam().medium, &error);
         ASSERT_TRUE(m_link) << error.toStdString();
-    }
-
-    void TearDown() override
-    {
-        TestSupport::CancelDialogAnswers();
-        m_form.reset();
-        CC::CloseTcp();
-        m_link.reset();
-        CDevicePassword::SetCountryProvider({});
-        CTranslationController::ClearTranslations();
-        MainWindowFixture::TearDown();
     }
 
     /// Reads the device onto the configuration screen as a click on its tile does.
@@ -203,8 +188,6 @@ protected:
     }
 
     std::shared_ptr<Device> m_device;
-    std::unique_ptr<SimLink> m_link;
-    DeviceSimulator m_simulator{1};
 };
 } // namespace
 

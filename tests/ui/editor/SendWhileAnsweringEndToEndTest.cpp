@@ -33,8 +33,6 @@ namespace RL = CRegistersLogicController;
 
 namespace {
 constexpr int kBuildTimeoutMs = 60000;
-constexpr int kEnglish = 1;
-constexpr int kReplyTimeoutMs = 1000;
 // Late, yet inside the time-out: every request of the send waits this long for its reply.
 constexpr int kSlowReplyMs = 400;
 constexpr qint64 kLongestGapMs = 200;
@@ -83,8 +81,7 @@ protected:
     void SetUp() override
     {
         ConfigurationFixture::SetUp();
-        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
-        CConfigurationController::SetLanguage(kEnglish);
+        UseEnglish();
         m_device = CatalogueDevice(QStringLiteral("KC480"));
         ASSERT_TRUE(m_device);
         DescriptionDevice::TOptions options;
@@ -92,7 +89,7 @@ protected:
         QString error;
         m_link = ServeOnLink(*m_device, options, m_simulator, SimLink::Medium::ModbusTcp, &error);
         ASSERT_TRUE(m_link) << error.toStdString();
-        UseLine(*m_link, SimLink::Medium::ModbusTcp, kReplyTimeoutMs);
+        UseLine(*m_link, SimLink::Medium::ModbusTcp, kLineReplyTimeoutMs);
         ASSERT_EQ(CConfigurationController::SetCurrentDevice(*m_device), CConfigurationController::kConfigOk);
         RL::ClearValues();
         ASSERT_EQ(CC::ReadRegisterList(AllRegisters(*m_device), 0, 65535, false), CC::kResultOk);
@@ -119,7 +116,6 @@ protected:
         m_screen.reset();
         CC::CloseTcp();
         m_link.reset();
-        CTranslationController::ClearTranslations();
         ConfigurationFixture::TearDown();
     }
 

@@ -15,9 +15,12 @@
 
 namespace ConfigurationTest {
 
+/// How long the program waits for a reply of the simulated device, unless a test says otherwise.
+inline constexpr int kLineReplyTimeoutMs = 1000;
+
 /// Talks to the simulated device on `link` at Modbus address 1: its pseudo-terminal as an RTU line,
 /// or loopback Modbus TCP; no stored password, and no connection left from an earlier test.
-inline void UseLine(const SimLink& link, SimLink::Medium medium, int replyTimeoutMs = 1000)
+inline void UseLine(const SimLink& link, SimLink::Medium medium, int replyTimeoutMs = kLineReplyTimeoutMs)
 {
     CConfigurationController::SetPassword(QString());
     CCommunicationController::CloseTcp();

@@ -44,8 +44,7 @@ protected:
         // The frame reads the program's catalogue, which an earlier test may have replaced.
         RestoreShippedCatalogue();
         ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
-        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
-        CConfigurationController::SetLanguage(kEnglish);
+        UseEnglish();
         m_interface =
             CDescriptionsController::GetInterfaceStructure(CConfigurationController::GetCurrentDevice());
         // The tables shipped beside the program (the tests run from another folder).
@@ -59,7 +58,6 @@ protected:
         }
         m_host.reset();
         TFrameChangeModel::SetConversionFolder(QString());
-        CTranslationController::ClearTranslations();
         ConfigurationFixture::TearDown();
     }
 
@@ -98,7 +96,6 @@ protected:
         return CConfigurationController::GetCurrentDevice().GetIdentification().GetDeviceIdentifier();
     }
 
-    static constexpr int kEnglish = 1;
     InterfaceStructure m_interface;
     std::unique_ptr<TFormAux> m_host;
 };

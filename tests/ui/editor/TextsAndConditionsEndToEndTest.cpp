@@ -30,12 +30,10 @@
 #include "ui/pages/TFrameEdit.h"
 
 using namespace ConfigurationTest;
-namespace CC = CCommunicationController;
 namespace RL = CRegistersLogicController;
 
 namespace {
 constexpr int kTimeoutMs = 60000;
-constexpr int kEnglish = 1;
 constexpr int kTextWritten = 229;
 const QString kWifiEnable = QStringLiteral("HR_WIFI_ENABLE");
 const QString kWifiSecurity = QStringLiteral("HR_WIFI_SECURITY");
@@ -54,26 +52,9 @@ QString MessageOf(QWidget* dialog)
     return text != nullptr ? text->toPlainText() : QString();
 }
 
-class TextsAndConditionsEndToEndTest : public MainWindowFixture
+class TextsAndConditionsEndToEndTest : public DeviceWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        MainWindowFixture::SetUp();
-        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
-        CConfigurationController::SetLanguage(kEnglish);
-    }
-
-    void TearDown() override
-    {
-        TestSupport::CancelDialogAnswers();
-        m_form.reset();
-        CC::CloseTcp();
-        m_link.reset();
-        CTranslationController::ClearTranslations();
-        MainWindowFixture::TearDown();
-    }
-
     /// The shipped model served over loopback TCP, holding what the seeds give.
     void Serve(const QString& product, const TSeeds& seeds)
     {
@@ -178,8 +159,6 @@ protected:
     }
 
     std::shared_ptr<Device> m_device;
-    std::unique_ptr<SimLink> m_link;
-    DeviceSimulator m_simulator{1};
 };
 
 // The Wi-Fi page shows on the Wi-Fi variant; its security row only while Wi-Fi is on, whatever the

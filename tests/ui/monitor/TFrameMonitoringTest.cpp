@@ -178,6 +178,9 @@ TEST_P(MonitoringScreenTest, ASilentDeviceShowsErrorsAndGreyLampsAndStillStops)
     m_context.hardwareSet = kHeadHardwareSet;
     SetBits({{0, true}, {1, true}}, {{0, true}, {1, true}});
     SetHolding(QStringLiteral("HR_RUN_LED"), 1);
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(1);
+    const auto clearTexts = qScopeGuard([] { CTranslationController::ClearTranslations(); });
     TFrameMonitoring& screen = OpenScreen();
     ASSERT_TRUE(WaitCycles(1));
     TFrameDiagStatus* io = screen.statusFrames.at(1);

@@ -111,6 +111,17 @@ protected:
         return nullptr;
     }
 
+    /// The page of the input screen hosted, shown and built, as the configuration screen builds it.
+    void ShowBuilt(TFrameListConfiguration& page, PageRefillHost& host) const
+    {
+        page.SetConfigurationScreen(&host);
+        page.interfaceScreen = m_screen;
+        page.Setup();
+        page.resize(1100, 700);
+        page.show();
+        page.BuildPage();
+    }
+
     /// What the register's row shows; "(no row)" when the page has none.
     static std::string Shown(TFrameListConfiguration& page, const QString& id)
     {
@@ -126,12 +137,7 @@ TEST_F(DecimalPointPageTest, ChoosingOtherDecimalsKeepsTheQuantitiesTheRowsShow)
 {
     TFrameListConfiguration page(nullptr, 2);
     PageRefillHost host(page);
-    page.SetConfigurationScreen(&host);
-    page.interfaceScreen = m_screen;
-    page.Setup();
-    page.resize(1100, 700);
-    page.show();
-    page.BuildPage();
+    ShowBuilt(page, host);
     ASSERT_EQ(Shown(page, QStringLiteral("HR_SP")), "12.5");
     ASSERT_EQ(Shown(page, QStringLiteral("HR_ALARM")), "50.0 %");
     ASSERT_EQ(Shown(page, QStringLiteral("HR_OFFSET")), "4.0");
@@ -192,12 +198,7 @@ TEST_P(TypedNumberPageTest, ANumberIsReadAndShownWithTheUsersDecimalSeparator)
     const TestSupport::LocaleScope locales(QLocale(row.userLanguage, row.userTerritory), row.programLanguage);
     TFrameListConfiguration page(nullptr, 2);
     PageRefillHost host(page);
-    page.SetConfigurationScreen(&host);
-    page.interfaceScreen = m_screen;
-    page.Setup();
-    page.resize(1100, 700);
-    page.show();
-    page.BuildPage();
+    ShowBuilt(page, host);
     ASSERT_EQ(Shown(page, QStringLiteral("HR_SP")), row.shownBefore);
 
     TFrameRegisterList* setPoint = RowOf(page, QStringLiteral("HR_SP"));

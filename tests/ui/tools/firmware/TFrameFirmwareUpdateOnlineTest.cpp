@@ -2,6 +2,7 @@
 // unpacked into a folder of its own and flashed; an archive on another host, an archive member that
 // leaves its folder and a version not on the list flash nothing and say why.
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
@@ -150,7 +151,30 @@ struct RefusedCase
     bool otherHost;
     const char* picked; // empty: the offered entry
     int text;
+    QByteArray (*archiveBytes)() = nullptr; // the archive served; null: member holding "evil"
 };
+
+// A member that inflates to more than any firmware image: 65 MB of zeros in an archive of about 65 kB.
+QByteArray InflatingArchive()
+{
+    return TS::ZipArchive(QStringLiteral("KC480_v113.hex"), QByteArray(65 * 1024 * 1024, '\0'));
+}
+
+// A stored member whose content no longer matches its checksum, as a damaged upload serves it.
+QByteArray DamagedArchive()
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    QuaZip zip(&buffer);
+    zip.open(QuaZip::mdCreate);
+    QuaZipFile file(&zip);
+    file.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("KC480_v113.hex")), nullptr, 0, 0);
+    file.write(":10000000SOUNDFIRMWARE");
+    file.close();
+    zip.close();
+    data.replace("SOUND", "BROKE");
+    return data;
+}
 
 // Names the row in test output; the default would dump the raw bytes.
 void PrintTo(const RefusedCase& row, std::ostream* os) { *os << row.name; }
@@ -173,7 +197,8 @@ TEST_P(TFrameFirmwareUpdateRefusedTest, FlashesNothingAndSaysWhy)
     const auto removeOwn = qScopeGuard([&] { QFile::remove(own.fileName()); });
 
     server.Put(QStringLiteral("fw/") + QLatin1String(row.archive),
-               TS::ZipArchive(QLatin1String(row.member), "evil"));
+               row.archiveBytes != nullptr ? row.archiveBytes()
+                                           : TS::ZipArchive(QLatin1String(row.member), "evil"));
     const QByteArray address =
         (row.otherHost ? QByteArray("http://198.51.100.7/") : base) + "fw/" + row.archive;
     PutList({Version("1.13", row.archive, address)});
@@ -206,7 +231,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"MemberLeavesItsFolder", "KC480_v113.zip", "../KC480_v113.hex", false, "",
                                   TFrameFirmwareUpdate::kTextDownloadFailed},
                       RefusedCase{"UnknownVersion", "KC480_v113.zip", "KC480_v113.hex", false,
-                                  "KC480_v999.hex", TFrameFirmwareUpdate::kTextVersionNotListed}),
+                                  "KC480_v999.hex", TFrameFirmwareUpdate::kTextVersionNotListed},
+                      RefusedCase{"MemberInflatesBeyondTheBound", "KC480_v113.zip", "", false, "",
+                                  TFrameFirmwareUpdate::kTextArchiveRefused, InflatingArchive},
+                      RefusedCase{"MemberFailsItsChecksum", "KC480_v113.zip", "", false, "",
+                                  TFrameFirmwareUpdate::kTextArchiveRefused, DamagedArchive},
+                      RefusedCase{"NotAnArchive", "KC480_v113.zip", "", false, "",
+                                  TFrameFirmwareUpdate::kTextArchiveRefused,
+                                  [] { return QByteArray("<html>Not found</html>"); }}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TFrameFirmwareUpdateOnlineTest, PlainHttpToAnotherMachineIsNotAnUpdateServer)
@@ -257,5 +289,14 @@ TEST_F(TFrameFirmwareUpdateOnlineTest, AnUnreachableServerIsSaidAndTheListsStayA
     EXPECT_TRUE(server.Requests().contains(QStringLiteral("%1/InfoSistema.json").arg(kUrlId)));
     EXPECT_EQ(Offered(frame), QStringList{QStringLiteral("KC480_v113.hex")});
     EXPECT_TRUE(frame->lblDir->text().isEmpty()) << "the online list is not a folder";
+}
+
+TEST_F(TFrameFirmwareUpdateOnlineTest, AListThatIsNotOneIsSaidAndOffersNothing)
+{
+    server.Put(QStringLiteral("%1/InfoSistema.json").arg(kUrlId), "<html><body>Maintenance</body></html>");
+    TFrameFirmwareUpdate* frame = OnlineScreen();
+    EXPECT_EQ(frame->LabelFirmwareUpdateResult->text(), Text(TFrameFirmwareUpdate::kTextListUnreadable));
+    EXPECT_EQ(frame->LbFirmwares->count(), 0);
+    EXPECT_FALSE(frame->ButtonAplicarFirmware->isEnabled());
 }
 } // namespace
