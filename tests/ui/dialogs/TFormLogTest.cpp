@@ -9,13 +9,13 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTimeZone>
 #include <QtTest/QTest>
-#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 
 #include "DialogsFixture.h"
 #include "support/FileSizeLimit.h"
 #include "services/UserLocale.h"
 #include "support/TestSupport.h"
+#include "ui/dialogs/TLogMemo.h"
 
 namespace {
 struct TLogCase
@@ -285,7 +285,7 @@ TEST_F(TFormLogTest, FontSizeStepsByKeyAndCtrlWheelWithinLimits)
 {
     TFormLog log;
     log.show();
-    auto* memo = log.findChild<QPlainTextEdit*>(QStringLiteral("MemoLog"));
+    auto* memo = log.findChild<TLogMemo*>(QStringLiteral("MemoLog"));
     const int start = log.FontPoints();
     QTest::keyClick(memo, Qt::Key_Plus);
     QTest::keyClick(memo, Qt::Key_Equal);
