@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 
 #include "DialogsFixture.h"
@@ -118,6 +121,41 @@ TEST_F(TLogMemoTest, MouseSelectsAcrossLinesAndWordsAndCtrlCCopiesThem)
     }
     EXPECT_EQ(Copied(), all.join(QLatin1Char('\n')));
     EXPECT_EQ(m_log->Lines(), all); // selecting and copying changed nothing
+}
+
+// Right click: the menu's Copy takes the selection, Select All every line.
+TEST_F(TLogMemoTest, TheContextMenuCopiesAndSelectsAll)
+{
+    Add(0, 3);
+    const auto choose = [this](const QString& entry) {
+        QStringList offered;
+        QTimer::singleShot(0, m_memo, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) {
+                return; // the check below fails; nothing waits on a menu
+            }
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator()) {
+                    offered << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+                }
+                if (action->text() == entry) {
+                    action->trigger();
+                }
+            }
+            menu->close();
+        });
+        const QPoint at = PointOf(0, QString());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, m_memo->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(m_memo->viewport(), &event);
+        return offered;
+    };
+    EXPECT_EQ(choose(QString()), (QStringList{QStringLiteral("&Copy (off)"), QStringLiteral("Select All")}));
+    EXPECT_EQ(WordAt(PointOf(1, QStringLiteral("line "))), QStringLiteral("1"));
+    QGuiApplication::clipboard()->clear();
+    choose(QStringLiteral("&Copy"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("1"));
+    choose(QStringLiteral("Select All"));
+    EXPECT_EQ(Copied(), QStringLiteral("line 0\nline 1\nline 2"));
 }
 
 TEST_F(TLogMemoTest, ShiftWithTheArrowAndEndKeysSelectsFromTheCursor)
