@@ -5,6 +5,7 @@
 #include <QtCore/QMetaObject>
 #include <QtCore/QTemporaryFile>
 #include <QtCore/QThread>
+#include <QtGui/QFontInfo>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QFileDialog>
@@ -149,7 +150,11 @@ void TFormLog::SetTitle(const QString& title)
     btnSaveLog->setText(CTranslationController::GetText(kTextSaveLog));
 }
 
-int TFormLog::FontPoints() const { return MemoLog->font().pointSize(); }
+int TFormLog::FontPoints() const
+{
+    // The style sheet sizes the program's fonts in pixels, which leaves the font's own point size unset.
+    return QFontInfo(MemoLog->font()).pointSize();
+}
 
 QString TFormLog::AutomaticFileName(const QDateTime& when)
 {
@@ -316,7 +321,7 @@ void TFormLog::btnSaveLogClick()
 void TFormLog::ChangeFontSize(int step)
 {
     QFont font = MemoLog->font();
-    font.setPointSize(std::clamp(font.pointSize() + step, kMinimumFontPoints, kMaximumFontPoints));
+    font.setPointSize(std::clamp(FontPoints() + step, kMinimumFontPoints, kMaximumFontPoints));
     MemoLog->setFont(font);
 }
 
