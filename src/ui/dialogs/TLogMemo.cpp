@@ -400,12 +400,23 @@ void TLogMemo::keyPressEvent(QKeyEvent* event)
         SelectAll();
         return;
     }
-    if (m_lines.empty()) {
+    static constexpr int kMovingKeys[] = {Qt::Key_Left,   Qt::Key_Right,    Qt::Key_Up,   Qt::Key_Down,
+                                          Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
+    if (m_lines.empty() ||
+        std::find(std::begin(kMovingKeys), std::end(kMovingKeys), event->key()) == std::end(kMovingKeys)) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
     const bool select = (event->modifiers() & Qt::ShiftModifier) != 0;
     const bool wholeText = (event->modifiers() & Qt::ControlModifier) != 0;
+    if (!m_cursorShown || m_cursor.line < FirstShownLine() ||
+        FirstLineEndingAt(m_cursor.line) > FirstShownLine()) {
+        // A cursor not yet placed or scrolled out of sight: the keys move from the lines the user sees.
+        m_cursor = Position{FirstShownLine(), 0};
+        if (!select) {
+            m_anchor = m_cursor;
+        }
+    }
     Position to = m_cursor;
     const int lineLength = static_cast<int>(Line(to.line).size());
     const int page = std::max(1, verticalScrollBar()->pageStep());

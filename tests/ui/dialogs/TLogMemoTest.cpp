@@ -175,6 +175,19 @@ TEST_F(TLogMemoTest, ShiftWithTheArrowAndEndKeysSelectsFromTheCursor)
     EXPECT_EQ(Copied(), QString());
 }
 
+// Page Up at the end before any click scrolls a page up from the lines shown, not to the top.
+TEST_F(TLogMemoTest, PageKeysMoveFromTheLinesShown)
+{
+    Add(0, 300);
+    ASSERT_TRUE(AtTheEnd());
+    const int end = Bar()->value();
+    QTest::keyClick(m_memo, Qt::Key_PageUp);
+    EXPECT_GT(Bar()->value(), 0);
+    EXPECT_LT(Bar()->value(), end);
+    QTest::keyClick(m_memo, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(AtTheEnd());
+}
+
 TEST_F(TLogMemoTest, FollowsNewLinesOnlyWhileTheUserIsAtTheEnd)
 {
     Add(0, 100);
