@@ -37,7 +37,6 @@ public:
     {
         m_leaving = std::move(handler);
     }
-    int MaximumLineCount() const { return m_maximumLines; }
 
     /// Appends text as new lines (a line break in the text starts another line).
     void AppendText(const QString& text);
@@ -59,8 +58,6 @@ public:
     void Copy() const;
     /// The first line at the top of the view.
     int FirstShownLine() const;
-    /// Whether the view shows the end of the text (and so keeps showing it as lines come).
-    bool FollowsTheEnd() const { return m_followEnd; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
