@@ -1,11 +1,12 @@
 // Monitoring for hours, shortened: the monitoring screen polls the controller over loopback TCP from
 // devsim, a process of its own (its records of the requests count against nobody), for a number of
 // cycles, its log lines going to an open log window as in the program. Reports the resident memory
-// after the first 100 cycles and at the end. Each run is made in a fresh process of its own, as the
-// program is when a user opens the screen: what an earlier run in the same process left in the heap
-// would hide the growth. Not a test: run it by hand, it takes minutes
-// (orvalis_ui_bench --benchmark_filter=Soak).
+// after the first 100 cycles and at the end, and, when ORVALIS_SOAK_CURVE names a file, every 50 cycles
+// there. Each run is made in a fresh process of its own, as the program is when a user opens the screen:
+// what an earlier run in the same process left in the heap would hide the growth. Not a test: run it by hand,
+// it takes minutes (orvalis_ui_bench --benchmark_filter=Soak).
 
+#include <algorithm>
 #include <memory>
 
 #include <QtCore/QDeadlineTimer>
@@ -38,6 +39,9 @@ constexpr double kMegabyte = 1024.0 * 1024.0;
 constexpr int kStartMs = 30000;
 // Set in the child process that makes one run.
 constexpr char kChildVariable[] = "ORVALIS_SOAK_RUN";
+// Names a file that gets the resident memory every kCurveStep cycles ("cycles megabytes" lines).
+constexpr char kCurveVariable[] = "ORVALIS_SOAK_CURVE";
+constexpr int kCurveStep = 50;
 const char* const kCounters[] = {"rss_after_100_mb", "rss_end_mb", "growth_mb"};
 
 double ResidentMegabytes()
@@ -168,7 +172,18 @@ void BM_MonitoringSoak(benchmark::State& state)
             screen.show();
             stalled = !WaitCycles(screen, kFirstCycles);
             afterFirst = ResidentMegabytes();
-            stalled = stalled || !WaitCycles(screen, cycles);
+            // The curve shows when the memory grows, which the two figures do not.
+            QFile curve(qEnvironmentVariable(kCurveVariable));
+            const bool drawCurve = !curve.fileName().isEmpty() && curve.open(QIODevice::WriteOnly);
+            for (int reached = kFirstCycles; !stalled && reached < cycles;) {
+                reached = std::min(cycles, reached + kCurveStep);
+                stalled = !WaitCycles(screen, reached);
+                if (drawCurve) {
+                    curve.write(QByteArray::number(reached) + ' ' +
+                                QByteArray::number(ResidentMegabytes(), 'f', 2) + '\n');
+                    curve.flush();
+                }
+            }
             atEnd = ResidentMegabytes();
             screen.StopMonitoring(false);
         }

@@ -5,15 +5,12 @@
 #include <QtCore/QMetaObject>
 #include <QtCore/QTemporaryFile>
 #include <QtCore/QThread>
+#include <QtGui/QFontInfo>
 #include <QtGui/QKeyEvent>
-#include <QtGui/QTextBlock>
-#include <QtGui/QTextCursor>
-#include <QtGui/QTextDocument>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -21,6 +18,7 @@
 #include "services/CTranslationController.h"
 #include "services/FileWriter.h"
 #include "ui/dialogs/TDialog.h"
+#include "ui/dialogs/TLogMemo.h"
 
 namespace {
 constexpr int kInitialFontPoints = 10; // about 13 pixels on a 96 dpi screen
@@ -66,11 +64,11 @@ TFormLog::TFormLog(QWidget* parent)
     blue.setColor(QPalette::WindowText, QColor(0x00, 0x70, 0xC0));
     lblTitle->setPalette(blue);
     titleLayout->addWidget(lblTitle);
-    MemoLog = new QPlainTextEdit(pnlTitle);
+    MemoLog = new TLogMemo(pnlTitle);
     MemoLog->setObjectName(QStringLiteral("MemoLog"));
-    MemoLog->setReadOnly(true);
-    // The document drops its first blocks beyond this; KeepLinesLeavingTheScreen saves them first.
-    MemoLog->setMaximumBlockCount(kShownLines);
+    // The memo drops its first lines beyond this; they are kept for the next save.
+    MemoLog->SetMaximumLineCount(kShownLines);
+    MemoLog->SetLeavingLineHandler([this](const QByteArray& line) { KeepEarlierLine(line); });
     MemoLog->setFrameShape(QFrame::NoFrame);
     MemoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont memoFont = MemoLog->font();
@@ -134,29 +132,15 @@ void TFormLog::AddLine(const QString& text)
     m_lastText = text;
     if (!repeat) {
         m_repeatCount = 0;
-        KeepLinesLeavingTheScreen(static_cast<int>(text.count(QLatin1Char('\n'))) + 1);
-        MemoLog->appendPlainText(text);
+        MemoLog->AppendText(text);
         return;
     }
     ++m_repeatCount;
     const QString counted = text + QLatin1Char(' ') + QString::number(m_repeatCount);
-    if (MemoLog->document()->isEmpty()) {
-        MemoLog->appendPlainText(counted); // cleared since: the count goes on
-        return;
-    }
-    KeepLinesLeavingTheScreen(static_cast<int>(counted.count(QLatin1Char('\n'))));
-    QTextCursor cursor(MemoLog->document()->lastBlock());
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(counted);
+    MemoLog->ReplaceLastLine(counted); // cleared since, the count goes on in a line of its own
 }
 
-QStringList TFormLog::Lines() const
-{
-    if (MemoLog->document()->isEmpty()) {
-        return {};
-    }
-    return MemoLog->toPlainText().split(QLatin1Char('\n'));
-}
+QStringList TFormLog::Lines() const { return MemoLog->Lines(); }
 
 void TFormLog::SetTitle(const QString& title)
 {
@@ -167,7 +151,11 @@ void TFormLog::SetTitle(const QString& title)
     btnSaveLog->setText(CTranslationController::GetText(kTextSaveLog));
 }
 
-int TFormLog::FontPoints() const { return MemoLog->font().pointSize(); }
+int TFormLog::FontPoints() const
+{
+    // The style sheet sizes the program's fonts in pixels, which leaves the font's own point size unset.
+    return QFontInfo(MemoLog->font()).pointSize();
+}
 
 QString TFormLog::AutomaticFileName(const QDateTime& when)
 {
@@ -202,8 +190,8 @@ bool TFormLog::SaveLog(const QString& fileName, QString* error)
     }
     FileWriter writer(path);
     QString reason;
-    const bool written = writer.Open() && WriteEarlierLines(writer, &reason) &&
-                         writer.Write(Lines().join(QStringLiteral("\r\n")).toUtf8()) && writer.Commit();
+    const bool written =
+        writer.Open() && WriteEarlierLines(writer, &reason) && WriteShownLines(writer) && writer.Commit();
     if (!written) {
         if (error != nullptr) {
             *error = CTranslationController::GetText(kTextCannotCreateFile)
@@ -223,23 +211,21 @@ bool TFormLog::SaveAtClosing(QString* error)
     return SaveLog(m_closingPath, error);
 }
 
-void TFormLog::KeepLinesLeavingTheScreen(int addedLines)
+bool TFormLog::WriteShownLines(FileWriter& writer) const
 {
-    const QTextDocument* document = MemoLog->document();
-    if (document->isEmpty()) {
-        return;
+    QByteArray text;
+    for (int line = 0; line < MemoLog->LineCount(); ++line) {
+        if (line > 0) {
+            text += kLineEnd;
+        }
+        text += MemoLog->Utf8Line(line);
     }
-    // The document removes exactly this many blocks from its start after the edit.
-    const int leaving = document->blockCount() + addedLines - kShownLines;
-    QTextBlock block = document->firstBlock();
-    for (int n = 0; n < leaving && block.isValid(); ++n, block = block.next()) {
-        KeepEarlierLine(block.text());
-    }
+    return writer.Write(text);
 }
 
-void TFormLog::KeepEarlierLine(const QString& line)
+void TFormLog::KeepEarlierLine(const QByteArray& line)
 {
-    m_earlierInMemory += line.toUtf8() + kLineEnd;
+    m_earlierInMemory += line + kLineEnd;
     if (!m_earlierFileFailed && m_earlierInMemory.size() >= m_nextFileAttemptBytes + kFileBatchBytes) {
         MoveEarlierLinesToFile();
     }
@@ -251,7 +237,8 @@ void TFormLog::MoveEarlierLinesToFile()
         // Beside the saved logs, not in the temporary folder: hours of lines are more than a
         // memory-backed folder holds, and they end up in this folder anyway.
         QDir().mkpath(LogFolder());
-        m_earlierLines = std::make_unique<QTemporaryFile>(LogFolder() + QStringLiteral("/orvalis-log-XXXXXX.part"));
+        m_earlierLines =
+            std::make_unique<QTemporaryFile>(LogFolder() + QStringLiteral("/orvalis-log-XXXXXX.part"));
         if (!m_earlierLines->open()) {
             m_earlierFileFailed = true;
             return;
@@ -320,7 +307,7 @@ void TFormLog::btnClearMemoClick()
         ReportSaveFailure(error); // the lines stay, so nothing is lost
         return;
     }
-    MemoLog->clear(); // the repeat state is kept on purpose
+    MemoLog->Clear(); // the repeat state is kept on purpose
     ForgetEarlierLines();
 }
 
@@ -344,7 +331,7 @@ void TFormLog::btnSaveLogClick()
 void TFormLog::ChangeFontSize(int step)
 {
     QFont font = MemoLog->font();
-    font.setPointSize(std::clamp(font.pointSize() + step, kMinimumFontPoints, kMaximumFontPoints));
+    font.setPointSize(std::clamp(FontPoints() + step, kMinimumFontPoints, kMaximumFontPoints));
     MemoLog->setFont(font);
 }
 

@@ -15,9 +15,9 @@
 class FileWriter;
 class QFrame;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QTemporaryFile;
+class TLogMemo;
 
 class TFormLog : public QWidget
 {
@@ -26,8 +26,8 @@ class TFormLog : public QWidget
 public:
     static constexpr int kMinimumFontPoints = 6;
     static constexpr int kMaximumFontPoints = 48;
-    /// Lines the window shows: a device monitored for hours logs hundreds of lines a second, which
-    /// a text view cannot hold. The saved log still has every line since the last clearing.
+    /// Lines the window shows: a device monitored for hours logs hundreds of lines a second. The saved
+    /// log still has every line since the last clearing.
     static constexpr int kShownLines = 10000;
 
     explicit TFormLog(QWidget* parent = nullptr);
@@ -75,16 +75,16 @@ private:
     void btnSaveLogClick();
     void ChangeFontSize(int step);
     void ReportSaveFailure(const QString& error);
-    void KeepLinesLeavingTheScreen(int addedLines);
-    void KeepEarlierLine(const QString& line);
+    void KeepEarlierLine(const QByteArray& line);
     void MoveEarlierLinesToFile();
     bool WriteEarlierLines(FileWriter& writer, QString* reason);
+    bool WriteShownLines(FileWriter& writer) const;
     void ForgetEarlierLines();
 
     QFrame* pnlScreen = nullptr;
     QFrame* pnlTitle = nullptr;
     QLabel* lblTitle = nullptr;
-    QPlainTextEdit* MemoLog = nullptr;
+    TLogMemo* MemoLog = nullptr;
     QFrame* pnlBottom = nullptr;
     QPushButton* btnReloadDescriptors = nullptr;
     QPushButton* btnClearMemo = nullptr;

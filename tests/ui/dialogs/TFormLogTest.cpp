@@ -8,14 +8,16 @@
 #include <QtCore/QLocale>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTimeZone>
+#include <QtGui/QFontInfo>
 #include <QtTest/QTest>
-#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 
 #include "DialogsFixture.h"
-#include "support/FileSizeLimit.h"
 #include "services/UserLocale.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
+#include "ui/dialogs/TLogMemo.h"
 
 namespace {
 struct TLogCase
@@ -301,7 +303,7 @@ TEST_F(TFormLogTest, FontSizeStepsByKeyAndCtrlWheelWithinLimits)
 {
     TFormLog log;
     log.show();
-    auto* memo = log.findChild<QPlainTextEdit*>(QStringLiteral("MemoLog"));
+    auto* memo = log.findChild<TLogMemo*>(QStringLiteral("MemoLog"));
     const int start = log.FontPoints();
     QTest::keyClick(memo, Qt::Key_Plus);
     QTest::keyClick(memo, Qt::Key_Equal);
@@ -325,6 +327,23 @@ TEST_F(TFormLogTest, FontSizeStepsByKeyAndCtrlWheelWithinLimits)
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(memo->viewport(), &plain);
     EXPECT_EQ(log.FontPoints(), TFormLog::kMinimumFontPoints + 1);
+}
+
+// The program's style sheet gives every widget a font in pixels: a step starts from the size shown.
+TEST_F(TFormLogTest, FontKeysStepFromTheSizeTheStyleSheetGives)
+{
+    qApp->setStyleSheet(QStringLiteral("QWidget { font-size: 13px; }"));
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    TFormLog log;
+    log.show();
+    auto* memo = log.findChild<TLogMemo*>(QStringLiteral("MemoLog"));
+    const int shown = QFontInfo(memo->font()).pixelSize();
+    ASSERT_EQ(shown, 13);
+    QTest::keyClick(memo, Qt::Key_Plus);
+    EXPECT_GT(QFontInfo(memo->font()).pixelSize(), shown);
+    QTest::keyClick(memo, Qt::Key_Minus);
+    QTest::keyClick(memo, Qt::Key_Minus);
+    EXPECT_LT(QFontInfo(memo->font()).pixelSize(), shown);
 }
 
 TEST_F(TFormLogTest, LinesFromAnotherThreadAreAddedOnTheWindowsThread)
