@@ -344,6 +344,17 @@ DialogStep Inspect(std::function<void(QWidget*)> inspect)
     return {DialogStep::Kind::Inspect, {}, {}, std::move(inspect)};
 }
 
+DialogStep ReadMessage(QString* shown)
+{
+    return Inspect([shown](QWidget* dialog) {
+        if (const auto* box = qobject_cast<const QMessageBox*>(dialog)) {
+            *shown = box->text();
+        } else if (const auto* body = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))) {
+            *shown = body->toPlainText();
+        }
+    });
+}
+
 std::shared_ptr<const DialogAnswer> AnswerNextDialog(std::vector<DialogStep> steps, int timeoutMs)
 {
     return DialogAnswerDriver::Instance().Arm(std::move(steps), timeoutMs);

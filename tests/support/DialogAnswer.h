@@ -48,6 +48,8 @@ DialogStep Press(const QString& button);
 /// first visible, enabled one. An empty text clears the field.
 DialogStep Type(const QString& text, const QString& field = {});
 DialogStep Inspect(std::function<void(QWidget*)> inspect);
+/// Copies the text the program's message dialog (or a QMessageBox) shows into *shown.
+DialogStep ReadMessage(QString* shown);
 
 /// What became of one armed answer.
 class DialogAnswer

@@ -5,8 +5,8 @@
 
 #include <QtCore/QFile>
 #include <QtTest/QTest>
-#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 
@@ -189,12 +189,7 @@ TEST_F(TGroupBarTest, AGroupChangeThatCannotBeWrittenIsToldAndTheTabsShowTheFile
     const auto toldOnAFullDisk = [&](const std::function<void()>& change) {
         QString shown;
         auto told = TestSupport::AnswerNextDialog(
-            {TestSupport::Inspect([&shown](QWidget* dialog) {
-                 if (const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))) {
-                     shown = text->toPlainText();
-                 }
-             }),
-             TestSupport::Press(QStringLiteral("ButtonPositive"))});
+            {TestSupport::ReadMessage(&shown), TestSupport::Press(QStringLiteral("ButtonPositive"))});
         {
             const TestSupport::FileSizeLimit full(1);
             change();
@@ -206,9 +201,10 @@ TEST_F(TGroupBarTest, AGroupChangeThatCannotBeWrittenIsToldAndTheTabsShowTheFile
         return shown;
     };
 
-    EXPECT_EQ(toldOnAFullDisk([this] { Add(QStringLiteral("Store")); }),
-              QStringLiteral("The group \"Store\" could not be added: the file would be larger than the system "
-                             "allows."));
+    EXPECT_EQ(
+        toldOnAFullDisk([this] { Add(QStringLiteral("Store")); }),
+        QStringLiteral("The group \"Store\" could not be added: the file would be larger than the system "
+                       "allows."));
 
     EXPECT_EQ(toldOnAFullDisk([this] {
                   Tabs()->setCurrentIndex(1);
@@ -220,10 +216,11 @@ TEST_F(TGroupBarTest, AGroupChangeThatCannotBeWrittenIsToldAndTheTabsShowTheFile
               QStringLiteral("The group \"Plant\" could not be renamed \"Factory\": the file would be larger "
                              "than the system allows. It keeps its name."));
 
-    EXPECT_EQ(toldOnAFullDisk([this] {
-                  Tabs()->setCurrentIndex(2);
-                  m_bar->btnRemoveClick();
-              }),
-              QStringLiteral("The group \"Lab\" could not be removed: the file would be larger than the system "
-                             "allows."));
+    EXPECT_EQ(
+        toldOnAFullDisk([this] {
+            Tabs()->setCurrentIndex(2);
+            m_bar->btnRemoveClick();
+        }),
+        QStringLiteral("The group \"Lab\" could not be removed: the file would be larger than the system "
+                       "allows."));
 }

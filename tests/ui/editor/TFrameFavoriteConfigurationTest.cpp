@@ -28,12 +28,13 @@
 #include "services/CConfigurationController.h"
 #include "services/CFilesControllerFavorites.h"
 #include "services/CTranslationController.h"
+#include "services/FileWriter.h"
 #include "services/IniFile.h"
 #include "session/CFavoriteExport.h"
 #include "session/CFavoriteFileReader.h"
-#include "services/FileWriter.h"
 #include "support/DialogAnswer.h"
 #include "support/FileSizeLimit.h"
+#include "support/ProgramTexts.h"
 #include "ui/dialogs/TDialog.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/editor/TFrameFavorite.h"
@@ -494,13 +495,7 @@ TEST_F(TFrameFavoriteConfigurationTest, WheelScrollsTheChosenRegistersFivePixels
 TEST_F(TFrameFavoriteConfigurationTest, AFavouriteThatCannotBeStoredIsToldAndTheFileAndTabStay)
 {
     // The program's texts, in English, for this case only: the other cases expect the tables empty.
-    const int language = CConfigurationController::GetLanguage();
-    const auto restore = qScopeGuard([language] {
-        CTranslationController::ClearTranslations();
-        CConfigurationController::SetLanguage(language);
-    });
-    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
-    CConfigurationController::SetLanguage(1);
+    const TestSupport::ProgramTexts english;
     TFrameFavoriteConfiguration* page = OpenScreen();
     ASSERT_NE(page, nullptr);
     TFrameFavorite* stored = CreateFavorite(*page, QStringLiteral("Tanks"));

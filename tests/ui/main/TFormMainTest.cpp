@@ -559,13 +559,7 @@ TEST_F(TFormMainTest, PreferencesThatCannotBeWrittenAreShownAsNotSaved)
     const auto cleanUp = qScopeGuard([&] { QDir(preferences).removeRecursively(); });
     QString shown;
     auto host = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("btnApply"))});
-    auto message = TestSupport::AnswerNextDialog(
-        {TestSupport::Inspect([&shown](QWidget* dialog) {
-             if (const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))) {
-                 shown = text->toPlainText();
-             }
-         }),
-         TestSupport::Accept()});
+    auto message = TestSupport::AnswerNextDialog({TestSupport::ReadMessage(&shown), TestSupport::Accept()});
     form.btnOptionsClick();
     EXPECT_TRUE(host->Finished());
     ASSERT_TRUE(message->Finished()) << "no message told that the preferences were not saved";
@@ -789,7 +783,8 @@ const TClosingWriteCase kClosingWriteCases[] = {
     {"Preferences", false, true},
     {"Both", true, true},
 };
-class TFormMainClosingWriteTest : public TFormMainTest, public ::testing::WithParamInterface<TClosingWriteCase>
+class TFormMainClosingWriteTest : public TFormMainTest,
+                                  public ::testing::WithParamInterface<TClosingWriteCase>
 {
 };
 
@@ -817,20 +812,16 @@ TEST_P(TFormMainClosingWriteTest, WhatCannotBeWrittenAtTheClosingIsTold)
     QString shown;
     auto close = TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
     auto told = TestSupport::AnswerNextDialog(
-        {TestSupport::Inspect([&shown](QWidget* dialog) {
-             if (const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))) {
-                 shown = text->toPlainText();
-             }
-         }),
-         TestSupport::Press(QStringLiteral("ButtonPositive"))});
+        {TestSupport::ReadMessage(&shown), TestSupport::Press(QStringLiteral("ButtonPositive"))});
     EXPECT_TRUE(m_form->close());
     EXPECT_TRUE(close->Finished());
     EXPECT_TRUE(told->Finished());
     const QStringList lines = shown.split(QLatin1Char('\n'));
     QStringList expected;
     if (GetParam().blockPreferences) {
-        expected << QStringLiteral("Cannot write the file %1: it could not be read (a folder of that name is in "
-                                   "the way), so it is left as it is")
+        expected << QStringLiteral(
+                        "Cannot write the file %1: it could not be read (a folder of that name is in "
+                        "the way), so it is left as it is")
                         .arg(preferences);
     }
     if (GetParam().blockLog) {

@@ -151,22 +151,18 @@ TEST_F(TFrameOpenConfigTest, ARecentFileGoneOrAFolderIsToldAndOpensNothing)
     const auto told = [&screen](const std::function<void()>& open) {
         QString shown;
         auto answer = TestSupport::AnswerNextDialog(
-            {TestSupport::Inspect([&shown](QWidget* dialog) {
-                 if (const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))) {
-                     shown = text->toPlainText();
-                 }
-             }),
-             TestSupport::Press(QStringLiteral("ButtonPositive"))});
+            {TestSupport::ReadMessage(&shown), TestSupport::Press(QStringLiteral("ButtonPositive"))});
         open();
         EXPECT_TRUE(answer->Finished());
         EXPECT_TRUE(screen->btnOpen->isEnabled());
         return shown;
     };
-    EXPECT_EQ(told([&screen] {
-                  screen->lstRecentFiles->setCurrentRow(0);
-                  screen->lstRecentFilesDblClick();
-              }),
-              QStringLiteral("The file %1 cannot be read: the file does not exist. Nothing was loaded.").arg(gone));
+    EXPECT_EQ(
+        told([&screen] {
+            screen->lstRecentFiles->setCurrentRow(0);
+            screen->lstRecentFilesDblClick();
+        }),
+        QStringLiteral("The file %1 cannot be read: the file does not exist. Nothing was loaded.").arg(gone));
     screen->edtFile->setText(folder);
     EXPECT_EQ(told([&screen] { screen->btnOpenClick(); }),
               QStringLiteral("The file %1 cannot be read: it is not an ordinary file. Nothing was loaded.")

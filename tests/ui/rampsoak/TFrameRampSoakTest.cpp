@@ -446,8 +446,8 @@ TEST_F(TFrameRampSoakTest, TheNextProgramSpinBoxShowsItsArrowsUnderTheProgramsLo
     QStyleOptionSpinBox option;
     option.initFrom(editor.spnNextProgram);
     option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
-    const QRect up = editor.spnNextProgram->style()->subControlRect(QStyle::CC_SpinBox, &option,
-                                                                   QStyle::SC_SpinBoxUp, editor.spnNextProgram);
+    const QRect up = editor.spnNextProgram->style()->subControlRect(
+        QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, editor.spnNextProgram);
     ASSERT_FALSE(up.isEmpty());
     const QImage drawn = editor.spnNextProgram->grab().toImage();
     int blue = 0;
@@ -504,12 +504,7 @@ TEST_F(TFrameRampSoakTest, ADurationBeyondItsRegistersLimitIsRefusedByName)
     EXPECT_EQ(mask->text(), QStringLiteral("99:99"));
     QString shown;
     auto refused = TestSupport::AnswerNextDialog(
-        {TestSupport::Inspect([&](QWidget* dialog) {
-             if (const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))) {
-                 shown = text->toPlainText();
-             }
-         }),
-         TestSupport::Press(QStringLiteral("ButtonPositive"))});
+        {TestSupport::ReadMessage(&shown), TestSupport::Press(QStringLiteral("ButtonPositive"))});
     form.btnApplyRASClick();
     EXPECT_TRUE(refused->Finished());
     QString expected = CTranslationController::GetText(200);

@@ -22,6 +22,7 @@
 #include "support/DialogAnswer.h"
 #include "support/FileSizeLimit.h"
 #include "support/FullQueueListener.h"
+#include "support/ProgramTexts.h"
 
 namespace {
 constexpr int kUsb = TFrameDeviceScanScreen::kUsb;
@@ -159,13 +160,7 @@ TEST_F(ScanScreenTcpTest, RangeOneToThreeFindsTheDeviceAtItsAddressAndEnds)
 // the same, and the user is told why it will not be listed next time.
 TEST_F(ScanScreenTcpTest, AFoundDeviceThatCannotBeRememberedIsToldAndOpens)
 {
-    const int language = CConfigurationController::GetLanguage();
-    const auto restore = qScopeGuard([language] {
-        CTranslationController::ClearTranslations();
-        CConfigurationController::SetLanguage(language);
-    });
-    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
-    CConfigurationController::SetLanguage(1);
+    const TestSupport::ProgramTexts english;
     SimLink& link = Serve(kc480, 2, SimLink::Medium::ModbusTcp);
     MakeScreen();
     screen->SetActivePage(kTcp);
@@ -176,19 +171,15 @@ TEST_F(ScanScreenTcpTest, AFoundDeviceThatCannotBeRememberedIsToldAndOpens)
     ASSERT_EQ(screen->Tiles(kTcp).size(), size_t{2});
     QString shown;
     auto told = TestSupport::AnswerNextDialog(
-        {TestSupport::Inspect([&shown](QWidget* dialog) {
-             if (const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))) {
-                 shown = text->toPlainText();
-             }
-         }),
-         TestSupport::Press(QStringLiteral("ButtonPositive"))});
+        {TestSupport::ReadMessage(&shown), TestSupport::Press(QStringLiteral("ButtonPositive"))});
     {
         const TestSupport::FileSizeLimit full(1);
         QTest::mousePress(Tile(kTcp, 1)->btnImage, Qt::LeftButton);
     }
     EXPECT_TRUE(told->Finished());
-    EXPECT_EQ(shown, QStringLiteral("The device could not be remembered: the file would be larger than the system "
-                                    "allows. It opens all the same, but it will not be listed next time."));
+    EXPECT_EQ(shown,
+              QStringLiteral("The device could not be remembered: the file would be larger than the system "
+                             "allows. It opens all the same, but it will not be listed next time."));
     EXPECT_EQ(host.configurationOpened, 1);
     EXPECT_TRUE(CFilesController::ReadTCPDevices(screen->TcpDevicesPath(), SharedList<Device>()).empty());
 }
@@ -198,13 +189,7 @@ TEST_F(ScanScreenTcpTest, AFoundDeviceThatCannotBeRememberedIsToldAndOpens)
 TEST_F(ScanScreenTcpTest, ANetworkThatCannotBeSavedOrDeletedIsToldAndTheFileStays)
 {
     // The program's texts, in English, for this case only: the other cases expect the tables empty.
-    const int language = CConfigurationController::GetLanguage();
-    const auto restore = qScopeGuard([language] {
-        CTranslationController::ClearTranslations();
-        CConfigurationController::SetLanguage(language);
-    });
-    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
-    CConfigurationController::SetLanguage(1);
+    const TestSupport::ProgramTexts english;
     MakeScreen();
     screen->SetActivePage(kTcp);
     screen->StopScan();
@@ -231,12 +216,7 @@ TEST_F(ScanScreenTcpTest, ANetworkThatCannotBeSavedOrDeletedIsToldAndTheFileStay
     const auto toldOnAFullDisk = [&](const std::function<void()>& change) {
         QString shown;
         auto told = TestSupport::AnswerNextDialog(
-            {TestSupport::Inspect([&shown](QWidget* dialog) {
-                 if (const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))) {
-                     shown = text->toPlainText();
-                 }
-             }),
-             TestSupport::Press(QStringLiteral("ButtonPositive"))});
+            {TestSupport::ReadMessage(&shown), TestSupport::Press(QStringLiteral("ButtonPositive"))});
         {
             // Any file that is not empty is past the limit, the smaller one left by a deletion too.
             const TestSupport::FileSizeLimit full(1);
@@ -398,13 +378,8 @@ TEST_P(ScanScreenUnreachableTest, TheNoticeSaysWhyTheRememberedDeviceDidNotOpen)
     ShowRememberedKc480(port.Port());
 
     QString shown;
-    const auto notice = TestSupport::AnswerNextDialog(
-        {TestSupport::Inspect([&](QWidget* dialog) {
-             if (const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))) {
-                 shown = text->toPlainText();
-             }
-         }),
-         TestSupport::Accept()});
+    const auto notice =
+        TestSupport::AnswerNextDialog({TestSupport::ReadMessage(&shown), TestSupport::Accept()});
     QTest::mousePress(Tile(kTcp, 1)->btnImage, Qt::LeftButton);
     EXPECT_TRUE(notice->Finished());
     EXPECT_EQ(shown, CTranslationController::GetText(GetParam().textNumber));
