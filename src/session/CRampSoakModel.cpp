@@ -561,7 +561,10 @@ std::optional<double> CRampSoakModel::Rate(int program, int segment) const
         return std::nullopt;
     }
     const auto& points = Program(program).points;
-    const double duration = std::abs(points[segment].time - points[segment - 1].time);
+    // A point at time 0 ends no segment (a segment taken out of use): its duration is 0, as the table
+    // shows it and as it is written, whatever the time of the point before.
+    const double duration =
+        points[segment].time == 0 ? 0 : std::abs(points[segment].time - points[segment - 1].time);
     if (duration == 0) {
         return std::nullopt;
     }

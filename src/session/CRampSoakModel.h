@@ -158,7 +158,7 @@ public:
     /// later still shows as typed and reads back unchanged.
     static QString FormatDurationField(int value);
     QString GetEventName(int value) const;
-    /// The rate of segment k shown in the table; none for a segment of zero duration.
+    /// The rate of segment k shown in the table; none for a segment of zero duration, as one out of use.
     std::optional<double> Rate(int program, int segment) const;
     /// Duration text of a time in the editor's format (hours:minutes or a number).
     QString FormatTime(int value) const;

@@ -508,6 +508,28 @@ TEST_F(CRampSoakModelTest, RateZeroMakesASoakAndRatesRoundAwayFromZero)
     EXPECT_DOUBLE_EQ(model.Current().points[1].setPoint, 0);
 }
 
+TEST_F(CRampSoakModelTest, ASegmentNotInUseHasNoRate)
+{
+    // Segment 1 rises to 600.0 in 60 minutes; segment 2 is loaded unused (duration 0, set point 0).
+    RL::SetValue(StartSP(1), 0);
+    RL::SetValue(Time(1, 1), 60);
+    RL::SetValue(SP(1, 1), 6000);
+    CRampSoakModel& model = Loaded();
+    ASSERT_FALSE(model.Current().segmentActive[1]);
+    EXPECT_EQ(model.Rate(1, 1), std::optional<double>(10));
+    EXPECT_EQ(model.Rate(1, 2), std::nullopt) << "no duration, so no rate from the previous point's time";
+    // Segments taken into use and out again: their points go back to time 0, where the first of them
+    // showed a rate from the time of the last point in use.
+    model.SetSegmentEnabled(3, true);
+    model.SetSetPoint(3, 900.0);
+    ASSERT_EQ(model.Rate(1, 2), std::optional<double>(-10));
+    ASSERT_EQ(model.Rate(1, 3), std::optional<double>(15));
+    model.SetSegmentEnabled(2, false);
+    EXPECT_EQ(model.Rate(1, 1), std::optional<double>(10));
+    EXPECT_EQ(model.Rate(1, 2), std::nullopt);
+    EXPECT_EQ(model.Rate(1, 3), std::nullopt);
+}
+
 TEST_F(CRampSoakModelTest, EventOutputsSetAndClearTheirOwnBit)
 {
     CRampSoakModel& model = Loaded();

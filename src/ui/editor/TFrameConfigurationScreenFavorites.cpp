@@ -147,7 +147,12 @@ void TFrameConfigurationScreen::ShowFirstPage(bool hasFavorites)
             mainForm->SetToolBarPanelVisible(QStringLiteral("pnlBtnExportFavorite"), true);
         }
     } else if (!hasFavorites) {
-        SelectConfigPage(std::clamp(static_cast<int>(viewMode.GetViewModeDefault()), 0, 3));
+        int page = std::clamp(static_cast<int>(viewMode.GetViewModeDefault()), 0, 3);
+        // A model without the category of that page would open on an empty page without a caption.
+        if ((page == kResourcesPage || page == kCyclesPage) && static_cast<size_t>(page) >= tabs.size()) {
+            page = kBasicPage;
+        }
+        SelectConfigPage(page);
     }
     if (!viewMode.GetViewIconVisible()) {
         BasicConfiguration->hide();

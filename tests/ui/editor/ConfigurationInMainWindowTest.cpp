@@ -2,8 +2,10 @@
 // and reachable through the window's configuration actions.
 #include <QtTest/QTest>
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
 
@@ -162,4 +164,78 @@ TEST_F(ConfigurationInMainWindowTest, ToolBarIsDisabledWhileAPageSwitchOrATabBut
     EXPECT_TRUE(recorder.states.isEmpty());
     EXPECT_FALSE(toolBar->isEnabled());
     toolBar->setEnabled(true);
+}
+
+
+namespace {
+/// A descriptors folder of the shipped descriptions in which the KL400 has no third category.
+QString DescriptorsWithTwoCategoryKl400(const QString& folder)
+{
+    QDir().mkpath(folder);
+    for (const QString& name : QDir(ShippedFolder()).entryList(QDir::Files)) {
+        if (!QFile::copy(ShippedFolder() + QLatin1Char('/') + name, folder + QLatin1Char('/') + name)) {
+            return {};
+        }
+    }
+    QFile kid(folder + QStringLiteral("/KL400.kid"));
+    if (!kid.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QString text = QString::fromUtf8(kid.readAll());
+    kid.close();
+    const qsizetype third =
+        text.indexOf(QStringLiteral("<Category>"), text.indexOf(QStringLiteral("CAT_RESOURCES")));
+    const qsizetype end = text.indexOf(QStringLiteral("</Categories>"));
+    if (third < 0 || end < third || !kid.remove() || !kid.open(QIODevice::WriteOnly)) {
+        return {};
+    }
+    text.remove(third, end - third);
+    kid.write(text.toUtf8());
+    return folder;
+}
+} // namespace
+
+TEST_F(ConfigurationInMainWindowTest, AModelWithoutTheCategoryOfItsFirstPageOpensOnTheBasicPage)
+{
+    const QString folder = DescriptorsWithTwoCategoryKl400(m_folder.filePath(QStringLiteral("descriptors")));
+    ASSERT_FALSE(folder.isEmpty());
+    CDeviceDescriptionController::SetDescriptorsFolder(folder);
+    const auto restore = qScopeGuard([] {
+        CDeviceDescriptionController::SetDescriptorsFolder(ShippedFolder());
+        RestoreShippedCatalogue();
+    });
+    m_form = std::make_unique<TFormMain>();
+    m_form->show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_form->IsDescriptionsLoaded(); }, kTimeoutMs));
+    const struct
+    {
+        const char* model;
+        qsizetype categories;
+        int firstPage;
+    } kCases[] = {
+        // Both without a view mode: its default first page is the third category's.
+        {"KL400", 2, 0},
+        {"KT210", 3, 2},
+    };
+    for (const auto& item : kCases) {
+        SCOPED_TRACE(item.model);
+        std::shared_ptr<Device> device;
+        for (const auto& candidate : std::as_const(*CDescriptionsController::GetDeviceList())) {
+            if (candidate->GetAbout().GetProductName() == QLatin1String(item.model)) {
+                device = candidate;
+            }
+        }
+        ASSERT_TRUE(device);
+        const InterfaceStructure interfaceStructure = CDescriptionsController::GetInterfaceStructure(*device);
+        ASSERT_EQ(interfaceStructure.GetCategories()->size(), item.categories);
+        ASSERT_EQ(interfaceStructure.GetViewMode().GetViewModeDefault(), 2);
+        ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device), CConfigurationController::kConfigOk);
+        m_form->ShowConfigurationScreen(false, true, 0, QString());
+        auto* screen = dynamic_cast<TFrameConfigurationScreen*>(m_form->ConfigurationScreen());
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([screen] { return screen->AreListPagesBuilt(); }, kTimeoutMs));
+        EXPECT_EQ(screen->CurrentConfigPage(), item.firstPage);
+        EXPECT_EQ(screen->tabPagerConfig->currentIndex(), item.firstPage);
+        m_form->btnHomeClick();
+    }
 }

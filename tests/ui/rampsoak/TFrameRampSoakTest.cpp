@@ -150,6 +150,28 @@ TEST_F(TFrameRampSoakTest, TableShowsTheLoadedProgramInEachTimeMode)
     }
 }
 
+TEST_F(TFrameRampSoakTest, SegmentsTakenOutOfUseShowNoRate)
+{
+    // Unticking a row puts its points at time 0: the first of them showed a rate from the time of the
+    // last point in use (-10.0 here) beside its duration 0.
+    TFormMain& form = FormWith(kHourModel);
+    RL::SetValue(Time(1, 1), 60);
+    RL::SetValue(SP(1, 1), 6000); // 600.0 in an hour
+    TFrameRampSoak& editor = OpenEditor(form);
+    editor.rows[2].enabled->click();
+    ASSERT_TRUE(editor.rows[2].enabled->isChecked());
+    editor.rows[1].enabled->click();
+    ASSERT_FALSE(editor.rows[1].enabled->isChecked());
+    EXPECT_TRUE(editor.rows[0].rate->isVisibleTo(&editor));
+    EXPECT_EQ(editor.rows[0].rate->text(), QStringLiteral("10.0"));
+    for (int k = 2; k <= 9; ++k) {
+        EXPECT_EQ(editor.rows[k - 1].duration->text(), QStringLiteral("0")) << k;
+        EXPECT_FALSE(editor.rows[k - 1].rate->isVisibleTo(&editor))
+            << k << ": " << editor.rows[k - 1].rate->text().toStdString();
+        EXPECT_TRUE(editor.rows[k - 1].infinite->isVisibleTo(&editor)) << k;
+    }
+}
+
 TEST_F(TFrameRampSoakTest, ClickingAnOutputLabelTogglesThatOutputAsItsCheckBoxDoes)
 {
     TFormMain& form = FormWith(kHourModel);
