@@ -4,7 +4,7 @@
 
 ORVALIS_PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
-    qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev qt6-connectivity-dev
+    qt6-base-dev qt6-base-private-dev qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev qt6-connectivity-dev
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n qtkeychain-qt6-dev qt6-svg-dev
     libhidapi-dev libpugixml-dev libquazip1-qt6-dev zlib1g-dev libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev

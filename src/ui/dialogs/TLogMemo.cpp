@@ -6,6 +6,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>
+#include <QtGui/QAccessible>
 #include <QtGui/QClipboard>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QGuiApplication>
@@ -15,6 +16,8 @@
 #include <QtGui/QTextLayout>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
+
+#include "ui/dialogs/TLogMemoAccessible.h"
 
 namespace {
 // Room around the text, as Qt's text views leave it.
@@ -44,6 +47,19 @@ template <typename Line> void ForEachLine(const QString& text, Line&& line)
 }
 
 bool IsWordCharacter(QChar ch) { return ch.isLetterOrNumber() || ch == QLatin1Char('_'); }
+
+/// How many UTF-16 characters the UTF-8 text decodes to, without decoding it.
+int Utf16Length(const QByteArray& utf8)
+{
+    int length = 0;
+    for (const char byte : utf8) {
+        const auto value = static_cast<unsigned char>(byte);
+        if ((value & 0xC0) != 0x80) {
+            length += value >= 0xF0 ? 2 : 1; // four bytes hold a character beyond 16 bits: a surrogate pair
+        }
+    }
+    return length;
+}
 } // namespace
 
 TLogMemo::TLogMemo(QWidget* parent)
@@ -56,6 +72,7 @@ TLogMemo::TLogMemo(QWidget* parent)
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(1);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TLogMemo::OnScrolled);
+    TLogMemoAccessible::Install();
 }
 
 TLogMemo::~TLogMemo() = default;
@@ -71,9 +88,17 @@ void TLogMemo::SetMaximumLineCount(int lines)
 
 void TLogMemo::AddLines(const QString& text)
 {
+    const int firstNew = LineCount();
+    const int endBefore = CharacterCount();
     ForEachLine(text, [&](qsizetype start, qsizetype length) {
         m_lines.push_back(QStringView(text).mid(start, length).toUtf8());
+        m_lineCharacters += Utf16Length(m_lines.back());
     });
+    if (QAccessible::isActive() && LineCount() > firstNew) {
+        const QString added =
+            Text(Position{firstNew, 0}, Position{LineCount() - 1, Utf16Length(m_lines.back())});
+        TellTextChanged(true, endBefore, firstNew > 0 ? QLatin1Char('\n') + added : added);
+    }
     if (m_maximumLines > 0 && LineCount() > m_maximumLines) {
         DropFirstLines(LineCount() - m_maximumLines);
     }
@@ -87,6 +112,13 @@ void TLogMemo::AppendText(const QString& text) { AddLines(text); }
 void TLogMemo::ReplaceLastLine(const QString& text)
 {
     if (!m_lines.empty()) {
+        const int length = Utf16Length(m_lines.back());
+        if (QAccessible::isActive()) {
+            const bool more = LineCount() > 1;
+            TellTextChanged(false, CharacterCount() - length - (more ? 1 : 0),
+                            more ? QLatin1Char('\n') + Line(LineCount() - 1) : Line(LineCount() - 1));
+        }
+        m_lineCharacters -= length;
         m_lines.pop_back();
     }
     AddLines(text);
@@ -94,7 +126,11 @@ void TLogMemo::ReplaceLastLine(const QString& text)
 
 void TLogMemo::Clear()
 {
+    if (QAccessible::isActive() && !m_lines.empty()) {
+        TellTextChanged(false, 0, Text(Position(), Position{LineCount() - 1, Utf16Length(m_lines.back())}));
+    }
     m_lines.clear();
+    m_lineCharacters = 0;
     m_anchor = m_cursor = Position();
     m_wantedColumn = -1;
     m_followEnd = true;
@@ -115,13 +151,13 @@ QStringList TLogMemo::Lines() const
 
 QString TLogMemo::SelectedText() const
 {
-    if (!HasSelection()) {
-        return {};
-    }
-    const Position from = std::min(m_anchor, m_cursor);
-    const Position to = std::max(m_anchor, m_cursor);
+    return HasSelection() ? Text(std::min(m_anchor, m_cursor), std::max(m_anchor, m_cursor)) : QString();
+}
+
+QString TLogMemo::Text(const Position& from, const Position& to) const
+{
     QString text;
-    for (int line = from.line; line <= to.line; ++line) {
+    for (int line = from.line; line <= to.line && line < LineCount(); ++line) {
         const QString whole = Line(line);
         const int start = line == from.line ? from.column : 0;
         const int end = line == to.line ? to.column : static_cast<int>(whole.size());
@@ -133,6 +169,73 @@ QString TLogMemo::SelectedText() const
     return text;
 }
 
+int TLogMemo::CharacterCount() const { return m_lineCharacters + std::max(0, LineCount() - 1); }
+
+void TLogMemo::TellTextChanged(bool inserted, int position, const QString& text)
+{
+    if (inserted) {
+        QAccessibleTextInsertEvent event(this, position, text);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextRemoveEvent event(this, position, text);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+int TLogMemo::OffsetOf(const Position& position) const
+{
+    int offset = 0;
+    for (int line = 0; line < position.line && line < LineCount(); ++line) {
+        offset += Utf16Length(m_lines[static_cast<size_t>(line)]) + 1; // and its line break
+    }
+    return offset + position.column;
+}
+
+TLogMemo::Position TLogMemo::PositionOfOffset(int offset) const
+{
+    offset = std::max(0, offset);
+    for (int line = 0; line < LineCount(); ++line) {
+        const int length = Utf16Length(m_lines[static_cast<size_t>(line)]);
+        if (offset <= length) {
+            return {line, offset};
+        }
+        offset -= length + 1;
+    }
+    return Clamped(Position{LineCount(), 0}); // past the end: the end
+}
+
+void TLogMemo::Select(const Position& anchor, const Position& cursor)
+{
+    m_anchor = Clamped(anchor);
+    m_cursor = Clamped(cursor);
+    m_wantedColumn = -1;
+    ShowLine(m_cursor.line);
+    SelectionChanged();
+    viewport()->update();
+}
+
+QRect TLogMemo::CharacterRect(const Position& position) const
+{
+    int top = kMarginPixels;
+    for (int line = FirstShownLine(); line < LineCount() && top < viewport()->height(); ++line) {
+        QTextLayout layout;
+        const int height = LayOut(layout, line);
+        if (line == position.line) {
+            const QTextLine row = layout.lineForTextPosition(position.column);
+            if (!row.isValid()) {
+                return {};
+            }
+            const qreal x = row.cursorToX(position.column);
+            const qreal next =
+                position.column < layout.text().size() ? row.cursorToX(position.column + 1) : x;
+            const qreal width = next > x ? next - x : fontMetrics().horizontalAdvance(QLatin1Char(' '));
+            return QRectF(kMarginPixels + x, top + row.y(), width, row.height()).toAlignedRect();
+        }
+        top += height;
+    }
+    return {};
+}
+
 void TLogMemo::SelectAll()
 {
     if (m_lines.empty()) {
@@ -140,7 +243,7 @@ void TLogMemo::SelectAll()
     }
     m_anchor = Position();
     m_cursor = Position{LineCount() - 1, static_cast<int>(Line(LineCount() - 1).size())};
-    UpdateSelectionClipboard();
+    SelectionChanged();
     viewport()->update();
 }
 
@@ -163,6 +266,14 @@ void TLogMemo::DropFirstLines(int count)
         for (int line = 0; line < count; ++line) {
             m_leaving(m_lines.at(static_cast<size_t>(line)));
         }
+    }
+    if (QAccessible::isActive() && count > 0) {
+        const QString dropped =
+            Text(Position(), Position{count - 1, Utf16Length(m_lines[static_cast<size_t>(count - 1)])});
+        TellTextChanged(false, 0, count < LineCount() ? dropped + QLatin1Char('\n') : dropped);
+    }
+    for (int line = 0; line < count; ++line) {
+        m_lineCharacters -= Utf16Length(m_lines[static_cast<size_t>(line)]);
     }
     m_lines.erase(m_lines.begin(), m_lines.begin() + count);
     ShiftPositions(count);
@@ -371,22 +482,24 @@ void TLogMemo::MoveCursor(const Position& to, bool select)
         m_anchor = m_cursor;
     }
     EnsureCursorVisible();
-    UpdateSelectionClipboard();
+    SelectionChanged();
     viewport()->update();
 }
 
-void TLogMemo::EnsureCursorVisible()
+void TLogMemo::EnsureCursorVisible() { ShowLine(m_cursor.line); }
+
+void TLogMemo::ShowLine(int line)
 {
     if (m_rangePending) {
         UpdateRange();
     }
     const int first = FirstShownLine();
-    if (m_cursor.line < first) {
-        SetFirstLine(m_cursor.line);
+    if (line < first) {
+        SetFirstLine(line);
         return;
     }
-    if (FirstLineEndingAt(m_cursor.line) > first) {
-        SetFirstLine(FirstLineEndingAt(m_cursor.line));
+    if (FirstLineEndingAt(line) > first) {
+        SetFirstLine(FirstLineEndingAt(line));
     }
 }
 
@@ -513,7 +626,7 @@ void TLogMemo::mouseReleaseEvent(QMouseEvent* event)
     }
     m_selecting = false;
     m_dragTimer.stop();
-    UpdateSelectionClipboard();
+    SelectionChanged();
 }
 
 void TLogMemo::mouseDoubleClickEvent(QMouseEvent* event)
@@ -536,7 +649,7 @@ void TLogMemo::mouseDoubleClickEvent(QMouseEvent* event)
     m_anchor = Position{at.line, start};
     m_cursor = Position{at.line, end};
     m_selecting = false;
-    UpdateSelectionClipboard();
+    SelectionChanged();
     viewport()->update();
 }
 
@@ -590,10 +703,18 @@ void TLogMemo::focusOutEvent(QFocusEvent* event)
     viewport()->update();
 }
 
-void TLogMemo::UpdateSelectionClipboard() const
+void TLogMemo::SelectionChanged() const
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (HasSelection() && clipboard->supportsSelection()) {
         clipboard->setText(SelectedText(), QClipboard::Selection);
+    }
+    if (QAccessible::isActive()) {
+        auto* self = const_cast<TLogMemo*>(this); // the events name the widget; nothing is changed
+        QAccessibleTextCursorEvent cursor(self, OffsetOf(m_cursor));
+        QAccessible::updateAccessibility(&cursor);
+        QAccessibleTextSelectionEvent selection(self, OffsetOf(std::min(m_anchor, m_cursor)),
+                                                OffsetOf(std::max(m_anchor, m_cursor)));
+        QAccessible::updateAccessibility(&selection);
     }
 }

@@ -59,6 +59,23 @@ public:
     /// The first line at the top of the view.
     int FirstShownLine() const;
 
+    // The text as one string, its lines joined by '\n', counted in UTF-16 characters (what assistive
+    // technology reads); worked out from the lines held, nothing is copied.
+    int CharacterCount() const;
+    int OffsetOf(const Position& position) const;
+    Position PositionOfOffset(int offset) const;
+    QString Text(const Position& from, const Position& to) const;
+    Position Anchor() const { return m_anchor; }
+    Position Cursor() const { return m_cursor; }
+    /// Selects from anchor to cursor (the same place: no selection) and shows the cursor's line.
+    void Select(const Position& anchor, const Position& cursor);
+    /// The character's box in the viewport, empty when its line is not on screen.
+    QRect CharacterRect(const Position& position) const;
+    /// The place in the text under a point of the viewport.
+    Position PositionAt(const QPoint& point) const;
+    /// Scrolls so that the line is on screen.
+    void ShowLine(int line);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -86,17 +103,22 @@ private:
     int TextWidth() const;
     /// The first line that shows line `last` at the bottom of the view with as many lines above it as fit.
     int FirstLineEndingAt(int last) const;
-    Position PositionAt(const QPoint& point) const;
     void MoveCursor(const Position& to, bool select);
     void EnsureCursorVisible();
     void SetFirstLine(int line);
     Position Clamped(Position position) const;
     void OnScrolled(int value);
-    void UpdateSelectionClipboard() const;
+    /// Hands the selection to the primary selection and tells assistive technology where it and the cursor
+    /// are.
+    void SelectionChanged() const;
+    /// Tells assistive technology of text added or taken away at a character offset (call only while it is
+    /// active).
+    void TellTextChanged(bool inserted, int position, const QString& text);
     void DragScroll();
     QPoint DragPointInView() const;
 
     std::deque<QByteArray> m_lines;
+    int m_lineCharacters = 0; // UTF-16 characters in all lines, the line breaks not counted
     int m_maximumLines = 0;
     std::function<void(const QByteArray&)> m_leaving;
     Position m_anchor;

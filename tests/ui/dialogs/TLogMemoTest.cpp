@@ -4,13 +4,20 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
+#include <QtGui/QAccessible>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollBar>
 
 #include "DialogsFixture.h"
@@ -246,5 +253,174 @@ TEST_F(TLogMemoTest, ALongLineWrapsAtTheWindowsWidth)
     const QString word = WordAt(PointOf(1, QString()));
     EXPECT_TRUE(words.contains(word) && word != words.constFirst()) << word.toStdString();
     EXPECT_EQ(m_log->Lines().size(), 2);
+}
+
+// What a screen reader is told: the same role and read-only state as a read-only plain text edit, and the
+// text itself, counted in UTF-16 characters with the lines joined by line breaks.
+TEST_F(TLogMemoTest, AssistiveTechnologyReadsTheLinesAsAReadOnlyText)
+{
+    const QStringList lines{QStringLiteral("linha ç é"), QStringLiteral("x \U0001F642 y"),
+                            QStringLiteral("fim")};
+    for (const QString& line : lines) {
+        m_log->AddLine(line);
+    }
+    QCoreApplication::processEvents();
+    const QString all = lines.join(QLatin1Char('\n'));
+
+    QPlainTextEdit reference;
+    reference.setReadOnly(true);
+    reference.setPlainText(all);
+    QAccessibleInterface* expected = QAccessible::queryAccessibleInterface(&reference);
+    QAccessibleInterface* memo = QAccessible::queryAccessibleInterface(m_memo);
+    ASSERT_NE(expected, nullptr);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->role(), expected->role());
+    EXPECT_EQ(memo->role(), QAccessible::EditableText);
+    const QAccessible::State state = memo->state();
+    EXPECT_TRUE(state.readOnly);
+    EXPECT_FALSE(state.editable);
+    EXPECT_EQ(state.multiLine, expected->state().multiLine);
+    EXPECT_EQ(state.selectableText, expected->state().selectableText);
+    EXPECT_EQ(state.focusable, expected->state().focusable);
+
+    QAccessibleTextInterface* text = memo->textInterface();
+    ASSERT_NE(text, nullptr);
+    QAccessibleTextInterface* expectedText = expected->textInterface();
+    ASSERT_NE(expectedText, nullptr);
+    EXPECT_EQ(text->characterCount(), all.size());
+    EXPECT_EQ(text->characterCount(), expectedText->characterCount());
+    EXPECT_EQ(text->text(0, text->characterCount()), all);
+    // Ranges starting and ending inside lines, across a line break and after a surrogate pair.
+    const int second = static_cast<int>(lines[0].size()) + 1;
+    EXPECT_EQ(text->text(6, second + 2), QStringLiteral("ç é\nx "));
+    EXPECT_EQ(text->text(second + 2, second + 6), QStringLiteral("\U0001F642 y"));
+    EXPECT_EQ(text->text(second + 2, second + 6), expectedText->text(second + 2, second + 6));
+    EXPECT_EQ(text->text(all.size() - 3, all.size() + 10), QStringLiteral("fim"));
+    EXPECT_EQ(memo->text(QAccessible::Value), all);
+    EXPECT_EQ(text->selectionCount(), 0);
+}
+
+// A mouse drag and Ctrl+A reach the screen reader as the selection and the cursor, and a selection set
+// by the screen reader is what Ctrl+C copies.
+TEST_F(TLogMemoTest, AssistiveTechnologyFollowsAndSetsTheSelection)
+{
+    Add(0, 60);
+    Wheel(100); // to the top
+    ASSERT_EQ(Bar()->value(), 0);
+    QAccessibleInterface* memo = QAccessible::queryAccessibleInterface(m_memo);
+    ASSERT_NE(memo, nullptr);
+    QAccessibleTextInterface* text = memo->textInterface();
+    ASSERT_NE(text, nullptr);
+    const int lineLength = static_cast<int>(QStringLiteral("line 0").size()) + 1; // lines 0-9, with the break
+
+    Drag(PointOf(3, QStringLiteral("line")), PointOf(1, QStringLiteral("li")));
+    ASSERT_EQ(text->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(start, lineLength + 2);
+    EXPECT_EQ(end, 3 * lineLength + 4);
+    EXPECT_EQ(text->text(start, end), QStringLiteral("ne 1\nline 2\nline"));
+    EXPECT_EQ(text->cursorPosition(), start); // dragged upwards: the cursor is where the drag ended
+
+    QTest::keyClick(m_memo, Qt::Key_A, Qt::ControlModifier);
+    text->selection(0, &start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, text->characterCount());
+    EXPECT_EQ(text->cursorPosition(), text->characterCount());
+
+    // Lines 10 and on are one character longer.
+    const int line20 = 10 * lineLength + 10 * (lineLength + 1);
+    text->setSelection(0, line20 + 5, line20 + 8 + 7);
+    EXPECT_EQ(Copied(), QStringLiteral("20\nline 21"));
+    EXPECT_EQ(text->cursorPosition(), line20 + 8 + 7);
+    text->removeSelection(0);
+    EXPECT_EQ(text->selectionCount(), 0);
+    EXPECT_EQ(Copied(), QString());
+
+    // The character under a point, and a character's box back at that point.
+    Wheel(100); // the selection above scrolled line 21 into view: back to the top
+    ASSERT_EQ(Bar()->value(), 0);
+    const QPoint at = PointOf(1, QStringLiteral("line "));
+    const int offset = text->offsetAtPoint(m_memo->viewport()->mapToGlobal(at));
+    EXPECT_EQ(offset, lineLength + 5);
+    EXPECT_TRUE(text->characterRect(offset).contains(m_memo->viewport()->mapToGlobal(at) + QPoint(1, 0)));
+}
+
+/// What the view told assistive technology, as a screen reader hears it: one entry per text event.
+std::vector<QString> s_told;
+
+void RecordTextEvent(QAccessibleEvent* event)
+{
+    if (qobject_cast<TLogMemo*>(event->object()) == nullptr) {
+        return;
+    }
+    switch (event->type()) {
+    case QAccessible::TextInserted: {
+        const auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+        s_told.push_back(
+            QStringLiteral("+%1 %2").arg(inserted->changePosition()).arg(inserted->textInserted()));
+        break;
+    }
+    case QAccessible::TextRemoved: {
+        const auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
+        s_told.push_back(QStringLiteral("-%1 %2").arg(removed->changePosition()).arg(removed->textRemoved()));
+        break;
+    }
+    case QAccessible::TextSelectionChanged: {
+        const auto* selection = static_cast<QAccessibleTextSelectionEvent*>(event);
+        s_told.push_back(QStringLiteral("selection %1-%2")
+                             .arg(selection->selectionStart())
+                             .arg(selection->selectionEnd()));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// While a screen reader listens, new lines, lines dropped at the cap, a repeated line counted in place,
+// clearing and the user's selection are each told with their character offsets.
+TEST_F(TLogMemoTest, AssistiveTechnologyIsToldOfNewAndDroppedLinesAndTheSelection)
+{
+    s_told.clear();
+    QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+    ASSERT_NE(platform, nullptr);
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&RecordTextEvent);
+    platform->setActive(true); // as when a screen reader starts listening
+    const auto restore = qScopeGuard([platform, previous] {
+        platform->setActive(false);
+        QAccessible::installUpdateHandler(previous);
+    });
+    auto* memo = qobject_cast<TLogMemo*>(m_memo);
+    ASSERT_NE(memo, nullptr);
+    memo->SetMaximumLineCount(3);
+
+    m_log->AddLine(QStringLiteral("ab"));
+    m_log->AddLine(QStringLiteral("cd"));
+    m_log->AddLine(QStringLiteral("cd")); // the repeat: the line is counted in place
+    m_log->AddLine(QStringLiteral("ef"));
+    m_log->AddLine(QStringLiteral("gh")); // a fourth line: the first goes
+    QCoreApplication::processEvents();
+    const QStringList lines = m_log->Lines();
+    ASSERT_EQ(lines.size(), 3);
+    const QString counted = lines.at(0);
+    ASSERT_NE(counted, QStringLiteral("cd")) << "the repeat rule no longer counts in place";
+    EXPECT_EQ(s_told, (std::vector<QString>{QStringLiteral("+0 ab"), QStringLiteral("+2 \ncd"),
+                                            QStringLiteral("-2 \ncd"), QStringLiteral("+2 \n") + counted,
+                                            QStringLiteral("+%1 \nef").arg(3 + counted.size()),
+                                            QStringLiteral("+%1 \ngh").arg(6 + counted.size()),
+                                            QStringLiteral("-0 ab\n")}));
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(m_memo)->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), lines.join(QLatin1Char('\n')));
+
+    s_told.clear();
+    QTest::keyClick(m_memo, Qt::Key_A, Qt::ControlModifier);
+    memo->Clear();
+    EXPECT_EQ(s_told, (std::vector<QString>{
+                          QStringLiteral("selection 0-%1").arg(lines.join(QLatin1Char('\n')).size()),
+                          QStringLiteral("-0 ") + lines.join(QLatin1Char('\n'))}));
+    EXPECT_EQ(text->characterCount(), 0);
 }
 } // namespace
