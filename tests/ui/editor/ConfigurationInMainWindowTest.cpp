@@ -220,7 +220,8 @@ TEST_F(ConfigurationInMainWindowTest, AModelWithoutTheCategoryOfItsFirstPageOpen
     for (const auto& item : kCases) {
         SCOPED_TRACE(item.model);
         std::shared_ptr<Device> device;
-        for (const auto& candidate : std::as_const(*CDescriptionsController::GetDeviceList())) {
+        const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
+        for (const auto& candidate : std::as_const(*devices)) {
             if (candidate->GetAbout().GetProductName() == QLatin1String(item.model)) {
                 device = candidate;
             }
