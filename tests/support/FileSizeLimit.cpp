@@ -1,6 +1,9 @@
 #include "support/FileSizeLimit.h"
 
+#include <gtest/gtest.h>
+
 #include "services/CTerminationSignals.h"
+#include "support/DialogAnswer.h"
 
 namespace TestSupport {
 FileSizeLimit::FileSizeLimit(long limitBytes)
@@ -22,5 +25,18 @@ FileSizeLimit::~FileSizeLimit()
         limit.rlim_cur = m_saved;
         (void)::setrlimit(RLIMIT_FSIZE, &limit);
     }
+}
+
+QString MessageOnAFullDisk(const std::function<void()>& change)
+{
+    QString shown;
+    const auto told = AnswerNextDialog({ReadMessage(&shown), Press(QStringLiteral("ButtonPositive"))});
+    {
+        // Any file that is not empty is past the limit, the smaller one a deletion leaves too.
+        const FileSizeLimit full(1);
+        change();
+    }
+    EXPECT_TRUE(told->Finished());
+    return shown;
 }
 } // namespace TestSupport

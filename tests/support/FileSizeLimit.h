@@ -3,6 +3,10 @@
 // short: the test's own output to a file meets the limit too. Main thread.
 #pragma once
 
+#include <functional>
+
+#include <QtCore/QString>
+
 #include <sys/resource.h>
 
 namespace TestSupport {
@@ -18,4 +22,9 @@ private:
     rlim_t m_saved = 0;
     bool m_active = false;
 };
+
+/// Runs change while no file can grow past one byte (as on a full disk), answers the program's message it
+/// raises with its positive button, and gives that message's text; a message that did not come fails
+/// the test.
+QString MessageOnAFullDisk(const std::function<void()>& change);
 } // namespace TestSupport

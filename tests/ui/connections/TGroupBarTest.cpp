@@ -187,14 +187,7 @@ TEST_F(TGroupBarTest, AGroupChangeThatCannotBeWrittenIsToldAndTheTabsShowTheFile
     const QByteArray before = read();
     ASSERT_FALSE(before.isEmpty());
     const auto toldOnAFullDisk = [&](const std::function<void()>& change) {
-        QString shown;
-        auto told = TestSupport::AnswerNextDialog(
-            {TestSupport::ReadMessage(&shown), TestSupport::Press(QStringLiteral("ButtonPositive"))});
-        {
-            const TestSupport::FileSizeLimit full(1);
-            change();
-        }
-        EXPECT_TRUE(told->Finished());
+        const QString shown = TestSupport::MessageOnAFullDisk(change);
         EXPECT_EQ(read(), before);
         EXPECT_EQ(m_bar->TabCaptions(), (QStringList{"All", "Plant", "Lab"}));
         EXPECT_EQ(m_menu->Items(), (QStringList{"Plant", "Lab"}));

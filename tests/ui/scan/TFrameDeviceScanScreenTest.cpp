@@ -130,16 +130,24 @@ TEST_F(ScanScreenUsbTest, OpeningAUsbTileHandsItToTheConfigurationWithoutOverlay
     EXPECT_EQ(CConfigurationController::GetCommunicationParameters().Port, answering.PtyPath().toUtf8());
 }
 
-using ScanScreenTcpTest = ScanScreenFixture;
+class ScanScreenTcpTest : public ScanScreenFixture
+{
+protected:
+    // A KC480 at address 2 behind Modbus TCP, scanned over the range 1-3 on the TCP page.
+    void ScanRangeOneToThreeWithAKc480AtTwo()
+    {
+        SimLink& link = Serve(kc480, 2, SimLink::Medium::ModbusTcp);
+        MakeScreen();
+        screen->SetActivePage(kTcp);
+        screen->StopScan();
+        ASSERT_TRUE(screen->ApplyTcpNetwork(0, false, TcpNetwork(link.Port(), QStringLiteral("1-3"), "1")));
+        ASSERT_TRUE(screen->StartTcpScan());
+    }
+};
 
 TEST_F(ScanScreenTcpTest, RangeOneToThreeFindsTheDeviceAtItsAddressAndEnds)
 {
-    SimLink& link = Serve(kc480, 2, SimLink::Medium::ModbusTcp);
-    MakeScreen();
-    screen->SetActivePage(kTcp);
-    screen->StopScan();
-    ASSERT_TRUE(screen->ApplyTcpNetwork(0, false, TcpNetwork(link.Port(), QStringLiteral("1-3"), "1")));
-    ASSERT_TRUE(screen->StartTcpScan());
+    ASSERT_NO_FATAL_FAILURE(ScanRangeOneToThreeWithAKc480AtTwo());
 
     // Addresses 1, 2 and 3 are asked in order; the pass after the last one ends the worker.
     ASSERT_TRUE(WaitUntil([&] { return !screen->IsWorkerRunning(kTcp); }));
@@ -161,12 +169,7 @@ TEST_F(ScanScreenTcpTest, RangeOneToThreeFindsTheDeviceAtItsAddressAndEnds)
 TEST_F(ScanScreenTcpTest, AFoundDeviceThatCannotBeRememberedIsToldAndOpens)
 {
     const TestSupport::ProgramTexts english;
-    SimLink& link = Serve(kc480, 2, SimLink::Medium::ModbusTcp);
-    MakeScreen();
-    screen->SetActivePage(kTcp);
-    screen->StopScan();
-    ASSERT_TRUE(screen->ApplyTcpNetwork(0, false, TcpNetwork(link.Port(), QStringLiteral("1-3"), "1")));
-    ASSERT_TRUE(screen->StartTcpScan());
+    ASSERT_NO_FATAL_FAILURE(ScanRangeOneToThreeWithAKc480AtTwo());
     ASSERT_TRUE(WaitUntil([&] { return !screen->IsWorkerRunning(kTcp); }));
     ASSERT_EQ(screen->Tiles(kTcp).size(), size_t{2});
     QString shown;
@@ -213,28 +216,18 @@ TEST_F(ScanScreenTcpTest, ANetworkThatCannotBeSavedOrDeletedIsToldAndTheFileStay
     };
     const QByteArray old = read();
     ASSERT_FALSE(old.isEmpty());
-    const auto toldOnAFullDisk = [&](const std::function<void()>& change) {
-        QString shown;
-        auto told = TestSupport::AnswerNextDialog(
-            {TestSupport::ReadMessage(&shown), TestSupport::Press(QStringLiteral("ButtonPositive"))});
-        {
-            // Any file that is not empty is past the limit, the smaller one left by a deletion too.
-            const TestSupport::FileSizeLimit full(1);
-            change();
-        }
-        EXPECT_TRUE(told->Finished());
-        return shown;
-    };
 
     DeviceTCP renamed = lineA;
     renamed.ConnectionName = QStringLiteral("Line A2");
-    const QString saved = toldOnAFullDisk([&] { EXPECT_TRUE(screen->ApplyTcpNetwork(1, true, renamed)); });
+    const QString saved =
+        TestSupport::MessageOnAFullDisk([&] { EXPECT_TRUE(screen->ApplyTcpNetwork(1, true, renamed)); });
     EXPECT_TRUE(saved.contains(QStringLiteral("Line A2")) && saved.contains(FileWriter::ReasonOf(EFBIG)))
         << saved.toStdString();
     EXPECT_EQ(read(), old);
     EXPECT_EQ(names(), (QStringList{"Line A", "Line B"}));
 
-    const QString deleted = toldOnAFullDisk([&] { screen->RemoveTcpNetwork(QStringLiteral("Line A")); });
+    const QString deleted =
+        TestSupport::MessageOnAFullDisk([&] { screen->RemoveTcpNetwork(QStringLiteral("Line A")); });
     EXPECT_TRUE(deleted.contains(QStringLiteral("Line A")) && deleted.contains(FileWriter::ReasonOf(EFBIG)))
         << deleted.toStdString();
     EXPECT_EQ(read(), old);
