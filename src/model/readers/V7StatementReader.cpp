@@ -144,11 +144,9 @@ std::shared_ptr<Statement> ReadStatement(const V7ReadingContext& ctx, const pugi
 
 namespace {
 // Short expressions ("true", "0", "VALUE/10") recur thousands of times in a description: each
-// reading thread keeps one in each of a fixed number of slots, and a repeat shares it. A built model
-// never changes a statement in place, so sharing one changes nothing a reader sees. As with short
-// texts, a slot takes an expression only when it comes a second time while it is the slot's
-// candidate, so the many expressions seen once ("HR_P12=1", "112") leave the shared ones in place,
-// and each slot compares the characters it holds itself.
+// reading thread keeps them in RepeatSlots, so the many seen once ("HR_P12=1", "112") leave the shared
+// ones in place. A built model never changes a statement in place, so sharing one changes nothing a
+// reader sees.
 std::shared_ptr<Expression> SharedExpression(const QString& text)
 {
     constexpr qsizetype kLongest = 8;
@@ -166,25 +164,8 @@ std::shared_ptr<Expression> SharedExpression(const QString& text)
         hash = (hash ^ c) * 16777619u;
         key[static_cast<size_t>(i / 4)] |= static_cast<uint64_t>(c) << (16 * (i % 4));
     }
-    struct TSlot
-    {
-        TKey key{};
-        TKey candidate{};
-        std::shared_ptr<Expression> expression;
-    };
-    static thread_local std::array<TSlot, kSlots> recent;
-    TSlot& slot = recent[hash % kSlots];
-    if (slot.key == key) {
-        return slot.expression;
-    }
-    if (slot.candidate != key) {
-        slot.candidate = key;
-        return std::make_shared<Expression>(text);
-    }
-    slot.key = key;
-    slot.candidate = TKey{};
-    slot.expression = std::make_shared<Expression>(text);
-    return slot.expression;
+    static thread_local XmlReading::RepeatSlots<TKey, std::shared_ptr<Expression>, kSlots> recent;
+    return recent.Take(hash, key, [&] { return std::make_shared<Expression>(text); });
 }
 } // namespace
 
@@ -207,7 +188,8 @@ std::shared_ptr<Statement> ReadConditional(const V7ReadingContext& ctx, const pu
 
 std::shared_ptr<IfConditional> ReadIfConditional(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
-    const auto [conditionNode, thenNode, elseNode] = XmlReading::Children(node, {"Condition", "Then", "Else"});
+    const auto [conditionNode, thenNode, elseNode] =
+        XmlReading::Children(node, {"Condition", "Then", "Else"});
     const pugi::xml_node condition = FirstChildOrFail(conditionNode, "a condition");
     // The condition text goes through the block expansion a second time, as descriptions expect.
     const Expression conditionExpression(ctx.ExpandBlockName(ReadExpression(ctx, condition)->GetText()));
@@ -258,10 +240,7 @@ VisualFormatting DefaultReaderFormatting() { return Defaults().formatting; }
 
 SpecialDependency DefaultReaderDependency() { return Defaults().dependency; }
 
-Constraints DefaultReaderConstraints()
-{
-    return Defaults().constraints;
-}
+Constraints DefaultReaderConstraints() { return Defaults().constraints; }
 
 Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& node,
                             const QString& baseRegister)
@@ -375,8 +354,9 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
         inherited = ctx.FindReaderRegister(baseRegister)->GetVisualFormatting();
     }
 
-    const auto parts = XmlReading::Children(node, {"ValueTransformation", "TypeConversion", "ComplexRepresentation",
-                                                   "StringRepresentation", "AffixAppend"});
+    const auto parts =
+        XmlReading::Children(node, {"ValueTransformation", "TypeConversion", "ComplexRepresentation",
+                                    "StringRepresentation", "AffixAppend"});
     const pugi::xml_node transformationNode = parts[0];
     const pugi::xml_node conversionNode = parts[1];
     const pugi::xml_node complexNode = parts[2];

@@ -29,27 +29,14 @@ bool IsTextNode(const pugi::xml_node& node)
 }
 
 // Descriptions repeat a few short texts thousands of times ("0", "true", "VALUE", option names);
-// each reading thread keeps one short text in each of a fixed number of slots, so a repeat shares
-// that text's storage instead of allocating its own. Texts are values, so sharing them changes
-// nothing a reader sees.
-//
-// Most short texts are seen once (identifiers, addresses, numbers): a slot takes a text only when it
-// comes a second time while it is the slot's candidate, so a text seen once neither evicts a shared
-// one nor takes reference counts. Each slot holds its text's bytes itself, and a lookup compares
-// those, not the characters of a text allocated long ago and no longer in the cache.
+// each reading thread keeps them in RepeatSlots, so a repeat shares that text's storage instead of
+// allocating its own. Texts are values, so sharing them changes nothing a reader sees.
 constexpr size_t kSharedTextLength = 8;
 constexpr size_t kSharedTextSlots = 512;
 
 // A short text's bytes in one word, the first in the lowest byte and zeros after the last: XML text
 // holds no NUL, so equal words are equal texts and 0 is no text.
 using TTextKey = uint64_t;
-
-struct TTextSlot
-{
-    TTextKey key = 0;
-    TTextKey candidate = 0;
-    QString text;
-};
 
 QString TextOf(const char* text)
 {
@@ -79,19 +66,8 @@ QString TextOf(const char* text)
         return high >= 0x80 ? QString::fromUtf8(text, static_cast<qsizetype>(total))
                             : QString::fromLatin1(text, static_cast<qsizetype>(total));
     }
-    static thread_local std::array<TTextSlot, kSharedTextSlots> kept;
-    TTextSlot& slot = kept[hash % kSharedTextSlots];
-    if (slot.key == key) {
-        return slot.text;
-    }
-    if (slot.candidate != key) {
-        slot.candidate = key;
-        return QString::fromLatin1(text, static_cast<qsizetype>(length));
-    }
-    slot.key = key;
-    slot.candidate = 0;
-    slot.text = QString::fromLatin1(text, static_cast<qsizetype>(length));
-    return slot.text;
+    static thread_local RepeatSlots<TTextKey, QString, kSharedTextSlots> kept;
+    return kept.Take(hash, key, [&] { return QString::fromLatin1(text, static_cast<qsizetype>(length)); });
 }
 
 int HexDigit(QChar c)

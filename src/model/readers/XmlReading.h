@@ -34,6 +34,41 @@ bool IsOrdinaryFileOrMissing(const QString& path);
 bool LoadDocument(pugi::xml_document& document, const QString& path, QString* reason);
 bool LoadDocumentFromBytes(pugi::xml_document& document, const QByteArray& bytes, QString* reason);
 
+/// Short values a description repeats thousands of times, kept one per slot (chosen by the key's hash)
+/// so that a repeat shares the kept value instead of building its own. Most short values are seen
+/// once (identifiers, addresses, numbers): a slot takes a value only when its key comes a second time
+/// while it is the slot's candidate, so a value seen once neither evicts a kept one nor takes reference
+/// counts. A slot compares the key it holds itself, not the value's own storage. Key{} is no key.
+/// One instance per thread (thread_local); kept values must never be changed in place.
+template <typename Key, typename Value, size_t Slots> class RepeatSlots
+{
+public:
+    template <typename Make> Value Take(uint32_t hash, const Key& key, const Make& make)
+    {
+        Slot& slot = m_slots[hash % Slots];
+        if (slot.key == key) {
+            return slot.value;
+        }
+        if (slot.candidate != key) {
+            slot.candidate = key;
+            return make();
+        }
+        slot.key = key;
+        slot.candidate = Key{};
+        slot.value = make();
+        return slot.value;
+    }
+
+private:
+    struct Slot
+    {
+        Key key{};
+        Key candidate{};
+        Value value{};
+    };
+    std::array<Slot, Slots> m_slots{};
+};
+
 /// "/Device/Registers/PhysicalRegisters/Register[2]": where in the file a fault lies.
 QString NodePath(const pugi::xml_node& node);
 
