@@ -25,6 +25,7 @@
 #include "FirmwareFileGenerator.h"
 #include "LoggerBootFamily.h"
 #include "LoggerPeerPresets.h"
+#include "comm/CCommunicationOperations.h"
 #include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "model/readers/CDeviceDescriptionController.h"
@@ -175,6 +176,29 @@ protected:
         EXPECT_EQ(family->AppVersion(), kNewVersion);
         EXPECT_FALSE(family->InBootloader());
         EXPECT_EQ(peer->Restarts(), 2);
+        // Read on the line as the firmware screen reads it when opened again: the restarted
+        // application reports the version it now runs in its firmware-version register too.
+        const QString versionRegister = DescribedDevice()->GetDeviceRegisters()
+                                            .GetIdentificationRegisters()
+                                            .GetFirmwareVersionRegister();
+        ASSERT_FALSE(versionRegister.isEmpty());
+        TRegisterList versionList = MakeSharedList<RegisterIdentification>();
+        versionList->append(std::make_shared<RegisterIdentification>(versionRegister));
+        ASSERT_EQ(CCommunicationController::ReadRegisterList(versionList, 0, 0xFFFF, false),
+                  CCommunicationController::kResultOk);
+        EXPECT_EQ(CRegistersLogicController::GetReadValue(versionRegister), kNewVersion);
+    }
+
+    static std::shared_ptr<Device> DescribedDevice()
+    {
+        // Held for the loop: the list is made anew on each call.
+        const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
+        for (const auto& device : std::as_const(*devices)) {
+            if (device->GetAbout().GetProductName() == kModel) {
+                return device;
+            }
+        }
+        return nullptr;
     }
 
     static QTemporaryDir* s_folder;
@@ -192,14 +216,7 @@ QTemporaryDir* FirstGenerationUpdateEndToEndTest::s_folder = nullptr;
 
 TEST_F(FirstGenerationUpdateEndToEndTest, UpdatesTheDeviceReadOntoTheConfigurationScreen)
 {
-    std::shared_ptr<Device> described;
-    // Held for the loop: the list is made anew on each call.
-    const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
-    for (const auto& device : std::as_const(*devices)) {
-        if (device->GetAbout().GetProductName() == kModel) {
-            described = device;
-        }
-    }
+    const std::shared_ptr<Device> described = DescribedDevice();
     ASSERT_TRUE(described);
     ASSERT_FALSE(described->HasRack());
     ASSERT_EQ(CConfigurationController::SetCurrentDevice(*described), CConfigurationController::kConfigOk);
