@@ -49,9 +49,10 @@ namespace TS = TestSupport;
 constexpr double kTimeScale = 0.1;
 constexpr int kPeerDownTimeMs = 2000;
 constexpr int kTimeoutMs = 120000;
-constexpr uint16_t kNewVersion = 123;
+// A release of the same series as the description's 112: the screen matches that description to it.
+constexpr uint16_t kNewVersion = 113;
 const QString kModel = QStringLiteral("Marlox Connect");
-const QString kFileName = QStringLiteral("Marlox Connect_v123.cbin");
+const QString kFileName = QStringLiteral("Marlox Connect_v113.cbin");
 
 class FirstGenerationUpdateEndToEndTest : public ::testing::Test
 {
@@ -248,5 +249,18 @@ TEST_F(FirstGenerationUpdateEndToEndTest, UpdatesAStandAloneDeviceFoundOnThePort
         << answers.failure.toStdString();
     EXPECT_EQ(answers.successText, CTranslationController::GetText(1389));
     ExpectUpdated();
+
+    // Opened again, the screen shows the version the device reports, not its description's.
+    QString shown;
+    auto again = TS::AnswerNextDialog({TS::Inspect([&shown](QWidget* host) {
+                                           auto* frame = host->findChild<TFrameFirmwareUpdate*>();
+                                           ASSERT_NE(frame, nullptr);
+                                           shown = frame->LabelFirmware->text();
+                                       }),
+                                       TS::CloseWindow()},
+                                      kTimeoutMs);
+    form->ActFirmwareUpdateExecute();
+    EXPECT_TRUE(again->Finished());
+    EXPECT_EQ(shown, QString::number(kNewVersion));
 }
 } // namespace
