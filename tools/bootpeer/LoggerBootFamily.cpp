@@ -329,6 +329,10 @@ void LoggerBootFamily::EnterMode(bool bootloader)
     }
     registers.SetHolding(m_settings.appCommandRegister, 0);
     registers.SetHolding(m_settings.bootCommandRegister, 0);
+    // The application reads back the version it runs, not the one of the description it was given.
+    if (!bootloader && m_settings.firmwareVersionRegister >= 0) {
+        registers.SetHolding(static_cast<uint16_t>(m_settings.firmwareVersionRegister), m_appVersion);
+    }
     if (m_settings.clockRegister >= 0) {
         const RegisterMap before = m_device.Registers();
         for (int i = 0; i < 6; ++i) {

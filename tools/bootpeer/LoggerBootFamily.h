@@ -42,6 +42,9 @@ struct LoggerPeerSettings
     /// registers, so that a program can read the device before it updates it); the identification stays
     /// the family's. Empty: only the family's registers.
     RegisterMap applicationRegisters;
+    /// The holding register among those where the application reports its firmware version, as the
+    /// identification does; -1: none.
+    int firmwareVersionRegister = -1;
     /// The device password and the register it is presented to (function 71); -1: none.
     uint16_t password = 0;
     int authenticationRegister = -1;

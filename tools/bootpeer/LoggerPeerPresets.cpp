@@ -75,6 +75,7 @@ bool ServeDescription(const QString& path, LoggerPeerSettings* settings, QString
     settings->applicationRegisters = served.registers;
     settings->password = served.password;
     settings->authenticationRegister = served.authenticationAddress;
+    settings->firmwareVersionRegister = served.firmwareVersionAddress;
     // The program finds the description by the device identifier and firmware version it reads.
     settings->deviceId = static_cast<uint16_t>(identity.GetDeviceIdentifier());
     settings->appVersion = static_cast<uint16_t>(identity.GetFirmwareVersion());

@@ -688,6 +688,8 @@ bool Build(const Device& description, const TOptions& options, TServedDevice* se
     result.passwordAddress = AddressOf(protection.GetPersonalization());
     result.openSessionAddress = AddressOf(workingRegisters.GetOpenSessionRegisters().GetUniqueIdentifier());
     result.busAddressAddress = AddressOf(workingRegisters.GetCommunicationRegisters().GetAddress());
+    result.firmwareVersionAddress =
+        AddressOf(workingRegisters.GetIdentificationRegisters().GetFirmwareVersionRegister());
     for (const TModuleRegisters& module : std::as_const(moduleRegisters)) {
         SimRackModule plugged;
         plugged.name = module.module->description.GetAbout().GetProductName();

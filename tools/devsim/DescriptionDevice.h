@@ -56,6 +56,7 @@ struct TServedDevice
     int passwordAddress = -1;       // the register holding the password; -1: none named
     int openSessionAddress = -1;    // -1: writes need no session
     int busAddressAddress = -1;     // the register of its bus address; -1: none named
+    int firmwareVersionAddress = -1; // the register of its firmware version; -1: none named
     int registerCount = 0;          // registers of the description (and of its plugged modules) held
     QList<SimModuleSession> moduleSessions; // plugged modules whose description names a session
     QList<SimRackModule> rackModules;       // every plugged module, with its registers in the rack

@@ -105,9 +105,10 @@ TFrameFirmwareUpdate::TFrameFirmwareUpdate(QWidget* owner, int mode, const TFExt
                               CCommunicationController::kResultOk;
         const int64_t version = CRegistersLogicController::GetReadValue(firmwareRegister);
         // A version never read is shown as nothing rather than as the cache's no-value marker.
-        LabelFirmware->setText(!answered || version == std::numeric_limits<int64_t>::max()
-                                   ? QString()
-                                   : QString::number(version));
+        m_deviceFirmware = !answered || version == std::numeric_limits<int64_t>::max()
+                               ? QString()
+                               : QString::number(version);
+        LabelFirmware->setText(m_deviceFirmware);
         if (!answered) {
             ShowResult(Text(kTextDeviceSilent), true);
         }

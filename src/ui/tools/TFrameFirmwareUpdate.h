@@ -197,6 +197,8 @@ private:
     int m_mode = 0;
     Device m_device;
     bool m_deviceKnown = true;
+    /// The firmware version the device itself reported when it was last identified or read.
+    QString m_deviceFirmware;
     QString m_modelName;
     QString m_firmwareFolder;
     QString m_baseFolder;

@@ -374,7 +374,9 @@ bool TFrameFirmwareUpdate::ApplyPortChoice()
     static_cast<void>(CConfigurationController::SetCurrentDevice(m_device));
     // The generation follows the device now known: its files are checked by the library that updates it.
     BindLibrary();
-    LabelFirmware->setText(QString::number(m_device.GetIdentification().GetFirmwareVersion()));
+    // The device's own version: the description matched may be another release of the same series.
+    m_deviceFirmware = QString::number(info.FirmwareNumber);
+    LabelFirmware->setText(m_deviceFirmware);
     ShowResult(QString(), false);
     SetDevicePicture(m_device.GetAbout().GetImgColor());
     if (UsesModuleLists()) {
@@ -426,7 +428,7 @@ void TFrameFirmwareUpdate::FinishRefresh()
     FillPortBox();
     m_moduleNames.clear();
     if (!m_displayList.isEmpty() && m_deviceKnown) {
-        LabelFirmware->setText(QString::number(m_device.GetIdentification().GetFirmwareVersion()));
+        LabelFirmware->setText(m_deviceFirmware);
     }
     if (!m_displayList.isEmpty()) {
         SetDevicePicture(m_device.GetAbout().GetImgColor());

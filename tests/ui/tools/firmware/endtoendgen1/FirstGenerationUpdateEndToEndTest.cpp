@@ -25,6 +25,7 @@
 #include "FirmwareFileGenerator.h"
 #include "LoggerBootFamily.h"
 #include "LoggerPeerPresets.h"
+#include "comm/CCommunicationOperations.h"
 #include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "model/readers/CDeviceDescriptionController.h"
@@ -48,9 +49,10 @@ namespace TS = TestSupport;
 constexpr double kTimeScale = 0.1;
 constexpr int kPeerDownTimeMs = 2000;
 constexpr int kTimeoutMs = 120000;
-constexpr uint16_t kNewVersion = 123;
+// A release of the same series as the description's 112: the screen matches that description to it.
+constexpr uint16_t kNewVersion = 113;
 const QString kModel = QStringLiteral("Marlox Connect");
-const QString kFileName = QStringLiteral("Marlox Connect_v123.cbin");
+const QString kFileName = QStringLiteral("Marlox Connect_v113.cbin");
 
 class FirstGenerationUpdateEndToEndTest : public ::testing::Test
 {
@@ -175,6 +177,29 @@ protected:
         EXPECT_EQ(family->AppVersion(), kNewVersion);
         EXPECT_FALSE(family->InBootloader());
         EXPECT_EQ(peer->Restarts(), 2);
+        // Read on the line as the firmware screen reads it when opened again: the restarted
+        // application reports the version it now runs in its firmware-version register too.
+        const QString versionRegister = DescribedDevice()->GetDeviceRegisters()
+                                            .GetIdentificationRegisters()
+                                            .GetFirmwareVersionRegister();
+        ASSERT_FALSE(versionRegister.isEmpty());
+        TRegisterList versionList = MakeSharedList<RegisterIdentification>();
+        versionList->append(std::make_shared<RegisterIdentification>(versionRegister));
+        ASSERT_EQ(CCommunicationController::ReadRegisterList(versionList, 0, 0xFFFF, false),
+                  CCommunicationController::kResultOk);
+        EXPECT_EQ(CRegistersLogicController::GetReadValue(versionRegister), kNewVersion);
+    }
+
+    static std::shared_ptr<Device> DescribedDevice()
+    {
+        // Held for the loop: the list is made anew on each call.
+        const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
+        for (const auto& device : std::as_const(*devices)) {
+            if (device->GetAbout().GetProductName() == kModel) {
+                return device;
+            }
+        }
+        return nullptr;
     }
 
     static QTemporaryDir* s_folder;
@@ -192,14 +217,7 @@ QTemporaryDir* FirstGenerationUpdateEndToEndTest::s_folder = nullptr;
 
 TEST_F(FirstGenerationUpdateEndToEndTest, UpdatesTheDeviceReadOntoTheConfigurationScreen)
 {
-    std::shared_ptr<Device> described;
-    // Held for the loop: the list is made anew on each call.
-    const SharedList<Device> devices = CDescriptionsController::GetDeviceList();
-    for (const auto& device : std::as_const(*devices)) {
-        if (device->GetAbout().GetProductName() == kModel) {
-            described = device;
-        }
-    }
+    const std::shared_ptr<Device> described = DescribedDevice();
     ASSERT_TRUE(described);
     ASSERT_FALSE(described->HasRack());
     ASSERT_EQ(CConfigurationController::SetCurrentDevice(*described), CConfigurationController::kConfigOk);
@@ -231,5 +249,18 @@ TEST_F(FirstGenerationUpdateEndToEndTest, UpdatesAStandAloneDeviceFoundOnThePort
         << answers.failure.toStdString();
     EXPECT_EQ(answers.successText, CTranslationController::GetText(1389));
     ExpectUpdated();
+
+    // Opened again, the screen shows the version the device reports, not its description's.
+    QString shown;
+    auto again = TS::AnswerNextDialog({TS::Inspect([&shown](QWidget* host) {
+                                           auto* frame = host->findChild<TFrameFirmwareUpdate*>();
+                                           ASSERT_NE(frame, nullptr);
+                                           shown = frame->LabelFirmware->text();
+                                       }),
+                                       TS::CloseWindow()},
+                                      kTimeoutMs);
+    form->ActFirmwareUpdateExecute();
+    EXPECT_TRUE(again->Finished());
+    EXPECT_EQ(shown, QString::number(kNewVersion));
 }
 } // namespace
