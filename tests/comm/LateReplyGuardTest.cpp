@@ -197,12 +197,13 @@ class ChatteringLineTest : public ::testing::TestWithParam<SimLink::Medium>
 // without forming one must not hold it for as long as the talk lasts.
 TEST_P(ChatteringLineTest, ChatterDoesNotHoldTheNextRequest)
 {
+    // Before the wire: the line's thread may still report chatter while the wire is taken down.
+    std::atomic<int> chattered{0};
     Wire wire(GetParam(), 200);
     ASSERT_TRUE(wire.IsOpen());
     wire.sim.device.SetFault({SimFault::NoReply, 3});
     int16_t value[1] = {0};
     ASSERT_NE(wire.Request(3, 100, 1, value), 0);
-    std::atomic<int> chattered{0};
     wire.sim.link->Chatter(15000, [&](int sent) { chattered = sent; });
     const int requestsBefore = wire.sim.device.RequestCount();
     EXPECT_NE(wire.Request(3, 100, 1, value), 0);
@@ -212,6 +213,8 @@ TEST_P(ChatteringLineTest, ChatterDoesNotHoldTheNextRequest)
 
 TEST_P(ChatteringLineTest, StopEndsTheDrain)
 {
+    // Before the wire: the line's thread may still report chatter while the wire is taken down.
+    std::atomic<int> chattered{0};
     Wire wire(GetParam(), 1000);
     ASSERT_TRUE(wire.IsOpen());
     wire.sim.device.SetFault({SimFault::NoReply, 1});
@@ -219,7 +222,6 @@ TEST_P(ChatteringLineTest, StopEndsTheDrain)
     int16_t value[1] = {0};
     ASSERT_NE(wire.Request(3, 100, 1, value), 0);
     wire.SetAbortFlag(false);
-    std::atomic<int> chattered{0};
     wire.sim.link->Chatter(15000, [&](int sent) {
         chattered = sent;
         if (sent == 5) {
