@@ -1,5 +1,7 @@
 #include "model/readers/V7RegisterReader.h"
 
+#include <array>
+
 #include "model/readers/V7BlockArrays.h"
 #include "model/readers/V7ReadingContext.h"
 #include "model/readers/V7StatementReader.h"
@@ -239,8 +241,9 @@ std::optional<PhysicalInformation> ReadPhysicalInformation(const V7ReadingContex
         "UniqueIdentifier", "Address",     "ExternalIndex",     "DirectAccess",      "Mnemonic",
         "ExpandedName",     "Description", "DefaultValue",      "ReadCommand",       "WriteCommand",
         "StringFormat",     "Signed",      "RegisterAttribute", "SizeConcatenation", "AlwaysWrites"};
-    pugi::xml_node child[kCount];
-    XmlReading::CollectChildren(node, kNames, kCount, child);
+    static const std::array<pugi::xml_node, kCount> kNone{};
+    std::array<pugi::xml_node, kCount> child = kNone;
+    XmlReading::CollectChildren(node, kNames, kCount, child.data());
     auto text = [&child](int which) { return XmlReading::OwnText(child[which]); };
 
     // Numbers and truth values are read from the document's bytes. A child holding elements where

@@ -91,7 +91,9 @@ template <size_t N>
 std::array<pugi::xml_node, N> Children(const pugi::xml_node& node, const char* const (&names)[N])
 {
     static_assert(N <= 32, "one bit a name");
-    std::array<pugi::xml_node, N> out;
+    // Copied from empty nodes made once: a node is one pointer, and its constructor is no inline one.
+    static const std::array<pugi::xml_node, N> kNone{};
+    std::array<pugi::xml_node, N> out = kNone;
     CollectChildren(node, names, static_cast<int>(N), out.data());
     return out;
 }
