@@ -1,0 +1,181 @@
+// Option lists read from version-7 descriptions: registers that state the same options share one
+// enumeration, so lists that differ in a single byte, a boundary or an absent part must each still
+// read as their own.
+
+#include <gtest/gtest.h>
+
+#include "ReaderTestHelpers.h"
+#include "model/Representations.h"
+
+using namespace ReaderTest; // NOLINT(google-build-using-namespace): the helpers of these tests
+
+namespace {
+// The items of one enumeration and how they read, "value=representation" joined by ';'.
+struct TOptionsCase
+{
+    const char* name;
+    QString items;
+    QString read;
+};
+
+QString Item(const QString& value, const QString& representation)
+{
+    return QStringLiteral("<Item><Value>%1</Value><Representation>%2</Representation></Item>")
+        .arg(value, representation);
+}
+
+// Longer than any list a reading thread keeps, alike up to the last item.
+QString LongItems(const QString& last)
+{
+    QString items;
+    for (int i = 0; i < 300; ++i) {
+        items += Item(QString::number(i), QStringLiteral("Option number %1 of a long list").arg(i));
+    }
+    return items + Item(QStringLiteral("300"), last);
+}
+
+QString LongRead(const QString& last)
+{
+    QStringList read;
+    for (int i = 0; i < 300; ++i) {
+        read << QStringLiteral("%1=Option number %1 of a long list").arg(i);
+    }
+    return (read << QStringLiteral("300=") + last).join(QLatin1Char(';'));
+}
+
+const std::vector<TOptionsCase>& Cases()
+{
+    static const std::vector<TOptionsCase> cases = {
+        {"OnOff", Item("0", "On") + Item("1", "Off"), "0=On;1=Off"},
+        {"LastTextShorter", Item("0", "On") + Item("1", "Of"), "0=On;1=Of"},
+        {"ItemsSwapped", Item("1", "Off") + Item("0", "On"), "1=Off;0=On"},
+        {"OneItemMore", Item("0", "On") + Item("1", "Off") + Item("2", "Off"), "0=On;1=Off;2=Off"},
+        {"BoundaryLeft", Item("1", "0ff"), "1=0ff"},
+        {"BoundaryRight", Item("10", "ff"), "10=ff"},
+        {"ValueAbsent", "<Item><Representation>On</Representation></Item>", "0=On"},
+        {"ValueEmpty", "<Item><Value/><Representation>On</Representation></Item>", "=On"},
+        {"ValueInOtherCase", "<Item><value>5</value><Representation>On</Representation></Item>", "0=On"},
+        {"ValueInItsCase", Item("5", "On"), "5=On"},
+        {"RepresentationAbsent", "<Item><Value>0</Value></Item>", "0="},
+        {"BareItems", "<Item/><Item/>", "0=;1="},
+        {"OtherChildrenIgnored",
+         "<Item><Note>x</Note><Value>0</Value><Representation>On</Representation></Item>", "0=On"},
+        {"CharacterData", "<Item><Value>0</Value><Representation><![CDATA[<On>]]></Representation></Item>",
+         "0=<On>"},
+        {"Accented", Item("0", QStringLiteral("Désligado")), QStringLiteral("0=Désligado")},
+        {"NoItems", "", ""},
+        {"LongEndingA", LongItems("end A"), LongRead("end A")},
+        {"LongEndingB", LongItems("end B"), LongRead("end B")},
+    };
+    return cases;
+}
+
+std::string Read(const SharedList<Association>& associations)
+{
+    QStringList read;
+    for (const auto& association : *associations) {
+        read << association->GetValue() + QLatin1Char('=') + association->GetRepresentation();
+    }
+    return read.join(QLatin1Char(';')).toStdString();
+}
+
+std::string Read(const std::shared_ptr<StringRepresentation>& representation)
+{
+    const auto options = std::dynamic_pointer_cast<Enumeration>(representation);
+    return options ? Read(options->GetAssociations()) : "(no enumeration)";
+}
+
+// Long lists differ at their end: a mismatch shows the ends.
+::testing::AssertionResult ReadsAs(const std::string& read, const QString& expected)
+{
+    const std::string want = expected.toStdString();
+    if (read == want) {
+        return ::testing::AssertionSuccess();
+    }
+    auto end = [](const std::string& text) {
+        return text.size() > 60 ? "..." + text.substr(text.size() - 60) : text;
+    };
+    return ::testing::AssertionFailure() << "reads \"" << end(read) << "\" instead of \"" << end(want) << '"';
+}
+
+// Each list several times over, the lists interleaved, as complex representation, as string
+// representation and as the options of a conditional's case: every place reads its own list.
+TEST(V7EnumerationsTest, ListsThatLookAlikeReadAsTheirOwn)
+{
+    constexpr int kRounds = 3;
+    const auto& cases = Cases();
+    QString registers;
+    for (int round = 0; round < kRounds; ++round) {
+        for (size_t c = 0; c < cases.size(); ++c) {
+            const QString options = QStringLiteral("<Enumeration>%1</Enumeration>").arg(cases[c].items);
+            registers +=
+                Physical(QStringLiteral("HR_%1_%2").arg(c).arg(round), {},
+                         QStringLiteral("<VisualFormatting><ComplexRepresentation>%1</ComplexRepresentation>"
+                                        "<StringRepresentation>%1</StringRepresentation></VisualFormatting>")
+                             .arg(options));
+            registers += Physical(
+                QStringLiteral("HR_CASE_%1_%2").arg(c).arg(round), {},
+                QStringLiteral("<VisualFormatting><StringRepresentation><Conditional><Switch>"
+                               "<Selector>HR_MODE</Selector><Cases><Case><Value>0</Value>%1</Case></Cases>"
+                               "<DefaultCase>%1</DefaultCase></Switch></Conditional></StringRepresentation>"
+                               "</VisualFormatting>")
+                    .arg(options));
+        }
+    }
+    Device device;
+    QString error;
+    ASSERT_EQ(ReadXml(Wrap(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>").arg(registers)),
+                      device, &error),
+              DeviceDescriptionV7Parser::kReadOk)
+        << error.toStdString();
+    for (int round = 0; round < kRounds; ++round) {
+        for (size_t c = 0; c < cases.size(); ++c) {
+            SCOPED_TRACE(testing::Message() << cases[c].name << ", round " << round);
+            const auto reg = FindRegister(device, QStringLiteral("HR_%1_%2").arg(c).arg(round));
+            ASSERT_NE(reg, nullptr);
+            const VisualFormatting formatting = reg->GetVisualFormatting();
+            EXPECT_TRUE(
+                ReadsAs(Read(std::dynamic_pointer_cast<Enumeration>(formatting.GetComplexRepresentation())),
+                        cases[c].read));
+            EXPECT_TRUE(ReadsAs(Read(formatting.GetStringRepresentation()), cases[c].read));
+
+            const auto byCase = std::dynamic_pointer_cast<EnumerationSwitchConditional>(
+                FindRegister(device, QStringLiteral("HR_CASE_%1_%2").arg(c).arg(round))
+                    ->GetVisualFormatting()
+                    .GetStringRepresentation());
+            ASSERT_NE(byCase, nullptr);
+            ASSERT_EQ(byCase->GetCases()->size(), 1);
+            EXPECT_TRUE(ReadsAs(Read(byCase->GetCases()->at(0)->GetStatement().GetItems()), cases[c].read));
+        }
+    }
+}
+
+// An option whose part holds elements refuses the file the first time and every time after, also
+// once the same list without the fault has been read.
+TEST(V7EnumerationsTest, AnOptionHoldingElementsRefusesTheFileEachTime)
+{
+    const QString good = Item("0", "On");
+    const QString bad = "<Item><Value><B>0</B></Value><Representation>On</Representation></Item>";
+    auto description = [](const QString& items) {
+        QString registers;
+        for (int i = 0; i < 2; ++i) {
+            registers += Physical(QStringLiteral("HR_%1").arg(i), {},
+                                  QStringLiteral("<VisualFormatting><ComplexRepresentation><Enumeration>%1"
+                                                 "</Enumeration></ComplexRepresentation></VisualFormatting>")
+                                      .arg(items));
+        }
+        return Wrap(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>").arg(registers));
+    };
+    for (const QString& items : {good, bad, good + bad, bad}) {
+        Device device;
+        QString error;
+        const int result = ReadXml(description(items), device, &error);
+        if (items == good) {
+            EXPECT_EQ(result, DeviceDescriptionV7Parser::kReadOk) << error.toStdString();
+        } else {
+            EXPECT_NE(result, DeviceDescriptionV7Parser::kReadOk);
+            EXPECT_TRUE(error.contains(QStringLiteral("holds elements"))) << error.toStdString();
+        }
+    }
+}
+} // namespace
