@@ -52,6 +52,8 @@ private:
     QString m_suffix;
 };
 
+/// Immutable once built: copies share one block of parts, and every default-built formatting of a
+/// thread shares that thread's default block.
 class VisualFormatting
 {
 public:
@@ -60,21 +62,33 @@ public:
                      std::shared_ptr<ComplexRepresentation> complexRepresentation,
                      std::shared_ptr<StringRepresentation> stringRepresentation, AffixAppend affixAppend);
 
-    TypeConversion GetTypeConversion() const { return m_typeConversion; }
-    ValueTransformation GetValueTransformation() const { return m_valueTransformation; }
+    TypeConversion GetTypeConversion() const { return Parts().typeConversion; }
+    ValueTransformation GetValueTransformation() const { return Parts().valueTransformation; }
     /// Never null: a bare ComplexRepresentation stands for "none".
     std::shared_ptr<ComplexRepresentation> GetComplexRepresentation() const
     {
-        return m_complexRepresentation;
+        return Parts().complexRepresentation;
     }
     /// Never null: a bare StringRepresentation stands for "none".
-    std::shared_ptr<StringRepresentation> GetStringRepresentation() const { return m_stringRepresentation; }
-    AffixAppend GetAffixAppend() const { return m_affixAppend; }
+    std::shared_ptr<StringRepresentation> GetStringRepresentation() const
+    {
+        return Parts().stringRepresentation;
+    }
+    AffixAppend GetAffixAppend() const { return Parts().affixAppend; }
 
 private:
-    TypeConversion m_typeConversion;
-    ValueTransformation m_valueTransformation;
-    std::shared_ptr<ComplexRepresentation> m_complexRepresentation;
-    std::shared_ptr<StringRepresentation> m_stringRepresentation;
-    AffixAppend m_affixAppend;
+    struct TParts
+    {
+        TypeConversion typeConversion;
+        ValueTransformation valueTransformation;
+        std::shared_ptr<ComplexRepresentation> complexRepresentation;
+        std::shared_ptr<StringRepresentation> stringRepresentation;
+        AffixAppend affixAppend;
+    };
+
+    /// A formatting moved from reads as a default one.
+    const TParts& Parts() const { return m_parts ? *m_parts : *DefaultParts(); }
+    static const std::shared_ptr<const TParts>& DefaultParts();
+
+    std::shared_ptr<const TParts> m_parts;
 };
