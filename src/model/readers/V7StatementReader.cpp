@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <QtCore/QHashFunctions>
+
 #include "model/Register.h"
 #include "model/readers/StatementNesting.h"
 #include "model/readers/V7ReadingContext.h"
@@ -574,7 +576,14 @@ std::shared_ptr<DecimalFormatting> ReadDecimalFormatting(const V7ReadingContext&
     if (const pugi::xml_node potentiation = Child(node, "SimplePotentiation")) {
         exponent = ctx.ExpandBlockName(ReadChildText(potentiation, "Exponent"));
     }
-    return std::make_shared<DecimalFormatting>(exponent);
+    if (exponent.isEmpty()) {
+        return std::make_shared<DecimalFormatting>(exponent);
+    }
+    // Most registers of a description take their decimals from the same few registers: one
+    // formatting per exponent and reading thread. Nothing changes a formatting once read.
+    static thread_local XmlReading::RepeatSlots<QString, std::shared_ptr<DecimalFormatting>, 16> kept;
+    return kept.Take(static_cast<uint32_t>(qHash(exponent)), exponent,
+                     [&] { return std::make_shared<DecimalFormatting>(exponent); });
 }
 
 std::shared_ptr<Enumeration> ReadEnumeration(const pugi::xml_node& node) { return SharedEnumeration(node); }

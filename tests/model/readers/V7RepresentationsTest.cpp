@@ -1,5 +1,6 @@
-// Option lists read from version-7 descriptions: registers that state the same options share one
-// enumeration, so lists that differ in a single byte, a boundary or an absent part must each still
+// Representations read from version-7 descriptions: registers that state the same options or the
+// same decimals share one object, so lists that differ in a single byte, a boundary or an absent
+// part, and exponents that differ in one letter or only once expanded in a block, must each still
 // read as their own.
 
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ std::string Read(const std::shared_ptr<StringRepresentation>& representation)
 
 // Each list several times over, the lists interleaved, as complex representation, as string
 // representation and as the options of a conditional's case: every place reads its own list.
-TEST(V7EnumerationsTest, ListsThatLookAlikeReadAsTheirOwn)
+TEST(V7RepresentationsTest, ListsThatLookAlikeReadAsTheirOwn)
 {
     constexpr int kRounds = 3;
     const auto& cases = Cases();
@@ -152,7 +153,7 @@ TEST(V7EnumerationsTest, ListsThatLookAlikeReadAsTheirOwn)
 
 // An option whose part holds elements refuses the file the first time and every time after, also
 // once the same list without the fault has been read.
-TEST(V7EnumerationsTest, AnOptionHoldingElementsRefusesTheFileEachTime)
+TEST(V7RepresentationsTest, AnOptionHoldingElementsRefusesTheFileEachTime)
 {
     const QString good = Item("0", "On");
     const QString bad = "<Item><Value><B>0</B></Value><Representation>On</Representation></Item>";
@@ -177,5 +178,65 @@ TEST(V7EnumerationsTest, AnOptionHoldingElementsRefusesTheFileEachTime)
             EXPECT_TRUE(error.contains(QStringLiteral("holds elements"))) << error.toStdString();
         }
     }
+}
+// Exponents alike in their first letters, stated directly and in the template of a block whose
+// copies each expand it to their own register, interleaved over several rounds.
+TEST(V7RepresentationsTest, DecimalsReadTheirOwnExponent)
+{
+    const QStringList exponents = {"HR_DP", "HR_DP1", "HR_DQ", "1", ""};
+    auto decimals = [](const QString& exponent) {
+        const QString potentiation =
+            exponent.isEmpty()
+                ? QString()
+                : QStringLiteral("<SimplePotentiation><Exponent>%1</Exponent></SimplePotentiation>")
+                      .arg(exponent);
+        return QStringLiteral("<VisualFormatting><ComplexRepresentation><DecimalFormatting>%1"
+                              "</DecimalFormatting></ComplexRepresentation></VisualFormatting>")
+            .arg(potentiation);
+    };
+    QString registers;
+    for (int round = 0; round < 3; ++round) {
+        for (int e = 0; e < exponents.size(); ++e) {
+            registers += Physical(QStringLiteral("HR_%1_%2").arg(e).arg(round), {}, decimals(exponents[e]));
+        }
+    }
+    const QString blockTemplate =
+        QStringLiteral("<R><PhysicalInformation><UniqueIdentifier>HR_T</UniqueIdentifier>"
+                       "<Address>0</Address></PhysicalInformation>%1</R>")
+            .arg(decimals(QStringLiteral("HR_DP_X")));
+    const QString array =
+        QStringLiteral("<Array><GenericName>G</GenericName><Suffix>_B</Suffix><Quantity>4</Quantity>"
+                       "<BaseAddress>100</BaseAddress><BlockSize>1</BlockSize><Registers>"
+                       "<PhysicalRegisters>%1</PhysicalRegisters></Registers></Array>")
+            .arg(blockTemplate);
+    Device device;
+    QString error;
+    ASSERT_EQ(ReadXml(Wrap(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>").arg(registers),
+                           QStringLiteral("<RegisterBlockArrays>%1</RegisterBlockArrays>").arg(array)),
+                      device, &error),
+              DeviceDescriptionV7Parser::kReadOk)
+        << error.toStdString();
+    auto exponentOf = [&](const std::shared_ptr<CRegister>& reg) {
+        const auto decimal = std::dynamic_pointer_cast<DecimalFormatting>(
+            reg->GetVisualFormatting().GetComplexRepresentation());
+        return decimal ? decimal->GetExponent().toStdString() : std::string("(no decimals)");
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int e = 0; e < exponents.size(); ++e) {
+            const auto reg = FindRegister(device, QStringLiteral("HR_%1_%2").arg(e).arg(round));
+            ASSERT_NE(reg, nullptr);
+            EXPECT_EQ(exponentOf(reg), exponents[e].toStdString()) << "round " << round;
+        }
+    }
+    int copies = 0;
+    for (const auto& reg : *device.GetDeviceRegisters().GetRegisters()) {
+        const QString id = reg->GetInformation()->GetUniqueIdentifier();
+        if (id.startsWith(QLatin1String("HR_T_B"))) {
+            ++copies;
+            EXPECT_EQ(exponentOf(reg),
+                      QString(id).replace(QLatin1String("HR_T"), QLatin1String("HR_DP")).toStdString());
+        }
+    }
+    EXPECT_EQ(copies, 4);
 }
 } // namespace
