@@ -17,6 +17,7 @@ public:
 
     QString GetSourceType() const { return m_sourceType; }
     QString GetTargetType() const { return m_targetType; }
+    bool operator==(const TypeConversion&) const = default;
 
 private:
     QString m_sourceType;
@@ -32,6 +33,8 @@ public:
 
     std::shared_ptr<Statement> GetTransformation() const { return m_transformation; }
     std::shared_ptr<Statement> GetReverseTransformation() const { return m_reverseTransformation; }
+    /// The same statement objects.
+    bool operator==(const ValueTransformation&) const = default;
 
 private:
     std::shared_ptr<Statement> m_transformation;
@@ -46,6 +49,7 @@ public:
 
     QString GetPrefix() const { return m_prefix; }
     QString GetSuffix() const { return m_suffix; }
+    bool operator==(const AffixAppend&) const = default;
 
 private:
     QString m_prefix;
@@ -75,6 +79,19 @@ public:
         return Parts().stringRepresentation;
     }
     AffixAppend GetAffixAppend() const { return Parts().affixAppend; }
+
+    /// Holds these very parts: equal texts and the same statement and representation objects.
+    bool Holds(const TypeConversion& typeConversion, const ValueTransformation& valueTransformation,
+               const std::shared_ptr<ComplexRepresentation>& complexRepresentation,
+               const std::shared_ptr<StringRepresentation>& stringRepresentation,
+               const AffixAppend& affixAppend) const
+    {
+        const TParts& parts = Parts();
+        return parts.complexRepresentation == complexRepresentation &&
+               parts.stringRepresentation == stringRepresentation &&
+               parts.valueTransformation == valueTransformation && parts.typeConversion == typeConversion &&
+               parts.affixAppend == affixAppend;
+    }
 
 private:
     struct TParts

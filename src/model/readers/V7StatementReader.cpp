@@ -483,6 +483,28 @@ std::shared_ptr<AfterWriteRule> ReadAfterWriteRules(V7ReadingContext& ctx, const
     return std::make_shared<AfterWriteRule>(clearCachedList, setValueList);
 }
 
+namespace {
+// Registers of one kind format alike (the same options, decimals, formulae and unit), and their parts
+// are already shared objects: each reading thread keeps the last formatting of each slot, chosen by
+// its representations, and hands it to the registers that hold the very same parts.
+VisualFormatting SharedFormatting(TypeConversion conversion, ValueTransformation transformation,
+                                  std::shared_ptr<ComplexRepresentation> complex,
+                                  std::shared_ptr<StringRepresentation> string, AffixAppend affix)
+{
+    constexpr size_t kSlots = 64;
+    static thread_local std::array<std::optional<VisualFormatting>, kSlots> kept;
+    const auto hash = (reinterpret_cast<uintptr_t>(complex.get()) >> 4) * 31u +
+                      (reinterpret_cast<uintptr_t>(string.get()) >> 4);
+    std::optional<VisualFormatting>& slot = kept[hash % kSlots];
+    if (slot && slot->Holds(conversion, transformation, complex, string, affix)) {
+        return *slot;
+    }
+    slot.emplace(std::move(conversion), std::move(transformation), std::move(complex), std::move(string),
+                 std::move(affix));
+    return *slot;
+}
+} // namespace
+
 VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::xml_node& node,
                                       const QString& baseRegister)
 {
@@ -535,7 +557,7 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
     } else if (inherited) {
         affix = inherited->GetAffixAppend();
     }
-    return VisualFormatting(std::move(conversion), std::move(transformation), std::move(complex),
+    return SharedFormatting(std::move(conversion), std::move(transformation), std::move(complex),
                             std::move(string), std::move(affix));
 }
 

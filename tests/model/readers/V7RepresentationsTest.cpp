@@ -239,4 +239,81 @@ TEST(V7RepresentationsTest, DecimalsReadTheirOwnExponent)
     }
     EXPECT_EQ(copies, 4);
 }
+// One formatting and variants that differ from it in a single part, all with the same options so
+// that they meet where registers formatted alike are shared: each register keeps its own parts.
+TEST(V7RepresentationsTest, FormattingsThatDifferInOnePartReadAsTheirOwn)
+{
+    struct TFormattingCase
+    {
+        const char* target;
+        const char* forward;
+        const char* prefix;
+        const char* suffix;
+        bool options;
+    };
+    const TFormattingCase cases[] = {
+        {"float", "VALUE/10", "", " C", true},  {"int", "VALUE/10", "", " C", true},
+        {"", "VALUE/10", "", " C", true},       {"float", "VALUE/100", "", " C", true},
+        {"float", "", "", " C", true},          {"float", "VALUE/10", "~", " C", true},
+        {"float", "VALUE/10", "", " F", true},  {"float", "VALUE/10", "", "", true},
+        {"float", "VALUE/10", "", " C", false},
+    };
+    auto formatting = [](const TFormattingCase& row) {
+        QString xml;
+        if (*row.target != '\0') {
+            xml += QStringLiteral("<TypeConversion><TargetType>%1</TargetType></TypeConversion>")
+                       .arg(row.target);
+        }
+        if (*row.forward != '\0') {
+            xml += QStringLiteral("<ValueTransformation><TransformationFormulae><Expression>%1</Expression>"
+                                  "</TransformationFormulae></ValueTransformation>")
+                       .arg(row.forward);
+        }
+        if (row.options) {
+            xml +=
+                QStringLiteral("<ComplexRepresentation><Enumeration>%1</Enumeration></ComplexRepresentation>")
+                    .arg(Item("0", "Off"));
+        }
+        if (*row.prefix != '\0' || *row.suffix != '\0') {
+            xml += QStringLiteral("<AffixAppend><Prefix>%1</Prefix><Suffix>%2</Suffix></AffixAppend>")
+                       .arg(row.prefix, row.suffix);
+        }
+        return QStringLiteral("<VisualFormatting>%1</VisualFormatting>").arg(xml);
+    };
+    auto expected = [](const TFormattingCase& row) {
+        return QStringLiteral("%1|%2|%3|%4|%5")
+            .arg(row.target, row.forward, row.prefix, row.suffix, row.options ? "0=Off" : "(no enumeration)")
+            .toStdString();
+    };
+    auto read = [](const VisualFormatting& formatting) {
+        const auto options = std::dynamic_pointer_cast<Enumeration>(formatting.GetComplexRepresentation());
+        return QStringLiteral("%1|%2|%3|%4|")
+                   .arg(formatting.GetTypeConversion().GetTargetType(),
+                        formatting.GetValueTransformation().GetTransformation()->ToString(),
+                        formatting.GetAffixAppend().GetPrefix(), formatting.GetAffixAppend().GetSuffix())
+                   .toStdString() +
+               (options ? Read(options->GetAssociations()) : "(no enumeration)");
+    };
+    constexpr int kRounds = 3;
+    QString registers;
+    for (int round = 0; round < kRounds; ++round) {
+        for (size_t c = 0; c < std::size(cases); ++c) {
+            registers += Physical(QStringLiteral("HR_%1_%2").arg(c).arg(round), {}, formatting(cases[c]));
+        }
+    }
+    Device device;
+    QString error;
+    ASSERT_EQ(ReadXml(Wrap(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>").arg(registers)),
+                      device, &error),
+              DeviceDescriptionV7Parser::kReadOk)
+        << error.toStdString();
+    for (int round = 0; round < kRounds; ++round) {
+        for (size_t c = 0; c < std::size(cases); ++c) {
+            const auto reg = FindRegister(device, QStringLiteral("HR_%1_%2").arg(c).arg(round));
+            ASSERT_NE(reg, nullptr);
+            EXPECT_EQ(read(reg->GetVisualFormatting()), expected(cases[c]))
+                << "case " << c << ", round " << round;
+        }
+    }
+}
 } // namespace
