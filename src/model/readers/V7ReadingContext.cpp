@@ -103,23 +103,28 @@ QString V7ReadingContext::ExpandBlockName(const QString& text) const
     // First each "_X", left to right, becomes the suffix and the number.
     const QChar* const in = text.constData();
     const qsizetype size = text.size();
-    auto blockMarkAt = [in, size](qsizetype i) { return i + 1 < size && in[i] == u'_' && in[i + 1] == u'X'; };
     qsizetype blockMarks = 0;
-    for (qsizetype i = 0; i < size; i += blockMarkAt(i) ? 2 : 1) {
-        blockMarks += blockMarkAt(i) ? 1 : 0;
-    }
-    const qsizetype insert = Block.Suffix.size() + digitCount;
-    QString result(size + blockMarks * (insert - 2), Qt::Uninitialized);
-    QChar* out = result.data();
-    for (qsizetype i = 0; i < size;) {
-        if (blockMarkAt(i)) {
-            out = std::copy(Block.Suffix.constData(), Block.Suffix.constData() + Block.Suffix.size(), out);
-            out = std::copy(digits, digits + digitCount, out);
-            i += 2;
-        } else {
-            *out++ = in[i++];
+    for (qsizetype i = 0; i + 1 < size; ++i) {
+        if (in[i] == u'_' && in[i + 1] == u'X') {
+            ++blockMarks;
+            ++i;
         }
     }
+    const QChar* const suffix = Block.Suffix.constData();
+    const qsizetype suffixSize = Block.Suffix.size();
+    QString result(size + blockMarks * (suffixSize + digitCount - 2), Qt::Uninitialized);
+    QChar* out = result.data();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i + 1 < size; ++i) {
+        if (in[i] == u'_' && in[i + 1] == u'X') {
+            out = std::copy(in + from, in + i, out);
+            out = std::copy(suffix, suffix + suffixSize, out);
+            out = std::copy(digits, digits + digitCount, out);
+            from = i + 2;
+            ++i;
+        }
+    }
+    std::copy(in + from, in + size, out);
 
     // Then each "N_BLOCK" of that, the suffix's own included, becomes the number.
     static const QString kNumberMark = QStringLiteral("N_BLOCK");
@@ -128,9 +133,16 @@ QString V7ReadingContext::ExpandBlockName(const QString& text) const
     }
     QChar* const begin = result.data();
     const qsizetype made = result.size();
-    qsizetype kept = 0;
-    for (qsizetype i = 0; i < made;) {
-        if (begin[i] == u'N' && QStringView(begin + i, made - i).startsWith(kNumberMark)) {
+    auto numberMarkAt = [begin, made](qsizetype i) {
+        return begin[i] == u'N' && QStringView(begin + i, made - i).startsWith(kNumberMark);
+    };
+    qsizetype first = 0;
+    while (first < made && !numberMarkAt(first)) {
+        ++first;
+    }
+    qsizetype kept = first;
+    for (qsizetype i = first; i < made;) {
+        if (numberMarkAt(i)) {
             std::copy(digits, digits + digitCount, begin + kept);
             kept += digitCount;
             i += kNumberMark.size();
