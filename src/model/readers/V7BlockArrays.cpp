@@ -25,8 +25,8 @@ void NumberProgramBase(CRegister& copy, const QString& number)
     const SpecialDependency dependency = copy.GetSpecialDependency();
     const QString base = dependency.GetBaseRegister();
     if (base.contains(QLatin1String("_PG"))) {
-        copy.SetSpecialDependency(
-            SpecialDependency(base + number, dependency.GetBeforeWriteRule(), dependency.GetAfterWriteRule()));
+        copy.SetSpecialDependency(SpecialDependency(base + number, dependency.GetBeforeWriteRule(),
+                                                    dependency.GetAfterWriteRule()));
     }
 }
 
@@ -126,9 +126,10 @@ public:
             return statement;
         }
         // The kinds in the order they are most often met.
-        const std::type_info& type = typeid(*statement);
+        const Statement& value = *statement;
+        const std::type_info& type = typeid(value);
         if (type == typeid(Expression)) {
-            const QString text = static_cast<const Expression&>(*statement).GetText();
+            const QString text = static_cast<const Expression&>(value).GetText();
             if (!V7ReadingContext::NamesBlock(text)) {
                 return statement;
             }
@@ -138,7 +139,7 @@ public:
             return statement;
         }
         if (type == typeid(IfConditional)) {
-            const auto& conditional = static_cast<const IfConditional&>(*statement);
+            const auto& conditional = static_cast<const IfConditional&>(value);
             const QString condition = conditional.GetCondition().GetText();
             const bool namesBlock = V7ReadingContext::NamesBlock(condition);
             auto thenStatement = Renamed(conditional.GetThen());
@@ -152,7 +153,7 @@ public:
                 std::move(elseStatement));
         }
         if (type == typeid(SwitchConditional)) {
-            const auto& conditional = static_cast<const SwitchConditional&>(*statement);
+            const auto& conditional = static_cast<const SwitchConditional&>(value);
             const QString selector = conditional.GetSelector().GetText();
             const bool namesBlock = m_ctx.SelectorNamesBlock(selector);
             const SharedList<Case> cases = conditional.GetCases();
@@ -220,7 +221,8 @@ public:
         if (!after) {
             return dependency;
         }
-        if (typeid(*after) != typeid(AfterWriteRule)) {
+        const AfterWriteRule& rule = *after;
+        if (typeid(rule) != typeid(AfterWriteRule)) {
             m_failed = true;
             return dependency;
         }
@@ -250,7 +252,8 @@ private:
         if (!shown) {
             return shown;
         }
-        const std::type_info& type = typeid(*shown);
+        const Shown& value = *shown;
+        const std::type_info& type = typeid(value);
         if (type == typeid(Shown) || type == typeid(Enumeration) || type == typeid(EnumerationConditional)) {
             return shown;
         }
@@ -293,12 +296,14 @@ std::shared_ptr<CRegister> RenamedCopy(const V7ReadingContext& ctx, const CRegis
     VisualFormatting formatting = renamer.Renamed(model.GetVisualFormatting());
     SpecialDependency dependency = renamer.Renamed(model.GetSpecialDependency());
     const std::shared_ptr<RegisterInformation> information = model.GetInformation();
+    const RegisterInformation& held = *information;
+    const std::type_info& recordType = typeid(held);
     std::shared_ptr<Statement> isSigned = renamer.Renamed(information->GetSigned());
     if (renamer.Failed()) {
         return nullptr;
     }
     const bool signedNamesBlock = isSigned != information->GetSigned();
-    if (typeid(model) == typeid(PhysicalRegister) && typeid(*information) == typeid(PhysicalInformation)) {
+    if (typeid(model) == typeid(PhysicalRegister) && recordType == typeid(PhysicalInformation)) {
         auto record =
             std::make_shared<PhysicalInformation>(static_cast<const PhysicalInformation&>(*information));
         if (signedNamesBlock) {
@@ -307,7 +312,7 @@ std::shared_ptr<CRegister> RenamedCopy(const V7ReadingContext& ctx, const CRegis
         return std::make_shared<PhysicalRegister>(std::move(record), std::move(dependency),
                                                   std::move(constraints), std::move(formatting));
     }
-    if (typeid(model) == typeid(VirtualRegister) && typeid(*information) == typeid(VirtualInformation)) {
+    if (typeid(model) == typeid(VirtualRegister) && recordType == typeid(VirtualInformation)) {
         auto record =
             std::make_shared<VirtualInformation>(static_cast<const VirtualInformation&>(*information));
         if (signedNamesBlock) {
