@@ -5,6 +5,7 @@
 #include <optional>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 #include "model/Representations.h"
 #include "model/Rules.h"
@@ -119,6 +120,8 @@ public:
     }
 
     bool Failed() const { return m_failed; }
+    /// Whether a text renamed since the last call names the block.
+    bool TakeNamed() { return std::exchange(m_named, false); }
 
     std::shared_ptr<Statement> Renamed(const std::shared_ptr<Statement>& statement)
     {
@@ -130,7 +133,7 @@ public:
         const std::type_info& type = typeid(value);
         if (type == typeid(Expression)) {
             const QString text = static_cast<const Expression&>(value).GetText();
-            if (!V7ReadingContext::NamesBlock(text)) {
+            if (!Names(V7ReadingContext::NamesBlock(text))) {
                 return statement;
             }
             return std::make_shared<Expression>(m_ctx.ExpandBlockName(text));
@@ -141,7 +144,7 @@ public:
         if (type == typeid(IfConditional)) {
             const auto& conditional = static_cast<const IfConditional&>(value);
             const QString condition = conditional.GetCondition().GetText();
-            const bool namesBlock = V7ReadingContext::NamesBlock(condition);
+            const bool namesBlock = Names(V7ReadingContext::NamesBlock(condition));
             auto thenStatement = Renamed(conditional.GetThen());
             auto elseStatement = Renamed(conditional.GetElse());
             if (!namesBlock && thenStatement == conditional.GetThen() &&
@@ -155,7 +158,7 @@ public:
         if (type == typeid(SwitchConditional)) {
             const auto& conditional = static_cast<const SwitchConditional&>(value);
             const QString selector = conditional.GetSelector().GetText();
-            const bool namesBlock = m_ctx.SelectorNamesBlock(selector);
+            const bool namesBlock = Names(m_ctx.SelectorNamesBlock(selector));
             const SharedList<Case> cases = conditional.GetCases();
             for (const auto& oneCase : *cases) {
                 // A case holds its enumeration out of reach: one that names the block is read again.
@@ -241,6 +244,12 @@ private:
         return m_ctx.ExpandBlockName(m_ctx.ExpandBlockName(text));
     }
 
+    bool Names(bool namesBlock)
+    {
+        m_named = m_named || namesBlock;
+        return namesBlock;
+    }
+
     template <typename T> T Fail(T value)
     {
         m_failed = true;
@@ -260,7 +269,7 @@ private:
         if constexpr (std::is_same_v<Shown, ComplexRepresentation>) {
             if (type == typeid(DecimalFormatting)) {
                 const QString exponent = static_cast<const DecimalFormatting&>(*shown).GetExponent();
-                if (!V7ReadingContext::NamesBlock(exponent)) {
+                if (!Names(V7ReadingContext::NamesBlock(exponent))) {
                     return shown;
                 }
                 return std::make_shared<DecimalFormatting>(m_ctx.ExpandBlockName(exponent));
@@ -269,7 +278,7 @@ private:
         if (type == typeid(EnumerationIfConditional)) {
             const auto conditional = std::dynamic_pointer_cast<EnumerationIfConditional>(shown);
             const std::shared_ptr<Expression> condition = conditional->GetCondition();
-            if (!condition || !V7ReadingContext::NamesBlock(condition->GetText())) {
+            if (!condition || !Names(V7ReadingContext::NamesBlock(condition->GetText()))) {
                 return shown;
             }
             return std::make_shared<EnumerationIfConditional>(
@@ -279,26 +288,55 @@ private:
         if (type == typeid(EnumerationSwitchConditional)) {
             // Its default options are out of reach: one whose selector names the block is read again.
             const auto conditional = std::dynamic_pointer_cast<EnumerationSwitchConditional>(shown);
-            return V7ReadingContext::NamesBlock(conditional->GetSelector().GetText()) ? Fail(shown) : shown;
+            return Names(V7ReadingContext::NamesBlock(conditional->GetSelector().GetText())) ? Fail(shown)
+                                                                                             : shown;
         }
         return Fail(shown);
     }
 
     const V7ReadingContext& m_ctx;
     bool m_failed = false;
+    bool m_named = false;
+};
+
+// Which parts of a template name its block: the same for every copy, so the parts that name nothing
+// are taken from the template as they are once the first copy has shown it.
+struct TNamingParts
+{
+    bool constraints = true;
+    bool formatting = true;
+    bool dependency = true;
+    bool isSigned = true;
 };
 
 // The copy of a template for the context's block; null when the template cannot be renamed.
-std::shared_ptr<CRegister> RenamedCopy(const V7ReadingContext& ctx, const CRegister& model)
+std::shared_ptr<CRegister> RenamedCopy(const V7ReadingContext& ctx, const CRegister& model,
+                                       TNamingParts& naming)
 {
     TBlockRenamer renamer(ctx);
-    Constraints constraints = renamer.Renamed(model.GetConstraints());
-    VisualFormatting formatting = renamer.Renamed(model.GetVisualFormatting());
-    SpecialDependency dependency = renamer.Renamed(model.GetSpecialDependency());
+    Constraints constraints = model.GetConstraints();
+    if (naming.constraints) {
+        constraints = renamer.Renamed(constraints);
+        naming.constraints = renamer.TakeNamed();
+    }
+    VisualFormatting formatting = model.GetVisualFormatting();
+    if (naming.formatting) {
+        formatting = renamer.Renamed(formatting);
+        naming.formatting = renamer.TakeNamed();
+    }
+    SpecialDependency dependency = model.GetSpecialDependency();
+    if (naming.dependency) {
+        dependency = renamer.Renamed(dependency);
+        naming.dependency = renamer.TakeNamed();
+    }
     const std::shared_ptr<RegisterInformation> information = model.GetInformation();
     const RegisterInformation& held = *information;
     const std::type_info& recordType = typeid(held);
-    std::shared_ptr<Statement> isSigned = renamer.Renamed(information->GetSigned());
+    std::shared_ptr<Statement> isSigned = information->GetSigned();
+    if (naming.isSigned) {
+        isSigned = renamer.Renamed(isSigned);
+        naming.isSigned = renamer.TakeNamed();
+    }
     if (renamer.Failed()) {
         return nullptr;
     }
@@ -367,6 +405,7 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
     for (const pugi::xml_node templateElement : templates.children()) {
         const BlockTemplateRead read = TemplateAsWritten(ctx, templateElement, kind);
         bool renamed = Renamable(read);
+        TNamingParts naming;
         // The information texts of a physical template never name the block: read once, copied.
         std::optional<PhysicalInformation> information;
         for (int32_t n = 1; n <= quantity; ++n) {
@@ -378,7 +417,7 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
             const QString& number = numbers.at(n - 1);
             std::shared_ptr<CRegister> copy;
             if (renamed && read.Model) {
-                copy = RenamedCopy(ctx, *read.Model);
+                copy = RenamedCopy(ctx, *read.Model, naming);
                 // Whether a template renames does not depend on the block: known from the first copy.
                 renamed = copy != nullptr;
             }
@@ -430,7 +469,8 @@ std::shared_ptr<PhysicalRegister> ReadBlockTemplate(V7ReadingContext& ctx, const
         const BlockTemplateRead& read = found.value();
         std::shared_ptr<PhysicalRegister> copy;
         if (read.Model) {
-            copy = std::dynamic_pointer_cast<PhysicalRegister>(RenamedCopy(ctx, *read.Model));
+            TNamingParts naming;
+            copy = std::dynamic_pointer_cast<PhysicalRegister>(RenamedCopy(ctx, *read.Model, naming));
         }
         if (copy || !read.Model) {
             ctx.Warn(read.Warnings);
