@@ -105,6 +105,23 @@ bool Renamable(const BlockTemplateRead& read)
     return !read.Model || read.Model->GetSpecialDependency().GetBaseRegister().isEmpty();
 }
 
+// Which parts of a template name its block: the same for every copy, so once the first copy has
+// shown it, the parts that name nothing are taken from the template as they are, without a look.
+struct TNamingParts
+{
+    bool writable = true;
+    bool displayable = true;
+    bool dynamic = true;
+    bool lower = true;
+    bool upper = true;
+    bool transformation = true;
+    bool reverse = true;
+    bool complex = true;
+    bool string = true;
+    bool dependency = true;
+    bool isSigned = true;
+};
+
 // Gives a copy of a template read with its names as written the names of the block at hand: each
 // text the statement readers pass through the block expansion is expanded here the same way (the
 // context's block), and only those. Parts that name nothing of the block stay shared with the
@@ -120,8 +137,18 @@ public:
     }
 
     bool Failed() const { return m_failed; }
-    /// Whether a text renamed since the last call names the block.
-    bool TakeNamed() { return std::exchange(m_named, false); }
+
+    /// value renamed while naming says it may name the block; naming then tells whether it does.
+    template <typename T> T Renamed(const T& value, bool& naming)
+    {
+        if (!naming) {
+            return value;
+        }
+        m_named = false;
+        T renamed = Renamed(value);
+        naming = m_named;
+        return renamed;
+    }
 
     std::shared_ptr<Statement> Renamed(const std::shared_ptr<Statement>& statement)
     {
@@ -197,24 +224,45 @@ public:
         return renamed ? renamed : statements;
     }
 
-    Constraints Renamed(const Constraints& constraints)
+    Constraints Renamed(const Constraints& constraints, TNamingParts& naming)
     {
+        if (!naming.writable && !naming.displayable && !naming.dynamic && !naming.lower && !naming.upper) {
+            return constraints;
+        }
         const Access access = constraints.GetAccess();
         const Range range = constraints.GetRange();
-        return Constraints(Access(Renamed(access.GetWritable()), Renamed(access.GetDisplayable()),
-                                  Renamed(access.GetDynamic())),
-                           Range(Renamed(range.GetLowerLimit()), Renamed(range.GetUpperLimit())));
+        auto writable = Renamed(access.GetWritable(), naming.writable);
+        auto displayable = Renamed(access.GetDisplayable(), naming.displayable);
+        auto dynamic = Renamed(access.GetDynamic(), naming.dynamic);
+        auto lower = Renamed(range.GetLowerLimit(), naming.lower);
+        auto upper = Renamed(range.GetUpperLimit(), naming.upper);
+        return Constraints(Access(std::move(writable), std::move(displayable), std::move(dynamic)),
+                           Range(std::move(lower), std::move(upper)));
     }
 
-    VisualFormatting Renamed(const VisualFormatting& formatting)
+    VisualFormatting Renamed(const VisualFormatting& formatting, TNamingParts& naming)
     {
+        if (!naming.transformation && !naming.reverse && !naming.complex && !naming.string) {
+            return formatting;
+        }
         const ValueTransformation transformation = formatting.GetValueTransformation();
+        auto forward = Renamed(transformation.GetTransformation(), naming.transformation);
+        auto reverse = Renamed(transformation.GetReverseTransformation(), naming.reverse);
+        auto complex = Renamed(formatting.GetComplexRepresentation(), naming.complex);
+        auto string = Renamed(formatting.GetStringRepresentation(), naming.string);
         return VisualFormatting(formatting.GetTypeConversion(),
-                                ValueTransformation(Renamed(transformation.GetTransformation()),
-                                                    Renamed(transformation.GetReverseTransformation())),
-                                RenamedShown(formatting.GetComplexRepresentation()),
-                                RenamedShown(formatting.GetStringRepresentation()),
-                                formatting.GetAffixAppend());
+                                ValueTransformation(std::move(forward), std::move(reverse)),
+                                std::move(complex), std::move(string), formatting.GetAffixAppend());
+    }
+
+    std::shared_ptr<ComplexRepresentation> Renamed(const std::shared_ptr<ComplexRepresentation>& shown)
+    {
+        return RenamedShown(shown);
+    }
+
+    std::shared_ptr<StringRepresentation> Renamed(const std::shared_ptr<StringRepresentation>& shown)
+    {
+        return RenamedShown(shown);
     }
 
     /// The template's base register is empty: the parts a base gives differ from block to block.
@@ -299,44 +347,18 @@ private:
     bool m_named = false;
 };
 
-// Which parts of a template name its block: the same for every copy, so the parts that name nothing
-// are taken from the template as they are once the first copy has shown it.
-struct TNamingParts
-{
-    bool constraints = true;
-    bool formatting = true;
-    bool dependency = true;
-    bool isSigned = true;
-};
-
 // The copy of a template for the context's block; null when the template cannot be renamed.
 std::shared_ptr<CRegister> RenamedCopy(const V7ReadingContext& ctx, const CRegister& model,
                                        TNamingParts& naming)
 {
     TBlockRenamer renamer(ctx);
-    Constraints constraints = model.GetConstraints();
-    if (naming.constraints) {
-        constraints = renamer.Renamed(constraints);
-        naming.constraints = renamer.TakeNamed();
-    }
-    VisualFormatting formatting = model.GetVisualFormatting();
-    if (naming.formatting) {
-        formatting = renamer.Renamed(formatting);
-        naming.formatting = renamer.TakeNamed();
-    }
-    SpecialDependency dependency = model.GetSpecialDependency();
-    if (naming.dependency) {
-        dependency = renamer.Renamed(dependency);
-        naming.dependency = renamer.TakeNamed();
-    }
+    Constraints constraints = renamer.Renamed(model.GetConstraints(), naming);
+    VisualFormatting formatting = renamer.Renamed(model.GetVisualFormatting(), naming);
+    SpecialDependency dependency = renamer.Renamed(model.GetSpecialDependency(), naming.dependency);
     const std::shared_ptr<RegisterInformation> information = model.GetInformation();
     const RegisterInformation& held = *information;
     const std::type_info& recordType = typeid(held);
-    std::shared_ptr<Statement> isSigned = information->GetSigned();
-    if (naming.isSigned) {
-        isSigned = renamer.Renamed(isSigned);
-        naming.isSigned = renamer.TakeNamed();
-    }
+    std::shared_ptr<Statement> isSigned = renamer.Renamed(information->GetSigned(), naming.isSigned);
     if (renamer.Failed()) {
         return nullptr;
     }
