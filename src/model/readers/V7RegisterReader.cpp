@@ -114,7 +114,9 @@ SharedList<CRegister> ReadPhysicalRegisters(V7ReadingContext& ctx, const pugi::x
     auto list = MakeSharedList<CRegister>();
     for (const pugi::xml_node element : node.children()) {
         QString id;
-        auto reg = ReadPhysicalRegister(ctx, element, &id);
+        // A template of the block-array list: renamed from the one its copies were made from.
+        auto reg =
+            ctx.Block.Active ? ReadBlockTemplate(ctx, element, &id) : ReadPhysicalRegister(ctx, element, &id);
         if (!reg) {
             continue;
         }

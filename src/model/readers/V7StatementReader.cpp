@@ -340,12 +340,7 @@ std::shared_ptr<SwitchConditional> ReadSwitchConditional(const V7ReadingContext&
 {
     const auto [selectorNode, casesNode, defaultNode] =
         XmlReading::Children(node, {"Selector", "Cases", "DefaultCase"});
-    QString selector = ctx.ExpandBlockName(XmlReading::ValueAsText(selectorNode));
-    if (ctx.ExternalModuleMode &&
-        (selector == QLatin1String("HR_CH0_TYPE") || selector == QLatin1String("HR_CH1_TYPE") ||
-         selector == QLatin1String("HR_CH2_TYPE") || selector == QLatin1String("HR_CH3_TYPE"))) {
-        selector += QStringLiteral("_EXT_MOD_") + QString::number(ctx.ExternalModuleNumber);
-    }
+    const QString selector = ctx.ExpandSelectorName(XmlReading::ValueAsText(selectorNode));
     auto cases = MakeSharedList<Case>();
     int position = 0;
     for (const pugi::xml_node item : casesNode.children()) {
