@@ -145,12 +145,12 @@ std::shared_ptr<Statement> ReadStatement(const V7ReadingContext& ctx, const pugi
 }
 
 namespace {
-// Short expressions ("true", "0", "VALUE/10") recur thousands of times in a description: each
-// reading thread keeps them in RepeatSlots, so the many seen once ("HR_P12=1", "112") leave the shared
-// ones in place. A built model never changes a statement in place, so sharing one changes nothing a
-// reader sees.
-constexpr size_t kSharedExpressionLength = 8;
-// The characters of a short expression in two words, zeros after the last, and their hash: an
+// Short expressions ("true", "0", "VALUE/10", "HR_MODE=0") recur thousands of times in a description:
+// each reading thread keeps them in RepeatSlots, so the many seen once ("HR_P12=1", "112") leave the
+// shared ones in place. A built model never changes a statement in place, so sharing one changes
+// nothing a reader sees.
+constexpr size_t kSharedExpressionLength = 16;
+// The characters of a short expression in four words, zeros after the last, and their hash: an
 // expression holds no NUL, so equal words are equal texts and zero words are none.
 class TExpressionKey
 {
@@ -167,7 +167,7 @@ public:
     }
 
 private:
-    using TWords = std::array<uint64_t, 2>;
+    using TWords = std::array<uint64_t, kSharedExpressionLength / 4>;
     uint32_t m_hash = 2166136261u;
     TWords m_key{};
 };
