@@ -11,8 +11,8 @@ QString PrintedText(const std::shared_ptr<Statement>& statement)
 
 QString Statement::ToString() const { return QString(); }
 
-Expression::Expression(const QString& text)
-    : m_text(text)
+Expression::Expression(QString text)
+    : m_text(std::move(text))
 {
 }
 

@@ -28,7 +28,7 @@ class Expression : public Statement
 {
 public:
     Expression() = default;
-    explicit Expression(const QString& text);
+    explicit Expression(QString text);
 
     QString GetText() const { return m_text; }
     /// Block-array expansion renames the template register inside the text.

@@ -172,10 +172,10 @@ private:
     TWords m_key{};
 };
 
-std::shared_ptr<Expression> SharedExpression(const QString& text)
+std::shared_ptr<Expression> SharedExpression(QString text)
 {
     if (static_cast<size_t>(text.size()) > kSharedExpressionLength || text.isEmpty()) {
-        return std::make_shared<Expression>(text);
+        return std::make_shared<Expression>(std::move(text));
     }
     TExpressionKey key;
     for (qsizetype i = 0; i < text.size(); ++i) {
