@@ -54,8 +54,7 @@ QString SwitchConditional::ToString() const
     return text;
 }
 
-Case::Case(QString value, std::shared_ptr<Statement> statement,
-           std::shared_ptr<Enumeration> enumeration)
+Case::Case(QString value, std::shared_ptr<Statement> statement, std::shared_ptr<Enumeration> enumeration)
     : m_value(std::move(value))
     , m_statement(std::move(statement))
     , m_enumeration(std::move(enumeration))

@@ -82,8 +82,7 @@ private:
 class Case
 {
 public:
-    Case(QString value, std::shared_ptr<Statement> statement,
-         std::shared_ptr<Enumeration> enumeration);
+    Case(QString value, std::shared_ptr<Statement> statement, std::shared_ptr<Enumeration> enumeration);
 
     QString GetValue() const { return m_value; }
     std::shared_ptr<Statement> GetStatement() const { return m_statement; }

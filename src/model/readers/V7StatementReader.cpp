@@ -249,7 +249,8 @@ std::shared_ptr<IfConditional> ReadIfConditional(const V7ReadingContext& ctx, co
         XmlReading::Children(node, {"Condition", "Then", "Else"});
     const pugi::xml_node condition = FirstChildOrFail(conditionNode, "a condition");
     // The condition text goes through the block expansion a second time, as descriptions expect.
-    Expression conditionExpression(ctx.ExpandBlockName(ctx.ExpandBlockName(XmlReading::ValueAsText(condition))));
+    Expression conditionExpression(
+        ctx.ExpandBlockName(ctx.ExpandBlockName(XmlReading::ValueAsText(condition))));
     auto thenStatement = ReadStatement(ctx, thenNode);
     return std::make_shared<IfConditional>(std::move(conditionExpression), std::move(thenStatement),
                                            ReadStatement(ctx, elseNode));
@@ -283,10 +284,12 @@ namespace {
 QString PositionText(int position)
 {
     static const std::array<QString, 10> kDigits = {
-        QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-        QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")};
-    return position >= 0 && position < static_cast<int>(kDigits.size()) ? kDigits[static_cast<size_t>(position)]
-                                                                          : QString::number(position);
+        QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+        QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
+        QStringLiteral("8"), QStringLiteral("9")};
+    return position >= 0 && position < static_cast<int>(kDigits.size())
+               ? kDigits[static_cast<size_t>(position)]
+               : QString::number(position);
 }
 } // namespace
 

@@ -135,26 +135,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatementTest, ::testing::ValuesIn(kStatementCas
 // repeated short one is one shared object.
 TEST(V7StatementReaderTest, ExpressionsReadFromTheDocumentKeepTheirOwnText)
 {
-    const QStringList texts = {QStringLiteral("ABCDEFGH"),
-                               QStringLiteral("ABCDEFGHI"),
-                               QStringLiteral("ABCDEFGHJ"),
-                               QStringLiteral("ABCDEFGHIJKLMNOP"),
-                               QStringLiteral("ABCDEFGHIJKLMNOPQ"),
-                               QStringLiteral("ABCDEFGHIJKLMNOPR"),
-                               QStringLiteral("ABCDEFG"),
-                               QStringLiteral("\u00b0C>1"),
-                               QStringLiteral("\u00b0C>2"),
-                               QStringLiteral("A<B"),
+    const QStringList texts = {QStringLiteral("ABCDEFGH"),          QStringLiteral("ABCDEFGHI"),
+                               QStringLiteral("ABCDEFGHJ"),         QStringLiteral("ABCDEFGHIJKLMNOP"),
+                               QStringLiteral("ABCDEFGHIJKLMNOPQ"), QStringLiteral("ABCDEFGHIJKLMNOPR"),
+                               QStringLiteral("ABCDEFG"),           QStringLiteral("\u00b0C>1"),
+                               QStringLiteral("\u00b0C>2"),         QStringLiteral("A<B"),
                                QStringLiteral("\u00e9t\u00e9=1")};
     QString xml = QStringLiteral("<L>");
     constexpr int kRounds = 3;
     for (int round = 0; round < kRounds; ++round) {
         for (qsizetype i = 0; i < texts.size(); ++i) {
             // The CDATA form for one text in two, so both forms meet the same kept expression.
-            xml += (i + round) % 2 == 0
-                       ? QStringLiteral("<W><Expression><![CDATA[%1]]></Expression></W>").arg(texts.at(i))
-                       : QStringLiteral("<W><Expression>%1</Expression></W>")
-                             .arg(texts.at(i).toHtmlEscaped());
+            xml +=
+                (i + round) % 2 == 0
+                    ? QStringLiteral("<W><Expression><![CDATA[%1]]></Expression></W>").arg(texts.at(i))
+                    : QStringLiteral("<W><Expression>%1</Expression></W>").arg(texts.at(i).toHtmlEscaped());
         }
     }
     xml += QStringLiteral("</L>");
