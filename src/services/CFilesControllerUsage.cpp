@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include <QtCore/QDir>
-#include <QtCore/QFileInfo>
-
 #include "services/CConfigurationController.h"
-#include "services/CLogController.h"
+#include "services/CFilesControllerWriting.h"
 #include "services/IniFile.h"
 
 namespace CFilesController {
@@ -14,17 +11,6 @@ namespace {
 QString UserDataFile(const QString& name)
 {
     return CConfigurationController::GetUserDataFolder() + QLatin1Char('/') + name;
-}
-
-int Commit(IniFile& file)
-{
-    QDir().mkpath(QFileInfo(file.FileName()).absolutePath());
-    if (!file.UpdateFile()) {
-        // Also where no screen tells it (lists kept on the side): the change is not on disk.
-        CLogController::Log(file.ErrorString());
-        return kFilesWriteFailed;
-    }
-    return kFilesOk;
 }
 
 int Queue(const QString& fileName, const QString& numberKey, uint16_t number, const QString& data)
@@ -37,7 +23,7 @@ int Queue(const QString& fileName, const QString& numberKey, uint16_t number, co
         }
         file.WriteString(name, numberKey, QString::number(number));
         file.WriteString(name, QStringLiteral("DATA"), data);
-        return Commit(file);
+        return CommitFile(file);
     }
     return kFilesQueueFull;
 }
@@ -72,7 +58,7 @@ int SaveProgramNames(const QString& deviceKey, const QStringList& names)
     for (int i = 0; i < count; ++i) {
         file.WriteString(deviceKey, QStringLiteral("PROG%1").arg(i + 1), names.at(i));
     }
-    const int written = Commit(file);
+    const int written = CommitFile(file);
     if (written != kFilesOk) {
         return written;
     }

@@ -1,10 +1,10 @@
 #include "session/CRecentFiles.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QFileInfo>
 
 #include "services/CConfigurationController.h"
-#include "services/CLogController.h"
+#include "services/CFilesControllerResults.h"
+#include "services/CFilesControllerWriting.h"
 #include "services/IniFile.h"
 
 namespace CRecentFiles {
@@ -22,15 +22,7 @@ void WriteEmptyEntries(IniFile& file)
     }
 }
 
-// The list is kept without being asked for: a failure is told in the log only.
-bool Commit(IniFile& file)
-{
-    if (!file.UpdateFile()) {
-        CLogController::Log(file.ErrorString());
-        return false;
-    }
-    return true;
-}
+bool Commit(IniFile& file) { return CFilesController::CommitFile(file) == CFilesController::kFilesOk; }
 } // namespace
 
 QString ListFileName()
@@ -56,7 +48,6 @@ QStringList ReadPaths(const QString& listFile)
 
 bool Clean(const QString& listFile)
 {
-    QDir().mkpath(QFileInfo(listFile).absolutePath());
     IniFile file(listFile);
     WriteEmptyEntries(file);
     return Commit(file);
@@ -64,7 +55,6 @@ bool Clean(const QString& listFile)
 
 bool Record(const QString& listFile, const QString& path)
 {
-    QDir().mkpath(QFileInfo(listFile).absolutePath());
     IniFile file(listFile);
     if (file.ReadSection(kSection).isEmpty()) {
         WriteEmptyEntries(file);

@@ -195,11 +195,10 @@ ORVALIS_SCREENSHOT(kPassChangeError, "password-change-error", [] {
 
 // The messages of a send that broke off and of a batch that gave its last address, as the
 // configuration screen shows them (150 pixels high, its button 20 pixels up).
-TDialog* ScreenMessage(int textNumber)
+TDialog* ScreenMessage(const QString& text)
 {
     auto* dialog = new TDialog(nullptr, false, 3, 1);
-    dialog->SetTexts(QStringLiteral("Orvalis"), CTranslationController::GetText(textNumber),
-                     QStringLiteral("ok"));
+    dialog->SetTexts(QStringLiteral("Orvalis"), text, QStringLiteral("ok"));
     if (auto* positive = dialog->findChild<QWidget*>(QStringLiteral("ButtonPositive"))) {
         positive->move(positive->x(), positive->y() - 20);
     }
@@ -207,6 +206,14 @@ TDialog* ScreenMessage(int textNumber)
     return dialog;
 }
 
+TDialog* ScreenMessage(int textNumber) { return ScreenMessage(CTranslationController::GetText(textNumber)); }
+
 ORVALIS_SCREENSHOT(kDialogSendPartlyWritten, "dialog-send-partly-written", [] { return ScreenMessage(3731); });
+
+// A send that reached the device on a full disk: the program names could not be kept.
+ORVALIS_SCREENSHOT(kDialogSendNamesNotKept, "dialog-send-names-not-kept", [] {
+    return ScreenMessage(CTranslationController::GetText(229) + QStringLiteral("\n\n") +
+                         CTranslationController::GetText(3651).arg(CTranslationController::GetText(3831)));
+});
 
 ORVALIS_SCREENSHOT(kDialogBatchAddressesGiven, "dialog-batch-addresses-given", [] { return ScreenMessage(3730); });

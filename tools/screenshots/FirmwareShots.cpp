@@ -147,6 +147,17 @@ QWidget* ArchiveRefusedScreen()
     return host;
 }
 
+/// A device that stopped answering while its memory was erased: the longest failure of a run.
+QWidget* EraseFailedScreen()
+{
+    QWidget* host = FirmwareScreen(1);
+    auto* frame = host->findChild<TFrameFirmwareUpdate*>();
+    frame->LabelFirmwareUpdateResult->setText(CTranslationController::GetText(1400) + QLatin1Char(' ') +
+                                              CTranslationController::GetText(3654));
+    frame->LabelFirmwareUpdateResult->setStyleSheet(QStringLiteral("color: #d00000;"));
+    return host;
+}
+
 QWidget* WrongModelNotice()
 {
     return new QMessageBox(QMessageBox::Information, CTranslationController::GetText(1384),
@@ -159,5 +170,6 @@ ORVALIS_SCREENSHOT(kFirmwareWrongModel, "firmware-fast-mode-wrong-model", WrongM
 ORVALIS_SCREENSHOT(kFirmwareDevice, "firmware-update-device", [] { return FirmwareScreen(1); });
 ORVALIS_SCREENSHOT(kFirmwareSilentDevice, "firmware-update-device-silent", [] { return FirmwareScreen(1, false); });
 ORVALIS_SCREENSHOT(kFirmwareArchiveRefused, "firmware-online-archive-refused", ArchiveRefusedScreen);
+ORVALIS_SCREENSHOT(kFirmwareEraseFailed, "firmware-update-erase-failed", EraseFailedScreen);
 ORVALIS_SCREENSHOT(kFirmwareStandAlone, "firmware-update-standalone", [] { return FirmwareScreen(0); });
 } // namespace

@@ -52,6 +52,15 @@ ORVALIS_SCREENSHOT(kOpenFileRecent, "open-file-recent", [] {
     return Hosted(screen);
 });
 
+// Clear list on a full disk: the list keeps its files.
+ORVALIS_SCREENSHOT(kOpenFileListNotCleared, "open-file-list-not-cleared", [] {
+    auto* dialog = new TDialog(nullptr, false, 3, 1);
+    dialog->SetTexts(QStringLiteral("Orvalis"),
+                     CTranslationController::GetText(3652).arg(CTranslationController::GetText(3831)),
+                     QStringLiteral("ok"));
+    return dialog;
+});
+
 ORVALIS_SCREENSHOT(kOpenFileRefused, "open-file-refused", [] {
     auto* dialog = new TDialog(nullptr, false, 3, 1);
     dialog->SetTexts(QStringLiteral("Orvalis"), CTranslationController::GetText(285), QStringLiteral("ok"));

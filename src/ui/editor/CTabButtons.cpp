@@ -32,11 +32,14 @@ int TabFontPixels(int tabWidth, int basePixels)
     return (TabFontSize(tabWidth) * basePixels + kNormalPointSize / 2) / kNormalPointSize;
 }
 
-int MarkerTop(int page, bool basicHidden, bool resourcesHidden)
+int MarkerTop(int page, bool basicHidden, bool resourcesHidden, bool cyclesHidden)
 {
     int top = 1 + kMarkerStep * page;
     if (page == 2 || page == 3) {
         top -= (basicHidden ? kMarkerStep : 0) + (resourcesHidden ? kMarkerStep : 0);
+    }
+    if (page == 3 && cyclesHidden) {
+        top -= kMarkerStep;
     }
     return top;
 }

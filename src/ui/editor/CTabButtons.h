@@ -15,8 +15,9 @@ int TabFontSize(int tabWidth);
 /// TabFontSize in pixels on a screen whose normal text is `basePixels` high: the sizes count from 8 as
 /// the normal size, so the widest tabs read like every other text.
 int TabFontPixels(int tabWidth, int basePixels);
-/// The top of the selected-page marker beside page p (0 Basic to 3 Favorites).
-int MarkerTop(int page, bool basicHidden, bool resourcesHidden);
+/// The top of the selected-page marker beside page p (0 Basic to 3 Favorites), the hidden tabs above it
+/// left out.
+int MarkerTop(int page, bool basicHidden, bool resourcesHidden, bool cyclesHidden);
 /// The main window's progress by tick of the progress timer: 10 to 100, then -1 (the bar's maximum).
 int ProgressAtTick(int tick);
 } // namespace CTabButtons

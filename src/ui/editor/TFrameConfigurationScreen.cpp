@@ -272,6 +272,9 @@ void TFrameConfigurationScreen::BuildTabs(const std::vector<Tab_Config>& tabReco
         ResourcesConfiguration->setText(resources.caption);
         CyclesConfiguration->setText(cycles.caption);
     }
+    // A model without a second or third category has no such page: no blank tab leads to an empty one.
+    ResourcesConfiguration->setVisible(tabRecords.size() > CTabStructure::kResourcesCategory);
+    CyclesConfiguration->setVisible(tabRecords.size() > CTabStructure::kCyclesCategory);
 
     resourcesPage = new TFrameResourcesConfiguration(pnlResources);
     pnlResources->layout()->addWidget(resourcesPage);

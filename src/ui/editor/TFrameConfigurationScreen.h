@@ -250,6 +250,7 @@ public:
     int CloseModuleSessions() override;
     int CloseModuleSessionsAfterAddress(int busAddress) override;
     int WriteModuleBlocks(bool offline) override;
+    QString KeepProgramNames(bool offline) override;
     bool HasModuleBlockChanges(bool offline) const override;
     /// The registers of the blocks the fitted modules write.
     QStringList ModuleBlockRegisters() const;

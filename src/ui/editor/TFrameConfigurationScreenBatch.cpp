@@ -180,7 +180,14 @@ public:
         return result;
     }
 
-    bool WriteConfiguration() override { return m_page.WriteRegisters(m_registers, false, true); }
+    bool WriteConfiguration() override
+    {
+        const bool written = m_page.WriteRegisters(m_registers, false, true);
+        if (const QString namesNotKept = m_page.TakeProgramNamesFailure(); !namesNotKept.isEmpty()) {
+            m_screen.ShowMessage(namesNotKept, QString());
+        }
+        return written;
+    }
 
     int WriteBusAddress(int address) override
     {

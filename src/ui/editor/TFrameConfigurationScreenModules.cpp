@@ -11,6 +11,8 @@
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
 #include "services/CFilesControllerUsage.h"
+#include "services/CFilesControllerWriting.h"
+#include "services/CTranslationController.h"
 #include "session/CModuleBlocks.h"
 #include "session/CModuleSessions.h"
 #include "ui/editor/CModuleScreens.h"
@@ -20,6 +22,10 @@
 #include "ui/pages/TFrameListConfiguration.h"
 #include "ui/pages/TFrameResourcesConfiguration.h"
 #include "ui/tools/TFExternalModules.h"
+
+namespace {
+constexpr int kTextProgramNamesNotKept = 3651; // %1 reason
+} // namespace
 
 TFExternalModules* TFrameConfigurationScreen::ModulesWindow() const
 {
@@ -224,15 +230,35 @@ int TFrameConfigurationScreen::WriteModuleBlocks(bool offline)
         }
         return CModuleBlocks::WriteModuleBlocks(blocks, offline, context.log);
     });
-    if (result != 0) {
-        return result;
+    return result;
+}
+
+QString TFrameConfigurationScreen::KeepProgramNames(bool offline)
+{
+    const Device device = CConfigurationController::GetCurrentDevice();
+    const QString serialRegister = device.GetAbout().GetSerialNumberRegister();
+    if (serialRegister.isEmpty()) {
+        return {};
     }
-    if (!serialRegister.isEmpty()) {
-        CRegistersLogicController::ComposeValue(serialRegister);
-        (void)CFilesController::SaveProgramNames(
-            CRegistersLogicController::GetDisplayText(serialRegister, false, false), programNames);
+    if (offline && !device.HasRack()) {
+        // An offline configuration names no device: the names go under the serial number of the one
+        // written (a rack device's was read before its modules).
+        TRegisterList serial = MakeSharedList<RegisterIdentification>();
+        serial->append(std::make_shared<RegisterIdentification>(serialRegister));
+        (void)communicationWorker.Result(
+            [&] { return CCommunicationController::ReadRegisterList(serial, 0, 65535, false); });
     }
-    return 0;
+    CRegistersLogicController::ComposeValue(serialRegister);
+    if (CRegistersLogicController::GetValue(serialRegister) == CRegistersLogicController::NoValue) {
+        return {}; // no serial number to keep them under
+    }
+    const int saved = CFilesController::SaveProgramNames(
+        CRegistersLogicController::GetDisplayText(serialRegister, false, false), programNames);
+    if (saved != CFilesController::kFilesWriteFailed) {
+        return {};
+    }
+    return CTranslationController::GetText(kTextProgramNamesNotKept)
+        .arg(CFilesController::LastWriteFailure());
 }
 
 bool TFrameConfigurationScreen::HasModuleBlockChanges(bool offline) const

@@ -159,9 +159,10 @@ void TFrameConfigurationScreen::tabPagerConfigChanging(int page)
     if (mainForm) {
         mainForm->SetToolBarPanelVisible(QStringLiteral("pnlBtnExportFavorite"), showExport);
     }
-    pnlSelectedConfigurationPage->move(
-        pnlSelectedConfigurationPage->x(),
-        CTabButtons::MarkerTop(page, BasicConfiguration->isHidden(), ResourcesConfiguration->isHidden()));
+    pnlSelectedConfigurationPage->move(pnlSelectedConfigurationPage->x(),
+                                       CTabButtons::MarkerTop(page, BasicConfiguration->isHidden(),
+                                                              ResourcesConfiguration->isHidden(),
+                                                              CyclesConfiguration->isHidden()));
     pnlSelectedConfigurationPage->show();
     pnlSelectedConfigurationPage->raise();
     changingPage = false;

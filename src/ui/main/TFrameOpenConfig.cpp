@@ -14,6 +14,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "services/CConfigurationController.h"
+#include "services/CFilesControllerWriting.h"
 #include "services/CTranslationController.h"
 #include "services/FileReading.h"
 #include "session/CRecentFiles.h"
@@ -30,6 +31,8 @@ const QString kEmptyFace = QStringLiteral("#a6cce8");
 constexpr int kTextConfigurationFiles = 3881;
 constexpr int kTextEarlierConfigurationFiles = 3882;
 constexpr int kTextFileNotRead = 3644; // %1 file, %2 reason
+constexpr int kTextRecentNotCleaned = 3652;  // %1 reason
+constexpr int kTextRecentNotRecorded = 3653; // %1 reason
 
 QString Upper(int number) { return QLocale().toUpper(CTranslationController::GetText(number)); }
 
@@ -111,13 +114,10 @@ TFrameOpenConfig::TFrameOpenConfig(QWidget* owner, const QString& recentListFile
 
     const QStringList keys = CRecentFiles::ReadKeys(m_listFile);
     if (keys.isEmpty()) {
+        // Only lays out an empty list: nothing is lost when it cannot be written (the log says why).
         (void)CRecentFiles::Clean(m_listFile);
     }
-    recentPaths = CRecentFiles::ReadPaths(m_listFile);
-    for (const QString& path : std::as_const(recentPaths)) {
-        lstRecentFiles->addItem(CRecentFiles::DisplayName(path));
-    }
-    SetCleanFace(!recentPaths.isEmpty());
+    FillRecentList();
     opening = false;
 
     m_chooser = [](QWidget* parent) {
@@ -161,6 +161,23 @@ void TFrameOpenConfig::SetCleanFace(bool hasEntries)
                                 .arg(hasEntries ? kFilledFace : kEmptyFace));
 }
 
+void TFrameOpenConfig::FillRecentList()
+{
+    lstRecentFiles->clear();
+    recentPaths = CRecentFiles::ReadPaths(m_listFile);
+    for (const QString& path : std::as_const(recentPaths)) {
+        lstRecentFiles->addItem(CRecentFiles::DisplayName(path));
+    }
+    SetCleanFace(!recentPaths.isEmpty());
+}
+
+void TFrameOpenConfig::ShowNotice(const QString& text)
+{
+    TDialog dialog(this, false, 3, 1);
+    dialog.SetTexts(QStringLiteral("Orvalis"), text, QStringLiteral("ok"));
+    (void)dialog.exec();
+}
+
 void TFrameOpenConfig::edtFileEdited(const QString& text)
 {
     // Typing is limited; a path put in from the dialog or the list may be longer.
@@ -186,11 +203,17 @@ void TFrameOpenConfig::btnOpenFileClick()
 
 void TFrameOpenConfig::btnCleanClick()
 {
+    if (!CRecentFiles::Clean(m_listFile)) {
+        // The list shows what the file still holds, which is what the next start shows too.
+        ShowNotice(
+            CTranslationController::GetText(kTextRecentNotCleaned).arg(CFilesController::LastWriteFailure()));
+        FillRecentList();
+        return;
+    }
     if (lstRecentFiles->count() > 0) {
         lstRecentFiles->clear();
     }
     SetCleanFace(false);
-    (void)CRecentFiles::Clean(m_listFile);
 }
 
 QString TFrameOpenConfig::SelectedRecentPath() const
@@ -242,17 +265,16 @@ void TFrameOpenConfig::btnOpenClick()
     if (!notAFile.isEmpty()) {
         // A recent file moved, removed or on a drive taken out: said, so that the click is not lost on
         // the user. The list keeps the entry; the drive may come back.
-        TDialog dialog(this, false, 3, 1);
-        dialog.SetTexts(QStringLiteral("Orvalis"),
-                        CTranslationController::GetText(kTextFileNotRead)
-                            .arg(QDir::toNativeSeparators(path), notAFile),
-                        QStringLiteral("ok"));
-        (void)dialog.exec();
+        ShowNotice(
+            CTranslationController::GetText(kTextFileNotRead).arg(QDir::toNativeSeparators(path), notAFile));
     } else if (!path.isEmpty() && m_opener) {
         opened = m_opener(path);
         if (opened) {
             // Only a file that opened joins the list.
-            (void)CRecentFiles::Record(m_listFile, path);
+            if (!CRecentFiles::Record(m_listFile, path)) {
+                ShowNotice(CTranslationController::GetText(kTextRecentNotRecorded)
+                               .arg(CFilesController::LastWriteFailure()));
+            }
         }
     }
     btnOpen->setEnabled(true);

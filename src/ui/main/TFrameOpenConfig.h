@@ -61,6 +61,8 @@ public:
 
 private:
     void SetCleanFace(bool hasEntries);
+    void ShowNotice(const QString& text);
+    void FillRecentList();
     /// The full path of the selected recent entry while the edit box still shows it; else empty.
     QString SelectedRecentPath() const;
     void edtFileEdited(const QString& text);

@@ -60,6 +60,14 @@ public:
         (void)offline;
         return 0;
     }
+    /// After the device took the configuration: keeps the program names under the device's serial
+    /// number, so that they show again the next time it is opened. Empty, or the sentence telling why
+    /// they could not be kept.
+    virtual QString KeepProgramNames(bool offline)
+    {
+        (void)offline;
+        return {};
+    }
     /// Whether the module blocks hold something to write (a rack device's module edits are sent even
     /// when the device's own registers hold none).
     virtual bool HasModuleBlockChanges(bool offline) const

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -107,6 +108,9 @@ public:
     /// to tell.
     bool WriteRegisters(const SharedList<RegisterIdentification>& registers, bool showDialog, bool offline,
                         int* failure = nullptr);
+    /// Why the program names of the last write without its own dialog could not be kept (empty when
+    /// they were, or when that was told already); the caller tells it. Cleared by the call.
+    QString TakeProgramNamesFailure() { return std::exchange(m_programNamesFailure, QString()); }
     void WriteSingleWriteRegisters(const SharedList<RegisterIdentification>& registers, bool offline);
 
     // The time programs and MQTT channels of the custom pages (built by BuildPage).
@@ -165,6 +169,8 @@ private:
     void ShowWriteFailure(int result);
     /// Writes the bus address register alone; the address written, or nothing (`failure` set).
     std::optional<int> WriteBusAddress(const QString& id, bool offline, int* failure);
+    /// "Written", with why the program names could not be kept when they could not.
+    QString WrittenMessage();
     /// Creates row i for the register on its panel, fills it from the value cache and only then
     /// attaches its change handlers. favorite: the caption of a module copy names its slot, and no
     /// slot badge, time editor or certificate name is shown.
@@ -203,5 +209,6 @@ private:
     bool m_setupDone = false;
     TConfigurationPagesHost* m_host = nullptr;
     bool m_quietValidation = false;
+    QString m_programNamesFailure;
     bool m_applying = false;
 };

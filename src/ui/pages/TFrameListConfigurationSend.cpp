@@ -122,7 +122,7 @@ void TFrameListConfiguration::SendToDevice()
             written = movedTo.has_value();
             if (written) {
                 m_host->SetPageBusy(false, QString());
-                m_host->ShowPageMessage(CTranslationController::GetText(kTextWritten), QString());
+                m_host->ShowPageMessage(WrittenMessage(), QString());
                 m_host->MarkWrittenToDevice();
             }
         }
@@ -133,6 +133,9 @@ void TFrameListConfiguration::SendToDevice()
     m_host->SetPageBusy(false, QString());
     if (failure != CCommunicationController::kResultOk) {
         ShowWriteFailure(failure);
+    }
+    if (const QString namesNotKept = TakeProgramNamesFailure(); !namesNotKept.isEmpty()) {
+        m_host->ShowPageMessage(namesNotKept, QString()); // the device's address was not taken
     }
     if (written && CSendList::ReturnsAfterSend(device)) {
         m_host->ReturnAfterSend();
@@ -151,6 +154,13 @@ std::optional<int> TFrameListConfiguration::WriteBusAddress(const QString& id, b
         return std::nullopt;
     }
     return static_cast<int>(address);
+}
+
+QString TFrameListConfiguration::WrittenMessage()
+{
+    const QString written = CTranslationController::GetText(kTextWritten);
+    const QString namesNotKept = TakeProgramNamesFailure();
+    return namesNotKept.isEmpty() ? written : written + QStringLiteral("\n\n") + namesNotKept;
 }
 
 void TFrameListConfiguration::ShowWriteFailure(int result)
@@ -227,9 +237,11 @@ bool TFrameListConfiguration::WriteRegisters(const SharedList<RegisterIdentifica
         }
     }
     if (m_host != nullptr) {
+        // The names the user gave the device's programs belong to what it now holds.
+        m_programNamesFailure = m_host->KeepProgramNames(offline);
         if (showDialog) {
             m_host->SetPageBusy(false, QString());
-            m_host->ShowPageMessage(CTranslationController::GetText(kTextWritten), QString());
+            m_host->ShowPageMessage(WrittenMessage(), QString());
         }
         if (!noRefill && interfaceScreen) {
             m_host->FillRegisterList(interfaceScreen->GetRegisters(), false);

@@ -48,6 +48,7 @@ constexpr int kTextDeclined = 1403;
 constexpr int kTextFileFailed = 1404;
 constexpr int kTextLibraryFailed = 1405;
 constexpr int kTextImageWritten = 1406;
+constexpr int kTextLeftWithoutFirmware = 3654;
 } // namespace
 
 void TFrameFirmwareUpdate::PostStep(int text, int counter, bool log)
@@ -258,6 +259,10 @@ void TFrameFirmwareUpdate::FinishRun(int failureText, bool stepFailure)
 {
     TimerProgresso->stop();
     const bool success = failureText == 0;
+    // The memory was being erased or written: what the device ran is gone until an update succeeds, and
+    // the user must not take it for a device left as it was.
+    const bool firmwareGone = failureText == kTextEraseFailed || failureText == kTextWriteFailed;
+    const QString gone = firmwareGone ? QLatin1Char(' ') + Text(kTextLeftWithoutFirmware) : QString();
     if (success) {
         prbProgresso->setValue(prbProgresso->maximum());
     } else {
@@ -265,10 +270,13 @@ void TFrameFirmwareUpdate::FinishRun(int failureText, bool stepFailure)
             prbProgresso->setValue(prbProgresso->minimum());
         }
         LogStep(failureText, false);
-        ShowResult(Text(failureText), true);
+        if (firmwareGone) {
+            LogStep(kTextLeftWithoutFirmware, false);
+        }
+        ShowResult(Text(failureText) + gone, true);
     }
     if (m_fastMode && (success || stepFailure)) {
-        ShowResult(Text(success ? kTextSuccessMessage : kTextFailedClosing), !success);
+        ShowResult(success ? Text(kTextSuccessMessage) : Text(kTextFailedClosing) + gone, !success);
     }
     ClearDownload();
     SetRunning(false);

@@ -33,13 +33,16 @@ TEST(CTabButtonsTest, TheWidestTabsReadLikeTheRestOfTheScreen)
 
 TEST(CTabButtonsTest, MarkerMovesUpForHiddenTabsAboveCyclesAndFavorites)
 {
-    EXPECT_EQ(CTabButtons::MarkerTop(0, false, false), 1);
-    EXPECT_EQ(CTabButtons::MarkerTop(1, false, false), 106);
-    EXPECT_EQ(CTabButtons::MarkerTop(2, false, false), 211);
-    EXPECT_EQ(CTabButtons::MarkerTop(3, false, false), 316);
-    EXPECT_EQ(CTabButtons::MarkerTop(1, true, false), 106);
-    EXPECT_EQ(CTabButtons::MarkerTop(2, true, true), 1);
-    EXPECT_EQ(CTabButtons::MarkerTop(3, true, false), 211);
+    EXPECT_EQ(CTabButtons::MarkerTop(0, false, false, false), 1);
+    EXPECT_EQ(CTabButtons::MarkerTop(1, false, false, false), 106);
+    EXPECT_EQ(CTabButtons::MarkerTop(2, false, false, false), 211);
+    EXPECT_EQ(CTabButtons::MarkerTop(3, false, false, false), 316);
+    EXPECT_EQ(CTabButtons::MarkerTop(1, true, false, false), 106);
+    EXPECT_EQ(CTabButtons::MarkerTop(2, true, true, false), 1);
+    EXPECT_EQ(CTabButtons::MarkerTop(3, true, false, false), 211);
+    // A model without a third category: Favorites sits where Cycles would.
+    EXPECT_EQ(CTabButtons::MarkerTop(3, false, false, true), 211);
+    EXPECT_EQ(CTabButtons::MarkerTop(3, true, true, true), 1);
 }
 
 TEST(CTabButtonsTest, ProgressTicksToTheMaximum)

@@ -237,6 +237,17 @@ TEST_F(ConfigurationInMainWindowTest, AModelWithoutTheCategoryOfItsFirstPageOpen
         ASSERT_TRUE(QTest::qWaitFor([screen] { return screen->AreListPagesBuilt(); }, kTimeoutMs));
         EXPECT_EQ(screen->CurrentConfigPage(), item.firstPage);
         EXPECT_EQ(screen->tabPagerConfig->currentIndex(), item.firstPage);
+        // Only the categories the model has get a tab, each with its caption; the marker follows the
+        // tabs shown.
+        EXPECT_EQ(screen->CyclesConfiguration->isVisible(), item.categories > 2);
+        for (const QToolButton* tab :
+             {screen->BasicConfiguration, screen->ResourcesConfiguration, screen->CyclesConfiguration}) {
+            if (tab->isVisible()) {
+                EXPECT_FALSE(tab->text().isEmpty()) << tab->objectName().toStdString();
+            }
+        }
+        screen->SelectConfigPage(3);
+        EXPECT_EQ(screen->pnlSelectedConfigurationPage->y(), screen->FavoriteConfiguration->y() + 1);
         m_form->btnHomeClick();
     }
 }

@@ -1,6 +1,7 @@
 // Sending from the main window to a device served by the simulated device: the password gate (a wrong
 // typed password is refused, a right one writes, the stored password stays), and an offline
-// configuration reaching the device the scan found in send mode, or refused for another model.
+// configuration reaching the device the scan found in send mode, or refused for another model; the
+// names given to the programs kept for the device written, or the failure to keep them told.
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QPlainTextEdit>
@@ -16,10 +17,13 @@
 #include "comm/CCommunicationOperations.h"
 #include "logic/CComposedRegisters.h"
 #include "logic/CRegisterLookup.h"
+#include "services/CFilesControllerUsage.h"
+#include "services/CFilesControllerWriting.h"
 #include "services/CTranslationController.h"
 #include "session/CDevicePassword.h"
 #include "session/CToolBarLayout.h"
 #include "support/DialogAnswer.h"
+#include "support/FileSizeLimit.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
 
@@ -246,3 +250,80 @@ TEST_F(SendInMainWindowTest, TheCloseConfigurationRegisterLeavesTheScreenOnlyAft
     EXPECT_TRUE(QTest::qWaitFor([this] { return m_form->ConfigurationScreen() == nullptr; }, kTimeoutMs));
     EXPECT_NE(m_form->ScreenState(), CToolBarLayout::kStateConfiguration);
 }
+
+namespace {
+struct TProgramNamesCase
+{
+    const char* name;
+    bool offline;
+};
+
+const TProgramNamesCase kProgramNamesCases[] = {
+    {"ReadFromTheDevice", false},
+    {"OfflineSentToTheFoundDevice", true},
+};
+
+class SendKeepsProgramNamesTest : public SendInMainWindowTest,
+                                  public ::testing::WithParamInterface<TProgramNamesCase>
+{
+protected:
+    /// Gives program 3 a name, sends the configuration as the case does and gives the message shown.
+    QString NameProgramAndSend(TFrameConfigurationScreen& screen)
+    {
+        screen.SetProgramName(2, QStringLiteral("Têmpera 3"));
+        RL::SetValue(QStringLiteral("HR_FILTER"), 9);
+        QString shown;
+        auto written = TestSupport::AnswerNextDialog(
+            {TestSupport::ReadMessage(&shown), TestSupport::Press(QStringLiteral("ButtonPositive"))});
+        if (GetParam().offline) {
+            // The scan in send mode made the found device's description current.
+            EXPECT_EQ(CConfigurationController::SetCurrentDevice(*m_kc480),
+                      CConfigurationController::kConfigOk);
+            m_form->CheckFoundDeviceForSend();
+        } else {
+            screen.SendToDevice();
+        }
+        EXPECT_TRUE(written->Finished());
+        EXPECT_TRUE(screen.GetWrittenToDevice());
+        return shown;
+    }
+};
+} // namespace
+
+TEST_P(SendKeepsProgramNamesTest, NamesGivenBeforeASendShowWhenTheDeviceIsOpenedAgain)
+{
+    ServeKc480(DescriptionDevice::DefaultPassword());
+    TFrameConfigurationScreen* screen = OpenKc480(GetParam().offline);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(NameProgramAndSend(*screen), CTranslationController::GetText(229));
+
+    m_form.reset();
+    TFrameConfigurationScreen* reopened = OpenKc480(false);
+    ASSERT_NE(reopened, nullptr);
+    const QStringList names = reopened->ProgramNames();
+    ASSERT_EQ(names.size(), 10);
+    EXPECT_EQ(names.at(2), QStringLiteral("Têmpera 3"));
+    EXPECT_EQ(names.at(1), QStringLiteral("Prog 2"));
+}
+
+TEST_P(SendKeepsProgramNamesTest, NamesThatCannotBeSavedAreToldWithTheWrittenMessage)
+{
+    ServeKc480(DescriptionDevice::DefaultPassword());
+    TFrameConfigurationScreen* screen = OpenKc480(GetParam().offline);
+    ASSERT_NE(screen, nullptr);
+    QString shown;
+    {
+        const TestSupport::FileSizeLimit full(1);
+        shown = NameProgramAndSend(*screen);
+    }
+    ASSERT_FALSE(CFilesController::LastWriteFailure().isEmpty());
+    EXPECT_EQ(shown.toStdString(),
+              (CTranslationController::GetText(229) + QStringLiteral("\n\n") +
+               CTranslationController::GetText(3651).arg(CFilesController::LastWriteFailure()))
+                  .toStdString());
+    EXPECT_EQ(m_simulator.Registers().Holding(static_cast<uint16_t>(AddressOf(QStringLiteral("HR_FILTER")))),
+              9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sends, SendKeepsProgramNamesTest, ::testing::ValuesIn(kProgramNamesCases),
+                         [](const auto& row) { return std::string(row.param.name); });

@@ -16,9 +16,12 @@
 #include <gtest/gtest.h>
 
 #include "services/CConfigurationController.h"
+#include "services/CFilesControllerWriting.h"
 #include "services/CTranslationController.h"
 #include "session/CRecentFiles.h"
 #include "support/DialogAnswer.h"
+#include "support/FileSizeLimit.h"
+#include "support/ProgramTexts.h"
 
 namespace {
 class TFrameOpenConfigTest : public ::testing::Test
@@ -197,6 +200,32 @@ TEST_F(TFrameOpenConfigTest, CleanEmptiesTheListAndTheFileAtOnce)
     EXPECT_EQ(screen->lstRecentFiles->count(), 0);
     EXPECT_TRUE(CRecentFiles::ReadPaths(ListFile()).isEmpty());
     EXPECT_EQ(screen->btnClean->property("face").toString(), QStringLiteral("#a6cce8"));
+}
+
+TEST_F(TFrameOpenConfigTest, AListThatCannotBeWrittenIsToldAndShowsWhatItHolds)
+{
+    const TestSupport::ProgramTexts english;
+    const QString kept = MakeFile(QStringLiteral("kept.orvc"));
+    ASSERT_TRUE(CRecentFiles::Record(ListFile(), kept));
+    const auto screen = Screen();
+    ASSERT_EQ(screen->lstRecentFiles->count(), 1);
+
+    const QString notCleared = TestSupport::MessageOnAFullDisk([&screen] { screen->btnCleanClick(); });
+    ASSERT_FALSE(CFilesController::LastWriteFailure().isEmpty());
+    EXPECT_EQ(notCleared, CTranslationController::GetText(3652).arg(CFilesController::LastWriteFailure()));
+    EXPECT_EQ(screen->lstRecentFiles->count(), 1) << "the next start shows the file still in the list";
+    EXPECT_EQ(screen->btnClean->property("face").toString(), QStringLiteral("#0070bd"));
+    EXPECT_EQ(CRecentFiles::ReadPaths(ListFile()), QStringList{kept});
+
+    // A file that opens while the list cannot take it: opened all the same, the user told why it is
+    // missing from the list next time.
+    const QString opening = MakeFile(QStringLiteral("opening.orvc"));
+    screen->edtFile->setText(opening);
+    const QString notRecorded = TestSupport::MessageOnAFullDisk([&screen] { screen->btnOpenClick(); });
+    EXPECT_EQ(notRecorded, CTranslationController::GetText(3653).arg(CFilesController::LastWriteFailure()));
+    EXPECT_EQ(opened, QStringList{opening});
+    EXPECT_EQ(closes, QList<bool>{false});
+    EXPECT_EQ(CRecentFiles::ReadPaths(ListFile()), QStringList{kept});
 }
 
 TEST_F(TFrameOpenConfigTest, TypingStopsAtTwentyFiveCharactersButLongPathsCanBeSet)

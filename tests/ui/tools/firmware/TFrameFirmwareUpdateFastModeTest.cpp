@@ -106,7 +106,7 @@ TEST_F(TFrameFirmwareUpdateFastModeTest, AFailedRunIsNotRepeatedOnTheSameDevice)
     Plug();
     TFrameFirmwareUpdate* frame = OpenScreen(0);
     ASSERT_TRUE(WaitFor([&] { return Runs() == 1 && !frame->IsRunning(); }));
-    EXPECT_EQ(frame->LabelFirmwareUpdateResult->text(), Text(1385));
+    EXPECT_EQ(frame->LabelFirmwareUpdateResult->text(), Text(1385) + QLatin1Char(' ') + Text(3654));
     EXPECT_EQ(frame->prbProgresso->value(), 0);
     EXPECT_EQ(CConfigurationController::GetFirmwareFileName(), QDir(FirmwareFolder()).filePath(kFileName));
     ASSERT_TRUE(WaitFor([&] { return frame->FastModeState() == 0; }));

@@ -210,6 +210,7 @@ struct StepFailureCase
     const char* failingExport;
     int text;
     bool stepFailure; // a step failure drops the bar to its minimum; a file failure leaves it
+    bool firmwareGone; // the memory was being erased or written: the user is told the device is left so
 };
 
 // Names the row in test output; the default would dump the raw bytes.
@@ -226,7 +227,8 @@ TEST_P(StepFailureTest, ShowsTheFailureInRedAndGivesTheControlsBack)
     fake.setResult(row.failingExport, row.failingExport == QLatin1String("BremitGetError") ? 1 : 0);
     // A file the library refuses ends the run before the confirmation; a step failure comes after it.
     EXPECT_EQ(RunToEnd(frame), row.stepFailure);
-    EXPECT_EQ(frame->LabelFirmwareUpdateResult->text(), Text(row.text));
+    EXPECT_EQ(frame->LabelFirmwareUpdateResult->text(),
+              row.firmwareGone ? Text(row.text) + QLatin1Char(' ') + Text(3654) : Text(row.text));
     EXPECT_TRUE(frame->LabelFirmwareUpdateResult->styleSheet().contains(QStringLiteral("#d00000")));
     if (row.stepFailure) {
         EXPECT_EQ(frame->prbProgresso->value(), 0);
@@ -245,18 +247,18 @@ TEST_P(StepFailureTest, ShowsTheFailureInRedAndGivesTheControlsBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, StepFailureTest,
-    ::testing::Values(StepFailureCase{"Init", "BremitInit", 1405, false},
-                      StepFailureCase{"Open", "BremitOpen", 1404, false},
-                      StepFailureCase{"FileError", "BremitGetError", 1404, false},
-                      StepFailureCase{"NotValid", "BremitIsValidFirmwareFile", 1404, false},
-                      StepFailureCase{"EnterBootloader", "BremitEnterBootloaderMode", 1402, true},
-                      StepFailureCase{"SelectDevice", "BremitSelectDevice", 1401, true},
-                      StepFailureCase{"InitBootloader", "BremitInitBootloaderMode", 1401, true},
-                      StepFailureCase{"Erase", "BremitEraseMemory", 1400, true},
-                      StepFailureCase{"Write", "BremitWriteMemory", 1399, true},
-                      StepFailureCase{"ProgramSize", "BremitWriteProgramSize", 1398, true},
-                      StepFailureCase{"EnterApplication", "BremitEnterAppMode", 1398, true},
-                      StepFailureCase{"Verify", "BremitVerifyFirmwareUpdate", 1398, true}),
+    ::testing::Values(StepFailureCase{"Init", "BremitInit", 1405, false, false},
+                      StepFailureCase{"Open", "BremitOpen", 1404, false, false},
+                      StepFailureCase{"FileError", "BremitGetError", 1404, false, false},
+                      StepFailureCase{"NotValid", "BremitIsValidFirmwareFile", 1404, false, false},
+                      StepFailureCase{"EnterBootloader", "BremitEnterBootloaderMode", 1402, true, false},
+                      StepFailureCase{"SelectDevice", "BremitSelectDevice", 1401, true, false},
+                      StepFailureCase{"InitBootloader", "BremitInitBootloaderMode", 1401, true, false},
+                      StepFailureCase{"Erase", "BremitEraseMemory", 1400, true, true},
+                      StepFailureCase{"Write", "BremitWriteMemory", 1399, true, true},
+                      StepFailureCase{"ProgramSize", "BremitWriteProgramSize", 1398, true, false},
+                      StepFailureCase{"EnterApplication", "BremitEnterAppMode", 1398, true, false},
+                      StepFailureCase{"Verify", "BremitVerifyFirmwareUpdate", 1398, true, false}),
     [](const ::testing::TestParamInfo<StepFailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TFrameFirmwareUpdateTest, DecliningTheConfirmationTouchesNoBootloaderFunction)

@@ -280,7 +280,9 @@ TEST_F(FirmwareUpdateEndToEndTest, ADeviceUnpluggedWhileWritingIsFoundByTheRefre
             frame->ChooseFolder(firmwareFolder);
             RunWithFile(frame, kFileName);
             ASSERT_TRUE(frame);
-            ASSERT_EQ(frame->LabelFirmwareUpdateResult->text(), CTranslationController::GetText(1399));
+            ASSERT_EQ(frame->LabelFirmwareUpdateResult->text(), CTranslationController::GetText(1399) +
+                                                                    QLatin1Char(' ') +
+                                                                    CTranslationController::GetText(3654));
             peer.reset();
 
             // Plugged in again: the refresh finds it on its port, and the update goes through.
@@ -298,6 +300,29 @@ TEST_F(FirmwareUpdateEndToEndTest, ADeviceUnpluggedWhileWritingIsFoundByTheRefre
     form->ActFirmwareUpdateExecute(); // returns when the host closes
     EXPECT_TRUE(host->Finished());
     ExpectUpdated();
+}
+
+TEST_F(FirmwareUpdateEndToEndTest, ADeviceThatStopsAnsweringWhileErasingIsSaidToBeLeftWithoutItsFirmware)
+{
+    peer->SetFault({BootFault::NoAnswer, -1,
+                    ControllerBootFamily::kCommandBase + ControllerBootFamily::kCommandErase, -1, -1});
+    QString shown;
+    auto host = TS::AnswerNextDialog({TS::Inspect([&](QWidget* window) {
+                                         QPointer<TFrameFirmwareUpdate> frame =
+                                             window->findChild<TFrameFirmwareUpdate*>();
+                                         ASSERT_TRUE(frame);
+                                         frame->ChooseFolder(firmwareFolder);
+                                         RunWithFile(frame, kFileName);
+                                         ASSERT_TRUE(frame);
+                                         shown = frame->LabelFirmwareUpdateResult->text();
+                                         frame->btnCancelClick();
+                                     })},
+                                     kTimeoutMs);
+    form->ActFirmwareUpdateExecute(); // returns when the host closes
+    EXPECT_TRUE(host->Finished());
+    EXPECT_EQ(shown, CTranslationController::GetText(1400) + QLatin1Char(' ') +
+                         CTranslationController::GetText(3654));
+    EXPECT_EQ(successes, 0);
 }
 
 TEST_F(FirmwareUpdateEndToEndTest, AnOnlineVersionIsFlashedUnderTheNameItHasInItsArchive)
