@@ -320,4 +320,30 @@ TEST(RegisterInformationTest, AssignmentCopiesTheBasePartFieldByField)
     EXPECT_TRUE(target.IsPhysical());
     EXPECT_EQ(target.GetSigned(), source.GetSigned());
 }
+TEST(RegisterInformationTest, CopiesChangeTheirCommandsApart)
+{
+    PhysicalInformation original(QStringLiteral("HR_A"), 1, false, {}, {}, {}, {}, QStringLiteral("3"),
+                                 QStringLiteral("6"), QStringLiteral("%d"), nullptr, {}, 4, false);
+    PhysicalInformation copy = original;
+    copy.SetReadCommand(QStringLiteral("4"));
+    EXPECT_EQ(copy.GetReadCommand(), QStringLiteral("4"));
+    EXPECT_EQ(copy.GetWriteCommand(), QStringLiteral("6"));
+    EXPECT_EQ(copy.GetStringFormat(), QStringLiteral("%d"));
+    EXPECT_EQ(original.GetReadCommand(), QStringLiteral("3"));
+
+    RegisterInformation assigned;
+    assigned = original;
+    original.SetWriteCommand(QStringLiteral("16"));
+    EXPECT_EQ(assigned.GetWriteCommand(), QStringLiteral("6"));
+    EXPECT_EQ(original.GetWriteCommand(), QStringLiteral("16"));
+
+    // A record that states none takes them when set, alone.
+    PhysicalInformation plain;
+    const PhysicalInformation other = plain;
+    plain.SetWriteCommand(QStringLiteral("16"));
+    EXPECT_EQ(plain.GetWriteCommand(), QStringLiteral("16"));
+    EXPECT_TRUE(plain.GetReadCommand().isNull());
+    EXPECT_TRUE(other.GetWriteCommand().isNull());
+    EXPECT_TRUE(plain.GetStringFormat().isNull());
+}
 } // namespace
