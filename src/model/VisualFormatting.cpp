@@ -28,9 +28,17 @@ AffixAppend::AffixAppend(QString prefix, QString suffix)
 {
 }
 
+const std::shared_ptr<const VisualFormatting::TParts>& VisualFormatting::DefaultParts()
+{
+    // One per thread, so threads building registers stay off each other's reference count.
+    static thread_local const std::shared_ptr<const TParts> parts = std::make_shared<const TParts>(
+        TParts{TypeConversion(), ValueTransformation(), std::make_shared<ComplexRepresentation>(),
+               std::make_shared<StringRepresentation>(), AffixAppend()});
+    return parts;
+}
+
 VisualFormatting::VisualFormatting()
-    : m_complexRepresentation(std::make_shared<ComplexRepresentation>())
-    , m_stringRepresentation(std::make_shared<StringRepresentation>())
+    : m_parts(DefaultParts())
 {
 }
 
@@ -38,12 +46,11 @@ VisualFormatting::VisualFormatting(TypeConversion typeConversion, ValueTransform
                                    std::shared_ptr<ComplexRepresentation> complexRepresentation,
                                    std::shared_ptr<StringRepresentation> stringRepresentation,
                                    AffixAppend affixAppend)
-    : m_typeConversion(std::move(typeConversion))
-    , m_valueTransformation(std::move(valueTransformation))
-    , m_complexRepresentation(complexRepresentation ? std::move(complexRepresentation)
-                                                    : std::make_shared<ComplexRepresentation>())
-    , m_stringRepresentation(stringRepresentation ? std::move(stringRepresentation)
-                                                  : std::make_shared<StringRepresentation>())
-    , m_affixAppend(std::move(affixAppend))
+    : m_parts(std::make_shared<const TParts>(TParts{
+          std::move(typeConversion), std::move(valueTransformation),
+          complexRepresentation ? std::move(complexRepresentation)
+                                : std::make_shared<ComplexRepresentation>(),
+          stringRepresentation ? std::move(stringRepresentation) : std::make_shared<StringRepresentation>(),
+          std::move(affixAppend)}))
 {
 }

@@ -17,6 +17,7 @@ public:
 
     QString GetSourceType() const { return m_sourceType; }
     QString GetTargetType() const { return m_targetType; }
+    bool operator==(const TypeConversion&) const = default;
 
 private:
     QString m_sourceType;
@@ -32,6 +33,8 @@ public:
 
     std::shared_ptr<Statement> GetTransformation() const { return m_transformation; }
     std::shared_ptr<Statement> GetReverseTransformation() const { return m_reverseTransformation; }
+    /// The same statement objects.
+    bool operator==(const ValueTransformation&) const = default;
 
 private:
     std::shared_ptr<Statement> m_transformation;
@@ -46,12 +49,15 @@ public:
 
     QString GetPrefix() const { return m_prefix; }
     QString GetSuffix() const { return m_suffix; }
+    bool operator==(const AffixAppend&) const = default;
 
 private:
     QString m_prefix;
     QString m_suffix;
 };
 
+/// Immutable once built: copies share one block of parts, and every default-built formatting of a
+/// thread shares that thread's default block.
 class VisualFormatting
 {
 public:
@@ -60,21 +66,46 @@ public:
                      std::shared_ptr<ComplexRepresentation> complexRepresentation,
                      std::shared_ptr<StringRepresentation> stringRepresentation, AffixAppend affixAppend);
 
-    TypeConversion GetTypeConversion() const { return m_typeConversion; }
-    ValueTransformation GetValueTransformation() const { return m_valueTransformation; }
+    TypeConversion GetTypeConversion() const { return Parts().typeConversion; }
+    ValueTransformation GetValueTransformation() const { return Parts().valueTransformation; }
     /// Never null: a bare ComplexRepresentation stands for "none".
     std::shared_ptr<ComplexRepresentation> GetComplexRepresentation() const
     {
-        return m_complexRepresentation;
+        return Parts().complexRepresentation;
     }
     /// Never null: a bare StringRepresentation stands for "none".
-    std::shared_ptr<StringRepresentation> GetStringRepresentation() const { return m_stringRepresentation; }
-    AffixAppend GetAffixAppend() const { return m_affixAppend; }
+    std::shared_ptr<StringRepresentation> GetStringRepresentation() const
+    {
+        return Parts().stringRepresentation;
+    }
+    AffixAppend GetAffixAppend() const { return Parts().affixAppend; }
+
+    /// Holds these very parts: equal texts and the same statement and representation objects.
+    bool Holds(const TypeConversion& typeConversion, const ValueTransformation& valueTransformation,
+               const std::shared_ptr<ComplexRepresentation>& complexRepresentation,
+               const std::shared_ptr<StringRepresentation>& stringRepresentation,
+               const AffixAppend& affixAppend) const
+    {
+        const TParts& parts = Parts();
+        return parts.complexRepresentation == complexRepresentation &&
+               parts.stringRepresentation == stringRepresentation &&
+               parts.valueTransformation == valueTransformation && parts.typeConversion == typeConversion &&
+               parts.affixAppend == affixAppend;
+    }
 
 private:
-    TypeConversion m_typeConversion;
-    ValueTransformation m_valueTransformation;
-    std::shared_ptr<ComplexRepresentation> m_complexRepresentation;
-    std::shared_ptr<StringRepresentation> m_stringRepresentation;
-    AffixAppend m_affixAppend;
+    struct TParts
+    {
+        TypeConversion typeConversion;
+        ValueTransformation valueTransformation;
+        std::shared_ptr<ComplexRepresentation> complexRepresentation;
+        std::shared_ptr<StringRepresentation> stringRepresentation;
+        AffixAppend affixAppend;
+    };
+
+    /// A formatting moved from reads as a default one.
+    const TParts& Parts() const { return m_parts ? *m_parts : *DefaultParts(); }
+    static const std::shared_ptr<const TParts>& DefaultParts();
+
+    std::shared_ptr<const TParts> m_parts;
 };

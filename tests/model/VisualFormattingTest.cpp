@@ -63,4 +63,28 @@ TEST(VisualFormattingTest, ConditionalEnumerationsAreToldApartByDynamicType)
     EXPECT_EQ(asIf->GetCondition()->GetText(), QStringLiteral("HR_A = 1"));
     EXPECT_NE(std::dynamic_pointer_cast<StringRepresentation>(ifKind), nullptr);
 }
+// A copy and a moved-to formatting hold the parts; the one moved from reads as a default formatting,
+// never as one without representations.
+TEST(VisualFormattingTest, CopiesAndMovesKeepThePartsAndTheMovedFromReadsAsDefault)
+{
+    const auto enumeration = std::make_shared<Enumeration>();
+    VisualFormatting original(TypeConversion(QStringLiteral("int"), QStringLiteral("float")),
+                              ValueTransformation(), enumeration, enumeration,
+                              AffixAppend(QString(), QStringLiteral(" V")));
+    const VisualFormatting copy = original;
+    const VisualFormatting moved = std::move(original);
+    for (const VisualFormatting* formatting : {&copy, &moved}) {
+        EXPECT_EQ(formatting->GetComplexRepresentation(), enumeration);
+        EXPECT_EQ(formatting->GetStringRepresentation(), enumeration);
+        EXPECT_EQ(formatting->GetTypeConversion().GetTargetType(), QStringLiteral("float"));
+        EXPECT_EQ(formatting->GetAffixAppend().GetSuffix(), QStringLiteral(" V"));
+    }
+    // NOLINTBEGIN(bugprone-use-after-move): what a formatting moved from reads is the point here
+    ASSERT_NE(original.GetComplexRepresentation(), nullptr);
+    ASSERT_NE(original.GetStringRepresentation(), nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<Enumeration>(original.GetComplexRepresentation()), nullptr);
+    EXPECT_TRUE(original.GetTypeConversion().GetTargetType().isEmpty());
+    EXPECT_NE(original.GetValueTransformation().GetTransformation(), nullptr);
+    // NOLINTEND(bugprone-use-after-move)
+}
 } // namespace

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
 
+#include "model/Representations.h"
+#include "model/Rules.h"
 #include "model/readers/V7ReadingContext.h"
 #include "model/readers/V7RegisterReader.h"
 #include "model/readers/XmlReading.h"
@@ -15,13 +20,15 @@ namespace DeviceDescriptionV7Parser {
 namespace {
 const QString kExternalModuleSuffix = QStringLiteral("_EXT_MOD_");
 
-SpecialDependency ExpandSpecialDependency(const SpecialDependency& dependency, const QString& number)
+// A copy whose base register is a program register takes the program of its block as base.
+void NumberProgramBase(CRegister& copy, const QString& number)
 {
-    QString base = dependency.GetBaseRegister();
+    const SpecialDependency dependency = copy.GetSpecialDependency();
+    const QString base = dependency.GetBaseRegister();
     if (base.contains(QLatin1String("_PG"))) {
-        base += number;
+        copy.SetSpecialDependency(SpecialDependency(base + number, dependency.GetBeforeWriteRule(),
+                                                    dependency.GetAfterWriteRule()));
     }
-    return SpecialDependency(base, dependency.GetBeforeWriteRule(), dependency.GetAfterWriteRule());
 }
 
 Composition ExpandComposition(const Composition& composition, const QString& suffix, const QString& number)
@@ -45,6 +52,338 @@ struct TBlockModeGuard
         ctx.ExternalModuleNumber = 0;
     }
 };
+
+// Reads a block template with its block names as written: no expansion, no external-module
+// selectors, whatever block mode is on; the mode comes back however the read ends.
+struct TNamesAsWritten
+{
+    V7ReadingContext& ctx;
+    const bool active = ctx.Block.Active;
+    const bool externalModule = ctx.ExternalModuleMode;
+    explicit TNamesAsWritten(V7ReadingContext& context)
+        : ctx(context)
+    {
+        ctx.Block.Active = false;
+        ctx.ExternalModuleMode = false;
+    }
+    TNamesAsWritten(const TNamesAsWritten&) = delete;
+    TNamesAsWritten& operator=(const TNamesAsWritten&) = delete;
+    ~TNamesAsWritten()
+    {
+        ctx.Block.Active = active;
+        ctx.ExternalModuleMode = externalModule;
+    }
+};
+
+// The template read once for its copies, with its names as written.
+BlockTemplateRead TemplateAsWritten(V7ReadingContext& ctx, const pugi::xml_node& element, RegisterKind kind)
+{
+    const void* const key = element.internal_object();
+    const auto found = ctx.BlockTemplates.constFind(key);
+    if (found != ctx.BlockTemplates.constEnd()) {
+        return found.value();
+    }
+    const qsizetype warned = ctx.WarningCount();
+    std::shared_ptr<CRegister> model;
+    {
+        const TNamesAsWritten asWritten(ctx);
+        if (kind == RegisterKind::Physical) {
+            model = ReadPhysicalRegister(ctx, element);
+        } else {
+            model = ReadVirtualRegister(ctx, element);
+        }
+    }
+    BlockTemplateRead read{std::move(model), ctx.TakeWarningsFrom(warned)};
+    ctx.BlockTemplates.insert(key, read);
+    return read;
+}
+
+// A template's copies are renamed from it unless it names a base register: what a copy takes from
+// its base differs from block to block, so such a template is read again for each copy.
+bool Renamable(const BlockTemplateRead& read)
+{
+    return !read.Model || read.Model->GetSpecialDependency().GetBaseRegister().isEmpty();
+}
+
+// Which parts of a template name its block: the same for every copy, so once the first copy has
+// shown it, the parts that name nothing are taken from the template as they are, without a look.
+struct TNamingParts
+{
+    bool writable = true;
+    bool displayable = true;
+    bool dynamic = true;
+    bool lower = true;
+    bool upper = true;
+    bool transformation = true;
+    bool reverse = true;
+    bool complex = true;
+    bool string = true;
+    bool dependency = true;
+    bool isSigned = true;
+};
+
+// Gives a copy of a template read with its names as written the names of the block at hand: each
+// text the statement readers pass through the block expansion is expanded here the same way (the
+// context's block), and only those. Parts that name nothing of the block stay shared with the
+// template: a built model never changes a statement in place. A part of a kind not known here, or
+// one that cannot be built again from what it answers, fails the renaming: such a template is read
+// again for every copy.
+class TBlockRenamer
+{
+public:
+    explicit TBlockRenamer(const V7ReadingContext& ctx)
+        : m_ctx(ctx)
+    {
+    }
+
+    bool Failed() const { return m_failed; }
+
+    /// value renamed while naming says it may name the block; naming then tells whether it does.
+    template <typename T> T Renamed(const T& value, bool& naming)
+    {
+        if (!naming) {
+            return value;
+        }
+        m_named = false;
+        T renamed = Renamed(value);
+        naming = m_named;
+        return renamed;
+    }
+
+    std::shared_ptr<Statement> Renamed(const std::shared_ptr<Statement>& statement)
+    {
+        if (!statement) {
+            return statement;
+        }
+        // The kinds in the order they are most often met.
+        const Statement& value = *statement;
+        const std::type_info& type = typeid(value);
+        if (type == typeid(Expression)) {
+            const QString text = static_cast<const Expression&>(value).GetText();
+            if (!Names(V7ReadingContext::NamesBlock(text))) {
+                return statement;
+            }
+            return std::make_shared<Expression>(m_ctx.ExpandBlockName(text));
+        }
+        if (type == typeid(Statement) || type == typeid(Conditional)) {
+            return statement;
+        }
+        if (type == typeid(IfConditional)) {
+            const auto& conditional = static_cast<const IfConditional&>(value);
+            const QString condition = conditional.GetCondition().GetText();
+            const bool namesBlock = Names(V7ReadingContext::NamesBlock(condition));
+            auto thenStatement = Renamed(conditional.GetThen());
+            auto elseStatement = Renamed(conditional.GetElse());
+            if (!namesBlock && thenStatement == conditional.GetThen() &&
+                elseStatement == conditional.GetElse()) {
+                return statement;
+            }
+            return std::make_shared<IfConditional>(
+                Expression(namesBlock ? ConditionName(condition) : condition), std::move(thenStatement),
+                std::move(elseStatement));
+        }
+        if (type == typeid(SwitchConditional)) {
+            const auto& conditional = static_cast<const SwitchConditional&>(value);
+            const QString selector = conditional.GetSelector().GetText();
+            const bool namesBlock = Names(m_ctx.SelectorNamesBlock(selector));
+            const SharedList<Case> cases = conditional.GetCases();
+            for (const auto& oneCase : *cases) {
+                // A case holds its enumeration out of reach: one that names the block is read again.
+                if (!oneCase || Renamed(oneCase->GetStatement()) != oneCase->GetStatement()) {
+                    return Fail(statement);
+                }
+            }
+            auto defaultStatement = Renamed(conditional.GetDefault());
+            if (!namesBlock && defaultStatement == conditional.GetDefault()) {
+                return statement;
+            }
+            return std::make_shared<SwitchConditional>(
+                Expression(namesBlock ? m_ctx.ExpandSelectorName(selector) : selector),
+                std::move(defaultStatement), cases);
+        }
+        return Fail(statement);
+    }
+
+    SharedList<Statement> Renamed(const SharedList<Statement>& statements)
+    {
+        if (!statements) {
+            return statements;
+        }
+        SharedList<Statement> renamed;
+        for (qsizetype i = 0; i < statements->size(); ++i) {
+            auto statement = Renamed(statements->at(i));
+            if (!renamed && statement != statements->at(i)) {
+                renamed = MakeSharedList<Statement>();
+                renamed->reserve(statements->size());
+                renamed->append(statements->mid(0, i));
+            }
+            if (renamed) {
+                renamed->append(std::move(statement));
+            }
+        }
+        return renamed ? renamed : statements;
+    }
+
+    Constraints Renamed(const Constraints& constraints, TNamingParts& naming)
+    {
+        if (!naming.writable && !naming.displayable && !naming.dynamic && !naming.lower && !naming.upper) {
+            return constraints;
+        }
+        const Access access = constraints.GetAccess();
+        const Range range = constraints.GetRange();
+        auto writable = Renamed(access.GetWritable(), naming.writable);
+        auto displayable = Renamed(access.GetDisplayable(), naming.displayable);
+        auto dynamic = Renamed(access.GetDynamic(), naming.dynamic);
+        auto lower = Renamed(range.GetLowerLimit(), naming.lower);
+        auto upper = Renamed(range.GetUpperLimit(), naming.upper);
+        return Constraints(Access(std::move(writable), std::move(displayable), std::move(dynamic)),
+                           Range(std::move(lower), std::move(upper)));
+    }
+
+    VisualFormatting Renamed(const VisualFormatting& formatting, TNamingParts& naming)
+    {
+        if (!naming.transformation && !naming.reverse && !naming.complex && !naming.string) {
+            return formatting;
+        }
+        const ValueTransformation transformation = formatting.GetValueTransformation();
+        auto forward = Renamed(transformation.GetTransformation(), naming.transformation);
+        auto reverse = Renamed(transformation.GetReverseTransformation(), naming.reverse);
+        auto complex = Renamed(formatting.GetComplexRepresentation(), naming.complex);
+        auto string = Renamed(formatting.GetStringRepresentation(), naming.string);
+        return VisualFormatting(formatting.GetTypeConversion(),
+                                ValueTransformation(std::move(forward), std::move(reverse)),
+                                std::move(complex), std::move(string), formatting.GetAffixAppend());
+    }
+
+    std::shared_ptr<ComplexRepresentation> Renamed(const std::shared_ptr<ComplexRepresentation>& shown)
+    {
+        return RenamedShown(shown);
+    }
+
+    std::shared_ptr<StringRepresentation> Renamed(const std::shared_ptr<StringRepresentation>& shown)
+    {
+        return RenamedShown(shown);
+    }
+
+    /// The template's base register is empty: the parts a base gives differ from block to block.
+    SpecialDependency Renamed(const SpecialDependency& dependency)
+    {
+        const std::shared_ptr<AfterWriteRule> after = dependency.GetAfterWriteRule();
+        if (!after) {
+            return dependency;
+        }
+        const AfterWriteRule& rule = *after;
+        if (typeid(rule) != typeid(AfterWriteRule)) {
+            m_failed = true;
+            return dependency;
+        }
+        const SharedList<Statement> values = Renamed(after->GetSetValueList());
+        if (values == after->GetSetValueList()) {
+            return dependency;
+        }
+        return SpecialDependency(dependency.GetBaseRegister(), dependency.GetBeforeWriteRule(),
+                                 std::make_shared<AfterWriteRule>(after->GetClearCachedList(), values));
+    }
+
+private:
+    // A condition passes through the block expansion twice when it is read.
+    QString ConditionName(const QString& text) const
+    {
+        return m_ctx.ExpandBlockName(m_ctx.ExpandBlockName(text));
+    }
+
+    bool Names(bool namesBlock)
+    {
+        m_named = m_named || namesBlock;
+        return namesBlock;
+    }
+
+    template <typename T> T Fail(T value)
+    {
+        m_failed = true;
+        return value;
+    }
+
+    template <typename Shown> std::shared_ptr<Shown> RenamedShown(const std::shared_ptr<Shown>& shown)
+    {
+        if (!shown) {
+            return shown;
+        }
+        const Shown& value = *shown;
+        const std::type_info& type = typeid(value);
+        if (type == typeid(Shown) || type == typeid(Enumeration) || type == typeid(EnumerationConditional)) {
+            return shown;
+        }
+        if constexpr (std::is_same_v<Shown, ComplexRepresentation>) {
+            if (type == typeid(DecimalFormatting)) {
+                const QString exponent = static_cast<const DecimalFormatting&>(*shown).GetExponent();
+                if (!Names(V7ReadingContext::NamesBlock(exponent))) {
+                    return shown;
+                }
+                return std::make_shared<DecimalFormatting>(m_ctx.ExpandBlockName(exponent));
+            }
+        }
+        if (type == typeid(EnumerationIfConditional)) {
+            const auto conditional = std::dynamic_pointer_cast<EnumerationIfConditional>(shown);
+            const std::shared_ptr<Expression> condition = conditional->GetCondition();
+            if (!condition || !Names(V7ReadingContext::NamesBlock(condition->GetText()))) {
+                return shown;
+            }
+            return std::make_shared<EnumerationIfConditional>(
+                std::make_shared<Expression>(ConditionName(condition->GetText())), conditional->GetThen(),
+                conditional->GetElse());
+        }
+        if (type == typeid(EnumerationSwitchConditional)) {
+            // Its default options are out of reach: one whose selector names the block is read again.
+            const auto conditional = std::dynamic_pointer_cast<EnumerationSwitchConditional>(shown);
+            return Names(V7ReadingContext::NamesBlock(conditional->GetSelector().GetText())) ? Fail(shown)
+                                                                                             : shown;
+        }
+        return Fail(shown);
+    }
+
+    const V7ReadingContext& m_ctx;
+    bool m_failed = false;
+    bool m_named = false;
+};
+
+// The copy of a template for the context's block; null when the template cannot be renamed.
+std::shared_ptr<CRegister> RenamedCopy(const V7ReadingContext& ctx, const CRegister& model,
+                                       TNamingParts& naming)
+{
+    TBlockRenamer renamer(ctx);
+    Constraints constraints = renamer.Renamed(model.GetConstraints(), naming);
+    VisualFormatting formatting = renamer.Renamed(model.GetVisualFormatting(), naming);
+    SpecialDependency dependency = renamer.Renamed(model.GetSpecialDependency(), naming.dependency);
+    const std::shared_ptr<RegisterInformation> information = model.GetInformation();
+    const RegisterInformation& held = *information;
+    const std::type_info& recordType = typeid(held);
+    std::shared_ptr<Statement> isSigned = renamer.Renamed(information->GetSigned(), naming.isSigned);
+    if (renamer.Failed()) {
+        return nullptr;
+    }
+    const bool signedNamesBlock = isSigned != information->GetSigned();
+    if (typeid(model) == typeid(PhysicalRegister) && recordType == typeid(PhysicalInformation)) {
+        auto record =
+            std::make_shared<PhysicalInformation>(static_cast<const PhysicalInformation&>(*information));
+        if (signedNamesBlock) {
+            record->SetSigned(std::move(isSigned));
+        }
+        return std::make_shared<PhysicalRegister>(std::move(record), std::move(dependency),
+                                                  std::move(constraints), std::move(formatting));
+    }
+    if (typeid(model) == typeid(VirtualRegister) && recordType == typeid(VirtualInformation)) {
+        auto record =
+            std::make_shared<VirtualInformation>(static_cast<const VirtualInformation&>(*information));
+        if (signedNamesBlock) {
+            record->SetSigned(std::move(isSigned));
+        }
+        return std::make_shared<VirtualRegister>(
+            std::move(record), std::move(dependency), std::move(constraints),
+            static_cast<const VirtualRegister&>(model).GetComposition(), std::move(formatting));
+    }
+    return nullptr;
+}
 
 void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, RegisterKind kind,
                          QList<std::shared_ptr<CRegister>>& list)
@@ -81,15 +420,35 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
             }
         }
     }
+    if (quantity < 1) {
+        return;
+    }
+    QStringList numbers;
     for (const pugi::xml_node templateElement : templates.children()) {
+        const BlockTemplateRead read = TemplateAsWritten(ctx, templateElement, kind);
+        bool renamed = Renamable(read);
+        TNamingParts naming;
         // The information texts of a physical template never name the block: read once, copied.
         std::optional<PhysicalInformation> information;
         for (int32_t n = 1; n <= quantity; ++n) {
             ctx.Block.Number = static_cast<uint32_t>(n);
             ctx.ExternalModuleNumber = ctx.ExternalModuleMode ? n : 0;
-            const QString number = QString::number(n);
+            if (numbers.size() < n) {
+                numbers.append(QString::number(n));
+            }
+            const QString& number = numbers.at(n - 1);
             std::shared_ptr<CRegister> copy;
-            if (kind == RegisterKind::Physical) {
+            if (renamed && read.Model) {
+                copy = RenamedCopy(ctx, *read.Model, naming);
+                // Whether a template renames does not depend on the block: known from the first copy.
+                renamed = copy != nullptr;
+            }
+            if (renamed) {
+                ctx.Warn(read.Warnings);
+                if (!copy) {
+                    continue;
+                }
+            } else if (kind == RegisterKind::Physical) {
                 const bool first = n == 1;
                 if (first) {
                     information = ReadPhysicalInformation(ctx, Child(templateElement, "PhysicalInformation"));
@@ -102,9 +461,11 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
                     continue;
                 }
             } else {
-                auto virtualCopy = ReadVirtualRegister(ctx, templateElement);
+                copy = ReadVirtualRegister(ctx, templateElement);
+            }
+            if (kind == RegisterKind::Virtual) {
+                const auto virtualCopy = std::static_pointer_cast<VirtualRegister>(copy);
                 virtualCopy->SetComposition(ExpandComposition(virtualCopy->GetComposition(), suffix, number));
-                copy = virtualCopy;
             }
             const auto information = copy->GetInformation();
             information->SetUniqueIdentifier(information->GetUniqueIdentifier() + suffix + number);
@@ -113,7 +474,7 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
                                          static_cast<uint32_t>(baseAddress) + information->GetAddress();
                 information->SetAddress(static_cast<uint16_t>(address));
             }
-            copy->SetSpecialDependency(ExpandSpecialDependency(copy->GetSpecialDependency(), number));
+            NumberProgramBase(*copy, number);
             information->SetPhysical(kind == RegisterKind::Physical);
             ctx.AddReaderRegister(information->GetUniqueIdentifier(), copy);
             list.append(std::move(copy));
@@ -121,6 +482,28 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
     }
 }
 } // namespace
+
+std::shared_ptr<PhysicalRegister> ReadBlockTemplate(V7ReadingContext& ctx, const pugi::xml_node& element,
+                                                    QString* uniqueIdentifier)
+{
+    const auto found = ctx.BlockTemplates.constFind(element.internal_object());
+    if (found != ctx.BlockTemplates.constEnd() && Renamable(found.value())) {
+        const BlockTemplateRead& read = found.value();
+        std::shared_ptr<PhysicalRegister> copy;
+        if (read.Model) {
+            TNamingParts naming;
+            copy = std::dynamic_pointer_cast<PhysicalRegister>(RenamedCopy(ctx, *read.Model, naming));
+        }
+        if (copy || !read.Model) {
+            ctx.Warn(read.Warnings);
+            if (copy && uniqueIdentifier != nullptr) {
+                *uniqueIdentifier = copy->GetInformation()->GetUniqueIdentifier();
+            }
+            return copy;
+        }
+    }
+    return ReadPhysicalRegister(ctx, element, uniqueIdentifier);
+}
 
 bool BlockCopiesFit(int32_t quantity, int32_t baseAddress, int32_t blockSize, uint16_t templateAddress)
 {

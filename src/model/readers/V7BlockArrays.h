@@ -29,6 +29,12 @@ inline constexpr int64_t kMaxBlockCopies = 65536;
 void AppendBlockCopies(V7ReadingContext& ctx, const pugi::xml_node& device, RegisterKind kind,
                        QList<std::shared_ptr<CRegister>>& list);
 
+/// A block template for the block-array list, read in block mode for the context's block: renamed
+/// from the template its copies were made from when there is one, else read as ReadPhysicalRegister
+/// reads it (the same register either way).
+std::shared_ptr<PhysicalRegister> ReadBlockTemplate(V7ReadingContext& ctx, const pugi::xml_node& element,
+                                                    QString* uniqueIdentifier);
+
 /// The device's list of block arrays, with their template registers read in block mode.
 RegisterBlockArrays ReadRegisterBlockArrays(V7ReadingContext& ctx, const pugi::xml_node& node);
 

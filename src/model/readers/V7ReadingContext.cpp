@@ -1,5 +1,7 @@
 #include "model/readers/V7ReadingContext.h"
 
+#include <algorithm>
+
 #include "model/Register.h"
 
 void V7ReadingContext::AddReaderRegister(const std::shared_ptr<CRegister>& reg)
@@ -7,7 +9,8 @@ void V7ReadingContext::AddReaderRegister(const std::shared_ptr<CRegister>& reg)
     AddReaderRegister(reg->GetInformation()->GetUniqueIdentifier(), reg);
 }
 
-void V7ReadingContext::AddReaderRegister(const QString& uniqueIdentifier, const std::shared_ptr<CRegister>& reg)
+void V7ReadingContext::AddReaderRegister(const QString& uniqueIdentifier,
+                                         const std::shared_ptr<CRegister>& reg)
 {
     // The index keeps the first register of each identifier, which is what a search from the start
     // of the list would find; descriptions of thousands of registers look bases up constantly. One
@@ -30,32 +33,123 @@ std::shared_ptr<CRegister> V7ReadingContext::FindReaderRegister(const QString& u
 void V7ReadingContext::ClearReaderRegisters()
 {
     m_firstById.clear();
+    BlockTemplates.clear();
+}
+
+QStringList V7ReadingContext::TakeWarningsFrom(qsizetype count)
+{
+    QStringList taken = m_warnings.mid(count);
+    m_warnings.resize(count);
+    return taken;
+}
+
+namespace {
+bool IsChannelTypeSelector(QStringView selector)
+{
+    return selector == QLatin1String("HR_CH0_TYPE") || selector == QLatin1String("HR_CH1_TYPE") ||
+           selector == QLatin1String("HR_CH2_TYPE") || selector == QLatin1String("HR_CH3_TYPE");
+}
+} // namespace
+
+QString V7ReadingContext::ExpandSelectorName(const QString& text) const
+{
+    QString selector = ExpandBlockName(text);
+    if (ExternalModuleMode && IsChannelTypeSelector(selector)) {
+        selector += QStringLiteral("_EXT_MOD_") + QString::number(ExternalModuleNumber);
+    }
+    return selector;
+}
+
+bool V7ReadingContext::SelectorNamesBlock(QStringView text) const
+{
+    return NamesBlock(text) || (ExternalModuleMode && IsChannelTypeSelector(text));
+}
+
+bool V7ReadingContext::NamesBlock(QStringView text)
+{
+    // Both marks hold an underscore: a text without one, as most are, is passed over in one scan.
+    const QChar* const c = text.data();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i + 1 < size; ++i) {
+        if (c[i] != u'_') {
+            continue;
+        }
+        if (c[i + 1] == u'X') {
+            return true;
+        }
+        if (i >= 1 && c[i - 1] == u'N' && text.sliced(i + 1).startsWith(u"BLOCK")) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QString V7ReadingContext::ExpandBlockName(const QString& text) const
 {
-    if (!Block.Active || text.isEmpty()) {
-        return text;
-    }
-    static const QString kBlockMark = QStringLiteral("_X");
-    static const QString kNumberMark = QStringLiteral("N_BLOCK");
     // Most texts of a block name neither mark: they are kept as they are, with no new text made.
-    const qsizetype firstBlockMark = text.indexOf(kBlockMark);
-    if (firstBlockMark < 0 && !text.contains(kNumberMark)) {
+    if (!Block.Active || !NamesBlock(text)) {
         return text;
     }
-    const QString number = QString::number(Block.Number);
-
-    QString result;
-    result.reserve(text.size() + 4 * (Block.Suffix.size() + number.size()));
-    qsizetype from = 0;
-    for (qsizetype at = firstBlockMark; at >= 0; at = text.indexOf(kBlockMark, from)) {
-        result += QStringView(text).mid(from, at - from);
-        result += Block.Suffix;
-        result += number;
-        from = at + kBlockMark.size();
+    char16_t digits[10];
+    qsizetype digitCount = 0;
+    for (uint32_t rest = Block.Number;; rest /= 10) {
+        digits[digitCount++] = static_cast<char16_t>(u'0' + rest % 10);
+        if (rest < 10) {
+            break;
+        }
     }
-    result += QStringView(text).mid(from);
-    result.replace(kNumberMark, number);
+    std::reverse(digits, digits + digitCount);
+
+    // First each "_X", left to right, becomes the suffix and the number.
+    const QChar* const in = text.constData();
+    const qsizetype size = text.size();
+    qsizetype blockMarks = 0;
+    for (qsizetype i = 0; i + 1 < size; ++i) {
+        if (in[i] == u'_' && in[i + 1] == u'X') {
+            ++blockMarks;
+            ++i;
+        }
+    }
+    const QChar* const suffix = Block.Suffix.constData();
+    const qsizetype suffixSize = Block.Suffix.size();
+    QString result(size + blockMarks * (suffixSize + digitCount - 2), Qt::Uninitialized);
+    QChar* out = result.data();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i + 1 < size; ++i) {
+        if (in[i] == u'_' && in[i + 1] == u'X') {
+            out = std::copy(in + from, in + i, out);
+            out = std::copy(suffix, suffix + suffixSize, out);
+            out = std::copy(digits, digits + digitCount, out);
+            from = i + 2;
+            ++i;
+        }
+    }
+    std::copy(in + from, in + size, out);
+
+    // Then each "N_BLOCK" of that, the suffix's own included, becomes the number.
+    static const QString kNumberMark = QStringLiteral("N_BLOCK");
+    if (digitCount > kNumberMark.size()) {
+        return result.replace(kNumberMark, QString(reinterpret_cast<const QChar*>(digits), digitCount));
+    }
+    QChar* const begin = result.data();
+    const qsizetype made = result.size();
+    auto numberMarkAt = [begin, made](qsizetype i) {
+        return begin[i] == u'N' && QStringView(begin + i, made - i).startsWith(kNumberMark);
+    };
+    qsizetype first = 0;
+    while (first < made && !numberMarkAt(first)) {
+        ++first;
+    }
+    qsizetype kept = first;
+    for (qsizetype i = first; i < made;) {
+        if (numberMarkAt(i)) {
+            std::copy(digits, digits + digitCount, begin + kept);
+            kept += digitCount;
+            i += kNumberMark.size();
+        } else {
+            begin[kept++] = begin[i++];
+        }
+    }
+    result.truncate(kept);
     return result;
 }

@@ -10,6 +10,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QStringView>
 
 class CRegister;
 
@@ -18,6 +19,15 @@ struct BlockInformation
     bool Active = false;
     uint32_t Number = 0;
     QString Suffix;
+};
+
+/// A block template read once with its block names as written; its copies are renamed from it.
+struct BlockTemplateRead
+{
+    /// Null when its information does not convert: every copy is then left out with its warning.
+    std::shared_ptr<CRegister> Model;
+    /// What reading it warned, said again for every copy as reading each copy would.
+    QStringList Warnings;
 };
 
 class V7ReadingContext
@@ -30,6 +40,7 @@ public:
     /// The first register read under that identifier (exact comparison); a new bare CRegister when
     /// none was read so far.
     std::shared_ptr<CRegister> FindReaderRegister(const QString& uniqueIdentifier) const;
+    /// Forgets the registers read and the block templates.
     void ClearReaderRegisters();
     /// Makes room in the index for that many registers at once, so it is not grown (each growth
     /// hashing every identifier again) while thousands are read.
@@ -38,10 +49,21 @@ public:
     /// "_X" becomes the block suffix and number, "N_BLOCK" the number alone; unchanged outside block
     /// mode. Each occurrence of the text is expanded once, so a suffix holding "_X" cannot loop.
     QString ExpandBlockName(const QString& text) const;
+    /// True when text holds "_X" or "N_BLOCK": ExpandBlockName gives any other text back as it is.
+    static bool NamesBlock(QStringView text);
+    /// A switch selector's name: expanded as ExpandBlockName does; in an external-module block the
+    /// channel-type selectors (HR_CH0_TYPE to HR_CH3_TYPE) name the module's own register.
+    QString ExpandSelectorName(const QString& text) const;
+    /// True when ExpandSelectorName may give text back changed.
+    bool SelectorNamesBlock(QStringView text) const;
 
     /// Why something was left out while the file itself still loads; the loader logs these.
     void Warn(const QString& text) { m_warnings.append(text); }
+    void Warn(const QStringList& texts) { m_warnings.append(texts); }
     QStringList Warnings() const { return m_warnings; }
+    /// How many were said so far; the ones said after that many are taken out and answered.
+    qsizetype WarningCount() const { return m_warnings.size(); }
+    QStringList TakeWarningsFrom(qsizetype count);
 
     BlockInformation Block;
     bool ExternalModuleMode = false;
@@ -52,6 +74,8 @@ public:
     /// Block copies made so far of physical and of virtual registers (bounded per description).
     int64_t PhysicalBlockCopies = 0;
     int64_t VirtualBlockCopies = 0;
+    /// The block templates read so far, by template element (see V7BlockArrays).
+    QHash<const void*, BlockTemplateRead> BlockTemplates;
 
 private:
     QHash<QString, std::shared_ptr<CRegister>> m_firstById;

@@ -1,5 +1,7 @@
 #include "model/readers/V7RegisterReader.h"
 
+#include <array>
+
 #include "model/readers/V7BlockArrays.h"
 #include "model/readers/V7ReadingContext.h"
 #include "model/readers/V7StatementReader.h"
@@ -135,7 +137,9 @@ SharedList<CRegister> ReadPhysicalRegisters(V7ReadingContext& ctx, const pugi::x
     auto list = MakeSharedList<CRegister>();
     for (const pugi::xml_node element : node.children()) {
         QString id;
-        auto reg = ReadPhysicalRegister(ctx, element, &id);
+        // A template of the block-array list: renamed from the one its copies were made from.
+        auto reg =
+            ctx.Block.Active ? ReadBlockTemplate(ctx, element, &id) : ReadPhysicalRegister(ctx, element, &id);
         if (!reg) {
             continue;
         }
@@ -213,13 +217,23 @@ std::shared_ptr<VirtualRegister> ReadVirtualRegister(V7ReadingContext& ctx, cons
                                              parts.formatting);
 }
 
+namespace {
+bool IsEmptyValue(const char* value) { return value == nullptr || *value == '\0'; }
+
+// ExternalIndex + 24 when that has text, else Address, as lenient integers kept in 16 bits.
+uint16_t PhysicalAddress(const char* externalIndex, const char* address)
+{
+    return static_cast<uint16_t>(IsEmptyValue(externalIndex)
+                                     ? XmlReading::LenientIntValue(address)
+                                     : XmlReading::LenientIntValue(externalIndex) + kExternalIndexOffset);
+}
+} // namespace
+
 uint16_t ReadPhysicalAddress(const pugi::xml_node& node)
 {
-    const QString externalIndex = ReadChildText(node, "ExternalIndex");
-    const int64_t address = externalIndex.isEmpty()
-                                ? XmlReading::LenientInt(ReadChildText(node, "Address"))
-                                : XmlReading::LenientInt(externalIndex) + kExternalIndexOffset;
-    return static_cast<uint16_t>(address);
+    const char* externalIndex = XmlReading::OwnValue(Child(node, "ExternalIndex"));
+    return PhysicalAddress(
+        externalIndex, IsEmptyValue(externalIndex) ? XmlReading::OwnValue(Child(node, "Address")) : nullptr);
 }
 
 std::optional<PhysicalInformation> ReadPhysicalInformation(const V7ReadingContext& ctx,
@@ -249,36 +263,36 @@ std::optional<PhysicalInformation> ReadPhysicalInformation(const V7ReadingContex
         "UniqueIdentifier", "Address",     "ExternalIndex",     "DirectAccess",      "Mnemonic",
         "ExpandedName",     "Description", "DefaultValue",      "ReadCommand",       "WriteCommand",
         "StringFormat",     "Signed",      "RegisterAttribute", "SizeConcatenation", "AlwaysWrites"};
-    pugi::xml_node child[kCount];
-    XmlReading::CollectChildren(node, kNames, kCount, child);
+    static const std::array<pugi::xml_node, kCount> kNone{};
+    std::array<pugi::xml_node, kCount> child = kNone;
+    XmlReading::CollectChildren(node, kNames, kCount, child.data());
     auto text = [&child](int which) { return XmlReading::OwnText(child[which]); };
 
-    const QString externalIndex = text(kExternalIndex);
-    const QString addressText = text(kAddress);
-    const int64_t address = externalIndex.isEmpty()
-                                ? XmlReading::LenientInt(addressText)
-                                : XmlReading::LenientInt(externalIndex) + kExternalIndexOffset;
-    const QString directAccess = text(kDirectAccess);
+    // Numbers and truth values are read from the document's bytes. A child holding elements where
+    // one belongs rejects the file; one whose text does not convert leaves the register out.
+    const char* externalIndex = XmlReading::OwnValue(child[kExternalIndex]);
+    const char* addressText = XmlReading::OwnValue(child[kAddress]);
+    const uint16_t address = PhysicalAddress(externalIndex, addressText);
+    const char* directAccess = XmlReading::OwnValue(child[kDirectAccess]);
     std::shared_ptr<Statement> isSigned =
         child[kSigned] ? ReadStatement(ctx, child[kSigned]) : NewExpression(kTrueText);
-    const QString sizeConcatenation = text(kSizeConcatenation);
-    const QString alwaysWrites = text(kAlwaysWrites);
+    const char* sizeConcatenation = XmlReading::OwnValue(child[kSizeConcatenation]);
+    const char* alwaysWrites = XmlReading::OwnValue(child[kAlwaysWrites]);
+    // Built in place: the record is returned without a copy.
+    std::optional<PhysicalInformation> information;
     try {
-        // Absent or empty: false, 4 and false, with nothing to convert.
-        const bool always =
-            !alwaysWrites.isEmpty() && XmlReading::BoolText(alwaysWrites, child[kAlwaysWrites]);
-        const int32_t size = sizeConcatenation.isEmpty()
-                                 ? kDefaultSize
-                                 : XmlReading::RequiredInt(sizeConcatenation, child[kSizeConcatenation]);
-        const bool direct =
-            !directAccess.isEmpty() && XmlReading::BoolText(directAccess, child[kDirectAccess]);
-        return PhysicalInformation(text(kId), static_cast<uint16_t>(address), direct, text(kMnemonic),
-                                   text(kExpandedName), text(kDescription), text(kDefaultValue),
-                                   text(kReadCommand), text(kWriteCommand), text(kStringFormat), isSigned,
-                                   text(kRegisterAttribute), static_cast<int16_t>(size), always);
+        // Absent or empty: false, 4 and false.
+        const bool always = XmlReading::OptionalBoolValue(alwaysWrites, child[kAlwaysWrites], false);
+        const auto size = static_cast<int16_t>(
+            XmlReading::OptionalIntValue(sizeConcatenation, child[kSizeConcatenation], kDefaultSize));
+        const bool direct = XmlReading::OptionalBoolValue(directAccess, child[kDirectAccess], false);
+        information.emplace(text(kId), address, direct, text(kMnemonic), text(kExpandedName),
+                            text(kDescription), text(kDefaultValue), text(kReadCommand), text(kWriteCommand),
+                            text(kStringFormat), std::move(isSigned), text(kRegisterAttribute), size, always);
     } catch (const XmlReading::XmlReadError&) {
-        return std::nullopt;
+        information.reset();
     }
+    return information;
 }
 
 VirtualInformation ReadVirtualInformation(const pugi::xml_node& node)

@@ -2,7 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
+
+#include <QtCore/QHashFunctions>
 
 #include "model/Register.h"
 #include "model/readers/StatementNesting.h"
@@ -67,17 +72,150 @@ pugi::xml_node FirstChildOrFail(const pugi::xml_node& node, const char* what)
     return first;
 }
 
+// The first Value and Representation child of an option item: what it is read from.
+std::array<pugi::xml_node, 2> OptionParts(const pugi::xml_node& item)
+{
+    std::array<pugi::xml_node, 2> parts;
+    bool value = false;
+    bool representation = false;
+    for (pugi::xml_node child = item.first_child(); !(value && representation) && child;
+         child = child.next_sibling()) {
+        const char* name = child.name();
+        if (!value && std::strcmp(name, "Value") == 0) {
+            parts[0] = child;
+            value = true;
+        } else if (!representation && std::strcmp(name, "Representation") == 0) {
+            parts[1] = child;
+            representation = true;
+        }
+    }
+    return parts;
+}
+
 SharedList<Association> ReadAssociations(const pugi::xml_node& node)
 {
     auto associations = MakeSharedList<Association>();
+    qsizetype count = 0;
+    for (pugi::xml_node item = node.first_child(); item; item = item.next_sibling()) {
+        ++count;
+    }
+    associations->reserve(count);
     int position = 0;
     for (const pugi::xml_node item : node.children()) {
-        const auto [valueNode, representation] = XmlReading::Children(item, {"Value", "Representation"});
+        const auto [valueNode, representation] = OptionParts(item);
         const QString value = valueNode ? XmlReading::OwnText(valueNode) : QString::number(position);
         associations->append(std::make_shared<Association>(value, XmlReading::OwnText(representation)));
         ++position;
     }
     return associations;
+}
+
+// An enumeration's options as bytes, item after item, each of its two parts as 1 when absent, 3 when
+// its element is empty, or 2, the text and its closing NUL: equal keys read as equal options.
+class TOptionsKey
+{
+public:
+    /// False when a part holds anything but one text (reading it reports the fault) or the options
+    /// run long.
+    bool Build(const pugi::xml_node& node)
+    {
+        m_length = 0;
+        for (pugi::xml_node item = node.first_child(); item; item = item.next_sibling()) {
+            for (const pugi::xml_node& part : OptionParts(item)) {
+                if (!AddPart(part)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    /// FNV-1a over the key's words, the last one padded with zeros.
+    uint32_t Hash()
+    {
+        const uint64_t zero = 0;
+        std::memcpy(m_bytes.data() + m_length, &zero, sizeof zero);
+        uint64_t hash = 14695981039346656037ull;
+        for (size_t at = 0; at < m_length; at += sizeof(uint64_t)) {
+            uint64_t word = 0;
+            std::memcpy(&word, m_bytes.data() + at, sizeof word);
+            hash = (hash ^ word) * 1099511628211ull;
+        }
+        return static_cast<uint32_t>(hash ^ (hash >> 32));
+    }
+
+    std::string_view Bytes() const { return {m_bytes.data(), m_length}; }
+
+private:
+    static constexpr size_t kLongest = 4096;
+
+    bool AddPart(const pugi::xml_node& part)
+    {
+        if (!part) {
+            return AddMark('\1');
+        }
+        const pugi::xml_node text = part.first_child();
+        const pugi::xml_node_type type = text.type();
+        if (type == pugi::node_null) {
+            return AddMark('\3');
+        }
+        if ((type != pugi::node_pcdata && type != pugi::node_cdata) || text.next_sibling()) {
+            return false;
+        }
+        const char* value = text.value();
+        const size_t length = std::strlen(value);
+        if (m_length + length + 2 > kLongest) {
+            return false;
+        }
+        m_bytes[m_length] = '\2';
+        std::memcpy(m_bytes.data() + m_length + 1, value, length + 1);
+        m_length += length + 2;
+        return true;
+    }
+
+    bool AddMark(char mark)
+    {
+        if (m_length >= kLongest) {
+            return false;
+        }
+        m_bytes[m_length++] = mark;
+        return true;
+    }
+
+    // Room for the zeros that pad the last word.
+    std::array<char, kLongest + sizeof(uint64_t)> m_bytes;
+    size_t m_length = 0;
+};
+
+// Descriptions repeat their option lists (on/off, units, baud rates), often twice in one register as
+// its complex and its string representation: each reading thread keeps the last enumeration of each
+// slot and hands it to every register that states the same options. Nothing changes an enumeration or
+// its options once read, so the registers share it as block copies already do.
+std::shared_ptr<Enumeration> SharedEnumeration(const pugi::xml_node& node)
+{
+    struct TKept
+    {
+        uint32_t hash = 0;
+        std::string key;
+        std::shared_ptr<Enumeration> options;
+    };
+    constexpr size_t kSlots = 64;
+    static thread_local TOptionsKey key;
+    static thread_local std::array<TKept, kSlots> kept;
+    if (!key.Build(node)) {
+        return std::make_shared<Enumeration>(ReadAssociations(node));
+    }
+    const uint32_t hash = key.Hash();
+    TKept& slot = kept[hash % kSlots];
+    if (slot.options && slot.hash == hash && slot.key == key.Bytes()) {
+        return slot.options;
+    }
+    auto options = std::make_shared<Enumeration>(ReadAssociations(node));
+    slot.options.reset();
+    slot.key = key.Bytes();
+    slot.hash = hash;
+    slot.options = options;
+    return options;
 }
 
 // Which registers' cached values a write makes stale. Descriptions written before this was read
@@ -202,12 +340,7 @@ std::shared_ptr<SwitchConditional> ReadSwitchConditional(const V7ReadingContext&
 {
     const auto [selectorNode, casesNode, defaultNode] =
         XmlReading::Children(node, {"Selector", "Cases", "DefaultCase"});
-    QString selector = ctx.ExpandBlockName(XmlReading::ValueAsText(selectorNode));
-    if (ctx.ExternalModuleMode &&
-        (selector == QLatin1String("HR_CH0_TYPE") || selector == QLatin1String("HR_CH1_TYPE") ||
-         selector == QLatin1String("HR_CH2_TYPE") || selector == QLatin1String("HR_CH3_TYPE"))) {
-        selector += QStringLiteral("_EXT_MOD_") + QString::number(ctx.ExternalModuleNumber);
-    }
+    const QString selector = ctx.ExpandSelectorName(XmlReading::ValueAsText(selectorNode));
     auto cases = MakeSharedList<Case>();
     int position = 0;
     for (const pugi::xml_node item : casesNode.children()) {
@@ -345,6 +478,28 @@ std::shared_ptr<AfterWriteRule> ReadAfterWriteRules(V7ReadingContext& ctx, const
     return std::make_shared<AfterWriteRule>(clearCachedList, setValueList);
 }
 
+namespace {
+// Registers of one kind format alike (the same options, decimals, formulae and unit), and their parts
+// are already shared objects: each reading thread keeps the last formatting of each slot, chosen by
+// its representations, and hands it to the registers that hold the very same parts.
+VisualFormatting SharedFormatting(TypeConversion conversion, ValueTransformation transformation,
+                                  std::shared_ptr<ComplexRepresentation> complex,
+                                  std::shared_ptr<StringRepresentation> string, AffixAppend affix)
+{
+    constexpr size_t kSlots = 64;
+    static thread_local std::array<std::optional<VisualFormatting>, kSlots> kept;
+    const auto hash = (reinterpret_cast<uintptr_t>(complex.get()) >> 4) * 31u +
+                      (reinterpret_cast<uintptr_t>(string.get()) >> 4);
+    std::optional<VisualFormatting>& slot = kept[hash % kSlots];
+    if (slot && slot->Holds(conversion, transformation, complex, string, affix)) {
+        return *slot;
+    }
+    slot.emplace(std::move(conversion), std::move(transformation), std::move(complex), std::move(string),
+                 std::move(affix));
+    return *slot;
+}
+} // namespace
+
 VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::xml_node& node,
                                       const QString& baseRegister)
 {
@@ -397,7 +552,7 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
     } else if (inherited) {
         affix = inherited->GetAffixAppend();
     }
-    return VisualFormatting(std::move(conversion), std::move(transformation), std::move(complex),
+    return SharedFormatting(std::move(conversion), std::move(transformation), std::move(complex),
                             std::move(string), std::move(affix));
 }
 
@@ -438,13 +593,17 @@ std::shared_ptr<DecimalFormatting> ReadDecimalFormatting(const V7ReadingContext&
     if (const pugi::xml_node potentiation = Child(node, "SimplePotentiation")) {
         exponent = ctx.ExpandBlockName(ReadChildText(potentiation, "Exponent"));
     }
-    return std::make_shared<DecimalFormatting>(exponent);
+    if (exponent.isEmpty()) {
+        return std::make_shared<DecimalFormatting>(exponent);
+    }
+    // Most registers of a description take their decimals from the same few registers: one
+    // formatting per exponent and reading thread. Nothing changes a formatting once read.
+    static thread_local XmlReading::RepeatSlots<QString, std::shared_ptr<DecimalFormatting>, 16> kept;
+    return kept.Take(static_cast<uint32_t>(qHash(exponent)), exponent,
+                     [&] { return std::make_shared<DecimalFormatting>(exponent); });
 }
 
-std::shared_ptr<Enumeration> ReadEnumeration(const pugi::xml_node& node)
-{
-    return std::make_shared<Enumeration>(ReadAssociations(node));
-}
+std::shared_ptr<Enumeration> ReadEnumeration(const pugi::xml_node& node) { return SharedEnumeration(node); }
 
 std::shared_ptr<EnumerationConditional> ReadEnumerationConditional(const V7ReadingContext& ctx,
                                                                    const pugi::xml_node& node)
@@ -457,8 +616,9 @@ std::shared_ptr<EnumerationConditional> ReadEnumerationConditional(const V7Readi
         for (const pugi::xml_node item : Child(element, "Cases").children()) {
             const QString value = HasChild(item, "Value") ? XmlReading::OwnText(Child(item, "Value"))
                                                           : QString::number(position);
-            const auto items = HasChild(item, "Enumeration") ? ReadAssociations(Child(item, "Enumeration"))
-                                                             : MakeSharedList<Association>();
+            const pugi::xml_node options = Child(item, "Enumeration");
+            const auto items =
+                options ? SharedEnumeration(options)->GetAssociations() : MakeSharedList<Association>();
             cases->append(
                 std::make_shared<EnumerationConditionalCase>(value, EnumerationConditionalStatement(items)));
             ++position;
@@ -466,7 +626,7 @@ std::shared_ptr<EnumerationConditional> ReadEnumerationConditional(const V7Readi
         EnumerationConditionalStatement defaultOptions;
         if (HasChild(element, "DefaultCase")) {
             defaultOptions = EnumerationConditionalStatement(
-                ReadAssociations(Child(Child(element, "DefaultCase"), "Enumeration")));
+                SharedEnumeration(Child(Child(element, "DefaultCase"), "Enumeration"))->GetAssociations());
         }
         return std::make_shared<EnumerationSwitchConditional>(selector, defaultOptions, cases);
     }

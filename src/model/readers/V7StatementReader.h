@@ -57,7 +57,8 @@ std::shared_ptr<StringRepresentation> ReadStringRepresentation(const V7ReadingCo
                                                                const pugi::xml_node& node);
 std::shared_ptr<DecimalFormatting> ReadDecimalFormatting(const V7ReadingContext& ctx,
                                                          const pugi::xml_node& node);
-/// One association per child; a child without Value is numbered by its position from 0.
+/// One association per child; a child without Value is numbered by its position from 0. Registers of
+/// one reading thread that state the same options share one enumeration.
 std::shared_ptr<Enumeration> ReadEnumeration(const pugi::xml_node& node);
 
 std::shared_ptr<EnumerationConditional> ReadEnumerationConditional(const V7ReadingContext& ctx,

@@ -41,22 +41,14 @@ using TTextKey = uint64_t;
 QString TextOf(const char* text)
 {
     size_t length = 0;
-    uint32_t hash = 2166136261u;
     TTextKey key = 0;
-    for (; length <= kSharedTextLength && text[length] != '\0'; ++length) {
-        const auto byte = static_cast<unsigned char>(text[length]);
-        if (byte >= 0x80) {
-            return QString::fromUtf8(text);
-        }
-        hash = (hash ^ byte) * 16777619u;
-        if (length < kSharedTextLength) {
-            key |= static_cast<TTextKey>(byte) << (8 * length);
-        }
+    for (; length < kSharedTextLength && text[length] != '\0'; ++length) {
+        key |= static_cast<TTextKey>(static_cast<unsigned char>(text[length])) << (8 * length);
     }
-    if (length == 0) {
+    if (length == 0 || (key & 0x8080808080808080ull) != 0) {
         return QString::fromUtf8(text);
     }
-    if (length > kSharedTextLength) {
+    if (text[length] != '\0') {
         // Longer texts are seldom repeated: an ASCII one is widened as it is, without UTF-8 decoding.
         const size_t total = length + std::strlen(text + length);
         unsigned char high = 0;
@@ -66,32 +58,51 @@ QString TextOf(const char* text)
         return high >= 0x80 ? QString::fromUtf8(text, static_cast<qsizetype>(total))
                             : QString::fromLatin1(text, static_cast<qsizetype>(total));
     }
+    // Every byte of the key reaches the bits that choose the slot.
+    const uint64_t mixed = (key ^ (key >> 29)) * 0xBF58476D1CE4E5B9ull;
     static thread_local RepeatSlots<TTextKey, QString, kSharedTextSlots> kept;
-    return kept.Take(hash, key, [&] { return QString::fromLatin1(text, static_cast<qsizetype>(length)); });
+    return kept.Take(static_cast<uint32_t>(mixed >> 32), key,
+                     [&] { return QString::fromLatin1(text, static_cast<qsizetype>(length)); });
 }
 
-int HexDigit(QChar c)
+// The conversions below read a text as a run of characters: UTF-16 units of a QString, or the UTF-8
+// bytes the document holds. Digits, signs and marks are ASCII in both, and any other unit or byte
+// stops a number the same way, so both give the same result for the same text.
+template <typename Char> struct TChars
 {
-    const char16_t u = c.unicode();
+    const Char* data;
+    qsizetype size;
+    unsigned At(qsizetype pos) const { return static_cast<unsigned>(data[pos]); }
+};
+
+TChars<char16_t> CharsOf(const QString& text) { return {QStringView(text).utf16(), text.size()}; }
+TChars<unsigned char> CharsOf(const char* text)
+{
+    return {reinterpret_cast<const unsigned char*>(text), static_cast<qsizetype>(std::strlen(text))};
+}
+
+int HexDigit(unsigned u)
+{
     if (u >= '0' && u <= '9') {
-        return u - '0';
+        return static_cast<int>(u - '0');
     }
     if (u >= 'a' && u <= 'f') {
-        return u - 'a' + 10;
+        return static_cast<int>(u - 'a' + 10);
     }
     if (u >= 'A' && u <= 'F') {
-        return u - 'A' + 10;
+        return static_cast<int>(u - 'A' + 10);
     }
     return -1;
 }
 
 // Reads digits of the base from position pos; returns how many were taken. Wraps on overflow.
-int TakeDigits(const QString& text, qsizetype pos, int base, uint64_t* value, bool* overflow)
+template <typename Char>
+int TakeDigits(const TChars<Char>& text, qsizetype pos, int base, uint64_t* value, bool* overflow)
 {
     int taken = 0;
     uint64_t result = 0;
-    for (; pos < text.size(); ++pos) {
-        const int digit = HexDigit(text.at(pos));
+    for (; pos < text.size; ++pos) {
+        const int digit = HexDigit(text.At(pos));
         if (digit < 0 || digit >= base) {
             break;
         }
@@ -104,6 +115,75 @@ int TakeDigits(const QString& text, qsizetype pos, int base, uint64_t* value, bo
     *value = result;
     return taken;
 }
+
+template <typename Char> bool StrictIntIn(const TChars<Char>& text, int32_t* value)
+{
+    qsizetype pos = 0;
+    bool negative = false;
+    if (pos < text.size && (text.At(pos) == '-' || text.At(pos) == '+')) {
+        negative = text.At(pos) == '-';
+        ++pos;
+    }
+    const bool zeroX =
+        pos + 1 < text.size && text.At(pos) == '0' && (text.At(pos + 1) == 'x' || text.At(pos + 1) == 'X');
+    const bool oneCharMark =
+        pos < text.size && (text.At(pos) == '$' || text.At(pos) == 'x' || text.At(pos) == 'X');
+    const int base = zeroX || oneCharMark ? 16 : 10;
+    pos += zeroX ? 2 : (oneCharMark ? 1 : 0);
+    uint64_t magnitude = 0;
+    bool overflow = false;
+    const int taken = TakeDigits(text, pos, base, &magnitude, &overflow);
+    if (taken == 0 || pos + taken != text.size || overflow) {
+        return false;
+    }
+    int64_t result = 0;
+    if (base == 16) {
+        // Hexadecimal spans the whole 32-bit pattern: $FFFFFFFF is -1.
+        if (magnitude > 0xFFFFFFFFull) {
+            return false;
+        }
+        result = static_cast<int32_t>(static_cast<uint32_t>(magnitude));
+        if (negative) {
+            result = -result;
+        }
+    } else {
+        if (magnitude > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) + (negative ? 1 : 0)) {
+            return false;
+        }
+        result = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    }
+    *value = static_cast<int32_t>(result);
+    return true;
+}
+
+template <typename Char> int64_t LenientIntIn(const TChars<Char>& text)
+{
+    int32_t strict = 0;
+    if (StrictIntIn(text, &strict)) {
+        return strict;
+    }
+    qsizetype pos = 0;
+    bool negative = false;
+    if (pos < text.size && text.At(pos) == '-') {
+        negative = true;
+        ++pos;
+    }
+    int base = 10;
+    if (pos < text.size && text.At(pos) == '$') {
+        base = 16;
+        ++pos;
+    } else if (pos + 1 < text.size && text.At(pos) == '0' &&
+               (text.At(pos + 1) == 'x' || text.At(pos + 1) == 'X')) {
+        base = 16;
+        pos += 2;
+    }
+    uint64_t magnitude = 0;
+    bool overflow = false;
+    TakeDigits(text, pos, base, &magnitude, &overflow);
+    const auto result = static_cast<int64_t>(magnitude);
+    return negative ? -result : result;
+}
+
 bool CheckParsed(const pugi::xml_document& document, const pugi::xml_parse_result& result, QString* reason)
 {
     if (!result) {
@@ -193,6 +273,34 @@ QString NodePath(const pugi::xml_node& node)
     return QLatin1Char('/') + parts.join(QLatin1Char('/'));
 }
 
+void CollectChildren(const pugi::xml_node& node, const char* const* names, int count, pugi::xml_node* out)
+{
+    // Names still to be found, one bit each.
+    uint32_t missing = count >= 32 ? ~0u : (1u << count) - 1u;
+    // Children mostly come in the order the names are listed: the search for a child starts after
+    // the name the previous one matched.
+    int next = 0;
+    for (pugi::xml_node child = node.first_child(); missing != 0 && child; child = child.next_sibling()) {
+        const char* name = child.name();
+        if (name[0] == '\0') {
+            continue; // a text node
+        }
+        for (int k = 0, i = next; k < count; ++k, i = i + 1 == count ? 0 : i + 1) {
+            // The first two letters tell most names apart before the whole names are compared.
+            const char* wanted = names[i];
+            if ((missing & (1u << i)) != 0 && name[0] == wanted[0] && name[1] == wanted[1] &&
+                (name[1] == '\0' || std::strcmp(name + 2, wanted + 2) == 0)) {
+                out[i] = child;
+                missing &= ~(1u << i);
+                next = i + 1 == count ? 0 : i + 1;
+                break;
+            }
+        }
+    }
+}
+
+bool HasChildNodes(const pugi::xml_node& node) { return static_cast<bool>(node.first_child()); }
+
 namespace {
 // Element names are short: compared here in place, without a call into the C library for each.
 bool SameName(const char* a, const char* b)
@@ -202,25 +310,6 @@ bool SameName(const char* a, const char* b)
     return *a == *b;
 }
 } // namespace
-
-void CollectChildren(const pugi::xml_node& node, const char* const* names, int count, pugi::xml_node* out)
-{
-    // Names still to be found, one bit each; a text node's name is empty and matches none.
-    uint32_t missing = count >= 32 ? ~0u : (1u << count) - 1u;
-    for (pugi::xml_node child = node.first_child(); missing != 0 && child; child = child.next_sibling()) {
-        const char* name = child.name();
-        for (int i = 0; i < count; ++i) {
-            // The first letter tells most names apart without a call.
-            if ((missing & (1u << i)) != 0 && name[0] == names[i][0] && SameName(name, names[i])) {
-                out[i] = child;
-                missing &= ~(1u << i);
-                break;
-            }
-        }
-    }
-}
-
-bool HasChildNodes(const pugi::xml_node& node) { return static_cast<bool>(node.first_child()); }
 
 bool NameIs(const pugi::xml_node& node, const char* name)
 {
@@ -244,24 +333,27 @@ bool NameIs(const pugi::xml_node& node, const char* name)
     return *own == '\0' && *name == '\0';
 }
 
-QString OwnText(const pugi::xml_node& node)
+const char* OwnValue(const pugi::xml_node& node)
 {
     if (!node) {
-        return {};
-    }
-    if (node.type() != pugi::node_element) {
-        if (IsTextNode(node)) {
-            return TextOf(node.value());
-        }
+        return nullptr;
     }
     const pugi::xml_node first = node.first_child();
     if (!first) {
-        return {};
+        // A text node is its own text; any other node without children has none.
+        return IsTextNode(node) ? node.value() : nullptr;
     }
-    if (!IsTextNode(first) || first.next_sibling()) {
+    const pugi::xml_node_type type = first.type();
+    if ((type != pugi::node_pcdata && type != pugi::node_cdata) || first.next_sibling()) {
         Fail(node, QStringLiteral("holds elements where a single text is expected"));
     }
-    return TextOf(first.value());
+    return first.value();
+}
+
+QString OwnText(const pugi::xml_node& node)
+{
+    const char* value = OwnValue(node);
+    return value == nullptr ? QString() : TextOf(value);
 }
 
 QString ReadChildText(const pugi::xml_node& node, const char* name) { return OwnText(node.child(name)); }
@@ -275,46 +367,7 @@ QString ValueAsText(const pugi::xml_node& node)
     return text;
 }
 
-bool TryStrictInt(const QString& text, int32_t* value)
-{
-    qsizetype pos = 0;
-    bool negative = false;
-    if (pos < text.size() && (text.at(pos) == QLatin1Char('-') || text.at(pos) == QLatin1Char('+'))) {
-        negative = text.at(pos) == QLatin1Char('-');
-        ++pos;
-    }
-    const bool zeroX = pos + 1 < text.size() && text.at(pos) == QLatin1Char('0') &&
-                       (text.at(pos + 1) == QLatin1Char('x') || text.at(pos + 1) == QLatin1Char('X'));
-    const bool oneCharMark =
-        pos < text.size() && (text.at(pos) == QLatin1Char('$') || text.at(pos) == QLatin1Char('x') ||
-                              text.at(pos) == QLatin1Char('X'));
-    const int base = zeroX || oneCharMark ? 16 : 10;
-    pos += zeroX ? 2 : (oneCharMark ? 1 : 0);
-    uint64_t magnitude = 0;
-    bool overflow = false;
-    const int taken = TakeDigits(text, pos, base, &magnitude, &overflow);
-    if (taken == 0 || pos + taken != text.size() || overflow) {
-        return false;
-    }
-    int64_t result = 0;
-    if (base == 16) {
-        // Hexadecimal spans the whole 32-bit pattern: $FFFFFFFF is -1.
-        if (magnitude > 0xFFFFFFFFull) {
-            return false;
-        }
-        result = static_cast<int32_t>(static_cast<uint32_t>(magnitude));
-        if (negative) {
-            result = -result;
-        }
-    } else {
-        if (magnitude > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) + (negative ? 1 : 0)) {
-            return false;
-        }
-        result = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
-    }
-    *value = static_cast<int32_t>(result);
-    return true;
-}
+bool TryStrictInt(const QString& text, int32_t* value) { return StrictIntIn(CharsOf(text), value); }
 
 int32_t RequiredInt(const QString& text, const pugi::xml_node& where)
 {
@@ -341,32 +394,17 @@ int32_t OptionalInt(const QString& text, const pugi::xml_node& where)
     return text.isEmpty() ? 0 : RequiredInt(text, where);
 }
 
-int64_t LenientInt(const QString& text)
+int64_t LenientInt(const QString& text) { return LenientIntIn(CharsOf(text)); }
+
+int64_t LenientIntValue(const char* value) { return value == nullptr ? 0 : LenientIntIn(CharsOf(value)); }
+
+int32_t OptionalIntValue(const char* value, const pugi::xml_node& where, int32_t absentValue)
 {
-    int32_t strict = 0;
-    if (TryStrictInt(text, &strict)) {
-        return strict;
+    if (value == nullptr || *value == '\0') {
+        return absentValue;
     }
-    qsizetype pos = 0;
-    bool negative = false;
-    if (pos < text.size() && text.at(pos) == QLatin1Char('-')) {
-        negative = true;
-        ++pos;
-    }
-    int base = 10;
-    if (pos < text.size() && text.at(pos) == QLatin1Char('$')) {
-        base = 16;
-        ++pos;
-    } else if (pos + 1 < text.size() && text.at(pos) == QLatin1Char('0') &&
-               (text.at(pos + 1) == QLatin1Char('x') || text.at(pos + 1) == QLatin1Char('X'))) {
-        base = 16;
-        pos += 2;
-    }
-    uint64_t magnitude = 0;
-    bool overflow = false;
-    TakeDigits(text, pos, base, &magnitude, &overflow);
-    const auto result = static_cast<int64_t>(magnitude);
-    return negative ? -result : result;
+    int32_t number = 0;
+    return StrictIntIn(CharsOf(value), &number) ? number : RequiredInt(TextOf(value), where);
 }
 
 bool TryBoolText(const QString& text, bool* value)
@@ -400,6 +438,39 @@ bool BoolText(const QString& text, const pugi::xml_node& where)
         Fail(where, QStringLiteral("'%1' is not a valid boolean value").arg(text));
     }
     return value;
+}
+
+namespace {
+// The text equals the lower-case ASCII word, ASCII letter case not regarded.
+bool IsAsciiWord(const char* text, const char* lowerWord)
+{
+    for (; *lowerWord != '\0'; ++text, ++lowerWord) {
+        const char c = *text >= 'A' && *text <= 'Z' ? static_cast<char>(*text - 'A' + 'a') : *text;
+        if (c != *lowerWord) {
+            return false;
+        }
+    }
+    return *text == '\0';
+}
+} // namespace
+
+bool OptionalBoolValue(const char* value, const pugi::xml_node& where, bool absentValue)
+{
+    if (value == nullptr || *value == '\0') {
+        return absentValue;
+    }
+    if (IsAsciiWord(value, "true")) {
+        return true;
+    }
+    if (IsAsciiWord(value, "false")) {
+        return false;
+    }
+    int32_t number = 0;
+    if (StrictIntIn(CharsOf(value), &number)) {
+        return number != 0;
+    }
+    // What is left (a real number, a text beyond ASCII, a fault) reads as the text does.
+    return BoolText(TextOf(value), where);
 }
 
 bool IsTrueText(const QString& text) { return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0; }

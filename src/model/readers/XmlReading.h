@@ -91,7 +91,9 @@ template <size_t N>
 std::array<pugi::xml_node, N> Children(const pugi::xml_node& node, const char* const (&names)[N])
 {
     static_assert(N <= 32, "one bit a name");
-    std::array<pugi::xml_node, N> out;
+    // Copied from empty nodes made once: a node is one pointer, and its constructor is no inline one.
+    static const std::array<pugi::xml_node, N> kNone{};
+    std::array<pugi::xml_node, N> out = kNone;
     CollectChildren(node, names, static_cast<int>(N), out.data());
     return out;
 }
@@ -105,6 +107,9 @@ bool NameIs(const pugi::xml_node& node, const char* name);
 /// Own text: the single text or CDATA child; empty when there is none; an error when the node holds
 /// element children instead.
 QString OwnText(const pugi::xml_node& node);
+/// The own text as the document holds it (UTF-8, alive as long as the document): null when there is
+/// none, an error as for OwnText. For values converted without building a text first.
+const char* OwnValue(const pugi::xml_node& node);
 
 /// Text of the named child; empty when that child is absent or empty.
 QString ReadChildText(const pugi::xml_node& node, const char* name);
@@ -126,10 +131,15 @@ int32_t OptionalInt(const QString& text, const pugi::xml_node& where);
 /// Never fails: decimal, "$" or "0x" hexadecimal; otherwise the digits before the first unfitting
 /// character, 0 when there are none.
 int64_t LenientInt(const QString& text);
+/// The conversions of a value as OwnValue gives it, read from its bytes: LenientInt (0 when null);
+/// absentValue when null or empty, else RequiredInt or BoolText naming where.
+int64_t LenientIntValue(const char* value);
+int32_t OptionalIntValue(const char* value, const pugi::xml_node& where, int32_t absentValue);
 
 /// Boolean text: "true" or "false" in any letter case, or a number (not 0 is true); else an error.
 bool TryBoolText(const QString& text, bool* value);
 bool BoolText(const QString& text, const pugi::xml_node& where);
+bool OptionalBoolValue(const char* value, const pugi::xml_node& where, bool absentValue);
 
 /// True-text: the text in lower case equals "true"; anything else is false, never an error.
 bool IsTrueText(const QString& text);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ModelDump.h"
 #include "ReaderTestHelpers.h"
 #include "model/readers/V7ReadingContext.h"
 
@@ -50,6 +51,58 @@ TEST_P(ExpandBlockNameTest, Expands)
 
 INSTANTIATE_TEST_SUITE_P(Texts, ExpandBlockNameTest, ::testing::ValuesIn(kExpandCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// The plain definition of the expansion: each "_X", left to right, becomes the suffix and the
+// number; then each "N_BLOCK" of that becomes the number.
+QString ExpandedByDefinition(const QString& text, const QString& suffix, uint32_t number)
+{
+    const QString digits = QString::number(number);
+    QString result;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(QLatin1String("_X")); at >= 0;
+         at = text.indexOf(QLatin1String("_X"), from)) {
+        result += text.mid(from, at - from) + suffix + digits;
+        from = at + 2;
+    }
+    result += text.mid(from);
+    return result.replace(QLatin1String("N_BLOCK"), digits);
+}
+
+// Every text of up to four pieces that make, break or overlap the marks, under suffixes that hold
+// marks themselves and numbers longer than the number mark.
+TEST(V7BlockArraysTest, BlockNamesExpandAsThePlainDefinitionSaysForEveryMixOfMarks)
+{
+    const QStringList pieces = {"_X", "N_BLOCK", "_", "X", "N", "N_", "_B", "BLOCK", "a"};
+    QStringList texts = {QString()};
+    for (qsizetype from = 0, length = 0; length < 4; ++length) {
+        const qsizetype to = texts.size();
+        for (qsizetype i = from; i < to; ++i) {
+            for (const QString& piece : pieces) {
+                texts.append(texts.at(i) + piece);
+            }
+        }
+        from = to;
+    }
+    V7ReadingContext ctx;
+    ctx.Block.Active = true;
+    int differing = 0;
+    for (const QString suffix : {"_CH", "_X", "_BLOCK", "N_BLOCK", ""}) {
+        ctx.Block.Suffix = suffix;
+        for (const uint32_t number : {1u, 12u, 12345678u}) {
+            ctx.Block.Number = number;
+            for (const QString& text : texts) {
+                const QString expected = ExpandedByDefinition(text, suffix, number);
+                const QString expanded = ctx.ExpandBlockName(text);
+                if (expanded != expected && ++differing <= 10) {
+                    ADD_FAILURE() << "'" << text.toStdString() << "' suffix '" << suffix.toStdString()
+                                  << "' block " << number << ": '" << expanded.toStdString() << "', not '"
+                                  << expected.toStdString() << "'";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
 
 struct TFitCase
 {
@@ -300,5 +353,21 @@ TEST(V7BlockArraysTest, CopiesOfBlockArraysInsideBlockArraysCountToo)
         QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>").arg(Physical("HR_A")), outer + outer);
     EXPECT_EQ(read.code, DeviceDescriptionV7Parser::kReadRejected);
     EXPECT_TRUE(read.error.contains("more than 65536 block copies")) << read.error.toStdString();
+}
+} // namespace
+
+namespace {
+// A template is read once and each copy renamed from it: every copy holds what reading its template
+// for its block gives. The dump was written by a reader that read the template again for each copy.
+// The description holds names that are prefixes of others and names inside longer identifiers, marks
+// in conditions, selectors, cases, formulas, exponents, rules and Signed, external-module selectors
+// at several depths, templates with base registers, one whose information does not convert and one
+// that warns.
+TEST(V7BlockArraysTest, CopiesHoldWhatReadingTheTemplateForTheirBlockGives)
+{
+    ModelDump::TDumper dumper;
+    ModelDump::DumpFolder(dumper, TestSupport::FixturePath(QStringLiteral("blocks")));
+    ModelDump::ExpectFixtureLines(dumper.Lines, QStringLiteral("blocks/renamed-copies.dump"),
+                                  "ORVALIS_WRITE_BLOCK_COPIES_DUMP", 100);
 }
 } // namespace

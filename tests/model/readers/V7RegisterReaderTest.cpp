@@ -114,6 +114,10 @@ const TAddressCase kAddressCases[] = {
     {"NoDigits", "<Address>abc</Address>", 0},
     {"EmptyExternalIndex", "<ExternalIndex/><Address>7</Address>", 7},
     {"Absent", "", 0},
+    {"DollarHex", "<Address>$1F</Address>", 31},
+    {"DigitsThenAccent", "<Address>12\u00E9</Address>", 12},
+    {"FullwidthDigits", "<Address>\uFF11\uFF12</Address>", 0},
+    {"CdataExternalIndex", "<ExternalIndex><![CDATA[x2]]></ExternalIndex><Address>7</Address>", 26},
 };
 
 class PhysicalAddressTest : public ::testing::TestWithParam<TAddressCase>
@@ -133,6 +137,94 @@ TEST_P(PhysicalAddressTest, ComputesTheModbusAddress)
 
 INSTANTIATE_TEST_SUITE_P(Texts, PhysicalAddressTest, ::testing::ValuesIn(kAddressCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+struct TInformationValuesCase
+{
+    const char* name;
+    const char* information;
+    /// False: the register is left out.
+    bool kept;
+    bool directAccess;
+    int16_t sizeConcatenation;
+    bool alwaysWrites;
+};
+
+void PrintTo(const TInformationValuesCase& row, std::ostream* os) { *os << row.name; }
+
+const TInformationValuesCase kInformationValuesCases[] = {
+    {"AllAbsent", "", true, false, 4, false},
+    {"AllEmpty", "<DirectAccess/><SizeConcatenation></SizeConcatenation><AlwaysWrites/>", true, false, 4,
+     false},
+    {"Words", "<DirectAccess>TRUE</DirectAccess><AlwaysWrites>False</AlwaysWrites>", true, true, 4, false},
+    {"Numbers",
+     "<DirectAccess>2</DirectAccess><SizeConcatenation>$10</SizeConcatenation>"
+     "<AlwaysWrites>0x1</AlwaysWrites>",
+     true, true, 16, true},
+    {"RealTruthValues", "<DirectAccess>0.5</DirectAccess><AlwaysWrites>0.0</AlwaysWrites>", true, true, 4,
+     false},
+    {"LongSFalse", "<AlwaysWrites>FAL\u017FE</AlwaysWrites>", true, false, 4, false},
+    {"SizeKeptIn16Bits", "<SizeConcatenation>70000</SizeConcatenation>", true, false, 4464, false},
+    {"NegativeSize", "<SizeConcatenation>-2</SizeConcatenation>", true, false, -2, false},
+    {"CdataValues",
+     "<DirectAccess><![CDATA[true]]></DirectAccess><SizeConcatenation><![CDATA[8]]>"
+     "</SizeConcatenation>",
+     true, true, 8, false},
+    {"WordDirectAccess", "<DirectAccess>yes</DirectAccess>", false, false, 0, false},
+    {"TrueAndMore", "<AlwaysWrites>truer</AlwaysWrites>", false, false, 0, false},
+    {"RealSize", "<SizeConcatenation>2.0</SizeConcatenation>", false, false, 0, false},
+    {"SizeBeyond32Bits", "<SizeConcatenation>4294967296</SizeConcatenation>", false, false, 0, false},
+    {"AccentedSize", "<SizeConcatenation>\u00E9</SizeConcatenation>", false, false, 0, false},
+};
+
+class InformationValuesTest : public ::testing::TestWithParam<TInformationValuesCase>
+{
+};
+
+TEST_P(InformationValuesTest, ConvertsOrLeavesTheRegisterOut)
+{
+    Device device;
+    QStringList warnings;
+    const QString registers = QStringLiteral("<PhysicalRegisters>%1%2</PhysicalRegisters>")
+                                  .arg(Physical("HR_A", QString::fromUtf8(GetParam().information)),
+                                       Physical("HR_NEXT", "<Mnemonic>N</Mnemonic>"));
+    ASSERT_EQ(ReadXml(Wrap(registers), device, nullptr, &warnings), DeviceDescriptionV7Parser::kReadOk);
+    ASSERT_TRUE(FindRegister(device, "HR_NEXT"));
+    EXPECT_EQ(FindRegister(device, "HR_NEXT")->GetInformation()->GetMnemonic(), QStringLiteral("N"));
+    const auto reg = FindRegister(device, "HR_A");
+    ASSERT_EQ(reg != nullptr, GetParam().kept) << warnings.join('\n').toStdString();
+    if (!GetParam().kept) {
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings.at(0).contains("PhysicalRegisters/R[1]")) << warnings.at(0).toStdString();
+        return;
+    }
+    const auto information = reg->GetInformation();
+    EXPECT_EQ(information->GetDirectAccess(), GetParam().directAccess);
+    EXPECT_EQ(information->GetSizeConcatenation(), GetParam().sizeConcatenation);
+    EXPECT_EQ(information->GetAlwaysWrites(), GetParam().alwaysWrites);
+    EXPECT_TRUE(information->IsPhysical());
+    EXPECT_EQ(Printed(information->GetSigned()), "true");
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, InformationValuesTest, ::testing::ValuesIn(kInformationValuesCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// Elements where a single value belongs are a fault of the file, not of one register's value.
+TEST(V7RegisterReaderTest, ElementsInsideANumberRejectTheFile)
+{
+    for (const char* information :
+         {"<Address><X>1</X></Address>", "<ExternalIndex>1<X/></ExternalIndex>",
+          "<DirectAccess><X/></DirectAccess>", "<SizeConcatenation><X/></SizeConcatenation>",
+          "<AlwaysWrites><X/></AlwaysWrites>"}) {
+        Device device;
+        QString error;
+        EXPECT_NE(ReadXml(Wrap(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>")
+                                   .arg(Physical("HR_A", QString::fromLatin1(information)))),
+                          device, &error),
+                  DeviceDescriptionV7Parser::kReadOk)
+            << information;
+        EXPECT_TRUE(error.contains("holds elements where a single text is expected")) << error.toStdString();
+    }
+}
 
 TEST(V7RegisterReaderTest, SignedAndValidatePasswordForms)
 {

@@ -1,5 +1,7 @@
 #include "model/readers/XmlReading.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace XmlReading; // NOLINT(google-build-using-namespace): test of this one unit
@@ -11,6 +13,12 @@ pugi::xml_document Parse(const char* xml)
     QString reason;
     EXPECT_TRUE(LoadDocumentFromBytes(document, QByteArray(xml), &reason)) << reason.toStdString();
     return document;
+}
+
+// A node whose own text is the given one, as the document holds it (an empty text is an empty CDATA).
+pugi::xml_document Holding(const char* text)
+{
+    return Parse(QStringLiteral("<v><![CDATA[%1]]></v>").arg(QString::fromUtf8(text)).toUtf8().constData());
 }
 
 struct TIntCase
@@ -40,6 +48,8 @@ const TIntCase kStrictCases[] = {
     {"Word", "abc", false, 0},
     {"Blank", " 1", false, 0},
     {"BareDollar", "$", false, 0},
+    {"FullwidthDigits", "\uFF11\uFF12", false, 0},
+    {"DigitsThenAccent", "12\u00E9", false, 0},
 };
 
 class XmlReadingStrictIntTest : public ::testing::TestWithParam<TIntCase>
@@ -52,6 +62,21 @@ TEST_P(XmlReadingStrictIntTest, ConvertsOrRefuses)
     EXPECT_EQ(TryStrictInt(QString::fromUtf8(GetParam().text), &value), GetParam().ok);
     if (GetParam().ok) {
         EXPECT_EQ(value, GetParam().value);
+    }
+}
+
+// The same text read from the document's bytes converts alike; only having no text differs.
+TEST_P(XmlReadingStrictIntTest, DocumentBytesConvertAlike)
+{
+    const auto document = Holding(GetParam().text);
+    const pugi::xml_node node = document.document_element();
+    const char* value = OwnValue(node);
+    if (*GetParam().text == '\0') {
+        EXPECT_EQ(OptionalIntValue(value, node, -99), -99);
+    } else if (GetParam().ok) {
+        EXPECT_EQ(OptionalIntValue(value, node, -99), GetParam().value);
+    } else {
+        EXPECT_THROW(OptionalIntValue(value, node, -99), XmlReadError);
     }
 }
 
@@ -68,9 +93,17 @@ struct TLenientCase
 void PrintTo(const TLenientCase& row, std::ostream* os) { *os << row.name; }
 
 const TLenientCase kLenientCases[] = {
-    {"Decimal", "65544", 65544},     {"ZeroXHex", "0x10", 16}, {"DollarHex", "$10", 16},
-    {"LeadingDigits", "12abc", 12},  {"NoDigits", "abc", 0},   {"Empty", "", 0},
-    {"HexStopsAtNonHex", "0x1G", 1}, {"Negative", "-3", -3},
+    {"Decimal", "65544", 65544},
+    {"ZeroXHex", "0x10", 16},
+    {"DollarHex", "$10", 16},
+    {"LeadingDigits", "12abc", 12},
+    {"NoDigits", "abc", 0},
+    {"Empty", "", 0},
+    {"HexStopsAtNonHex", "0x1G", 1},
+    {"Negative", "-3", -3},
+    {"FullwidthDigits", "\uFF11\uFF12", 0},
+    {"DigitsThenAccent", "12\u00E9", 12},
+    {"DollarThenAccent", "$A\u00E9", 10},
 };
 
 class XmlReadingLenientIntTest : public ::testing::TestWithParam<TLenientCase>
@@ -80,6 +113,8 @@ class XmlReadingLenientIntTest : public ::testing::TestWithParam<TLenientCase>
 TEST_P(XmlReadingLenientIntTest, NeverFails)
 {
     EXPECT_EQ(LenientInt(QString::fromUtf8(GetParam().text)), GetParam().value);
+    const auto document = Holding(GetParam().text);
+    EXPECT_EQ(LenientIntValue(OwnValue(document.document_element())), GetParam().value);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, XmlReadingLenientIntTest, ::testing::ValuesIn(kLenientCases),
@@ -97,10 +132,19 @@ struct TBoolCase
 void PrintTo(const TBoolCase& row, std::ostream* os) { *os << row.name; }
 
 const TBoolCase kBoolCases[] = {
-    {"LowerTrue", "true", true, true, true},     {"UpperTrue", "TRUE", true, true, true},
-    {"MixedFalse", "False", true, false, false}, {"One", "1", true, true, false},
-    {"Zero", "0", true, false, false},           {"Two", "2", true, true, false},
-    {"Yes", "yes", false, false, false},         {"Empty", "", false, false, false},
+    {"LowerTrue", "true", true, true, true},
+    {"UpperTrue", "TRUE", true, true, true},
+    {"MixedFalse", "False", true, false, false},
+    {"One", "1", true, true, false},
+    {"Zero", "0", true, false, false},
+    {"Two", "2", true, true, false},
+    {"Yes", "yes", false, false, false},
+    {"Empty", "", false, false, false},
+    {"Real", "1.5", true, true, false},
+    {"RealZero", "0.0", true, false, false},
+    {"TrueAndMore", "truer", false, false, false},
+    // Letter case is Unicode's: the long s folds to s.
+    {"FalseWithLongS", "fal\u017Fe", true, false, false},
 };
 
 class XmlReadingBoolTest : public ::testing::TestWithParam<TBoolCase>
@@ -117,7 +161,112 @@ TEST_P(XmlReadingBoolTest, BooleanAndTrueText)
     EXPECT_EQ(IsTrueText(QString::fromUtf8(GetParam().text)), GetParam().trueText);
 }
 
+TEST_P(XmlReadingBoolTest, DocumentBytesConvertAlike)
+{
+    const auto document = Holding(GetParam().text);
+    const pugi::xml_node node = document.document_element();
+    const char* value = OwnValue(node);
+    if (*GetParam().text == '\0') {
+        EXPECT_TRUE(OptionalBoolValue(value, node, true));
+        EXPECT_FALSE(OptionalBoolValue(value, node, false));
+    } else if (GetParam().ok) {
+        EXPECT_EQ(OptionalBoolValue(value, node, !GetParam().value), GetParam().value);
+    } else {
+        EXPECT_THROW(OptionalBoolValue(value, node, false), XmlReadError);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Texts, XmlReadingBoolTest, ::testing::ValuesIn(kBoolCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct TOwnTextCase
+{
+    const char* name;
+    const char* text;
+};
+
+void PrintTo(const TOwnTextCase& row, std::ostream* os) { *os << row.name; }
+
+// Around the eight bytes up to which texts are kept for sharing, with letters beyond ASCII in and
+// after them.
+const TOwnTextCase kOwnTextCases[] = {
+    {"OneLetter", "a"},
+    {"Seven", "HR_P123"},
+    {"Eight", "HR_P1234"},
+    {"Nine", "HR_P12345"},
+    {"Long", "Generated parameter 123"},
+    {"AccentFirst", "été"},
+    {"AccentInsideEight", "HR_é_1"},
+    {"AccentEndingAtEight", "HR_P12é"},
+    {"AccentAcrossEight", "HR_P123é"},
+    {"AccentAfterEight", "HR_P1234é"},
+    {"AccentInLong", "Generated paramètre 123"},
+};
+
+class XmlReadingOwnTextTest : public ::testing::TestWithParam<TOwnTextCase>
+{
+};
+
+// Read several times, so that a kept text is shared as well as built.
+TEST_P(XmlReadingOwnTextTest, ReadsTheTextAsWritten)
+{
+    const auto document = Holding(GetParam().text);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(OwnText(document.document_element()), QString::fromUtf8(GetParam().text))
+            << "reading " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, XmlReadingOwnTextTest, ::testing::ValuesIn(kOwnTextCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct TChildrenCase
+{
+    const char* name;
+    const char* children;
+    std::vector<const char*> names;
+    /// The text of the child found for each name, "-" when none is.
+    std::vector<const char*> found;
+};
+
+void PrintTo(const TChildrenCase& row, std::ostream* os) { *os << row.name; }
+
+const TChildrenCase kChildrenCases[] = {
+    {"InListedOrder", "<B>1</B><C>2</C><D>3</D>", {"B", "C", "D"}, {"1", "2", "3"}},
+    {"InReverseOrder", "<D>3</D><C>2</C><B>1</B>", {"B", "C", "D"}, {"1", "2", "3"}},
+    {"LastNameFirst", "<D>3</D><B>1</B><C>2</C>", {"B", "C", "D"}, {"1", "2", "3"}},
+    {"FirstOfANameCounts", "<B>1</B><C>2</C><B>3</B><C>4</C>", {"B", "C"}, {"1", "2"}},
+    {"SomeAbsent", "<C>2</C>", {"B", "C", "D"}, {"-", "2", "-"}},
+    {"SharedBeginnings",
+     "<AddressX>1</AddressX><Address>2</Address><Addr>3</Addr>",
+     {"Address", "Addr", "AddressX"},
+     {"2", "3", "1"}},
+    {"OneAndTwoLetters",
+     "<Ca>1</Ca><C>2</C><If>3</If><I>4</I>",
+     {"C", "I", "If", "Ca"},
+     {"2", "4", "3", "1"}},
+    {"LongerThanAsked", "<Ab>1</Ab><Abc>2</Abc>", {"A", "Abcd"}, {"-", "-"}},
+    {"LetterCaseMatters", "<b>1</b><B>2</B>", {"B"}, {"2"}},
+    {"TextAndOthersBetween", "x<X>0</X><B>1</B>y<Y>0</Y><C>2</C>", {"B", "C"}, {"1", "2"}},
+};
+
+class XmlReadingChildrenTest : public ::testing::TestWithParam<TChildrenCase>
+{
+};
+
+TEST_P(XmlReadingChildrenTest, FindsTheFirstChildOfEachName)
+{
+    const auto document =
+        Parse(QStringLiteral("<A>%1</A>").arg(QLatin1String(GetParam().children)).toUtf8().constData());
+    const std::vector<const char*>& names = GetParam().names;
+    std::vector<pugi::xml_node> out(names.size());
+    CollectChildren(document.document_element(), names.data(), static_cast<int>(names.size()), out.data());
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(out[i] ? OwnText(out[i]).toStdString() : std::string("-"), GetParam().found[i]) << names[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Elements, XmlReadingChildrenTest, ::testing::ValuesIn(kChildrenCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(XmlReadingTest, AbsentChildReadsAsEmpty)
