@@ -11,16 +11,16 @@ QString PrintedText(const std::shared_ptr<Statement>& statement)
 
 QString Statement::ToString() const { return QString(); }
 
-Expression::Expression(const QString& text)
-    : m_text(text)
+Expression::Expression(QString text)
+    : m_text(std::move(text))
 {
 }
 
 QString Expression::ToString() const { return m_text; }
 
-IfConditional::IfConditional(const Expression& condition, std::shared_ptr<Statement> thenStatement,
+IfConditional::IfConditional(Expression condition, std::shared_ptr<Statement> thenStatement,
                              std::shared_ptr<Statement> elseStatement)
-    : m_condition(condition)
+    : m_condition(std::move(condition))
     , m_then(std::move(thenStatement))
     , m_else(std::move(elseStatement))
 {
@@ -32,9 +32,9 @@ QString IfConditional::ToString() const
            PrintedText(m_then) + QStringLiteral("\n\t ELSE ") + PrintedText(m_else);
 }
 
-SwitchConditional::SwitchConditional(const Expression& selector, std::shared_ptr<Statement> defaultStatement,
+SwitchConditional::SwitchConditional(Expression selector, std::shared_ptr<Statement> defaultStatement,
                                      SharedList<Case> cases)
-    : m_selector(selector)
+    : m_selector(std::move(selector))
     , m_default(std::move(defaultStatement))
     , m_cases(cases ? std::move(cases) : MakeSharedList<Case>())
 {
@@ -54,9 +54,8 @@ QString SwitchConditional::ToString() const
     return text;
 }
 
-Case::Case(const QString& value, std::shared_ptr<Statement> statement,
-           std::shared_ptr<Enumeration> enumeration)
-    : m_value(value)
+Case::Case(QString value, std::shared_ptr<Statement> statement, std::shared_ptr<Enumeration> enumeration)
+    : m_value(std::move(value))
     , m_statement(std::move(statement))
     , m_enumeration(std::move(enumeration))
 {

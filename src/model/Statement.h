@@ -28,7 +28,7 @@ class Expression : public Statement
 {
 public:
     Expression() = default;
-    explicit Expression(const QString& text);
+    explicit Expression(QString text);
 
     QString GetText() const { return m_text; }
     /// Block-array expansion renames the template register inside the text.
@@ -47,7 +47,7 @@ class Conditional : public Statement
 class IfConditional : public Conditional
 {
 public:
-    IfConditional(const Expression& condition, std::shared_ptr<Statement> thenStatement,
+    IfConditional(Expression condition, std::shared_ptr<Statement> thenStatement,
                   std::shared_ptr<Statement> elseStatement);
 
     Expression GetCondition() const { return m_condition; }
@@ -64,7 +64,7 @@ private:
 class SwitchConditional : public Conditional
 {
 public:
-    SwitchConditional(const Expression& selector, std::shared_ptr<Statement> defaultStatement,
+    SwitchConditional(Expression selector, std::shared_ptr<Statement> defaultStatement,
                       SharedList<Case> cases);
 
     Expression GetSelector() const { return m_selector; }
@@ -82,8 +82,7 @@ private:
 class Case
 {
 public:
-    Case(const QString& value, std::shared_ptr<Statement> statement,
-         std::shared_ptr<Enumeration> enumeration);
+    Case(QString value, std::shared_ptr<Statement> statement, std::shared_ptr<Enumeration> enumeration);
 
     QString GetValue() const { return m_value; }
     std::shared_ptr<Statement> GetStatement() const { return m_statement; }

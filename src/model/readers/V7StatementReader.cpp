@@ -37,6 +37,8 @@ struct TSharedDefaults
     std::shared_ptr<Statement> falseExpression = std::make_shared<Expression>(kFalseText);
     std::shared_ptr<ComplexRepresentation> complex = std::make_shared<ComplexRepresentation>();
     std::shared_ptr<StringRepresentation> string = std::make_shared<StringRepresentation>();
+    // What a SWITCH case without options carries; nothing reads a case's options back.
+    std::shared_ptr<Enumeration> noOptions = std::make_shared<Enumeration>();
     ValueTransformation transformation{empty, empty};
     Constraints constraints{trueExpression, trueExpression, falseExpression, trueExpression, trueExpression};
     VisualFormatting formatting{TypeConversion(), transformation, complex, string, AffixAppend()};
@@ -281,34 +283,89 @@ std::shared_ptr<Statement> ReadStatement(const V7ReadingContext& ctx, const pugi
 }
 
 namespace {
-// Short expressions ("true", "0", "VALUE/10") recur thousands of times in a description: each
-// reading thread keeps them in RepeatSlots, so the many seen once ("HR_P12=1", "112") leave the shared
-// ones in place. A built model never changes a statement in place, so sharing one changes nothing a
-// reader sees.
-std::shared_ptr<Expression> SharedExpression(const QString& text)
+// Short expressions ("true", "0", "VALUE/10", "HR_MODE=0") recur thousands of times in a description:
+// each reading thread keeps them in RepeatSlots, so the many seen once ("HR_P12=1", "112") leave the
+// shared ones in place. A built model never changes a statement in place, so sharing one changes
+// nothing a reader sees.
+constexpr size_t kSharedExpressionLength = 16;
+// The characters of a short expression in four words, zeros after the last, and their hash: an
+// expression holds no NUL, so equal words are equal texts and zero words are none.
+class TExpressionKey
 {
-    constexpr qsizetype kLongest = 8;
-    constexpr size_t kSlots = 256;
-    if (text.size() > kLongest || text.isEmpty()) {
-        return std::make_shared<Expression>(text);
+public:
+    void Add(size_t position, char16_t c)
+    {
+        m_hash = (m_hash ^ c) * 16777619u;
+        m_key[position / 4] |= static_cast<uint64_t>(c) << (16 * (position % 4));
     }
-    // The characters in two words, zeros after the last: an expression holds no NUL, so equal keys
-    // are equal texts and a zero key is none.
-    using TKey = std::array<uint64_t, 2>;
-    uint32_t hash = 2166136261u;
-    TKey key{};
+    template <typename Make> std::shared_ptr<Expression> Take(const Make& make) const
+    {
+        static thread_local XmlReading::RepeatSlots<TWords, std::shared_ptr<Expression>, 256> recent;
+        return recent.Take(m_hash, m_key, make);
+    }
+
+private:
+    using TWords = std::array<uint64_t, kSharedExpressionLength / 4>;
+    uint32_t m_hash = 2166136261u;
+    TWords m_key{};
+};
+
+std::shared_ptr<Expression> SharedExpression(QString text)
+{
+    if (static_cast<size_t>(text.size()) > kSharedExpressionLength || text.isEmpty()) {
+        return std::make_shared<Expression>(std::move(text));
+    }
+    TExpressionKey key;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        hash = (hash ^ c) * 16777619u;
-        key[static_cast<size_t>(i / 4)] |= static_cast<uint64_t>(c) << (16 * (i % 4));
+        key.Add(static_cast<size_t>(i), text.at(i).unicode());
     }
-    static thread_local XmlReading::RepeatSlots<TKey, std::shared_ptr<Expression>, kSlots> recent;
-    return recent.Take(hash, key, [&] { return std::make_shared<Expression>(text); });
+    return key.Take([&] { return std::make_shared<Expression>(text); });
+}
+
+// The expression of a node that holds one plain text, read from the document's bytes: a repeated short
+// one is found without building its text first. Null when the node holds anything else, or a text the
+// block expansion may rename; ReadExpression then takes the general way, which also names the faults.
+std::shared_ptr<Expression> PlainTextExpression(const V7ReadingContext& ctx, const pugi::xml_node& node)
+{
+    if (ctx.Block.Active || node.type() != pugi::node_element) {
+        return nullptr;
+    }
+    const pugi::xml_node child = node.first_child();
+    if (!child || (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata) ||
+        child.next_sibling()) {
+        return nullptr;
+    }
+    const char* text = child.value();
+    if (text[0] == '\0') {
+        return nullptr;
+    }
+    TExpressionKey key;
+    size_t length = 0;
+    unsigned char high = 0;
+    for (; length < kSharedExpressionLength && text[length] != '\0'; ++length) {
+        const auto byte = static_cast<unsigned char>(text[length]);
+        high |= byte;
+        key.Add(length, byte);
+    }
+    const bool shared = text[length] == '\0';
+    for (; text[length] != '\0'; ++length) {
+        high |= static_cast<unsigned char>(text[length]);
+    }
+    // ASCII is widened as it is; anything else is decoded.
+    auto make = [&] {
+        const auto size = static_cast<qsizetype>(length);
+        return std::make_shared<Expression>(high < 0x80 ? QString::fromLatin1(text, size)
+                                                        : QString::fromUtf8(text, size));
+    };
+    return shared && high < 0x80 ? key.Take(make) : make();
 }
 } // namespace
 
 std::shared_ptr<Expression> ReadExpression(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
+    if (auto expression = PlainTextExpression(ctx, node)) {
+        return expression;
+    }
     return SharedExpression(ctx.ExpandBlockName(XmlReading::ValueAsText(node)));
 }
 
@@ -330,8 +387,10 @@ std::shared_ptr<IfConditional> ReadIfConditional(const V7ReadingContext& ctx, co
         XmlReading::Children(node, {"Condition", "Then", "Else"});
     const pugi::xml_node condition = FirstChildOrFail(conditionNode, "a condition");
     // The condition text goes through the block expansion a second time, as descriptions expect.
-    const Expression conditionExpression(ctx.ExpandBlockName(ReadExpression(ctx, condition)->GetText()));
-    return std::make_shared<IfConditional>(conditionExpression, ReadStatement(ctx, thenNode),
+    Expression conditionExpression(
+        ctx.ExpandBlockName(ctx.ExpandBlockName(XmlReading::ValueAsText(condition))));
+    auto thenStatement = ReadStatement(ctx, thenNode);
+    return std::make_shared<IfConditional>(std::move(conditionExpression), std::move(thenStatement),
                                            ReadStatement(ctx, elseNode));
 }
 
@@ -348,16 +407,33 @@ std::shared_ptr<SwitchConditional> ReadSwitchConditional(const V7ReadingContext&
         ++position;
     }
     auto defaultStatement = ReadStatement(ctx, Child(defaultNode, "Statement"));
-    return std::make_shared<SwitchConditional>(Expression(selector), defaultStatement, cases);
+    return std::make_shared<SwitchConditional>(Expression(std::move(selector)), std::move(defaultStatement),
+                                               std::move(cases));
 }
+
+namespace {
+// A case without Value is numbered by its place: the first few numbers are fixed texts that copies
+// share without counting references.
+QString PositionText(int position)
+{
+    static const std::array<QString, 10> kDigits = {
+        QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+        QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
+        QStringLiteral("8"), QStringLiteral("9")};
+    return position >= 0 && position < static_cast<int>(kDigits.size())
+               ? kDigits[static_cast<size_t>(position)]
+               : QString::number(position);
+}
+} // namespace
 
 std::shared_ptr<Case> ReadCase(const V7ReadingContext& ctx, const pugi::xml_node& node, int position)
 {
     const auto [valueNode, statementNode, enumeration] =
         XmlReading::Children(node, {"Value", "Statement", "Enumeration"});
-    const QString value = valueNode ? XmlReading::ValueAsText(valueNode) : QString::number(position);
+    QString value = valueNode ? XmlReading::ValueAsText(valueNode) : PositionText(position);
     auto statement = ReadStatement(ctx, statementNode);
-    return std::make_shared<Case>(value, statement, ReadEnumeration(enumeration));
+    return std::make_shared<Case>(std::move(value), std::move(statement),
+                                  enumeration ? ReadEnumeration(enumeration) : Defaults().noOptions);
 }
 
 SharedList<Statement> ReadSetValueList(const V7ReadingContext& ctx, const pugi::xml_node& node)
@@ -388,7 +464,7 @@ Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& n
             return ReadAccess(ctx, element);
         }
         if (baseRegister.isEmpty()) {
-            return Access(NewExpression(kTrueText), NewExpression(kTrueText), NewExpression(kFalseText));
+            return Defaults().constraints.GetAccess();
         }
         return ctx.FindReaderRegister(baseRegister)->GetConstraints().GetAccess();
     };
@@ -397,7 +473,7 @@ Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& n
             return ReadRange(ctx, element);
         }
         if (baseRegister.isEmpty()) {
-            return Range(NewExpression(kTrueText), NewExpression(kTrueText));
+            return Defaults().constraints.GetRange();
         }
         return ctx.FindReaderRegister(baseRegister)->GetConstraints().GetRange();
     };
@@ -408,12 +484,13 @@ Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& n
 Access ReadAccess(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
     const auto element = XmlReading::Children(node, {"Writable", "Displayable", "Dynamic"});
-    auto part = [&](size_t which, const QString& absent) {
-        return element[which] ? ReadStatement(ctx, element[which]) : NewExpression(absent);
+    const TSharedDefaults& defaults = Defaults();
+    auto part = [&](size_t which, const std::shared_ptr<Statement>& absent) {
+        return element[which] ? ReadStatement(ctx, element[which]) : absent;
     };
-    auto writable = part(0, kTrueText);
-    auto displayable = part(1, kTrueText);
-    auto dynamic = part(2, kFalseText);
+    auto writable = part(0, defaults.trueExpression);
+    auto displayable = part(1, defaults.trueExpression);
+    auto dynamic = part(2, defaults.falseExpression);
     return Access(std::move(writable), std::move(displayable), std::move(dynamic));
 }
 
@@ -439,23 +516,28 @@ SpecialDependency ReadSpecialDependency(V7ReadingContext& ctx, const pugi::xml_n
     if (baseNode) {
         base = ctx.ExpandBlockName(ReadChildText(baseNode, "UniqueIdentifier"));
     }
+    // A rule the register does not state it takes from its base: looked up once for both.
+    std::shared_ptr<CRegister> baseRegister;
+    if (!base.isEmpty() && (!afterNode || !beforeNode)) {
+        baseRegister = ctx.FindReaderRegister(base);
+    }
     std::shared_ptr<AfterWriteRule> afterWrite;
     if (afterNode) {
         afterWrite = ReadAfterWriteRules(ctx, afterNode);
-    } else if (base.isEmpty()) {
-        afterWrite = std::make_shared<AfterWriteRule>();
+    } else if (baseRegister) {
+        afterWrite = baseRegister->GetSpecialDependency().GetAfterWriteRule();
     } else {
-        afterWrite = ctx.FindReaderRegister(base)->GetSpecialDependency().GetAfterWriteRule();
+        afterWrite = std::make_shared<AfterWriteRule>();
     }
     std::shared_ptr<BeforeWriteRule> beforeWrite;
     if (beforeNode) {
         beforeWrite = ReadBeforeWriteRules(beforeNode);
-    } else if (base.isEmpty()) {
-        beforeWrite = std::make_shared<BeforeWriteRule>();
+    } else if (baseRegister) {
+        beforeWrite = baseRegister->GetSpecialDependency().GetBeforeWriteRule();
     } else {
-        beforeWrite = ctx.FindReaderRegister(base)->GetSpecialDependency().GetBeforeWriteRule();
+        beforeWrite = std::make_shared<BeforeWriteRule>();
     }
-    return SpecialDependency(base, beforeWrite, afterWrite);
+    return SpecialDependency(base, std::move(beforeWrite), std::move(afterWrite));
 }
 
 std::shared_ptr<BeforeWriteRule> ReadBeforeWriteRules(const pugi::xml_node& node)
@@ -467,15 +549,15 @@ std::shared_ptr<BeforeWriteRule> ReadBeforeWriteRules(const pugi::xml_node& node
 std::shared_ptr<AfterWriteRule> ReadAfterWriteRules(V7ReadingContext& ctx, const pugi::xml_node& node)
 {
     const pugi::xml_node modification = Child(node, "ModificationDependency");
-    const pugi::xml_node setValues = Child(modification, "SetValueList");
+    const auto [setValues, clearCached] =
+        XmlReading::Children(modification, {"SetValueList", "ClearCachedRegisterValues"});
     auto setValueList =
         HasChildNodes(setValues) ? ReadSetValueList(ctx, setValues) : MakeSharedList<Statement>();
     auto clearCachedList = MakeSharedList<ClearCachedRegisterValues>();
-    if (HasChild(modification, "ClearCachedRegisterValues")) {
-        clearCachedList->append(
-            ReadClearCachedRegisterValues(ctx, Child(modification, "ClearCachedRegisterValues")));
+    if (clearCached) {
+        clearCachedList->append(ReadClearCachedRegisterValues(ctx, clearCached));
     }
-    return std::make_shared<AfterWriteRule>(clearCachedList, setValueList);
+    return std::make_shared<AfterWriteRule>(std::move(clearCachedList), std::move(setValueList));
 }
 
 namespace {

@@ -130,6 +130,58 @@ TEST_P(StatementTest, ReadsThePrintedForm)
 INSTANTIATE_TEST_SUITE_P(Cases, StatementTest, ::testing::ValuesIn(kStatementCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// Expressions read straight from the document's text: lookalike short texts, texts just past the
+// shared length, non-ASCII and CDATA texts each keep their own value however often they recur, and a
+// repeated short one is one shared object.
+TEST(V7StatementReaderTest, ExpressionsReadFromTheDocumentKeepTheirOwnText)
+{
+    const QStringList texts = {QStringLiteral("ABCDEFGH"),          QStringLiteral("ABCDEFGHI"),
+                               QStringLiteral("ABCDEFGHJ"),         QStringLiteral("ABCDEFGHIJKLMNOP"),
+                               QStringLiteral("ABCDEFGHIJKLMNOPQ"), QStringLiteral("ABCDEFGHIJKLMNOPR"),
+                               QStringLiteral("ABCDEFG"),           QStringLiteral("\u00b0C>1"),
+                               QStringLiteral("\u00b0C>2"),         QStringLiteral("A<B"),
+                               QStringLiteral("\u00e9t\u00e9=1")};
+    QString xml = QStringLiteral("<L>");
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            // The CDATA form for one text in two, so both forms meet the same kept expression.
+            xml +=
+                (i + round) % 2 == 0
+                    ? QStringLiteral("<W><Expression><![CDATA[%1]]></Expression></W>").arg(texts.at(i))
+                    : QStringLiteral("<W><Expression>%1</Expression></W>").arg(texts.at(i).toHtmlEscaped());
+        }
+    }
+    xml += QStringLiteral("</L>");
+    pugi::xml_document document;
+    ASSERT_TRUE(XmlReading::LoadDocumentFromBytes(document, xml.toUtf8(), nullptr));
+    V7ReadingContext ctx;
+    QList<std::shared_ptr<Statement>> read;
+    for (const pugi::xml_node container : document.document_element().children()) {
+        read.append(DeviceDescriptionV7Parser::ReadStatement(ctx, container));
+    }
+    ASSERT_EQ(read.size(), kRounds * texts.size());
+    for (qsizetype at = 0; at < read.size(); ++at) {
+        EXPECT_EQ(Printed(read.at(at)).toStdString(), texts.at(at % texts.size()).toStdString())
+            << "statement " << at;
+    }
+    // The short ASCII ones are kept from their second sighting on.
+    EXPECT_EQ(read.at(texts.size()), read.at(2 * texts.size()));
+}
+
+TEST(V7StatementReaderTest, ExpressionsThatHoldNoPlainTextAreRefused)
+{
+    for (const char* xml : {"<W><Expression><A>1</A></Expression></W>", "<W><Expression/></W>",
+                            "<W><Expression>A<B/>C</Expression></W>"}) {
+        pugi::xml_document document;
+        ASSERT_TRUE(XmlReading::LoadDocumentFromBytes(document, QByteArray(xml), nullptr));
+        V7ReadingContext ctx;
+        EXPECT_THROW(DeviceDescriptionV7Parser::ReadStatement(ctx, document.document_element()),
+                     XmlReading::XmlReadError)
+            << xml;
+    }
+}
+
 TEST(V7StatementReaderTest, AccessDefaultsAndInheritedParts)
 {
     pugi::xml_document document;
