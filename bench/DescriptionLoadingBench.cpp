@@ -71,3 +71,20 @@ void BM_LoadDeviceDescriptions(benchmark::State& state)
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 // 1: one thread, the figure to hold against the bare parse; 0: every core, what start-up does.
 BENCHMARK(BM_LoadDeviceDescriptions)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+// Freeing what one load built: every object a register is made of is released again here.
+void BM_FreeDeviceDescriptions(benchmark::State& state)
+{
+    CDeviceDescriptionController::SetDescriptorsFolder(Folder().path());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto devices = CDeviceDescriptionController::LoadDeviceDescriptions(1, {});
+        state.ResumeTiming();
+        devices.reset();
+    }
+    CDeviceDescriptionController::SetDescriptorsFolder({});
+}
+} // namespace
+
+BENCHMARK(BM_FreeDeviceDescriptions)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -38,21 +38,32 @@ private:
     SharedList<Concatenation> m_concatenations;
 };
 
+/// The parts a register states or takes from its base, kept in one record. Registers that state
+/// nothing share one record, which is never changed: a Set… on a register whose record is shared
+/// gives it its own copy first.
+struct RegisterParts
+{
+    SpecialDependency specialDependency;
+    Constraints constraints;
+    VisualFormatting visualFormatting;
+};
+
 /// A bare CRegister is what a lookup answers when no register matches.
 class CRegister
 {
 public:
-    CRegister() = default;
-    CRegister(const CRegister&) = default;
-    CRegister& operator=(const CRegister&) = default;
+    /// Shares the default parts of every bare register.
+    CRegister();
+    CRegister(const CRegister& other);
+    CRegister& operator=(const CRegister& other);
     virtual ~CRegister() = default;
 
-    SpecialDependency GetSpecialDependency() const { return m_specialDependency; }
-    Constraints GetConstraints() const { return m_constraints; }
-    VisualFormatting GetVisualFormatting() const { return m_visualFormatting; }
-    void SetSpecialDependency(const SpecialDependency& value) { m_specialDependency = value; }
-    void SetConstraints(const Constraints& value) { m_constraints = value; }
-    void SetVisualFormatting(const VisualFormatting& value) { m_visualFormatting = value; }
+    SpecialDependency GetSpecialDependency() const { return m_parts->specialDependency; }
+    Constraints GetConstraints() const { return m_parts->constraints; }
+    VisualFormatting GetVisualFormatting() const { return m_parts->visualFormatting; }
+    void SetSpecialDependency(const SpecialDependency& value) { OwnParts().specialDependency = value; }
+    void SetConstraints(const Constraints& value) { OwnParts().constraints = value; }
+    void SetVisualFormatting(const VisualFormatting& value) { OwnParts().visualFormatting = value; }
 
     /// Never null. A bare register answers a new empty record on each call (not a physical register,
     /// no identifier, address 0), so what a caller changes in it reaches no other register.
@@ -61,12 +72,20 @@ public:
     virtual void SetInformation(std::shared_ptr<RegisterInformation> information);
 
 protected:
-    CRegister(SpecialDependency specialDependency, Constraints constraints, VisualFormatting visualFormatting);
+    CRegister(SpecialDependency specialDependency, Constraints constraints,
+              VisualFormatting visualFormatting);
+    /// Null parts read as the default ones.
+    explicit CRegister(std::shared_ptr<RegisterParts> parts);
+    /// Parts that live beside the register in one allocation and belong to it alone.
+    explicit CRegister(RegisterParts* ownParts);
 
 private:
-    SpecialDependency m_specialDependency;
-    Constraints m_constraints;
-    VisualFormatting m_visualFormatting;
+    RegisterParts& OwnParts();
+
+    /// Never null: either m_sharedParts or parts only this register reaches.
+    RegisterParts* m_parts;
+    /// Null while m_parts sits beside the register in its own allocation.
+    std::shared_ptr<RegisterParts> m_sharedParts;
 };
 
 class PhysicalRegister : public CRegister
@@ -76,13 +95,40 @@ public:
     PhysicalRegister();
     PhysicalRegister(std::shared_ptr<PhysicalInformation> information, SpecialDependency specialDependency,
                      Constraints constraints, VisualFormatting visualFormatting);
+    /// Null parts read as the default ones.
+    PhysicalRegister(std::shared_ptr<PhysicalInformation> information, std::shared_ptr<RegisterParts> parts);
+    /// A copy shares the record of the register it copies, as copies of the record pointer do.
+    PhysicalRegister(const PhysicalRegister& other);
+    PhysicalRegister& operator=(const PhysicalRegister& other);
+    ~PhysicalRegister() override = default;
 
-    std::shared_ptr<RegisterInformation> GetInformation() const override { return m_information; }
+    /// A register, its information and its parts in one allocation. The record handed out keeps that
+    /// allocation alive, so it stays valid after the register is gone.
+    static std::shared_ptr<PhysicalRegister> Make(PhysicalInformation&& information,
+                                                  SpecialDependency&& specialDependency,
+                                                  Constraints&& constraints,
+                                                  VisualFormatting&& visualFormatting);
+    /// As above, the parts shared with other registers (null: the default ones).
+    static std::shared_ptr<PhysicalRegister> Make(PhysicalInformation&& information,
+                                                  std::shared_ptr<RegisterParts> parts);
+
+    std::shared_ptr<RegisterInformation> GetInformation() const override;
     /// Replaces the record; a null one is ignored so the register never loses its information.
     void SetInformation(std::shared_ptr<RegisterInformation> information) override;
 
 private:
+    template <bool OwnParts> friend struct TPhysicalRegisterBlock;
+    struct TInBlock
+    {
+    };
+    PhysicalRegister(TInBlock, PhysicalInformation* information, RegisterParts* parts);
+    PhysicalRegister(TInBlock, PhysicalInformation* information, std::shared_ptr<RegisterParts> parts);
+
+    /// Null while the record is the one made in the register's own allocation.
     std::shared_ptr<RegisterInformation> m_information;
+    /// The record made in the register's own allocation, and that allocation.
+    RegisterInformation* m_blockInformation = nullptr;
+    std::weak_ptr<void> m_block;
 };
 
 class VirtualRegister : public CRegister
@@ -90,6 +136,9 @@ class VirtualRegister : public CRegister
 public:
     VirtualRegister(std::shared_ptr<VirtualInformation> information, SpecialDependency specialDependency,
                     Constraints constraints, Composition composition, VisualFormatting visualFormatting);
+    /// Null parts read as the default ones.
+    VirtualRegister(std::shared_ptr<VirtualInformation> information, std::shared_ptr<RegisterParts> parts,
+                    Composition composition);
 
     std::shared_ptr<RegisterInformation> GetInformation() const override { return m_information; }
     /// Replaces the record; a null one is ignored so the register never loses its information.

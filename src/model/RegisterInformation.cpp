@@ -17,6 +17,40 @@ void RegisterInformation::SetSigned(std::shared_ptr<Statement> value)
     m_signed = value ? std::move(value) : std::make_shared<Statement>();
 }
 
+void RegisterInformation::SetReadCommand(const QString& value)
+{
+    if (m_rare || !value.isNull()) {
+        OwnRareTexts().readCommand = value;
+    }
+}
+
+void RegisterInformation::SetWriteCommand(const QString& value)
+{
+    if (m_rare || !value.isNull()) {
+        OwnRareTexts().writeCommand = value;
+    }
+}
+
+void RegisterInformation::SetRareTexts(QString readCommand, QString writeCommand, QString stringFormat)
+{
+    if (readCommand.isNull() && writeCommand.isNull() && stringFormat.isNull()) {
+        m_rare.reset();
+        return;
+    }
+    m_rare = std::make_shared<TRareTexts>(
+        TRareTexts{std::move(readCommand), std::move(writeCommand), std::move(stringFormat)});
+}
+
+RegisterInformation::TRareTexts& RegisterInformation::OwnRareTexts()
+{
+    if (!m_rare) {
+        m_rare = std::make_shared<TRareTexts>();
+    } else if (m_rare.use_count() != 1) {
+        m_rare = std::make_shared<TRareTexts>(*m_rare);
+    }
+    return *m_rare;
+}
+
 PhysicalInformation::PhysicalInformation() { m_isPhysical = true; }
 
 PhysicalInformation::PhysicalInformation(QString uniqueIdentifier, uint16_t address, bool directAccess,
@@ -33,9 +67,7 @@ PhysicalInformation::PhysicalInformation(QString uniqueIdentifier, uint16_t addr
     m_expandedName = std::move(expandedName);
     m_description = std::move(description);
     m_defaultValue = std::move(defaultValue);
-    m_readCommand = std::move(readCommand);
-    m_writeCommand = std::move(writeCommand);
-    m_stringFormat = std::move(stringFormat);
+    SetRareTexts(std::move(readCommand), std::move(writeCommand), std::move(stringFormat));
     m_registerAttribute = std::move(registerAttribute);
     m_sizeConcatenation = sizeConcatenation;
     m_isPhysical = true;

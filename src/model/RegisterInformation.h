@@ -26,9 +26,9 @@ public:
     QString GetExpandedName() const { return m_expandedName; }
     QString GetDescription() const { return m_description; }
     QString GetDefaultValue() const { return m_defaultValue; }
-    QString GetReadCommand() const { return m_readCommand; }
-    QString GetWriteCommand() const { return m_writeCommand; }
-    QString GetStringFormat() const { return m_stringFormat; }
+    QString GetReadCommand() const { return m_rare ? m_rare->readCommand : QString(); }
+    QString GetWriteCommand() const { return m_rare ? m_rare->writeCommand : QString(); }
+    QString GetStringFormat() const { return m_rare ? m_rare->stringFormat : QString(); }
     std::shared_ptr<Statement> GetSigned() const { return m_signed; }
     QString GetRegisterAttribute() const { return m_registerAttribute; }
     int16_t GetSizeConcatenation() const { return m_sizeConcatenation; }
@@ -43,8 +43,8 @@ public:
     void SetExpandedName(const QString& value) { m_expandedName = value; }
     void SetDescription(const QString& value) { m_description = value; }
     void SetDefaultValue(const QString& value) { m_defaultValue = value; }
-    void SetReadCommand(const QString& value) { m_readCommand = value; }
-    void SetWriteCommand(const QString& value) { m_writeCommand = value; }
+    void SetReadCommand(const QString& value);
+    void SetWriteCommand(const QString& value);
     void SetRegisterAttribute(const QString& value) { m_registerAttribute = value; }
     /// A null statement is stored as the empty one, so evaluators never meet a null.
     void SetSigned(std::shared_ptr<Statement> value);
@@ -61,14 +61,27 @@ protected:
     QString m_expandedName;
     QString m_description;
     QString m_defaultValue;
-    QString m_readCommand;
-    QString m_writeCommand;
-    QString m_stringFormat;
     std::shared_ptr<Statement> m_signed;
     QString m_registerAttribute;
     int16_t m_sizeConcatenation = 4;
     bool m_isPhysical = false;
     bool m_alwaysWrites = false;
+
+    /// Keeps the texts; a record whose texts are all null keeps nothing aside.
+    void SetRareTexts(QString readCommand, QString writeCommand, QString stringFormat);
+
+private:
+    /// Texts few registers state, kept aside: a record without them holds one null pointer. Copies
+    /// of a record share them until one of the copies changes one.
+    struct TRareTexts
+    {
+        QString readCommand;
+        QString writeCommand;
+        QString stringFormat;
+    };
+    TRareTexts& OwnRareTexts();
+
+    std::shared_ptr<TRareTexts> m_rare;
 };
 
 class PhysicalInformation : public RegisterInformation

@@ -1,6 +1,8 @@
 #include "model/Register.h"
 
+#include <functional>
 #include <memory>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,188 @@ TEST(RegisterTest, PartsAreCopiedButShareTheirStatements)
     EXPECT_EQ(physical.GetConstraints().GetAccess().GetWritable()->ToString(), QStringLiteral("HR_EN = 0"));
 }
 
+// Every way a register gets its parts: some share one record with other registers until changed.
+struct TPartsCase
+{
+    const char* name;
+    std::function<std::shared_ptr<CRegister>()> make;
+};
+
+const std::shared_ptr<RegisterParts>& SharedParts()
+{
+    static const std::shared_ptr<RegisterParts> parts = std::make_shared<RegisterParts>();
+    return parts;
+}
+
+const TPartsCase kPartsCases[] = {
+    {"Bare", [] { return std::make_shared<CRegister>(); }},
+    {"DefaultPhysical", [] { return std::make_shared<PhysicalRegister>(); }},
+    {"PhysicalWithItsParts",
+     [] {
+         return std::make_shared<PhysicalRegister>(nullptr, SpecialDependency(), Constraints(),
+                                                   VisualFormatting());
+     }},
+    {"PhysicalSharingParts", [] { return std::make_shared<PhysicalRegister>(nullptr, SharedParts()); }},
+    {"OneAllocationWithItsParts",
+     [] {
+         return PhysicalRegister::Make(PhysicalInformation(), SpecialDependency(), Constraints(),
+                                       VisualFormatting());
+     }},
+    {"OneAllocationSharingParts",
+     [] { return PhysicalRegister::Make(PhysicalInformation(), SharedParts()); }},
+    {"OneAllocationDefaultParts", [] { return PhysicalRegister::Make(PhysicalInformation(), nullptr); }},
+    {"VirtualSharingParts",
+     [] { return std::make_shared<VirtualRegister>(nullptr, SharedParts(), Composition()); }},
+};
+
+void PrintTo(const TPartsCase& row, std::ostream* out) { *out << row.name; }
+
+class RegisterPartsTest : public ::testing::TestWithParam<TPartsCase>
+{
+protected:
+    static void Change(CRegister& reg, const std::shared_ptr<Statement>& writable)
+    {
+        reg.SetConstraints(Constraints(writable, nullptr, nullptr, nullptr, nullptr));
+        reg.SetSpecialDependency(SpecialDependency(QStringLiteral("HR_BASE"), nullptr, nullptr));
+        reg.SetVisualFormatting(
+            VisualFormatting(TypeConversion(QStringLiteral("int"), QStringLiteral("float")),
+                             ValueTransformation(), nullptr, nullptr, AffixAppend()));
+    }
+
+    static bool HoldsChange(const CRegister& reg, const std::shared_ptr<Statement>& writable)
+    {
+        return reg.GetConstraints().GetAccess().GetWritable() == writable &&
+               reg.GetSpecialDependency().GetBaseRegister() == QStringLiteral("HR_BASE") &&
+               reg.GetVisualFormatting().GetTypeConversion().GetTargetType() == QStringLiteral("float");
+    }
+
+    static bool Untouched(const CRegister& reg)
+    {
+        return reg.GetSpecialDependency().GetBaseRegister().isEmpty() &&
+               reg.GetVisualFormatting().GetTypeConversion().GetTargetType().isEmpty();
+    }
+};
+
+TEST_P(RegisterPartsTest, ChangingOneRegisterReachesNoOther)
+{
+    const auto first = GetParam().make();
+    const auto second = GetParam().make();
+    const auto writable = std::make_shared<Expression>(QStringLiteral("HR_EN = 1"));
+    Change(*first, writable);
+    EXPECT_TRUE(HoldsChange(*first, writable));
+    EXPECT_TRUE(Untouched(*second));
+    EXPECT_NE(second->GetConstraints().GetAccess().GetWritable(), writable);
+    EXPECT_TRUE(Untouched(*GetParam().make()));
+}
+
+TEST_P(RegisterPartsTest, ACopyAndItsOriginalChangeApart)
+{
+    auto original = GetParam().make();
+    CRegister copy(*original);
+    const auto writable = std::make_shared<Expression>(QStringLiteral("HR_EN = 1"));
+    Change(copy, writable);
+    EXPECT_TRUE(HoldsChange(copy, writable));
+    EXPECT_TRUE(Untouched(*original));
+
+    CRegister assigned;
+    assigned = *original;
+    Change(*original, writable);
+    EXPECT_TRUE(Untouched(assigned));
+    // What the copy took stays valid after the original is gone.
+    CRegister kept(*original);
+    const std::weak_ptr<CRegister> watch = original;
+    original.reset();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_TRUE(HoldsChange(kept, writable));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RegisterPartsTest, ::testing::ValuesIn(kPartsCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A register made in one allocation with its record: the record handed out keeps that allocation
+// alive, and nothing keeps it alive once both are let go.
+TEST(RegisterTest, RecordOfARegisterInOneAllocationOutlivesTheRegister)
+{
+    PhysicalInformation record;
+    record.SetUniqueIdentifier(QStringLiteral("HR_KEPT"));
+    auto reg = PhysicalRegister::Make(std::move(record), nullptr);
+    const std::weak_ptr<PhysicalRegister> watch = reg;
+    auto information = reg->GetInformation();
+    EXPECT_EQ(information, reg->GetInformation());
+    EXPECT_NE(std::dynamic_pointer_cast<PhysicalInformation>(information), nullptr);
+    reg.reset();
+    EXPECT_FALSE(watch.expired());
+    EXPECT_EQ(information->GetUniqueIdentifier(), QStringLiteral("HR_KEPT"));
+    information->SetAddress(7);
+    EXPECT_EQ(information->GetAddress(), 7);
+    information.reset();
+    EXPECT_TRUE(watch.expired());
+}
+
+// A copy of a register made in one allocation with its record, made either way.
+struct TCopyCase
+{
+    const char* name;
+    std::function<std::shared_ptr<PhysicalRegister>(const PhysicalRegister&)> copy;
+};
+
+const TCopyCase kCopyCases[] = {
+    {"Constructed",
+     [](const PhysicalRegister& original) { return std::make_shared<PhysicalRegister>(original); }},
+    {"Assigned",
+     [](const PhysicalRegister& original) {
+         auto copy = std::make_shared<PhysicalRegister>();
+         *copy = original;
+         return copy;
+     }},
+};
+
+void PrintTo(const TCopyCase& row, std::ostream* out) { *out << row.name; }
+
+class RegisterCopyTest : public ::testing::TestWithParam<TCopyCase>
+{
+};
+
+TEST_P(RegisterCopyTest, SharesTheRecordAndOutlivesTheOriginal)
+{
+    PhysicalInformation record;
+    record.SetUniqueIdentifier(QStringLiteral("HR_A"));
+    const auto writable = std::make_shared<Expression>(QStringLiteral("HR_EN = 1"));
+    auto original =
+        PhysicalRegister::Make(std::move(record), SpecialDependency(),
+                               Constraints(writable, nullptr, nullptr, nullptr, nullptr), VisualFormatting());
+    const auto copy = GetParam().copy(*original);
+    EXPECT_EQ(copy->GetInformation(), original->GetInformation());
+    original->GetInformation()->SetMnemonic(QStringLiteral("SEEN"));
+    EXPECT_EQ(copy->GetInformation()->GetMnemonic(), QStringLiteral("SEEN"));
+
+    // The copy holds the original's record, and with it the allocation the record lives in.
+    const std::weak_ptr<PhysicalRegister> watch = original;
+    original.reset();
+    EXPECT_FALSE(watch.expired());
+    EXPECT_EQ(copy->GetInformation()->GetUniqueIdentifier(), QStringLiteral("HR_A"));
+    EXPECT_EQ(copy->GetConstraints().GetAccess().GetWritable(), writable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, RegisterCopyTest, ::testing::ValuesIn(kCopyCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(RegisterTest, ReplacingTheRecordOfARegisterInOneAllocationKeepsTheOldOneValid)
+{
+    PhysicalInformation record;
+    record.SetUniqueIdentifier(QStringLiteral("HR_OLD"));
+    auto reg = PhysicalRegister::Make(std::move(record), nullptr);
+    const auto old = reg->GetInformation();
+    const auto replacement = std::make_shared<PhysicalInformation>();
+    replacement->SetUniqueIdentifier(QStringLiteral("HR_NEW"));
+    reg->SetInformation(replacement);
+    reg->SetInformation(nullptr);
+    EXPECT_EQ(reg->GetInformation(), replacement);
+    reg.reset();
+    EXPECT_EQ(old->GetUniqueIdentifier(), QStringLiteral("HR_OLD"));
+    EXPECT_EQ(replacement->GetUniqueIdentifier(), QStringLiteral("HR_NEW"));
+}
+
 TEST(RegisterTest, VirtualRegisterKeepsItsInformationAndComposition)
 {
     const auto information = std::make_shared<VirtualInformation>(
@@ -135,5 +319,31 @@ TEST(RegisterInformationTest, AssignmentCopiesTheBasePartFieldByField)
     EXPECT_EQ(target.GetAddress(), 12);
     EXPECT_TRUE(target.IsPhysical());
     EXPECT_EQ(target.GetSigned(), source.GetSigned());
+}
+TEST(RegisterInformationTest, CopiesChangeTheirCommandsApart)
+{
+    PhysicalInformation original(QStringLiteral("HR_A"), 1, false, {}, {}, {}, {}, QStringLiteral("3"),
+                                 QStringLiteral("6"), QStringLiteral("%d"), nullptr, {}, 4, false);
+    PhysicalInformation copy = original;
+    copy.SetReadCommand(QStringLiteral("4"));
+    EXPECT_EQ(copy.GetReadCommand(), QStringLiteral("4"));
+    EXPECT_EQ(copy.GetWriteCommand(), QStringLiteral("6"));
+    EXPECT_EQ(copy.GetStringFormat(), QStringLiteral("%d"));
+    EXPECT_EQ(original.GetReadCommand(), QStringLiteral("3"));
+
+    RegisterInformation assigned;
+    assigned = original;
+    original.SetWriteCommand(QStringLiteral("16"));
+    EXPECT_EQ(assigned.GetWriteCommand(), QStringLiteral("6"));
+    EXPECT_EQ(original.GetWriteCommand(), QStringLiteral("16"));
+
+    // A record that states none takes them when set, alone.
+    PhysicalInformation plain;
+    const PhysicalInformation other = plain;
+    plain.SetWriteCommand(QStringLiteral("16"));
+    EXPECT_EQ(plain.GetWriteCommand(), QStringLiteral("16"));
+    EXPECT_TRUE(plain.GetReadCommand().isNull());
+    EXPECT_TRUE(other.GetWriteCommand().isNull());
+    EXPECT_TRUE(plain.GetStringFormat().isNull());
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "model/legacy/V1RegisterReader.h"
 
+#include <utility>
+
 #include "model/legacy/CDeviceDescriptionV1Parser.h"
 #include "model/legacy/LegacyReadingContext.h"
 #include "model/legacy/LegacyXmlCommon.h"
@@ -54,10 +56,10 @@ bool LeftOut(LegacyReadingContext& ctx, const pugi::xml_node& node, const TRegis
 
 std::shared_ptr<CRegister> MakePhysical(const TRegisterParts& parts)
 {
-    auto information = std::make_shared<PhysicalInformation>(*parts.information);
-    information->SetPhysical(true);
-    return std::make_shared<PhysicalRegister>(information, parts.dependency, parts.constraints,
-                                              parts.formatting);
+    PhysicalInformation information(*parts.information);
+    information.SetPhysical(true);
+    return PhysicalRegister::Make(std::move(information), SpecialDependency(parts.dependency),
+                                  Constraints(parts.constraints), VisualFormatting(parts.formatting));
 }
 
 std::optional<PhysicalInformation> ReadInformation(const pugi::xml_node& node, const char* mnemonicElement)

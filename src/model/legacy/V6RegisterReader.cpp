@@ -1,5 +1,7 @@
 #include "model/legacy/V6RegisterReader.h"
 
+#include <utility>
+
 #include "model/legacy/CDeviceDescriptionV5Parser.h"
 #include "model/legacy/LegacyReadingContext.h"
 #include "model/legacy/LegacyXmlCommon.h"
@@ -78,8 +80,8 @@ std::shared_ptr<PhysicalRegister> ReadPhysicalRegister(LegacyReadingContext& ctx
                  QStringLiteral(" left out: its Address or DirectAccess is not a valid value"));
         return nullptr;
     }
-    return std::make_shared<PhysicalRegister>(std::make_shared<PhysicalInformation>(*information),
-                                              parts.dependency, parts.constraints, formatting);
+    return PhysicalRegister::Make(PhysicalInformation(*information), SpecialDependency(parts.dependency),
+                                  Constraints(parts.constraints), VisualFormatting(formatting));
 }
 
 SharedList<CRegister> ReadVirtualRegisters(LegacyReadingContext& ctx, const pugi::xml_node& node)

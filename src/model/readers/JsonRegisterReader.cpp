@@ -1,6 +1,7 @@
 #include "model/readers/JsonRegisterReader.h"
 
 #include <cstdint>
+#include <utility>
 
 #include <QtCore/QJsonArray>
 
@@ -188,8 +189,8 @@ std::shared_ptr<PhysicalRegister> ReadJsonPhysicalRegister(const JsonReaderConte
         return ReadJsonPhysicalInformation(informationObject);
     });
     const TRegisterParts parts = ReadRegisterParts(ctx, object);
-    return std::make_shared<PhysicalRegister>(information, parts.dependency, parts.constraints,
-                                              parts.formatting);
+    return PhysicalRegister::Make(std::move(*information), SpecialDependency(parts.dependency),
+                                  Constraints(parts.constraints), VisualFormatting(parts.formatting));
 }
 
 std::shared_ptr<VirtualRegister> ReadJsonVirtualRegister(const JsonReaderContext& ctx,

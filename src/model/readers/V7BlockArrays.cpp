@@ -364,13 +364,12 @@ std::shared_ptr<CRegister> RenamedCopy(const V7ReadingContext& ctx, const CRegis
     }
     const bool signedNamesBlock = isSigned != information->GetSigned();
     if (typeid(model) == typeid(PhysicalRegister) && recordType == typeid(PhysicalInformation)) {
-        auto record =
-            std::make_shared<PhysicalInformation>(static_cast<const PhysicalInformation&>(*information));
+        PhysicalInformation record(static_cast<const PhysicalInformation&>(*information));
         if (signedNamesBlock) {
-            record->SetSigned(std::move(isSigned));
+            record.SetSigned(std::move(isSigned));
         }
-        return std::make_shared<PhysicalRegister>(std::move(record), std::move(dependency),
-                                                  std::move(constraints), std::move(formatting));
+        return PhysicalRegister::Make(std::move(record), std::move(dependency), std::move(constraints),
+                                      std::move(formatting));
     }
     if (typeid(model) == typeid(VirtualRegister) && recordType == typeid(VirtualInformation)) {
         auto record =

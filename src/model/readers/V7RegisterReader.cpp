@@ -34,7 +34,18 @@ struct TRegisterParts
     VisualFormatting formatting;
     /// The register named as base, when a part had to be taken from it.
     std::shared_ptr<CRegister> baseRegister;
+    /// True when the register states none of its parts: they are the defaults.
+    bool statesNone = false;
 };
+
+// The default parts as one record, shared by the registers that state none; one per reading thread
+// keeps the threads off each other's reference counts.
+const std::shared_ptr<RegisterParts>& SharedDefaultParts()
+{
+    static thread_local const std::shared_ptr<RegisterParts> parts = std::make_shared<RegisterParts>(
+        RegisterParts{DefaultReaderDependency(), DefaultReaderConstraints(), DefaultReaderFormatting()});
+    return parts;
+}
 
 // The children of a register element, found in one pass over them.
 struct TRegisterElements
@@ -71,8 +82,20 @@ TRegisterParts ReadRegisterParts(V7ReadingContext& ctx, const TRegisterElements&
     VisualFormatting readFormatting = formatting     ? ReadVisualFormatting(ctx, formatting, base)
                                       : baseRegister ? baseRegister->GetVisualFormatting()
                                                      : DefaultReaderFormatting();
-    return TRegisterParts{std::move(dependency), std::move(base), std::move(readConstraints),
-                          std::move(readFormatting), std::move(baseRegister)};
+    const bool statesNone = !elements.dependency && !constraints && !formatting;
+    return TRegisterParts{std::move(dependency),     std::move(base),         std::move(readConstraints),
+                          std::move(readFormatting), std::move(baseRegister), statesNone};
+}
+
+// The register, its record and its parts in one allocation; parts stated nowhere are shared.
+std::shared_ptr<PhysicalRegister> MakePhysicalRegister(PhysicalInformation&& information,
+                                                       TRegisterParts&& parts)
+{
+    if (parts.statesNone) {
+        return PhysicalRegister::Make(std::move(information), SharedDefaultParts());
+    }
+    return PhysicalRegister::Make(std::move(information), std::move(parts.dependency),
+                                  std::move(parts.constraints), std::move(parts.formatting));
 }
 } // namespace
 
@@ -156,9 +179,7 @@ std::shared_ptr<PhysicalRegister> ReadPhysicalRegister(V7ReadingContext& ctx, co
     if (uniqueIdentifier != nullptr) {
         *uniqueIdentifier = information->GetUniqueIdentifier();
     }
-    return std::make_shared<PhysicalRegister>(std::make_shared<PhysicalInformation>(std::move(*information)),
-                                              std::move(parts.dependency), std::move(parts.constraints),
-                                              std::move(parts.formatting));
+    return MakePhysicalRegister(std::move(*information), std::move(parts));
 }
 
 std::shared_ptr<PhysicalRegister> ReadPhysicalRegisterWith(V7ReadingContext& ctx, const pugi::xml_node& node,
@@ -166,15 +187,14 @@ std::shared_ptr<PhysicalRegister> ReadPhysicalRegisterWith(V7ReadingContext& ctx
                                                            bool rereadSigned)
 {
     const TRegisterElements elements = RegisterElements(node, "PhysicalInformation");
-    auto record = std::make_shared<PhysicalInformation>(information);
+    PhysicalInformation record(information);
     if (rereadSigned) {
         if (const pugi::xml_node isSigned = Child(elements.information, "Signed")) {
-            record->SetSigned(ReadStatement(ctx, isSigned));
+            record.SetSigned(ReadStatement(ctx, isSigned));
         }
     }
     TRegisterParts parts = ReadRegisterParts(ctx, elements);
-    return std::make_shared<PhysicalRegister>(std::move(record), std::move(parts.dependency),
-                                              std::move(parts.constraints), std::move(parts.formatting));
+    return MakePhysicalRegister(std::move(record), std::move(parts));
 }
 
 std::shared_ptr<VirtualRegister> ReadVirtualRegister(V7ReadingContext& ctx, const pugi::xml_node& node)

@@ -1,5 +1,7 @@
 #include "model/readers/V7RegisterReader.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "ReaderTestHelpers.h"
@@ -293,5 +295,41 @@ TEST(V7RegisterReaderTest, RepeatedShortTextsAndExpressionsKeepTheirOwnValues)
             }
         }
     }
+}
+
+// Registers that state none of their parts read the same defaults; each still changes on its own, and
+// its record stays valid after the description is gone.
+TEST(V7RegisterReaderTest, RegistersStatingNoPartsChangeApart)
+{
+    auto device = std::make_unique<Device>();
+    ASSERT_EQ(ReadXml(Wrap(QStringLiteral("<PhysicalRegisters>%1%2%3</PhysicalRegisters>")
+                               .arg(Physical("HR_A", "<Address>1</Address>"),
+                                    Physical("HR_B", "<Address>2</Address>"),
+                                    Physical("HR_C", "<Address>3</Address>",
+                                             "<Constraints><Access><Writable><Expression>HR_A=1</Expression>"
+                                             "</Writable></Access></Constraints>"))),
+                      *device),
+              DeviceDescriptionV7Parser::kReadOk);
+    auto first = FindRegister(*device, "HR_A");
+    auto second = FindRegister(*device, "HR_B");
+    auto stated = FindRegister(*device, "HR_C");
+    ASSERT_TRUE(first && second && stated);
+    EXPECT_EQ(Printed(second->GetConstraints().GetAccess().GetWritable()), "true");
+
+    first->SetConstraints(stated->GetConstraints());
+    first->SetSpecialDependency(SpecialDependency(QStringLiteral("HR_C"), nullptr, nullptr));
+    first->GetInformation()->SetMnemonic(QStringLiteral("CHANGED"));
+    EXPECT_EQ(Printed(first->GetConstraints().GetAccess().GetWritable()), "HR_A=1");
+    EXPECT_EQ(Printed(second->GetConstraints().GetAccess().GetWritable()), "true");
+    EXPECT_TRUE(second->GetSpecialDependency().GetBaseRegister().isEmpty());
+    EXPECT_TRUE(second->GetInformation()->GetMnemonic().isEmpty());
+
+    const auto record = stated->GetInformation();
+    first.reset();
+    second.reset();
+    stated.reset();
+    device.reset();
+    EXPECT_EQ(record->GetUniqueIdentifier(), "HR_C");
+    EXPECT_EQ(record->GetAddress(), 3);
 }
 } // namespace
