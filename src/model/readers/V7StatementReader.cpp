@@ -1,5 +1,6 @@
 #include "model/readers/V7StatementReader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -340,25 +341,40 @@ std::shared_ptr<Expression> PlainTextExpression(const V7ReadingContext& ctx, con
     if (text[0] == '\0') {
         return nullptr;
     }
-    TExpressionKey key;
-    size_t length = 0;
-    unsigned char high = 0;
-    for (; length < kSharedExpressionLength && text[length] != '\0'; ++length) {
-        const auto byte = static_cast<unsigned char>(text[length]);
-        high |= byte;
-        key.Add(length, byte);
+    const size_t length = std::strlen(text);
+    // Eight bytes at a time, the last eight overlapping those before; a shorter text byte by byte.
+    uint64_t high = 0;
+    if (length >= sizeof(uint64_t)) {
+        for (size_t i = 0; i < length; i += sizeof(uint64_t)) {
+            uint64_t word = 0;
+            std::memcpy(&word, text + std::min(i, length - sizeof(uint64_t)), sizeof word);
+            high |= word;
+        }
+    } else {
+        for (size_t i = 0; i < length; ++i) {
+            high |= static_cast<unsigned char>(text[i]);
+        }
     }
-    const bool shared = text[length] == '\0';
-    for (; text[length] != '\0'; ++length) {
-        high |= static_cast<unsigned char>(text[length]);
-    }
+    const bool ascii = (high & 0x8080808080808080ull) == 0;
     // ASCII is widened as it is; anything else is decoded.
     auto make = [&] {
         const auto size = static_cast<qsizetype>(length);
-        return std::make_shared<Expression>(high < 0x80 ? QString::fromLatin1(text, size)
-                                                        : QString::fromUtf8(text, size));
+        return std::make_shared<Expression>(ascii ? QString::fromLatin1(text, size)
+                                                  : QString::fromUtf8(text, size));
     };
-    return shared && high < 0x80 ? key.Take(make) : make();
+    if (!ascii || length > kSharedExpressionLength) {
+        return make();
+    }
+    // The bytes in two words, zeros after the last: an expression holds no NUL, so equal words are
+    // equal texts. Every byte reaches the bits that choose the slot.
+    std::array<uint64_t, 2> key{};
+    static_assert(kSharedExpressionLength <= sizeof key);
+    std::memcpy(key.data(), text, length);
+    const uint64_t mixed =
+        (key[0] ^ (key[0] >> 29) ^ (key[1] * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    static thread_local XmlReading::RepeatSlots<std::array<uint64_t, 2>, std::shared_ptr<Expression>, 256>
+        recent;
+    return recent.Take(static_cast<uint32_t>(mixed >> 32), key, make);
 }
 } // namespace
 

@@ -135,12 +135,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatementTest, ::testing::ValuesIn(kStatementCas
 // repeated short one is one shared object.
 TEST(V7StatementReaderTest, ExpressionsReadFromTheDocumentKeepTheirOwnText)
 {
-    const QStringList texts = {QStringLiteral("ABCDEFGH"),          QStringLiteral("ABCDEFGHI"),
-                               QStringLiteral("ABCDEFGHJ"),         QStringLiteral("ABCDEFGHIJKLMNOP"),
-                               QStringLiteral("ABCDEFGHIJKLMNOPQ"), QStringLiteral("ABCDEFGHIJKLMNOPR"),
-                               QStringLiteral("ABCDEFG"),           QStringLiteral("\u00b0C>1"),
-                               QStringLiteral("\u00b0C>2"),         QStringLiteral("A<B"),
-                               QStringLiteral("\u00e9t\u00e9=1")};
+    const QStringList texts = {QStringLiteral("ABCDEFGH"),
+                               QStringLiteral("ABCDEFGHI"),
+                               QStringLiteral("ABCDEFGHJ"),
+                               QStringLiteral("ABCDEFGHIJKLMNOP"),
+                               QStringLiteral("ABCDEFGHIJKLMNOPQ"),
+                               QStringLiteral("ABCDEFGHIJKLMNOPR"),
+                               QStringLiteral("ABCDEFG"),
+                               QStringLiteral("\u00b0C>1"),
+                               QStringLiteral("\u00b0C>2"),
+                               QStringLiteral("A<B"),
+                               QStringLiteral("\u00e9t\u00e9=1"),
+                               QStringLiteral("ABCDEF\u00e9"),
+                               QStringLiteral("ABCDEFGH\u00e9"),
+                               QStringLiteral("ABCDEFGHIJ\u00e9"),
+                               QStringLiteral("ABCDEFGHIJKLMN\u00e9")};
     QString xml = QStringLiteral("<L>");
     constexpr int kRounds = 3;
     for (int round = 0; round < kRounds; ++round) {
