@@ -1,6 +1,5 @@
 #include "model/readers/V7StatementReader.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -342,20 +341,7 @@ std::shared_ptr<Expression> PlainTextExpression(const V7ReadingContext& ctx, con
         return nullptr;
     }
     const size_t length = std::strlen(text);
-    // Eight bytes at a time, the last eight overlapping those before; a shorter text byte by byte.
-    uint64_t high = 0;
-    if (length >= sizeof(uint64_t)) {
-        for (size_t i = 0; i < length; i += sizeof(uint64_t)) {
-            uint64_t word = 0;
-            std::memcpy(&word, text + std::min(i, length - sizeof(uint64_t)), sizeof word);
-            high |= word;
-        }
-    } else {
-        for (size_t i = 0; i < length; ++i) {
-            high |= static_cast<unsigned char>(text[i]);
-        }
-    }
-    const bool ascii = (high & 0x8080808080808080ull) == 0;
+    const bool ascii = XmlReading::AsciiOnly(text, length);
     // ASCII is widened as it is; anything else is decoded.
     auto make = [&] {
         const auto size = static_cast<qsizetype>(length);

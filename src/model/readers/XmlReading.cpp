@@ -1,6 +1,5 @@
 #include "model/readers/XmlReading.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -52,16 +51,9 @@ QString TextOf(const char* text)
     if (text[length] != '\0') {
         // Longer texts are seldom repeated: an ASCII one is widened as it is, without UTF-8 decoding.
         const size_t total = length + std::strlen(text + length);
-        // Eight bytes at a time, the last eight overlapping those before when the length is not a
-        // multiple: a text is at least nine bytes here.
-        uint64_t high = 0;
-        for (size_t i = length; i < total; i += sizeof(uint64_t)) {
-            uint64_t word = 0;
-            std::memcpy(&word, text + std::min(i, total - sizeof(uint64_t)), sizeof word);
-            high |= word;
-        }
-        return (high & 0x8080808080808080ull) != 0 ? QString::fromUtf8(text, static_cast<qsizetype>(total))
-                                                   : QString::fromLatin1(text, static_cast<qsizetype>(total));
+        return AsciiOnly(text + length, total - length)
+                   ? QString::fromLatin1(text, static_cast<qsizetype>(total))
+                   : QString::fromUtf8(text, static_cast<qsizetype>(total));
     }
     // Every byte of the key reaches the bits that choose the slot.
     const uint64_t mixed = (key ^ (key >> 29)) * 0xBF58476D1CE4E5B9ull;
