@@ -7,6 +7,8 @@
 #include <typeinfo>
 #include <utility>
 
+#include <QtCore/QStringBuilder>
+
 #include "model/Representations.h"
 #include "model/Rules.h"
 #include "model/readers/V7ReadingContext.h"
@@ -35,7 +37,7 @@ Composition ExpandComposition(const Composition& composition, const QString& suf
 {
     auto concatenations = MakeSharedList<Concatenation>();
     for (const auto& concatenation : *composition.GetConcatenations()) {
-        concatenations->append(std::make_shared<Concatenation>(concatenation->GetRegister() + suffix + number,
+        concatenations->append(std::make_shared<Concatenation>(concatenation->GetRegister() % suffix % number,
                                                                Expression(QStringLiteral("VALUE"))));
     }
     return Composition(concatenations);
@@ -467,7 +469,8 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
                 virtualCopy->SetComposition(ExpandComposition(virtualCopy->GetComposition(), suffix, number));
             }
             const auto information = copy->GetInformation();
-            information->SetUniqueIdentifier(information->GetUniqueIdentifier() + suffix + number);
+            // Built in one piece: the joined name is allocated once.
+            information->SetUniqueIdentifier(information->GetUniqueIdentifier() % suffix % number);
             if (kind == RegisterKind::Physical) {
                 const uint32_t address = static_cast<uint32_t>(n - 1) * static_cast<uint32_t>(blockSize) +
                                          static_cast<uint32_t>(baseAddress) + information->GetAddress();

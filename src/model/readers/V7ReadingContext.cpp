@@ -1,6 +1,7 @@
 #include "model/readers/V7ReadingContext.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "model/Register.h"
 
@@ -131,25 +132,37 @@ QString V7ReadingContext::ExpandBlockName(const QString& text) const
     if (digitCount > kNumberMark.size()) {
         return result.replace(kNumberMark, QString(reinterpret_cast<const QChar*>(digits), digitCount));
     }
-    QChar* const begin = result.data();
+    // Compared in place: the mark is short, and a call for each candidate costs more than the letters.
+    static constexpr char16_t kMark[] = u"N_BLOCK";
+    constexpr qsizetype kMarkSize = std::size(kMark) - 1;
+    char16_t* const begin = reinterpret_cast<char16_t*>(result.data());
     const qsizetype made = result.size();
     auto numberMarkAt = [begin, made](qsizetype i) {
-        return begin[i] == u'N' && QStringView(begin + i, made - i).startsWith(kNumberMark);
+        return begin[i] == u'N' && made - i >= kMarkSize &&
+               std::equal(kMark + 1, kMark + kMarkSize, begin + i + 1);
     };
-    qsizetype first = 0;
-    while (first < made && !numberMarkAt(first)) {
-        ++first;
-    }
-    qsizetype kept = first;
-    for (qsizetype i = first; i < made;) {
+    // The text between marks moves left as one run.
+    qsizetype kept = 0;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < made;) {
         if (numberMarkAt(i)) {
+            if (kept != run) {
+                std::copy(begin + run, begin + i, begin + kept);
+            }
+            kept += i - run;
             std::copy(digits, digits + digitCount, begin + kept);
             kept += digitCount;
-            i += kNumberMark.size();
+            i += kMarkSize;
+            run = i;
         } else {
-            begin[kept++] = begin[i++];
+            ++i;
         }
     }
+    if (run == 0) {
+        return result;
+    }
+    std::copy(begin + run, begin + made, begin + kept);
+    kept += made - run;
     result.truncate(kept);
     return result;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <QtCore/QHashFunctions>
+#include <QtCore/QVarLengthArray>
 
 #include "model/Register.h"
 #include "model/readers/StatementNesting.h"
@@ -339,25 +340,27 @@ std::shared_ptr<Expression> PlainTextExpression(const V7ReadingContext& ctx, con
     if (text[0] == '\0') {
         return nullptr;
     }
-    TExpressionKey key;
-    size_t length = 0;
-    unsigned char high = 0;
-    for (; length < kSharedExpressionLength && text[length] != '\0'; ++length) {
-        const auto byte = static_cast<unsigned char>(text[length]);
-        high |= byte;
-        key.Add(length, byte);
-    }
-    const bool shared = text[length] == '\0';
-    for (; text[length] != '\0'; ++length) {
-        high |= static_cast<unsigned char>(text[length]);
-    }
+    const size_t length = std::strlen(text);
+    const bool ascii = XmlReading::AsciiOnly(text, length);
     // ASCII is widened as it is; anything else is decoded.
     auto make = [&] {
         const auto size = static_cast<qsizetype>(length);
-        return std::make_shared<Expression>(high < 0x80 ? QString::fromLatin1(text, size)
-                                                        : QString::fromUtf8(text, size));
+        return std::make_shared<Expression>(ascii ? QString::fromLatin1(text, size)
+                                                  : QString::fromUtf8(text, size));
     };
-    return shared && high < 0x80 ? key.Take(make) : make();
+    if (!ascii || length > kSharedExpressionLength) {
+        return make();
+    }
+    // The bytes in two words, zeros after the last: an expression holds no NUL, so equal words are
+    // equal texts. Every byte reaches the bits that choose the slot.
+    std::array<uint64_t, 2> key{};
+    static_assert(kSharedExpressionLength <= sizeof key);
+    std::memcpy(key.data(), text, length);
+    const uint64_t mixed =
+        (key[0] ^ (key[0] >> 29) ^ (key[1] * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    static thread_local XmlReading::RepeatSlots<std::array<uint64_t, 2>, std::shared_ptr<Expression>, 256>
+        recent;
+    return recent.Take(static_cast<uint32_t>(mixed >> 32), key, make);
 }
 } // namespace
 
@@ -394,21 +397,82 @@ std::shared_ptr<IfConditional> ReadIfConditional(const V7ReadingContext& ctx, co
                                            ReadStatement(ctx, elseNode));
 }
 
+namespace {
+// One case as read, before its object is made.
+struct TCaseParts
+{
+    QString value;
+    std::shared_ptr<Statement> statement;
+    std::shared_ptr<Enumeration> enumeration;
+};
+
+TCaseParts ReadCaseParts(const V7ReadingContext& ctx, const pugi::xml_node& node, int position);
+
+// Whether a switch already made holds exactly these parts: the same texts and the very same statements.
+// The kept switch owns the statements it is compared with, so an equal address is the same object.
+bool HoldsParts(const SwitchConditional& kept, const QString& selector,
+                const std::shared_ptr<Statement>& defaultStatement,
+                const QVarLengthArray<TCaseParts, 8>& cases)
+{
+    if (kept.GetDefault() != defaultStatement || kept.GetSelector().GetText() != selector) {
+        return false;
+    }
+    const SharedList<Case> keptCases = kept.GetCases();
+    if (keptCases->size() != cases.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case& keptCase = *keptCases->at(i);
+        if (keptCase.GetStatement() != cases[i].statement || keptCase.GetValue() != cases[i].value) {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
 std::shared_ptr<SwitchConditional> ReadSwitchConditional(const V7ReadingContext& ctx,
                                                          const pugi::xml_node& node)
 {
     const auto [selectorNode, casesNode, defaultNode] =
         XmlReading::Children(node, {"Selector", "Cases", "DefaultCase"});
     const QString selector = ctx.ExpandSelectorName(XmlReading::ValueAsText(selectorNode));
-    auto cases = MakeSharedList<Case>();
+    QVarLengthArray<TCaseParts, 8> parts;
+    // A case's options are out of sight once it is made: only switches whose cases carry none are shared.
+    bool shareable = true;
     int position = 0;
     for (const pugi::xml_node item : casesNode.children()) {
-        cases->append(ReadCase(ctx, item, position));
+        parts.append(ReadCaseParts(ctx, item, position));
+        shareable = shareable && parts.back().enumeration == Defaults().noOptions;
         ++position;
     }
     auto defaultStatement = ReadStatement(ctx, Child(defaultNode, "Statement"));
-    return std::make_shared<SwitchConditional>(Expression(std::move(selector)), std::move(defaultStatement),
-                                               std::move(cases));
+    auto make = [&] {
+        auto cases = MakeSharedList<Case>();
+        cases->reserve(parts.size());
+        for (TCaseParts& part : parts) {
+            cases->append(std::make_shared<Case>(std::move(part.value), std::move(part.statement),
+                                                 std::move(part.enumeration)));
+        }
+        return std::make_shared<SwitchConditional>(Expression(selector), std::move(defaultStatement),
+                                                   std::move(cases));
+    };
+    if (!shareable) {
+        return make();
+    }
+    // Registers of one kind often show or allow themselves by the same switch: each reading thread keeps
+    // the last switch of each slot, chosen by its selector and default, and hands it to the registers
+    // whose switch holds the very same parts. A built model never changes a statement in place.
+    constexpr size_t kSlots = 64;
+    static thread_local std::array<std::shared_ptr<SwitchConditional>, kSlots> kept;
+    const size_t hash = qHash(selector) ^ (reinterpret_cast<uintptr_t>(defaultStatement.get()) >> 4) ^
+                        static_cast<size_t>(parts.size());
+    std::shared_ptr<SwitchConditional>& slot = kept[hash % kSlots];
+    if (slot && HoldsParts(*slot, selector, defaultStatement, parts)) {
+        return slot;
+    }
+    slot = make();
+    return slot;
 }
 
 namespace {
@@ -426,14 +490,24 @@ QString PositionText(int position)
 }
 } // namespace
 
-std::shared_ptr<Case> ReadCase(const V7ReadingContext& ctx, const pugi::xml_node& node, int position)
+namespace {
+TCaseParts ReadCaseParts(const V7ReadingContext& ctx, const pugi::xml_node& node, int position)
 {
     const auto [valueNode, statementNode, enumeration] =
         XmlReading::Children(node, {"Value", "Statement", "Enumeration"});
-    QString value = valueNode ? XmlReading::ValueAsText(valueNode) : PositionText(position);
-    auto statement = ReadStatement(ctx, statementNode);
-    return std::make_shared<Case>(std::move(value), std::move(statement),
-                                  enumeration ? ReadEnumeration(enumeration) : Defaults().noOptions);
+    TCaseParts parts;
+    parts.value = valueNode ? XmlReading::ValueAsText(valueNode) : PositionText(position);
+    parts.statement = ReadStatement(ctx, statementNode);
+    parts.enumeration = enumeration ? ReadEnumeration(enumeration) : Defaults().noOptions;
+    return parts;
+}
+} // namespace
+
+std::shared_ptr<Case> ReadCase(const V7ReadingContext& ctx, const pugi::xml_node& node, int position)
+{
+    TCaseParts parts = ReadCaseParts(ctx, node, position);
+    return std::make_shared<Case>(std::move(parts.value), std::move(parts.statement),
+                                  std::move(parts.enumeration));
 }
 
 SharedList<Statement> ReadSetValueList(const V7ReadingContext& ctx, const pugi::xml_node& node)

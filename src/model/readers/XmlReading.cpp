@@ -51,12 +51,9 @@ QString TextOf(const char* text)
     if (text[length] != '\0') {
         // Longer texts are seldom repeated: an ASCII one is widened as it is, without UTF-8 decoding.
         const size_t total = length + std::strlen(text + length);
-        unsigned char high = 0;
-        for (size_t i = length; i < total; ++i) {
-            high |= static_cast<unsigned char>(text[i]);
-        }
-        return high >= 0x80 ? QString::fromUtf8(text, static_cast<qsizetype>(total))
-                            : QString::fromLatin1(text, static_cast<qsizetype>(total));
+        return AsciiOnly(text + length, total - length)
+                   ? QString::fromLatin1(text, static_cast<qsizetype>(total))
+                   : QString::fromUtf8(text, static_cast<qsizetype>(total));
     }
     // Every byte of the key reaches the bits that choose the slot.
     const uint64_t mixed = (key ^ (key >> 29)) * 0xBF58476D1CE4E5B9ull;

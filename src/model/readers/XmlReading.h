@@ -3,9 +3,11 @@
 // conversions the description formats rely on. Stateless; safe on any thread.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include <QtCore/QString>
@@ -110,6 +112,25 @@ QString OwnText(const pugi::xml_node& node);
 /// The own text as the document holds it (UTF-8, alive as long as the document): null when there is
 /// none, an error as for OwnText. For values converted without building a text first.
 const char* OwnValue(const pugi::xml_node& node);
+
+/// Whether the first length bytes of text are all ASCII; read a word at a time.
+inline bool AsciiOnly(const char* text, size_t length)
+{
+    uint64_t high = 0;
+    if (length >= sizeof(uint64_t)) {
+        // The last word overlaps the one before when the length is not a multiple of eight.
+        for (size_t i = 0; i < length; i += sizeof(uint64_t)) {
+            uint64_t word = 0;
+            std::memcpy(&word, text + std::min(i, length - sizeof(uint64_t)), sizeof word);
+            high |= word;
+        }
+    } else {
+        for (size_t i = 0; i < length; ++i) {
+            high |= static_cast<unsigned char>(text[i]);
+        }
+    }
+    return (high & 0x8080808080808080ull) == 0;
+}
 
 /// Text of the named child; empty when that child is absent or empty.
 QString ReadChildText(const pugi::xml_node& node, const char* name);

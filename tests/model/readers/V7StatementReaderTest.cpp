@@ -135,12 +135,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatementTest, ::testing::ValuesIn(kStatementCas
 // repeated short one is one shared object.
 TEST(V7StatementReaderTest, ExpressionsReadFromTheDocumentKeepTheirOwnText)
 {
-    const QStringList texts = {QStringLiteral("ABCDEFGH"),          QStringLiteral("ABCDEFGHI"),
-                               QStringLiteral("ABCDEFGHJ"),         QStringLiteral("ABCDEFGHIJKLMNOP"),
-                               QStringLiteral("ABCDEFGHIJKLMNOPQ"), QStringLiteral("ABCDEFGHIJKLMNOPR"),
-                               QStringLiteral("ABCDEFG"),           QStringLiteral("\u00b0C>1"),
-                               QStringLiteral("\u00b0C>2"),         QStringLiteral("A<B"),
-                               QStringLiteral("\u00e9t\u00e9=1")};
+    const QStringList texts = {QStringLiteral("ABCDEFGH"),
+                               QStringLiteral("ABCDEFGHI"),
+                               QStringLiteral("ABCDEFGHJ"),
+                               QStringLiteral("ABCDEFGHIJKLMNOP"),
+                               QStringLiteral("ABCDEFGHIJKLMNOPQ"),
+                               QStringLiteral("ABCDEFGHIJKLMNOPR"),
+                               QStringLiteral("ABCDEFG"),
+                               QStringLiteral("\u00b0C>1"),
+                               QStringLiteral("\u00b0C>2"),
+                               QStringLiteral("A<B"),
+                               QStringLiteral("\u00e9t\u00e9=1"),
+                               QStringLiteral("ABCDEF\u00e9"),
+                               QStringLiteral("ABCDEFGH\u00e9"),
+                               QStringLiteral("ABCDEFGHIJ\u00e9"),
+                               QStringLiteral("ABCDEFGHIJKLMN\u00e9")};
     QString xml = QStringLiteral("<L>");
     constexpr int kRounds = 3;
     for (int round = 0; round < kRounds; ++round) {
@@ -167,6 +176,100 @@ TEST(V7StatementReaderTest, ExpressionsReadFromTheDocumentKeepTheirOwnText)
     }
     // The short ASCII ones are kept from their second sighting on.
     EXPECT_EQ(read.at(texts.size()), read.at(2 * texts.size()));
+}
+
+// Switches that differ from one another in a single part, read again and again so that they meet
+// where switches made alike are shared: each keeps its own selector, cases and default. The families
+// of a hundred selectors, defaults and case counts outnumber the places where made switches are kept,
+// so some of them meet there whatever their order.
+TEST(V7StatementReaderTest, SwitchesThatDifferInOnePartReadAsTheirOwn)
+{
+    struct TSwitchCase
+    {
+        QString selector;
+        QList<std::pair<QString, QString>> cases; // value (empty: numbered by place) and statement
+        QString defaultStatement;                 // empty: no DefaultCase
+        bool options = false;                     // the last case carries options of its own
+    };
+    const QList<std::pair<QString, QString>> usual = {{"0", "true"}, {"1", "false"}, {"", "true"}};
+    QList<TSwitchCase> rows = {
+        {"HR_MODE", usual, "false"},
+        {"HR_MODE", {{"0", "true"}, {"5", "false"}, {"", "true"}}, "false"},
+        {"HR_MODE", {{"0", "false"}, {"1", "false"}, {"", "true"}}, "false"},
+        {"HR_MODE", {{"0", "true"}, {"1", "false"}, {"", "false"}}, "false"},
+        {"HR_MODE", {{"0", "true"}, {"1", "false"}, {"7", "true"}}, "false"},
+        {"HR_MODE", usual, ""},
+        {"HR_MODE", usual, "false", true},
+    };
+    constexpr int kFamily = 100;
+    for (int i = 0; i < kFamily; ++i) {
+        rows.append({QStringLiteral("HR_S%1").arg(i), usual, "false"});
+        rows.append({"HR_MODE", usual, QStringLiteral("HR_D%1").arg(i)});
+        QList<std::pair<QString, QString>> many;
+        for (int c = 0; c <= i % 70; ++c) {
+            many.emplaceBack(QString(), QStringLiteral("true"));
+        }
+        rows.append({"HR_MODE", many, "false"});
+    }
+    auto xmlOf = [](const TSwitchCase& row) {
+        QString cases;
+        for (qsizetype c = 0; c < row.cases.size(); ++c) {
+            const auto& [value, statement] = row.cases.at(c);
+            const QString options = row.options && c + 1 == row.cases.size()
+                                        ? QStringLiteral("<Enumeration><Item><Value>0</Value><Representation>"
+                                                         "Off</Representation></Item></Enumeration>")
+                                        : QString();
+            cases += QStringLiteral("<Case>%1<Statement><Expression>%2</Expression></Statement>%3</Case>")
+                         .arg(value.isEmpty() ? QString() : QStringLiteral("<Value>%1</Value>").arg(value),
+                              statement, options);
+        }
+        const QString defaultCase =
+            row.defaultStatement.isEmpty()
+                ? QString()
+                : QStringLiteral(
+                      "<DefaultCase><Statement><Expression>%1</Expression></Statement></DefaultCase>")
+                      .arg(row.defaultStatement);
+        return QStringLiteral("<W><Conditional><Switch><Selector>%1</Selector><Cases>%2</Cases>%3</Switch>"
+                              "</Conditional></W>")
+            .arg(row.selector, cases, defaultCase);
+    };
+    auto printedOf = [](const TSwitchCase& row) {
+        QString printed = QStringLiteral("\n SWITCH %1").arg(row.selector);
+        for (qsizetype c = 0; c < row.cases.size(); ++c) {
+            const auto& [value, statement] = row.cases.at(c);
+            printed += QStringLiteral("\n\t CASE %1 : %2")
+                           .arg(value.isEmpty() ? QString::number(c) : value, statement);
+        }
+        return (printed + QStringLiteral("\n\t DEFAULT: %1").arg(row.defaultStatement)).toStdString();
+    };
+    // Each in turn, then the first and the one with options twice in a row.
+    constexpr int kRounds = 3;
+    QString xml = QStringLiteral("<L>");
+    for (int round = 0; round < kRounds; ++round) {
+        for (const TSwitchCase& row : rows) {
+            xml += xmlOf(row);
+        }
+    }
+    xml += xmlOf(rows.at(0)) + xmlOf(rows.at(0)) + xmlOf(rows.at(6)) + xmlOf(rows.at(6));
+    xml += QStringLiteral("</L>");
+    pugi::xml_document document;
+    ASSERT_TRUE(XmlReading::LoadDocumentFromBytes(document, xml.toUtf8(), nullptr));
+    V7ReadingContext ctx;
+    QList<std::shared_ptr<Statement>> read;
+    for (const pugi::xml_node container : document.document_element().children()) {
+        read.append(DeviceDescriptionV7Parser::ReadStatement(ctx, container));
+    }
+    const qsizetype turns = kRounds * rows.size();
+    ASSERT_EQ(read.size(), turns + 4);
+    for (qsizetype at = 0; at < turns; ++at) {
+        EXPECT_EQ(Printed(read.at(at)).toStdString(), printedOf(rows.at(at % rows.size())))
+            << "switch " << at % rows.size() << ", round " << at / rows.size();
+    }
+    EXPECT_EQ(Printed(read.at(turns + 1)).toStdString(), printedOf(rows.at(0)));
+    EXPECT_EQ(Printed(read.at(turns + 3)).toStdString(), printedOf(rows.at(6)));
+    // A switch met again with its statements kept is the one shared object; one with options is not.
+    EXPECT_EQ(read.at(turns), read.at(turns + 1));
+    EXPECT_NE(read.at(turns + 2), read.at(turns + 3));
 }
 
 TEST(V7StatementReaderTest, ExpressionsThatHoldNoPlainTextAreRefused)
