@@ -418,11 +418,11 @@ int CModBusTCP::ReadRtuFrame(bool encapsulated, QByteArray& frame, const QDeadli
     for (;;) {
         // Framed by the function the frame carries, so that a frame answering another request is read
         // whole and no byte of the next one is taken with it.
-        const int function = frame.size() > functionIndex
-                                 ? static_cast<uint8_t>(frame.at(functionIndex)) & ~ModbusFrame::kExceptionFlag
-                                 : 0;
-        const int length = frame.size() > functionIndex ? ModbusFrame::RtuReplyLength(frame, function, encapsulated)
-                                                        : 0;
+        int length = 0;
+        if (frame.size() > functionIndex) {
+            const int function = static_cast<uint8_t>(frame.at(functionIndex)) & ~ModbusFrame::kExceptionFlag;
+            length = ModbusFrame::RtuReplyLength(frame, function, encapsulated);
+        }
         if (length < 0) {
             return ModbusFrame::kStatusUnexpectedFunction;
         }

@@ -349,7 +349,9 @@ QString DescribeFault(const SimFaultPlan& fault)
     case SimFault::ShortFrame:
         return QStringLiteral("fault: %1 cut short by three bytes").arg(which);
     case SimFault::ExtraFrame:
-        return QStringLiteral("fault: %1 sent once more, %2 ms after the first").arg(which).arg(fault.delayMs);
+        return QStringLiteral("fault: %1 sent once more, %2 ms after the first")
+            .arg(which)
+            .arg(fault.delayMs);
     default:
         return {};
     }

@@ -111,7 +111,8 @@ ORVALIS_SCREENSHOT(kDialogDeviceNotRemembered, "dialog-device-not-remembered", [
 ORVALIS_SCREENSHOT(kDialogOtherDeviceAtAddress, "dialog-other-device-at-address", [] {
     // The scan screen's notice when a remembered device's address answers as another model.
     auto* dialog = new TDialog(nullptr, false, 3, 1);
-    dialog->SetTexts(QStringLiteral("Orvalis"), CTranslationController::GetText(3682).arg(QStringLiteral("KC480")),
+    dialog->SetTexts(QStringLiteral("Orvalis"),
+                     CTranslationController::GetText(3682).arg(QStringLiteral("KC480")),
                      QStringLiteral("ok"));
     dialog->resize(dialog->width(), std::max(150, dialog->sizeHint().height()));
     return dialog;
