@@ -162,6 +162,8 @@ int CModBusTCP::Connect(const QByteArray& host, const QByteArray& port, const QB
     // owes nothing.
     if (target != m_target) {
         m_lateReplies.Reset();
+        m_lastRtuRequest.clear();
+        m_lastRtuReply.clear();
         m_target = target;
     }
     return kConnectOk;
@@ -369,6 +371,7 @@ int CModBusTCP::RequestRtu(int16_t* data, const T_tag& tag)
         return -1;
     }
     const bool encapsulated = UsesTunnel(kVariantRtuOverTcp, tag);
+    m_rtuRequest = frame;
     for (int attempt = 1;; ++attempt) {
         bool answered = false;
         if (attempt > 1 && m_lateReplies.OwedReplies() > 0 &&
@@ -409,27 +412,34 @@ bool CModBusTCP::TakeRtuReply(const T_tag& tag, int16_t* data, int waitMs)
     return bytesCame;
 }
 
-int CModBusTCP::ReceiveRtu(const T_tag& tag, int16_t* data, int waitMs, bool& bytesCame)
+int CModBusTCP::ReadRtuFrame(bool encapsulated, QByteArray& frame, const QDeadlineTimer& deadline)
 {
-    const bool encapsulated = UsesTunnel(kVariantRtuOverTcp, tag);
-    const uint8_t slave = static_cast<uint8_t>(tag.UnitId);
-    const QDeadlineTimer deadline(waitMs);
-    QByteArray reply;
-    const auto noteBytes = qScopeGuard([&] { bytesCame = !reply.isEmpty(); });
-    int length = 0;
+    const int functionIndex = encapsulated ? 4 : 1;
     for (;;) {
-        length = ModbusFrame::RtuReplyLength(reply, tag.Function, encapsulated);
+        // Framed by the function the frame carries, so that a frame answering another request is read
+        // whole and no byte of the next one is taken with it.
+        int length = 0;
+        if (frame.size() > functionIndex) {
+            const int function = static_cast<uint8_t>(frame.at(functionIndex)) & ~ModbusFrame::kExceptionFlag;
+            length = ModbusFrame::RtuReplyLength(frame, function, encapsulated);
+        }
         if (length < 0) {
             return ModbusFrame::kStatusUnexpectedFunction;
         }
-        if (length > 0 && reply.size() >= length) {
-            break;
+        if (length > 0 && frame.size() >= length) {
+            frame.truncate(length);
+            return ModbusFrame::kStatusOk;
         }
-        if (!ReadExactly(reply, length > 0 ? length : reply.size() + 1, deadline)) {
+        if (!ReadExactly(frame, length > 0 ? length : frame.size() + 1, deadline)) {
             return ModbusFrame::kStatusNoReply;
         }
     }
-    reply.truncate(length);
+}
+
+int CModBusTCP::CheckRtuFrame(const T_tag& tag, int16_t* data, const QByteArray& reply)
+{
+    const bool encapsulated = UsesTunnel(kVariantRtuOverTcp, tag);
+    const uint8_t slave = static_cast<uint8_t>(tag.UnitId);
     const int functionIndex = encapsulated ? 4 : 1;
     const bool isException =
         (static_cast<uint8_t>(reply.at(functionIndex)) & ModbusFrame::kExceptionFlag) != 0;
@@ -453,4 +463,53 @@ int CModBusTCP::ReceiveRtu(const T_tag& tag, int16_t* data, int waitMs, bool& by
         m_identification = objects;
     }
     return status;
+}
+
+int CModBusTCP::ReceiveRtu(const T_tag& tag, int16_t* data, int waitMs, bool& bytesCame)
+{
+    const bool encapsulated = UsesTunnel(kVariantRtuOverTcp, tag);
+    const int functionIndex = encapsulated ? 4 : 1;
+    const QDeadlineTimer deadline(waitMs);
+    bytesCame = false;
+    int passedOver = ModbusFrame::kStatusNoReply; // what the last frame passed over would have given
+    QByteArray copy;                              // the reply taken last, come again
+    QDeadlineTimer copyUntil;
+    for (;;) {
+        QByteArray frame;
+        const int read = ReadRtuFrame(encapsulated, frame, copy.isEmpty() ? deadline : copyUntil);
+        bytesCame = bytesCame || !frame.isEmpty();
+        if (read == ModbusFrame::kStatusNoReply && !copy.isEmpty() && frame.isEmpty()) {
+            // Nothing followed it: the device gave this request the same reply.
+            frame = copy;
+        } else if (read == ModbusFrame::kStatusNoReply && frame.isEmpty()) {
+            return passedOver;
+        } else if (read != ModbusFrame::kStatusOk) {
+            return read;
+        } else {
+            const auto functionByte = static_cast<uint8_t>(frame.at(functionIndex));
+            const bool isException = (functionByte & ModbusFrame::kExceptionFlag) != 0;
+            const int function = functionByte & ~ModbusFrame::kExceptionFlag;
+            if (ModbusFrame::HasValidCrc(frame) && function != tag.Function) {
+                passedOver = ModbusFrame::kStatusUnexpectedFunction;
+                continue;
+            }
+            if (!isException && ModbusFrame::HasValidCrc(frame) && ModbusFrame::IsWrite(tag.Function) &&
+                ModbusFrame::CheckEchoAddress(tag.Function, tag.StartAddress, frame, encapsulated) ==
+                    ModbusFrame::kStatusOtherRequest) {
+                passedOver = ModbusFrame::kStatusOtherRequest;
+                continue;
+            }
+            if (copy.isEmpty() && frame == m_lastRtuReply && m_rtuRequest != m_lastRtuRequest) {
+                copy = frame;
+                copyUntil = QDeadlineTimer(qMin<qint64>(kRtuFrameGapMs, deadline.remainingTime()));
+                continue;
+            }
+        }
+        const int status = CheckRtuFrame(tag, data, frame);
+        if (status == ModbusFrame::kStatusOk) {
+            m_lastRtuRequest = m_rtuRequest;
+            m_lastRtuReply = frame;
+        }
+        return status;
+    }
 }

@@ -91,7 +91,15 @@ private:
     /// Waits up to `waitMs` for the reply to any attempt of the request, whose first transaction is
     /// `firstTransaction`; replies to earlier requests are passed over.
     int ReceiveTcp(uint16_t firstTransaction, const T_tag& tag, int16_t* data, int waitMs);
+    /// Waits up to `waitMs` for this request's reply. Whole frames that answer another request (another
+    /// function, or the echo of another write) are passed over; a copy of the reply taken last, for
+    /// another request, is taken only when no other frame follows it within a frame gap.
     int ReceiveRtu(const T_tag& tag, int16_t* data, int waitMs, bool& bytesCame);
+    /// Reads one whole RTU frame, framed by the function it carries, into `frame` (empty before).
+    /// kStatusOk, kStatusNoReply when it did not come whole in time, or kStatusUnexpectedFunction.
+    int ReadRtuFrame(bool encapsulated, QByteArray& frame, const QDeadlineTimer& deadline);
+    /// Checks a whole frame as this request's reply and takes its values.
+    int CheckRtuFrame(const T_tag& tag, int16_t* data, const QByteArray& frame);
     /// Waits up to `waitMs` for a reply to the request and checks it into m_status; false when no byte
     /// came.
     bool TakeRtuReply(const T_tag& tag, int16_t* data, int waitMs);
@@ -113,6 +121,11 @@ private:
     int m_status = ModbusFrame::kStatusOk;
     TDeviceIdentificationList m_identification;
     LateReplyGuard m_lateReplies; // RTU over TCP: no transaction ids tell a late reply apart
+    // RTU over TCP: the request being answered, and the last request answered with the reply taken for
+    // it; a gateway that repeats a reply puts that copy before the next request's reply.
+    QByteArray m_rtuRequest;
+    QByteArray m_lastRtuRequest;
+    QByteArray m_lastRtuReply;
     std::atomic<bool> m_abortFlag{false};
     timespec m_lineQuietSince{}; // on the monotonic clock; zero: quiet for ever
 };

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QtCore/QScopeGuard>
 #include <QtCore/QStringList>
@@ -533,4 +534,41 @@ TEST_P(CModBusBLESlowDeviceTest, ExecutesEachWriteOnceAndChangesThePassword)
 
 INSTANTIATE_TEST_SUITE_P(Lateness, CModBusBLESlowDeviceTest, ::testing::ValuesIn(kSlowCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A device that notifies each reply once more a little later (as some radios repeat a packet): the copy
+// comes while the next request waits, under the earlier sequence number. Every read holds its own
+// registers' values and every write is executed once.
+TEST_F(CModBusBLEExchangeTest, AReplyNotifiedTwiceIsTakenOnce)
+{
+    std::vector<std::thread> copies;
+    const auto joinCopies = qScopeGuard([&] {
+        for (std::thread& copy : copies) {
+            copy.join();
+        }
+    });
+    std::shared_ptr<BleSimulatedLink> link = m_link;
+    m_responder = [this, link, &copies](const QByteArray& frame) {
+        const QByteArray reply = m_deviceAnswer(frame);
+        copies.emplace_back([link, reply] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            link->Notify(kDeviceId, reply);
+        });
+        return reply;
+    };
+    ConnectDevice();
+    for (const uint16_t start : {0x100, 0x102, 0x104, 0x100}) {
+        int16_t words[2] = {-1, -1};
+        ASSERT_EQ(m_transport.Request(1, 70, start, 2, words), kBleOk) << start;
+        EXPECT_EQ(words[0], start * 3) << start;
+        EXPECT_EQ(words[1], (start + 1) * 3) << start;
+    }
+    for (const uint16_t address : {0x105, 0x106}) {
+        int16_t value[1] = {static_cast<int16_t>(address + 1)};
+        ASSERT_EQ(m_transport.Request(1, 72, address, 1, value), kBleOk) << address;
+    }
+    m_link->WaitUntilIdle();
+    EXPECT_EQ(m_device.Writes().size(), 2) << "a write was executed twice";
+    EXPECT_EQ(m_device.Registers().Holding(0x105), 0x106);
+    EXPECT_EQ(m_device.Registers().Holding(0x106), 0x107);
+}
 } // namespace

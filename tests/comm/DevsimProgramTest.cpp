@@ -61,9 +61,11 @@ QString Summary(const TDevsimCommandLine& commandLine)
     }
     const SimFaultPlan& fault = commandLine.fault;
     if (fault.kind != SimFault::None) {
-        const char* kind = fault.kind == SimFault::LateReply ? "late"
-                           : fault.kind == SimFault::NoReply ? "lost"
-                                                             : "chatter";
+        const char* kind = fault.kind == SimFault::LateReply    ? "late"
+                           : fault.kind == SimFault::NoReply    ? "lost"
+                           : fault.kind == SimFault::ShortFrame ? "cut"
+                           : fault.kind == SimFault::ExtraFrame ? "extra"
+                                                                : "chatter";
         lines.append(QStringLiteral("%1:%2ms:%3").arg(QLatin1String(kind)).arg(fault.delayMs).arg(fault.replies));
     }
     return lines.join(u' ');
@@ -103,6 +105,11 @@ const TParseCase kParseCases[] = {
     {"LateOfTheDefaultTimeout", "--late 2.5 --tcp", "tcp:0[1=] late:2500ms:-1", true},
     {"TwoLostReplies", "--rtu-tcp --lost --faulty 2", "rtu-tcp:0[1=] lost:0ms:2", true},
     {"Chatter", "--pty --chatter 15000", "pty[1=] chatter:15000ms:-1", true},
+    {"CutReplies", "--rtu-tcp --cut --faulty 3", "rtu-tcp:0[1=] cut:0ms:3", true},
+    {"RepeatedReplies", "--rtu-tcp --extra 40", "rtu-tcp:0[1=] extra:40ms:-1", true},
+    {"RepeatedAtOnce", "--pty --extra 0", "pty[1=] extra:0ms:-1", true},
+    {"RepeatedWithoutDelay", "--pty --extra", "--extra needs a value", false},
+    {"RepeatedNotANumber", "--pty --extra soon", "--extra takes milliseconds from 0", false},
     {"TwoFaults", "--pty --lost --late 2", "--lost and --late: give one fault at a time", false},
     {"LateWithoutFactor", "--pty --late", "--late needs a value", false},
     {"LateNotANumber", "--pty --late soon", "--late takes a factor of the time-out", false},
@@ -367,7 +374,8 @@ TEST(DevsimProgramTest, HelpNamesTheFaults)
     devsim.start(DevsimProgram(), {QStringLiteral("--help")});
     ASSERT_TRUE(devsim.waitForFinished(10000));
     const QString help = QString::fromUtf8(devsim.readAllStandardOutput());
-    for (const char* option : {"--late FACTOR", "--lost", "--chatter MS", "--timeout MS", "--faulty N"}) {
+    for (const char* option : {"--late FACTOR", "--lost", "--chatter MS", "--cut", "--extra MS", "--timeout MS",
+                               "--faulty N"}) {
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
     }
 }

@@ -310,4 +310,60 @@ TEST_P(EchoWithoutAddressTest, PasswordAndMakerWritesSucceedWithoutTheirAddress)
 INSTANTIATE_TEST_SUITE_P(Media, EchoWithoutAddressTest,
                          ::testing::Values(SimLink::Medium::Pty, SimLink::Medium::RtuOverTcp),
                          [](const auto& row) { return std::string(MediumName(row.param)); });
+
+// --- A reply that comes twice is taken once ------------------------------------------------------
+
+struct TRepeatCase
+{
+    const char* name;
+    SimLink::Medium medium;
+    int againMs; // the copy comes this long after the reply
+};
+
+void PrintTo(const TRepeatCase& row, std::ostream* os) { *os << row.name; }
+
+const TRepeatCase kRepeatCases[] = {
+    {"Pty_AtOnce", SimLink::Medium::Pty, 0},
+    {"Pty_5ms", SimLink::Medium::Pty, 5},
+    {"Pty_20ms", SimLink::Medium::Pty, 20},
+    {"Pty_60ms", SimLink::Medium::Pty, 60},
+    {"RtuOverTcp_AtOnce", SimLink::Medium::RtuOverTcp, 0},
+    {"RtuOverTcp_5ms", SimLink::Medium::RtuOverTcp, 5},
+    {"RtuOverTcp_20ms", SimLink::Medium::RtuOverTcp, 20},
+    {"RtuOverTcp_60ms", SimLink::Medium::RtuOverTcp, 60},
+    {"ModbusTcp_20ms", SimLink::Medium::ModbusTcp, 20},
+};
+
+class RepeatedReplyTest : public ::testing::TestWithParam<TRepeatCase>
+{
+};
+
+// A gateway or device that sends each reply once more, a while after the first: the copy comes while
+// the next request waits and looks like its reply (same function, same length). Every block read holds
+// its own registers' values, and every write reaches the device once.
+TEST_P(RepeatedReplyTest, TheCopyIsNeverTakenForTheNextRequestsReply)
+{
+    Wire wire(GetParam().medium, 200);
+    ASSERT_TRUE(wire.IsOpen());
+    wire.sim.device.SetFault({SimFault::ExtraFrame, -1, GetParam().againMs});
+    for (const uint16_t start : {100, 102, 104, 106, 108, 100, 104}) {
+        int16_t values[2] = {-1, -1};
+        ASSERT_EQ(wire.Request(3, start, 2, values), 0) << "register " << start;
+        EXPECT_EQ(values[0], 1000 + start - 100) << "register " << start;
+        EXPECT_EQ(values[1], 1001 + start - 100) << "register " << start + 1;
+    }
+    for (const uint16_t address : {101, 103, 105}) {
+        int16_t value[1] = {static_cast<int16_t>(address + 7)};
+        EXPECT_EQ(wire.Request(6, address, 1, value), 0) << "register " << address;
+    }
+    const QList<SimWrite> writes = wire.sim.device.Writes();
+    ASSERT_EQ(writes.size(), 3) << "a write was executed twice";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(writes.at(i).address, 101 + 2 * i);
+        EXPECT_EQ(writes.at(i).values, QList<uint16_t>({static_cast<uint16_t>(108 + 2 * i)}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, RepeatedReplyTest, ::testing::ValuesIn(kRepeatCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 } // namespace

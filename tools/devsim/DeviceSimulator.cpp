@@ -392,6 +392,10 @@ void DeviceSimulator::ApplyLineFault(SimReply& reply) const
         reply.bytes = QByteArray(qMax(1, m_fault.delayMs / kChatterGapMs), '\xAA');
         reply.gapMs = kChatterGapMs;
         break;
+    case SimFault::ExtraFrame:
+        reply.again = reply.bytes;
+        reply.againMs = m_fault.delayMs;
+        break;
     default:
         break;
     }

@@ -27,6 +27,7 @@ enum class SimFault
     BadMbapLength,  // Modbus TCP: the MBAP length claims 10 bytes more than sent
     Chatter,        // no reply: the line carries a junk byte every kChatterGapMs for `delayMs`
     EchoNoAddress,  // write echoes carry address 0, as some controllers answer the password function
+    ExtraFrame,     // the reply comes once more, `delayMs` after the first (a gateway that repeats it)
 };
 
 /// How often a chattering line carries a byte.
@@ -80,6 +81,8 @@ struct SimReply
     QByteArray bytes; // empty: no reply
     int delayMs = 0;  // before the first byte
     int gapMs = 0;    // between bytes; 0 sends the reply at once
+    QByteArray again; // sent once more after the reply, `againMs` later; empty: nothing more
+    int againMs = 0;
 };
 
 /// One write the device took: a single or multiple write of holding registers, or a password write.

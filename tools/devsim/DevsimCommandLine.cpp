@@ -8,6 +8,7 @@ constexpr int kFirstAddress = 1;
 constexpr int kLastAddress = 247;
 constexpr int kDefaultTimeoutMs = 1000;
 constexpr double kMaxLateFactor = 100.0;
+constexpr int kMaxExtraMs = 60000;
 
 bool IsOption(const QString& text) { return text.startsWith(QLatin1String("--")); }
 
@@ -22,6 +23,7 @@ struct TParser
     QString faultOption;            // the fault option given, for the message of a second one
     double lateFactor = 0.0;
     int chatterMs = 0;
+    int extraMs = 0;
     int timeoutMs = kDefaultTimeoutMs;
 
     bool Fail(const QString& message)
@@ -96,6 +98,19 @@ struct TParser
         bool ok = true;
         if (option == QLatin1String("--lost")) {
             result.fault.kind = SimFault::NoReply;
+        } else if (option == QLatin1String("--cut")) {
+            result.fault.kind = SimFault::ShortFrame;
+        } else if (option == QLatin1String("--extra")) {
+            if (!Value(option, &value)) {
+                return false;
+            }
+            extraMs = value.toInt(&ok);
+            if (!ok || extraMs < 0 || extraMs > kMaxExtraMs) {
+                return Fail(QStringLiteral("--extra takes milliseconds from 0 to %1, not %2")
+                                .arg(kMaxExtraMs)
+                                .arg(value));
+            }
+            result.fault.kind = SimFault::ExtraFrame;
         } else if (option == QLatin1String("--late")) {
             if (!Value(option, &value)) {
                 return false;
@@ -139,7 +154,8 @@ struct TParser
             return true;
         }
         if (option == QLatin1String("--late") || option == QLatin1String("--lost") ||
-            option == QLatin1String("--chatter")) {
+            option == QLatin1String("--chatter") || option == QLatin1String("--cut") ||
+            option == QLatin1String("--extra")) {
             return Fault(option);
         }
         if (option == QLatin1String("--timeout") || option == QLatin1String("--faulty")) {
@@ -249,12 +265,15 @@ struct TParser
         }
         if (result.fault.kind == SimFault::None && result.fault.replies > 0) {
             return Fail(
-                QStringLiteral("--faulty counts the replies of a fault: add --late, --lost or --chatter"));
+                QStringLiteral("--faulty counts the replies of a fault: add --late, --lost, --chatter, --cut "
+                               "or --extra"));
         }
         if (result.fault.kind == SimFault::LateReply) {
             result.fault.delayMs = qRound(lateFactor * timeoutMs);
         } else if (result.fault.kind == SimFault::Chatter) {
             result.fault.delayMs = chatterMs;
+        } else if (result.fault.kind == SimFault::ExtraFrame) {
+            result.fault.delayMs = extraMs;
         }
         for (TDevsimLine& line : result.lines) {
             if (line.devices.isEmpty()) {
@@ -300,11 +319,14 @@ QString Usage()
         "  --print-writes\n"
         "          prints each write a device takes: function, unit, the module and slot it reached,\n"
         "          address, values and whether its configuration session was open\n"
-        "  FAULT:  --late FACTOR | --lost | --chatter MS   [--timeout MS] [--faulty N]\n"
+        "  FAULT:  --late FACTOR | --lost | --chatter MS | --cut | --extra MS\n"
+        "          [--timeout MS] [--faulty N]\n"
         "          every device misbehaves: --late answers FACTOR time-outs late (1.9 with --timeout\n"
         "          500 is 950 ms; requests are answered one after another, so a late reply holds up\n"
         "          the next); --lost gives no reply; --chatter gives no reply but puts a junk byte on\n"
-        "          the line every 10 ms for MS; --timeout is the reply time-out set in the program\n"
+        "          the line every 10 ms for MS; --cut leaves the last three bytes of a reply out;\n"
+        "          --extra sends each reply once more, MS after the first (the next request is\n"
+        "          answered only after it); --timeout is the reply time-out set in the program\n"
         "          (1000 when not given); --faulty N: only the next N replies, else every reply\n"
         "example: devsim --description data/descriptors/KC480.kdd --tcp 5020\n"
         "         devsim --pty --description A.kdd --address 1 --description B.kdd --address 2\n"
@@ -322,6 +344,12 @@ QString DescribeFault(const SimFaultPlan& fault)
         return QStringLiteral("fault: %1 lost").arg(which);
     case SimFault::Chatter:
         return QStringLiteral("fault: %1 lost, the line chattering for %2 ms instead")
+            .arg(which)
+            .arg(fault.delayMs);
+    case SimFault::ShortFrame:
+        return QStringLiteral("fault: %1 cut short by three bytes").arg(which);
+    case SimFault::ExtraFrame:
+        return QStringLiteral("fault: %1 sent once more, %2 ms after the first")
             .arg(which)
             .arg(fault.delayMs);
     default:

@@ -172,20 +172,30 @@ bool SimLink::SendReply(int fd, const SimReply& reply)
     // thread runs again.
     if (reply.gapMs <= 0) {
         m_lastOut[fd] = Clock::now();
-        return WriteBytes(fd, reply.bytes.constData(), reply.bytes.size());
-    }
-    for (qsizetype i = 0; i < reply.bytes.size(); ++i) {
-        if (i + 1 == reply.bytes.size()) {
-            m_lastOut[fd] = Clock::now();
-        }
-        if (!WriteBytes(fd, reply.bytes.constData() + i, 1)) {
+        if (!WriteBytes(fd, reply.bytes.constData(), reply.bytes.size())) {
             return false;
         }
-        if (i + 1 < reply.bytes.size() && WaitStop(reply.gapMs)) {
-            return false;
+    } else {
+        for (qsizetype i = 0; i < reply.bytes.size(); ++i) {
+            if (i + 1 == reply.bytes.size()) {
+                m_lastOut[fd] = Clock::now();
+            }
+            if (!WriteBytes(fd, reply.bytes.constData() + i, 1)) {
+                return false;
+            }
+            if (i + 1 < reply.bytes.size() && WaitStop(reply.gapMs)) {
+                return false;
+            }
         }
     }
-    return true;
+    if (reply.again.isEmpty()) {
+        return true;
+    }
+    if (reply.againMs > 0 && WaitStop(reply.againMs)) {
+        return false;
+    }
+    m_lastOut[fd] = Clock::now();
+    return WriteBytes(fd, reply.again.constData(), reply.again.size());
 }
 
 void SimLink::SwapDevices(const std::vector<DeviceSimulator*>& devices)

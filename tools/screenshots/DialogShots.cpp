@@ -108,6 +108,16 @@ ORVALIS_SCREENSHOT(kDialogDeviceNotRemembered, "dialog-device-not-remembered", [
     return dialog;
 });
 
+ORVALIS_SCREENSHOT(kDialogOtherDeviceAtAddress, "dialog-other-device-at-address", [] {
+    // The scan screen's notice when a remembered device's address answers as another model.
+    auto* dialog = new TDialog(nullptr, false, 3, 1);
+    dialog->SetTexts(QStringLiteral("Orvalis"),
+                     CTranslationController::GetText(3682).arg(QStringLiteral("KC480")),
+                     QStringLiteral("ok"));
+    dialog->resize(dialog->width(), std::max(150, dialog->sizeHint().height()));
+    return dialog;
+});
+
 ORVALIS_SCREENSHOT(kDialogFileNotRead, "dialog-certificate-not-read", [] {
     // The configuration screen's message for a certificate file that is gone, as it sizes it.
     auto* dialog = new TDialog(nullptr, false, 3, 1);

@@ -267,6 +267,7 @@ private:
 
     // Opening.
     void ShowFailureNotice(int textNumber);
+    void ShowFailureNoticeText(const QString& text);
     /// The program's message with only the positive button.
     void ShowMessage(int textNumber);
     void ShowMessageText(const QString& text);

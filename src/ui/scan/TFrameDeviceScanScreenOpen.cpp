@@ -24,6 +24,7 @@ namespace DM = CDescriptionMatching;
 
 constexpr int kTextConnecting = 259;
 constexpr int kTextNotConnected = 249;
+constexpr int kTextOtherDeviceAtAddress = 3682; // %1 the remembered model
 constexpr int kTextNoAnswerInTime = 2140;
 constexpr int kTextUnknownModule = 1997;
 constexpr int kOverlayPauseMs = 10;
@@ -84,16 +85,35 @@ std::shared_ptr<Device> MatchFoundDevice(const DM::DescriptionMap& map, int* ide
     }
     return nullptr;
 }
+
+/// Whether the identification names a model other than the tile's description. Identifications that
+/// name their model only through further reads (product codes 1200 and 1500, the variant devices) or
+/// not at all are not compared here.
+bool IsOtherModel(const TInfoIndentification& info, const Device& description)
+{
+    const uint16_t identifier = description.GetIdentification().GetDeviceIdentifier();
+    if (identifier == 0 || info.DeviceType == 0 || info.ProductCode == DM::kWalkProductCode ||
+        info.ProductCode == DM::kFixedProductCode || identifier == DM::kVariantDeviceIdentifierLow ||
+        identifier == DM::kVariantDeviceIdentifierHigh || identifier == DM::kBleDeviceIdentifier) {
+        return false;
+    }
+    return !DM::MatchesIdentification(info, description);
+}
 } // namespace
 
 void TFrameDeviceScanScreen::ShowFailureNotice(int textNumber)
+{
+    ShowFailureNoticeText(CTranslationController::GetText(textNumber));
+}
+
+void TFrameDeviceScanScreen::ShowFailureNoticeText(const QString& text)
 {
     if (mainForm) {
         mainForm->ShowBusyOverlay(false);
     }
     tabPagerScan->setEnabled(true);
     QCoreApplication::processEvents();
-    ShowMessage(textNumber);
+    ShowMessageText(text);
 }
 
 void TFrameDeviceScanScreen::ShowMessage(int textNumber)
@@ -252,6 +272,13 @@ void TFrameDeviceScanScreen::OpenFoundDevice(TFrameDeviceImage* tile, int medium
         mainForm->ShowBusyOverlay(false);
         if (result != CC::kResultOk) {
             ShowFailureNotice(ConnectionFailureText(result));
+            return;
+        }
+        // A remembered device may have been replaced by another model at its address: read with the
+        // remembered description, that device's registers would be shown, saved and sent as another's.
+        if (IsOtherModel(info, tile->description)) {
+            ShowFailureNoticeText(CTranslationController::GetText(kTextOtherDeviceAtAddress)
+                                      .arg(tile->description.GetAbout().GetProductName()));
             return;
         }
     }

@@ -287,10 +287,12 @@ TEST_F(BatchSendUsbTest, AUsbDeviceSwappedOnThePortStartsTheNextSendByItself)
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, BatchSendEndToEndTest,
-                         ::testing::Values(SimLink::Medium::Pty, SimLink::Medium::ModbusTcp),
+                         ::testing::Values(SimLink::Medium::Pty, SimLink::Medium::ModbusTcp,
+                                           SimLink::Medium::RtuOverTcp),
                          [](const auto& info) {
-                             return info.param == SimLink::Medium::Pty ? std::string("Pty")
-                                                                       : std::string("Tcp");
+                             return info.param == SimLink::Medium::Pty         ? std::string("Pty")
+                                    : info.param == SimLink::Medium::ModbusTcp ? std::string("Tcp")
+                                                                               : std::string("RtuOverTcp");
                          });
 
 namespace {

@@ -34,7 +34,7 @@ inline void UseLine(const SimLink& link, SimLink::Medium medium, int replyTimeou
         parameters.Port = link.PtyPath().toUtf8();
     } else {
         parameters.ProtocolType = CCommunicationController::kProtocolTcp;
-        parameters.TcpProtocolType = 0;
+        parameters.TcpProtocolType = medium == SimLink::Medium::RtuOverTcp ? 1 : 0;
         parameters.IpUrl = QStringLiteral("127.0.0.1");
         parameters.IpUrlAnsi = "127.0.0.1";
         parameters.TcpPort = link.Port();

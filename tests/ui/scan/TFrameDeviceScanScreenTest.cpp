@@ -254,6 +254,66 @@ TEST_F(ScanScreenTcpTest, RememberedDeviceGetsATileAndOpensIntoTheConfiguration)
     EXPECT_EQ(CConfigurationController::GetCommunicationParameters().TcpPort, link.Port());
 }
 
+// A remembered device's address now answers as another model (the device was replaced): the tile does
+// not open that device as the remembered one, whose registers it would show, save and send; the notice
+// names the model remembered there.
+struct TReplacedDeviceCase
+{
+    const char* name;
+    bool kc480Remembered; // else a KG100 is remembered and a KC480 answers
+    SimLink::Medium medium;
+};
+
+void PrintTo(const TReplacedDeviceCase& row, std::ostream* os) { *os << row.name; }
+
+const TReplacedDeviceCase kReplacedDeviceCases[] = {
+    {"Kg100AnswersForTheKc480", true, SimLink::Medium::ModbusTcp},
+    {"Kc480AnswersForTheKg100OverRtu", false, SimLink::Medium::RtuOverTcp},
+};
+
+class ScanScreenReplacedDeviceTest : public ScanScreenFixture,
+                                     public ::testing::WithParamInterface<TReplacedDeviceCase>
+{
+};
+
+TEST_P(ScanScreenReplacedDeviceTest, ARememberedDeviceReplacedByAnotherModelIsNotOpenedAsTheRememberedOne)
+{
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    const auto clear = qScopeGuard([] { CTranslationController::ClearTranslations(); });
+    const TReplacedDeviceCase& row = GetParam();
+    const Device& remembered = row.kc480Remembered ? kc480 : kg100;
+    SimLink& link = Serve(row.kc480Remembered ? kg100 : kc480, 1, row.medium);
+    MakeScreen();
+    DeviceTCP record;
+    record.ConnectionName = QStringLiteral("Loopback");
+    record.Protocol = row.medium == SimLink::Medium::RtuOverTcp ? QStringLiteral("1") : QStringLiteral("0");
+    record.IpUrl = QStringLiteral("127.0.0.1");
+    record.Port = QString::number(link.Port());
+    record.ModbusAddress = QStringLiteral("1");
+    record.Timeout = QStringLiteral("300");
+    record.DeviceID = QString::number(remembered.GetIdentification().GetDeviceIdentifier());
+    record.DeviceName = remembered.GetAbout().GetProductName();
+    record.Device = remembered;
+    ASSERT_EQ(CFilesController::AddTCPDevice(record, screen->TcpDevicesPath()), 0);
+    screen->SetActivePage(kTcp);
+    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kTcp).size() == size_t{2}; }));
+
+    QString shown;
+    const auto notice =
+        TestSupport::AnswerNextDialog({TestSupport::ReadMessage(&shown), TestSupport::Accept()});
+    QTest::mousePress(Tile(kTcp, 1)->btnImage, Qt::LeftButton);
+    EXPECT_TRUE(notice->Finished());
+    EXPECT_EQ(shown, CTranslationController::GetText(3682).arg(record.DeviceName));
+    EXPECT_TRUE(shown.contains(record.DeviceName)) << shown.toStdString();
+    EXPECT_EQ(host.configurationOpened, 0);
+    EXPECT_FALSE(host.overlayShown);
+    EXPECT_TRUE(screen->tabPagerScan->isEnabled());
+    EXPECT_TRUE(simulators.back()->Writes().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ScanScreenReplacedDeviceTest, ::testing::ValuesIn(kReplacedDeviceCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 struct TOpeningCacheCase
 {
     const char* name;
