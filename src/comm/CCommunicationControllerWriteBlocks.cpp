@@ -138,6 +138,49 @@ TBlockWords CollectBlock(const TBlock& block, const TRegisterList& registerIds,
     return collected;
 }
 
+/// Blocks for the listed registers that lie in no field at all: each run of consecutive listed
+/// addresses, at most `size` long, so that only listed values go out. A device without a rack takes
+/// no virtual register over the serial line or TCP, as in the write register by register.
+void AddBlocksOutsideFields(const std::vector<TListedRegister>& listed,
+                            const SharedList<CRegisterField>& fields, const TRegisterList& registerIds,
+                            const CRegisterIndex& index, bool physicalOnly, int size, QList<TBlock>& blocks)
+{
+    const auto inField = [&](int address) {
+        if (!fields) {
+            return false;
+        }
+        return std::any_of(fields->cbegin(), fields->cend(), [address](const auto& field) {
+            return field && address >= field->GetStartAddress() && address <= field->GetEndAddress();
+        });
+    };
+    bool open = false;
+    TBlock run;
+    for (const TListedRegister& element : listed) {
+        if (inField(element.address)) {
+            continue;
+        }
+        if (physicalOnly) {
+            const CRegisterIndex::TEntry* entry =
+                index.Find(registerIds->at(element.position)->GetUniqueIdentifier());
+            if (entry == nullptr || !std::dynamic_pointer_cast<PhysicalInformation>(entry->information)) {
+                continue;
+            }
+        }
+        if (open && element.address <= run.end + 1 && element.address - run.start < size) {
+            run.end = std::max(run.end, element.address);
+            continue;
+        }
+        if (open) {
+            blocks.append(run);
+        }
+        run = {element.address, element.address, false};
+        open = true;
+    }
+    if (open) {
+        blocks.append(run);
+    }
+}
+
 int WriteBlocks(TMedium medium, int slave, const TRegisterList& registerIds, const TValueList& values,
                 const SharedList<CRegisterField>& fields, bool writeAll, const TSend& send)
 {
@@ -191,6 +234,8 @@ int WriteBlocks(TMedium medium, int slave, const TRegisterList& registerIds, con
         ++position;
     }
     const std::vector<TListedRegister> listed = ListByAddress(registerIds, keptValues, index);
+    AddBlocksOutsideFields(listed, fields, registerIds, index, medium != TMedium::Ble && !device.HasRack(),
+                           blockSize, blocks);
     for (const TBlock& block : std::as_const(blocks)) {
         TBlockWords collected = CollectBlock(block, registerIds, listed, writeAll);
         if (collected.count == 0 || !collected.changed) {

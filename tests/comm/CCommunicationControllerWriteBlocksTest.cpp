@@ -121,6 +121,86 @@ INSTANTIATE_TEST_SUITE_P(TcpMedia, WriteBlocksGapTest,
                          ::testing::Values(TMedium::ModbusTcp, TMedium::RtuOverTcp),
                          [](const auto& row) { return MediumName(row.param); });
 
+// Registers the description places in no field are still the user's changes: they go out in runs of
+// consecutive listed addresses, never lost behind a result that says all was written.
+struct TOutsideCase
+{
+    const char* name;
+    TMedium medium;
+    bool withField; // a field 0-1 holds HR_O0 and HR_O1; else the description has no field
+    QList<TRange> requests;
+};
+
+void PrintTo(const TOutsideCase& row, std::ostream* os) { *os << row.name; }
+
+const TOutsideCase kOutsideCases[] = {
+    {"SerialNoFieldAtAll", TMedium::Pty, false, {{0, 2}, {5, 2}}},
+    {"TcpNoFieldAtAll", TMedium::ModbusTcp, false, {{0, 2}, {5, 2}}},
+    {"BleNoFieldAtAll", TMedium::Ble, false, {{0, 2}, {5, 2}}},
+    {"SerialOutsideTheField", TMedium::Pty, true, {{0, 2}, {5, 2}}},
+    {"TcpOutsideTheField", TMedium::ModbusTcp, true, {{0, 2}, {5, 2}}},
+};
+
+class WriteBlocksOutsideFieldsTest : public ::testing::TestWithParam<TOutsideCase>, public OperationsFixture
+{
+protected:
+    void TearDown() override { Stop(); }
+
+    /// HR_O0, HR_O1, HR_O5 and HR_O6 at their addresses, all holding 1, and the unlisted HR_O2.
+    void StartDevice(TMedium medium, bool withField)
+    {
+        SampleDeviceBuilder builder;
+        builder.Protocol(3, 6, 16, true, true);
+        RegisterMap registers;
+        for (const int address : {0, 1, 2, 5, 6}) {
+            builder.Physical(QStringLiteral("HR_O%1").arg(address), address);
+            registers.SetHolding(static_cast<uint16_t>(address), 1);
+        }
+        if (withField) {
+            builder.Field(QStringLiteral("F_O"), 0, 1);
+        }
+        Start(medium, registers, builder.Build());
+        for (const int address : {0, 1, 2, 5, 6}) {
+            CRegistersLogicController::SetReadValue(QStringLiteral("HR_O%1").arg(address), 1);
+        }
+    }
+};
+
+TEST_P(WriteBlocksOutsideFieldsTest, ListedRegistersInNoFieldAreWrittenToo)
+{
+    const TOutsideCase& row = GetParam();
+    StartDevice(row.medium, row.withField);
+    ASSERT_EQ(
+        CC::WriteRegistersWithSession(Ids({"HR_O6", "HR_O0", "HR_O5", "HR_O1"}), {16, 10, 15, 11}, true),
+        CC::kResultOk);
+    EXPECT_EQ(Ranges(), row.requests);
+    EXPECT_EQ(Functions(), QList<int>(row.requests.size(), row.medium == TMedium::Ble ? 72 : 16));
+    for (const int address : {0, 1, 5, 6}) {
+        EXPECT_EQ(simulator.Registers().Holding(static_cast<uint16_t>(address)), address + 10) << address;
+    }
+    EXPECT_EQ(simulator.Registers().Holding(2), 1); // not listed: never touched
+}
+
+TEST_P(WriteBlocksOutsideFieldsTest, OnlyAChangedRunIsWrittenUnlessAllAre)
+{
+    const TOutsideCase& row = GetParam();
+    StartDevice(row.medium, row.withField);
+    for (const int address : {0, 1, 5, 6}) {
+        CRegistersLogicController::SetValue(QStringLiteral("HR_O%1").arg(address), 1);
+    }
+    ASSERT_EQ(CC::WriteRegistersWithSession(Ids({"HR_O0", "HR_O1", "HR_O5", "HR_O6"}), {1, 1, 1, 1}, false),
+              CC::kResultOk);
+    EXPECT_EQ(simulator.RequestCount(), 0);
+    CRegistersLogicController::SetValue(QStringLiteral("HR_O6"), 26);
+    ASSERT_EQ(CC::WriteRegistersWithSession(Ids({"HR_O0", "HR_O1", "HR_O5", "HR_O6"}), {1, 1, 1, 26}, false),
+              CC::kResultOk);
+    EXPECT_EQ(Ranges(), (QList<TRange>{{5, 2}}));
+    EXPECT_EQ(simulator.Registers().Holding(6), 26);
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptions, WriteBlocksOutsideFieldsTest, ::testing::ValuesIn(kOutsideCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 class WriteBlocksTcpTest : public ::testing::Test, public OperationsFixture
 {
 protected:

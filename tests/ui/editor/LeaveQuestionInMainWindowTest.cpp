@@ -9,6 +9,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
@@ -23,9 +24,11 @@
 #include "SimulatedLine.h"
 #include "comm/CCommunicationController.h"
 #include "logic/CNumberText.h"
+#include "logic/CRegisterLookup.h"
 #include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "model/readers/CDeviceDescriptionController.h"
+#include "services/CTranslationController.h"
 #include "session/CToolBarLayout.h"
 #include "support/DialogAnswer.h"
 #include "support/TestSupport.h"
@@ -403,6 +406,12 @@ protected:
     void SetUp() override { Serve(QString::fromLatin1(GetParam().model)); }
 };
 
+class TimeProgramSendInMainWindowTest : public LeaveQuestionFixture
+{
+protected:
+    void SetUp() override { Serve(kProgramModel); }
+};
+
 class LeaveQuestionAfterSaveTest : public LeaveQuestionFixture
 {
 protected:
@@ -491,4 +500,32 @@ TEST_F(LeaveQuestionAfterSaveTest, AnEditSavedToAFileIsNotAskedForAgainButTheNex
 
     TypeInto(*screen, QStringLiteral("VR_BROKER"), QStringLiteral("broker-2.example"));
     EXPECT_TRUE(screen->GetValuesChanged());
+}
+
+// The time-program controller allows multiple writes but names no register field: the program the user
+// added must still reach the device before "written" is told.
+TEST_F(TimeProgramSendInMainWindowTest, AnAddedProgramIsOnTheDeviceWhenWrittenIsTold)
+{
+    TFrameConfigurationScreen* screen = ReadOntoScreen();
+    ASSERT_NE(screen, nullptr);
+    AddTimeProgram(*screen, true);
+    m_simulator.ClearRequests();
+    QString told;
+    auto written = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&told](QWidget* dialog) {
+             const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));
+             told = text != nullptr ? text->toPlainText() : QString();
+         }),
+         TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    m_form->btnSendDeviceClick();
+    ASSERT_TRUE(written->Finished());
+    EXPECT_EQ(told, CTranslationController::GetText(229));
+    EXPECT_FALSE(m_simulator.Writes().isEmpty());
+    const RegisterMap device = m_simulator.Registers();
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_R1_T1")), 90); // 1.5 minutes
+    for (const char* id : {"HR_R1_RATE1", "HR_R1_SP1", "HR_R1_T1"}) {
+        const QString identifier = QString::fromLatin1(id);
+        const int address = RL::FindRegister(identifier)->GetInformation()->GetAddress();
+        EXPECT_EQ(device.Holding(static_cast<uint16_t>(address)), RL::GetValue(identifier)) << id;
+    }
 }
