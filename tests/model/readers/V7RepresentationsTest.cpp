@@ -101,6 +101,16 @@ std::string Read(const std::shared_ptr<StringRepresentation>& representation)
 
 // Each list several times over, the lists interleaved, as complex representation, as string
 // representation and as the options of a conditional's case: every place reads its own list.
+// A description holding these physical registers, read into device; it must read.
+void ReadPhysicalRegisters(const QString& registers, Device& device)
+{
+    QString error;
+    ASSERT_EQ(ReadXml(Wrap(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>").arg(registers)),
+                      device, &error),
+              DeviceDescriptionV7Parser::kReadOk)
+        << error.toStdString();
+}
+
 TEST(V7RepresentationsTest, ListsThatLookAlikeReadAsTheirOwn)
 {
     constexpr int kRounds = 3;
@@ -124,11 +134,7 @@ TEST(V7RepresentationsTest, ListsThatLookAlikeReadAsTheirOwn)
         }
     }
     Device device;
-    QString error;
-    ASSERT_EQ(ReadXml(Wrap(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>").arg(registers)),
-                      device, &error),
-              DeviceDescriptionV7Parser::kReadOk)
-        << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ReadPhysicalRegisters(registers, device));
     for (int round = 0; round < kRounds; ++round) {
         for (size_t c = 0; c < cases.size(); ++c) {
             SCOPED_TRACE(testing::Message() << cases[c].name << ", round " << round);
@@ -302,11 +308,7 @@ TEST(V7RepresentationsTest, FormattingsThatDifferInOnePartReadAsTheirOwn)
         }
     }
     Device device;
-    QString error;
-    ASSERT_EQ(ReadXml(Wrap(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>").arg(registers)),
-                      device, &error),
-              DeviceDescriptionV7Parser::kReadOk)
-        << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ReadPhysicalRegisters(registers, device));
     for (int round = 0; round < kRounds; ++round) {
         for (size_t c = 0; c < std::size(cases); ++c) {
             const auto reg = FindRegister(device, QStringLiteral("HR_%1_%2").arg(c).arg(round));

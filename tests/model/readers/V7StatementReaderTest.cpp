@@ -133,6 +133,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatementTest, ::testing::ValuesIn(kStatementCas
 // Expressions read straight from the document's text: lookalike short texts, texts just past the
 // shared length, non-ASCII and CDATA texts each keep their own value however often they recur, and a
 // repeated short one is one shared object.
+// The statement of every child of a list document <L>…</L>, in order, read by one context as the
+// registers of one description are; empty when the text is no document.
+QList<std::shared_ptr<Statement>> ReadStatementsOf(const QString& xml)
+{
+    pugi::xml_document document;
+    if (!XmlReading::LoadDocumentFromBytes(document, xml.toUtf8(), nullptr)) {
+        return {};
+    }
+    V7ReadingContext ctx;
+    QList<std::shared_ptr<Statement>> read;
+    for (const pugi::xml_node container : document.document_element().children()) {
+        read.append(DeviceDescriptionV7Parser::ReadStatement(ctx, container));
+    }
+    return read;
+}
+
 TEST(V7StatementReaderTest, ExpressionsReadFromTheDocumentKeepTheirOwnText)
 {
     const QStringList texts = {QStringLiteral("ABCDEFGH"),
@@ -162,13 +178,8 @@ TEST(V7StatementReaderTest, ExpressionsReadFromTheDocumentKeepTheirOwnText)
         }
     }
     xml += QStringLiteral("</L>");
-    pugi::xml_document document;
-    ASSERT_TRUE(XmlReading::LoadDocumentFromBytes(document, xml.toUtf8(), nullptr));
-    V7ReadingContext ctx;
-    QList<std::shared_ptr<Statement>> read;
-    for (const pugi::xml_node container : document.document_element().children()) {
-        read.append(DeviceDescriptionV7Parser::ReadStatement(ctx, container));
-    }
+    const QList<std::shared_ptr<Statement>> read = ReadStatementsOf(xml);
+    ASSERT_FALSE(read.isEmpty());
     ASSERT_EQ(read.size(), kRounds * texts.size());
     for (qsizetype at = 0; at < read.size(); ++at) {
         EXPECT_EQ(Printed(read.at(at)).toStdString(), texts.at(at % texts.size()).toStdString())
@@ -252,13 +263,8 @@ TEST(V7StatementReaderTest, SwitchesThatDifferInOnePartReadAsTheirOwn)
     }
     xml += xmlOf(rows.at(0)) + xmlOf(rows.at(0)) + xmlOf(rows.at(6)) + xmlOf(rows.at(6));
     xml += QStringLiteral("</L>");
-    pugi::xml_document document;
-    ASSERT_TRUE(XmlReading::LoadDocumentFromBytes(document, xml.toUtf8(), nullptr));
-    V7ReadingContext ctx;
-    QList<std::shared_ptr<Statement>> read;
-    for (const pugi::xml_node container : document.document_element().children()) {
-        read.append(DeviceDescriptionV7Parser::ReadStatement(ctx, container));
-    }
+    const QList<std::shared_ptr<Statement>> read = ReadStatementsOf(xml);
+    ASSERT_FALSE(read.isEmpty());
     const qsizetype turns = kRounds * rows.size();
     ASSERT_EQ(read.size(), turns + 4);
     for (qsizetype at = 0; at < turns; ++at) {
