@@ -512,8 +512,14 @@ std::shared_ptr<Case> ReadCase(const V7ReadingContext& ctx, const pugi::xml_node
 
 SharedList<Statement> ReadSetValueList(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
+    // Sized once: growing the list item by item runs its reallocation code for nearly every rule.
+    qsizetype count = 0;
+    for (pugi::xml_node item = node.first_child(); item; item = item.next_sibling()) {
+        ++count;
+    }
     auto list = MakeSharedList<Statement>();
-    for (const pugi::xml_node item : node.children()) {
+    list->reserve(count);
+    for (pugi::xml_node item = node.first_child(); item; item = item.next_sibling()) {
         list->append(ReadStatement(ctx, item));
     }
     return list;
