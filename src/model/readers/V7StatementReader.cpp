@@ -44,6 +44,7 @@ struct TSharedDefaults
     Constraints constraints{trueExpression, trueExpression, falseExpression, trueExpression, trueExpression};
     VisualFormatting formatting{TypeConversion(), transformation, complex, string, AffixAppend()};
     SpecialDependency dependency;
+    SharedList<ClearCachedRegisterValues> clearsNothing = MakeSharedList<ClearCachedRegisterValues>();
 };
 
 const TSharedDefaults& Defaults()
@@ -607,7 +608,7 @@ SpecialDependency ReadSpecialDependency(V7ReadingContext& ctx, const pugi::xml_n
     } else if (baseRegister) {
         afterWrite = baseRegister->GetSpecialDependency().GetAfterWriteRule();
     } else {
-        afterWrite = std::make_shared<AfterWriteRule>();
+        afterWrite = Defaults().dependency.GetAfterWriteRule();
     }
     std::shared_ptr<BeforeWriteRule> beforeWrite;
     if (beforeNode) {
@@ -615,7 +616,7 @@ SpecialDependency ReadSpecialDependency(V7ReadingContext& ctx, const pugi::xml_n
     } else if (baseRegister) {
         beforeWrite = baseRegister->GetSpecialDependency().GetBeforeWriteRule();
     } else {
-        beforeWrite = std::make_shared<BeforeWriteRule>();
+        beforeWrite = Defaults().dependency.GetBeforeWriteRule();
     }
     return SpecialDependency(base, std::move(beforeWrite), std::move(afterWrite));
 }
@@ -633,8 +634,10 @@ std::shared_ptr<AfterWriteRule> ReadAfterWriteRules(V7ReadingContext& ctx, const
         XmlReading::Children(modification, {"SetValueList", "ClearCachedRegisterValues"});
     auto setValueList =
         HasChildNodes(setValues) ? ReadSetValueList(ctx, setValues) : MakeSharedList<Statement>();
-    auto clearCachedList = MakeSharedList<ClearCachedRegisterValues>();
+    // Most rules clear nothing: they share the thread's empty list (nothing adds to a rule's list once read).
+    SharedList<ClearCachedRegisterValues> clearCachedList = Defaults().clearsNothing;
     if (clearCached) {
+        clearCachedList = MakeSharedList<ClearCachedRegisterValues>();
         clearCachedList->append(ReadClearCachedRegisterValues(ctx, clearCached));
     }
     return std::make_shared<AfterWriteRule>(std::move(clearCachedList), std::move(setValueList));

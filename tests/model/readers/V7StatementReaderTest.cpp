@@ -1,5 +1,7 @@
 #include "model/readers/V7StatementReader.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "ReaderTestHelpers.h"
@@ -332,5 +334,60 @@ TEST(V7StatementReaderTest, ConfirmationAndSetValueList)
     ASSERT_EQ(rule->GetClearCachedList()->size(), 1);
     EXPECT_EQ(TestSupport::DynamicType(rule->GetClearCachedList()->at(0)), typeid(ClearCachedRegisterValues));
     EXPECT_EQ(ctx.Warnings().size(), 1);
+}
+// Rules read one after another: each keeps its own set-value list and its own clearings, whatever the
+// rules read before it held.
+TEST(V7StatementReaderTest, RulesReadInTurnKeepTheirOwnListsAndClearings)
+{
+    struct TRule
+    {
+        const char* values;
+        const char* clearing;
+        QStringList printed;
+        qsizetype clearings;
+    };
+    const std::vector<TRule> rules = {
+        {"<S><Expression>A=1</Expression></S>", "<RegistersList><R>HR_A</R></RegistersList>", {"A=1"}, 1},
+        {"<S><Expression>B=2</Expression></S><S><Expression>C=3</Expression></S>", "", {"B=2", "C=3"}, 0},
+        {"", "<RegistersList><R>HR_B</R><R>HR_C</R></RegistersList>", {}, 1},
+        {"<S><Expression>D=4</Expression></S><S><Expression>E=5</Expression></S>"
+         "<S><Expression>F=6</Expression></S>",
+         "", {"D=4", "E=5", "F=6"}, 0},
+        {"", "", {}, 0},
+    };
+    V7ReadingContext ctx;
+    std::vector<pugi::xml_document> documents(rules.size() * 2);
+    std::vector<SpecialDependency> read;
+    for (size_t round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < rules.size(); ++i) {
+            const TRule& rule = rules[i];
+            const QByteArray text =
+                QByteArray("<D><AfterWriteRules><ModificationDependency><SetValueList>") + rule.values +
+                "</SetValueList>" +
+                (*rule.clearing ? QByteArray("<ClearCachedRegisterValues>") + rule.clearing +
+                                      "</ClearCachedRegisterValues>"
+                                : QByteArray()) +
+                "</ModificationDependency></AfterWriteRules></D>";
+            pugi::xml_document& document = documents[round * rules.size() + i];
+            ASSERT_TRUE(XmlReading::LoadDocumentFromBytes(document, text, nullptr));
+            read.push_back(DeviceDescriptionV7Parser::ReadSpecialDependency(ctx, document.document_element()));
+        }
+    }
+    for (size_t at = 0; at < read.size(); ++at) {
+        const TRule& rule = rules[at % rules.size()];
+        SCOPED_TRACE(at);
+        const auto after = read[at].GetAfterWriteRule();
+        QStringList printed;
+        for (const auto& statement : *after->GetSetValueList()) {
+            printed << Printed(statement);
+        }
+        EXPECT_EQ(printed, rule.printed);
+        ASSERT_EQ(after->GetClearCachedList()->size(), rule.clearings);
+        if (rule.clearings > 0) {
+            const auto registers = std::dynamic_pointer_cast<RegistersList>(after->GetClearCachedList()->at(0));
+            ASSERT_TRUE(registers);
+            EXPECT_EQ(registers->GetRegisters()->size(), QString(rule.clearing).count("<R>"));
+        }
+    }
 }
 } // namespace
