@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <QtCore/QHashFunctions>
 #include <QtCore/QVarLengthArray>
@@ -399,7 +400,8 @@ std::shared_ptr<IfConditional> ReadIfConditional(const V7ReadingContext& ctx, co
 }
 
 namespace {
-// One case as read, before its object is made.
+// One case as read, before its object is made. A case without options holds none here and gets the
+// thread's shared empty list when it is made.
 struct TCaseParts
 {
     QString value;
@@ -409,27 +411,36 @@ struct TCaseParts
 
 TCaseParts ReadCaseParts(const V7ReadingContext& ctx, const pugi::xml_node& node, int position);
 
-// Whether a switch already made holds exactly these parts: the same texts and the very same statements.
-// The kept switch owns the statements it is compared with, so an equal address is the same object.
-bool HoldsParts(const SwitchConditional& kept, const QString& selector,
-                const std::shared_ptr<Statement>& defaultStatement,
-                const QVarLengthArray<TCaseParts, 8>& cases)
+std::shared_ptr<Case> MakeCase(TCaseParts& parts)
 {
-    if (kept.GetDefault() != defaultStatement || kept.GetSelector().GetText() != selector) {
-        return false;
-    }
-    const SharedList<Case> keptCases = kept.GetCases();
-    if (keptCases->size() != cases.size()) {
-        return false;
-    }
-    for (qsizetype i = 0; i < cases.size(); ++i) {
-        const Case& keptCase = *keptCases->at(i);
-        if (keptCase.GetStatement() != cases[i].statement || keptCase.GetValue() != cases[i].value) {
+    return std::make_shared<Case>(std::move(parts.value), std::move(parts.statement),
+                                  parts.enumeration ? std::move(parts.enumeration) : Defaults().noOptions);
+}
+
+// A switch made for the thread's table, with what it was made of: the texts and the addresses of the
+// statements it owns, so an equal address is the same object and comparing them copies nothing.
+struct TKeptSwitch
+{
+    std::shared_ptr<SwitchConditional> made;
+    QString selector;
+    const Statement* defaultStatement = nullptr;
+    QVarLengthArray<std::pair<QString, const Statement*>, 8> cases;
+
+    bool Holds(const QString& otherSelector, const Statement* otherDefault,
+               const QVarLengthArray<TCaseParts, 8>& otherCases) const
+    {
+        if (!made || defaultStatement != otherDefault || cases.size() != otherCases.size() ||
+            selector != otherSelector) {
             return false;
         }
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            if (cases[i].second != otherCases[i].statement.get() || cases[i].first != otherCases[i].value) {
+                return false;
+            }
+        }
+        return true;
     }
-    return true;
-}
+};
 } // namespace
 
 std::shared_ptr<SwitchConditional> ReadSwitchConditional(const V7ReadingContext& ctx,
@@ -437,14 +448,14 @@ std::shared_ptr<SwitchConditional> ReadSwitchConditional(const V7ReadingContext&
 {
     const auto [selectorNode, casesNode, defaultNode] =
         XmlReading::Children(node, {"Selector", "Cases", "DefaultCase"});
-    const QString selector = ctx.ExpandSelectorName(XmlReading::ValueAsText(selectorNode));
+    QString selector = ctx.ExpandSelectorName(XmlReading::ValueAsText(selectorNode));
     QVarLengthArray<TCaseParts, 8> parts;
     // A case's options are out of sight once it is made: only switches whose cases carry none are shared.
     bool shareable = true;
     int position = 0;
-    for (const pugi::xml_node item : casesNode.children()) {
+    for (pugi::xml_node item = casesNode.first_child(); item; item = item.next_sibling()) {
         parts.append(ReadCaseParts(ctx, item, position));
-        shareable = shareable && parts.back().enumeration == Defaults().noOptions;
+        shareable = shareable && !parts.back().enumeration;
         ++position;
     }
     auto defaultStatement = ReadStatement(ctx, Child(defaultNode, "Statement"));
@@ -452,8 +463,7 @@ std::shared_ptr<SwitchConditional> ReadSwitchConditional(const V7ReadingContext&
         auto cases = MakeSharedList<Case>();
         cases->reserve(parts.size());
         for (TCaseParts& part : parts) {
-            cases->append(std::make_shared<Case>(std::move(part.value), std::move(part.statement),
-                                                 std::move(part.enumeration)));
+            cases->append(MakeCase(part));
         }
         return std::make_shared<SwitchConditional>(Expression(selector), std::move(defaultStatement),
                                                    std::move(cases));
@@ -465,15 +475,21 @@ std::shared_ptr<SwitchConditional> ReadSwitchConditional(const V7ReadingContext&
     // the last switch of each slot, chosen by its selector and default, and hands it to the registers
     // whose switch holds the very same parts. A built model never changes a statement in place.
     constexpr size_t kSlots = 64;
-    static thread_local std::array<std::shared_ptr<SwitchConditional>, kSlots> kept;
+    static thread_local std::array<TKeptSwitch, kSlots> kept;
     const size_t hash = qHash(selector) ^ (reinterpret_cast<uintptr_t>(defaultStatement.get()) >> 4) ^
                         static_cast<size_t>(parts.size());
-    std::shared_ptr<SwitchConditional>& slot = kept[hash % kSlots];
-    if (slot && HoldsParts(*slot, selector, defaultStatement, parts)) {
-        return slot;
+    TKeptSwitch& slot = kept[hash % kSlots];
+    if (slot.Holds(selector, defaultStatement.get(), parts)) {
+        return slot.made;
     }
-    slot = make();
-    return slot;
+    slot.cases.clear();
+    for (const TCaseParts& part : parts) {
+        slot.cases.append({part.value, part.statement.get()});
+    }
+    slot.defaultStatement = defaultStatement.get();
+    slot.made = make();
+    slot.selector = std::move(selector);
+    return slot.made;
 }
 
 namespace {
@@ -489,9 +505,7 @@ QString PositionText(int position)
                ? kDigits[static_cast<size_t>(position)]
                : QString::number(position);
 }
-} // namespace
 
-namespace {
 TCaseParts ReadCaseParts(const V7ReadingContext& ctx, const pugi::xml_node& node, int position)
 {
     const auto [valueNode, statementNode, enumeration] =
@@ -499,7 +513,9 @@ TCaseParts ReadCaseParts(const V7ReadingContext& ctx, const pugi::xml_node& node
     TCaseParts parts;
     parts.value = valueNode ? XmlReading::ValueAsText(valueNode) : PositionText(position);
     parts.statement = ReadStatement(ctx, statementNode);
-    parts.enumeration = enumeration ? ReadEnumeration(enumeration) : Defaults().noOptions;
+    if (enumeration) {
+        parts.enumeration = ReadEnumeration(enumeration);
+    }
     return parts;
 }
 } // namespace
@@ -507,8 +523,7 @@ TCaseParts ReadCaseParts(const V7ReadingContext& ctx, const pugi::xml_node& node
 std::shared_ptr<Case> ReadCase(const V7ReadingContext& ctx, const pugi::xml_node& node, int position)
 {
     TCaseParts parts = ReadCaseParts(ctx, node, position);
-    return std::make_shared<Case>(std::move(parts.value), std::move(parts.statement),
-                                  std::move(parts.enumeration));
+    return MakeCase(parts);
 }
 
 SharedList<Statement> ReadSetValueList(const V7ReadingContext& ctx, const pugi::xml_node& node)
