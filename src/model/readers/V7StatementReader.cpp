@@ -225,8 +225,9 @@ std::shared_ptr<Enumeration> SharedEnumeration(const pugi::xml_node& node)
 
 // Which registers' cached values a write makes stale. Descriptions written before this was read
 // still load: a malformed interval clears nothing instead of refusing the file.
-std::shared_ptr<ClearCachedRegisterValues> ReadClearCachedRegisterValues(V7ReadingContext& ctx,
-                                                                         const pugi::xml_node& node)
+// Few rules clear anything: kept out of line, so the rule reader stays small.
+[[gnu::noinline]] std::shared_ptr<ClearCachedRegisterValues>
+ReadClearCachedRegisterValues(V7ReadingContext& ctx, const pugi::xml_node& node)
 {
     const pugi::xml_node first = node.first_child();
     if (NameIs(first, "RegistersList")) {
@@ -547,6 +548,19 @@ SpecialDependency DefaultReaderDependency() { return Defaults().dependency; }
 
 Constraints DefaultReaderConstraints() { return Defaults().constraints; }
 
+namespace {
+// What a register inherits from its base: templates and variants only, kept out of the hot readers.
+[[gnu::noinline]] Constraints InheritedConstraints(const V7ReadingContext& ctx, const QString& baseRegister)
+{
+    return ctx.FindReaderRegister(baseRegister)->GetConstraints();
+}
+
+[[gnu::noinline]] VisualFormatting InheritedFormatting(const V7ReadingContext& ctx, const QString& baseRegister)
+{
+    return ctx.FindReaderRegister(baseRegister)->GetVisualFormatting();
+}
+} // namespace
+
 Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& node,
                             const QString& baseRegister)
 {
@@ -562,7 +576,7 @@ Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& n
         if (baseRegister.isEmpty()) {
             return Defaults().constraints.GetAccess();
         }
-        return ctx.FindReaderRegister(baseRegister)->GetConstraints().GetAccess();
+        return InheritedConstraints(ctx, baseRegister).GetAccess();
     };
     auto rangePart = [&]() {
         if (const pugi::xml_node element = rangeNode) {
@@ -571,7 +585,7 @@ Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& n
         if (baseRegister.isEmpty()) {
             return Defaults().constraints.GetRange();
         }
-        return ctx.FindReaderRegister(baseRegister)->GetConstraints().GetRange();
+        return InheritedConstraints(ctx, baseRegister).GetRange();
     };
     Access access = accessPart();
     return Constraints(std::move(access), rangePart());
@@ -686,7 +700,7 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
     // Parts the element leaves out come from the base register, except the string representation.
     std::optional<VisualFormatting> inherited;
     if (!baseRegister.isEmpty()) {
-        inherited = ctx.FindReaderRegister(baseRegister)->GetVisualFormatting();
+        inherited = InheritedFormatting(ctx, baseRegister);
     }
 
     const auto parts =
