@@ -115,16 +115,19 @@ SharedList<Association> ReadAssociations(const pugi::xml_node& node)
     return associations;
 }
 
-// An enumeration's options as bytes, item after item, each of its two parts as 1 when absent, 3 when
-// its element is empty, or 2, the text and its closing NUL: equal keys read as equal options.
-class TOptionsKey
+// Parts of a description as bytes, for finding what was read before: each part as 1 when absent, 3 when
+// its element is empty, or 2, the text and its closing NUL, between marks of the caller's choosing. A
+// text holds no NUL, so equal keys hold equal parts in the same places.
+class TNodeKey
 {
 public:
-    /// False when a part holds anything but one text (reading it reports the fault) or the options
-    /// run long.
-    bool Build(const pugi::xml_node& node)
+    void Clear() { m_length = 0; }
+
+    /// An enumeration's options, item after item, each as its Value and its Representation. False when
+    /// a part holds anything but one text (reading it reports the fault) or the options run long.
+    bool BuildOptions(const pugi::xml_node& node)
     {
-        m_length = 0;
+        Clear();
         for (pugi::xml_node item = node.first_child(); item; item = item.next_sibling()) {
             for (const pugi::xml_node& part : OptionParts(item)) {
                 if (!AddPart(part)) {
@@ -151,9 +154,7 @@ public:
 
     std::string_view Bytes() const { return {m_bytes.data(), m_length}; }
 
-private:
-    static constexpr size_t kLongest = 4096;
-
+    /// False when the part holds anything but one text, or the key would run long.
     bool AddPart(const pugi::xml_node& part)
     {
         if (!part) {
@@ -187,6 +188,9 @@ private:
         return true;
     }
 
+private:
+    static constexpr size_t kLongest = 4096;
+
     // Room for the zeros that pad the last word.
     std::array<char, kLongest + sizeof(uint64_t)> m_bytes;
     size_t m_length = 0;
@@ -205,9 +209,9 @@ std::shared_ptr<Enumeration> SharedEnumeration(const pugi::xml_node& node)
         std::shared_ptr<Enumeration> options;
     };
     constexpr size_t kSlots = 64;
-    static thread_local TOptionsKey key;
+    static thread_local TNodeKey key;
     static thread_local std::array<TKept, kSlots> kept;
-    if (!key.Build(node)) {
+    if (!key.BuildOptions(node)) {
         return std::make_shared<Enumeration>(ReadAssociations(node));
     }
     const uint32_t hash = key.Hash();
@@ -444,8 +448,8 @@ struct TKeptSwitch
 };
 } // namespace
 
-std::shared_ptr<SwitchConditional> ReadSwitchConditional(const V7ReadingContext& ctx,
-                                                         const pugi::xml_node& node)
+namespace {
+std::shared_ptr<SwitchConditional> ReadSwitchParts(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
     const auto [selectorNode, casesNode, defaultNode] =
         XmlReading::Children(node, {"Selector", "Cases", "DefaultCase"});
@@ -491,6 +495,76 @@ std::shared_ptr<SwitchConditional> ReadSwitchConditional(const V7ReadingContext&
     slot.made = make();
     slot.selector = std::move(selector);
     return slot.made;
+}
+
+// A statement's place in a switch key: absent, empty, or one expression of plain text, which is all
+// that is read from it. False for anything else.
+bool AddStatementToKey(TNodeKey& key, const pugi::xml_node& container)
+{
+    if (!container) {
+        return key.AddMark('\1');
+    }
+    const pugi::xml_node first = container.first_child();
+    if (!first) {
+        return key.AddMark('\3');
+    }
+    return first.type() == pugi::node_element && std::strcmp(first.name(), "Expression") == 0 &&
+           first.first_child() && key.AddPart(first);
+}
+
+// A switch as bytes: its selector, then each case's value and statement, then its default. False for a
+// switch that holds anything else (options, nested conditionals, faults): it is read part by part.
+bool BuildSwitchKey(TNodeKey& key, const pugi::xml_node& node)
+{
+    key.Clear();
+    const auto [selectorNode, casesNode, defaultNode] =
+        XmlReading::Children(node, {"Selector", "Cases", "DefaultCase"});
+    if (!selectorNode || !selectorNode.first_child() || !key.AddPart(selectorNode)) {
+        return false;
+    }
+    for (pugi::xml_node item = casesNode.first_child(); item; item = item.next_sibling()) {
+        const auto [valueNode, statementNode, enumeration] =
+            XmlReading::Children(item, {"Value", "Statement", "Enumeration"});
+        if (enumeration || (valueNode && !valueNode.first_child()) || !key.AddMark('C') ||
+            !key.AddPart(valueNode) || !AddStatementToKey(key, statementNode)) {
+            return false;
+        }
+    }
+    return key.AddMark('D') && AddStatementToKey(key, Child(defaultNode, "Statement"));
+}
+} // namespace
+
+std::shared_ptr<SwitchConditional> ReadSwitchConditional(const V7ReadingContext& ctx,
+                                                         const pugi::xml_node& node)
+{
+    // Outside block arrays a switch reads as its bytes say, so registers of one kind that state the same
+    // switch get the one made the first time, found before any of its parts is read. The depth limit is
+    // checked as reading its statements would.
+    if (ctx.Block.Active || ctx.ExternalModuleMode || ctx.StatementDepth >= StatementNesting::kMaxDepth) {
+        return ReadSwitchParts(ctx, node);
+    }
+    struct TKept
+    {
+        uint32_t hash = 0;
+        std::string key;
+        std::shared_ptr<SwitchConditional> made;
+    };
+    constexpr size_t kSlots = 64;
+    static thread_local TNodeKey key;
+    static thread_local std::array<TKept, kSlots> kept;
+    if (!BuildSwitchKey(key, node)) {
+        return ReadSwitchParts(ctx, node);
+    }
+    const uint32_t hash = key.Hash();
+    TKept& slot = kept[hash % kSlots];
+    if (slot.made && slot.hash == hash && slot.key == key.Bytes()) {
+        return slot.made;
+    }
+    auto made = ReadSwitchParts(ctx, node);
+    slot.key = key.Bytes();
+    slot.hash = hash;
+    slot.made = made;
+    return made;
 }
 
 namespace {
