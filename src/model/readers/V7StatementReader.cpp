@@ -750,9 +750,21 @@ namespace {
 // Registers of one kind format alike (the same options, decimals, formulae and unit), and their parts
 // are already shared objects: each reading thread keeps the last formatting of each slot, chosen by
 // its representations, and hands it to the registers that hold the very same parts.
-VisualFormatting SharedFormatting(TypeConversion conversion, ValueTransformation transformation,
-                                  std::shared_ptr<ComplexRepresentation> complex,
-                                  std::shared_ptr<StringRepresentation> string, AffixAppend affix)
+// A formatting seen for the first time takes the slot: rare once a description's kinds are known.
+[[gnu::noinline]] VisualFormatting KeepFormatting(std::optional<VisualFormatting>& slot,
+                                                  const TypeConversion& conversion,
+                                                  const ValueTransformation& transformation,
+                                                  const std::shared_ptr<ComplexRepresentation>& complex,
+                                                  const std::shared_ptr<StringRepresentation>& string,
+                                                  const AffixAppend& affix)
+{
+    slot.emplace(conversion, transformation, complex, string, affix);
+    return *slot;
+}
+
+VisualFormatting SharedFormatting(const TypeConversion& conversion, const ValueTransformation& transformation,
+                                  const std::shared_ptr<ComplexRepresentation>& complex,
+                                  const std::shared_ptr<StringRepresentation>& string, const AffixAppend& affix)
 {
     constexpr size_t kSlots = 64;
     static thread_local std::array<std::optional<VisualFormatting>, kSlots> kept;
@@ -762,9 +774,7 @@ VisualFormatting SharedFormatting(TypeConversion conversion, ValueTransformation
     if (slot && slot->Holds(conversion, transformation, complex, string, affix)) {
         return *slot;
     }
-    slot.emplace(std::move(conversion), std::move(transformation), std::move(complex), std::move(string),
-                 std::move(affix));
-    return *slot;
+    return KeepFormatting(slot, conversion, transformation, complex, string, affix);
 }
 } // namespace
 
@@ -820,8 +830,7 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
     } else if (inherited) {
         affix = inherited->GetAffixAppend();
     }
-    return SharedFormatting(std::move(conversion), std::move(transformation), std::move(complex),
-                            std::move(string), std::move(affix));
+    return SharedFormatting(conversion, transformation, complex, string, affix);
 }
 
 std::shared_ptr<ComplexRepresentation> ReadComplexRepresentation(const V7ReadingContext& ctx,
