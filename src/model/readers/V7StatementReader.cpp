@@ -418,8 +418,11 @@ TCaseParts ReadCaseParts(const V7ReadingContext& ctx, const pugi::xml_node& node
 
 std::shared_ptr<Case> MakeCase(TCaseParts& parts)
 {
+    if (!parts.enumeration) {
+        parts.enumeration = Defaults().noOptions;
+    }
     return std::make_shared<Case>(std::move(parts.value), std::move(parts.statement),
-                                  parts.enumeration ? std::move(parts.enumeration) : Defaults().noOptions);
+                                  std::move(parts.enumeration));
 }
 
 // A switch made for the thread's table, with what it was made of: the texts and the addresses of the
@@ -629,7 +632,8 @@ namespace {
     return ctx.FindReaderRegister(baseRegister)->GetConstraints();
 }
 
-[[gnu::noinline]] VisualFormatting InheritedFormatting(const V7ReadingContext& ctx, const QString& baseRegister)
+[[gnu::noinline]] VisualFormatting InheritedFormatting(const V7ReadingContext& ctx,
+                                                       const QString& baseRegister)
 {
     return ctx.FindReaderRegister(baseRegister)->GetVisualFormatting();
 }
@@ -764,7 +768,8 @@ namespace {
 
 VisualFormatting SharedFormatting(const TypeConversion& conversion, const ValueTransformation& transformation,
                                   const std::shared_ptr<ComplexRepresentation>& complex,
-                                  const std::shared_ptr<StringRepresentation>& string, const AffixAppend& affix)
+                                  const std::shared_ptr<StringRepresentation>& string,
+                                  const AffixAppend& affix)
 {
     constexpr size_t kSlots = 64;
     static thread_local std::array<std::optional<VisualFormatting>, kSlots> kept;

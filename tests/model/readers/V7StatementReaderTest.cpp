@@ -353,7 +353,9 @@ TEST(V7StatementReaderTest, RulesReadInTurnKeepTheirOwnListsAndClearings)
         {"", "<RegistersList><R>HR_B</R><R>HR_C</R></RegistersList>", {}, 1},
         {"<S><Expression>D=4</Expression></S><S><Expression>E=5</Expression></S>"
          "<S><Expression>F=6</Expression></S>",
-         "", {"D=4", "E=5", "F=6"}, 0},
+         "",
+         {"D=4", "E=5", "F=6"},
+         0},
         {"", "", {}, 0},
     };
     V7ReadingContext ctx;
@@ -362,16 +364,16 @@ TEST(V7StatementReaderTest, RulesReadInTurnKeepTheirOwnListsAndClearings)
     for (size_t round = 0; round < 2; ++round) {
         for (size_t i = 0; i < rules.size(); ++i) {
             const TRule& rule = rules[i];
-            const QByteArray text =
-                QByteArray("<D><AfterWriteRules><ModificationDependency><SetValueList>") + rule.values +
-                "</SetValueList>" +
-                (*rule.clearing ? QByteArray("<ClearCachedRegisterValues>") + rule.clearing +
-                                      "</ClearCachedRegisterValues>"
-                                : QByteArray()) +
-                "</ModificationDependency></AfterWriteRules></D>";
+            const QByteArray text = QByteArray("<D><AfterWriteRules><ModificationDependency><SetValueList>") +
+                                    rule.values + "</SetValueList>" +
+                                    (*rule.clearing ? QByteArray("<ClearCachedRegisterValues>") +
+                                                          rule.clearing + "</ClearCachedRegisterValues>"
+                                                    : QByteArray()) +
+                                    "</ModificationDependency></AfterWriteRules></D>";
             pugi::xml_document& document = documents[round * rules.size() + i];
             ASSERT_TRUE(XmlReading::LoadDocumentFromBytes(document, text, nullptr));
-            read.push_back(DeviceDescriptionV7Parser::ReadSpecialDependency(ctx, document.document_element()));
+            read.push_back(
+                DeviceDescriptionV7Parser::ReadSpecialDependency(ctx, document.document_element()));
         }
     }
     for (size_t at = 0; at < read.size(); ++at) {
@@ -385,7 +387,8 @@ TEST(V7StatementReaderTest, RulesReadInTurnKeepTheirOwnListsAndClearings)
         EXPECT_EQ(printed, rule.printed);
         ASSERT_EQ(after->GetClearCachedList()->size(), rule.clearings);
         if (rule.clearings > 0) {
-            const auto registers = std::dynamic_pointer_cast<RegistersList>(after->GetClearCachedList()->at(0));
+            const auto registers =
+                std::dynamic_pointer_cast<RegistersList>(after->GetClearCachedList()->at(0));
             ASSERT_TRUE(registers);
             EXPECT_EQ(registers->GetRegisters()->size(), QString(rule.clearing).count("<R>"));
         }
@@ -440,11 +443,13 @@ const TLookAlikeSwitch kLookAlikeSwitches[] = {
     {"AccentedAtTheEnd",
      "<Selector>HR_MODE</Selector><Cases><Case><Value>0</Value><Statement><Expression>VALUE&gt;1 \xC2\xB0"
      "C</Expression></Statement></Case></Cases>",
-     "\n SWITCH HR_MODE\n\t CASE 0 : VALUE>1 \xC2\xB0" "C\n\t DEFAULT: "},
+     "\n SWITCH HR_MODE\n\t CASE 0 : VALUE>1 \xC2\xB0"
+     "C\n\t DEFAULT: "},
     {"AccentedOtherwise",
      "<Selector>HR_MODE</Selector><Cases><Case><Value>0</Value><Statement><Expression>VALUE&gt;1 \xC2\xB1"
      "C</Expression></Statement></Case></Cases>",
-     "\n SWITCH HR_MODE\n\t CASE 0 : VALUE>1 \xC2\xB1" "C\n\t DEFAULT: "},
+     "\n SWITCH HR_MODE\n\t CASE 0 : VALUE>1 \xC2\xB1"
+     "C\n\t DEFAULT: "},
     {"NestedSwitch",
      "<Selector>HR_MODE</Selector><Cases><Case><Value>0</Value><Statement><Conditional><Switch><Selector>"
      "HR_SUB</Selector><Cases/><DefaultCase><Statement><Expression>9</Expression></Statement></DefaultCase>"
@@ -473,9 +478,8 @@ TEST_F(LookAlikeSwitchesTest, ReadAsTheirOwnWhateverWasReadBefore)
         QString cases;
         QString printed = QStringLiteral("\n SWITCH HR_MODE");
         for (int c = 0; c < kLongCases; ++c) {
-            const QString statement = QStringLiteral("HR_LONG_STATEMENT_%1=%2")
-                                          .arg(c)
-                                          .arg(c + 1 < kLongCases ? "1" : last);
+            const QString statement =
+                QStringLiteral("HR_LONG_STATEMENT_%1=%2").arg(c).arg(c + 1 < kLongCases ? "1" : last);
             cases += QStringLiteral("<Case><Statement><Expression>%1</Expression></Statement></Case>")
                          .arg(statement);
             printed += QStringLiteral("\n\t CASE %1 : %2").arg(c).arg(statement);
@@ -517,7 +521,8 @@ TEST_F(LookAlikeSwitchesTest, ReadWhereTheyStand)
     const pugi::xml_node container = document.document_element();
     V7ReadingContext plain;
     const std::string plainPrinted = "\n SWITCH HR_CH0_TYPE\n\t CASE 0 : HR_X_EN=1\n\t DEFAULT: ";
-    EXPECT_EQ(Printed(DeviceDescriptionV7Parser::ReadStatement(plain, container)).toStdString(), plainPrinted);
+    EXPECT_EQ(Printed(DeviceDescriptionV7Parser::ReadStatement(plain, container)).toStdString(),
+              plainPrinted);
     for (uint32_t number : {1u, 2u}) {
         V7ReadingContext module;
         module.ExternalModuleMode = true;
@@ -533,7 +538,8 @@ TEST_F(LookAlikeSwitchesTest, ReadWhereTheyStand)
                   "\n SWITCH HR_CH0_TYPE\n\t CASE 0 : HR_CH" + std::to_string(number) +
                       "_EN=1\n\t DEFAULT: ");
     }
-    EXPECT_EQ(Printed(DeviceDescriptionV7Parser::ReadStatement(plain, container)).toStdString(), plainPrinted);
+    EXPECT_EQ(Printed(DeviceDescriptionV7Parser::ReadStatement(plain, container)).toStdString(),
+              plainPrinted);
     // At the deepest level a statement may stand, its cases would be one level deeper.
     V7ReadingContext deep;
     deep.StatementDepth = StatementNesting::kMaxDepth - 1;
