@@ -266,7 +266,6 @@ std::optional<PhysicalInformation> ReadPhysicalInformation(const V7ReadingContex
     static const std::array<pugi::xml_node, kCount> kNone{};
     std::array<pugi::xml_node, kCount> child = kNone;
     XmlReading::CollectChildren(node, kNames, kCount, child.data());
-    auto text = [&child](int which) { return XmlReading::OwnText(child[which]); };
 
     // Numbers and truth values are read from the document's bytes. A child holding elements where
     // one belongs rejects the file; one whose text does not convert leaves the register out.
@@ -286,9 +285,34 @@ std::optional<PhysicalInformation> ReadPhysicalInformation(const V7ReadingContex
         const auto size = static_cast<int16_t>(
             XmlReading::OptionalIntValue(sizeConcatenation, child[kSizeConcatenation], kDefaultSize));
         const bool direct = XmlReading::OptionalBoolValue(directAccess, child[kDirectAccess], false);
-        information.emplace(text(kId), address, direct, text(kMnemonic), text(kExpandedName),
-                            text(kDescription), text(kDefaultValue), text(kReadCommand), text(kWriteCommand),
-                            text(kStringFormat), std::move(isSigned), text(kRegisterAttribute), size, always);
+        // The register's texts share one allocation: most are read once and kept together.
+        enum
+        {
+            kIdText,
+            kMnemonicText,
+            kExpandedNameText,
+            kDescriptionText,
+            kDefaultValueText,
+            kReadCommandText,
+            kWriteCommandText,
+            kStringFormatText,
+            kRegisterAttributeText,
+            kTextCount
+        };
+        static constexpr int kTextChild[kTextCount] = {kId,           kMnemonic,     kExpandedName,
+                                                       kDescription,  kDefaultValue, kReadCommand,
+                                                       kWriteCommand, kStringFormat, kRegisterAttribute};
+        std::array<const char*, kTextCount> values{};
+        for (int i = 0; i < kTextCount; ++i) {
+            values[i] = XmlReading::OwnValue(child[kTextChild[i]]);
+        }
+        std::array<QString, kTextCount> texts;
+        XmlReading::TextsInOneBlock(values.data(), kTextCount, texts.data());
+        information.emplace(std::move(texts[kIdText]), address, direct, std::move(texts[kMnemonicText]),
+                            std::move(texts[kExpandedNameText]), std::move(texts[kDescriptionText]),
+                            std::move(texts[kDefaultValueText]), std::move(texts[kReadCommandText]),
+                            std::move(texts[kWriteCommandText]), std::move(texts[kStringFormatText]),
+                            std::move(isSigned), std::move(texts[kRegisterAttributeText]), size, always);
     } catch (const XmlReading::XmlReadError&) {
         information.reset();
     }

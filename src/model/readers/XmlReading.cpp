@@ -353,6 +353,51 @@ QString OwnText(const pugi::xml_node& node)
     return value == nullptr ? QString() : TextOf(value);
 }
 
+void TextsInOneBlock(const char* const* values, int count, QString* out)
+{
+    Q_ASSERT(count <= kMaxTextsInOneBlock);
+    // A text of n UTF-8 bytes takes at most n UTF-16 units; each is followed by its terminator.
+    std::array<size_t, kMaxTextsInOneBlock> lengths{};
+    qsizetype units = 0;
+    int held = 0;
+    for (int i = 0; i < count; ++i) {
+        const char* value = values[i];
+        if (value == nullptr || *value == '\0') {
+            out[i] = value == nullptr ? QString() : TextOf(value);
+            continue;
+        }
+        lengths[i] = std::strlen(value);
+        units += static_cast<qsizetype>(lengths[i]) + 1;
+        ++held;
+    }
+    if (held == 0) {
+        return;
+    }
+    auto [block, begin] = QTypedArrayData<char16_t>::allocate(units);
+    Q_CHECK_PTR(block);
+    // Not yet seen by anyone: the count of every text is set at once.
+    block->ref_.storeRelaxed(held);
+    char16_t* at = begin;
+    for (int i = 0; i < count; ++i) {
+        const char* value = values[i];
+        if (value == nullptr || *value == '\0') {
+            continue;
+        }
+        const size_t length = lengths[i];
+        char16_t* const text = at;
+        if (AsciiOnly(value, length)) {
+            at = std::copy(reinterpret_cast<const unsigned char*>(value),
+                           reinterpret_cast<const unsigned char*>(value) + length, at);
+        } else {
+            // Decoded as every other text is, so faulty bytes read alike.
+            const QString decoded = QString::fromUtf8(value, static_cast<qsizetype>(length));
+            at = std::copy(decoded.utf16(), decoded.utf16() + decoded.size(), at);
+        }
+        *at++ = u'\0';
+        out[i] = QString(QString::DataPointer(block, text, at - 1 - text));
+    }
+}
+
 QString ReadChildText(const pugi::xml_node& node, const char* name) { return OwnText(node.child(name)); }
 
 QString ValueAsText(const pugi::xml_node& node)
