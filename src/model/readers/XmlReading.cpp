@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
@@ -353,6 +357,40 @@ QString OwnText(const pugi::xml_node& node)
     return value == nullptr ? QString() : TextOf(value);
 }
 
+namespace {
+// Writes each byte as one UTF-16 unit; true when they were all ASCII, so that is the text.
+bool WidenAscii(const char* bytes, size_t length, char16_t* out)
+{
+    size_t done = 0;
+    unsigned high = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, then eight; the last eight may overlap the ones before.
+    const __m128i zero = _mm_setzero_si128();
+    __m128i seen = zero;
+    for (; done + 16 <= length; done += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + done));
+        seen = _mm_or_si128(seen, chunk);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done + 8), _mm_unpackhi_epi8(chunk, zero));
+    }
+    while (done < length && length >= 8) {
+        const size_t from = std::min(done, length - 8);
+        const __m128i chunk = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + from));
+        seen = _mm_or_si128(seen, chunk);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + from), _mm_unpacklo_epi8(chunk, zero));
+        done = from + 8;
+    }
+    high = static_cast<unsigned>(_mm_movemask_epi8(seen));
+#endif
+    for (; done < length; ++done) {
+        const auto byte = static_cast<unsigned char>(bytes[done]);
+        high |= byte & 0x80u;
+        out[done] = byte;
+    }
+    return high == 0;
+}
+} // namespace
+
 void TextsInOneBlock(const char* const* values, int count, QString* out)
 {
     Q_ASSERT(count <= kMaxTextsInOneBlock);
@@ -385,11 +423,10 @@ void TextsInOneBlock(const char* const* values, int count, QString* out)
         }
         const size_t length = lengths[i];
         char16_t* const text = at;
-        if (AsciiOnly(value, length)) {
-            at = std::copy(reinterpret_cast<const unsigned char*>(value),
-                           reinterpret_cast<const unsigned char*>(value) + length, at);
+        if (WidenAscii(value, length, text)) {
+            at += length;
         } else {
-            // Decoded as every other text is, so faulty bytes read alike.
+            // Decoded as every other text is, so faulty bytes read alike; never longer than the bytes.
             const QString decoded = QString::fromUtf8(value, static_cast<qsizetype>(length));
             at = std::copy(decoded.utf16(), decoded.utf16() + decoded.size(), at);
         }

@@ -203,6 +203,14 @@ const TOwnTextCase kOwnTextCases[] = {
     {"AccentAcrossEight", "HR_P123é"},
     {"AccentAfterEight", "HR_P1234é"},
     {"AccentInLong", "Generated paramètre 123"},
+    {"Fifteen", "Parameter 12345"},
+    {"Sixteen", "Parameter 123456"},
+    {"Seventeen", "Parameter 1234567"},
+    {"ThirtyThree", "Generated parameter 1234567890123"},
+    {"AccentEndingSixteen", "Parameter 1234é"},
+    {"AccentEndingSeventeen", "Parameter 12345é"},
+    {"AccentEndingTwentyFour", "Generated parameter 12é"},
+    {"AccentEndingThirtyThree", "Generated parameter 12345678901é"},
 };
 
 class XmlReadingOwnTextTest : public ::testing::TestWithParam<TOwnTextCase>
@@ -247,8 +255,7 @@ TEST(XmlReadingTest, TextsInOneBlockReadAsOwnTextDoes)
         nodes.push_back(node);
         values.push_back(OwnValue(node));
     }
-    ASSERT_LE(values.size(), 2 * static_cast<size_t>(kMaxTextsInOneBlock));
-    // In two blocks, each at most as many as one may hold, and once with a single text.
+    // In blocks of as many as one may hold, and once with a single text.
     for (size_t from = 0; from < values.size(); from += kMaxTextsInOneBlock) {
         const int count = static_cast<int>(std::min(values.size() - from, size_t{kMaxTextsInOneBlock}));
         std::vector<QString> read(static_cast<size_t>(count));
