@@ -286,33 +286,20 @@ std::optional<PhysicalInformation> ReadPhysicalInformation(const V7ReadingContex
             XmlReading::OptionalIntValue(sizeConcatenation, child[kSizeConcatenation], kDefaultSize));
         const bool direct = XmlReading::OptionalBoolValue(directAccess, child[kDirectAccess], false);
         // The register's texts share one allocation: most are read once and kept together.
-        enum
-        {
-            kIdText,
-            kMnemonicText,
-            kExpandedNameText,
-            kDescriptionText,
-            kDefaultValueText,
-            kReadCommandText,
-            kWriteCommandText,
-            kStringFormatText,
-            kRegisterAttributeText,
-            kTextCount
-        };
-        static constexpr int kTextChild[kTextCount] = {kId,           kMnemonic,     kExpandedName,
-                                                       kDescription,  kDefaultValue, kReadCommand,
-                                                       kWriteCommand, kStringFormat, kRegisterAttribute};
-        std::array<const char*, kTextCount> values{};
-        for (int i = 0; i < kTextCount; ++i) {
+        PhysicalTexts texts;
+        static constexpr int kTextChild[] = {kId,           kMnemonic,     kExpandedName,
+                                             kDescription,  kDefaultValue, kReadCommand,
+                                             kWriteCommand, kStringFormat, kRegisterAttribute};
+        QString* const into[] = {&texts.uniqueIdentifier, &texts.mnemonic,     &texts.expandedName,
+                                 &texts.description,      &texts.defaultValue, &texts.readCommand,
+                                 &texts.writeCommand,     &texts.stringFormat, &texts.registerAttribute};
+        static_assert(std::size(kTextChild) == std::size(into));
+        std::array<const char*, std::size(into)> values{};
+        for (size_t i = 0; i < values.size(); ++i) {
             values[i] = XmlReading::OwnValue(child[kTextChild[i]]);
         }
-        std::array<QString, kTextCount> texts;
-        XmlReading::TextsInOneBlock(values.data(), kTextCount, texts.data());
-        information.emplace(std::move(texts[kIdText]), address, direct, std::move(texts[kMnemonicText]),
-                            std::move(texts[kExpandedNameText]), std::move(texts[kDescriptionText]),
-                            std::move(texts[kDefaultValueText]), std::move(texts[kReadCommandText]),
-                            std::move(texts[kWriteCommandText]), std::move(texts[kStringFormatText]),
-                            std::move(isSigned), std::move(texts[kRegisterAttributeText]), size, always);
+        XmlReading::TextsInOneBlock(values.data(), static_cast<int>(values.size()), into);
+        information.emplace(std::move(texts), address, direct, std::move(isSigned), size, always);
     } catch (const XmlReading::XmlReadError&) {
         information.reset();
     }

@@ -391,7 +391,7 @@ bool WidenAscii(const char* bytes, size_t length, char16_t* out)
 }
 } // namespace
 
-void TextsInOneBlock(const char* const* values, int count, QString* out)
+void TextsInOneBlock(const char* const* values, int count, QString* const* out)
 {
     Q_ASSERT(count <= kMaxTextsInOneBlock);
     // A text of n UTF-8 bytes takes at most n UTF-16 units; each is followed by its terminator.
@@ -401,7 +401,7 @@ void TextsInOneBlock(const char* const* values, int count, QString* out)
     for (int i = 0; i < count; ++i) {
         const char* value = values[i];
         if (value == nullptr || *value == '\0') {
-            out[i] = value == nullptr ? QString() : TextOf(value);
+            *out[i] = value == nullptr ? QString() : TextOf(value);
             continue;
         }
         lengths[i] = std::strlen(value);
@@ -431,7 +431,7 @@ void TextsInOneBlock(const char* const* values, int count, QString* out)
             at = std::copy(decoded.utf16(), decoded.utf16() + decoded.size(), at);
         }
         *at++ = u'\0';
-        out[i] = QString(QString::DataPointer(block, text, at - 1 - text));
+        *out[i] = QString(QString::DataPointer(block, text, at - 1 - text));
     }
 }
 

@@ -259,7 +259,11 @@ TEST(XmlReadingTest, TextsInOneBlockReadAsOwnTextDoes)
     for (size_t from = 0; from < values.size(); from += kMaxTextsInOneBlock) {
         const int count = static_cast<int>(std::min(values.size() - from, size_t{kMaxTextsInOneBlock}));
         std::vector<QString> read(static_cast<size_t>(count));
-        TextsInOneBlock(values.data() + from, count, read.data());
+        std::vector<QString*> into;
+        for (QString& text : read) {
+            into.push_back(&text);
+        }
+        TextsInOneBlock(values.data() + from, count, into.data());
         for (int i = 0; i < count; ++i) {
             const QString alone = OwnText(nodes[from + i]);
             const QString& inBlock = read[static_cast<size_t>(i)];
@@ -271,7 +275,8 @@ TEST(XmlReadingTest, TextsInOneBlockReadAsOwnTextDoes)
         }
     }
     QString single;
-    TextsInOneBlock(values.data() + 2, 1, &single);
+    QString* const intoSingle = &single;
+    TextsInOneBlock(values.data() + 2, 1, &intoSingle);
     EXPECT_EQ(single, OwnText(nodes[2]));
 }
 
