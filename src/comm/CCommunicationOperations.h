@@ -130,7 +130,8 @@ void FillBleIdentification(TInfoIndentification* info);
 /// The write of the configuration session: register by register (changing the device password first
 /// when the password register is written) or as the description's register fields in blocks. The
 /// block writer removes the registers it never writes (INFO attribute, "VR_" identifiers) from the
-/// caller's list.
+/// caller's list. When a register written alone fails, the registers before it, which the device
+/// confirmed, are stored as read.
 [[nodiscard]] int WriteRegistersWithSession(const TRegisterList& registerIds, const TValueList& values,
                                             bool writeAll);
 [[nodiscard]] int WriteRegistersWithSessionRtu(const TRegisterList& registerIds, const TValueList& values,
@@ -139,6 +140,9 @@ void FillBleIdentification(TInfoIndentification* info);
                                                bool writeAll);
 [[nodiscard]] int WriteRegistersWithSessionBle(const TRegisterList& registerIds, const TValueList& values,
                                                bool writeAll);
+/// The register whose write the device refused with an exception reply in the last configuration
+/// session write, which stopped there; empty when that write did not end on a refusal. Taken once.
+[[nodiscard]] QString TakeRefusedRegister();
 
 /// The block writers of the session write: the description's register fields cut into blocks, each
 /// block that holds a listed register and has something to write sent as one multiple write. 0, or

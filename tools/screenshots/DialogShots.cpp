@@ -220,6 +220,14 @@ TDialog* ScreenMessage(int textNumber) { return ScreenMessage(CTranslationContro
 
 ORVALIS_SCREENSHOT(kDialogSendPartlyWritten, "dialog-send-partly-written", [] { return ScreenMessage(3731); });
 
+// A send the device stopped by refusing one parameter, named as the configuration screen names it.
+ORVALIS_SCREENSHOT(kDialogSendRefused, "dialog-send-refused", [] {
+    return ScreenMessage(CTranslationController::GetText(3655).replace(
+        QStringLiteral("[PARAM]"),
+        QLatin1Char('"') + CTranslationController::Translate(QStringLiteral("Proportional band")) +
+            QStringLiteral("\" (PB)")));
+});
+
 // A send that reached the device on a full disk: the program names could not be kept.
 ORVALIS_SCREENSHOT(kDialogSendNamesNotKept, "dialog-send-names-not-kept", [] {
     return ScreenMessage(CTranslationController::GetText(229) + QStringLiteral("\n\n") +

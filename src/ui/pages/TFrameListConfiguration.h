@@ -210,5 +210,6 @@ private:
     TConfigurationPagesHost* m_host = nullptr;
     bool m_quietValidation = false;
     QString m_programNamesFailure;
+    QString m_refusedRegister; // whose write the device refused in the last failed write
     bool m_applying = false;
 };
