@@ -4,10 +4,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
-#include <utility>
 
-#include <QtCore/QMutex>
-#include <QtCore/QMutexLocker>
 #include <QtCore/QThread>
 
 #include "comm/BleOperations.h"
@@ -49,15 +46,6 @@ struct TSessionWriter
     TChangePassword changePassword;
     TRefused refused;
 };
-
-QMutex s_refusalMutex;
-QString s_refusedRegister; // of the last session write that ended on a refusal
-
-void SetRefusedRegister(const QString& identifier)
-{
-    const QMutexLocker locker(&s_refusalMutex);
-    s_refusedRegister = identifier;
-}
 
 /// Values of the session and password registers never reach the log.
 bool IsSecret(const Device& device, const CRegisterIndex::TEntry& entry)
@@ -134,7 +122,8 @@ int WriteRegistersOneByOne(const TSessionWriter& writer, const Device& device, i
                                                         static_cast<int32_t>(values.value(done) & 0xFFFFFFFF));
             }
             if (writer.refused && writer.refused()) {
-                SetRefusedRegister(entry->information->GetUniqueIdentifier());
+                const QString refused = entry->information->GetUniqueIdentifier();
+                OperationSupport::NoteRefusedWrite(refused, refused);
             }
             return fail(kWriterRequestFailed);
         }
@@ -181,7 +170,7 @@ int RunWriter(const TSessionWriter& writer, const Device& device, const TRegiste
               const TValueList& values,
               const std::function<int(int function, const SharedList<CRegisterField>& fields)>& writeBlocks)
 {
-    SetRefusedRegister(QString());
+    OperationSupport::NoteRefusedWrite(QString(), QString());
     const CRegisterIndex index(device);
     int firstCommand = 0;
     if (const CRegisterIndex::TEntry* first = index.Find(registerIds->constFirst()->GetUniqueIdentifier())) {
@@ -231,12 +220,6 @@ int PresentPasswords(const std::function<int(int address, int16_t word)>& writeO
     return kResultOk;
 }
 } // namespace
-
-QString TakeRefusedRegister()
-{
-    const QMutexLocker locker(&s_refusalMutex);
-    return std::exchange(s_refusedRegister, QString());
-}
 
 int ChangeDevicePassword(int16_t newPassword)
 {
@@ -320,7 +303,7 @@ int WriteRegistersWithSessionRtu(const TRegisterList& registerIds, const TValueL
         return RunWriter(writer, device, registerIds, values,
                          [&](int function, const SharedList<CRegisterField>& fields) {
                              return WriteRegisterBlocksRtu(modBus, parameters.Address, function, registerIds,
-                                                           values, fields, writeAll);
+                                                           values, fields, writeAll, writer.refused);
                          });
     });
 }
@@ -351,7 +334,7 @@ int WriteRegistersWithSessionTcp(const TRegisterList& registerIds, const TValueL
     const int result = RunWriter(writer, device, registerIds, values,
                                  [&](int function, const SharedList<CRegisterField>& fields) {
                                      return WriteRegisterBlocksTcp(parameters.Address, function, registerIds,
-                                                                   values, fields, writeAll);
+                                                                   values, fields, writeAll, writer.refused);
                                  });
     return OperationSupport::EndWrite(result);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -140,19 +141,27 @@ void FillBleIdentification(TInfoIndentification* info);
                                                bool writeAll);
 [[nodiscard]] int WriteRegistersWithSessionBle(const TRegisterList& registerIds, const TValueList& values,
                                                bool writeAll);
-/// The register whose write the device refused with an exception reply in the last configuration
-/// session write, which stopped there; empty when that write did not end on a refusal. Taken once.
-[[nodiscard]] QString TakeRefusedRegister();
+/// Where the device refused the last configuration session write with an exception reply, which
+/// stopped it there: the register written alone, or the first and last listed registers of the block.
+struct TRefusedWrite
+{
+    QString first; ///< empty when that write did not end on a refusal
+    QString last;
+};
+/// Taken once.
+[[nodiscard]] TRefusedWrite TakeRefusedWrite();
 
 /// The block writers of the session write: the description's register fields cut into blocks, each
 /// block that holds a listed register and has something to write sent as one multiple write. 0, or
-/// kWriterBlockFailed.
+/// kWriterBlockFailed. `refused` tells whether the device answered the failed request with an
+/// exception; the block it refused is then noted for TakeRefusedWrite.
 [[nodiscard]] int WriteRegisterBlocksRtu(CModBus& modBus, int slave, int function,
                                          const TRegisterList& registerIds, const TValueList& values,
-                                         const SharedList<CRegisterField>& fields, bool writeAll);
+                                         const SharedList<CRegisterField>& fields, bool writeAll,
+                                         const std::function<bool()>& refused = {});
 [[nodiscard]] int WriteRegisterBlocksTcp(int slave, int function, const TRegisterList& registerIds,
                                          const TValueList& values, const SharedList<CRegisterField>& fields,
-                                         bool writeAll);
+                                         bool writeAll, const std::function<bool()>& refused = {});
 [[nodiscard]] int WriteRegisterBlocksBle(int slave, int function, const TRegisterList& registerIds,
                                          const TValueList& values, const SharedList<CRegisterField>& fields,
                                          bool writeAll);

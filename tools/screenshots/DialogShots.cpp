@@ -228,6 +228,17 @@ ORVALIS_SCREENSHOT(kDialogSendRefused, "dialog-send-refused", [] {
             QStringLiteral("\" (PB)")));
 });
 
+// The same for a block of parameters written as one request.
+ORVALIS_SCREENSHOT(kDialogSendBlockRefused, "dialog-send-block-refused", [] {
+    const auto name = [](const char* expanded, const char* mnemonic) {
+        return QLatin1Char('"') + CTranslationController::Translate(QLatin1String(expanded)) +
+               QStringLiteral("\" (") + QLatin1String(mnemonic) + QLatin1Char(')');
+    };
+    return ScreenMessage(CTranslationController::GetText(3656)
+                             .replace(QStringLiteral("[FIRST]"), name("Proportional band", "PB"))
+                             .replace(QStringLiteral("[LAST]"), name("Control hysteresis", "HYST")));
+});
+
 // A send that reached the device on a full disk: the program names could not be kept.
 ORVALIS_SCREENSHOT(kDialogSendNamesNotKept, "dialog-send-names-not-kept", [] {
     return ScreenMessage(CTranslationController::GetText(229) + QStringLiteral("\n\n") +

@@ -26,6 +26,7 @@ constexpr int kTextNoAnswerInTime = 2140;
 constexpr int kTextSessionNotOpened = 2118;
 constexpr int kTextPartlyWritten = 3731;
 constexpr int kTextRefused = 3655;
+constexpr int kTextBlockRefused = 3656;
 constexpr int kTextNothingToSend = 227;
 constexpr int kTextWritten = 229;
 constexpr int kTextSending = 263;
@@ -153,7 +154,7 @@ std::optional<int> TFrameListConfiguration::WriteBusAddress(const QString& id, b
     list->append(std::make_shared<RegisterIdentification>(id));
     const int result = Communicate(
         [&] { return CCommunicationController::WriteRegistersWithSession(list, {address}, offline); });
-    m_refusedRegister = CCommunicationController::TakeRefusedRegister();
+    m_refused = CCommunicationController::TakeRefusedWrite();
     if (result != CCommunicationController::kResultOk) {
         *failure = result;
         return std::nullopt;
@@ -174,13 +175,20 @@ void TFrameListConfiguration::ShowWriteFailure(int result)
         return;
     }
     m_host->SetPageBusy(false, QString());
-    const QString refused = std::exchange(m_refusedRegister, QString());
-    // The device answered that it will not take this register: it holds the ones written before it
-    // and none from it on. Sending again as it is would only meet the same refusal.
-    if (result == CCommunicationController::kWriteError && !refused.isEmpty()) {
-        m_host->ShowPageMessage(CTranslationController::GetText(kTextRefused)
-                                    .replace(QStringLiteral("[PARAM]"), CEditApplication::ParameterText(refused)),
-                                CRegistersLogicController::FindRegister(refused)->GetInformation()->GetMnemonic());
+    const CCommunicationController::TRefusedWrite refused =
+        std::exchange(m_refused, CCommunicationController::TRefusedWrite());
+    // The device answered that it will not take this register or block: it holds what was written
+    // before and nothing from there on. Sending again as it is would only meet the same refusal.
+    if (result == CCommunicationController::kWriteError && !refused.first.isEmpty()) {
+        const QString text =
+            refused.first == refused.last
+                ? CTranslationController::GetText(kTextRefused)
+                      .replace(QStringLiteral("[PARAM]"), CEditApplication::ParameterText(refused.first))
+                : CTranslationController::GetText(kTextBlockRefused)
+                      .replace(QStringLiteral("[FIRST]"), CEditApplication::ParameterText(refused.first))
+                      .replace(QStringLiteral("[LAST]"), CEditApplication::ParameterText(refused.last));
+        m_host->ShowPageMessage(
+            text, CRegistersLogicController::FindRegister(refused.first)->GetInformation()->GetMnemonic());
         return;
     }
     // Blocks before the one that failed were taken, and the failed one may have been: the device holds
@@ -241,7 +249,7 @@ bool TFrameListConfiguration::WriteRegisters(const SharedList<RegisterIdentifica
     const int result = Communicate([&] {
         return CCommunicationController::WriteRegistersWithSession(block.registers, block.values, offline);
     });
-    m_refusedRegister = CCommunicationController::TakeRefusedRegister();
+    m_refused = CCommunicationController::TakeRefusedWrite();
     if (result != CCommunicationController::kResultOk) {
         return failed(result);
     }
