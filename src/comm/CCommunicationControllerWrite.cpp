@@ -36,11 +36,15 @@ using TWriteOne = std::function<int(int function, int address, int16_t word)>;
 /// The password change on the medium's open transport.
 using TChangePassword = std::function<int(int16_t newPassword)>;
 
+/// Whether the device answered the last request with an exception: it refused it.
+using TRefused = std::function<bool()>;
+
 struct TSessionWriter
 {
     TMedium medium;
     TWriteOne writeOne;
     TChangePassword changePassword;
+    TRefused refused;
 };
 
 /// Values of the session and password registers never reach the log.
@@ -111,6 +115,16 @@ int WriteRegistersOneByOne(const TSessionWriter& writer, const Device& device, i
         }
         CLogController::Log(resultLine + Text(kTextWriteResult) + ResultText(result));
         if (result != 0) {
+            // Every register before this one was confirmed by the device: it holds them now, and a
+            // send that follows need not write them again.
+            for (qsizetype done = 0; done < i; ++done) {
+                CRegistersLogicController::SetReadValue(registerIds->at(done)->GetUniqueIdentifier(),
+                                                        static_cast<int32_t>(values.value(done) & 0xFFFFFFFF));
+            }
+            if (writer.refused && writer.refused()) {
+                const QString refused = entry->information->GetUniqueIdentifier();
+                OperationSupport::NoteRefusedWrite(refused, refused);
+            }
             return fail(kWriterRequestFailed);
         }
     }
@@ -156,6 +170,7 @@ int RunWriter(const TSessionWriter& writer, const Device& device, const TRegiste
               const TValueList& values,
               const std::function<int(int function, const SharedList<CRegisterField>& fields)>& writeBlocks)
 {
+    OperationSupport::NoteRefusedWrite(QString(), QString());
     const CRegisterIndex index(device);
     int firstCommand = 0;
     if (const CRegisterIndex::TEntry* first = index.Find(registerIds->constFirst()->GetUniqueIdentifier())) {
@@ -283,11 +298,12 @@ int WriteRegistersWithSessionRtu(const TRegisterList& registerIds, const TValueL
                 return modBus.Request(slave, static_cast<uint16_t>(function), static_cast<uint16_t>(address),
                                       1, &word);
             },
-            [&](int16_t newPassword) { return ChangeDevicePasswordRtu(modBus, newPassword); }};
+            [&](int16_t newPassword) { return ChangeDevicePasswordRtu(modBus, newPassword); },
+            [&] { return modBus.GetReplyStatus() == ModbusFrame::kStatusException; }};
         return RunWriter(writer, device, registerIds, values,
                          [&](int function, const SharedList<CRegisterField>& fields) {
                              return WriteRegisterBlocksRtu(modBus, parameters.Address, function, registerIds,
-                                                           values, fields, writeAll);
+                                                           values, fields, writeAll, writer.refused);
                          });
     });
 }
@@ -313,11 +329,12 @@ int WriteRegistersWithSessionTcp(const TRegisterList& registerIds, const TValueL
                 parameters.TcpProtocolType, &word,
                 OperationSupport::PlainTag(address, function, parameters.Address, 1, word));
         },
-        [&](int16_t newPassword) { return ChangeDevicePasswordTcp(modBusTcp, newPassword); }};
+        [&](int16_t newPassword) { return ChangeDevicePasswordTcp(modBusTcp, newPassword); },
+        [&] { return modBusTcp.GetReplyStatus() == ModbusFrame::kStatusException; }};
     const int result = RunWriter(writer, device, registerIds, values,
                                  [&](int function, const SharedList<CRegisterField>& fields) {
                                      return WriteRegisterBlocksTcp(parameters.Address, function, registerIds,
-                                                                   values, fields, writeAll);
+                                                                   values, fields, writeAll, writer.refused);
                                  });
     return OperationSupport::EndWrite(result);
 }
@@ -335,7 +352,8 @@ int WriteRegistersWithSessionBle(const TRegisterList& registerIds, const TValueL
                                     return GetModBusBLE().Request(slave, static_cast<int16_t>(function),
                                                                   static_cast<int16_t>(address), 1, &word);
                                 },
-                                [](int16_t newPassword) { return ChangeDevicePasswordBle(newPassword); }};
+                                [](int16_t newPassword) { return ChangeDevicePasswordBle(newPassword); },
+                                {}};
     const int result = RunWriter(writer, device, registerIds, values,
                                  [&](int function, const SharedList<CRegisterField>& fields) {
                                      return WriteRegisterBlocksBle(parameters.Address, function, registerIds,

@@ -72,6 +72,8 @@ struct TBlockWords
     bool changed = false; // a listed value differs from the one read, or all are written
     bool nonZero = false; // a listed value is not 0
     QString moduleSuffix; // of the first listed register
+    qsizetype lowest = -1;  // list positions of the listed registers at the lowest and highest address
+    qsizetype highest = -1;
 };
 
 /// One element of the list to write, with what the blocks need of it.
@@ -124,6 +126,10 @@ TBlockWords CollectBlock(const TBlock& block, const TRegisterList& registerIds,
         if (firstPosition < 0 || element->position < firstPosition) {
             firstPosition = element->position;
         }
+        if (collected.lowest < 0) {
+            collected.lowest = element->position;
+        }
+        collected.highest = element->position;
         ++collected.count;
         // At one address the later list element wins, as the list is ordered so.
         const auto offset = static_cast<size_t>(element->address - block.start);
@@ -182,8 +188,17 @@ void AddBlocksOutsideFields(const std::vector<TListedRegister>& listed,
 }
 
 int WriteBlocks(TMedium medium, int slave, const TRegisterList& registerIds, const TValueList& values,
-                const SharedList<CRegisterField>& fields, bool writeAll, const TSend& send)
+                const SharedList<CRegisterField>& fields, bool writeAll, const TSend& send,
+                const std::function<bool()>& refused = {})
 {
+    // A refused request is noted by the registers it carried: the device holds none of them.
+    const auto failed = [&](qsizetype lowest, qsizetype highest) {
+        if (refused && refused()) {
+            OperationSupport::NoteRefusedWrite(registerIds->at(lowest)->GetUniqueIdentifier(),
+                                               registerIds->at(highest)->GetUniqueIdentifier());
+        }
+        return kWriterBlockFailed;
+    };
     const Device device = CConfigurationController::GetCurrentDevice();
     const CRegisterIndex index(device);
     if (registerIds->size() == 1) {
@@ -196,7 +211,7 @@ int WriteBlocks(TMedium medium, int slave, const TRegisterList& registerIds, con
             return kResultOk;
         }
         int16_t word = static_cast<int16_t>(values.value(0) & 0xFFFF);
-        return send(entry->information->GetAddress(), 1, &word) == 0 ? kResultOk : kWriterBlockFailed;
+        return send(entry->information->GetAddress(), 1, &word) == 0 ? kResultOk : failed(0, 0);
     }
     const int blockSize =
         medium == TMedium::Tcp && slave != kBroadcastSlave ? kTcpFieldBlockSize : kFieldBlockSize;
@@ -246,7 +261,7 @@ int WriteBlocks(TMedium medium, int slave, const TRegisterList& registerIds, con
         }
         if (WriteBlockFiller::SendBlock(block.start, std::move(collected.words), collected.listed, index,
                                         collected.moduleSuffix, send) != 0) {
-            return kWriterBlockFailed;
+            return failed(collected.lowest, collected.highest);
         }
     }
     return kResultOk;
@@ -287,18 +302,21 @@ int WriteWindow(const TRegisterList& registerIds, const TValueList& values, int 
 } // namespace
 
 int WriteRegisterBlocksRtu(CModBus& modBus, int slave, int function, const TRegisterList& registerIds,
-                           const TValueList& values, const SharedList<CRegisterField>& fields, bool writeAll)
+                           const TValueList& values, const SharedList<CRegisterField>& fields, bool writeAll,
+                           const std::function<bool()>& refused)
 {
     return WriteBlocks(TMedium::Serial, slave, registerIds, values, fields, writeAll,
                        [&](int start, int count, int16_t* words) {
                            return modBus.Request(
                                static_cast<uint16_t>(slave), static_cast<uint16_t>(function),
                                static_cast<uint16_t>(start), static_cast<uint16_t>(count), words);
-                       });
+                       },
+                       refused);
 }
 
 int WriteRegisterBlocksTcp(int slave, int function, const TRegisterList& registerIds,
-                           const TValueList& values, const SharedList<CRegisterField>& fields, bool writeAll)
+                           const TValueList& values, const SharedList<CRegisterField>& fields, bool writeAll,
+                           const std::function<bool()>& refused)
 {
     const int variant = CConfigurationController::GetCommunicationParameters().TcpProtocolType;
     return WriteBlocks(TMedium::Tcp, slave, registerIds, values, fields, writeAll,
@@ -306,7 +324,8 @@ int WriteRegisterBlocksTcp(int slave, int function, const TRegisterList& registe
                            return GetModBusTCP().Request(
                                variant, words,
                                OperationSupport::PlainTag(start, function, slave, count, words[0]));
-                       });
+                       },
+                       refused);
 }
 
 int WriteRegisterBlocksBle(int slave, int function, const TRegisterList& registerIds,

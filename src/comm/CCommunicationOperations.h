@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -130,7 +131,8 @@ void FillBleIdentification(TInfoIndentification* info);
 /// The write of the configuration session: register by register (changing the device password first
 /// when the password register is written) or as the description's register fields in blocks. The
 /// block writer removes the registers it never writes (INFO attribute, "VR_" identifiers) from the
-/// caller's list.
+/// caller's list. When a register written alone fails, the registers before it, which the device
+/// confirmed, are stored as read.
 [[nodiscard]] int WriteRegistersWithSession(const TRegisterList& registerIds, const TValueList& values,
                                             bool writeAll);
 [[nodiscard]] int WriteRegistersWithSessionRtu(const TRegisterList& registerIds, const TValueList& values,
@@ -139,16 +141,27 @@ void FillBleIdentification(TInfoIndentification* info);
                                                bool writeAll);
 [[nodiscard]] int WriteRegistersWithSessionBle(const TRegisterList& registerIds, const TValueList& values,
                                                bool writeAll);
+/// Where the device refused the last configuration session write with an exception reply, which
+/// stopped it there: the register written alone, or the first and last listed registers of the block.
+struct TRefusedWrite
+{
+    QString first; ///< empty when that write did not end on a refusal
+    QString last;
+};
+/// Taken once.
+[[nodiscard]] TRefusedWrite TakeRefusedWrite();
 
 /// The block writers of the session write: the description's register fields cut into blocks, each
 /// block that holds a listed register and has something to write sent as one multiple write. 0, or
-/// kWriterBlockFailed.
+/// kWriterBlockFailed. `refused` tells whether the device answered the failed request with an
+/// exception; the block it refused is then noted for TakeRefusedWrite.
 [[nodiscard]] int WriteRegisterBlocksRtu(CModBus& modBus, int slave, int function,
                                          const TRegisterList& registerIds, const TValueList& values,
-                                         const SharedList<CRegisterField>& fields, bool writeAll);
+                                         const SharedList<CRegisterField>& fields, bool writeAll,
+                                         const std::function<bool()>& refused = {});
 [[nodiscard]] int WriteRegisterBlocksTcp(int slave, int function, const TRegisterList& registerIds,
                                          const TValueList& values, const SharedList<CRegisterField>& fields,
-                                         bool writeAll);
+                                         bool writeAll, const std::function<bool()>& refused = {});
 [[nodiscard]] int WriteRegisterBlocksBle(int slave, int function, const TRegisterList& registerIds,
                                          const TValueList& values, const SharedList<CRegisterField>& fields,
                                          bool writeAll);

@@ -70,6 +70,14 @@ int CheckRtuFrame(uint8_t slave, const QByteArray& frame, int functionIndex)
     return kStatusOk;
 }
 
+// A whole exception frame answering this function: shorter than the reply waited for, it is the
+// device's refusal of the request, not a reply cut short.
+bool IsExceptionFrame(uint8_t slave, int function, const QByteArray& reply, int functionIndex)
+{
+    return reply.size() == functionIndex + 4 && HasValidCrc(reply) && Byte(reply, 0) == slave &&
+           Byte(reply, functionIndex) == (function | kExceptionFlag);
+}
+
 // Stores the data of a read reply whose byte count was checked against the request.
 void StoreReadData(int function, uint16_t count, const QByteArray& frame, qsizetype dataOffset, int16_t* data)
 {
@@ -350,6 +358,9 @@ int CheckRtuReply(uint8_t slave, int function, uint16_t count, const QByteArray&
     if (expected < 0) {
         return kStatusWrongAddress;
     }
+    if (function != kDeviceIdentification && IsExceptionFrame(slave, function, reply, 1)) {
+        return kStatusException;
+    }
     if (reply.isEmpty() || (function != kDeviceIdentification && reply.size() < expected)) {
         return kStatusNoReply;
     }
@@ -411,6 +422,9 @@ int CheckRtuReplyEncapsulated(uint8_t slave, int function, uint16_t count, const
     const int expected = ExpectedRtuReplyLengthEncapsulated(function, count);
     if (expected < 0) {
         return kStatusWrongAddress;
+    }
+    if (IsExceptionFrame(slave, function, reply, 4)) {
+        return kStatusException;
     }
     if (reply.size() < expected) {
         return kStatusNoReply;

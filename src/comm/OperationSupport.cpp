@@ -1,6 +1,12 @@
 #include "comm/OperationSupport.h"
 
+#include <utility>
+
+#include <QtCore/QMutex>
+#include <QtCore/QMutexLocker>
+
 #include "comm/CCommunicationController.h"
+#include "comm/CCommunicationOperations.h"
 #include "comm/CModBus.h"
 #include "services/CConfigurationController.h"
 #include "services/CLogController.h"
@@ -27,7 +33,16 @@ using CCommunicationController::kTextWriteDone;
 using CCommunicationController::kTextWriteStart;
 using CCommunicationController::kWriteError;
 using CCommunicationController::ResultName;
+
+QMutex s_refusalMutex;
+CCommunicationController::TRefusedWrite s_refused; // of the last session write that ended on a refusal
 } // namespace
+
+void NoteRefusedWrite(const QString& first, const QString& last)
+{
+    const QMutexLocker locker(&s_refusalMutex);
+    s_refused = {first, last};
+}
 
 QString Text(int number) { return CTranslationController::GetText(number); }
 
@@ -230,3 +245,11 @@ int EndWrite(int result)
     return kResultOk;
 }
 } // namespace OperationSupport
+
+namespace CCommunicationController {
+TRefusedWrite TakeRefusedWrite()
+{
+    const QMutexLocker locker(&OperationSupport::s_refusalMutex);
+    return std::exchange(OperationSupport::s_refused, TRefusedWrite());
+}
+} // namespace CCommunicationController

@@ -72,6 +72,10 @@ void PauseBeforeTcpRequest();
 /// The same before a block of a multiple-register write: at least kTcpBlockPauseMs since then.
 void PauseBeforeTcpBlockWrite();
 
+/// The device refused a write with an exception reply: from `first` to `last` of the registers
+/// written (the same one for a single register). Kept until taken; an empty pair forgets it.
+void NoteRefusedWrite(const QString& first, const QString& last);
+
 /// True for a missing or empty register list.
 bool IsEmpty(const TRegisterList& registerIds);
 void LogEmptyList();

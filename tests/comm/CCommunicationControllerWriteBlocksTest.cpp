@@ -81,6 +81,57 @@ TEST_P(WriteBlocksCutTest, SendsOneRequestPerBlockOfTheField)
 INSTANTIATE_TEST_SUITE_P(Fields, WriteBlocksCutTest, ::testing::ValuesIn(kCutCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+struct TRefusedBlockCase
+{
+    const char* name;
+    TMedium medium;
+    int fieldEnd;
+    uint16_t refusedAddress;
+    const char* first; // the listed registers of the refused block
+    const char* last;
+    int writtenThrough; // the blocks before it reach this address
+};
+
+void PrintTo(const TRefusedBlockCase& row, std::ostream* os) { *os << row.name; }
+
+const TRefusedBlockCase kRefusedBlockCases[] = {
+    {"TcpSecondOfThreeBlocks", TMedium::ModbusTcp, 160, 100, "HR_W75", "HR_W149", 74},
+    {"SerialLastBlock", TMedium::Pty, 150, 150, "HR_W100", "HR_W150", 99},
+    {"RtuOverTcpFirstBlock", TMedium::RtuOverTcp, 160, 3, "HR_W0", "HR_W74", -1},
+};
+
+class WriteBlocksRefusedTest : public ::testing::TestWithParam<TRefusedBlockCase>, public WriteFieldFixture
+{
+protected:
+    void TearDown() override { Stop(); }
+};
+
+// The device refuses one block with an exception: the writer stops there and names the block's
+// registers; the blocks before it are on the device, that one and the later ones are not.
+TEST_P(WriteBlocksRefusedTest, StopsAtTheRefusedBlockAndNamesItsRegisters)
+{
+    const TRefusedBlockCase& row = GetParam();
+    StartField(row.medium, 0, row.fieldEnd);
+    simulator.RefuseWrites({row.refusedAddress, row.refusedAddress, 3});
+    EXPECT_EQ(CC::WriteRegistersWithSession(m_list, m_values, true), CC::kWriteError);
+    const CC::TRefusedWrite refused = CC::TakeRefusedWrite();
+    EXPECT_EQ(refused.first.toStdString(), row.first);
+    EXPECT_EQ(refused.last.toStdString(), row.last);
+    EXPECT_TRUE(CC::TakeRefusedWrite().first.isEmpty()) << "taken once";
+    for (int address = 0; address <= row.fieldEnd; ++address) {
+        const int expected = address <= row.writtenThrough ? address + 10 : 1;
+        ASSERT_EQ(simulator.Registers().Holding(static_cast<uint16_t>(address)), expected) << address;
+    }
+    // A failure that is no refusal names nothing.
+    simulator.ClearRefusals();
+    simulator.SetFault({SimFault::NoReply});
+    EXPECT_EQ(CC::WriteRegistersWithSession(m_list, m_values, true), CC::kWriteError);
+    EXPECT_TRUE(CC::TakeRefusedWrite().first.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, WriteBlocksRefusedTest, ::testing::ValuesIn(kRefusedBlockCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 // A TCP gateway needs the line quiet for longer before each block of a multiple write than before
 // another request: every block goes out at least that long after the reply before it (devsim stamps
 // before a reply's last byte and after a request's first, so a gap can read long, never short).

@@ -217,8 +217,8 @@ const TFaultCase kFaultCases[] = {
     {"ShortFrame", {SimFault::ShortFrame}, ModbusFrame::kStatusNoReply},
     {"GapsTooLong", {SimFault::SlowBytes, -1, 60}, ModbusFrame::kStatusNoReply},
     {"LaterThanTimeout", {SimFault::LateReply, -1, 1000}, ModbusFrame::kStatusNoReply},
-    // An exception is shorter than the reply waited for: it ends on the gap.
-    {"Exception", {SimFault::Exception, -1, 0, 2}, ModbusFrame::kStatusNoReply},
+    // An exception is shorter than the reply waited for: it ends on the gap, and is told as a refusal.
+    {"Exception", {SimFault::Exception, -1, 0, 2}, ModbusFrame::kStatusException},
 };
 
 class CModBusFaultTest : public CModBusTest, public ::testing::WithParamInterface<TFaultCase>

@@ -166,6 +166,63 @@ TEST_F(DeviceSimulatorTest, ALineBrokenAtAWriteExecutesWhatFollowsWithoutAnsweri
     EXPECT_EQ(device.Registers().Holding(102), 3);
 }
 
+// Firmware that refuses some addresses: 101 for writes (illegal value), the password register with a
+// device failure, 102 for reads (illegal address).
+class DeviceSimulatorRefusalTest : public DeviceSimulatorTest, public ::testing::WithParamInterface<TAduCase>
+{
+protected:
+    void SetUp() override
+    {
+        DeviceSimulatorTest::SetUp();
+        device.RefuseWrites({101, 101, 3});
+        device.RefuseWrites({500, 500, 4});
+        device.RefuseReads({102, 102, 2});
+    }
+};
+
+const TAduCase kRefusalCases[] = {
+    {"SingleWriteOfARefusedAddress", "010600650009", "018603"},
+    {"SingleWriteBesideIt", "010600640009", "010600640009"},
+    {"BlockWriteCrossingIt", "0110006400030400010002 0003", "019003"},
+    {"BlockWriteEndingBeforeIt", "0110006400010200 01", "011000640001"},
+    {"PasswordWrite", "014701f404d2", "01c704"},
+    {"ReadCrossingARefusedRead", "010300640003", "018302"},
+    {"MakersReadOfIt", "014600660001", "01c602"},
+    {"ReadBeforeIt", "010300640002", "0103040007 0007"},
+    {"WrittenAddressStillReads", "010300650001", "0103020007"},
+};
+
+TEST_P(DeviceSimulatorRefusalTest, AnswersWithTheAddresssException)
+{
+    EXPECT_EQ(Ask(QByteArray(GetParam().requestHex).replace(" ", "").constData()),
+              QByteArray(GetParam().replyHex).replace(" ", ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, DeviceSimulatorRefusalTest, ::testing::ValuesIn(kRefusalCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(DeviceSimulatorTest, ARefusedWriteStoresNothingAndIsRecordedAsRefused)
+{
+    device.RefuseWrites({101, 102, 3});
+    std::vector<SimWrite> observed;
+    device.SetWriteObserver([&observed](const SimWrite& write) { observed.push_back(write); });
+    EXPECT_EQ(Ask("011000640003060001000200 03"), "019003");
+    EXPECT_EQ(Ask("010600640009"), "010600640009");
+    EXPECT_EQ(device.Registers().Holding(100), 9);
+    EXPECT_EQ(device.Registers().Holding(101), 7) << "nothing of the refused block is stored";
+    EXPECT_EQ(device.Registers().Holding(102), 7);
+    ASSERT_EQ(device.Writes().size(), 1);
+    EXPECT_EQ(device.Writes().at(0).address, 100);
+    ASSERT_EQ(device.RefusedWrites().size(), 1);
+    ASSERT_EQ(observed.size(), 2U);
+    EXPECT_EQ(DeviceSimulator::DescribeWrite(observed.at(0)),
+              QStringLiteral("refused write function 16 unit 1 address 100 values 1,2,3 session closed: "
+                             "exception 3, nothing stored"));
+    EXPECT_EQ(observed.at(1).refused, 0);
+    device.ClearRequests();
+    EXPECT_TRUE(device.RefusedWrites().isEmpty());
+}
+
 TEST_F(DeviceSimulatorTest, RtuFramesAreFoundInAStream)
 {
     QByteArray plain = Adu("010300640001");

@@ -40,6 +40,12 @@ QString Source(const TDevsimDevice& device)
     for (const auto& [name, value] : device.seeds) {
         text += QStringLiteral(" %1:%2").arg(name, value);
     }
+    for (const SimRefusal& refusal : device.refusedWrites) {
+        text += QStringLiteral(" w%1-%2:%3").arg(refusal.first).arg(refusal.last).arg(refusal.exceptionCode);
+    }
+    for (const SimRefusal& refusal : device.refusedReads) {
+        text += QStringLiteral(" r%1-%2:%3").arg(refusal.first).arg(refusal.last).arg(refusal.exceptionCode);
+    }
     if (device.addressTaking) {
         text += *device.addressTaking == SimAddressTaking::AtOnce ? QStringLiteral(" moves") : QStringLiteral(" moves-at-end");
     }
@@ -65,8 +71,12 @@ QString Summary(const TDevsimCommandLine& commandLine)
                            : fault.kind == SimFault::NoReply    ? "lost"
                            : fault.kind == SimFault::ShortFrame ? "cut"
                            : fault.kind == SimFault::ExtraFrame ? "extra"
+                           : fault.kind == SimFault::Exception  ? "exception"
                                                                 : "chatter";
         lines.append(QStringLiteral("%1:%2ms:%3").arg(QLatin1String(kind)).arg(fault.delayMs).arg(fault.replies));
+        if (fault.kind == SimFault::Exception) {
+            lines.last() += QStringLiteral(":code%1").arg(fault.exceptionCode);
+        }
     }
     return lines.join(u' ');
 }
@@ -110,6 +120,19 @@ const TParseCase kParseCases[] = {
     {"RepeatedAtOnce", "--pty --extra 0", "pty[1=] extra:0ms:-1", true},
     {"RepeatedWithoutDelay", "--pty --extra", "--extra needs a value", false},
     {"RepeatedNotANumber", "--pty --extra soon", "--extra takes milliseconds from 0", false},
+    {"RefusedWriteOfOneAddress", "--tcp --description a.kdd --refuse-write 22", "tcp:0[1=a.kdd w22-22:3]", true},
+    {"RefusedRangesWithCodes", "--pty --description a.kdd --refuse-write 20-24:6 --refuse-read 30-31:2",
+     "pty[1=a.kdd w20-24:6 r30-31:2]", true},
+    {"RefusalsOfEachDevice", "--tcp --description a.kdd --refuse-read 5 --description b.kdd --address 2 "
+                             "--refuse-write 7:4",
+     "tcp:0[1=a.kdd r5-5:3][2=b.kdd w7-7:4]", true},
+    {"RefusalOnARegisterList", "--tcp --registers r.ini --refuse-write 100", "tcp:0[1=r.ini w100-100:3]", true},
+    {"RefusalRangeBackwards", "--tcp --refuse-write 24-20", "--refuse-write takes ADDR, ADDR-ADDR", false},
+    {"RefusalCodeOutOfRange", "--tcp --refuse-read 3:12", "--refuse-read takes ADDR, ADDR-ADDR", false},
+    {"RefusalNotAnAddress", "--tcp --refuse-write PTOL", "--refuse-write takes ADDR, ADDR-ADDR", false},
+    {"RefusalAboveTheRegisters", "--tcp --refuse-write 65536", "--refuse-write takes ADDR, ADDR-ADDR", false},
+    {"RefusalWithoutAddress", "--tcp --refuse-write", "--refuse-write needs a value", false},
+    {"BusyForTwoReplies", "--rtu-tcp --busy --faulty 2", "rtu-tcp:0[1=] exception:0ms:2:code6", true},
     {"TwoFaults", "--pty --lost --late 2", "--lost and --late: give one fault at a time", false},
     {"LateWithoutFactor", "--pty --late", "--late needs a value", false},
     {"LateNotANumber", "--pty --late soon", "--late takes a factor of the time-out", false},
@@ -328,6 +351,72 @@ TEST(DevsimProgramTest, PrintsEachWriteOnRequest)
     ASSERT_TRUE(devsim.waitForFinished(10000));
 }
 
+// Refusals and a busy device, as a user starts them: the refused write comes back as its exception and is
+// printed as refused, the value stays, and a busy device answers 6 for the next replies only.
+TEST(DevsimProgramTest, RefusesTheGivenAddressesOnTheWireAndPrintsTheRefusal)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile registers(folder.filePath(QStringLiteral("device.ini")));
+    ASSERT_TRUE(registers.open(QIODevice::WriteOnly));
+    registers.write("[holding]\n100-103=5\n");
+    registers.close();
+    QProcess devsim;
+    devsim.start(DevsimProgram(),
+                 {QStringLiteral("--print-writes"), QStringLiteral("--tcp"), QStringLiteral("--registers"),
+                  registers.fileName(), QStringLiteral("--refuse-write"), QStringLiteral("101:4"),
+                  QStringLiteral("--refuse-read"), QStringLiteral("103"), QStringLiteral("--busy"),
+                  QStringLiteral("--faulty"), QStringLiteral("2")});
+    ASSERT_TRUE(devsim.waitForStarted(10000));
+    QByteArray output;
+    const auto waitFor = [&](const QRegularExpression& pattern) {
+        QRegularExpressionMatch found;
+        while (!(found = pattern.match(QString::fromUtf8(output))).hasMatch() &&
+               devsim.waitForReadyRead(10000)) {
+            output += devsim.readAllStandardOutput();
+        }
+        return found;
+    };
+    const QRegularExpressionMatch port = waitFor(QRegularExpression(QStringLiteral("127.0.0.1:(\\d+)\\n")));
+    ASSERT_TRUE(port.hasMatch()) << output.toStdString();
+    EXPECT_TRUE(waitFor(QRegularExpression(QStringLiteral("refuses writes of 101 with exception 4, reads of 103 "
+                                                          "with exception 3\\n")))
+                    .hasMatch())
+        << output.toStdString();
+    EXPECT_TRUE(waitFor(QRegularExpression(QStringLiteral("fault: the next 2 replies exception 6\\n"))).hasMatch())
+        << output.toStdString();
+
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port.captured(1).toUInt()));
+    ASSERT_TRUE(socket.waitForConnected(10000));
+    const auto ask = [&socket](const char* hex) {
+        socket.write(QByteArray::fromHex(hex));
+        QByteArray reply;
+        while (reply.size() < 8 && socket.waitForReadyRead(10000)) {
+            reply += socket.readAll();
+        }
+        return reply.toHex();
+    };
+    EXPECT_EQ(ask("000100000006010300640001"), QByteArray("000100000003018306")) << "busy";
+    EXPECT_EQ(ask("000200000006010600650009"), QByteArray("000200000003018606")) << "busy";
+    EXPECT_EQ(ask("000300000006010600650009"), QByteArray("000300000003018604"));
+    EXPECT_EQ(ask("00040000000b01100064000204000700ff"), QByteArray("000400000003019004"));
+    EXPECT_EQ(ask("000500000006010600640009"), QByteArray("000500000006010600640009"));
+    EXPECT_EQ(ask("000600000006010300640003"), QByteArray("000600000009010306000900050005"));
+    EXPECT_EQ(ask("000700000006010300640004"), QByteArray("000700000003018303"));
+    EXPECT_TRUE(waitFor(QRegularExpression(
+                            QStringLiteral("refused write function 6 unit 1 address 101 values 9 session closed: "
+                                           "exception 4, nothing stored\\n"
+                                           "refused write function 16 unit 1 address 100 values 7,255 session "
+                                           "closed: exception 4, nothing stored\\n"
+                                           "write function 6 unit 1 address 100 values 9 session closed\\n")))
+                    .hasMatch())
+        << output.toStdString();
+
+    devsim.terminate();
+    ASSERT_TRUE(devsim.waitForFinished(10000));
+}
+
 // A client that goes while its late replies are on their way: the device writes them to a closed
 // connection and must go on serving the next client.
 TEST(DevsimProgramTest, OutlivesAClientThatClosedBeforeItsLateReplies)
@@ -374,8 +463,9 @@ TEST(DevsimProgramTest, HelpNamesTheFaults)
     devsim.start(DevsimProgram(), {QStringLiteral("--help")});
     ASSERT_TRUE(devsim.waitForFinished(10000));
     const QString help = QString::fromUtf8(devsim.readAllStandardOutput());
-    for (const char* option : {"--late FACTOR", "--lost", "--chatter MS", "--cut", "--extra MS", "--timeout MS",
-                               "--faulty N"}) {
+    for (const char* option : {"--late FACTOR", "--lost", "--chatter MS", "--cut", "--extra MS", "--busy",
+                               "--timeout MS", "--faulty N", "--refuse-write ADDR[-ADDR][:CODE]",
+                               "--refuse-read ADDR[-ADDR][:CODE]"}) {
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
     }
 }

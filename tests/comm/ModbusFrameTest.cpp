@@ -104,8 +104,12 @@ const TReplyCase kRtuReplyCases[] = {
     {"BadCrc", 3, 1, "010302002a0000", false, kStatusCrcError},
     {"Short", 3, 1, "010302", false, kStatusNoReply},
     {"Empty", 3, 1, "", false, kStatusNoReply},
-    {"ShortExceptionEndsOnGap", 3, 10, "018302", true, kStatusNoReply},
-    {"ExceptionOfFullLength", 16, 1, "019002", true, kStatusNoReply},
+    // A whole exception frame is the device's refusal, although it ends on the gap before the length
+    // waited for; a frame that answers another function or slave stays a reply cut short.
+    {"ExceptionShorterThanTheReply", 3, 10, "018302", true, kStatusException},
+    {"ExceptionToAWrite", 16, 1, "019002", true, kStatusException},
+    {"ExceptionToAnotherFunction", 3, 1, "019002", true, kStatusNoReply},
+    {"ExceptionFromAnotherSlave", 3, 1, "028302", true, kStatusNoReply},
     {"ZeroByteCount", 3, 1, "0103000000", true, kStatusUnexpectedFunction},
     {"ByteCountLargerThanFrame", 3, 1, "0103ff002a", true, kStatusUnexpectedFunction},
     {"ByteCountOfFewerRegisters", 3, 2, "010302002a0000", true, kStatusUnexpectedFunction},
@@ -193,6 +197,7 @@ const TReplyCase kRtuEncapsulatedCases[] = {
     {"Good", 3, 1, "012b0503030 2002a", true, kStatusOk},
     {"OtherSlave", 3, 1, "022b05030302002a", true, kStatusWrongAddress},
     {"Exception", 6, 1, "012b030386020000 00", true, kStatusException},
+    {"ExceptionEndingOnTheGap", 6, 1, "012b030386 02", true, kStatusException},
     {"WriteAccepted", 16, 2, "012b0603100010 0002", true, kStatusOk},
     {"MakerWriteCountEchoed", 72, 2, "012b0603480010 0002", true, kStatusOk},
     {"MakerWriteOtherCount", 72, 2, "012b0603480010 0001", true, kStatusQuantityMismatch},

@@ -150,6 +150,49 @@ void DeviceSimulator::SetAddressRegister(uint16_t address, SimAddressTaking taki
     m_addressTaking = taking;
 }
 
+void DeviceSimulator::RefuseWrites(const SimRefusal& refusal)
+{
+    QMutexLocker lock(&m_mutex);
+    m_refusedWrites.append(refusal);
+}
+
+void DeviceSimulator::RefuseReads(const SimRefusal& refusal)
+{
+    QMutexLocker lock(&m_mutex);
+    m_refusedReads.append(refusal);
+}
+
+void DeviceSimulator::ClearRefusals()
+{
+    QMutexLocker lock(&m_mutex);
+    m_refusedWrites.clear();
+    m_refusedReads.clear();
+}
+
+int DeviceSimulator::RefusalOf(const QList<SimRefusal>& refusals, int first, int count)
+{
+    const int last = first + count - 1;
+    for (const SimRefusal& refusal : refusals) {
+        if (first <= refusal.last && last >= refusal.first) {
+            return refusal.exceptionCode;
+        }
+    }
+    return 0;
+}
+
+QByteArray DeviceSimulator::RefuseWrite(int function, int start, const QList<uint16_t>& values, bool isModule)
+{
+    if (isModule) {
+        return {};
+    }
+    const int code = RefusalOf(m_refusedWrites, start, static_cast<int>(values.size()));
+    if (code == 0) {
+        return {};
+    }
+    RecordWrite(function, static_cast<uint16_t>(start), values, m_sessionOpen, isModule, code);
+    return ExceptionPdu(function, code);
+}
+
 void DeviceSimulator::SetFault(const SimFaultPlan& plan)
 {
     QMutexLocker lock(&m_mutex);
@@ -192,7 +235,7 @@ qint64 DeviceSimulator::ReplyBytes() const
 }
 
 void DeviceSimulator::RecordWrite(int function, uint16_t address, QList<uint16_t> values, bool sessionOpen,
-                                  bool isModule)
+                                  bool isModule, int refused)
 {
     if (m_loseRepliesFrom >= address && m_loseRepliesFrom < address + values.size() && !isModule) {
         m_losingReplies = true;
@@ -204,6 +247,7 @@ void DeviceSimulator::RecordWrite(int function, uint16_t address, QList<uint16_t
     write.values = std::move(values);
     write.sessionOpen = sessionOpen;
     write.module = isModule;
+    write.refused = refused;
     if (isModule) {
         write.tunnel = m_currentTunnel;
     } else {
@@ -215,7 +259,7 @@ void DeviceSimulator::RecordWrite(int function, uint16_t address, QList<uint16_t
             }
         }
     }
-    m_writes.append(write);
+    (refused == 0 ? m_writes : m_refused).append(write);
     if (m_writeObserver) {
         m_writeObserver(write);
     }
@@ -225,6 +269,12 @@ QList<SimWrite> DeviceSimulator::Writes() const
 {
     QMutexLocker lock(&m_mutex);
     return m_writes;
+}
+
+QList<SimWrite> DeviceSimulator::RefusedWrites() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_refused;
 }
 
 void DeviceSimulator::SetWriteObserver(std::function<void(const SimWrite&)> observer)
@@ -248,6 +298,17 @@ QString DeviceSimulator::DescribeWrite(const SimWrite& write)
     } else if (!write.rackModule.isEmpty()) {
         target = QStringLiteral(" (%1 slot %2)").arg(write.rackModule).arg(write.slot);
     }
+    if (write.refused != 0) {
+        return QStringLiteral("refused write function %1 unit %2%3 address %4 values %5 session %6: "
+                              "exception %7, nothing stored")
+            .arg(write.function)
+            .arg(write.unit)
+            .arg(target)
+            .arg(write.address)
+            .arg(values.join(QLatin1Char(',')))
+            .arg(write.sessionOpen ? QStringLiteral("open") : QStringLiteral("closed"))
+            .arg(write.refused);
+    }
     return QStringLiteral("write function %1 unit %2%3 address %4 values %5 session %6")
         .arg(write.function)
         .arg(write.unit)
@@ -262,6 +323,7 @@ void DeviceSimulator::ClearRequests()
     QMutexLocker lock(&m_mutex);
     m_requests.clear();
     m_writes.clear();
+    m_refused.clear();
     m_replyBytes = 0;
 }
 
@@ -449,6 +511,9 @@ QByteArray DeviceSimulator::Execute(RegisterMap& registers, const QByteArray& pd
         return ReadBits(registers, function, pdu);
     }
     if (function == 3 || function == 4 || function == ModbusFrame::kMakerRead) {
+        if (const int code = isModule ? 0 : RefusalOf(m_refusedReads, Word(pdu, 1), Word(pdu, 3)); code != 0) {
+            return ExceptionPdu(function, code);
+        }
         return ReadWords(registers, function, pdu);
     }
     if (function == 6 || function == ModbusFrame::kMakerPasswordWrite) {
@@ -623,6 +688,9 @@ QByteArray DeviceSimulator::WriteSingle(RegisterMap& registers, int function, co
         if (isModule || address != m_authenticationAddress) {
             return ExceptionPdu(function, kIllegalAddress);
         }
+        if (QByteArray refused = RefuseWrite(function, address, {value}, isModule); !refused.isEmpty()) {
+            return refused;
+        }
         const bool sessionOpen = m_sessionOpen;
         if (!PresentPassword(registers, address, value)) {
             return ExceptionPdu(function, kIllegalValue);
@@ -635,6 +703,9 @@ QByteArray DeviceSimulator::WriteSingle(RegisterMap& registers, int function, co
     }
     if (!WriteAllowed(address, 1, isModule)) {
         return ExceptionPdu(function, kIllegalFunction);
+    }
+    if (QByteArray refused = RefuseWrite(function, address, {value}, isModule); !refused.isEmpty()) {
+        return refused;
     }
     RecordWrite(function, address, {value}, m_sessionOpen, isModule);
     registers.SetHolding(address, value);
@@ -655,23 +726,27 @@ QByteArray DeviceSimulator::WriteMultiple(RegisterMap& registers, int function, 
             return ExceptionPdu(function, kIllegalAddress);
         }
     }
-    if (function == ModbusFrame::kMakerWriteMultiple && !isModule && count == 1 &&
-        start == m_authenticationAddress) {
+    QList<uint16_t> written;
+    for (int i = 0; i < count; ++i) {
+        written.append(static_cast<uint16_t>(Word(pdu, 6 + 2 * i)));
+    }
+    const bool passwordWrite = function == ModbusFrame::kMakerWriteMultiple && !isModule && count == 1 &&
+                               start == m_authenticationAddress;
+    if (!passwordWrite && !WriteAllowed(static_cast<uint16_t>(start), count, isModule)) {
+        return ExceptionPdu(function, kIllegalFunction);
+    }
+    if (QByteArray refused = RefuseWrite(function, start, written, isModule); !refused.isEmpty()) {
+        return refused;
+    }
+    if (passwordWrite) {
         // Over Bluetooth LE the password is presented with the maker's multiple write of one register.
         const bool sessionOpen = m_sessionOpen;
-        const auto value = static_cast<uint16_t>(Word(pdu, 6));
+        const auto value = written.constFirst();
         if (!PresentPassword(registers, static_cast<uint16_t>(start), value)) {
             return ExceptionPdu(function, kIllegalValue);
         }
         RecordWrite(function, static_cast<uint16_t>(start), {value}, sessionOpen, isModule);
         return pdu.left(5);
-    }
-    if (!WriteAllowed(static_cast<uint16_t>(start), count, isModule)) {
-        return ExceptionPdu(function, kIllegalFunction);
-    }
-    QList<uint16_t> written;
-    for (int i = 0; i < count; ++i) {
-        written.append(static_cast<uint16_t>(Word(pdu, 6 + 2 * i)));
     }
     RecordWrite(function, static_cast<uint16_t>(start), written, m_sessionOpen, isModule);
     for (int i = 0; i < count; ++i) {

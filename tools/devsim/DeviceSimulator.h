@@ -75,6 +75,15 @@ enum class SimAddressTaking
     AtSessionEnd, // keeps answering at the old one until its configuration session ends
 };
 
+/// Addresses the device refuses with an exception, as firmware does for a register it locks, or
+/// whose limits differ from its description's, or a block that crosses an address it does not have.
+struct SimRefusal
+{
+    uint16_t first = 0;
+    uint16_t last = 0;
+    int exceptionCode = 3; // illegal data value
+};
+
 /// How a link should put a reply on the wire.
 struct SimReply
 {
@@ -97,6 +106,7 @@ struct SimWrite
     std::array<uint8_t, 3> tunnel{}; // a module write's tunnel bytes (the third is the slot group)
     QString rackModule; // the plugged module whose registers in the rack the write reached; empty: none
     int slot = 0;       // that module's first slot
+    int refused = 0;    // the exception the device refused it with (nothing stored); 0: taken
 };
 
 class DeviceSimulator
@@ -140,6 +150,14 @@ public:
     /// ends it still comes from the old address).
     void SetAddressRegister(uint16_t address, SimAddressTaking taking = SimAddressTaking::AtOnce);
 
+    /// Writes that touch one of these addresses are refused with its exception and store nothing;
+    /// the device's own registers only (a module's registers in the rack included, not behind a tunnel).
+    void RefuseWrites(const SimRefusal& refusal);
+    /// Register reads whose range touches one of these addresses are refused with its exception.
+    void RefuseReads(const SimRefusal& refusal);
+    /// Takes every write and read again.
+    void ClearRefusals();
+
     void SetFault(const SimFaultPlan& plan);
     /// From the first write that reaches this register on, the device still executes every request but
     /// sends no reply (that write's reply included): a line that broke in the middle of a write.
@@ -166,7 +184,10 @@ public:
     /// The writes the device accepted, in order, since the start or the last ClearRequests. Refused
     /// writes are not recorded.
     QList<SimWrite> Writes() const;
-    /// Called for each accepted write, under the simulator's lock (it must not call back into it).
+    /// The writes refused by an address given to RefuseWrites, in order, since the same point.
+    QList<SimWrite> RefusedWrites() const;
+    /// Called for each accepted write and each write refused by RefuseWrites, under the simulator's
+    /// lock (it must not call back into it).
     void SetWriteObserver(std::function<void(const SimWrite&)> observer);
     /// One line of text for a write, as the program prints it.
     static QString DescribeWrite(const SimWrite& write);
@@ -189,7 +210,13 @@ private:
     SimFault TakeFault(SimFaultPlan& plan);
     /// How the current fault puts a framed reply on the wire (delay, gaps, chatter, a broken CRC).
     void ApplyLineFault(SimReply& reply) const;
-    void RecordWrite(int function, uint16_t address, QList<uint16_t> values, bool sessionOpen, bool isModule);
+    void RecordWrite(int function, uint16_t address, QList<uint16_t> values, bool sessionOpen, bool isModule,
+                     int refused = 0);
+    /// The exception of the first refusal whose addresses meet first..first+count-1; 0 when none does.
+    static int RefusalOf(const QList<SimRefusal>& refusals, int first, int count);
+    /// Refuses a write of the device's own registers that touches a refused address: records it and
+    /// gives the exception reply; empty when the write may go on.
+    QByteArray RefuseWrite(int function, int start, const QList<uint16_t>& values, bool isModule);
 
     mutable QMutex m_mutex;
     uint8_t m_slave;
@@ -207,6 +234,9 @@ private:
     int m_addressRegister = -1;
     SimAddressTaking m_addressTaking = SimAddressTaking::AtOnce;
     SimFaultPlan m_fault;
+    QList<SimRefusal> m_refusedWrites;
+    QList<SimRefusal> m_refusedReads;
+    QList<SimWrite> m_refused;
     int m_loseRepliesFrom = -1;
     bool m_losingReplies = false;
     SimFault m_currentFault = SimFault::None;

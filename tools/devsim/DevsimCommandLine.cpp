@@ -9,6 +9,36 @@ constexpr int kLastAddress = 247;
 constexpr int kDefaultTimeoutMs = 1000;
 constexpr double kMaxLateFactor = 100.0;
 constexpr int kMaxExtraMs = 60000;
+constexpr int kDefaultRefusal = 3; // illegal data value
+constexpr int kBusy = 6;           // server device busy
+constexpr int kLastExceptionCode = 11;
+
+/// ADDR, ADDR-ADDR, either with :CODE.
+std::optional<SimRefusal> ParseRefusal(const QString& text)
+{
+    SimRefusal refusal;
+    QString range = text;
+    const qsizetype colon = text.indexOf(u':');
+    if (colon >= 0) {
+        bool ok = false;
+        refusal.exceptionCode = text.mid(colon + 1).toInt(&ok);
+        if (!ok || refusal.exceptionCode < 1 || refusal.exceptionCode > kLastExceptionCode) {
+            return std::nullopt;
+        }
+        range = text.left(colon);
+    }
+    const qsizetype dash = range.indexOf(u'-');
+    bool firstOk = false;
+    bool lastOk = false;
+    const uint first = range.left(dash < 0 ? range.size() : dash).toUInt(&firstOk);
+    const uint last = dash < 0 ? first : range.mid(dash + 1).toUInt(&lastOk);
+    if (!firstOk || (dash >= 0 && !lastOk) || first > 0xFFFF || last > 0xFFFF || last < first) {
+        return std::nullopt;
+    }
+    refusal.first = static_cast<uint16_t>(first);
+    refusal.last = static_cast<uint16_t>(last);
+    return refusal;
+}
 
 bool IsOption(const QString& text) { return text.startsWith(QLatin1String("--")); }
 
@@ -98,6 +128,9 @@ struct TParser
         bool ok = true;
         if (option == QLatin1String("--lost")) {
             result.fault.kind = SimFault::NoReply;
+        } else if (option == QLatin1String("--busy")) {
+            result.fault.kind = SimFault::Exception;
+            result.fault.exceptionCode = kBusy;
         } else if (option == QLatin1String("--cut")) {
             result.fault.kind = SimFault::ShortFrame;
         } else if (option == QLatin1String("--extra")) {
@@ -155,8 +188,25 @@ struct TParser
         }
         if (option == QLatin1String("--late") || option == QLatin1String("--lost") ||
             option == QLatin1String("--chatter") || option == QLatin1String("--cut") ||
-            option == QLatin1String("--extra")) {
+            option == QLatin1String("--extra") || option == QLatin1String("--busy")) {
             return Fault(option);
+        }
+        if (option == QLatin1String("--refuse-write") || option == QLatin1String("--refuse-read")) {
+            if (!Value(option, &value)) {
+                return false;
+            }
+            const std::optional<SimRefusal> refusal = ParseRefusal(value);
+            if (!refusal) {
+                return Fail(QStringLiteral("%1 takes ADDR, ADDR-ADDR or either with :CODE (an exception from 1 "
+                                           "to %2), e.g. 22-24:2, not %3")
+                                .arg(option)
+                                .arg(kLastExceptionCode)
+                                .arg(value));
+            }
+            TDevsimDevice& device = Current();
+            (option == QLatin1String("--refuse-write") ? device.refusedWrites : device.refusedReads)
+                .append(*refusal);
+            return true;
         }
         if (option == QLatin1String("--timeout") || option == QLatin1String("--faulty")) {
             if (!Value(option, &value)) {
@@ -265,8 +315,8 @@ struct TParser
         }
         if (result.fault.kind == SimFault::None && result.fault.replies > 0) {
             return Fail(
-                QStringLiteral("--faulty counts the replies of a fault: add --late, --lost, --chatter, --cut "
-                               "or --extra"));
+                QStringLiteral("--faulty counts the replies of a fault: add --late, --lost, --chatter, --cut, "
+                               "--extra or --busy"));
         }
         if (result.fault.kind == SimFault::LateReply) {
             result.fault.delayMs = qRound(lateFactor * timeoutMs);
@@ -310,23 +360,28 @@ QString Usage()
         "  DEVICE: --description FILE | --registers FILE.ini\n"
         "          [--address N] [--password N] [--module SLOT=FILE|NAME]... [--seed NAME=VALUE]...\n"
         "          [--takes-address at-once|at-session-end]\n"
+        "          [--refuse-write ADDR[-ADDR][:CODE]]... [--refuse-read ADDR[-ADDR][:CODE]]...\n"
         "          a device on the line named before it (or on the first line); --slave is --address;\n"
         "          --seed gives the register of that mnemonic or identifier a number, or a composed\n"
         "          text register its text (IP=192.168.1.20, BRKR=mqtt.example.net); --takes-address\n"
         "          makes a bus address written into its address register the one it answers at, from\n"
         "          the next request or from the end of its configuration session (without it the\n"
-        "          device keeps the address it was given)\n"
+        "          device keeps the address it was given); --refuse-write: a write touching one of\n"
+        "          these addresses is answered with exception CODE (3 when not given; 2 illegal\n"
+        "          address, 4 device failure, 6 busy) and stores nothing; --refuse-read: so is a\n"
+        "          register read whose range touches one\n"
         "  --print-writes\n"
         "          prints each write a device takes: function, unit, the module and slot it reached,\n"
         "          address, values and whether its configuration session was open\n"
-        "  FAULT:  --late FACTOR | --lost | --chatter MS | --cut | --extra MS\n"
+        "  FAULT:  --late FACTOR | --lost | --chatter MS | --cut | --extra MS | --busy\n"
         "          [--timeout MS] [--faulty N]\n"
         "          every device misbehaves: --late answers FACTOR time-outs late (1.9 with --timeout\n"
         "          500 is 950 ms; requests are answered one after another, so a late reply holds up\n"
         "          the next); --lost gives no reply; --chatter gives no reply but puts a junk byte on\n"
         "          the line every 10 ms for MS; --cut leaves the last three bytes of a reply out;\n"
         "          --extra sends each reply once more, MS after the first (the next request is\n"
-        "          answered only after it); --timeout is the reply time-out set in the program\n"
+        "          answered only after it); --busy answers with exception 6 (device busy);\n"
+        "          --timeout is the reply time-out set in the program\n"
         "          (1000 when not given); --faulty N: only the next N replies, else every reply\n"
         "example: devsim --description data/descriptors/KC480.kdd --tcp 5020\n"
         "         devsim --pty --description A.kdd --address 1 --description B.kdd --address 2\n"
@@ -352,6 +407,8 @@ QString DescribeFault(const SimFaultPlan& fault)
         return QStringLiteral("fault: %1 sent once more, %2 ms after the first")
             .arg(which)
             .arg(fault.delayMs);
+    case SimFault::Exception:
+        return QStringLiteral("fault: %1 exception %2").arg(which).arg(fault.exceptionCode);
     default:
         return {};
     }

@@ -6,10 +6,11 @@
 //   DEVICE: --description FILE | --registers FILE.ini        a device on the current line (devices
 //           [--address N] [--password N] [--module SLOT=M]... named before the first line go on it)
 //           [--seed NAME=VALUE]... [--takes-address at-once|at-session-end]
+//           [--refuse-write ADDR[-ADDR][:CODE]]... [--refuse-read ADDR[-ADDR][:CODE]]...
 //
 // `--print-writes` (anywhere) prints every write a device takes, one line each, as it arrives.
-// Faults (anywhere, for every device): `--late FACTOR`, `--lost` or `--chatter MS`, counted in
-// time-outs of `--timeout MS`, for the next `--faulty N` replies or all of them.
+// Faults (anywhere, for every device): `--late FACTOR`, `--lost`, `--chatter MS`, `--cut`, `--extra MS`
+// or `--busy`, counted in time-outs of `--timeout MS`, for the next `--faulty N` replies or all of them.
 // `--slave` is another name for `--address`. A line without devices serves an empty register list at
 // address 1.
 #pragma once
@@ -35,6 +36,8 @@ struct TDevsimDevice
     QList<QPair<QString, QString>> seeds; // mnemonic or identifier, value or text
     /// When a written bus address is taken; nullopt: never (it keeps the address it was given).
     std::optional<SimAddressTaking> addressTaking;
+    QList<SimRefusal> refusedWrites; // addresses whose writes it refuses, with the exception it gives
+    QList<SimRefusal> refusedReads;  // addresses a register read may not touch
 };
 
 struct TDevsimLine

@@ -19,6 +19,31 @@ QString MediumText(SimLink::Medium medium)
     return {};
 }
 
+/// The addresses it refuses, and a line saying so for the user.
+QString Refuse(const TDevsimDevice& wanted, DeviceSimulator& simulator)
+{
+    QStringList texts;
+    const auto add = [&texts](const QList<SimRefusal>& refusals, const char* what) {
+        for (const SimRefusal& refusal : refusals) {
+            const QString range = refusal.first == refusal.last
+                                      ? QString::number(refusal.first)
+                                      : QStringLiteral("%1-%2").arg(refusal.first).arg(refusal.last);
+            texts.append(QStringLiteral("%1 %2 with exception %3")
+                             .arg(QLatin1String(what), range)
+                             .arg(refusal.exceptionCode));
+        }
+    };
+    for (const SimRefusal& refusal : wanted.refusedWrites) {
+        simulator.RefuseWrites(refusal);
+    }
+    for (const SimRefusal& refusal : wanted.refusedReads) {
+        simulator.RefuseReads(refusal);
+    }
+    add(wanted.refusedWrites, "writes of");
+    add(wanted.refusedReads, "reads of");
+    return texts.isEmpty() ? QString() : QStringLiteral("; refuses ") + texts.join(QStringLiteral(", "));
+}
+
 /// Builds one device; its description line for the user in `text`.
 bool BuildDevice(const TDevsimDevice& wanted, DeviceSimulator& simulator, QString* text, QString* error)
 {
@@ -100,6 +125,7 @@ std::unique_ptr<DevsimServer> DevsimServer::Start(const TDevsimCommandLine& comm
             if (!BuildDevice(wanted, *simulator, &text, error)) {
                 return nullptr;
             }
+            text += Refuse(wanted, *simulator);
             served.descriptions.append(QStringLiteral("address %1: %2").arg(wanted.address).arg(text));
             simulator->SetFault(commandLine.fault);
             served.devices.push_back(std::move(simulator));

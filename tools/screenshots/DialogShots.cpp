@@ -220,6 +220,25 @@ TDialog* ScreenMessage(int textNumber) { return ScreenMessage(CTranslationContro
 
 ORVALIS_SCREENSHOT(kDialogSendPartlyWritten, "dialog-send-partly-written", [] { return ScreenMessage(3731); });
 
+// A send the device stopped by refusing one parameter, named as the configuration screen names it.
+ORVALIS_SCREENSHOT(kDialogSendRefused, "dialog-send-refused", [] {
+    return ScreenMessage(CTranslationController::GetText(3655).replace(
+        QStringLiteral("[PARAM]"),
+        QLatin1Char('"') + CTranslationController::Translate(QStringLiteral("Proportional band")) +
+            QStringLiteral("\" (PB)")));
+});
+
+// The same for a block of parameters written as one request.
+ORVALIS_SCREENSHOT(kDialogSendBlockRefused, "dialog-send-block-refused", [] {
+    const auto name = [](const char* expanded, const char* mnemonic) {
+        return QLatin1Char('"') + CTranslationController::Translate(QLatin1String(expanded)) +
+               QStringLiteral("\" (") + QLatin1String(mnemonic) + QLatin1Char(')');
+    };
+    return ScreenMessage(CTranslationController::GetText(3656)
+                             .replace(QStringLiteral("[FIRST]"), name("Proportional band", "PB"))
+                             .replace(QStringLiteral("[LAST]"), name("Control hysteresis", "HYST")));
+});
+
 // A send that reached the device on a full disk: the program names could not be kept.
 ORVALIS_SCREENSHOT(kDialogSendNamesNotKept, "dialog-send-names-not-kept", [] {
     return ScreenMessage(CTranslationController::GetText(229) + QStringLiteral("\n\n") +

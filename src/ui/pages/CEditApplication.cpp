@@ -69,17 +69,6 @@ void PutValues(const SharedList<RegisterIdentification>& list, const QList<int64
     }
 }
 
-QString ParameterText(const QString& id)
-{
-    const auto information = CRegistersLogicController::FindRegister(id)->GetInformation();
-    QString text = QLatin1Char('"') + CTranslationController::Translate(information->GetExpandedName()) +
-                   QLatin1Char('"');
-    if (!information->GetMnemonic().isEmpty()) {
-        text += QStringLiteral(" (") + information->GetMnemonic() + QLatin1Char(')');
-    }
-    return text;
-}
-
 std::shared_ptr<DecimalFormatting> DecimalFormattingOf(const CRegister& reg)
 {
     return std::dynamic_pointer_cast<DecimalFormatting>(reg.GetVisualFormatting().GetComplexRepresentation());
@@ -148,6 +137,17 @@ void ClampToLimits()
     }
 }
 } // namespace
+
+QString ParameterText(const QString& id)
+{
+    const auto information = CRegistersLogicController::FindRegister(id)->GetInformation();
+    QString text = QLatin1Char('"') + CTranslationController::Translate(information->GetExpandedName()) +
+                   QLatin1Char('"');
+    if (!information->GetMnemonic().isEmpty()) {
+        text += QStringLiteral(" (") + information->GetMnemonic() + QLatin1Char(')');
+    }
+    return text;
+}
 
 int64_t ValueOfNumberText(const QString& id, const QString& text)
 {

@@ -15,6 +15,7 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QFrame>
 
+#include "comm/CCommunicationOperations.h"
 #include "model/CustomProperties.h"
 #include "model/InterfaceScreen.h"
 #include "model/SharedList.h"
@@ -210,5 +211,6 @@ private:
     TConfigurationPagesHost* m_host = nullptr;
     bool m_quietValidation = false;
     QString m_programNamesFailure;
+    CCommunicationController::TRefusedWrite m_refused; // where the device refused the last failed write
     bool m_applying = false;
 };

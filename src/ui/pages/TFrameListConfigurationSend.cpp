@@ -1,11 +1,14 @@
 // The list page's send: the changed configuration of the current device written in one configuration
 // session, with the password gate and the module sessions around it.
 
+#include <utility>
+
 #include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 
 #include "comm/CCommunicationController.h"
 #include "comm/CCommunicationOperations.h"
+#include "logic/CRegisterLookup.h"
 #include "model/CRegisterValueCache.h"
 #include "model/Device.h"
 #include "services/CConfigurationController.h"
@@ -22,6 +25,8 @@ constexpr int kTextNoDevice = 249;
 constexpr int kTextNoAnswerInTime = 2140;
 constexpr int kTextSessionNotOpened = 2118;
 constexpr int kTextPartlyWritten = 3731;
+constexpr int kTextRefused = 3655;
+constexpr int kTextBlockRefused = 3656;
 constexpr int kTextNothingToSend = 227;
 constexpr int kTextWritten = 229;
 constexpr int kTextSending = 263;
@@ -149,6 +154,7 @@ std::optional<int> TFrameListConfiguration::WriteBusAddress(const QString& id, b
     list->append(std::make_shared<RegisterIdentification>(id));
     const int result = Communicate(
         [&] { return CCommunicationController::WriteRegistersWithSession(list, {address}, offline); });
+    m_refused = CCommunicationController::TakeRefusedWrite();
     if (result != CCommunicationController::kResultOk) {
         *failure = result;
         return std::nullopt;
@@ -169,6 +175,22 @@ void TFrameListConfiguration::ShowWriteFailure(int result)
         return;
     }
     m_host->SetPageBusy(false, QString());
+    const CCommunicationController::TRefusedWrite refused =
+        std::exchange(m_refused, CCommunicationController::TRefusedWrite());
+    // The device answered that it will not take this register or block: it holds what was written
+    // before and nothing from there on. Sending again as it is would only meet the same refusal.
+    if (result == CCommunicationController::kWriteError && !refused.first.isEmpty()) {
+        const QString text =
+            refused.first == refused.last
+                ? CTranslationController::GetText(kTextRefused)
+                      .replace(QStringLiteral("[PARAM]"), CEditApplication::ParameterText(refused.first))
+                : CTranslationController::GetText(kTextBlockRefused)
+                      .replace(QStringLiteral("[FIRST]"), CEditApplication::ParameterText(refused.first))
+                      .replace(QStringLiteral("[LAST]"), CEditApplication::ParameterText(refused.last));
+        m_host->ShowPageMessage(
+            text, CRegistersLogicController::FindRegister(refused.first)->GetInformation()->GetMnemonic());
+        return;
+    }
     // Blocks before the one that failed were taken, and the failed one may have been: the device holds
     // part of the configuration, and the next send writes what still differs.
     if (result == CCommunicationController::kWriteError) {
@@ -227,6 +249,7 @@ bool TFrameListConfiguration::WriteRegisters(const SharedList<RegisterIdentifica
     const int result = Communicate([&] {
         return CCommunicationController::WriteRegistersWithSession(block.registers, block.values, offline);
     });
+    m_refused = CCommunicationController::TakeRefusedWrite();
     if (result != CCommunicationController::kResultOk) {
         return failed(result);
     }

@@ -50,14 +50,18 @@ QString MessageOf(QWidget* dialog)
 QString Text(int number) { return CTranslationController::GetText(number); }
 
 /// A message dialog that must show the text; confirmed.
+std::shared_ptr<const TestSupport::DialogAnswer> ExpectMessage(const QString& text)
+{
+    return TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect(
+             [text](QWidget* dialog) { EXPECT_EQ(MessageOf(dialog).toStdString(), text.toStdString()); }),
+         TestSupport::Press(QStringLiteral("ButtonPositive"))},
+        kAnswerTimeoutMs);
+}
+
 std::shared_ptr<const TestSupport::DialogAnswer> ExpectMessage(int textNumber)
 {
-    return TestSupport::AnswerNextDialog({TestSupport::Inspect([textNumber](QWidget* dialog) {
-                                              EXPECT_EQ(MessageOf(dialog).toStdString(),
-                                                        Text(textNumber).toStdString());
-                                          }),
-                                          TestSupport::Press(QStringLiteral("ButtonPositive"))},
-                                         kAnswerTimeoutMs);
+    return ExpectMessage(Text(textNumber));
 }
 
 /// One device the batch meets: what it is served with.
@@ -335,6 +339,27 @@ TEST_F(BatchSendOverTcpTest, ADeadDeviceInTheMiddleIsSaidNotReachedAndEndsTheBat
     EXPECT_TRUE(WritesOf(2).isEmpty());
 }
 
+// The second device's firmware refuses one parameter: the user learns which, the batch ends there with
+// that device's session ended, and the third device is not touched.
+TEST_F(BatchSendOverTcpTest, ADeviceThatRefusesAParameterIsToldByNameAndEndsTheBatch)
+{
+    Serve(kThreeDevices, SimLink::Medium::ModbusTcp);
+    const auto refusedAddress = static_cast<uint16_t>(AddressOf(QStringLiteral("HR_PB")));
+    m_simulators.at(1)->RefuseWrites({refusedAddress, refusedAddress, 3});
+    auto next = NextDeviceConfirmed();
+    auto refused = ExpectMessage(
+        Text(3655).replace(QStringLiteral("[PARAM]"), QStringLiteral("\"Proportional band\" (PB)")));
+    auto notWritten = ExpectMessage(1412);
+    EXPECT_EQ(Send(CBatchSend::kModeAutoSet, true), End::WriteFailed);
+    EXPECT_TRUE(next->Finished());
+    EXPECT_TRUE(refused->Finished());
+    EXPECT_TRUE(notWritten->Finished());
+    EXPECT_EQ(BusAddressOf(0), 1);
+    EXPECT_EQ(m_simulators.at(1)->RefusedWrites().size(), 3) << "asked three times, as every request";
+    EXPECT_FALSE(SessionOpen(1));
+    EXPECT_TRUE(WritesOf(2).isEmpty());
+}
+
 TEST_F(BatchSendOverTcpTest, AFirstDeviceOfAnotherModelEndsBeforeAnythingIsWritten)
 {
     Serve({TBatchDevice(), TBatchDevice{QStringLiteral("KG100")}}, SimLink::Medium::ModbusTcp);
@@ -527,13 +552,15 @@ TEST_F(BatchSendOverTcpTest, AFailedSessionOpeningEndsTheBatch)
 }
 
 // Without password validation the batch password is taken as the device's: a device that knows
-// another one refuses the configuration; the batch ends and the device's session is closed again.
+// another one refuses the configuration from its first register on, and the user is told which; the
+// batch ends and the device's session is closed again.
 TEST_F(BatchSendOverTcpTest, AFailedWriteEndsTheBatchWithTheSessionClosed)
 {
     Serve({TBatchDevice(), TBatchDevice{QStringLiteral("KC480"), kOtherPassword}},
           SimLink::Medium::ModbusTcp);
     auto second = NextDeviceConfirmed();
-    auto refused = ExpectMessage(3731);
+    auto refused =
+        ExpectMessage(Text(3655).replace(QStringLiteral("[PARAM]"), QStringLiteral("\"Baud rate\" (BAUD)")));
     auto notWritten = ExpectMessage(1412);
     EXPECT_EQ(Send(CBatchSend::kModeAutoSet, false), End::WriteFailed);
     EXPECT_TRUE(refused->Finished());
