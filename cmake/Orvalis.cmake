@@ -32,6 +32,26 @@ function(orvalis_library target)
     endif()
 endfunction()
 
+# Reading a description runs through the model and its readers once per register read, calling small
+# functions (getters, constructors, the XML helpers) across their source files. A GCC build optimises
+# these libraries at link time, so such calls can be inlined into their callers and the code run per
+# register stays smaller. The sanitizer build leaves it out: there it would only lengthen the links of
+# its many test programs.
+include(CheckIPOSupported)
+set(ORVALIS_LINK_TIME_OPTIMISATION OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT ORVALIS_SANITIZE)
+    check_ipo_supported(RESULT ORVALIS_LINK_TIME_OPTIMISATION LANGUAGES CXX)
+endif()
+
+# orvalis_loading_library(<target>): a library built by orvalis_library that loading runs through.
+function(orvalis_loading_library target)
+    if(ORVALIS_LINK_TIME_OPTIMISATION)
+        set_target_properties(${target} PROPERTIES INTERPROCEDURAL_OPTIMIZATION ON)
+        # Qt's hash tables, inlined at link time, make GCC warn of an allocation no path can reach.
+        target_link_options(${target} INTERFACE -Wno-alloc-size-larger-than)
+    endif()
+endfunction()
+
 # orvalis_test(<target> SUPPORT <support target> DEPS <targets…>)
 # One test program per test folder: every *Test.cpp of the calling folder.
 function(orvalis_test target)
