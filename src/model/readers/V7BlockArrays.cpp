@@ -1,11 +1,13 @@
 #include "model/readers/V7BlockArrays.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include <QtCore/QStringBuilder>
 
@@ -124,6 +126,22 @@ struct TNamingParts
     bool isSigned = true;
 };
 
+// What renaming a template's copies learns from the first: the parts that name the block, and the
+// expansion of each text renamed, in the order every copy meets them.
+struct TTemplateRenaming
+{
+    struct TKnownPattern
+    {
+        const QChar* text;
+        qsizetype size;
+        int passes;
+        BlockNamePattern pattern;
+    };
+
+    TNamingParts naming;
+    std::vector<TKnownPattern> patterns;
+};
+
 // Gives a copy of a template read with its names as written the names of the block at hand: each
 // text the statement readers pass through the block expansion is expanded here the same way (the
 // context's block), and only those. Parts that name nothing of the block stay shared with the
@@ -133,8 +151,10 @@ struct TNamingParts
 class TBlockRenamer
 {
 public:
-    explicit TBlockRenamer(const V7ReadingContext& ctx)
+    /// Without renaming, the texts are expanded for this copy alone.
+    TBlockRenamer(const V7ReadingContext& ctx, TTemplateRenaming* renaming)
         : m_ctx(ctx)
+        , m_renaming(renaming)
     {
     }
 
@@ -165,7 +185,7 @@ public:
             if (!Names(V7ReadingContext::NamesBlock(text))) {
                 return statement;
             }
-            return std::make_shared<Expression>(m_ctx.ExpandBlockName(text));
+            return std::make_shared<Expression>(Expanded(text, 1));
         }
         if (type == typeid(Statement) || type == typeid(Conditional)) {
             return statement;
@@ -289,9 +309,38 @@ public:
 
 private:
     // A condition passes through the block expansion twice when it is read.
-    QString ConditionName(const QString& text) const
+    QString ConditionName(const QString& text) { return Expanded(text, 2); }
+
+    // text through the block expansion passes times, as the statement readers expand it.
+    QString Expanded(const QString& text, int passes)
     {
-        return m_ctx.ExpandBlockName(m_ctx.ExpandBlockName(text));
+        if (m_renaming == nullptr) {
+            const QString once = m_ctx.ExpandBlockName(text);
+            return passes == 1 ? once : m_ctx.ExpandBlockName(once);
+        }
+        if (m_digitCount == 0) {
+            for (uint32_t rest = m_ctx.Block.Number;; rest /= 10) {
+                m_digits[m_digitCount++] = static_cast<char16_t>(u'0' + rest % 10);
+                if (rest < 10) {
+                    break;
+                }
+            }
+            std::reverse(m_digits, m_digits + m_digitCount);
+        }
+        // The template's texts outlive its copies: the same characters are the same text.
+        std::vector<TTemplateRenaming::TKnownPattern>& known = m_renaming->patterns;
+        const std::size_t at = m_nextPattern++;
+        if (at == known.size() || known[at].text != text.constData() || known[at].size != text.size() ||
+            known[at].passes != passes) {
+            TTemplateRenaming::TKnownPattern met{text.constData(), text.size(), passes,
+                                                 BlockNamePattern(text, m_ctx.Block.Suffix, passes)};
+            if (at == known.size()) {
+                known.push_back(std::move(met));
+            } else {
+                known[at] = std::move(met);
+            }
+        }
+        return known[at].pattern.For(QStringView(m_digits, m_digitCount));
     }
 
     bool Names(bool namesBlock)
@@ -322,7 +371,7 @@ private:
                 if (!Names(V7ReadingContext::NamesBlock(exponent))) {
                     return shown;
                 }
-                return std::make_shared<DecimalFormatting>(m_ctx.ExpandBlockName(exponent));
+                return std::make_shared<DecimalFormatting>(Expanded(exponent, 1));
             }
         }
         if (type == typeid(EnumerationIfConditional)) {
@@ -345,15 +394,31 @@ private:
     }
 
     const V7ReadingContext& m_ctx;
+    TTemplateRenaming* const m_renaming;
+    std::size_t m_nextPattern = 0;
+    char16_t m_digits[10] = {};
+    qsizetype m_digitCount = 0;
     bool m_failed = false;
     bool m_named = false;
 };
 
-// The copy of a template for the context's block; null when the template cannot be renamed.
-std::shared_ptr<CRegister> RenamedCopy(const V7ReadingContext& ctx, const CRegister& model,
-                                       TNamingParts& naming)
+// Where a physical copy goes: its identifier joined with the block's suffix and number, its
+// address shifted by the block's start.
+struct TCopyPlace
 {
-    TBlockRenamer renamer(ctx);
+    QStringView suffix;
+    QStringView number;
+    uint32_t addressShift = 0;
+};
+
+// The copy of a template for the context's block; null when the template cannot be renamed. A
+// physical copy given its place is made there at once, and its identifier is answered.
+std::shared_ptr<CRegister> RenamedCopy(const V7ReadingContext& ctx, const CRegister& model,
+                                       TTemplateRenaming& renaming, bool reused,
+                                       const TCopyPlace* place = nullptr, QString* identifier = nullptr)
+{
+    TBlockRenamer renamer(ctx, reused ? &renaming : nullptr);
+    TNamingParts& naming = renaming.naming;
     Constraints constraints = renamer.Renamed(model.GetConstraints(), naming);
     VisualFormatting formatting = renamer.Renamed(model.GetVisualFormatting(), naming);
     SpecialDependency dependency = renamer.Renamed(model.GetSpecialDependency(), naming.dependency);
@@ -366,9 +431,18 @@ std::shared_ptr<CRegister> RenamedCopy(const V7ReadingContext& ctx, const CRegis
     }
     const bool signedNamesBlock = isSigned != information->GetSigned();
     if (typeid(model) == typeid(PhysicalRegister) && recordType == typeid(PhysicalInformation)) {
-        PhysicalInformation record(static_cast<const PhysicalInformation&>(*information));
+        PhysicalInformation record(static_cast<const PhysicalInformation&>(held));
         if (signedNamesBlock) {
             record.SetSigned(std::move(isSigned));
+        }
+        if (place != nullptr) {
+            // Built in one piece: the joined name is allocated once.
+            record.SetUniqueIdentifier(record.GetUniqueIdentifier() % place->suffix % place->number);
+            record.SetAddress(static_cast<uint16_t>(place->addressShift + record.GetAddress()));
+            record.SetPhysical(true);
+        }
+        if (identifier != nullptr) {
+            *identifier = record.GetUniqueIdentifier();
         }
         return PhysicalRegister::Make(std::move(record), std::move(dependency), std::move(constraints),
                                       std::move(formatting));
@@ -424,11 +498,13 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
     if (quantity < 1) {
         return;
     }
+    // Room for every copy the array makes at once (the copies are bounded above).
+    list.reserve(list.size() + static_cast<qsizetype>(quantity) * templateCount);
     QStringList numbers;
     for (const pugi::xml_node templateElement : templates.children()) {
         const BlockTemplateRead read = TemplateAsWritten(ctx, templateElement, kind);
         bool renamed = Renamable(read);
-        TNamingParts naming;
+        TTemplateRenaming renaming;
         // The information texts of a physical template never name the block: read once, copied.
         std::optional<PhysicalInformation> information;
         for (int32_t n = 1; n <= quantity; ++n) {
@@ -440,9 +516,21 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
             const QString& number = numbers.at(n - 1);
             std::shared_ptr<CRegister> copy;
             if (renamed && read.Model) {
-                copy = RenamedCopy(ctx, *read.Model, naming);
+                const TCopyPlace place{suffix, number,
+                                       static_cast<uint32_t>(n - 1) * static_cast<uint32_t>(blockSize) +
+                                           static_cast<uint32_t>(baseAddress)};
+                QString id;
+                copy = RenamedCopy(ctx, *read.Model, renaming, quantity > 1,
+                                   kind == RegisterKind::Physical ? &place : nullptr, &id);
                 // Whether a template renames does not depend on the block: known from the first copy.
                 renamed = copy != nullptr;
+                if (renamed && kind == RegisterKind::Physical) {
+                    // Named and placed already; its base register is none, so it has no program base.
+                    ctx.Warn(read.Warnings);
+                    ctx.AddReaderRegister(id, copy);
+                    list.append(std::move(copy));
+                    continue;
+                }
             }
             if (renamed) {
                 ctx.Warn(read.Warnings);
@@ -493,18 +581,109 @@ std::shared_ptr<PhysicalRegister> ReadBlockTemplate(V7ReadingContext& ctx, const
         const BlockTemplateRead& read = found.value();
         std::shared_ptr<PhysicalRegister> copy;
         if (read.Model) {
-            TNamingParts naming;
-            copy = std::dynamic_pointer_cast<PhysicalRegister>(RenamedCopy(ctx, *read.Model, naming));
+            TTemplateRenaming renaming;
+            copy = std::dynamic_pointer_cast<PhysicalRegister>(
+                RenamedCopy(ctx, *read.Model, renaming, false, nullptr, uniqueIdentifier));
         }
         if (copy || !read.Model) {
             ctx.Warn(read.Warnings);
-            if (copy && uniqueIdentifier != nullptr) {
-                *uniqueIdentifier = copy->GetInformation()->GetUniqueIdentifier();
-            }
             return copy;
         }
     }
     return ReadPhysicalRegister(ctx, element, uniqueIdentifier);
+}
+
+namespace {
+// A text being expanded: its characters, and the places of the number as a value no character has.
+constexpr char32_t kNumberPlace = 0xFFFFFFFF;
+using TExpanding = std::vector<char32_t>;
+
+// One pass of the expansion over what the passes before made of the text.
+void ExpandOnce(const TExpanding& in, QStringView suffix, TExpanding& out)
+{
+    // First each "_X", left to right, becomes the suffix and the number.
+    const std::size_t size = in.size();
+    std::size_t marks = 0;
+    for (std::size_t i = 0; i + 1 < size; ++i) {
+        if (in[i] == u'_' && in[i + 1] == u'X') {
+            ++marks;
+            ++i;
+        }
+    }
+    const auto suffixSize = static_cast<std::size_t>(suffix.size());
+    out.resize(size + marks * (suffixSize + 1) - marks * 2);
+    std::size_t made = 0;
+    for (std::size_t i = 0; i < size;) {
+        if (i + 1 < size && in[i] == u'_' && in[i + 1] == u'X') {
+            made = std::copy(suffix.utf16(), suffix.utf16() + suffixSize, out.begin() + made) - out.begin();
+            out[made++] = kNumberPlace;
+            i += 2;
+        } else {
+            out[made++] = in[i++];
+        }
+    }
+    // Then each "N_BLOCK" of that, the suffix's own included, becomes the number.
+    static constexpr char16_t kMark[] = u"N_BLOCK";
+    constexpr std::size_t kMarkSize = std::size(kMark) - 1;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < made;) {
+        if (out[i] == u'N' && made - i >= kMarkSize &&
+            std::equal(kMark + 1, kMark + kMarkSize, &out[i + 1])) {
+            out[kept++] = kNumberPlace;
+            i += kMarkSize;
+        } else {
+            out[kept++] = out[i++];
+        }
+    }
+    out.resize(kept);
+}
+} // namespace
+
+BlockNamePattern::BlockNamePattern(QStringView text, QStringView suffix, int passes)
+{
+    if (!V7ReadingContext::NamesBlock(text)) {
+        m_literal = text.toString();
+        return;
+    }
+    TExpanding expanding(text.utf16(), text.utf16() + text.size());
+    TExpanding next;
+    for (int pass = 0; pass < passes; ++pass) {
+        ExpandOnce(expanding, suffix, next);
+        std::swap(expanding, next);
+    }
+    const auto places = static_cast<qsizetype>(std::count(expanding.begin(), expanding.end(), kNumberPlace));
+    m_numberAt.reserve(places);
+    m_literal = QString(static_cast<qsizetype>(expanding.size()) - places, Qt::Uninitialized);
+    char16_t* const literal = reinterpret_cast<char16_t*>(m_literal.data());
+    qsizetype made = 0;
+    for (const char32_t c : expanding) {
+        if (c == kNumberPlace) {
+            m_numberAt.append(made);
+        } else {
+            literal[made++] = static_cast<char16_t>(c);
+        }
+    }
+}
+
+QString BlockNamePattern::For(QStringView digits) const
+{
+    if (m_numberAt.isEmpty()) {
+        return m_literal;
+    }
+    const qsizetype digitCount = digits.size();
+    QString result(m_literal.size() + m_numberAt.size() * digitCount, Qt::Uninitialized);
+    const QChar* const literal = m_literal.constData();
+    QChar* out = result.data();
+    qsizetype from = 0;
+    for (const qsizetype at : m_numberAt) {
+        std::memcpy(out, literal + from, static_cast<std::size_t>(at - from) * sizeof(QChar));
+        out += at - from;
+        std::memcpy(out, digits.data(), static_cast<std::size_t>(digitCount) * sizeof(QChar));
+        out += digitCount;
+        from = at;
+    }
+    std::memcpy(out, literal + from, static_cast<std::size_t>(m_literal.size() - from) * sizeof(QChar));
+    return result;
 }
 
 bool BlockCopiesFit(int32_t quantity, int32_t baseAddress, int32_t blockSize, uint16_t templateAddress)

@@ -68,9 +68,8 @@ QString ExpandedByDefinition(const QString& text, const QString& suffix, uint32_
     return result.replace(QLatin1String("N_BLOCK"), digits);
 }
 
-// Every text of up to four pieces that make, break or overlap the marks, under suffixes that hold
-// marks themselves and numbers longer than the number mark.
-TEST(V7BlockArraysTest, BlockNamesExpandAsThePlainDefinitionSaysForEveryMixOfMarks)
+// Every text of up to four pieces that make, break or overlap the marks.
+QStringList MarkMixes()
 {
     const QStringList pieces = {"_X", "N_BLOCK", "_", "X", "N", "N_", "_B", "BLOCK", "a"};
     QStringList texts = {QString()};
@@ -83,10 +82,20 @@ TEST(V7BlockArraysTest, BlockNamesExpandAsThePlainDefinitionSaysForEveryMixOfMar
         }
         from = to;
     }
+    return texts;
+}
+
+// Suffixes that hold marks themselves, or make one with what follows them.
+const char* const kMarkSuffixes[] = {"_CH", "_X", "_BLOCK", "N_BLOCK", "", "N", "_B"};
+
+// Every mix of marks, under suffixes that hold marks themselves and numbers longer than the mark.
+TEST(V7BlockArraysTest, BlockNamesExpandAsThePlainDefinitionSaysForEveryMixOfMarks)
+{
+    const QStringList texts = MarkMixes();
     V7ReadingContext ctx;
     ctx.Block.Active = true;
     int differing = 0;
-    for (const QString suffix : {"_CH", "_X", "_BLOCK", "N_BLOCK", ""}) {
+    for (const QString suffix : kMarkSuffixes) {
         ctx.Block.Suffix = suffix;
         for (const uint32_t number : {1u, 12u, 12345678u}) {
             ctx.Block.Number = number;
@@ -97,6 +106,39 @@ TEST(V7BlockArraysTest, BlockNamesExpandAsThePlainDefinitionSaysForEveryMixOfMar
                     ADD_FAILURE() << "'" << text.toStdString() << "' suffix '" << suffix.toStdString()
                                   << "' block " << number << ": '" << expanded.toStdString() << "', not '"
                                   << expected.toStdString() << "'";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+// A pattern worked out once fills in every block's number as expanding the text once, or twice
+// as conditions are, does for that block.
+TEST(V7BlockArraysTest, BlockNamePatternsGiveWhatTheExpansionGivesForEveryMixOfMarks)
+{
+    const QStringList texts = MarkMixes();
+    V7ReadingContext ctx;
+    ctx.Block.Active = true;
+    int differing = 0;
+    for (const QString suffix : kMarkSuffixes) {
+        ctx.Block.Suffix = suffix;
+        for (const QString& text : texts) {
+            const DeviceDescriptionV7Parser::BlockNamePattern once(text, suffix, 1);
+            const DeviceDescriptionV7Parser::BlockNamePattern twice(text, suffix, 2);
+            for (const uint32_t number : {1u, 12u, 0u, 12345678u}) {
+                ctx.Block.Number = number;
+                const QString digits = QString::number(number);
+                const QString expanded = ctx.ExpandBlockName(text);
+                const QString expandedTwice = ctx.ExpandBlockName(expanded);
+                for (const auto& [pattern, expected] :
+                     {std::pair(&once, expanded), std::pair(&twice, expandedTwice)}) {
+                    const QString filled = pattern->For(digits);
+                    if (filled != expected && ++differing <= 10) {
+                        ADD_FAILURE() << "'" << text.toStdString() << "' suffix '" << suffix.toStdString()
+                                      << "' block " << number << ": '" << filled.toStdString() << "', not '"
+                                      << expected.toStdString() << "'";
+                    }
                 }
             }
         }
