@@ -124,6 +124,12 @@ struct TNamingParts
     bool string = true;
     bool dependency = true;
     bool isSigned = true;
+
+    bool AnyPart() const
+    {
+        return writable || displayable || dynamic || lower || upper || transformation || reverse || complex ||
+               string || dependency;
+    }
 };
 
 // What renaming a template's copies learns from the first: the parts that name the block, and the
@@ -140,6 +146,9 @@ struct TTemplateRenaming
 
     TNamingParts naming;
     std::vector<TKnownPattern> patterns;
+    /// The template's parts, once known to name nothing of the block: shared by its copies, and
+    /// copied by the one a Set… changes.
+    std::shared_ptr<RegisterParts> sharedParts;
 };
 
 // Gives a copy of a template read with its names as written the names of the block at hand: each
@@ -419,15 +428,25 @@ std::shared_ptr<CRegister> RenamedCopy(const V7ReadingContext& ctx, const CRegis
 {
     TBlockRenamer renamer(ctx, reused ? &renaming : nullptr);
     TNamingParts& naming = renaming.naming;
-    Constraints constraints = renamer.Renamed(model.GetConstraints(), naming);
-    VisualFormatting formatting = renamer.Renamed(model.GetVisualFormatting(), naming);
-    SpecialDependency dependency = renamer.Renamed(model.GetSpecialDependency(), naming.dependency);
+    std::optional<RegisterParts> parts;
+    if (!renaming.sharedParts) {
+        const RegisterParts& stated = model.Parts();
+        Constraints constraints = renamer.Renamed(stated.constraints, naming);
+        VisualFormatting formatting = renamer.Renamed(stated.visualFormatting, naming);
+        SpecialDependency dependency = renamer.Renamed(stated.specialDependency, naming.dependency);
+        parts.emplace(RegisterParts{std::move(dependency), std::move(constraints), std::move(formatting)});
+    }
     const std::shared_ptr<RegisterInformation> information = model.GetInformation();
     const RegisterInformation& held = *information;
     const std::type_info& recordType = typeid(held);
     std::shared_ptr<Statement> isSigned = renamer.Renamed(information->GetSigned(), naming.isSigned);
     if (renamer.Failed()) {
         return nullptr;
+    }
+    if (parts && reused && !naming.AnyPart()) {
+        // No part names the block: what this copy was given, every copy of the template has.
+        renaming.sharedParts = std::make_shared<RegisterParts>(std::move(*parts));
+        parts.reset();
     }
     const bool signedNamesBlock = isSigned != information->GetSigned();
     if (typeid(model) == typeid(PhysicalRegister) && recordType == typeid(PhysicalInformation)) {
@@ -444,8 +463,11 @@ std::shared_ptr<CRegister> RenamedCopy(const V7ReadingContext& ctx, const CRegis
         if (identifier != nullptr) {
             *identifier = record.GetUniqueIdentifier();
         }
-        return PhysicalRegister::Make(std::move(record), std::move(dependency), std::move(constraints),
-                                      std::move(formatting));
+        if (!parts) {
+            return PhysicalRegister::Make(std::move(record), renaming.sharedParts);
+        }
+        return PhysicalRegister::Make(std::move(record), std::move(parts->specialDependency),
+                                      std::move(parts->constraints), std::move(parts->visualFormatting));
     }
     if (typeid(model) == typeid(VirtualRegister) && recordType == typeid(VirtualInformation)) {
         auto record =
@@ -453,9 +475,13 @@ std::shared_ptr<CRegister> RenamedCopy(const V7ReadingContext& ctx, const CRegis
         if (signedNamesBlock) {
             record->SetSigned(std::move(isSigned));
         }
-        return std::make_shared<VirtualRegister>(
-            std::move(record), std::move(dependency), std::move(constraints),
-            static_cast<const VirtualRegister&>(model).GetComposition(), std::move(formatting));
+        const Composition composition = static_cast<const VirtualRegister&>(model).GetComposition();
+        if (!parts) {
+            return std::make_shared<VirtualRegister>(std::move(record), renaming.sharedParts, composition);
+        }
+        return std::make_shared<VirtualRegister>(std::move(record), std::move(parts->specialDependency),
+                                                 std::move(parts->constraints), composition,
+                                                 std::move(parts->visualFormatting));
     }
     return nullptr;
 }

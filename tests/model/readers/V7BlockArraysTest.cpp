@@ -255,6 +255,50 @@ TEST(V7BlockArraysTest, VirtualCopiesAreMadeWithoutAVirtualRegistersElement)
     EXPECT_EQ(RegisterIds(read.device), QStringList({"HR_A", "VR_T_V1", "VR_T_V2"}));
 }
 
+// Copies of a template whose parts name nothing of the block hold its parts, and each copy still
+// changes on its own: one given other constraints or another base leaves the rest as they were.
+TEST(V7BlockArraysTest, CopiesOfPartsThatNameNoBlockChangeApart)
+{
+    const QString parts = QStringLiteral(
+        "<SpecialDependency><AfterWriteRules><ModificationDependency><SetValueList><S><Expression>HR_A=1"
+        "</Expression></S></SetValueList></ModificationDependency></AfterWriteRules></SpecialDependency>"
+        "<Constraints><Access><Writable><Expression>HR_A=2</Expression></Writable></Access></Constraints>");
+    const QString templates =
+        QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>"
+                       "<VirtualRegisters><R><VirtualInformation><UniqueIdentifier>VR_T"
+                       "</UniqueIdentifier></VirtualInformation>%2</R></VirtualRegisters>")
+            .arg(Physical("HR_T", "<Address>1</Address>", parts), parts);
+    TGenerated read = ReadGenerated(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>")
+                                        .arg(Physical("HR_A", {},
+                                                      "<Constraints><Access><Writable><Expression>HR_A=3"
+                                                      "</Expression></Writable></Access></Constraints>")),
+                                    BlockArray("_B", 3, 100, 10, templates));
+    ASSERT_EQ(read.code, DeviceDescriptionV7Parser::kReadOk) << read.error.toStdString();
+    const auto other = FindRegister(read.device, "HR_A");
+    ASSERT_TRUE(other);
+    for (const char* kind : {"HR_T_B", "VR_T_B"}) {
+        std::shared_ptr<CRegister> copies[3];
+        for (int n = 0; n < 3; ++n) {
+            copies[n] = FindRegister(read.device, QString::fromLatin1(kind) + QString::number(n + 1));
+            ASSERT_TRUE(copies[n]) << kind << n + 1;
+            EXPECT_EQ(Printed(copies[n]->GetConstraints().GetAccess().GetWritable()), "HR_A=2");
+            const auto after = copies[n]->GetSpecialDependency().GetAfterWriteRule();
+            ASSERT_TRUE(after && after->GetSetValueList() && after->GetSetValueList()->size() == 1);
+            EXPECT_EQ(Printed(after->GetSetValueList()->at(0)), "HR_A=1");
+        }
+        copies[0]->SetConstraints(other->GetConstraints());
+        copies[2]->SetSpecialDependency(SpecialDependency(QStringLiteral("HR_A"), nullptr, nullptr));
+        EXPECT_EQ(Printed(copies[0]->GetConstraints().GetAccess().GetWritable()), "HR_A=3") << kind;
+        for (const int n : {1, 2}) {
+            EXPECT_EQ(Printed(copies[n]->GetConstraints().GetAccess().GetWritable()), "HR_A=2") << kind << n;
+        }
+        for (const int n : {0, 1}) {
+            EXPECT_TRUE(copies[n]->GetSpecialDependency().GetBaseRegister().isEmpty()) << kind << n;
+        }
+        EXPECT_EQ(copies[2]->GetSpecialDependency().GetBaseRegister(), "HR_A") << kind;
+    }
+}
+
 // Without any physical register the other lists are not read; the log says so.
 TEST(V7BlockArraysTest, ListsLeftUnreadWithoutPhysicalRegistersAreReported)
 {
