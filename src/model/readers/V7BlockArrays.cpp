@@ -170,7 +170,8 @@ public:
     bool Failed() const { return m_failed; }
 
     /// value renamed while naming says it may name the block; naming then tells whether it does.
-    template <typename T> T Renamed(const T& value, bool& naming)
+    /// Taken by value: a part that names nothing is handed back as it came, with no further copy.
+    template <typename T> T Renamed(T value, bool& naming)
     {
         if (!naming) {
             return value;
@@ -439,7 +440,8 @@ std::shared_ptr<CRegister> RenamedCopy(const V7ReadingContext& ctx, const CRegis
     const std::shared_ptr<RegisterInformation> information = model.GetInformation();
     const RegisterInformation& held = *information;
     const std::type_info& recordType = typeid(held);
-    std::shared_ptr<Statement> isSigned = renamer.Renamed(information->GetSigned(), naming.isSigned);
+    const std::shared_ptr<Statement> templateSigned = held.GetSigned();
+    std::shared_ptr<Statement> isSigned = renamer.Renamed(templateSigned, naming.isSigned);
     if (renamer.Failed()) {
         return nullptr;
     }
@@ -448,7 +450,7 @@ std::shared_ptr<CRegister> RenamedCopy(const V7ReadingContext& ctx, const CRegis
         renaming.sharedParts = std::make_shared<RegisterParts>(std::move(*parts));
         parts.reset();
     }
-    const bool signedNamesBlock = isSigned != information->GetSigned();
+    const bool signedNamesBlock = isSigned != templateSigned;
     if (typeid(model) == typeid(PhysicalRegister) && recordType == typeid(PhysicalInformation)) {
         PhysicalInformation record(static_cast<const PhysicalInformation&>(held));
         if (signedNamesBlock) {
