@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QtCore/QStringBuilder>
+#include <QtCore/QVarLengthArray>
 
 #include "model/Representations.h"
 #include "model/Rules.h"
@@ -624,24 +625,25 @@ std::shared_ptr<PhysicalRegister> ReadBlockTemplate(V7ReadingContext& ctx, const
 namespace {
 // A text being expanded: its characters, and the places of the number as a value no character has.
 constexpr char32_t kNumberPlace = 0xFFFFFFFF;
-using TExpanding = std::vector<char32_t>;
+// Kept on the stack for the texts of a description, which are short.
+using TExpanding = QVarLengthArray<char32_t, 128>;
 
 // One pass of the expansion over what the passes before made of the text.
 void ExpandOnce(const TExpanding& in, QStringView suffix, TExpanding& out)
 {
     // First each "_X", left to right, becomes the suffix and the number.
-    const std::size_t size = in.size();
-    std::size_t marks = 0;
-    for (std::size_t i = 0; i + 1 < size; ++i) {
+    const qsizetype size = in.size();
+    qsizetype marks = 0;
+    for (qsizetype i = 0; i + 1 < size; ++i) {
         if (in[i] == u'_' && in[i + 1] == u'X') {
             ++marks;
             ++i;
         }
     }
-    const auto suffixSize = static_cast<std::size_t>(suffix.size());
+    const qsizetype suffixSize = suffix.size();
     out.resize(size + marks * (suffixSize + 1) - marks * 2);
-    std::size_t made = 0;
-    for (std::size_t i = 0; i < size;) {
+    qsizetype made = 0;
+    for (qsizetype i = 0; i < size;) {
         if (i + 1 < size && in[i] == u'_' && in[i + 1] == u'X') {
             made = std::copy(suffix.utf16(), suffix.utf16() + suffixSize, out.begin() + made) - out.begin();
             out[made++] = kNumberPlace;
@@ -652,9 +654,9 @@ void ExpandOnce(const TExpanding& in, QStringView suffix, TExpanding& out)
     }
     // Then each "N_BLOCK" of that, the suffix's own included, becomes the number.
     static constexpr char16_t kMark[] = u"N_BLOCK";
-    constexpr std::size_t kMarkSize = std::size(kMark) - 1;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < made;) {
+    constexpr qsizetype kMarkSize = std::size(kMark) - 1;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < made;) {
         if (out[i] == u'N' && made - i >= kMarkSize &&
             std::equal(kMark + 1, kMark + kMarkSize, &out[i + 1])) {
             out[kept++] = kNumberPlace;
@@ -673,18 +675,21 @@ BlockNamePattern::BlockNamePattern(QStringView text, QStringView suffix, int pas
         m_literal = text.toString();
         return;
     }
-    TExpanding expanding(text.utf16(), text.utf16() + text.size());
-    TExpanding next;
+    TExpanding first(text.utf16(), text.utf16() + text.size());
+    TExpanding second;
+    TExpanding* expanding = &first;
+    TExpanding* next = &second;
     for (int pass = 0; pass < passes; ++pass) {
-        ExpandOnce(expanding, suffix, next);
+        ExpandOnce(*expanding, suffix, *next);
         std::swap(expanding, next);
     }
-    const auto places = static_cast<qsizetype>(std::count(expanding.begin(), expanding.end(), kNumberPlace));
+    const auto places =
+        static_cast<qsizetype>(std::count(expanding->begin(), expanding->end(), kNumberPlace));
     m_numberAt.reserve(places);
-    m_literal = QString(static_cast<qsizetype>(expanding.size()) - places, Qt::Uninitialized);
+    m_literal = QString(expanding->size() - places, Qt::Uninitialized);
     char16_t* const literal = reinterpret_cast<char16_t*>(m_literal.data());
     qsizetype made = 0;
-    for (const char32_t c : expanding) {
+    for (const char32_t c : *expanding) {
         if (c == kNumberPlace) {
             m_numberAt.append(made);
         } else {
