@@ -5,6 +5,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringView>
+#include <QtCore/QVarLengthArray>
 
 #include <pugixml.hpp>
 
@@ -52,7 +53,7 @@ public:
 private:
     /// The text with every place of the number taken out, and those places in it, in order.
     QString m_literal;
-    QList<qsizetype> m_numberAt;
+    QVarLengthArray<qsizetype, 4> m_numberAt;
 };
 
 /// The device's list of block arrays, with their template registers read in block mode.
