@@ -53,22 +53,36 @@ RegisterInformation::TRareTexts& RegisterInformation::OwnRareTexts()
 
 PhysicalInformation::PhysicalInformation() { m_isPhysical = true; }
 
+PhysicalTexts::~PhysicalTexts() = default;
+
 PhysicalInformation::PhysicalInformation(QString uniqueIdentifier, uint16_t address, bool directAccess,
                                          QString mnemonic, QString expandedName, QString description,
                                          QString defaultValue, QString readCommand, QString writeCommand,
                                          QString stringFormat, std::shared_ptr<Statement> isSigned,
-                                         QString registerAttribute, int16_t sizeConcatenation, bool alwaysWrites)
+                                         QString registerAttribute, int16_t sizeConcatenation,
+                                         bool alwaysWrites)
+    : PhysicalInformation(
+          PhysicalTexts{std::move(uniqueIdentifier), std::move(mnemonic), std::move(expandedName),
+                        std::move(description), std::move(defaultValue), std::move(readCommand),
+                        std::move(writeCommand), std::move(stringFormat), std::move(registerAttribute)},
+          address, directAccess, std::move(isSigned), sizeConcatenation, alwaysWrites)
+{
+}
+
+PhysicalInformation::PhysicalInformation(PhysicalTexts&& texts, uint16_t address, bool directAccess,
+                                         std::shared_ptr<Statement> isSigned, int16_t sizeConcatenation,
+                                         bool alwaysWrites)
     : RegisterInformation(std::move(isSigned))
 {
-    m_uniqueIdentifier = std::move(uniqueIdentifier);
+    m_uniqueIdentifier = std::move(texts.uniqueIdentifier);
     m_address = address;
     m_directAccess = directAccess;
-    m_mnemonic = std::move(mnemonic);
-    m_expandedName = std::move(expandedName);
-    m_description = std::move(description);
-    m_defaultValue = std::move(defaultValue);
-    SetRareTexts(std::move(readCommand), std::move(writeCommand), std::move(stringFormat));
-    m_registerAttribute = std::move(registerAttribute);
+    m_mnemonic = std::move(texts.mnemonic);
+    m_expandedName = std::move(texts.expandedName);
+    m_description = std::move(texts.description);
+    m_defaultValue = std::move(texts.defaultValue);
+    SetRareTexts(std::move(texts.readCommand), std::move(texts.writeCommand), std::move(texts.stringFormat));
+    m_registerAttribute = std::move(texts.registerAttribute);
     m_sizeConcatenation = sizeConcatenation;
     m_isPhysical = true;
     m_alwaysWrites = alwaysWrites;

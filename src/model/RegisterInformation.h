@@ -84,10 +84,28 @@ private:
     std::shared_ptr<TRareTexts> m_rare;
 };
 
+/// The texts of a physical record as a reader gathers them, handed to the record in one piece.
+struct PhysicalTexts
+{
+    QString uniqueIdentifier;
+    QString mnemonic;
+    QString expandedName;
+    QString description;
+    QString defaultValue;
+    QString readCommand;
+    QString writeCommand;
+    QString stringFormat;
+    QString registerAttribute;
+    /// Out of line: a reader then releases what is left of the texts with one call.
+    ~PhysicalTexts();
+};
+
 class PhysicalInformation : public RegisterInformation
 {
 public:
     PhysicalInformation();
+    PhysicalInformation(PhysicalTexts&& texts, uint16_t address, bool directAccess,
+                        std::shared_ptr<Statement> isSigned, int16_t sizeConcatenation, bool alwaysWrites);
     PhysicalInformation(QString uniqueIdentifier, uint16_t address, bool directAccess, QString mnemonic,
                         QString expandedName, QString description, QString defaultValue, QString readCommand,
                         QString writeCommand, QString stringFormat, std::shared_ptr<Statement> isSigned,

@@ -1,9 +1,86 @@
 #include "model/readers/V7ReadingContext.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <iterator>
+#include <utility>
+
+#include <QtCore/QHashFunctions>
 
 #include "model/Register.h"
+
+namespace {
+// Identifiers are short names: hashed four characters at a time, mixed with the process's random seed
+// so that a file cannot be written for its identifiers to meet in one slot.
+size_t IdentifierHash(QStringView text)
+{
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    static const uint64_t seed = QHashSeed::globalSeed();
+    const char16_t* at = text.utf16();
+    qsizetype left = text.size();
+    uint64_t hash = seed ^ (static_cast<uint64_t>(left) * kMultiplier);
+    for (; left >= 4; at += 4, left -= 4) {
+        uint64_t word = 0;
+        std::memcpy(&word, at, sizeof word);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 32;
+    }
+    uint64_t word = 0;
+    if (left > 0) {
+        std::memcpy(&word, at, static_cast<size_t>(left) * sizeof(char16_t));
+    }
+    hash = (hash ^ word) * kMultiplier;
+    return hash ^ (hash >> 29);
+}
+
+constexpr size_t kFewestSlots = 16;
+} // namespace
+
+void V7ReadingContext::ReserveReaderRegisters(qsizetype count)
+{
+    const auto wanted = static_cast<size_t>(std::max<qsizetype>(count, 0));
+    m_indexed.reserve(wanted);
+    if (2 * wanted > m_slots.size()) {
+        ResizeIndex(std::bit_ceil(std::max(2 * wanted, kFewestSlots)));
+    }
+}
+
+void V7ReadingContext::ResizeIndex(size_t slotCount)
+{
+    m_slots.assign(slotCount, 0);
+    m_slotShift = 64 - std::countr_zero(slotCount);
+    // The identifiers are all different and their hashes kept: each takes the first free slot.
+    const size_t mask = slotCount - 1;
+    for (size_t i = 0; i < m_indexed.size(); ++i) {
+        size_t at = m_indexed[i].hash >> m_slotShift;
+        while (m_slots[at] != 0) {
+            at = (at + 1) & mask;
+        }
+        m_slots[at] = static_cast<uint32_t>(i + 1);
+    }
+}
+
+uint32_t* V7ReadingContext::IndexSlot(size_t hash, QStringView uniqueIdentifier)
+{
+    return const_cast<uint32_t*>(std::as_const(*this).IndexSlot(hash, uniqueIdentifier));
+}
+
+const uint32_t* V7ReadingContext::IndexSlot(size_t hash, QStringView uniqueIdentifier) const
+{
+    // The high bits of the hash are the best mixed ones.
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash >> m_slotShift;; i = (i + 1) & mask) {
+        const uint32_t held = m_slots[i];
+        if (held == 0) {
+            return &m_slots[i];
+        }
+        const TIndexed& indexed = m_indexed[held - 1];
+        if (indexed.hash == hash && indexed.uniqueIdentifier == uniqueIdentifier) {
+            return &m_slots[i];
+        }
+    }
+}
 
 void V7ReadingContext::AddReaderRegister(const std::shared_ptr<CRegister>& reg)
 {
@@ -14,26 +91,34 @@ void V7ReadingContext::AddReaderRegister(const QString& uniqueIdentifier,
                                          const std::shared_ptr<CRegister>& reg)
 {
     // The index keeps the first register of each identifier, which is what a search from the start
-    // of the list would find; descriptions of thousands of registers look bases up constantly. One
-    // hash per register: the slot of a new identifier is made empty and filled here.
-    std::shared_ptr<CRegister>& first = m_firstById[uniqueIdentifier];
-    if (!first) {
-        first = reg;
+    // of the list would find; descriptions of thousands of registers look bases up constantly.
+    if (2 * (m_indexed.size() + 1) > m_slots.size()) {
+        ResizeIndex(std::max(2 * m_slots.size(), kFewestSlots));
+    }
+    const size_t hash = IdentifierHash(uniqueIdentifier);
+    uint32_t* slot = IndexSlot(hash, uniqueIdentifier);
+    if (*slot == 0) {
+        m_indexed.push_back(TIndexed{hash, uniqueIdentifier, reg});
+        *slot = static_cast<uint32_t>(m_indexed.size());
     }
 }
 
 std::shared_ptr<CRegister> V7ReadingContext::FindReaderRegister(const QString& uniqueIdentifier) const
 {
-    const auto found = m_firstById.constFind(uniqueIdentifier);
-    if (found != m_firstById.constEnd()) {
-        return found.value();
+    if (!m_slots.empty()) {
+        const uint32_t held = *IndexSlot(IdentifierHash(uniqueIdentifier), uniqueIdentifier);
+        if (held != 0) {
+            return m_indexed[held - 1].reg;
+        }
     }
     return std::make_shared<CRegister>();
 }
 
 void V7ReadingContext::ClearReaderRegisters()
 {
-    m_firstById.clear();
+    m_indexed.clear();
+    m_slots.clear();
+    m_slotShift = 64;
     BlockTemplates.clear();
 }
 

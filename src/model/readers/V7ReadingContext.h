@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -42,9 +43,9 @@ public:
     std::shared_ptr<CRegister> FindReaderRegister(const QString& uniqueIdentifier) const;
     /// Forgets the registers read and the block templates.
     void ClearReaderRegisters();
-    /// Makes room in the index for that many registers at once, so it is not grown (each growth
-    /// hashing every identifier again) while thousands are read.
-    void ReserveReaderRegisters(qsizetype count) { m_firstById.reserve(count); }
+    /// Makes room in the index for that many registers at once, so it is not grown while thousands
+    /// are read.
+    void ReserveReaderRegisters(qsizetype count);
 
     /// "_X" becomes the block suffix and number, "N_BLOCK" the number alone; unchanged outside block
     /// mode. Each occurrence of the text is expanded once, so a suffix holding "_X" cannot loop.
@@ -78,6 +79,24 @@ public:
     QHash<const void*, BlockTemplateRead> BlockTemplates;
 
 private:
-    QHash<QString, std::shared_ptr<CRegister>> m_firstById;
+    /// A register in the index, with the hash of its identifier: a probe compares identifiers only
+    /// where the hashes are equal.
+    struct TIndexed
+    {
+        size_t hash;
+        QString uniqueIdentifier;
+        std::shared_ptr<CRegister> reg;
+    };
+    /// Where the identifier is, or the empty slot it would take.
+    uint32_t* IndexSlot(size_t hash, QStringView uniqueIdentifier);
+    const uint32_t* IndexSlot(size_t hash, QStringView uniqueIdentifier) const;
+    void ResizeIndex(size_t slotCount);
+
+    /// The first register of each identifier, in reading order.
+    std::vector<TIndexed> m_indexed;
+    /// Open addressing over m_indexed: 1 + the register's place, 0 for an empty slot; a power of two
+    /// in size, at most half full.
+    std::vector<uint32_t> m_slots;
+    int m_slotShift = 64;
     QStringList m_warnings;
 };

@@ -277,7 +277,6 @@ std::optional<PhysicalInformation> ReadPhysicalInformation(const V7ReadingContex
     static const std::array<pugi::xml_node, kCount> kNone{};
     std::array<pugi::xml_node, kCount> child = kNone;
     XmlReading::CollectChildren(node, kNames, kCount, child.data());
-    auto text = [&child](int which) { return XmlReading::OwnText(child[which]); };
 
     // Numbers and truth values are read from the document's bytes. A child holding elements where
     // one belongs rejects the file; one whose text does not convert leaves the register out.
@@ -297,9 +296,21 @@ std::optional<PhysicalInformation> ReadPhysicalInformation(const V7ReadingContex
         const auto size = static_cast<int16_t>(
             XmlReading::OptionalIntValue(sizeConcatenation, child[kSizeConcatenation], kDefaultSize));
         const bool direct = XmlReading::OptionalBoolValue(directAccess, child[kDirectAccess], false);
-        information.emplace(text(kId), address, direct, text(kMnemonic), text(kExpandedName),
-                            text(kDescription), text(kDefaultValue), text(kReadCommand), text(kWriteCommand),
-                            text(kStringFormat), std::move(isSigned), text(kRegisterAttribute), size, always);
+        // The register's texts share one allocation: most are read once and kept together.
+        PhysicalTexts texts;
+        static constexpr int kTextChild[] = {kId,           kMnemonic,     kExpandedName,
+                                             kDescription,  kDefaultValue, kReadCommand,
+                                             kWriteCommand, kStringFormat, kRegisterAttribute};
+        QString* const into[] = {&texts.uniqueIdentifier, &texts.mnemonic,     &texts.expandedName,
+                                 &texts.description,      &texts.defaultValue, &texts.readCommand,
+                                 &texts.writeCommand,     &texts.stringFormat, &texts.registerAttribute};
+        static_assert(std::size(kTextChild) == std::size(into));
+        std::array<const char*, std::size(into)> values{};
+        for (size_t i = 0; i < values.size(); ++i) {
+            values[i] = XmlReading::OwnValue(child[kTextChild[i]]);
+        }
+        XmlReading::TextsInOneBlock(values.data(), static_cast<int>(values.size()), into);
+        information.emplace(std::move(texts), address, direct, std::move(isSigned), size, always);
     } catch (const XmlReading::XmlReadError&) {
         information.reset();
     }

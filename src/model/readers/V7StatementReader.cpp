@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <QtCore/QHashFunctions>
 #include <QtCore/QVarLengthArray>
@@ -44,6 +45,7 @@ struct TSharedDefaults
     Constraints constraints{trueExpression, trueExpression, falseExpression, trueExpression, trueExpression};
     VisualFormatting formatting{TypeConversion(), transformation, complex, string, AffixAppend()};
     SpecialDependency dependency;
+    SharedList<ClearCachedRegisterValues> clearsNothing = MakeSharedList<ClearCachedRegisterValues>();
 };
 
 const TSharedDefaults& Defaults()
@@ -113,16 +115,19 @@ SharedList<Association> ReadAssociations(const pugi::xml_node& node)
     return associations;
 }
 
-// An enumeration's options as bytes, item after item, each of its two parts as 1 when absent, 3 when
-// its element is empty, or 2, the text and its closing NUL: equal keys read as equal options.
-class TOptionsKey
+// Parts of a description as bytes, for finding what was read before: each part as 1 when absent, 3 when
+// its element is empty, or 2, the text and its closing NUL, between marks of the caller's choosing. A
+// text holds no NUL, so equal keys hold equal parts in the same places.
+class TNodeKey
 {
 public:
-    /// False when a part holds anything but one text (reading it reports the fault) or the options
-    /// run long.
-    bool Build(const pugi::xml_node& node)
+    void Clear() { m_length = 0; }
+
+    /// An enumeration's options, item after item, each as its Value and its Representation. False when
+    /// a part holds anything but one text (reading it reports the fault) or the options run long.
+    bool BuildOptions(const pugi::xml_node& node)
     {
-        m_length = 0;
+        Clear();
         for (pugi::xml_node item = node.first_child(); item; item = item.next_sibling()) {
             for (const pugi::xml_node& part : OptionParts(item)) {
                 if (!AddPart(part)) {
@@ -149,9 +154,7 @@ public:
 
     std::string_view Bytes() const { return {m_bytes.data(), m_length}; }
 
-private:
-    static constexpr size_t kLongest = 4096;
-
+    /// False when the part holds anything but one text, or the key would run long.
     bool AddPart(const pugi::xml_node& part)
     {
         if (!part) {
@@ -185,6 +188,9 @@ private:
         return true;
     }
 
+private:
+    static constexpr size_t kLongest = 4096;
+
     // Room for the zeros that pad the last word.
     std::array<char, kLongest + sizeof(uint64_t)> m_bytes;
     size_t m_length = 0;
@@ -203,9 +209,9 @@ std::shared_ptr<Enumeration> SharedEnumeration(const pugi::xml_node& node)
         std::shared_ptr<Enumeration> options;
     };
     constexpr size_t kSlots = 64;
-    static thread_local TOptionsKey key;
+    static thread_local TNodeKey key;
     static thread_local std::array<TKept, kSlots> kept;
-    if (!key.Build(node)) {
+    if (!key.BuildOptions(node)) {
         return std::make_shared<Enumeration>(ReadAssociations(node));
     }
     const uint32_t hash = key.Hash();
@@ -223,8 +229,9 @@ std::shared_ptr<Enumeration> SharedEnumeration(const pugi::xml_node& node)
 
 // Which registers' cached values a write makes stale. Descriptions written before this was read
 // still load: a malformed interval clears nothing instead of refusing the file.
-std::shared_ptr<ClearCachedRegisterValues> ReadClearCachedRegisterValues(V7ReadingContext& ctx,
-                                                                         const pugi::xml_node& node)
+// Few rules clear anything: kept out of line, so the rule reader stays small.
+[[gnu::noinline]] std::shared_ptr<ClearCachedRegisterValues>
+ReadClearCachedRegisterValues(V7ReadingContext& ctx, const pugi::xml_node& node)
 {
     const pugi::xml_node first = node.first_child();
     if (NameIs(first, "RegistersList")) {
@@ -398,7 +405,8 @@ std::shared_ptr<IfConditional> ReadIfConditional(const V7ReadingContext& ctx, co
 }
 
 namespace {
-// One case as read, before its object is made.
+// One case as read, before its object is made. A case without options holds none here and gets the
+// thread's shared empty list when it is made.
 struct TCaseParts
 {
     QString value;
@@ -408,42 +416,54 @@ struct TCaseParts
 
 TCaseParts ReadCaseParts(const V7ReadingContext& ctx, const pugi::xml_node& node, int position);
 
-// Whether a switch already made holds exactly these parts: the same texts and the very same statements.
-// The kept switch owns the statements it is compared with, so an equal address is the same object.
-bool HoldsParts(const SwitchConditional& kept, const QString& selector,
-                const std::shared_ptr<Statement>& defaultStatement,
-                const QVarLengthArray<TCaseParts, 8>& cases)
+std::shared_ptr<Case> MakeCase(TCaseParts& parts)
 {
-    if (kept.GetDefault() != defaultStatement || kept.GetSelector().GetText() != selector) {
-        return false;
+    if (!parts.enumeration) {
+        parts.enumeration = Defaults().noOptions;
     }
-    const SharedList<Case> keptCases = kept.GetCases();
-    if (keptCases->size() != cases.size()) {
-        return false;
-    }
-    for (qsizetype i = 0; i < cases.size(); ++i) {
-        const Case& keptCase = *keptCases->at(i);
-        if (keptCase.GetStatement() != cases[i].statement || keptCase.GetValue() != cases[i].value) {
+    return std::make_shared<Case>(std::move(parts.value), std::move(parts.statement),
+                                  std::move(parts.enumeration));
+}
+
+// A switch made for the thread's table, with what it was made of: the texts and the addresses of the
+// statements it owns, so an equal address is the same object and comparing them copies nothing.
+struct TKeptSwitch
+{
+    std::shared_ptr<SwitchConditional> made;
+    QString selector;
+    const Statement* defaultStatement = nullptr;
+    QVarLengthArray<std::pair<QString, const Statement*>, 8> cases;
+
+    bool Holds(const QString& otherSelector, const Statement* otherDefault,
+               const QVarLengthArray<TCaseParts, 8>& otherCases) const
+    {
+        if (!made || defaultStatement != otherDefault || cases.size() != otherCases.size() ||
+            selector != otherSelector) {
             return false;
         }
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            if (cases[i].second != otherCases[i].statement.get() || cases[i].first != otherCases[i].value) {
+                return false;
+            }
+        }
+        return true;
     }
-    return true;
-}
+};
 } // namespace
 
-std::shared_ptr<SwitchConditional> ReadSwitchConditional(const V7ReadingContext& ctx,
-                                                         const pugi::xml_node& node)
+namespace {
+std::shared_ptr<SwitchConditional> ReadSwitchParts(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
     const auto [selectorNode, casesNode, defaultNode] =
         XmlReading::Children(node, {"Selector", "Cases", "DefaultCase"});
-    const QString selector = ctx.ExpandSelectorName(XmlReading::ValueAsText(selectorNode));
+    QString selector = ctx.ExpandSelectorName(XmlReading::ValueAsText(selectorNode));
     QVarLengthArray<TCaseParts, 8> parts;
     // A case's options are out of sight once it is made: only switches whose cases carry none are shared.
     bool shareable = true;
     int position = 0;
-    for (const pugi::xml_node item : casesNode.children()) {
+    for (pugi::xml_node item = casesNode.first_child(); item; item = item.next_sibling()) {
         parts.append(ReadCaseParts(ctx, item, position));
-        shareable = shareable && parts.back().enumeration == Defaults().noOptions;
+        shareable = shareable && !parts.back().enumeration;
         ++position;
     }
     auto defaultStatement = ReadStatement(ctx, Child(defaultNode, "Statement"));
@@ -451,8 +471,7 @@ std::shared_ptr<SwitchConditional> ReadSwitchConditional(const V7ReadingContext&
         auto cases = MakeSharedList<Case>();
         cases->reserve(parts.size());
         for (TCaseParts& part : parts) {
-            cases->append(std::make_shared<Case>(std::move(part.value), std::move(part.statement),
-                                                 std::move(part.enumeration)));
+            cases->append(MakeCase(part));
         }
         return std::make_shared<SwitchConditional>(Expression(selector), std::move(defaultStatement),
                                                    std::move(cases));
@@ -464,15 +483,91 @@ std::shared_ptr<SwitchConditional> ReadSwitchConditional(const V7ReadingContext&
     // the last switch of each slot, chosen by its selector and default, and hands it to the registers
     // whose switch holds the very same parts. A built model never changes a statement in place.
     constexpr size_t kSlots = 64;
-    static thread_local std::array<std::shared_ptr<SwitchConditional>, kSlots> kept;
+    static thread_local std::array<TKeptSwitch, kSlots> kept;
     const size_t hash = qHash(selector) ^ (reinterpret_cast<uintptr_t>(defaultStatement.get()) >> 4) ^
                         static_cast<size_t>(parts.size());
-    std::shared_ptr<SwitchConditional>& slot = kept[hash % kSlots];
-    if (slot && HoldsParts(*slot, selector, defaultStatement, parts)) {
-        return slot;
+    TKeptSwitch& slot = kept[hash % kSlots];
+    if (slot.Holds(selector, defaultStatement.get(), parts)) {
+        return slot.made;
     }
-    slot = make();
-    return slot;
+    slot.cases.clear();
+    for (const TCaseParts& part : parts) {
+        slot.cases.append({part.value, part.statement.get()});
+    }
+    slot.defaultStatement = defaultStatement.get();
+    slot.made = make();
+    slot.selector = std::move(selector);
+    return slot.made;
+}
+
+// A statement's place in a switch key: absent, empty, or one expression of plain text, which is all
+// that is read from it. False for anything else.
+bool AddStatementToKey(TNodeKey& key, const pugi::xml_node& container)
+{
+    if (!container) {
+        return key.AddMark('\1');
+    }
+    const pugi::xml_node first = container.first_child();
+    if (!first) {
+        return key.AddMark('\3');
+    }
+    return first.type() == pugi::node_element && std::strcmp(first.name(), "Expression") == 0 &&
+           first.first_child() && key.AddPart(first);
+}
+
+// A switch as bytes: its selector, then each case's value and statement, then its default. False for a
+// switch that holds anything else (options, nested conditionals, faults): it is read part by part.
+bool BuildSwitchKey(TNodeKey& key, const pugi::xml_node& node)
+{
+    key.Clear();
+    const auto [selectorNode, casesNode, defaultNode] =
+        XmlReading::Children(node, {"Selector", "Cases", "DefaultCase"});
+    if (!selectorNode || !selectorNode.first_child() || !key.AddPart(selectorNode)) {
+        return false;
+    }
+    for (pugi::xml_node item = casesNode.first_child(); item; item = item.next_sibling()) {
+        const auto [valueNode, statementNode, enumeration] =
+            XmlReading::Children(item, {"Value", "Statement", "Enumeration"});
+        if (enumeration || (valueNode && !valueNode.first_child()) || !key.AddMark('C') ||
+            !key.AddPart(valueNode) || !AddStatementToKey(key, statementNode)) {
+            return false;
+        }
+    }
+    return key.AddMark('D') && AddStatementToKey(key, Child(defaultNode, "Statement"));
+}
+} // namespace
+
+std::shared_ptr<SwitchConditional> ReadSwitchConditional(const V7ReadingContext& ctx,
+                                                         const pugi::xml_node& node)
+{
+    // Outside block arrays a switch reads as its bytes say, so registers of one kind that state the same
+    // switch get the one made the first time, found before any of its parts is read. The depth limit is
+    // checked as reading its statements would.
+    if (ctx.Block.Active || ctx.ExternalModuleMode || ctx.StatementDepth >= StatementNesting::kMaxDepth) {
+        return ReadSwitchParts(ctx, node);
+    }
+    struct TKept
+    {
+        uint32_t hash = 0;
+        std::string key;
+        std::shared_ptr<SwitchConditional> made;
+    };
+    constexpr size_t kSlots = 64;
+    static thread_local TNodeKey key;
+    static thread_local std::array<TKept, kSlots> kept;
+    if (!BuildSwitchKey(key, node)) {
+        return ReadSwitchParts(ctx, node);
+    }
+    const uint32_t hash = key.Hash();
+    TKept& slot = kept[hash % kSlots];
+    if (slot.made && slot.hash == hash && slot.key == key.Bytes()) {
+        return slot.made;
+    }
+    auto made = ReadSwitchParts(ctx, node);
+    slot.key = key.Bytes();
+    slot.hash = hash;
+    slot.made = made;
+    return made;
 }
 
 namespace {
@@ -488,9 +583,7 @@ QString PositionText(int position)
                ? kDigits[static_cast<size_t>(position)]
                : QString::number(position);
 }
-} // namespace
 
-namespace {
 TCaseParts ReadCaseParts(const V7ReadingContext& ctx, const pugi::xml_node& node, int position)
 {
     const auto [valueNode, statementNode, enumeration] =
@@ -498,7 +591,9 @@ TCaseParts ReadCaseParts(const V7ReadingContext& ctx, const pugi::xml_node& node
     TCaseParts parts;
     parts.value = valueNode ? XmlReading::ValueAsText(valueNode) : PositionText(position);
     parts.statement = ReadStatement(ctx, statementNode);
-    parts.enumeration = enumeration ? ReadEnumeration(enumeration) : Defaults().noOptions;
+    if (enumeration) {
+        parts.enumeration = ReadEnumeration(enumeration);
+    }
     return parts;
 }
 } // namespace
@@ -506,14 +601,19 @@ TCaseParts ReadCaseParts(const V7ReadingContext& ctx, const pugi::xml_node& node
 std::shared_ptr<Case> ReadCase(const V7ReadingContext& ctx, const pugi::xml_node& node, int position)
 {
     TCaseParts parts = ReadCaseParts(ctx, node, position);
-    return std::make_shared<Case>(std::move(parts.value), std::move(parts.statement),
-                                  std::move(parts.enumeration));
+    return MakeCase(parts);
 }
 
 SharedList<Statement> ReadSetValueList(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
+    // Sized once: growing the list item by item runs its reallocation code for nearly every rule.
+    qsizetype count = 0;
+    for (pugi::xml_node item = node.first_child(); item; item = item.next_sibling()) {
+        ++count;
+    }
     auto list = MakeSharedList<Statement>();
-    for (const pugi::xml_node item : node.children()) {
+    list->reserve(count);
+    for (pugi::xml_node item = node.first_child(); item; item = item.next_sibling()) {
         list->append(ReadStatement(ctx, item));
     }
     return list;
@@ -524,6 +624,20 @@ VisualFormatting DefaultReaderFormatting() { return Defaults().formatting; }
 SpecialDependency DefaultReaderDependency() { return Defaults().dependency; }
 
 Constraints DefaultReaderConstraints() { return Defaults().constraints; }
+
+namespace {
+// What a register inherits from its base: templates and variants only, kept out of the hot readers.
+[[gnu::noinline]] Constraints InheritedConstraints(const V7ReadingContext& ctx, const QString& baseRegister)
+{
+    return ctx.FindReaderRegister(baseRegister)->GetConstraints();
+}
+
+[[gnu::noinline]] VisualFormatting InheritedFormatting(const V7ReadingContext& ctx,
+                                                       const QString& baseRegister)
+{
+    return ctx.FindReaderRegister(baseRegister)->GetVisualFormatting();
+}
+} // namespace
 
 Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& node,
                             const QString& baseRegister)
@@ -540,7 +654,7 @@ Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& n
         if (baseRegister.isEmpty()) {
             return Defaults().constraints.GetAccess();
         }
-        return ctx.FindReaderRegister(baseRegister)->GetConstraints().GetAccess();
+        return InheritedConstraints(ctx, baseRegister).GetAccess();
     };
     auto rangePart = [&]() {
         if (const pugi::xml_node element = rangeNode) {
@@ -549,7 +663,7 @@ Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& n
         if (baseRegister.isEmpty()) {
             return Defaults().constraints.GetRange();
         }
-        return ctx.FindReaderRegister(baseRegister)->GetConstraints().GetRange();
+        return InheritedConstraints(ctx, baseRegister).GetRange();
     };
     Access access = accessPart();
     return Constraints(std::move(access), rangePart());
@@ -601,7 +715,7 @@ SpecialDependency ReadSpecialDependency(V7ReadingContext& ctx, const pugi::xml_n
     } else if (baseRegister) {
         afterWrite = baseRegister->GetSpecialDependency().GetAfterWriteRule();
     } else {
-        afterWrite = std::make_shared<AfterWriteRule>();
+        afterWrite = Defaults().dependency.GetAfterWriteRule();
     }
     std::shared_ptr<BeforeWriteRule> beforeWrite;
     if (beforeNode) {
@@ -609,7 +723,7 @@ SpecialDependency ReadSpecialDependency(V7ReadingContext& ctx, const pugi::xml_n
     } else if (baseRegister) {
         beforeWrite = baseRegister->GetSpecialDependency().GetBeforeWriteRule();
     } else {
-        beforeWrite = std::make_shared<BeforeWriteRule>();
+        beforeWrite = Defaults().dependency.GetBeforeWriteRule();
     }
     return SpecialDependency(base, std::move(beforeWrite), std::move(afterWrite));
 }
@@ -627,8 +741,10 @@ std::shared_ptr<AfterWriteRule> ReadAfterWriteRules(V7ReadingContext& ctx, const
         XmlReading::Children(modification, {"SetValueList", "ClearCachedRegisterValues"});
     auto setValueList =
         HasChildNodes(setValues) ? ReadSetValueList(ctx, setValues) : MakeSharedList<Statement>();
-    auto clearCachedList = MakeSharedList<ClearCachedRegisterValues>();
+    // Most rules clear nothing: they share the thread's empty list (nothing adds to a rule's list once read).
+    SharedList<ClearCachedRegisterValues> clearCachedList = Defaults().clearsNothing;
     if (clearCached) {
+        clearCachedList = MakeSharedList<ClearCachedRegisterValues>();
         clearCachedList->append(ReadClearCachedRegisterValues(ctx, clearCached));
     }
     return std::make_shared<AfterWriteRule>(std::move(clearCachedList), std::move(setValueList));
@@ -638,9 +754,22 @@ namespace {
 // Registers of one kind format alike (the same options, decimals, formulae and unit), and their parts
 // are already shared objects: each reading thread keeps the last formatting of each slot, chosen by
 // its representations, and hands it to the registers that hold the very same parts.
-VisualFormatting SharedFormatting(TypeConversion conversion, ValueTransformation transformation,
-                                  std::shared_ptr<ComplexRepresentation> complex,
-                                  std::shared_ptr<StringRepresentation> string, AffixAppend affix)
+// A formatting seen for the first time takes the slot: rare once a description's kinds are known.
+[[gnu::noinline]] VisualFormatting KeepFormatting(std::optional<VisualFormatting>& slot,
+                                                  const TypeConversion& conversion,
+                                                  const ValueTransformation& transformation,
+                                                  const std::shared_ptr<ComplexRepresentation>& complex,
+                                                  const std::shared_ptr<StringRepresentation>& string,
+                                                  const AffixAppend& affix)
+{
+    slot.emplace(conversion, transformation, complex, string, affix);
+    return *slot;
+}
+
+VisualFormatting SharedFormatting(const TypeConversion& conversion, const ValueTransformation& transformation,
+                                  const std::shared_ptr<ComplexRepresentation>& complex,
+                                  const std::shared_ptr<StringRepresentation>& string,
+                                  const AffixAppend& affix)
 {
     constexpr size_t kSlots = 64;
     static thread_local std::array<std::optional<VisualFormatting>, kSlots> kept;
@@ -650,9 +779,7 @@ VisualFormatting SharedFormatting(TypeConversion conversion, ValueTransformation
     if (slot && slot->Holds(conversion, transformation, complex, string, affix)) {
         return *slot;
     }
-    slot.emplace(std::move(conversion), std::move(transformation), std::move(complex), std::move(string),
-                 std::move(affix));
-    return *slot;
+    return KeepFormatting(slot, conversion, transformation, complex, string, affix);
 }
 } // namespace
 
@@ -662,7 +789,7 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
     // Parts the element leaves out come from the base register, except the string representation.
     std::optional<VisualFormatting> inherited;
     if (!baseRegister.isEmpty()) {
-        inherited = ctx.FindReaderRegister(baseRegister)->GetVisualFormatting();
+        inherited = InheritedFormatting(ctx, baseRegister);
     }
 
     const auto parts =
@@ -708,8 +835,7 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
     } else if (inherited) {
         affix = inherited->GetAffixAppend();
     }
-    return SharedFormatting(std::move(conversion), std::move(transformation), std::move(complex),
-                            std::move(string), std::move(affix));
+    return SharedFormatting(conversion, transformation, complex, string, affix);
 }
 
 std::shared_ptr<ComplexRepresentation> ReadComplexRepresentation(const V7ReadingContext& ctx,

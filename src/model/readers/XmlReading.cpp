@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
@@ -351,6 +355,84 @@ QString OwnText(const pugi::xml_node& node)
 {
     const char* value = OwnValue(node);
     return value == nullptr ? QString() : TextOf(value);
+}
+
+namespace {
+// Writes each byte as one UTF-16 unit; true when they were all ASCII, so that is the text.
+bool WidenAscii(const char* bytes, size_t length, char16_t* out)
+{
+    size_t done = 0;
+    unsigned high = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, then eight; the last eight may overlap the ones before.
+    const __m128i zero = _mm_setzero_si128();
+    __m128i seen = zero;
+    for (; done + 16 <= length; done += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + done));
+        seen = _mm_or_si128(seen, chunk);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done + 8), _mm_unpackhi_epi8(chunk, zero));
+    }
+    while (done < length && length >= 8) {
+        const size_t from = std::min(done, length - 8);
+        const __m128i chunk = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + from));
+        seen = _mm_or_si128(seen, chunk);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + from), _mm_unpacklo_epi8(chunk, zero));
+        done = from + 8;
+    }
+    high = static_cast<unsigned>(_mm_movemask_epi8(seen));
+#endif
+    for (; done < length; ++done) {
+        const auto byte = static_cast<unsigned char>(bytes[done]);
+        high |= byte & 0x80u;
+        out[done] = byte;
+    }
+    return high == 0;
+}
+} // namespace
+
+void TextsInOneBlock(const char* const* values, int count, QString* const* out)
+{
+    Q_ASSERT(count <= kMaxTextsInOneBlock);
+    // A text of n UTF-8 bytes takes at most n UTF-16 units; each is followed by its terminator.
+    std::array<size_t, kMaxTextsInOneBlock> lengths{};
+    qsizetype units = 0;
+    int held = 0;
+    for (int i = 0; i < count; ++i) {
+        const char* value = values[i];
+        if (value == nullptr || *value == '\0') {
+            *out[i] = value == nullptr ? QString() : TextOf(value);
+            continue;
+        }
+        lengths[i] = std::strlen(value);
+        units += static_cast<qsizetype>(lengths[i]) + 1;
+        ++held;
+    }
+    if (held == 0) {
+        return;
+    }
+    auto [block, begin] = QTypedArrayData<char16_t>::allocate(units);
+    Q_CHECK_PTR(block);
+    // Not yet seen by anyone: the count of every text is set at once.
+    block->ref_.storeRelaxed(held);
+    char16_t* at = begin;
+    for (int i = 0; i < count; ++i) {
+        const char* value = values[i];
+        if (value == nullptr || *value == '\0') {
+            continue;
+        }
+        const size_t length = lengths[i];
+        char16_t* const text = at;
+        if (WidenAscii(value, length, text)) {
+            at += length;
+        } else {
+            // Decoded as every other text is, so faulty bytes read alike; never longer than the bytes.
+            const QString decoded = QString::fromUtf8(value, static_cast<qsizetype>(length));
+            at = std::copy(decoded.utf16(), decoded.utf16() + decoded.size(), at);
+        }
+        *at++ = u'\0';
+        *out[i] = QString(QString::DataPointer(block, text, at - 1 - text));
+    }
 }
 
 QString ReadChildText(const pugi::xml_node& node, const char* name) { return OwnText(node.child(name)); }

@@ -112,6 +112,12 @@ QString OwnText(const pugi::xml_node& node);
 /// The own text as the document holds it (UTF-8, alive as long as the document): null when there is
 /// none, an error as for OwnText. For values converted without building a text first.
 const char* OwnValue(const pugi::xml_node& node);
+/// The texts of count values as OwnValue gives them, into *out[i], each equal to what OwnText gives
+/// (null where the value is null), all held in one allocation. Each text holds its own count on that
+/// allocation, so a change to one detaches it from the others as for any shared text. At most
+/// kMaxTextsInOneBlock.
+constexpr int kMaxTextsInOneBlock = 16;
+void TextsInOneBlock(const char* const* values, int count, QString* const* out);
 
 /// Whether the first length bytes of text are all ASCII; read a word at a time.
 inline bool AsciiOnly(const char* text, size_t length)

@@ -1,6 +1,9 @@
 #include "model/readers/V7RegisterReader.h"
 
+#include <cstring>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -360,4 +363,138 @@ TEST(V7RegisterReaderTest, VirtualRegistersStatingNoPartsChangeApart)
     EXPECT_EQ(Printed(second->GetConstraints().GetAccess().GetWritable()), "true");
     EXPECT_TRUE(second->GetSpecialDependency().GetBaseRegister().isEmpty());
 }
+} // namespace
+
+namespace {
+// The texts of a read register's record, with the setter of each (none for the string format).
+struct TRecordText
+{
+    const char* element;
+    QString (RegisterInformation::*get)() const;
+    void (RegisterInformation::*set)(const QString&);
+};
+
+const TRecordText kRecordTexts[] = {
+    {"UniqueIdentifier", &RegisterInformation::GetUniqueIdentifier,
+     &RegisterInformation::SetUniqueIdentifier},
+    {"Mnemonic", &RegisterInformation::GetMnemonic, &RegisterInformation::SetMnemonic},
+    {"ExpandedName", &RegisterInformation::GetExpandedName, &RegisterInformation::SetExpandedName},
+    {"Description", &RegisterInformation::GetDescription, &RegisterInformation::SetDescription},
+    {"DefaultValue", &RegisterInformation::GetDefaultValue, &RegisterInformation::SetDefaultValue},
+    {"ReadCommand", &RegisterInformation::GetReadCommand, &RegisterInformation::SetReadCommand},
+    {"WriteCommand", &RegisterInformation::GetWriteCommand, &RegisterInformation::SetWriteCommand},
+    {"StringFormat", &RegisterInformation::GetStringFormat, nullptr},
+    {"RegisterAttribute", &RegisterInformation::GetRegisterAttribute,
+     &RegisterInformation::SetRegisterAttribute},
+};
+
+QString StatedText(const TRecordText& text)
+{
+    return QStringLiteral("%1 é").arg(QLatin1String(text.element));
+}
+
+struct TTextChangeCase
+{
+    const char* name;
+    void (*change)(QString&);
+};
+
+void PrintTo(const TTextChangeCase& row, std::ostream* os) { *os << row.name; }
+
+const TTextChangeCase kTextChangeCases[] = {
+    // Longer than the texts after it: grown in place, it would run into theirs.
+    {"Append", [](QString& text) { text.append(QStringLiteral(" and a good deal more than before")); }},
+    {"Replace", [](QString& text) { text.replace(0, 2, QStringLiteral("ZZZ")); }},
+    {"WriteInPlace", [](QString& text) { text.data()[0] = u'#'; }},
+    {"Clear", [](QString& text) { text.clear(); }},
+    {"Truncate", [](QString& text) { text.truncate(1); }},
+};
+
+class RecordTextsTest : public ::testing::TestWithParam<TTextChangeCase>
+{
+protected:
+    static std::unique_ptr<Device> ReadStatingAll()
+    {
+        QString information;
+        for (const TRecordText& text : kRecordTexts) {
+            if (std::strcmp(text.element, "UniqueIdentifier") != 0) {
+                information +=
+                    QStringLiteral("<%1>%2</%1>").arg(QLatin1String(text.element), StatedText(text));
+            }
+        }
+        auto device = std::make_unique<Device>();
+        EXPECT_EQ(ReadXml(Wrap(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>")
+                                   .arg(Physical(StatedText(kRecordTexts[0]), information))),
+                          *device),
+                  DeviceDescriptionV7Parser::kReadOk);
+        return device;
+    }
+
+    static QString Changed(const QString& text)
+    {
+        QString changed = text;
+        GetParam().change(changed);
+        return changed;
+    }
+};
+
+// A register's texts are read together; whatever is done to one of them, or to the record through a
+// setter, leaves every other text as it was read, also once the register is gone.
+TEST_P(RecordTextsTest, ChangingOneLeavesTheOthers)
+{
+    for (size_t changed = 0; changed < std::size(kRecordTexts); ++changed) {
+        const TRecordText& which = kRecordTexts[changed];
+        SCOPED_TRACE(which.element);
+        auto device = ReadStatingAll();
+        auto reg = device->GetDeviceRegisters().GetRegisters()->at(0);
+        auto record = reg->GetInformation();
+        std::vector<QString> kept;
+        for (const TRecordText& text : kRecordTexts) {
+            kept.push_back(((*record).*text.get)());
+            ASSERT_EQ(kept.back(), StatedText(text));
+        }
+        auto othersAsRead = [&](const char* after) {
+            for (size_t i = 0; i < std::size(kRecordTexts); ++i) {
+                if (i != changed) {
+                    EXPECT_EQ(((*record).*kRecordTexts[i].get)(), StatedText(kRecordTexts[i])) << after;
+                    EXPECT_EQ(kept[i], StatedText(kRecordTexts[i])) << after;
+                }
+            }
+        };
+
+        QString copy = ((*record).*which.get)();
+        GetParam().change(copy);
+        EXPECT_EQ(copy, Changed(StatedText(which)));
+        EXPECT_EQ(((*record).*which.get)(), StatedText(which));
+        othersAsRead("a returned text changed");
+
+        if (which.set != nullptr) {
+            QString set = ((*record).*which.get)();
+            GetParam().change(set);
+            ((*record).*which.set)(set);
+            EXPECT_EQ(((*record).*which.get)(), Changed(StatedText(which)));
+            othersAsRead("a text set");
+        }
+
+        // Gone first: the kept texts are all that still hold what was read.
+        record.reset();
+        reg.reset();
+        device.reset();
+        GetParam().change(kept[changed]);
+        EXPECT_EQ(kept[changed], Changed(StatedText(which)));
+        for (size_t i = 0; i < kept.size(); ++i) {
+            if (i != changed) {
+                EXPECT_EQ(kept[i], StatedText(kRecordTexts[i])) << "after the register is gone";
+            }
+        }
+        // The last text still held is changed alone.
+        QString last = kept[changed == 0 ? 1 : 0];
+        kept.clear();
+        GetParam().change(last);
+        EXPECT_EQ(last, Changed(StatedText(kRecordTexts[changed == 0 ? 1 : 0])));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, RecordTextsTest, ::testing::ValuesIn(kTextChangeCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 } // namespace

@@ -1,8 +1,11 @@
 #include "model/readers/V7StatementReader.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "ReaderTestHelpers.h"
+#include "model/readers/StatementNesting.h"
 #include "model/readers/V7ReadingContext.h"
 #include "support/TestSupport.h"
 
@@ -332,5 +335,214 @@ TEST(V7StatementReaderTest, ConfirmationAndSetValueList)
     ASSERT_EQ(rule->GetClearCachedList()->size(), 1);
     EXPECT_EQ(TestSupport::DynamicType(rule->GetClearCachedList()->at(0)), typeid(ClearCachedRegisterValues));
     EXPECT_EQ(ctx.Warnings().size(), 1);
+}
+// Rules read one after another: each keeps its own set-value list and its own clearings, whatever the
+// rules read before it held.
+TEST(V7StatementReaderTest, RulesReadInTurnKeepTheirOwnListsAndClearings)
+{
+    struct TRule
+    {
+        const char* values;
+        const char* clearing;
+        QStringList printed;
+        qsizetype clearings;
+    };
+    const std::vector<TRule> rules = {
+        {"<S><Expression>A=1</Expression></S>", "<RegistersList><R>HR_A</R></RegistersList>", {"A=1"}, 1},
+        {"<S><Expression>B=2</Expression></S><S><Expression>C=3</Expression></S>", "", {"B=2", "C=3"}, 0},
+        {"", "<RegistersList><R>HR_B</R><R>HR_C</R></RegistersList>", {}, 1},
+        {"<S><Expression>D=4</Expression></S><S><Expression>E=5</Expression></S>"
+         "<S><Expression>F=6</Expression></S>",
+         "",
+         {"D=4", "E=5", "F=6"},
+         0},
+        {"", "", {}, 0},
+    };
+    V7ReadingContext ctx;
+    std::vector<pugi::xml_document> documents(rules.size() * 2);
+    std::vector<SpecialDependency> read;
+    for (size_t round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < rules.size(); ++i) {
+            const TRule& rule = rules[i];
+            const QByteArray text = QByteArray("<D><AfterWriteRules><ModificationDependency><SetValueList>") +
+                                    rule.values + "</SetValueList>" +
+                                    (*rule.clearing ? QByteArray("<ClearCachedRegisterValues>") +
+                                                          rule.clearing + "</ClearCachedRegisterValues>"
+                                                    : QByteArray()) +
+                                    "</ModificationDependency></AfterWriteRules></D>";
+            pugi::xml_document& document = documents[round * rules.size() + i];
+            ASSERT_TRUE(XmlReading::LoadDocumentFromBytes(document, text, nullptr));
+            read.push_back(
+                DeviceDescriptionV7Parser::ReadSpecialDependency(ctx, document.document_element()));
+        }
+    }
+    for (size_t at = 0; at < read.size(); ++at) {
+        const TRule& rule = rules[at % rules.size()];
+        SCOPED_TRACE(at);
+        const auto after = read[at].GetAfterWriteRule();
+        QStringList printed;
+        for (const auto& statement : *after->GetSetValueList()) {
+            printed << Printed(statement);
+        }
+        EXPECT_EQ(printed, rule.printed);
+        ASSERT_EQ(after->GetClearCachedList()->size(), rule.clearings);
+        if (rule.clearings > 0) {
+            const auto registers =
+                std::dynamic_pointer_cast<RegistersList>(after->GetClearCachedList()->at(0));
+            ASSERT_TRUE(registers);
+            EXPECT_EQ(registers->GetRegisters()->size(), QString(rule.clearing).count("<R>"));
+        }
+    }
+}
+// Switches a description states as plain texts are found again by their bytes: ones that look alike
+// (a moved boundary, an absent against an empty part, another form of the same text) read as their own.
+struct TLookAlikeSwitch
+{
+    const char* name;
+    const char* xml; // the Switch element's content
+    const char* printed;
+};
+
+const TLookAlikeSwitch kLookAlikeSwitches[] = {
+    {"Usual",
+     "<Selector>HR_MODE</Selector><Cases><Case><Value>0</Value><Statement><Expression>true</Expression>"
+     "</Statement></Case><Case><Value>1</Value><Statement><Expression>false</Expression></Statement></Case>"
+     "</Cases><DefaultCase><Statement><Expression>false</Expression></Statement></DefaultCase>",
+     "\n SWITCH HR_MODE\n\t CASE 0 : true\n\t CASE 1 : false\n\t DEFAULT: false"},
+    {"BoundaryLeft",
+     "<Selector>HR_MODE</Selector><Cases><Case><Value>1</Value><Statement><Expression>0ff</Expression>"
+     "</Statement></Case></Cases>",
+     "\n SWITCH HR_MODE\n\t CASE 1 : 0ff\n\t DEFAULT: "},
+    {"BoundaryRight",
+     "<Selector>HR_MODE</Selector><Cases><Case><Value>10</Value><Statement><Expression>ff</Expression>"
+     "</Statement></Case></Cases>",
+     "\n SWITCH HR_MODE\n\t CASE 10 : ff\n\t DEFAULT: "},
+    {"SelectorTakesTheValue",
+     "<Selector>HR_MODE1</Selector><Cases><Case><Statement><Expression>ff</Expression></Statement></Case>"
+     "</Cases>",
+     "\n SWITCH HR_MODE1\n\t CASE 0 : ff\n\t DEFAULT: "},
+    {"CaseBecomesDefault",
+     "<Selector>HR_MODE</Selector><Cases/><DefaultCase><Statement><Expression>ff</Expression></Statement>"
+     "</DefaultCase>",
+     "\n SWITCH HR_MODE\n\t DEFAULT: ff"},
+    {"CaseWithoutStatement",
+     "<Selector>HR_MODE</Selector><Cases><Case><Value>4</Value></Case><Case><Value>5</Value><Statement/>"
+     "</Case></Cases>",
+     "\n SWITCH HR_MODE\n\t CASE 4 : \n\t CASE 5 : \n\t DEFAULT: "},
+    {"StatementsSwapped",
+     "<Selector>HR_MODE</Selector><Cases><Case><Value>0</Value><Statement><Expression>false</Expression>"
+     "</Statement></Case><Case><Value>1</Value><Statement><Expression>true</Expression></Statement></Case>"
+     "</Cases><DefaultCase><Statement><Expression>false</Expression></Statement></DefaultCase>",
+     "\n SWITCH HR_MODE\n\t CASE 0 : false\n\t CASE 1 : true\n\t DEFAULT: false"},
+    {"InCdataAndOtherLetterCase",
+     "<Selector><![CDATA[HR_MODE]]></Selector><Cases><Case><Value><![CDATA[0]]></Value><Statement>"
+     "<expression>true</expression></Statement></Case><Case><Value>1</Value><Statement><Expression>"
+     "<![CDATA[false]]></Expression></Statement></Case></Cases><DefaultCase><Statement><Expression>false"
+     "</Expression></Statement></DefaultCase>",
+     "\n SWITCH HR_MODE\n\t CASE 0 : true\n\t CASE 1 : false\n\t DEFAULT: false"},
+    {"AccentedAtTheEnd",
+     "<Selector>HR_MODE</Selector><Cases><Case><Value>0</Value><Statement><Expression>VALUE&gt;1 \xC2\xB0"
+     "C</Expression></Statement></Case></Cases>",
+     "\n SWITCH HR_MODE\n\t CASE 0 : VALUE>1 \xC2\xB0"
+     "C\n\t DEFAULT: "},
+    {"AccentedOtherwise",
+     "<Selector>HR_MODE</Selector><Cases><Case><Value>0</Value><Statement><Expression>VALUE&gt;1 \xC2\xB1"
+     "C</Expression></Statement></Case></Cases>",
+     "\n SWITCH HR_MODE\n\t CASE 0 : VALUE>1 \xC2\xB1"
+     "C\n\t DEFAULT: "},
+    {"NestedSwitch",
+     "<Selector>HR_MODE</Selector><Cases><Case><Value>0</Value><Statement><Conditional><Switch><Selector>"
+     "HR_SUB</Selector><Cases/><DefaultCase><Statement><Expression>9</Expression></Statement></DefaultCase>"
+     "</Switch></Conditional></Statement></Case></Cases>",
+     "\n SWITCH HR_MODE\n\t CASE 0 : \n SWITCH HR_SUB\n\t DEFAULT: 9\n\t DEFAULT: "},
+};
+
+class LookAlikeSwitchesTest : public ::testing::Test
+{
+protected:
+    static QString ContainerOf(const QString& content)
+    {
+        return QStringLiteral("<W><Conditional><Switch>%1</Switch></Conditional></W>").arg(content);
+    }
+};
+
+TEST_F(LookAlikeSwitchesTest, ReadAsTheirOwnWhateverWasReadBefore)
+{
+    // Two long switches alike up to their last case, longer than a key is kept for.
+    QList<std::pair<QString, QString>> rows;
+    for (const TLookAlikeSwitch& row : kLookAlikeSwitches) {
+        rows.append({ContainerOf(QString::fromUtf8(row.xml)), QString::fromUtf8(row.printed)});
+    }
+    constexpr int kLongCases = 200;
+    for (const char* last : {"1", "2"}) {
+        QString cases;
+        QString printed = QStringLiteral("\n SWITCH HR_MODE");
+        for (int c = 0; c < kLongCases; ++c) {
+            const QString statement =
+                QStringLiteral("HR_LONG_STATEMENT_%1=%2").arg(c).arg(c + 1 < kLongCases ? "1" : last);
+            cases += QStringLiteral("<Case><Statement><Expression>%1</Expression></Statement></Case>")
+                         .arg(statement);
+            printed += QStringLiteral("\n\t CASE %1 : %2").arg(c).arg(statement);
+        }
+        rows.append({ContainerOf(QStringLiteral("<Selector>HR_MODE</Selector><Cases>%1</Cases>").arg(cases)),
+                     printed + QStringLiteral("\n\t DEFAULT: ")});
+    }
+    constexpr int kRounds = 3;
+    QString xml = QStringLiteral("<L>");
+    for (int round = 0; round < kRounds; ++round) {
+        for (const auto& row : rows) {
+            xml += row.first;
+        }
+    }
+    xml += QStringLiteral("</L>");
+    const QList<std::shared_ptr<Statement>> read = ReadStatementsOf(xml);
+    ASSERT_EQ(read.size(), kRounds * rows.size());
+    for (qsizetype at = 0; at < read.size(); ++at) {
+        const qsizetype row = at % rows.size();
+        const char* name = row < static_cast<qsizetype>(std::size(kLookAlikeSwitches))
+                               ? kLookAlikeSwitches[row].name
+                               : "Long";
+        EXPECT_EQ(Printed(read.at(at)).toStdString(), rows.at(row).second.toStdString())
+            << name << ", round " << at / rows.size();
+    }
+    // The usual one met again is the one made the first time.
+    EXPECT_EQ(read.at(0), read.at(rows.size()));
+}
+
+// What a switch reads as depends on where it is: in a block copy and in an external module its names
+// are renamed, and past the nesting limit it is refused, however often it was read elsewhere before.
+TEST_F(LookAlikeSwitchesTest, ReadWhereTheyStand)
+{
+    pugi::xml_document document;
+    const QString xml = ContainerOf(QStringLiteral(
+        "<Selector>HR_CH0_TYPE</Selector><Cases><Case><Statement><Expression>HR_X_EN=1</Expression>"
+        "</Statement></Case></Cases>"));
+    ASSERT_TRUE(XmlReading::LoadDocumentFromBytes(document, xml.toUtf8(), nullptr));
+    const pugi::xml_node container = document.document_element();
+    V7ReadingContext plain;
+    const std::string plainPrinted = "\n SWITCH HR_CH0_TYPE\n\t CASE 0 : HR_X_EN=1\n\t DEFAULT: ";
+    EXPECT_EQ(Printed(DeviceDescriptionV7Parser::ReadStatement(plain, container)).toStdString(),
+              plainPrinted);
+    for (uint32_t number : {1u, 2u}) {
+        V7ReadingContext module;
+        module.ExternalModuleMode = true;
+        module.ExternalModuleNumber = static_cast<int>(number);
+        EXPECT_EQ(Printed(DeviceDescriptionV7Parser::ReadStatement(module, container)).toStdString(),
+                  "\n SWITCH HR_CH0_TYPE_EXT_MOD_" + std::to_string(number) +
+                      "\n\t CASE 0 : HR_X_EN=1\n\t DEFAULT: ");
+        V7ReadingContext block;
+        block.Block.Active = true;
+        block.Block.Number = number;
+        block.Block.Suffix = QStringLiteral("_CH");
+        EXPECT_EQ(Printed(DeviceDescriptionV7Parser::ReadStatement(block, container)).toStdString(),
+                  "\n SWITCH HR_CH0_TYPE\n\t CASE 0 : HR_CH" + std::to_string(number) +
+                      "_EN=1\n\t DEFAULT: ");
+    }
+    EXPECT_EQ(Printed(DeviceDescriptionV7Parser::ReadStatement(plain, container)).toStdString(),
+              plainPrinted);
+    // At the deepest level a statement may stand, its cases would be one level deeper.
+    V7ReadingContext deep;
+    deep.StatementDepth = StatementNesting::kMaxDepth - 1;
+    EXPECT_THROW(DeviceDescriptionV7Parser::ReadStatement(deep, container), StatementNesting::TooDeep);
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "model/readers/XmlReading.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -201,6 +203,14 @@ const TOwnTextCase kOwnTextCases[] = {
     {"AccentAcrossEight", "HR_P123é"},
     {"AccentAfterEight", "HR_P1234é"},
     {"AccentInLong", "Generated paramètre 123"},
+    {"Fifteen", "Parameter 12345"},
+    {"Sixteen", "Parameter 123456"},
+    {"Seventeen", "Parameter 1234567"},
+    {"ThirtyThree", "Generated parameter 1234567890123"},
+    {"AccentEndingSixteen", "Parameter 1234é"},
+    {"AccentEndingSeventeen", "Parameter 12345é"},
+    {"AccentEndingTwentyFour", "Generated parameter 12é"},
+    {"AccentEndingThirtyThree", "Generated parameter 12345678901é"},
 };
 
 class XmlReadingOwnTextTest : public ::testing::TestWithParam<TOwnTextCase>
@@ -219,6 +229,56 @@ TEST_P(XmlReadingOwnTextTest, ReadsTheTextAsWritten)
 
 INSTANTIATE_TEST_SUITE_P(Texts, XmlReadingOwnTextTest, ::testing::ValuesIn(kOwnTextCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// Every text read as OwnText reads it alone, in one allocation: null, empty, ASCII, beyond ASCII, faulty
+// bytes and a byte-order mark, each ending where its own characters end.
+TEST(XmlReadingTest, TextsInOneBlockReadAsOwnTextDoes)
+{
+    std::vector<QByteArray> texts;
+    for (const TOwnTextCase& row : kOwnTextCases) {
+        texts.emplace_back(row.text);
+    }
+    texts.insert(texts.end(), {"", "0", "\xF0\x9D\x84\x9E clef", "bad\xC3(", "cut\xE2\x82",
+                               "\xEF\xBB\xBF"
+                               "bom"});
+    QByteArray xml = "<v>";
+    for (size_t i = 0; i < texts.size(); ++i) {
+        xml += "<t><![CDATA[" + texts[i] + "]]></t>" + (i % 2 == 0 ? "<absent/>" : "");
+    }
+    xml += "</v>";
+    pugi::xml_document document;
+    QString reason;
+    ASSERT_TRUE(LoadDocumentFromBytes(document, xml, &reason)) << reason.toStdString();
+    std::vector<pugi::xml_node> nodes;
+    std::vector<const char*> values;
+    for (const pugi::xml_node node : document.document_element().children()) {
+        nodes.push_back(node);
+        values.push_back(OwnValue(node));
+    }
+    // In blocks of as many as one may hold, and once with a single text.
+    for (size_t from = 0; from < values.size(); from += kMaxTextsInOneBlock) {
+        const int count = static_cast<int>(std::min(values.size() - from, size_t{kMaxTextsInOneBlock}));
+        std::vector<QString> read(static_cast<size_t>(count));
+        std::vector<QString*> into;
+        for (QString& text : read) {
+            into.push_back(&text);
+        }
+        TextsInOneBlock(values.data() + from, count, into.data());
+        for (int i = 0; i < count; ++i) {
+            const QString alone = OwnText(nodes[from + i]);
+            const QString& inBlock = read[static_cast<size_t>(i)];
+            SCOPED_TRACE(testing::Message() << "text " << from + i << ": " << alone.toStdString());
+            EXPECT_EQ(inBlock, alone);
+            EXPECT_EQ(inBlock.isNull(), alone.isNull());
+            EXPECT_EQ(std::char_traits<char16_t>::length(reinterpret_cast<const char16_t*>(inBlock.utf16())),
+                      static_cast<size_t>(inBlock.size()));
+        }
+    }
+    QString single;
+    QString* const intoSingle = &single;
+    TextsInOneBlock(values.data() + 2, 1, &intoSingle);
+    EXPECT_EQ(single, OwnText(nodes[2]));
+}
 
 struct TChildrenCase
 {
