@@ -175,7 +175,8 @@ std::shared_ptr<PhysicalRegister> PhysicalRegister::Make(PhysicalInformation&& i
         std::make_shared<TPhysicalRegisterBlock<true>>(std::move(information), std::move(specialDependency),
                                                        std::move(constraints), std::move(visualFormatting));
     block->reg.m_block = block;
-    return std::shared_ptr<PhysicalRegister>(block, &block->reg);
+    PhysicalRegister* const reg = &block->reg;
+    return std::shared_ptr<PhysicalRegister>(std::move(block), reg);
 }
 
 std::shared_ptr<PhysicalRegister> PhysicalRegister::Make(PhysicalInformation&& information,
@@ -183,7 +184,8 @@ std::shared_ptr<PhysicalRegister> PhysicalRegister::Make(PhysicalInformation&& i
 {
     auto block = std::make_shared<TPhysicalRegisterBlock<false>>(std::move(information), std::move(parts));
     block->reg.m_block = block;
-    return std::shared_ptr<PhysicalRegister>(block, &block->reg);
+    PhysicalRegister* const reg = &block->reg;
+    return std::shared_ptr<PhysicalRegister>(std::move(block), reg);
 }
 
 std::shared_ptr<RegisterInformation> PhysicalRegister::GetInformation() const

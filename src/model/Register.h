@@ -58,6 +58,8 @@ public:
     CRegister& operator=(const CRegister& other);
     virtual ~CRegister() = default;
 
+    /// The three parts at once, without copies; valid until the register changes or is gone.
+    const RegisterParts& Parts() const { return *m_parts; }
     SpecialDependency GetSpecialDependency() const { return m_parts->specialDependency; }
     Constraints GetConstraints() const { return m_parts->constraints; }
     VisualFormatting GetVisualFormatting() const { return m_parts->visualFormatting; }

@@ -1,13 +1,16 @@
 #include "model/readers/V7BlockArrays.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include <QtCore/QStringBuilder>
+#include <QtCore/QVarLengthArray>
 
 #include "model/Representations.h"
 #include "model/Rules.h"
@@ -122,6 +125,31 @@ struct TNamingParts
     bool string = true;
     bool dependency = true;
     bool isSigned = true;
+
+    bool AnyPart() const
+    {
+        return writable || displayable || dynamic || lower || upper || transformation || reverse || complex ||
+               string || dependency;
+    }
+};
+
+// What renaming a template's copies learns from the first: the parts that name the block, and the
+// expansion of each text renamed, in the order every copy meets them.
+struct TTemplateRenaming
+{
+    struct TKnownPattern
+    {
+        const QChar* text;
+        qsizetype size;
+        int passes;
+        BlockNamePattern pattern;
+    };
+
+    TNamingParts naming;
+    std::vector<TKnownPattern> patterns;
+    /// The template's parts, once known to name nothing of the block: shared by its copies, and
+    /// copied by the one a Set… changes.
+    std::shared_ptr<RegisterParts> sharedParts;
 };
 
 // Gives a copy of a template read with its names as written the names of the block at hand: each
@@ -133,15 +161,18 @@ struct TNamingParts
 class TBlockRenamer
 {
 public:
-    explicit TBlockRenamer(const V7ReadingContext& ctx)
+    /// Without renaming, the texts are expanded for this copy alone.
+    TBlockRenamer(const V7ReadingContext& ctx, TTemplateRenaming* renaming)
         : m_ctx(ctx)
+        , m_renaming(renaming)
     {
     }
 
     bool Failed() const { return m_failed; }
 
     /// value renamed while naming says it may name the block; naming then tells whether it does.
-    template <typename T> T Renamed(const T& value, bool& naming)
+    /// Taken by value: a part that names nothing is handed back as it came, with no further copy.
+    template <typename T> T Renamed(T value, bool& naming)
     {
         if (!naming) {
             return value;
@@ -165,7 +196,7 @@ public:
             if (!Names(V7ReadingContext::NamesBlock(text))) {
                 return statement;
             }
-            return std::make_shared<Expression>(m_ctx.ExpandBlockName(text));
+            return std::make_shared<Expression>(Expanded(text, 1));
         }
         if (type == typeid(Statement) || type == typeid(Conditional)) {
             return statement;
@@ -289,9 +320,38 @@ public:
 
 private:
     // A condition passes through the block expansion twice when it is read.
-    QString ConditionName(const QString& text) const
+    QString ConditionName(const QString& text) { return Expanded(text, 2); }
+
+    // text through the block expansion passes times, as the statement readers expand it.
+    QString Expanded(const QString& text, int passes)
     {
-        return m_ctx.ExpandBlockName(m_ctx.ExpandBlockName(text));
+        if (m_renaming == nullptr) {
+            const QString once = m_ctx.ExpandBlockName(text);
+            return passes == 1 ? once : m_ctx.ExpandBlockName(once);
+        }
+        if (m_digitCount == 0) {
+            for (uint32_t rest = m_ctx.Block.Number;; rest /= 10) {
+                m_digits[m_digitCount++] = static_cast<char16_t>(u'0' + rest % 10);
+                if (rest < 10) {
+                    break;
+                }
+            }
+            std::reverse(m_digits, m_digits + m_digitCount);
+        }
+        // The template's texts outlive its copies: the same characters are the same text.
+        std::vector<TTemplateRenaming::TKnownPattern>& known = m_renaming->patterns;
+        const std::size_t at = m_nextPattern++;
+        if (at == known.size() || known[at].text != text.constData() || known[at].size != text.size() ||
+            known[at].passes != passes) {
+            TTemplateRenaming::TKnownPattern met{text.constData(), text.size(), passes,
+                                                 BlockNamePattern(text, m_ctx.Block.Suffix, passes)};
+            if (at == known.size()) {
+                known.push_back(std::move(met));
+            } else {
+                known[at] = std::move(met);
+            }
+        }
+        return known[at].pattern.For(QStringView(m_digits, m_digitCount));
     }
 
     bool Names(bool namesBlock)
@@ -322,7 +382,7 @@ private:
                 if (!Names(V7ReadingContext::NamesBlock(exponent))) {
                     return shown;
                 }
-                return std::make_shared<DecimalFormatting>(m_ctx.ExpandBlockName(exponent));
+                return std::make_shared<DecimalFormatting>(Expanded(exponent, 1));
             }
         }
         if (type == typeid(EnumerationIfConditional)) {
@@ -345,33 +405,72 @@ private:
     }
 
     const V7ReadingContext& m_ctx;
+    TTemplateRenaming* const m_renaming;
+    std::size_t m_nextPattern = 0;
+    char16_t m_digits[10] = {};
+    qsizetype m_digitCount = 0;
     bool m_failed = false;
     bool m_named = false;
 };
 
-// The copy of a template for the context's block; null when the template cannot be renamed.
-std::shared_ptr<CRegister> RenamedCopy(const V7ReadingContext& ctx, const CRegister& model,
-                                       TNamingParts& naming)
+// Where a physical copy goes: its identifier joined with the block's suffix and number, its
+// address shifted by the block's start.
+struct TCopyPlace
 {
-    TBlockRenamer renamer(ctx);
-    Constraints constraints = renamer.Renamed(model.GetConstraints(), naming);
-    VisualFormatting formatting = renamer.Renamed(model.GetVisualFormatting(), naming);
-    SpecialDependency dependency = renamer.Renamed(model.GetSpecialDependency(), naming.dependency);
+    QStringView suffix;
+    QStringView number;
+    uint32_t addressShift = 0;
+};
+
+// The copy of a template for the context's block; null when the template cannot be renamed. A
+// physical copy given its place is made there at once, and its identifier is answered.
+std::shared_ptr<CRegister> RenamedCopy(const V7ReadingContext& ctx, const CRegister& model,
+                                       TTemplateRenaming& renaming, bool reused,
+                                       const TCopyPlace* place = nullptr, QString* identifier = nullptr)
+{
+    TBlockRenamer renamer(ctx, reused ? &renaming : nullptr);
+    TNamingParts& naming = renaming.naming;
+    std::optional<RegisterParts> parts;
+    if (!renaming.sharedParts) {
+        const RegisterParts& stated = model.Parts();
+        Constraints constraints = renamer.Renamed(stated.constraints, naming);
+        VisualFormatting formatting = renamer.Renamed(stated.visualFormatting, naming);
+        SpecialDependency dependency = renamer.Renamed(stated.specialDependency, naming.dependency);
+        parts.emplace(RegisterParts{std::move(dependency), std::move(constraints), std::move(formatting)});
+    }
     const std::shared_ptr<RegisterInformation> information = model.GetInformation();
     const RegisterInformation& held = *information;
     const std::type_info& recordType = typeid(held);
-    std::shared_ptr<Statement> isSigned = renamer.Renamed(information->GetSigned(), naming.isSigned);
+    const std::shared_ptr<Statement> templateSigned = held.GetSigned();
+    std::shared_ptr<Statement> isSigned = renamer.Renamed(templateSigned, naming.isSigned);
     if (renamer.Failed()) {
         return nullptr;
     }
-    const bool signedNamesBlock = isSigned != information->GetSigned();
+    if (parts && reused && !naming.AnyPart()) {
+        // No part names the block: what this copy was given, every copy of the template has.
+        renaming.sharedParts = std::make_shared<RegisterParts>(std::move(*parts));
+        parts.reset();
+    }
+    const bool signedNamesBlock = isSigned != templateSigned;
     if (typeid(model) == typeid(PhysicalRegister) && recordType == typeid(PhysicalInformation)) {
-        PhysicalInformation record(static_cast<const PhysicalInformation&>(*information));
+        PhysicalInformation record(static_cast<const PhysicalInformation&>(held));
         if (signedNamesBlock) {
             record.SetSigned(std::move(isSigned));
         }
-        return PhysicalRegister::Make(std::move(record), std::move(dependency), std::move(constraints),
-                                      std::move(formatting));
+        if (place != nullptr) {
+            // Built in one piece: the joined name is allocated once.
+            record.SetUniqueIdentifier(record.GetUniqueIdentifier() % place->suffix % place->number);
+            record.SetAddress(static_cast<uint16_t>(place->addressShift + record.GetAddress()));
+            record.SetPhysical(true);
+        }
+        if (identifier != nullptr) {
+            *identifier = record.GetUniqueIdentifier();
+        }
+        if (!parts) {
+            return PhysicalRegister::Make(std::move(record), renaming.sharedParts);
+        }
+        return PhysicalRegister::Make(std::move(record), std::move(parts->specialDependency),
+                                      std::move(parts->constraints), std::move(parts->visualFormatting));
     }
     if (typeid(model) == typeid(VirtualRegister) && recordType == typeid(VirtualInformation)) {
         auto record =
@@ -379,9 +478,13 @@ std::shared_ptr<CRegister> RenamedCopy(const V7ReadingContext& ctx, const CRegis
         if (signedNamesBlock) {
             record->SetSigned(std::move(isSigned));
         }
-        return std::make_shared<VirtualRegister>(
-            std::move(record), std::move(dependency), std::move(constraints),
-            static_cast<const VirtualRegister&>(model).GetComposition(), std::move(formatting));
+        const Composition composition = static_cast<const VirtualRegister&>(model).GetComposition();
+        if (!parts) {
+            return std::make_shared<VirtualRegister>(std::move(record), renaming.sharedParts, composition);
+        }
+        return std::make_shared<VirtualRegister>(std::move(record), std::move(parts->specialDependency),
+                                                 std::move(parts->constraints), composition,
+                                                 std::move(parts->visualFormatting));
     }
     return nullptr;
 }
@@ -424,11 +527,13 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
     if (quantity < 1) {
         return;
     }
+    // Room for every copy the array makes at once (the copies are bounded above).
+    list.reserve(list.size() + static_cast<qsizetype>(quantity) * templateCount);
     QStringList numbers;
     for (const pugi::xml_node templateElement : templates.children()) {
         const BlockTemplateRead read = TemplateAsWritten(ctx, templateElement, kind);
         bool renamed = Renamable(read);
-        TNamingParts naming;
+        TTemplateRenaming renaming;
         // The information texts of a physical template never name the block: read once, copied.
         std::optional<PhysicalInformation> information;
         for (int32_t n = 1; n <= quantity; ++n) {
@@ -440,9 +545,21 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
             const QString& number = numbers.at(n - 1);
             std::shared_ptr<CRegister> copy;
             if (renamed && read.Model) {
-                copy = RenamedCopy(ctx, *read.Model, naming);
+                const TCopyPlace place{suffix, number,
+                                       static_cast<uint32_t>(n - 1) * static_cast<uint32_t>(blockSize) +
+                                           static_cast<uint32_t>(baseAddress)};
+                QString id;
+                copy = RenamedCopy(ctx, *read.Model, renaming, quantity > 1,
+                                   kind == RegisterKind::Physical ? &place : nullptr, &id);
                 // Whether a template renames does not depend on the block: known from the first copy.
                 renamed = copy != nullptr;
+                if (renamed && kind == RegisterKind::Physical) {
+                    // Named and placed already; its base register is none, so it has no program base.
+                    ctx.Warn(read.Warnings);
+                    ctx.AddReaderRegister(id, copy);
+                    list.append(std::move(copy));
+                    continue;
+                }
             }
             if (renamed) {
                 ctx.Warn(read.Warnings);
@@ -493,18 +610,113 @@ std::shared_ptr<PhysicalRegister> ReadBlockTemplate(V7ReadingContext& ctx, const
         const BlockTemplateRead& read = found.value();
         std::shared_ptr<PhysicalRegister> copy;
         if (read.Model) {
-            TNamingParts naming;
-            copy = std::dynamic_pointer_cast<PhysicalRegister>(RenamedCopy(ctx, *read.Model, naming));
+            TTemplateRenaming renaming;
+            copy = std::dynamic_pointer_cast<PhysicalRegister>(
+                RenamedCopy(ctx, *read.Model, renaming, false, nullptr, uniqueIdentifier));
         }
         if (copy || !read.Model) {
             ctx.Warn(read.Warnings);
-            if (copy && uniqueIdentifier != nullptr) {
-                *uniqueIdentifier = copy->GetInformation()->GetUniqueIdentifier();
-            }
             return copy;
         }
     }
     return ReadPhysicalRegister(ctx, element, uniqueIdentifier);
+}
+
+namespace {
+// A text being expanded: its characters, and the places of the number as a value no character has.
+constexpr char32_t kNumberPlace = 0xFFFFFFFF;
+// Kept on the stack for the texts of a description, which are short.
+using TExpanding = QVarLengthArray<char32_t, 128>;
+
+// One pass of the expansion over what the passes before made of the text.
+void ExpandOnce(const TExpanding& in, QStringView suffix, TExpanding& out)
+{
+    // First each "_X", left to right, becomes the suffix and the number.
+    const qsizetype size = in.size();
+    qsizetype marks = 0;
+    for (qsizetype i = 0; i + 1 < size; ++i) {
+        if (in[i] == u'_' && in[i + 1] == u'X') {
+            ++marks;
+            ++i;
+        }
+    }
+    const qsizetype suffixSize = suffix.size();
+    out.resize(size + marks * (suffixSize + 1) - marks * 2);
+    qsizetype made = 0;
+    for (qsizetype i = 0; i < size;) {
+        if (i + 1 < size && in[i] == u'_' && in[i + 1] == u'X') {
+            made = std::copy(suffix.utf16(), suffix.utf16() + suffixSize, out.begin() + made) - out.begin();
+            out[made++] = kNumberPlace;
+            i += 2;
+        } else {
+            out[made++] = in[i++];
+        }
+    }
+    // Then each "N_BLOCK" of that, the suffix's own included, becomes the number.
+    static constexpr char16_t kMark[] = u"N_BLOCK";
+    constexpr qsizetype kMarkSize = std::size(kMark) - 1;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < made;) {
+        if (out[i] == u'N' && made - i >= kMarkSize &&
+            std::equal(kMark + 1, kMark + kMarkSize, &out[i + 1])) {
+            out[kept++] = kNumberPlace;
+            i += kMarkSize;
+        } else {
+            out[kept++] = out[i++];
+        }
+    }
+    out.resize(kept);
+}
+} // namespace
+
+BlockNamePattern::BlockNamePattern(QStringView text, QStringView suffix, int passes)
+{
+    if (!V7ReadingContext::NamesBlock(text)) {
+        m_literal = text.toString();
+        return;
+    }
+    TExpanding first(text.utf16(), text.utf16() + text.size());
+    TExpanding second;
+    TExpanding* expanding = &first;
+    TExpanding* next = &second;
+    for (int pass = 0; pass < passes; ++pass) {
+        ExpandOnce(*expanding, suffix, *next);
+        std::swap(expanding, next);
+    }
+    const auto places =
+        static_cast<qsizetype>(std::count(expanding->begin(), expanding->end(), kNumberPlace));
+    m_numberAt.reserve(places);
+    m_literal = QString(expanding->size() - places, Qt::Uninitialized);
+    char16_t* const literal = reinterpret_cast<char16_t*>(m_literal.data());
+    qsizetype made = 0;
+    for (const char32_t c : *expanding) {
+        if (c == kNumberPlace) {
+            m_numberAt.append(made);
+        } else {
+            literal[made++] = static_cast<char16_t>(c);
+        }
+    }
+}
+
+QString BlockNamePattern::For(QStringView digits) const
+{
+    if (m_numberAt.isEmpty()) {
+        return m_literal;
+    }
+    const qsizetype digitCount = digits.size();
+    QString result(m_literal.size() + m_numberAt.size() * digitCount, Qt::Uninitialized);
+    const QChar* const literal = m_literal.constData();
+    QChar* out = result.data();
+    qsizetype from = 0;
+    for (const qsizetype at : m_numberAt) {
+        std::memcpy(out, literal + from, static_cast<std::size_t>(at - from) * sizeof(QChar));
+        out += at - from;
+        std::memcpy(out, digits.data(), static_cast<std::size_t>(digitCount) * sizeof(QChar));
+        out += digitCount;
+        from = at;
+    }
+    std::memcpy(out, literal + from, static_cast<std::size_t>(m_literal.size() - from) * sizeof(QChar));
+    return result;
 }
 
 bool BlockCopiesFit(int32_t quantity, int32_t baseAddress, int32_t blockSize, uint16_t templateAddress)

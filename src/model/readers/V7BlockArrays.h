@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringView>
+#include <QtCore/QVarLengthArray>
 
 #include <pugixml.hpp>
 
@@ -34,6 +37,24 @@ void AppendBlockCopies(V7ReadingContext& ctx, const pugi::xml_node& device, Regi
 /// reads it (the same register either way).
 std::shared_ptr<PhysicalRegister> ReadBlockTemplate(V7ReadingContext& ctx, const pugi::xml_node& element,
                                                     QString* uniqueIdentifier);
+
+/// A text's block expansion worked out once for every block of an array: the number's digits can
+/// neither make nor break a mark, so the places the number goes are the same whatever the block.
+/// passes is how often the text goes through the expansion (a condition goes twice).
+class BlockNamePattern
+{
+public:
+    BlockNamePattern(QStringView text, QStringView suffix, int passes);
+
+    /// The text as V7ReadingContext::ExpandBlockName, applied passes times in block mode with this
+    /// suffix, gives it for the block whose number is written by digits.
+    QString For(QStringView digits) const;
+
+private:
+    /// The text with every place of the number taken out, and those places in it, in order.
+    QString m_literal;
+    QVarLengthArray<qsizetype, 4> m_numberAt;
+};
 
 /// The device's list of block arrays, with their template registers read in block mode.
 RegisterBlockArrays ReadRegisterBlockArrays(V7ReadingContext& ctx, const pugi::xml_node& node);

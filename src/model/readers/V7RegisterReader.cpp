@@ -1,6 +1,8 @@
 #include "model/readers/V7RegisterReader.h"
 
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "model/readers/V7BlockArrays.h"
 #include "model/readers/V7ReadingContext.h"
@@ -28,14 +30,11 @@ int32_t CharacterCount(const pugi::xml_node& group, const char* name)
 // records allocate their default statements, and descriptions hold thousands of registers.
 struct TRegisterParts
 {
-    SpecialDependency dependency;
+    /// None when the register states none of its parts: it has the defaults (SharedDefaultParts).
+    std::optional<RegisterParts> stated;
     QString base;
-    Constraints constraints;
-    VisualFormatting formatting;
     /// The register named as base, when a part had to be taken from it.
     std::shared_ptr<CRegister> baseRegister;
-    /// True when the register states none of its parts: they are the defaults.
-    bool statesNone = false;
 };
 
 // The default parts as one record, shared by the registers that state none; one per reading thread
@@ -66,6 +65,10 @@ TRegisterElements RegisterElements(const pugi::xml_node& node, const char* infor
 
 TRegisterParts ReadRegisterParts(V7ReadingContext& ctx, const TRegisterElements& elements)
 {
+    if (!elements.dependency && !elements.constraints && !elements.formatting) {
+        // The defaults, shared by every register that states none: nothing to build here.
+        return {};
+    }
     SpecialDependency dependency =
         elements.dependency ? ReadSpecialDependency(ctx, elements.dependency) : DefaultReaderDependency();
     QString base = dependency.GetBaseRegister();
@@ -76,35 +79,37 @@ TRegisterParts ReadRegisterParts(V7ReadingContext& ctx, const TRegisterElements&
     if (!base.isEmpty() && (!constraints || !formatting)) {
         baseRegister = ctx.FindReaderRegister(base);
     }
-    Constraints readConstraints = constraints     ? ReadConstraints(ctx, constraints, base)
+    Constraints readConstraints = constraints    ? ReadConstraints(ctx, constraints, base)
                                   : baseRegister ? baseRegister->GetConstraints()
                                                  : DefaultReaderConstraints();
     VisualFormatting readFormatting = formatting     ? ReadVisualFormatting(ctx, formatting, base)
                                       : baseRegister ? baseRegister->GetVisualFormatting()
                                                      : DefaultReaderFormatting();
-    const bool statesNone = !elements.dependency && !constraints && !formatting;
-    return TRegisterParts{std::move(dependency),     std::move(base),         std::move(readConstraints),
-                          std::move(readFormatting), std::move(baseRegister), statesNone};
+    return TRegisterParts{
+        RegisterParts{std::move(dependency), std::move(readConstraints), std::move(readFormatting)},
+        std::move(base), std::move(baseRegister)};
 }
 
 // The register, its record and its parts in one allocation; parts stated nowhere are shared.
 std::shared_ptr<PhysicalRegister> MakePhysicalRegister(PhysicalInformation&& information,
                                                        TRegisterParts&& parts)
 {
-    if (parts.statesNone) {
+    if (!parts.stated) {
         return PhysicalRegister::Make(std::move(information), SharedDefaultParts());
     }
-    return PhysicalRegister::Make(std::move(information), std::move(parts.dependency),
-                                  std::move(parts.constraints), std::move(parts.formatting));
+    RegisterParts& stated = *parts.stated;
+    return PhysicalRegister::Make(std::move(information), std::move(stated.specialDependency),
+                                  std::move(stated.constraints), std::move(stated.visualFormatting));
 }
 } // namespace
 
 DeviceRegisters ReadRegisters(V7ReadingContext& ctx, const pugi::xml_node& node, const pugi::xml_node& device)
 {
     const pugi::xml_node home = device ? device : node.parent();
-    auto registers = MakeSharedList<CRegister>();
-    const SharedList<CRegister> physical = ReadPhysicalRegisters(ctx, Child(node, "PhysicalRegisters"), home);
-    if (physical->isEmpty()) {
+    // The physical registers' list, made for this call alone, becomes the device's list.
+    const SharedList<CRegister> registers =
+        ReadPhysicalRegisters(ctx, Child(node, "PhysicalRegisters"), home);
+    if (registers->isEmpty()) {
         if (!ctx.Block.Active && (Child(node, "VirtualRegisters").first_child() ||
                                   Child(node, "ConfigurationRegisters").first_child())) {
             ctx.Warn(XmlReading::NodePath(node) +
@@ -113,13 +118,13 @@ DeviceRegisters ReadRegisters(V7ReadingContext& ctx, const pugi::xml_node& node,
         }
         return DeviceRegisters(registers, {}, {}, {}, {}, {});
     }
-    registers->append(*physical);
     if (ctx.Block.Active) {
         // A block template holds physical registers only.
         return DeviceRegisters(registers, {}, {}, {}, {}, {});
     }
     // Read also without a VirtualRegisters element: the block arrays may still hold virtual templates.
-    registers->append(*ReadVirtualRegisters(ctx, Child(node, "VirtualRegisters"), home));
+    const SharedList<CRegister> virtuals = ReadVirtualRegisters(ctx, Child(node, "VirtualRegisters"), home);
+    registers->append(std::move(*virtuals));
     const pugi::xml_node groups = Child(node, "ConfigurationRegisters");
     const IdentificationRegisters identification =
         ReadIdentificationRegisters(Child(groups, "IdentificationRegisters"));
@@ -158,8 +163,8 @@ SharedList<CRegister> ReadVirtualRegisters(V7ReadingContext& ctx, const pugi::xm
     for (const pugi::xml_node element : node.children()) {
         auto reg = ReadVirtualRegister(ctx, element);
         reg->GetInformation()->SetPhysical(false);
-        list->append(reg);
         ctx.AddReaderRegister(reg);
+        list->append(std::move(reg));
     }
     AppendBlockCopies(ctx, device ? device : node.parent().parent(), RegisterKind::Virtual, *list);
     return list;
@@ -200,7 +205,7 @@ std::shared_ptr<PhysicalRegister> ReadPhysicalRegisterWith(V7ReadingContext& ctx
 std::shared_ptr<VirtualRegister> ReadVirtualRegister(V7ReadingContext& ctx, const pugi::xml_node& node)
 {
     const TRegisterElements elements = RegisterElements(node, "VirtualInformation");
-    const VirtualInformation information = ReadVirtualInformation(elements.information);
+    VirtualInformation information = ReadVirtualInformation(elements.information);
     TRegisterParts parts = ReadRegisterParts(ctx, elements);
     Composition composition;
     if (elements.composition) {
@@ -212,9 +217,15 @@ std::shared_ptr<VirtualRegister> ReadVirtualRegister(V7ReadingContext& ctx, cons
             composition = base->GetComposition();
         }
     }
-    return std::make_shared<VirtualRegister>(std::make_shared<VirtualInformation>(information),
-                                             parts.dependency, parts.constraints, composition,
-                                             parts.formatting);
+    auto record = std::make_shared<VirtualInformation>(std::move(information));
+    if (!parts.stated) {
+        return std::make_shared<VirtualRegister>(std::move(record), SharedDefaultParts(),
+                                                 std::move(composition));
+    }
+    RegisterParts& stated = *parts.stated;
+    return std::make_shared<VirtualRegister>(std::move(record), std::move(stated.specialDependency),
+                                             std::move(stated.constraints), std::move(composition),
+                                             std::move(stated.visualFormatting));
 }
 
 namespace {
@@ -313,8 +324,8 @@ VirtualInformation ReadVirtualInformation(const pugi::xml_node& node)
                "StringConcatenation", "HideText", "StringFormat", "File", "CertEnableRegister",
                "CertNameRegister", "CertSizeRegister", "CertData", "CertMaxSize"});
     auto text = [&child](size_t which) { return XmlReading::OwnText(child[which]); };
-    return VirtualInformation(text(0), text(1), text(2), text(3), text(4), QString(), text(5), text(6), text(7),
-                              text(8), text(9), text(10), text(11), text(12), text(13));
+    return VirtualInformation(text(0), text(1), text(2), text(3), text(4), QString(), text(5), text(6),
+                              text(7), text(8), text(9), text(10), text(11), text(12), text(13));
 }
 
 Composition ReadComposition(const pugi::xml_node& node)

@@ -68,9 +68,8 @@ QString ExpandedByDefinition(const QString& text, const QString& suffix, uint32_
     return result.replace(QLatin1String("N_BLOCK"), digits);
 }
 
-// Every text of up to four pieces that make, break or overlap the marks, under suffixes that hold
-// marks themselves and numbers longer than the number mark.
-TEST(V7BlockArraysTest, BlockNamesExpandAsThePlainDefinitionSaysForEveryMixOfMarks)
+// Every text of up to four pieces that make, break or overlap the marks.
+QStringList MarkMixes()
 {
     const QStringList pieces = {"_X", "N_BLOCK", "_", "X", "N", "N_", "_B", "BLOCK", "a"};
     QStringList texts = {QString()};
@@ -83,10 +82,20 @@ TEST(V7BlockArraysTest, BlockNamesExpandAsThePlainDefinitionSaysForEveryMixOfMar
         }
         from = to;
     }
+    return texts;
+}
+
+// Suffixes that hold marks themselves, or make one with what follows them.
+const char* const kMarkSuffixes[] = {"_CH", "_X", "_BLOCK", "N_BLOCK", "", "N", "_B"};
+
+// Every mix of marks, under suffixes that hold marks themselves and numbers longer than the mark.
+TEST(V7BlockArraysTest, BlockNamesExpandAsThePlainDefinitionSaysForEveryMixOfMarks)
+{
+    const QStringList texts = MarkMixes();
     V7ReadingContext ctx;
     ctx.Block.Active = true;
     int differing = 0;
-    for (const QString suffix : {"_CH", "_X", "_BLOCK", "N_BLOCK", ""}) {
+    for (const QString suffix : kMarkSuffixes) {
         ctx.Block.Suffix = suffix;
         for (const uint32_t number : {1u, 12u, 12345678u}) {
             ctx.Block.Number = number;
@@ -97,6 +106,39 @@ TEST(V7BlockArraysTest, BlockNamesExpandAsThePlainDefinitionSaysForEveryMixOfMar
                     ADD_FAILURE() << "'" << text.toStdString() << "' suffix '" << suffix.toStdString()
                                   << "' block " << number << ": '" << expanded.toStdString() << "', not '"
                                   << expected.toStdString() << "'";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+// A pattern worked out once fills in every block's number as expanding the text once, or twice
+// as conditions are, does for that block.
+TEST(V7BlockArraysTest, BlockNamePatternsGiveWhatTheExpansionGivesForEveryMixOfMarks)
+{
+    const QStringList texts = MarkMixes();
+    V7ReadingContext ctx;
+    ctx.Block.Active = true;
+    int differing = 0;
+    for (const QString suffix : kMarkSuffixes) {
+        ctx.Block.Suffix = suffix;
+        for (const QString& text : texts) {
+            const DeviceDescriptionV7Parser::BlockNamePattern once(text, suffix, 1);
+            const DeviceDescriptionV7Parser::BlockNamePattern twice(text, suffix, 2);
+            for (const uint32_t number : {1u, 12u, 0u, 12345678u}) {
+                ctx.Block.Number = number;
+                const QString digits = QString::number(number);
+                const QString expanded = ctx.ExpandBlockName(text);
+                const QString expandedTwice = ctx.ExpandBlockName(expanded);
+                for (const auto& [pattern, expected] :
+                     {std::pair(&once, expanded), std::pair(&twice, expandedTwice)}) {
+                    const QString filled = pattern->For(digits);
+                    if (filled != expected && ++differing <= 10) {
+                        ADD_FAILURE() << "'" << text.toStdString() << "' suffix '" << suffix.toStdString()
+                                      << "' block " << number << ": '" << filled.toStdString() << "', not '"
+                                      << expected.toStdString() << "'";
+                    }
                 }
             }
         }
@@ -211,6 +253,50 @@ TEST(V7BlockArraysTest, VirtualCopiesAreMadeWithoutAVirtualRegistersElement)
                    QStringLiteral("<VirtualRegisters>%1</VirtualRegisters>").arg(VirtualTemplate("VR_T"))));
     ASSERT_EQ(read.code, DeviceDescriptionV7Parser::kReadOk) << read.error.toStdString();
     EXPECT_EQ(RegisterIds(read.device), QStringList({"HR_A", "VR_T_V1", "VR_T_V2"}));
+}
+
+// Copies of a template whose parts name nothing of the block hold its parts, and each copy still
+// changes on its own: one given other constraints or another base leaves the rest as they were.
+TEST(V7BlockArraysTest, CopiesOfPartsThatNameNoBlockChangeApart)
+{
+    const QString parts = QStringLiteral(
+        "<SpecialDependency><AfterWriteRules><ModificationDependency><SetValueList><S><Expression>HR_A=1"
+        "</Expression></S></SetValueList></ModificationDependency></AfterWriteRules></SpecialDependency>"
+        "<Constraints><Access><Writable><Expression>HR_A=2</Expression></Writable></Access></Constraints>");
+    const QString templates =
+        QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>"
+                       "<VirtualRegisters><R><VirtualInformation><UniqueIdentifier>VR_T"
+                       "</UniqueIdentifier></VirtualInformation>%2</R></VirtualRegisters>")
+            .arg(Physical("HR_T", "<Address>1</Address>", parts), parts);
+    TGenerated read = ReadGenerated(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>")
+                                        .arg(Physical("HR_A", {},
+                                                      "<Constraints><Access><Writable><Expression>HR_A=3"
+                                                      "</Expression></Writable></Access></Constraints>")),
+                                    BlockArray("_B", 3, 100, 10, templates));
+    ASSERT_EQ(read.code, DeviceDescriptionV7Parser::kReadOk) << read.error.toStdString();
+    const auto other = FindRegister(read.device, "HR_A");
+    ASSERT_TRUE(other);
+    for (const char* kind : {"HR_T_B", "VR_T_B"}) {
+        std::shared_ptr<CRegister> copies[3];
+        for (int n = 0; n < 3; ++n) {
+            copies[n] = FindRegister(read.device, QString::fromLatin1(kind) + QString::number(n + 1));
+            ASSERT_TRUE(copies[n]) << kind << n + 1;
+            EXPECT_EQ(Printed(copies[n]->GetConstraints().GetAccess().GetWritable()), "HR_A=2");
+            const auto after = copies[n]->GetSpecialDependency().GetAfterWriteRule();
+            ASSERT_TRUE(after && after->GetSetValueList() && after->GetSetValueList()->size() == 1);
+            EXPECT_EQ(Printed(after->GetSetValueList()->at(0)), "HR_A=1");
+        }
+        copies[0]->SetConstraints(other->GetConstraints());
+        copies[2]->SetSpecialDependency(SpecialDependency(QStringLiteral("HR_A"), nullptr, nullptr));
+        EXPECT_EQ(Printed(copies[0]->GetConstraints().GetAccess().GetWritable()), "HR_A=3") << kind;
+        for (const int n : {1, 2}) {
+            EXPECT_EQ(Printed(copies[n]->GetConstraints().GetAccess().GetWritable()), "HR_A=2") << kind << n;
+        }
+        for (const int n : {0, 1}) {
+            EXPECT_TRUE(copies[n]->GetSpecialDependency().GetBaseRegister().isEmpty()) << kind << n;
+        }
+        EXPECT_EQ(copies[2]->GetSpecialDependency().GetBaseRegister(), "HR_A") << kind;
+    }
 }
 
 // Without any physical register the other lists are not read; the log says so.

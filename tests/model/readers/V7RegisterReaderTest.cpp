@@ -282,8 +282,9 @@ TEST(V7RegisterReaderTest, RepeatedShortTextsAndExpressionsKeepTheirOwnValues)
                                   .arg(writable(group)));
     }
     Device device;
-    ASSERT_EQ(ReadXml(Wrap(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>").arg(registers)), device),
-              DeviceDescriptionV7Parser::kReadOk);
+    ASSERT_EQ(
+        ReadXml(Wrap(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>").arg(registers)), device),
+        DeviceDescriptionV7Parser::kReadOk);
     int wrong = 0;
     for (int i = 0; i < kDistinct * kRepeats; ++i) {
         const int group = i / kRepeats;
@@ -334,6 +335,33 @@ TEST(V7RegisterReaderTest, RegistersStatingNoPartsChangeApart)
     device.reset();
     EXPECT_EQ(record->GetUniqueIdentifier(), "HR_C");
     EXPECT_EQ(record->GetAddress(), 3);
+}
+
+// Virtual registers that state none of their parts read the same defaults too, and change apart.
+TEST(V7RegisterReaderTest, VirtualRegistersStatingNoPartsChangeApart)
+{
+    const QString plain = QStringLiteral("<R><VirtualInformation><UniqueIdentifier>%1</UniqueIdentifier>"
+                                         "</VirtualInformation></R>");
+    Device device;
+    ASSERT_EQ(ReadXml(Wrap(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>"
+                                          "<VirtualRegisters>%2%3</VirtualRegisters>")
+                               .arg(Physical("HR_A", "<Address>1</Address>",
+                                             "<Constraints><Access><Writable><Expression>HR_A=1</Expression>"
+                                             "</Writable></Access></Constraints>"),
+                                    plain.arg("VR_A"), plain.arg("VR_B"))),
+                      device),
+              DeviceDescriptionV7Parser::kReadOk);
+    const auto stated = FindRegister(device, "HR_A");
+    const auto first = FindRegister(device, "VR_A");
+    const auto second = FindRegister(device, "VR_B");
+    ASSERT_TRUE(stated && first && second);
+    EXPECT_EQ(Printed(first->GetConstraints().GetAccess().GetWritable()), "true");
+
+    first->SetConstraints(stated->GetConstraints());
+    first->SetSpecialDependency(SpecialDependency(QStringLiteral("HR_A"), nullptr, nullptr));
+    EXPECT_EQ(Printed(first->GetConstraints().GetAccess().GetWritable()), "HR_A=1");
+    EXPECT_EQ(Printed(second->GetConstraints().GetAccess().GetWritable()), "true");
+    EXPECT_TRUE(second->GetSpecialDependency().GetBaseRegister().isEmpty());
 }
 } // namespace
 
