@@ -76,8 +76,8 @@ bool TFrameConfigurationScreen::WriteConfigurationFile(const SharedList<Register
     }
     QString error;
     if (CConfigurationFileWriter::WriteConfigurationFile(path, device, registers, hardwareVariantText,
-                                                         TDialogAbout::GetVersionText(),
-                                                         &error) != CConfigurationFileWriter::kWriteOk) {
+                                                         TDialogAbout::GetVersionText(), &error,
+                                                         fileValuesKept) != CConfigurationFileWriter::kWriteOk) {
         ShowMessage(error, QString());
         return false;
     }

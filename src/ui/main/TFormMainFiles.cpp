@@ -3,6 +3,8 @@
 
 #include <QtWidgets/QLabel>
 
+#include "logic/CRegisterLookup.h"
+#include "logic/CValueToText.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
 #include "services/CLogController.h"
@@ -22,6 +24,51 @@ constexpr int kTextFavoriteImported = 265;
 constexpr int kTextNotAConfiguration = 285;
 constexpr int kTextConfigurationCutShort = 2091;
 constexpr int kTextFavoriteNotWritten = 2105;
+constexpr int kTextValuesNotTaken = 3670;   // %1 the model
+constexpr int kTextNoSuchRegister = 3671;   // %1 key, %2 the file's text
+constexpr int kTextNotANumber = 3672;       // %1 register, %2 the file's text
+constexpr int kTextOutsideLimits = 3673;    // %1 register, %2 value
+constexpr int kTextNoSuchOption = 3674;     // %1 register, %2 value
+constexpr int kTextNamedTwice = 3675;       // %1 register, %2 the later text
+constexpr int kTextMoreValues = 3676;       // %1 how many more
+// Lines the notice lists; the log has every one.
+constexpr qsizetype kNoticeLines = 8;
+
+/// A key of the file as messages name it: the register's name and mnemonic when the model has it.
+QString KeyText(const QString& key)
+{
+    if (CRegistersLogicController::FindRegister(key)->GetInformation()->GetUniqueIdentifier() != key) {
+        return key;
+    }
+    return CRegistersLogicController::ParameterText(key);
+}
+
+/// What the opened file holds that the model's description does not take, one line each; empty when
+/// it takes everything.
+QStringList FileValueLines(const CConfigurationFileReader::LoadedConfiguration& loaded,
+                           const std::vector<CConfigurationFileReader::RefusedValue>& refused)
+{
+    const auto text = [](int number, const QString& first, const QString& second) {
+        return CTranslationController::GetText(number).arg(first, second);
+    };
+    QStringList lines;
+    for (const CConfigurationFileWriter::FileValue& value : loaded.notTaken) {
+        const bool described =
+            CRegistersLogicController::FindRegister(value.key)->GetInformation()->GetUniqueIdentifier() ==
+            value.key;
+        lines << text(described ? kTextNotANumber : kTextNoSuchRegister, KeyText(value.key), value.text);
+    }
+    for (const CConfigurationFileReader::RefusedValue& value : refused) {
+        const QString shown = value.noOption ? QString::number(value.value)
+                                             : CTranslationController::Translate(CRegistersLogicController::GetDisplayText(
+                                                   value.key, false, false));
+        lines << text(value.noOption ? kTextNoSuchOption : kTextOutsideLimits, KeyText(value.key), shown);
+    }
+    for (const CConfigurationFileWriter::FileValue& value : loaded.repeated) {
+        lines << text(kTextNamedTwice, KeyText(value.key), value.text);
+    }
+    return lines;
+}
 
 void LogLines(const QStringList& lines)
 {
@@ -123,6 +170,22 @@ bool TFormMain::LoadConfigurationFile(const QString& path)
     }
     ShowHomeLayout(false);
     OpenFileConfigurationScreen();
+    if (configurationScreen) {
+        configurationScreen->KeepFileValues(loaded.notTaken);
+    }
+    const QStringList lines = FileValueLines(loaded, CConfigurationFileReader::RefusedValues(loaded));
+    if (!lines.isEmpty()) {
+        LogLines(lines);
+        QString notice = CTranslationController::GetText(kTextValuesNotTaken)
+                             .arg(loaded.device.GetAbout().GetProductName());
+        for (const QString& line : lines.mid(0, kNoticeLines)) {
+            notice += QStringLiteral("\n• ") + line;
+        }
+        if (lines.size() > kNoticeLines) {
+            notice += QLatin1Char('\n') + CTranslationController::GetText(kTextMoreValues).arg(lines.size() - kNoticeLines);
+        }
+        (void)ShowGenericDialog(false, 3, 1, QStringLiteral("Orvalis"), notice, QStringLiteral("ok"));
+    }
     return true;
 }
 

@@ -69,17 +69,6 @@ void PutValues(const SharedList<RegisterIdentification>& list, const QList<int64
     }
 }
 
-QString ParameterText(const QString& id)
-{
-    const auto information = CRegistersLogicController::FindRegister(id)->GetInformation();
-    QString text = QLatin1Char('"') + CTranslationController::Translate(information->GetExpandedName()) +
-                   QLatin1Char('"');
-    if (!information->GetMnemonic().isEmpty()) {
-        text += QStringLiteral(" (") + information->GetMnemonic() + QLatin1Char(')');
-    }
-    return text;
-}
-
 std::shared_ptr<DecimalFormatting> DecimalFormattingOf(const CRegister& reg)
 {
     return std::dynamic_pointer_cast<DecimalFormatting>(reg.GetVisualFormatting().GetComplexRepresentation());
@@ -199,28 +188,11 @@ int64_t ValueOfTimeText(const QString& text)
     return static_cast<int64_t>(hours) * 60 + minutes;
 }
 
-int64_t ValueOfOption(const QString& id, int index)
-{
-    const SharedStringList options = CRegistersLogicController::GetOptionList(id, false);
-    if (!options || index < 0 || index >= options->size()) {
-        return NoValue;
-    }
-    int64_t value = NoValue;
-    if (CRegistersLogicController::TextToValue(id, options->at(index), value) != 0) {
-        return NoValue;
-    }
-    return value;
-}
+int64_t ValueOfOption(const QString& id, int index) { return CRegistersLogicController::ValueOfOption(id, index); }
 
 int OptionIndexOfValue(const QString& id, int64_t value)
 {
-    const SharedStringList options = CRegistersLogicController::GetOptionList(id, false);
-    for (int k = 0; options && k < options->size(); ++k) {
-        if (ValueOfOption(id, k) == value) {
-            return k;
-        }
-    }
-    return -1;
+    return CRegistersLogicController::OptionIndexOfValue(id, value);
 }
 
 QByteArray ExpandLineEnds(const QByteArray& data)
@@ -370,12 +342,12 @@ TValidation ValidateValues(const SharedList<RegisterIdentification>& list, QList
         result.mnemonic = CRegistersLogicController::FindRegister(id)->GetInformation()->GetMnemonic();
         if (missing) {
             result.message = CTranslationController::GetText(kTextValueMissing)
-                                 .replace(QStringLiteral("[PARAM]"), ParameterText(id));
+                                 .replace(QStringLiteral("[PARAM]"), CRegistersLogicController::ParameterText(id));
         } else {
             const QString valueText = CTranslationController::Translate(
                 CRegistersLogicController::GetDisplayText(id, false, false));
             result.message = CTranslationController::GetText(kTextValueOutOfLimits)
-                                 .replace(QStringLiteral("[PARAM]"), ParameterText(id))
+                                 .replace(QStringLiteral("[PARAM]"), CRegistersLogicController::ParameterText(id))
                                  .replace(QStringLiteral("[VALUE]"), valueText);
         }
         break;
