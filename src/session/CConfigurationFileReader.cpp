@@ -112,8 +112,12 @@ void ReadModuleSections(const IniFile& file, const Device& model, LoadedConfigur
             }
         }
         if (identifier != 0 && version != 0) {
-            loaded->modules.push_back({static_cast<uint32_t>(identifier), static_cast<uint32_t>(version) / 10,
-                                       static_cast<int>(slot)});
+            FileModule module{static_cast<uint32_t>(identifier), static_cast<uint32_t>(version) / 10,
+                              static_cast<int>(slot), {}};
+            for (const auto& [key, text] : file.ReadSectionPairs(section)) {
+                module.values.push_back({section, key, text});
+            }
+            loaded->modules.push_back(std::move(module));
         }
     }
 }

@@ -38,6 +38,8 @@ struct FileModule
     uint32_t identifier = 0;
     uint32_t version = 0;
     int slotNumber = 0;
+    /// The slot section as the file holds it, for a module that cannot be placed.
+    std::vector<CConfigurationFileWriter::FileValue> values;
 };
 
 struct LoadedConfiguration

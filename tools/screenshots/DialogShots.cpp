@@ -129,7 +129,8 @@ ORVALIS_SCREENSHOT(kDialogFileValuesNotTaken, "dialog-file-values-not-taken", []
                                                   QLatin1String(mnemonic));
     };
     const QString notice =
-        CTranslationController::GetText(3670).arg(QStringLiteral("KC480")) +
+        CTranslationController::GetText(3670).arg(QStringLiteral("KC480")) + QStringLiteral("\n• ") +
+        CTranslationController::GetText(3677).arg(1).arg(399).arg(11) +
         line(3671, QStringLiteral("HR_OLD_SP"), QStringLiteral("77")) +
         line(3672, named("Input filter", "FILT"), QStringLiteral("abc")) +
         line(3674, named("Baud rate", "BAUD"), QStringLiteral("9")) +

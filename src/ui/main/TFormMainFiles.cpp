@@ -11,6 +11,7 @@
 #include "services/CTranslationController.h"
 #include "session/CConfigurationFileReader.h"
 #include "session/CFavoriteFileReader.h"
+#include "session/CSlots.h"
 #include "session/CToolBarLayout.h"
 #include "ui/dialogs/TFormAux.h"
 #include "ui/main/TFormMain.h"
@@ -31,6 +32,7 @@ constexpr int kTextOutsideLimits = 3673;    // %1 register, %2 value
 constexpr int kTextNoSuchOption = 3674;     // %1 register, %2 value
 constexpr int kTextNamedTwice = 3675;       // %1 register, %2 the later text
 constexpr int kTextMoreValues = 3676;       // %1 how many more
+constexpr int kTextModuleNotPlaced = 3677;  // %1 slot, %2 module identifier, %3 its version
 // Lines the notice lists; the log has every one.
 constexpr qsizetype kNoticeLines = 8;
 
@@ -162,7 +164,7 @@ bool TFormMain::LoadConfigurationFile(const QString& path)
         ReportRefusedConfiguration(path, result);
         return false;
     }
-    PlaceFileModules(loaded);
+    const std::vector<CConfigurationFileReader::FileModule> notPlaced = PlaceFileModules(loaded);
     currentDevice = loaded.device;
     (void)CConfigurationController::SetCurrentDevice(loaded.device);
     if (loaded.device.HasRack()) {
@@ -170,10 +172,21 @@ bool TFormMain::LoadConfigurationFile(const QString& path)
     }
     ShowHomeLayout(false);
     OpenFileConfigurationScreen();
-    if (configurationScreen) {
-        configurationScreen->KeepFileValues(loaded.notTaken);
+    std::vector<CConfigurationFileWriter::FileValue> kept = loaded.notTaken;
+    QStringList lines;
+    for (const CConfigurationFileReader::FileModule& module : notPlaced) {
+        // Without the module its registers are none of the configuration's: their values go back
+        // into the file as it had them.
+        kept.insert(kept.end(), module.values.begin(), module.values.end());
+        lines << CTranslationController::GetText(kTextModuleNotPlaced)
+                     .arg(module.slotNumber)
+                     .arg(module.identifier)
+                     .arg(module.version);
     }
-    const QStringList lines = FileValueLines(loaded, CConfigurationFileReader::RefusedValues(loaded));
+    if (configurationScreen) {
+        configurationScreen->KeepFileValues(std::move(kept));
+    }
+    lines << FileValueLines(loaded, CConfigurationFileReader::RefusedValues(loaded));
     if (!lines.isEmpty()) {
         LogLines(lines);
         QString notice = CTranslationController::GetText(kTextValuesNotTaken)
@@ -227,7 +240,8 @@ void TFormMain::OpenFileConfigurationScreen()
     ShowConfigurationScreen(true, true, 0, QString());
 }
 
-void TFormMain::PlaceFileModules(const CConfigurationFileReader::LoadedConfiguration& loaded)
+std::vector<CConfigurationFileReader::FileModule>
+TFormMain::PlaceFileModules(const CConfigurationFileReader::LoadedConfiguration& loaded)
 {
     // Every file starts from an empty rack: the modules of the file opened before must not stay, and
     // an older file names none.
@@ -238,13 +252,17 @@ void TFormMain::PlaceFileModules(const CConfigurationFileReader::LoadedConfigura
         if (loaded.device.HasRack()) {
             (void)LoadCompatibleModules(loaded.device);
         }
-        return;
+        return {};
     }
     (void)LoadCompatibleModules(*loaded.moduleModel);
+    std::vector<CConfigurationFileReader::FileModule> notPlaced;
     for (const CConfigurationFileReader::FileModule& module : loaded.modules) {
         // A module that cannot be placed is logged by the rack; the opening goes on.
-        (void)InsertModule(module.identifier, module.version, module.slotNumber);
+        if (InsertModule(module.identifier, module.version, module.slotNumber) != CSlots::kModuleInserted) {
+            notPlaced.push_back(module);
+        }
     }
+    return notPlaced;
 }
 
 void TFormMain::AddFileModuleRegisters(const Device& device)

@@ -533,3 +533,29 @@ TEST_F(FilesInMainWindowTest, ValuesTheDescriptionDoesNotTakeAreToldAndASaveKeep
               RL::FindRegister(QStringLiteral("HR_FILTER"))->GetInformation()->GetDefaultValue());
     EXPECT_EQ(file.ReadString(QStringLiteral("REGISTERS_WRITABLE"), QStringLiteral("HR_OFFSET"), {}), "5000");
 }
+
+// A rack file whose module this program no longer knows (its description gone in a newer version):
+// the user is told, and the slot's values come through a save as the file had them.
+TEST_F(FilesInMainWindowTest, AModuleThatCannotBePlacedIsToldAndASaveKeepsItsValues)
+{
+    ASSERT_TRUE(StartWindow());
+    QByteArray text = ReadAll(TestSupport::FixturePath(QStringLiteral("config/kr800-rack.orvc")));
+    ASSERT_TRUE(text.contains("HR_ID_EXT_MOD_1=302\n"));
+    text.replace("HR_ID_EXT_MOD_1=302\n", "HR_ID_EXT_MOD_1=399\n");
+    const QString unknown = Path("unknown-module.orvc");
+    ASSERT_TRUE(WriteAll(unknown, text));
+
+    HandOver(unknown);
+    ASSERT_NE(BuiltScreen(), nullptr);
+    EXPECT_FALSE(SlotOneHoldsAModule());
+    const QString told = m_messages.join(QLatin1Char('|'));
+    EXPECT_TRUE(told.contains(CTranslationController::GetText(3677).arg(1).arg(399).arg(11)))
+        << told.toStdString();
+
+    const QString saved = Path("saved-rack.orvc");
+    SaveThroughToolBar(saved);
+    const IniFile file(saved);
+    EXPECT_EQ(file.ReadString(QStringLiteral("SM1"), QStringLiteral("HR_ID_EXT_MOD_1"), {}), "399");
+    EXPECT_EQ(file.ReadString(QStringLiteral("SM1"), QStringLiteral("HR_FW_VERSION_EXT_MOD_1"), {}), "110");
+    EXPECT_EQ(file.ReadString(QStringLiteral("SM1"), QStringLiteral("HR_AI1_TYPE_EXT_MOD_1"), {}), "3");
+}
