@@ -386,19 +386,20 @@ std::vector<RefusedValue> RefusedValues(const LoadedConfiguration& loaded)
     namespace RL = CRegistersLogicController;
     std::vector<RefusedValue> refused;
     for (const auto& [key, value] : loaded.stored) {
-        if (!RL::IsDisplayable(key) || !RL::IsWritable(key)) {
+        if (!RL::IsWritable(key)) {
             continue;
         }
+        const bool shown = RL::IsDisplayable(key);
         const SharedStringList options = RL::GetOptionList(key, false);
         if (options && !options->isEmpty()) {
             // The list row shows the model's default in place of a value none of its options has.
-            if (RL::OptionIndexOfValue(key, value) < 0) {
-                refused.push_back({key, value, true});
+            if (shown && RL::OptionIndexOfValue(key, value) < 0) {
+                refused.push_back({key, value, true, false});
             }
         } else if (RL::GetValue(key) == value && !RL::IsWithinLimits(key, value) &&
                    RL::GetViolatedLimit(key, value) != RL::NoValue) {
             // A limit named by a register the file left without a value is the screen's to settle.
-            refused.push_back({key, value, false});
+            refused.push_back({key, value, false, !shown});
         }
     }
     return refused;

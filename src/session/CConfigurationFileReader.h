@@ -63,9 +63,11 @@ struct RefusedValue
     QString key;
     int64_t value = 0;
     bool noOption = false; ///< none of its options has the value (else: outside its limits)
+    bool hidden = false;   ///< not shown now: a send writes its default in its place
 };
 /// The stored registers, shown and writable now, whose number from the file has no option of the
-/// register's list, or that still hold the file's number and it lies outside their limits, as the
+/// register's list, and the writable ones, shown or not, that still hold the file's number and it lies
+/// outside their limits, as the
 /// register logic sees them with the loaded description as the current device (a limit that names a
 /// register without a value does not count).
 std::vector<RefusedValue> RefusedValues(const LoadedConfiguration& loaded);

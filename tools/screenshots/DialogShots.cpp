@@ -135,6 +135,7 @@ ORVALIS_SCREENSHOT(kDialogFileValuesNotTaken, "dialog-file-values-not-taken", []
         line(3672, named("Input filter", "FILT"), QStringLiteral("abc")) +
         line(3674, named("Baud rate", "BAUD"), QStringLiteral("9")) +
         line(3673, named("Process value offset", "OFFS"), QStringLiteral("500.0")) +
+        line(3678, named("Derivative time", "DT"), QStringLiteral("-5")) +
         line(3675, named("Proportional band", "PB"), QStringLiteral("1")) + QLatin1Char('\n') +
         CTranslationController::GetText(3676).arg(4);
     auto* dialog = new TDialog(nullptr, false, 3, 1);

@@ -33,6 +33,7 @@ constexpr int kTextNoSuchOption = 3674;     // %1 register, %2 value
 constexpr int kTextNamedTwice = 3675;       // %1 register, %2 the later text
 constexpr int kTextMoreValues = 3676;       // %1 how many more
 constexpr int kTextModuleNotPlaced = 3677;  // %1 slot, %2 module identifier, %3 its version
+constexpr int kTextHiddenOutsideLimits = 3678; // %1 register, %2 value
 // Lines the notice lists; the log has every one.
 constexpr qsizetype kNoticeLines = 8;
 
@@ -64,7 +65,8 @@ QStringList FileValueLines(const CConfigurationFileReader::LoadedConfiguration& 
         const QString shown = value.noOption ? QString::number(value.value)
                                              : CTranslationController::Translate(CRegistersLogicController::GetDisplayText(
                                                    value.key, false, false));
-        lines << text(value.noOption ? kTextNoSuchOption : kTextOutsideLimits, KeyText(value.key), shown);
+        const int number = value.noOption ? kTextNoSuchOption : value.hidden ? kTextHiddenOutsideLimits : kTextOutsideLimits;
+        lines << text(number, KeyText(value.key), shown);
     }
     for (const CConfigurationFileWriter::FileValue& value : loaded.repeated) {
         lines << text(kTextNamedTwice, KeyText(value.key), value.text);

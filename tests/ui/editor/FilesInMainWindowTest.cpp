@@ -489,7 +489,7 @@ TEST_F(FilesInMainWindowTest, ValuesTheDescriptionDoesNotTakeAreToldAndASaveKeep
     const QString saved = OpenSavedKc480();
     ASSERT_FALSE(saved.isEmpty());
     QString text = QString::fromUtf8(ReadAll(saved));
-    for (const auto& [key, value] : {std::pair{"HR_FILTER", "abc"}, {"HR_BAUD", "9"}, {"HR_OFFSET", "5000"}}) {
+    for (const auto& [key, value] : {std::pair{"HR_FILTER", "abc"}, {"HR_BAUD", "9"}, {"HR_OFFSET", "5000"}, {"HR_DT", "-5"}, {"HR_CTRL_MODE", "1"}}) {
         const QRegularExpression line(QStringLiteral("^%1=.*$").arg(QLatin1String(key)),
                                       QRegularExpression::MultilineOption);
         ASSERT_TRUE(line.match(text).hasMatch()) << key;
@@ -514,9 +514,12 @@ TEST_F(FilesInMainWindowTest, ValuesTheDescriptionDoesNotTakeAreToldAndASaveKeep
         line(3674, RL::ParameterText(QStringLiteral("HR_BAUD")), QStringLiteral("9")),
         line(3673, RL::ParameterText(QStringLiteral("HR_OFFSET")),
              CTranslationController::Translate(RL::GetDisplayText(QStringLiteral("HR_OFFSET"), false, false))),
+        // Not shown in on/off control: a send would write its default.
+        line(3678, RL::ParameterText(QStringLiteral("HR_DT")),
+             CTranslationController::Translate(RL::GetDisplayText(QStringLiteral("HR_DT"), false, false))),
         line(3675, RL::ParameterText(QStringLiteral("HR_PB")), QStringLiteral("1")),
     };
-    EXPECT_EQ(m_messages.value(m_messages.size() - 1).split(QLatin1Char('\n')), expected);
+    EXPECT_EQ(m_messages.value(m_messages.size() - 1).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
 
     // Saved before its page was shown, the register without a value keeps the file's text; shown, it
     // has the model's default, as the notice says.
