@@ -64,8 +64,8 @@ std::optional<int32_t> StoreValue(const IniFile& file, const QString& section, c
 
 /// Stores the values of a register section of the description's own; what it cannot take goes to
 /// `loaded`.
-void StoreSection(const IniFile& file, const QString& section, bool asReadValue, const QSet<QString>& described,
-                  LoadedConfiguration* loaded, QStringList* logLines)
+void StoreSection(const IniFile& file, const QString& section, bool asReadValue,
+                  const QSet<QString>& described, LoadedConfiguration* loaded, QStringList* logLines)
 {
     QSet<QString> seen;
     for (const auto& [key, text] : file.ReadSectionPairs(section)) {
@@ -112,8 +112,10 @@ void ReadModuleSections(const IniFile& file, const Device& model, LoadedConfigur
             }
         }
         if (identifier != 0 && version != 0) {
-            FileModule module{static_cast<uint32_t>(identifier), static_cast<uint32_t>(version) / 10,
-                              static_cast<int>(slot), {}};
+            FileModule module{static_cast<uint32_t>(identifier),
+                              static_cast<uint32_t>(version) / 10,
+                              static_cast<int>(slot),
+                              {}};
             for (const auto& [key, text] : file.ReadSectionPairs(section)) {
                 module.values.push_back({section, key, text});
             }

@@ -43,10 +43,9 @@ QString AutomaticPath(const Device& device);
 /// Writes INFO, DEVICE and the register sections of the device's registers in the list (the password
 /// register left out) into path, keeping other sections of an existing file. Both register sections
 /// are always present, so that the file can be read back whatever the registers' writability. The whole file
-/// is written at once; on failure nothing changes and error receives "Unable to write to <path>: <reason>". Logs the
-/// save.
-/// `kept` are values of the opened file that the description could not take (registers it lacks,
-/// texts that are not numbers): each is written back as the file had it unless its key was written
+/// is written at once; on failure nothing changes and error receives "Unable to write to <path>: <reason>".
+/// Logs the save. `kept` are values of the opened file that the description could not take (registers it
+/// lacks, texts that are not numbers): each is written back as the file had it unless its key was written
 /// from the list; a key of the older section REGISTERS goes to REGISTERS_WRITABLE.
 [[nodiscard]] int WriteConfigurationFile(const QString& path, const Device& device,
                                          const SharedList<RegisterIdentification>& registers,

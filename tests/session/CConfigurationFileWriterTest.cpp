@@ -17,10 +17,10 @@
 #include "model/RegisterIdentification.h"
 #include "services/CConfigurationController.h"
 #include "services/CLogController.h"
+#include "services/FileWriter.h"
 #include "services/IniFile.h"
 #include "session/CConfigurationFileReader.h"
 #include "session/CModuleRack.h"
-#include "services/FileWriter.h"
 #include "support/TestSupport.h"
 
 namespace {

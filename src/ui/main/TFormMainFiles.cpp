@@ -25,14 +25,14 @@ constexpr int kTextFavoriteImported = 265;
 constexpr int kTextNotAConfiguration = 285;
 constexpr int kTextConfigurationCutShort = 2091;
 constexpr int kTextFavoriteNotWritten = 2105;
-constexpr int kTextValuesNotTaken = 3670;   // %1 the model
-constexpr int kTextNoSuchRegister = 3671;   // %1 key, %2 the file's text
-constexpr int kTextNotANumber = 3672;       // %1 register, %2 the file's text
-constexpr int kTextOutsideLimits = 3673;    // %1 register, %2 value
-constexpr int kTextNoSuchOption = 3674;     // %1 register, %2 value
-constexpr int kTextNamedTwice = 3675;       // %1 register, %2 the later text
-constexpr int kTextMoreValues = 3676;       // %1 how many more
-constexpr int kTextModuleNotPlaced = 3677;  // %1 slot, %2 module identifier, %3 its version
+constexpr int kTextValuesNotTaken = 3670;      // %1 the model
+constexpr int kTextNoSuchRegister = 3671;      // %1 key, %2 the file's text
+constexpr int kTextNotANumber = 3672;          // %1 register, %2 the file's text
+constexpr int kTextOutsideLimits = 3673;       // %1 register, %2 value
+constexpr int kTextNoSuchOption = 3674;        // %1 register, %2 value
+constexpr int kTextNamedTwice = 3675;          // %1 register, %2 the later text
+constexpr int kTextMoreValues = 3676;          // %1 how many more
+constexpr int kTextModuleNotPlaced = 3677;     // %1 slot, %2 module identifier, %3 its version
 constexpr int kTextHiddenOutsideLimits = 3678; // %1 register, %2 value
 // Lines the notice lists; the log has every one.
 constexpr qsizetype kNoticeLines = 8;
@@ -62,10 +62,13 @@ QStringList FileValueLines(const CConfigurationFileReader::LoadedConfiguration& 
         lines << text(described ? kTextNotANumber : kTextNoSuchRegister, KeyText(value.key), value.text);
     }
     for (const CConfigurationFileReader::RefusedValue& value : refused) {
-        const QString shown = value.noOption ? QString::number(value.value)
-                                             : CTranslationController::Translate(CRegistersLogicController::GetDisplayText(
-                                                   value.key, false, false));
-        const int number = value.noOption ? kTextNoSuchOption : value.hidden ? kTextHiddenOutsideLimits : kTextOutsideLimits;
+        const QString shown = value.noOption
+                                  ? QString::number(value.value)
+                                  : CTranslationController::Translate(
+                                        CRegistersLogicController::GetDisplayText(value.key, false, false));
+        const int number = value.noOption ? kTextNoSuchOption
+                           : value.hidden ? kTextHiddenOutsideLimits
+                                          : kTextOutsideLimits;
         lines << text(number, KeyText(value.key), shown);
     }
     for (const CConfigurationFileWriter::FileValue& value : loaded.repeated) {
@@ -197,7 +200,8 @@ bool TFormMain::LoadConfigurationFile(const QString& path)
             notice += QStringLiteral("\n• ") + line;
         }
         if (lines.size() > kNoticeLines) {
-            notice += QLatin1Char('\n') + CTranslationController::GetText(kTextMoreValues).arg(lines.size() - kNoticeLines);
+            notice += QLatin1Char('\n') +
+                      CTranslationController::GetText(kTextMoreValues).arg(lines.size() - kNoticeLines);
         }
         (void)ShowGenericDialog(false, 3, 1, QStringLiteral("Orvalis"), notice, QStringLiteral("ok"));
     }

@@ -188,7 +188,10 @@ int64_t ValueOfTimeText(const QString& text)
     return static_cast<int64_t>(hours) * 60 + minutes;
 }
 
-int64_t ValueOfOption(const QString& id, int index) { return CRegistersLogicController::ValueOfOption(id, index); }
+int64_t ValueOfOption(const QString& id, int index)
+{
+    return CRegistersLogicController::ValueOfOption(id, index);
+}
 
 int OptionIndexOfValue(const QString& id, int64_t value)
 {
@@ -341,14 +344,16 @@ TValidation ValidateValues(const SharedList<RegisterIdentification>& list, QList
         result.ok = false;
         result.mnemonic = CRegistersLogicController::FindRegister(id)->GetInformation()->GetMnemonic();
         if (missing) {
-            result.message = CTranslationController::GetText(kTextValueMissing)
-                                 .replace(QStringLiteral("[PARAM]"), CRegistersLogicController::ParameterText(id));
+            result.message =
+                CTranslationController::GetText(kTextValueMissing)
+                    .replace(QStringLiteral("[PARAM]"), CRegistersLogicController::ParameterText(id));
         } else {
             const QString valueText = CTranslationController::Translate(
                 CRegistersLogicController::GetDisplayText(id, false, false));
-            result.message = CTranslationController::GetText(kTextValueOutOfLimits)
-                                 .replace(QStringLiteral("[PARAM]"), CRegistersLogicController::ParameterText(id))
-                                 .replace(QStringLiteral("[VALUE]"), valueText);
+            result.message =
+                CTranslationController::GetText(kTextValueOutOfLimits)
+                    .replace(QStringLiteral("[PARAM]"), CRegistersLogicController::ParameterText(id))
+                    .replace(QStringLiteral("[VALUE]"), valueText);
         }
         break;
     }

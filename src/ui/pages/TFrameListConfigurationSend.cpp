@@ -94,7 +94,8 @@ void TFrameListConfiguration::SendToDevice()
     const bool offline = m_host->IsOfflineScreen();
     // A configuration that the block write would refuse reaches nothing of the device: not the
     // registers written alone before it, nor the bus address written alone after it.
-    CSendList::TBlockWrite all = CSendList::BlockWriteList(device, CSendList::CollectRegistersToSend(device, offline));
+    CSendList::TBlockWrite all =
+        CSendList::BlockWriteList(device, CSendList::CollectRegistersToSend(device, offline));
     if (const CEditApplication::TValidation validation = ValidateBlock(device, all); !validation.ok) {
         m_host->ShowPageMessage(validation.message, validation.mnemonic);
         return;

@@ -489,14 +489,20 @@ TEST_F(FilesInMainWindowTest, ValuesTheDescriptionDoesNotTakeAreToldAndASaveKeep
     const QString saved = OpenSavedKc480();
     ASSERT_FALSE(saved.isEmpty());
     QString text = QString::fromUtf8(ReadAll(saved));
-    for (const auto& [key, value] : {std::pair{"HR_FILTER", "abc"}, {"HR_BAUD", "9"}, {"HR_OFFSET", "5000"}, {"HR_DT", "-5"}, {"HR_CTRL_MODE", "1"}}) {
+    for (const auto& [key, value] : {std::pair{"HR_FILTER", "abc"},
+                                     {"HR_BAUD", "9"},
+                                     {"HR_OFFSET", "5000"},
+                                     {"HR_DT", "-5"},
+                                     {"HR_CTRL_MODE", "1"}}) {
         const QRegularExpression line(QStringLiteral("^%1=.*$").arg(QLatin1String(key)),
                                       QRegularExpression::MultilineOption);
         ASSERT_TRUE(line.match(text).hasMatch()) << key;
         text.replace(line, QStringLiteral("%1=%2").arg(QLatin1String(key), QLatin1String(value)));
     }
-    text.replace(QStringLiteral("[REGISTERS_WRITABLE]\n"), QStringLiteral("[REGISTERS_WRITABLE]\nHR_OLD_SP=77\n"));
-    text.replace(QStringLiteral("[REGISTERS_NOT_WRITABLE]\n"), QStringLiteral("HR_PB=1\n[REGISTERS_NOT_WRITABLE]\n"));
+    text.replace(QStringLiteral("[REGISTERS_WRITABLE]\n"),
+                 QStringLiteral("[REGISTERS_WRITABLE]\nHR_OLD_SP=77\n"));
+    text.replace(QStringLiteral("[REGISTERS_NOT_WRITABLE]\n"),
+                 QStringLiteral("HR_PB=1\n[REGISTERS_NOT_WRITABLE]\n"));
     const QString kept = Path("kept.orvc");
     ASSERT_TRUE(WriteAll(kept, text.toUtf8()));
 
@@ -512,21 +518,24 @@ TEST_F(FilesInMainWindowTest, ValuesTheDescriptionDoesNotTakeAreToldAndASaveKeep
         line(3671, QStringLiteral("HR_OLD_SP"), QStringLiteral("77")),
         line(3672, RL::ParameterText(QStringLiteral("HR_FILTER")), QStringLiteral("abc")),
         line(3674, RL::ParameterText(QStringLiteral("HR_BAUD")), QStringLiteral("9")),
-        line(3673, RL::ParameterText(QStringLiteral("HR_OFFSET")),
-             CTranslationController::Translate(RL::GetDisplayText(QStringLiteral("HR_OFFSET"), false, false))),
+        line(
+            3673, RL::ParameterText(QStringLiteral("HR_OFFSET")),
+            CTranslationController::Translate(RL::GetDisplayText(QStringLiteral("HR_OFFSET"), false, false))),
         // Not shown in on/off control: a send would write its default.
         line(3678, RL::ParameterText(QStringLiteral("HR_DT")),
              CTranslationController::Translate(RL::GetDisplayText(QStringLiteral("HR_DT"), false, false))),
         line(3675, RL::ParameterText(QStringLiteral("HR_PB")), QStringLiteral("1")),
     };
-    EXPECT_EQ(m_messages.value(m_messages.size() - 1).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(m_messages.value(m_messages.size() - 1).toStdString(),
+              expected.join(QLatin1Char('\n')).toStdString());
 
     // Saved before its page was shown, the register without a value keeps the file's text; shown, it
     // has the model's default, as the notice says.
     const QString before = Path("before.orvc");
     SaveThroughToolBar(before);
-    EXPECT_EQ(IniFile(before).ReadString(QStringLiteral("REGISTERS_WRITABLE"), QStringLiteral("HR_FILTER"), {}),
-              "abc");
+    EXPECT_EQ(
+        IniFile(before).ReadString(QStringLiteral("REGISTERS_WRITABLE"), QStringLiteral("HR_FILTER"), {}),
+        "abc");
     ShowEveryListPage(*screen, [](const TFrameListConfiguration&) {});
     const QString again = Path("again.orvc");
     SaveThroughToolBar(again);
