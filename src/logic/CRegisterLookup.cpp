@@ -3,6 +3,7 @@
 #include "model/Device.h"
 #include "model/KeptListIndex.h"
 #include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
 
 namespace CRegistersLogicController {
 namespace {
@@ -130,5 +131,16 @@ SharedList<RegisterIdentification> GetVisibilitySources(const SharedList<Registe
         }
     }
     return sources;
+}
+
+QString ParameterText(const QString& uniqueIdentifier)
+{
+    const auto information = FindRegister(uniqueIdentifier)->GetInformation();
+    QString text = QLatin1Char('"') + CTranslationController::Translate(information->GetExpandedName()) +
+                   QLatin1Char('"');
+    if (!information->GetMnemonic().isEmpty()) {
+        text += QStringLiteral(" (") + information->GetMnemonic() + QLatin1Char(')');
+    }
+    return text;
 }
 } // namespace CRegistersLogicController

@@ -32,6 +32,8 @@ std::shared_ptr<const TRegisterIndex> RegisterIndexOf(const SharedList<CRegister
 /// The first register of the current device with exactly this identifier (letter case counts); when
 /// none has it, one shared bare register with default parts. Never null.
 std::shared_ptr<CRegister> FindRegister(const QString& uniqueIdentifier);
+/// How messages name a register: its translated name in quotes and its mnemonic in brackets.
+QString ParameterText(const QString& uniqueIdentifier);
 /// The first physical register of the current device at this Modbus address, or null.
 std::shared_ptr<CRegister> FindRegisterByAddress(int address);
 /// New entries for the components of the composed (virtual) registers among the input, in order.

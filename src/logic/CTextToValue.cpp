@@ -283,4 +283,28 @@ int64_t EncodeBcd2(const QString& text)
     const QString digits = BcdDigits(number < 0, Magnitude(number), std::min(typed, 9));
     return digits.isEmpty() ? NoValue : digits.toLongLong();
 }
+
+int64_t ValueOfOption(const QString& uniqueIdentifier, int index)
+{
+    const SharedStringList options = GetOptionList(uniqueIdentifier, false);
+    if (!options || index < 0 || index >= options->size()) {
+        return NoValue;
+    }
+    int64_t value = NoValue;
+    if (TextToValue(uniqueIdentifier, options->at(index), value) != 0) {
+        return NoValue;
+    }
+    return value;
+}
+
+int OptionIndexOfValue(const QString& uniqueIdentifier, int64_t value)
+{
+    const SharedStringList options = GetOptionList(uniqueIdentifier, false);
+    for (int k = 0; options && k < options->size(); ++k) {
+        if (ValueOfOption(uniqueIdentifier, k) == value) {
+            return k;
+        }
+    }
+    return -1;
+}
 } // namespace CRegistersLogicController

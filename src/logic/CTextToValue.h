@@ -18,6 +18,10 @@ namespace CRegistersLogicController {
 /// with the message for the user, when the register's conversion cannot read the text.
 [[nodiscard]] int TextToValue(const QString& name, const QString& text, int64_t& value,
                               QString* errorMessage = nullptr);
+/// The raw value of option `index` of the register's option list; NoValue outside the list.
+int64_t ValueOfOption(const QString& uniqueIdentifier, int index);
+/// The option list position of a raw value (the inverse of ValueOfOption); -1 when none has it.
+int OptionIndexOfValue(const QString& uniqueIdentifier, int64_t value);
 /// The register's reverse transformation applied to the value (the value itself without one).
 [[nodiscard]] int ApplyReverseTransformation(const QString& name, int64_t value, int64_t& result,
                                              QString* errorMessage = nullptr);

@@ -6,6 +6,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QSet>
 
+#include "logic/CConstraintChecks.h"
+#include "logic/COptionLists.h"
+#include "logic/CStatementEvaluation.h"
+#include "logic/CTextToValue.h"
 #include "model/CRegisterValueCache.h"
 #include "services/IniFile.h"
 #include "session/CConfigurationFileWriter.h"
@@ -58,10 +62,26 @@ std::optional<int32_t> StoreValue(const IniFile& file, const QString& section, c
     return value;
 }
 
-void StoreSection(const IniFile& file, const QString& section, bool asReadValue, QStringList* logLines)
+/// Stores the values of a register section of the description's own; what it cannot take goes to
+/// `loaded`.
+void StoreSection(const IniFile& file, const QString& section, bool asReadValue,
+                  const QSet<QString>& described, LoadedConfiguration* loaded, QStringList* logLines)
 {
-    for (const QString& key : file.ReadSection(section)) {
-        (void)StoreValue(file, section, key, asReadValue, logLines);
+    QSet<QString> seen;
+    for (const auto& [key, text] : file.ReadSectionPairs(section)) {
+        const QString folded = key.toCaseFolded();
+        if (seen.contains(folded)) {
+            // The file's reading takes the first of them.
+            loaded->repeated.push_back({section, key, text});
+            continue;
+        }
+        seen.insert(folded);
+        const std::optional<int32_t> number = StoreValue(file, section, key, asReadValue, logLines);
+        if (!number || !described.contains(folded)) {
+            loaded->notTaken.push_back({section, key, text});
+        } else {
+            loaded->stored.emplace_back(key, *number);
+        }
     }
 }
 
@@ -92,8 +112,14 @@ void ReadModuleSections(const IniFile& file, const Device& model, LoadedConfigur
             }
         }
         if (identifier != 0 && version != 0) {
-            loaded->modules.push_back({static_cast<uint32_t>(identifier), static_cast<uint32_t>(version) / 10,
-                                       static_cast<int>(slot)});
+            FileModule module{static_cast<uint32_t>(identifier),
+                              static_cast<uint32_t>(version) / 10,
+                              static_cast<int>(slot),
+                              {}};
+            for (const auto& [key, text] : file.ReadSectionPairs(section)) {
+                module.values.push_back({section, key, text});
+            }
+            loaded->modules.push_back(std::move(module));
         }
     }
 }
@@ -312,13 +338,20 @@ int LoadConfiguration(const QString& path, const SharedList<Device>& catalogue, 
     LoadedConfiguration result;
     result.device = *device;
 
+    QSet<QString> described;
+    if (const SharedList<CRegister> registers = device->GetDeviceRegisters().GetRegisters()) {
+        for (const std::shared_ptr<CRegister>& reg : *registers) {
+            described.insert(reg->GetInformation()->GetUniqueIdentifier().toCaseFolded());
+        }
+    }
+
     // Values of an earlier configuration must not mix with the file's.
     CRegistersLogicController::ClearValues();
     if (file.SectionExists(kRegisters)) {
-        StoreSection(file, kRegisters, true, logLines);
+        StoreSection(file, kRegisters, true, described, &result, logLines);
     } else {
-        StoreSection(file, kWritable, true, logLines);
-        StoreSection(file, kNotWritable, false, logLines);
+        StoreSection(file, kWritable, true, described, &result, logLines);
+        StoreSection(file, kNotWritable, false, described, &result, logLines);
         // The modules follow the first description with the file's identifier.
         const std::optional<Device> model = FindByIdentifier(catalogue, identity.id);
         if (model && model->HasRack()) {
@@ -348,5 +381,29 @@ int LoadConfiguration(const QString& path, const SharedList<Device>& catalogue, 
         *loaded = std::move(result);
     }
     return kReadOk;
+}
+
+std::vector<RefusedValue> RefusedValues(const LoadedConfiguration& loaded)
+{
+    namespace RL = CRegistersLogicController;
+    std::vector<RefusedValue> refused;
+    for (const auto& [key, value] : loaded.stored) {
+        if (!RL::IsWritable(key)) {
+            continue;
+        }
+        const bool shown = RL::IsDisplayable(key);
+        const SharedStringList options = RL::GetOptionList(key, false);
+        if (options && !options->isEmpty()) {
+            // The list row shows the model's default in place of a value none of its options has.
+            if (shown && RL::OptionIndexOfValue(key, value) < 0) {
+                refused.push_back({key, value, true, false});
+            }
+        } else if (RL::GetValue(key) == value && !RL::IsWithinLimits(key, value) &&
+                   RL::GetViolatedLimit(key, value) != RL::NoValue) {
+            // A limit named by a register the file left without a value is the screen's to settle.
+            refused.push_back({key, value, false, !shown});
+        }
+    }
+    return refused;
 }
 } // namespace CConfigurationFileReader

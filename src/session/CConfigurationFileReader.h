@@ -13,6 +13,7 @@
 
 #include "model/Device.h"
 #include "model/SharedList.h"
+#include "session/CConfigurationFileWriter.h"
 
 class IniFile;
 
@@ -37,6 +38,8 @@ struct FileModule
     uint32_t identifier = 0;
     uint32_t version = 0;
     int slotNumber = 0;
+    /// The slot section as the file holds it, for a module that cannot be placed.
+    std::vector<CConfigurationFileWriter::FileValue> values;
 };
 
 struct LoadedConfiguration
@@ -44,7 +47,30 @@ struct LoadedConfiguration
     Device device;                     ///< the matching description
     std::optional<Device> moduleModel; ///< first description with the file's identifier, when it has a rack
     std::vector<FileModule> modules;   ///< modules to place, in slot order
+    /// Values of the register sections that the description cannot take, as the file holds them:
+    /// registers it does not have (stored in the cache all the same) and texts that are not numbers
+    /// (their registers left without a value). A save writes them back.
+    std::vector<CConfigurationFileWriter::FileValue> notTaken;
+    /// Keys a register section names again, with the later text; the first value is the one used.
+    std::vector<CConfigurationFileWriter::FileValue> repeated;
+    /// The description's registers that a register section gave a number, with it, in file order.
+    std::vector<std::pair<QString, int32_t>> stored;
 };
+
+/// A number of the file that the description does not take as it stands.
+struct RefusedValue
+{
+    QString key;
+    int64_t value = 0;
+    bool noOption = false; ///< none of its options has the value (else: outside its limits)
+    bool hidden = false;   ///< not shown now: a send writes its default in its place
+};
+/// The stored registers, shown and writable now, whose number from the file has no option of the
+/// register's list, and the writable ones, shown or not, that still hold the file's number and it lies
+/// outside their limits, as the
+/// register logic sees them with the loaded description as the current device (a limit that names a
+/// register without a value does not count).
+std::vector<RefusedValue> RefusedValues(const LoadedConfiguration& loaded);
 
 /// A number of the file as the reader takes it: a 32-bit integer, or nothing for a key that is
 /// missing, empty or not a number.

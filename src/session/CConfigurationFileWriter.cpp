@@ -84,7 +84,8 @@ QString AutomaticPath(const Device& device)
 
 int WriteConfigurationFile(const QString& path, const Device& device,
                            const SharedList<RegisterIdentification>& registers,
-                           const QString& hardwareVariantText, const QString& versionText, QString* error)
+                           const QString& hardwareVariantText, const QString& versionText, QString* error,
+                           const std::vector<FileValue>& kept)
 {
     const bool hasRack = device.HasRack();
     const int32_t hardwareType = HardwareTypeNumber(device);
@@ -143,6 +144,16 @@ int WriteConfigurationFile(const QString& path, const Device& device,
                                         .arg(identifier)
                                         .arg(cached));
             }
+        }
+    }
+    for (const FileValue& value : kept) {
+        // The reader takes REGISTERS only from files of the older layout, which this one no longer is.
+        const QString section = value.section.compare(QStringLiteral("REGISTERS"), Qt::CaseInsensitive) == 0
+                                    ? kWritable
+                                    : value.section;
+        if (!file.ValueExists(section, value.key) && !file.ValueExists(kNotWritable, value.key) &&
+            !file.ValueExists(kWritable, value.key)) {
+            file.WriteString(section, value.key, value.text);
         }
     }
     if (!file.UpdateFile()) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include <QtCore/QString>
 
@@ -16,6 +17,14 @@ class Device;
 namespace CConfigurationFileWriter {
 inline constexpr int kWriteOk = 0;
 inline constexpr int kWriteFailed = 1; // the file could not be written; the message says why
+
+/// A value of a configuration file as the file holds it, by section and key.
+struct FileValue
+{
+    QString section;
+    QString key;
+    QString text;
+};
 
 /// The value written for a register: unchanged when it fits the format's signed 32 bits; nothing (no
 /// key) for a register without a value or a value the format cannot hold.
@@ -34,10 +43,12 @@ QString AutomaticPath(const Device& device);
 /// Writes INFO, DEVICE and the register sections of the device's registers in the list (the password
 /// register left out) into path, keeping other sections of an existing file. Both register sections
 /// are always present, so that the file can be read back whatever the registers' writability. The whole file
-/// is written at once; on failure nothing changes and error receives "Unable to write to <path>: <reason>". Logs the
-/// save.
+/// is written at once; on failure nothing changes and error receives "Unable to write to <path>: <reason>".
+/// Logs the save. `kept` are values of the opened file that the description could not take (registers it
+/// lacks, texts that are not numbers): each is written back as the file had it unless its key was written
+/// from the list; a key of the older section REGISTERS goes to REGISTERS_WRITABLE.
 [[nodiscard]] int WriteConfigurationFile(const QString& path, const Device& device,
                                          const SharedList<RegisterIdentification>& registers,
                                          const QString& hardwareVariantText, const QString& versionText,
-                                         QString* error);
+                                         QString* error, const std::vector<FileValue>& kept = {});
 } // namespace CConfigurationFileWriter

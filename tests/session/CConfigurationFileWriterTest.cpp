@@ -1,6 +1,8 @@
 #include "session/CConfigurationFileWriter.h"
 
+#include <array>
 #include <cerrno>
+#include <vector>
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -15,10 +17,10 @@
 #include "model/RegisterIdentification.h"
 #include "services/CConfigurationController.h"
 #include "services/CLogController.h"
+#include "services/FileWriter.h"
 #include "services/IniFile.h"
 #include "session/CConfigurationFileReader.h"
 #include "session/CModuleRack.h"
-#include "services/FileWriter.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -160,6 +162,114 @@ TEST_F(CConfigurationFileWriterTest, SavedConfigurationReopensWithTheSameValues)
     EXPECT_EQ(CR::GetValue(QStringLiteral("HR_PASS")), CR::NoValue);
     EXPECT_EQ(loaded.device.GetIdentification().GetFirmwareVersion(), 120);
 }
+
+struct TNotTakenCase
+{
+    const char* name;
+    const char* fixture;
+    // section, key and text of each value the model cannot take, in file order
+    std::vector<std::array<const char*, 3>> notTaken;
+    std::vector<std::array<const char*, 3>> repeated;
+    // where the saved file holds them
+    std::vector<std::array<const char*, 3>> saved;
+};
+
+void PrintTo(const TNotTakenCase& row, std::ostream* os) { *os << row.name; }
+
+// Values of a file that the model's description cannot take (registers it lacks, as after a rename or
+// a removal, and numbers the format cannot hold) come through a save as the file had them; a key named
+// twice is told, its first value used.
+const TNotTakenCase kNotTakenCases[] = {
+    {"CurrentLayout",
+     "values-not-taken.orvc",
+     {{"REGISTERS_WRITABLE", "HR_RENAMED_SP", "260"},
+      {"REGISTERS_WRITABLE", "HR_OFFSET", "4000000000"},
+      {"REGISTERS_NOT_WRITABLE", "HR_GONE", "not a number"}},
+     {{"REGISTERS_WRITABLE", "HR_SP", "270"}},
+     {{"REGISTERS_WRITABLE", "HR_SP", "250"},
+      {"REGISTERS_WRITABLE", "HR_RENAMED_SP", "260"},
+      {"REGISTERS_WRITABLE", "HR_OFFSET", "4000000000"},
+      {"REGISTERS_NOT_WRITABLE", "HR_GONE", "not a number"}}},
+    {"OlderLayoutGoesToTheWritableSection",
+     "values-not-taken-older-layout.orvc",
+     {{"REGISTERS", "HR_OLD_OFFSET", "-40"}},
+     {},
+     {{"REGISTERS_WRITABLE", "HR_SP", "300"}, {"REGISTERS_WRITABLE", "HR_OLD_OFFSET", "-40"}}},
+};
+
+class CConfigurationFileNotTakenTest : public CConfigurationFileWriterTest,
+                                       public ::testing::WithParamInterface<TNotTakenCase>
+{
+};
+
+TEST_P(CConfigurationFileNotTakenTest, AreToldAndASaveKeepsThemAsTheFileHadThem)
+{
+    const TNotTakenCase& row = GetParam();
+    CConfigurationFileReader::LoadedConfiguration loaded;
+    ASSERT_EQ(CConfigurationFileReader::LoadConfiguration(
+                  TestSupport::FixturePath(QStringLiteral("config/") + QLatin1String(row.fixture)),
+                  FileTestModels::Catalogue(), &loaded, nullptr),
+              CConfigurationFileReader::kReadOk);
+    const auto listed = [](const std::vector<Writer::FileValue>& values) {
+        std::vector<std::array<std::string, 3>> texts;
+        for (const Writer::FileValue& value : values) {
+            texts.push_back({value.section.toStdString(), value.key.toStdString(), value.text.toStdString()});
+        }
+        return texts;
+    };
+    const auto expected = [](const std::vector<std::array<const char*, 3>>& values) {
+        std::vector<std::array<std::string, 3>> texts;
+        for (const auto& value : values) {
+            texts.push_back({value[0], value[1], value[2]});
+        }
+        return texts;
+    };
+    EXPECT_EQ(listed(loaded.notTaken), expected(row.notTaken));
+    EXPECT_EQ(listed(loaded.repeated), expected(row.repeated));
+
+    UseDevice(loaded.device);
+    QString error;
+    ASSERT_EQ(Writer::WriteConfigurationFile(Path("saved.orvc"), loaded.device, RegisterListOf(loaded.device),
+                                             {}, QStringLiteral("2.1.5.02"), &error, loaded.notTaken),
+              Writer::kWriteOk)
+        << error.toStdString();
+    const IniFile file(Path("saved.orvc"));
+    EXPECT_FALSE(file.SectionExists(QStringLiteral("REGISTERS")));
+    for (const auto& [section, key, text] : row.saved) {
+        EXPECT_EQ(file.ReadString(QLatin1String(section), QLatin1String(key), QStringLiteral("(none)")),
+                  QLatin1String(text))
+            << section << " " << key;
+    }
+
+    // Opened again, the same values are still the ones the model cannot take.
+    CConfigurationFileReader::LoadedConfiguration reopened;
+    ASSERT_EQ(CConfigurationFileReader::LoadConfiguration(Path("saved.orvc"), FileTestModels::Catalogue(),
+                                                          &reopened, nullptr),
+              CConfigurationFileReader::kReadOk);
+    EXPECT_EQ(reopened.notTaken.size(), row.notTaken.size());
+}
+
+// A value the user gave the register since is the one saved, not the file's text.
+TEST_F(CConfigurationFileWriterTest, AValueGivenSinceReplacesTheKeptText)
+{
+    CConfigurationFileReader::LoadedConfiguration loaded;
+    ASSERT_EQ(CConfigurationFileReader::LoadConfiguration(
+                  TestSupport::FixturePath(QStringLiteral("config/values-not-taken.orvc")),
+                  FileTestModels::Catalogue(), &loaded, nullptr),
+              CConfigurationFileReader::kReadOk);
+    UseDevice(loaded.device);
+    CR::SetValue(QStringLiteral("HR_OFFSET"), -12);
+    QString error;
+    ASSERT_EQ(Writer::WriteConfigurationFile(Path("saved.orvc"), loaded.device, RegisterListOf(loaded.device),
+                                             {}, QStringLiteral("2.1.5.02"), &error, loaded.notTaken),
+              Writer::kWriteOk);
+    const IniFile file(Path("saved.orvc"));
+    EXPECT_EQ(file.ReadSectionValues(QStringLiteral("REGISTERS_WRITABLE")),
+              (QStringList{"HR_SP=250", "HR_OFFSET=-12", "HR_RENAMED_SP=260"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CConfigurationFileNotTakenTest, ::testing::ValuesIn(kNotTakenCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CConfigurationFileWriterTest, AllWritableConfigurationKeepsBothSectionsAndReopens)
 {

@@ -118,6 +118,31 @@ ORVALIS_SCREENSHOT(kDialogOtherDeviceAtAddress, "dialog-other-device-at-address"
     return dialog;
 });
 
+ORVALIS_SCREENSHOT(kDialogFileValuesNotTaken, "dialog-file-values-not-taken", [] {
+    // The notice of opening a configuration file kept while its model's description changed.
+    const auto line = [](int number, const QString& first, const QString& second) {
+        return QStringLiteral("\n• ") + CTranslationController::GetText(number).arg(first, second);
+    };
+    // Named as the program names a register: its translated name and its mnemonic.
+    const auto named = [](const char* name, const char* mnemonic) {
+        return QStringLiteral("\"%1\" (%2)")
+            .arg(CTranslationController::Translate(QLatin1String(name)), QLatin1String(mnemonic));
+    };
+    const QString notice = CTranslationController::GetText(3670).arg(QStringLiteral("KC480")) +
+                           QStringLiteral("\n• ") +
+                           CTranslationController::GetText(3677).arg(1).arg(399).arg(11) +
+                           line(3671, QStringLiteral("HR_OLD_SP"), QStringLiteral("77")) +
+                           line(3672, named("Input filter", "FILT"), QStringLiteral("abc")) +
+                           line(3674, named("Baud rate", "BAUD"), QStringLiteral("9")) +
+                           line(3673, named("Process value offset", "OFFS"), QStringLiteral("500.0")) +
+                           line(3678, named("Derivative time", "DT"), QStringLiteral("-5")) +
+                           line(3675, named("Proportional band", "PB"), QStringLiteral("1")) +
+                           QLatin1Char('\n') + CTranslationController::GetText(3676).arg(4);
+    auto* dialog = new TDialog(nullptr, false, 3, 1);
+    dialog->SetTexts(QStringLiteral("Orvalis"), notice, QStringLiteral("ok"));
+    return dialog;
+});
+
 ORVALIS_SCREENSHOT(kDialogFileNotRead, "dialog-certificate-not-read", [] {
     // The configuration screen's message for a certificate file that is gone, as it sizes it.
     auto* dialog = new TDialog(nullptr, false, 3, 1);

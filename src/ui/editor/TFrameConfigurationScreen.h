@@ -112,6 +112,10 @@ public:
     /// Sending comes with editing: until then it says so.
     void SendToDevice() override;
     void SaveConfiguration(bool automatic, bool toApplicationData) override;
+    void KeepFileValues(std::vector<CConfigurationFileWriter::FileValue> values) override
+    {
+        fileValuesKept = std::move(values);
+    }
     bool IsLeaveCheckArmed() const override { return leaveCheckArmed; }
     void SetLeaveCheckArmed(bool armed) override { leaveCheckArmed = armed; }
 
@@ -397,6 +401,7 @@ private:
     /// The values as the last file written or the last successful send took them: an edit kept there is
     /// no longer one to lose (a block write leaves the values read as they were).
     CLeaveDecision::TKeptValues keptValues;
+    std::vector<CConfigurationFileWriter::FileValue> fileValuesKept;
     /// The cache as the screen opened, the base of the edits of registers never read (an offline
     /// configuration's defaults).
     CLeaveDecision::TKeptValues openedValues;

@@ -75,9 +75,9 @@ bool TFrameConfigurationScreen::WriteConfigurationFile(const SharedList<Register
         favoritesPage->CommitActiveFavorite();
     }
     QString error;
-    if (CConfigurationFileWriter::WriteConfigurationFile(path, device, registers, hardwareVariantText,
-                                                         TDialogAbout::GetVersionText(),
-                                                         &error) != CConfigurationFileWriter::kWriteOk) {
+    if (CConfigurationFileWriter::WriteConfigurationFile(
+            path, device, registers, hardwareVariantText, TDialogAbout::GetVersionText(), &error,
+            fileValuesKept) != CConfigurationFileWriter::kWriteOk) {
         ShowMessage(error, QString());
         return false;
     }

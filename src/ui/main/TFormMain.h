@@ -33,6 +33,7 @@ class TFadePanel;
 class TDialogAbout;
 class TFormLog;
 namespace CConfigurationFileReader {
+struct FileModule;
 struct LoadedConfiguration;
 }
 class THomeBackground;
@@ -329,7 +330,9 @@ private:
     /// Shows the message of a favourite that was not imported; true when it was.
     bool ReportFavoriteResult(int result);
     void OpenFileConfigurationScreen();
-    void PlaceFileModules(const CConfigurationFileReader::LoadedConfiguration& loaded);
+    /// Places the file's modules in an empty rack; the modules that could not be placed.
+    std::vector<CConfigurationFileReader::FileModule>
+    PlaceFileModules(const CConfigurationFileReader::LoadedConfiguration& loaded);
     void AddFileModuleRegisters(const Device& device);
 
     // Navigation helpers.

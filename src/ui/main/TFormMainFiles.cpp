@@ -3,12 +3,15 @@
 
 #include <QtWidgets/QLabel>
 
+#include "logic/CRegisterLookup.h"
+#include "logic/CValueToText.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
 #include "session/CConfigurationFileReader.h"
 #include "session/CFavoriteFileReader.h"
+#include "session/CSlots.h"
 #include "session/CToolBarLayout.h"
 #include "ui/dialogs/TFormAux.h"
 #include "ui/main/TFormMain.h"
@@ -22,6 +25,57 @@ constexpr int kTextFavoriteImported = 265;
 constexpr int kTextNotAConfiguration = 285;
 constexpr int kTextConfigurationCutShort = 2091;
 constexpr int kTextFavoriteNotWritten = 2105;
+constexpr int kTextValuesNotTaken = 3670;      // %1 the model
+constexpr int kTextNoSuchRegister = 3671;      // %1 key, %2 the file's text
+constexpr int kTextNotANumber = 3672;          // %1 register, %2 the file's text
+constexpr int kTextOutsideLimits = 3673;       // %1 register, %2 value
+constexpr int kTextNoSuchOption = 3674;        // %1 register, %2 value
+constexpr int kTextNamedTwice = 3675;          // %1 register, %2 the later text
+constexpr int kTextMoreValues = 3676;          // %1 how many more
+constexpr int kTextModuleNotPlaced = 3677;     // %1 slot, %2 module identifier, %3 its version
+constexpr int kTextHiddenOutsideLimits = 3678; // %1 register, %2 value
+// Lines the notice lists; the log has every one.
+constexpr qsizetype kNoticeLines = 8;
+
+/// A key of the file as messages name it: the register's name and mnemonic when the model has it.
+QString KeyText(const QString& key)
+{
+    if (CRegistersLogicController::FindRegister(key)->GetInformation()->GetUniqueIdentifier() != key) {
+        return key;
+    }
+    return CRegistersLogicController::ParameterText(key);
+}
+
+/// What the opened file holds that the model's description does not take, one line each; empty when
+/// it takes everything.
+QStringList FileValueLines(const CConfigurationFileReader::LoadedConfiguration& loaded,
+                           const std::vector<CConfigurationFileReader::RefusedValue>& refused)
+{
+    const auto text = [](int number, const QString& first, const QString& second) {
+        return CTranslationController::GetText(number).arg(first, second);
+    };
+    QStringList lines;
+    for (const CConfigurationFileWriter::FileValue& value : loaded.notTaken) {
+        const bool described =
+            CRegistersLogicController::FindRegister(value.key)->GetInformation()->GetUniqueIdentifier() ==
+            value.key;
+        lines << text(described ? kTextNotANumber : kTextNoSuchRegister, KeyText(value.key), value.text);
+    }
+    for (const CConfigurationFileReader::RefusedValue& value : refused) {
+        const QString shown = value.noOption
+                                  ? QString::number(value.value)
+                                  : CTranslationController::Translate(
+                                        CRegistersLogicController::GetDisplayText(value.key, false, false));
+        const int number = value.noOption ? kTextNoSuchOption
+                           : value.hidden ? kTextHiddenOutsideLimits
+                                          : kTextOutsideLimits;
+        lines << text(number, KeyText(value.key), shown);
+    }
+    for (const CConfigurationFileWriter::FileValue& value : loaded.repeated) {
+        lines << text(kTextNamedTwice, KeyText(value.key), value.text);
+    }
+    return lines;
+}
 
 void LogLines(const QStringList& lines)
 {
@@ -115,7 +169,7 @@ bool TFormMain::LoadConfigurationFile(const QString& path)
         ReportRefusedConfiguration(path, result);
         return false;
     }
-    PlaceFileModules(loaded);
+    const std::vector<CConfigurationFileReader::FileModule> notPlaced = PlaceFileModules(loaded);
     currentDevice = loaded.device;
     (void)CConfigurationController::SetCurrentDevice(loaded.device);
     if (loaded.device.HasRack()) {
@@ -123,6 +177,34 @@ bool TFormMain::LoadConfigurationFile(const QString& path)
     }
     ShowHomeLayout(false);
     OpenFileConfigurationScreen();
+    std::vector<CConfigurationFileWriter::FileValue> kept = loaded.notTaken;
+    QStringList lines;
+    for (const CConfigurationFileReader::FileModule& module : notPlaced) {
+        // Without the module its registers are none of the configuration's: their values go back
+        // into the file as it had them.
+        kept.insert(kept.end(), module.values.begin(), module.values.end());
+        lines << CTranslationController::GetText(kTextModuleNotPlaced)
+                     .arg(module.slotNumber)
+                     .arg(module.identifier)
+                     .arg(module.version);
+    }
+    if (configurationScreen) {
+        configurationScreen->KeepFileValues(std::move(kept));
+    }
+    lines << FileValueLines(loaded, CConfigurationFileReader::RefusedValues(loaded));
+    if (!lines.isEmpty()) {
+        LogLines(lines);
+        QString notice = CTranslationController::GetText(kTextValuesNotTaken)
+                             .arg(loaded.device.GetAbout().GetProductName());
+        for (const QString& line : lines.mid(0, kNoticeLines)) {
+            notice += QStringLiteral("\n• ") + line;
+        }
+        if (lines.size() > kNoticeLines) {
+            notice += QLatin1Char('\n') +
+                      CTranslationController::GetText(kTextMoreValues).arg(lines.size() - kNoticeLines);
+        }
+        (void)ShowGenericDialog(false, 3, 1, QStringLiteral("Orvalis"), notice, QStringLiteral("ok"));
+    }
     return true;
 }
 
@@ -164,7 +246,8 @@ void TFormMain::OpenFileConfigurationScreen()
     ShowConfigurationScreen(true, true, 0, QString());
 }
 
-void TFormMain::PlaceFileModules(const CConfigurationFileReader::LoadedConfiguration& loaded)
+std::vector<CConfigurationFileReader::FileModule>
+TFormMain::PlaceFileModules(const CConfigurationFileReader::LoadedConfiguration& loaded)
 {
     // Every file starts from an empty rack: the modules of the file opened before must not stay, and
     // an older file names none.
@@ -175,13 +258,17 @@ void TFormMain::PlaceFileModules(const CConfigurationFileReader::LoadedConfigura
         if (loaded.device.HasRack()) {
             (void)LoadCompatibleModules(loaded.device);
         }
-        return;
+        return {};
     }
     (void)LoadCompatibleModules(*loaded.moduleModel);
+    std::vector<CConfigurationFileReader::FileModule> notPlaced;
     for (const CConfigurationFileReader::FileModule& module : loaded.modules) {
         // A module that cannot be placed is logged by the rack; the opening goes on.
-        (void)InsertModule(module.identifier, module.version, module.slotNumber);
+        if (InsertModule(module.identifier, module.version, module.slotNumber) != CSlots::kModuleInserted) {
+            notPlaced.push_back(module);
+        }
     }
+    return notPlaced;
 }
 
 void TFormMain::AddFileModuleRegisters(const Device& device)

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
+
+#include "session/CConfigurationFileWriter.h"
 
 class TFormMain;
 
@@ -72,6 +75,9 @@ public:
         (void)automatic;
         (void)toApplicationData;
     }
+    /// Values of the opened file the description could not take: every save of this screen writes them
+    /// back.
+    virtual void KeepFileValues(std::vector<CConfigurationFileWriter::FileValue> values) { (void)values; }
     /// The batch frame into the pop-up host; false when this screen has no batch sending (yet).
     virtual bool ShowBatchConfiguration() { return false; }
     virtual void ShowFirmwareUpdate() {}

@@ -201,26 +201,12 @@ int64_t ValueOfTimeText(const QString& text)
 
 int64_t ValueOfOption(const QString& id, int index)
 {
-    const SharedStringList options = CRegistersLogicController::GetOptionList(id, false);
-    if (!options || index < 0 || index >= options->size()) {
-        return NoValue;
-    }
-    int64_t value = NoValue;
-    if (CRegistersLogicController::TextToValue(id, options->at(index), value) != 0) {
-        return NoValue;
-    }
-    return value;
+    return CRegistersLogicController::ValueOfOption(id, index);
 }
 
 int OptionIndexOfValue(const QString& id, int64_t value)
 {
-    const SharedStringList options = CRegistersLogicController::GetOptionList(id, false);
-    for (int k = 0; options && k < options->size(); ++k) {
-        if (ValueOfOption(id, k) == value) {
-            return k;
-        }
-    }
-    return -1;
+    return CRegistersLogicController::OptionIndexOfValue(id, value);
 }
 
 QByteArray ExpandLineEnds(const QByteArray& data)
@@ -369,14 +355,16 @@ TValidation ValidateValues(const SharedList<RegisterIdentification>& list, QList
         result.ok = false;
         result.mnemonic = CRegistersLogicController::FindRegister(id)->GetInformation()->GetMnemonic();
         if (missing) {
-            result.message = CTranslationController::GetText(kTextValueMissing)
-                                 .replace(QStringLiteral("[PARAM]"), ParameterText(id));
+            result.message =
+                CTranslationController::GetText(kTextValueMissing)
+                    .replace(QStringLiteral("[PARAM]"), CRegistersLogicController::ParameterText(id));
         } else {
             const QString valueText = CTranslationController::Translate(
                 CRegistersLogicController::GetDisplayText(id, false, false));
-            result.message = CTranslationController::GetText(kTextValueOutOfLimits)
-                                 .replace(QStringLiteral("[PARAM]"), ParameterText(id))
-                                 .replace(QStringLiteral("[VALUE]"), valueText);
+            result.message =
+                CTranslationController::GetText(kTextValueOutOfLimits)
+                    .replace(QStringLiteral("[PARAM]"), CRegistersLogicController::ParameterText(id))
+                    .replace(QStringLiteral("[VALUE]"), valueText);
         }
         break;
     }

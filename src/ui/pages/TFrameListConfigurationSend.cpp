@@ -57,6 +57,18 @@ bool SessionWriteWentOut(int openResult)
     return openResult != CModuleSessions::kModulePasswordNotRead &&
            openResult != CModuleSessions::kDevicePasswordNotRead;
 }
+
+/// The validation of a block write's values; hidden registers out of their limits get their defaults
+/// in block.values. What a device with register fields takes is not validated.
+CEditApplication::TValidation ValidateBlock(const Device& device, CSendList::TBlockWrite& block)
+{
+    const auto fields = device.GetRegisterFields().GetFields();
+    if (fields && !fields->isEmpty()) {
+        return {};
+    }
+    // Composed registers never reach here: their components were split when they were edited.
+    return CEditApplication::ValidateValues(block.registers, block.values);
+}
 } // namespace
 
 int TFrameListConfiguration::Communicate(const std::function<int()>& call)
@@ -83,6 +95,16 @@ void TFrameListConfiguration::SendToDevice()
     if (!interfaceScreen) {
         return;
     }
+    const Device device = CConfigurationController::GetCurrentDevice();
+    const bool offline = m_host->IsOfflineScreen();
+    // A configuration that the block write would refuse reaches nothing of the device: not the
+    // registers written alone before it, nor the bus address written alone after it.
+    CSendList::TBlockWrite all =
+        CSendList::BlockWriteList(device, CSendList::CollectRegistersToSend(device, offline));
+    if (const CEditApplication::TValidation validation = ValidateBlock(device, all); !validation.ok) {
+        m_host->ShowPageMessage(validation.message, validation.mnemonic);
+        return;
+    }
     if (!m_host->PassPasswordGate()) {
         return;
     }
@@ -101,8 +123,6 @@ void TFrameListConfiguration::SendToDevice()
         m_host->ShowPageMessage(CTranslationController::GetText(kTextSessionNotOpened), QString());
         return;
     }
-    const Device device = CConfigurationController::GetCurrentDevice();
-    const bool offline = m_host->IsOfflineScreen();
     const SharedList<RegisterIdentification> registers = CSendList::CollectRegistersToSend(device, offline);
     sessionPassword.KeepDevicePassword(registers, offline);
     bool written = false;
@@ -208,6 +228,12 @@ void TFrameListConfiguration::WriteSingleWriteRegisters(const SharedList<Registe
     if (singles.isEmpty()) {
         return;
     }
+    // Written ahead of a configuration the block write then refuses, they would change the device
+    // (its bus settings among them) behind the refusal. The block write tells why.
+    if (CSendList::TBlockWrite block = CSendList::BlockWriteList(device, registers);
+        !ValidateBlock(device, block).ok) {
+        return;
+    }
     (void)Communicate([&] {
         for (const QString& id : singles) {
             // The block write that follows reports a failure; a single write only goes first.
@@ -224,18 +250,12 @@ bool TFrameListConfiguration::WriteRegisters(const SharedList<RegisterIdentifica
 {
     const Device device = CConfigurationController::GetCurrentDevice();
     CSendList::TBlockWrite block = CSendList::BlockWriteList(device, registers);
-    const auto fields = device.GetRegisterFields().GetFields();
-    if (!fields || fields->isEmpty()) {
-        // Composed registers never reach here: their components were split when they were edited.
-        const CEditApplication::TValidation validation =
-            CEditApplication::ValidateValues(block.registers, block.values);
-        if (!validation.ok) {
-            if (!m_quietValidation && m_host != nullptr) {
-                m_host->SetPageBusy(false, QString());
-                m_host->ShowPageMessage(validation.message, validation.mnemonic);
-            }
-            return false;
+    if (const CEditApplication::TValidation validation = ValidateBlock(device, block); !validation.ok) {
+        if (!m_quietValidation && m_host != nullptr) {
+            m_host->SetPageBusy(false, QString());
+            m_host->ShowPageMessage(validation.message, validation.mnemonic);
         }
+        return false;
     }
     // A failure is told at once, or handed to the caller to tell once the session has ended.
     const auto failed = [&](int result) {

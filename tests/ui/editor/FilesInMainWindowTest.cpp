@@ -2,7 +2,10 @@
 // open configuration (its values and what a save writes) as it was, whatever the leave question was
 // answered; a rack file cut at a line end is refused; every file opens on an empty rack; a last line
 // without its line end is read.
+#include <functional>
+
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
@@ -14,6 +17,7 @@
 
 #include "MainWindowFixture.h"
 #include "logic/CRegisterLookup.h"
+#include "logic/CValueToText.h"
 #include "services/CFilesControllerFavorites.h"
 #include "services/CTranslationController.h"
 #include "session/CSlots.h"
@@ -204,21 +208,31 @@ protected:
     static QMap<QString, QString> ShownModuleValues(TFrameConfigurationScreen& screen)
     {
         QMap<QString, QString> shown;
+        ShowEveryListPage(screen, [&shown](const TFrameListConfiguration& page) {
+            for (int i = 0; i < page.RowCount(); ++i) {
+                const TFrameRegisterList* row = page.Row(i);
+                if (page.RowRegisterId(i).endsWith(QStringLiteral("_EXT_MOD_1")) && !row->hasOptions) {
+                    shown.insert(row->lblMnemonic->text(), row->edtValue->text());
+                }
+            }
+        });
+        return shown;
+    }
+
+    /// Shows every tab of the Resources and Cycles pages in turn, as a user looks through them.
+    static void ShowEveryListPage(TFrameConfigurationScreen& screen,
+                                  const std::function<void(const TFrameListConfiguration&)>& look)
+    {
         for (const int configPage :
              {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
             screen.SelectConfigPage(configPage);
             for (int k = 0; k < screen.tabPagerButtons->count(); ++k) {
                 screen.tabPagerButtons->setCurrentIndex(k);
-                TFrameListConfiguration* page = screen.CurrentListPage();
-                for (int i = 0; page != nullptr && i < page->RowCount(); ++i) {
-                    const TFrameRegisterList* row = page->Row(i);
-                    if (page->RowRegisterId(i).endsWith(QStringLiteral("_EXT_MOD_1")) && !row->hasOptions) {
-                        shown.insert(row->lblMnemonic->text(), row->edtValue->text());
-                    }
+                if (const TFrameListConfiguration* page = screen.CurrentListPage()) {
+                    look(*page);
                 }
             }
         }
-        return shown;
     }
 
     bool SlotOneHoldsAModule() const
@@ -464,4 +478,96 @@ TEST_F(FilesInMainWindowTest, ReportOfARackFilePrintsModuleValuesAsItsPagesShowT
     EXPECT_TRUE(printed.contains(QStringLiteral("-12.5")));
     EXPECT_TRUE(printed.contains(QStringLiteral("250.5")));
     EXPECT_FALSE(printed.contains(QStringLiteral("2505")));
+}
+
+// A file kept while the model's description changed under it (a register renamed, an option and a
+// range narrowed), or edited by hand: what the description does not take is told when it opens, the
+// values the program could not understand come through a save as the file had them, a value out of
+// its limits stays what the file holds.
+TEST_F(FilesInMainWindowTest, ValuesTheDescriptionDoesNotTakeAreToldAndASaveKeepsThem)
+{
+    const QString saved = OpenSavedKc480();
+    ASSERT_FALSE(saved.isEmpty());
+    QString text = QString::fromUtf8(ReadAll(saved));
+    for (const auto& [key, value] : {std::pair{"HR_FILTER", "abc"},
+                                     {"HR_BAUD", "9"},
+                                     {"HR_OFFSET", "5000"},
+                                     {"HR_DT", "-5"},
+                                     {"HR_CTRL_MODE", "1"}}) {
+        const QRegularExpression line(QStringLiteral("^%1=.*$").arg(QLatin1String(key)),
+                                      QRegularExpression::MultilineOption);
+        ASSERT_TRUE(line.match(text).hasMatch()) << key;
+        text.replace(line, QStringLiteral("%1=%2").arg(QLatin1String(key), QLatin1String(value)));
+    }
+    text.replace(QStringLiteral("[REGISTERS_WRITABLE]\n"),
+                 QStringLiteral("[REGISTERS_WRITABLE]\nHR_OLD_SP=77\n"));
+    text.replace(QStringLiteral("[REGISTERS_NOT_WRITABLE]\n"),
+                 QStringLiteral("HR_PB=1\n[REGISTERS_NOT_WRITABLE]\n"));
+    const QString kept = Path("kept.orvc");
+    ASSERT_TRUE(WriteAll(kept, text.toUtf8()));
+
+    HandOver(kept);
+    TFrameConfigurationScreen* screen = BuiltScreen();
+    ASSERT_NE(screen, nullptr);
+    // In the language the window runs in.
+    const auto line = [](int number, const QString& first, const QString& second) {
+        return QStringLiteral("• ") + CTranslationController::GetText(number).arg(first, second);
+    };
+    const QStringList expected = {
+        CTranslationController::GetText(3670).arg(QStringLiteral("KC480")),
+        line(3671, QStringLiteral("HR_OLD_SP"), QStringLiteral("77")),
+        line(3672, RL::ParameterText(QStringLiteral("HR_FILTER")), QStringLiteral("abc")),
+        line(3674, RL::ParameterText(QStringLiteral("HR_BAUD")), QStringLiteral("9")),
+        line(
+            3673, RL::ParameterText(QStringLiteral("HR_OFFSET")),
+            CTranslationController::Translate(RL::GetDisplayText(QStringLiteral("HR_OFFSET"), false, false))),
+        // Not shown in on/off control: a send would write its default.
+        line(3678, RL::ParameterText(QStringLiteral("HR_DT")),
+             CTranslationController::Translate(RL::GetDisplayText(QStringLiteral("HR_DT"), false, false))),
+        line(3675, RL::ParameterText(QStringLiteral("HR_PB")), QStringLiteral("1")),
+    };
+    EXPECT_EQ(m_messages.value(m_messages.size() - 1).toStdString(),
+              expected.join(QLatin1Char('\n')).toStdString());
+
+    // Saved before its page was shown, the register without a value keeps the file's text; shown, it
+    // has the model's default, as the notice says.
+    const QString before = Path("before.orvc");
+    SaveThroughToolBar(before);
+    EXPECT_EQ(
+        IniFile(before).ReadString(QStringLiteral("REGISTERS_WRITABLE"), QStringLiteral("HR_FILTER"), {}),
+        "abc");
+    ShowEveryListPage(*screen, [](const TFrameListConfiguration&) {});
+    const QString again = Path("again.orvc");
+    SaveThroughToolBar(again);
+    const IniFile file(again);
+    EXPECT_EQ(file.ReadString(QStringLiteral("REGISTERS_WRITABLE"), QStringLiteral("HR_OLD_SP"), {}), "77");
+    EXPECT_EQ(file.ReadString(QStringLiteral("REGISTERS_WRITABLE"), QStringLiteral("HR_FILTER"), {}),
+              RL::FindRegister(QStringLiteral("HR_FILTER"))->GetInformation()->GetDefaultValue());
+    EXPECT_EQ(file.ReadString(QStringLiteral("REGISTERS_WRITABLE"), QStringLiteral("HR_OFFSET"), {}), "5000");
+}
+
+// A rack file whose module this program no longer knows (its description gone in a newer version):
+// the user is told, and the slot's values come through a save as the file had them.
+TEST_F(FilesInMainWindowTest, AModuleThatCannotBePlacedIsToldAndASaveKeepsItsValues)
+{
+    ASSERT_TRUE(StartWindow());
+    QByteArray text = ReadAll(TestSupport::FixturePath(QStringLiteral("config/kr800-rack.orvc")));
+    ASSERT_TRUE(text.contains("HR_ID_EXT_MOD_1=302\n"));
+    text.replace("HR_ID_EXT_MOD_1=302\n", "HR_ID_EXT_MOD_1=399\n");
+    const QString unknown = Path("unknown-module.orvc");
+    ASSERT_TRUE(WriteAll(unknown, text));
+
+    HandOver(unknown);
+    ASSERT_NE(BuiltScreen(), nullptr);
+    EXPECT_FALSE(SlotOneHoldsAModule());
+    const QString told = m_messages.join(QLatin1Char('|'));
+    EXPECT_TRUE(told.contains(CTranslationController::GetText(3677).arg(1).arg(399).arg(11)))
+        << told.toStdString();
+
+    const QString saved = Path("saved-rack.orvc");
+    SaveThroughToolBar(saved);
+    const IniFile file(saved);
+    EXPECT_EQ(file.ReadString(QStringLiteral("SM1"), QStringLiteral("HR_ID_EXT_MOD_1"), {}), "399");
+    EXPECT_EQ(file.ReadString(QStringLiteral("SM1"), QStringLiteral("HR_FW_VERSION_EXT_MOD_1"), {}), "110");
+    EXPECT_EQ(file.ReadString(QStringLiteral("SM1"), QStringLiteral("HR_AI1_TYPE_EXT_MOD_1"), {}), "3");
 }

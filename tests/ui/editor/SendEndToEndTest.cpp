@@ -289,6 +289,50 @@ TEST_P(SendEndToEndTest, ASessionThatDoesNotOpenIsToldAndNothingIsWritten)
     EXPECT_FALSE(screen->GetWrittenToDevice());
 }
 
+// A configuration holding a value out of its limits (as a file kept from an older description does)
+// is refused before anything reaches the device: neither the registers the device takes alone (its
+// bus settings among them) nor the bus address, written alone after the rest, go out ahead of the
+// refusal, and no session is opened.
+struct TRefusedSendCase
+{
+    const char* name;
+    std::vector<std::pair<const char*, int64_t>> values; // set over what was read
+    const char* refused;                                 // the parameter the message names
+};
+
+const TRefusedSendCase kRefusedSendCases[] = {
+    {"OffsetBesideABaudRate", {{"HR_BAUD", 3}, {"HR_OFFSET", 5000}}, "\"Process value offset\" (OFFS)"},
+    {"BusAddressAlone", {{"HR_ADDR", 300}}, "\"Modbus address\" (ADDR)"},
+    {"BusAddressBesideAValidValue", {{"HR_FILTER", 9}, {"HR_ADDR", 0}}, "\"Modbus address\" (ADDR)"},
+};
+
+TEST_P(SendEndToEndTest, AValueOutOfLimitsWritesNothing)
+{
+    for (const TRefusedSendCase& row : kRefusedSendCases) {
+        SCOPED_TRACE(row.name);
+        ReadDevice();
+        auto screen = OpenScreen();
+        ASSERT_NE(ShowRow(*screen, QStringLiteral("HR_FILTER")), nullptr);
+        for (const auto& [id, value] : row.values) {
+            RL::SetValue(QLatin1String(id), value);
+        }
+        m_simulator.ClearRequests();
+
+        QString shown;
+        auto refused = TestSupport::AnswerNextDialog(
+            {TestSupport::Inspect([&](QWidget* dialog) { shown = MessageOf(dialog); }),
+             TestSupport::Press(QStringLiteral("ButtonPositive"))});
+        screen->SendToDevice();
+        EXPECT_TRUE(refused->Finished());
+        EXPECT_TRUE(shown.contains(QLatin1String(row.refused))) << shown.toStdString();
+        for (const SimWrite& write : m_simulator.Writes()) {
+            ADD_FAILURE() << "written: " << DeviceSimulator::DescribeWrite(write).toStdString();
+        }
+        EXPECT_FALSE(screen->GetWrittenToDevice());
+        TestSupport::CancelDialogAnswers();
+    }
+}
+
 TEST_P(SendEndToEndTest, ANewPasswordSentWithTheConfigurationChangesTheDevicesAndTheStoredOne)
 {
     constexpr int kNewPassword = 2468;
