@@ -288,6 +288,8 @@ TEST_F(DeviceDescriptionLoaderTest, MemoryOfDroppedDescriptionsGoesBackToTheSyst
             const double kept = heapBytes() - before;
             std::fprintf(stderr, "loaded %d, loading took %.1f MB, %.1f MB stayed\n", loaded ? 1 : 0,
                          grown / 1e6, kept / 1e6);
+            // The child leaves without its fixture's destructor: its own folder goes here.
+            (void)m_folder.remove();
             std::exit(loaded && kept < grown / 4 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
