@@ -1,7 +1,10 @@
 #include "updater/TWebUpdate.h"
 
+#include <cerrno>
 #include <functional>
 
+#include "services/FileWriter.h"
+#include "support/FileSizeLimit.h"
 #include "updater/UpdaterFixture.h"
 
 class TWebUpdateTest : public UpdaterFixture
@@ -360,4 +363,29 @@ TEST_F(TWebUpdateTest, TricklingServerIsBoundedAndCancelWorks)
     EXPECT_TRUE(m_update.Cancelled());
     EXPECT_LT(progressCalls, 100);
     EXPECT_EQ(Snapshot(), before);
+}
+
+// A program folder with no room (a file-size limit stands for a full disk): the download or its
+// staging fails, every installed file stays as it was, no staging folder is left and the reason is
+// the disk's.
+TEST_F(TWebUpdateTest, AProgramFolderWithNoRoomChangesNothingAndSaysWhy)
+{
+    Publish(QStringLiteral("app"),
+            {{QStringLiteral("a.txt"), QByteArray(64 * 1024, 'n')}, {QStringLiteral("data/c.txt"), "c"}});
+    const QMap<QString, QByteArray> before = Snapshot();
+    const auto folders = [this] {
+        return QDir(m_program).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    };
+    const QStringList foldersBefore = folders();
+    QString error;
+    ASSERT_EQ(m_update.Check(&error), TWebUpdate::CheckResult::NewVersion) << error.toStdString();
+    bool updated = true;
+    {
+        const TestSupport::FileSizeLimit full(4096);
+        updated = m_update.Update(&error);
+    }
+    EXPECT_FALSE(updated);
+    EXPECT_TRUE(error.contains(FileWriter::ReasonOf(EFBIG))) << error.toStdString();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(folders(), foldersBefore);
 }

@@ -2,6 +2,7 @@
 // window, the preferences screen, the batch password prompt and the password change frame.
 
 #include <algorithm>
+#include <cerrno>
 
 #include <QtCore/QDateTime>
 #include <QtWidgets/QAbstractButton>
@@ -13,6 +14,7 @@
 #include "model/DeviceRegisters.h"
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
+#include "services/FileWriter.h"
 #include "ui/connections/CDeviceGroups.h"
 #include "ui/connections/TFrameSelectDevice.h"
 #include "ui/dialogs/TDialog.h"
@@ -271,3 +273,10 @@ ORVALIS_SCREENSHOT(kDialogSendNamesNotKept, "dialog-send-names-not-kept", [] {
 });
 
 ORVALIS_SCREENSHOT(kDialogBatchAddressesGiven, "dialog-batch-addresses-given", [] { return ScreenMessage(3730); });
+
+// A report that could not be saved as PDF on a full disk.
+ORVALIS_SCREENSHOT(kDialogReportNotSaved, "dialog-report-not-saved", [] {
+    return ScreenMessage(CTranslationController::GetText(3693).arg(
+        QStringLiteral("/media/usb0/relatorios/planta-norte/relatorio-dispositivo-07.pdf"),
+        FileWriter::ReasonOf(ENOSPC)));
+});

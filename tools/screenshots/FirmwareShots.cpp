@@ -3,12 +3,14 @@
 // fast production mode after a run, after a refused online archive, and the notice of that mode for a device
 // of another model.
 
+#include <cerrno>
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressBar>
@@ -18,6 +20,7 @@
 #include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
+#include "services/FileWriter.h"
 #include "ui/dialogs/TFormAux.h"
 #include "ui/tools/TFExternalModules.h"
 #include "ui/tools/TFrameFirmwareUpdate.h"
@@ -136,26 +139,40 @@ QWidget* ProductionScreen()
 
 /// An online archive that was refused after its download: the result label says why, the longest of the
 /// screen's own failures.
-QWidget* ArchiveRefusedScreen()
+/// The device's screen with a failure of the run in its result line; online: the picked file came from
+/// the online list, which is no folder.
+QWidget* FailureScreen(const QString& text, bool online)
 {
     QWidget* host = FirmwareScreen(1);
     auto* frame = host->findChild<TFrameFirmwareUpdate*>();
-    frame->lblDir->clear(); // the online list is no folder
-    frame->LabelFirmwareUpdateResult->setText(
-        CTranslationController::GetText(TFrameFirmwareUpdate::kTextArchiveRefused));
+    if (online) {
+        frame->lblDir->clear();
+    }
+    frame->LabelFirmwareUpdateResult->setText(text);
     frame->LabelFirmwareUpdateResult->setStyleSheet(QStringLiteral("color: #d00000;"));
     return host;
+}
+
+QWidget* ArchiveRefusedScreen()
+{
+    return FailureScreen(CTranslationController::GetText(TFrameFirmwareUpdate::kTextArchiveRefused), true);
+}
+
+/// An online image that found no room in the data folder.
+QWidget* NotStoredScreen()
+{
+    return FailureScreen(
+        CTranslationController::GetText(TFrameFirmwareUpdate::kTextDownloadNotStored)
+            .arg(QStringLiteral("/home/tecnico/.local/share/Karvo/Orvalis"), FileWriter::ReasonOf(ENOSPC)),
+        true);
 }
 
 /// A device that stopped answering while its memory was erased: the longest failure of a run.
 QWidget* EraseFailedScreen()
 {
-    QWidget* host = FirmwareScreen(1);
-    auto* frame = host->findChild<TFrameFirmwareUpdate*>();
-    frame->LabelFirmwareUpdateResult->setText(CTranslationController::GetText(1400) + QLatin1Char(' ') +
-                                              CTranslationController::GetText(3654));
-    frame->LabelFirmwareUpdateResult->setStyleSheet(QStringLiteral("color: #d00000;"));
-    return host;
+    return FailureScreen(CTranslationController::GetText(1400) + QLatin1Char(' ') +
+                             CTranslationController::GetText(3654),
+                         false);
 }
 
 QWidget* WrongModelNotice()
@@ -168,8 +185,10 @@ ORVALIS_SCREENSHOT(kFirmwareRack, "firmware-update-rack", RackScreen);
 ORVALIS_SCREENSHOT(kFirmwareProduction, "firmware-update-production", ProductionScreen);
 ORVALIS_SCREENSHOT(kFirmwareWrongModel, "firmware-fast-mode-wrong-model", WrongModelNotice);
 ORVALIS_SCREENSHOT(kFirmwareDevice, "firmware-update-device", [] { return FirmwareScreen(1); });
-ORVALIS_SCREENSHOT(kFirmwareSilentDevice, "firmware-update-device-silent", [] { return FirmwareScreen(1, false); });
+ORVALIS_SCREENSHOT(kFirmwareSilentDevice, "firmware-update-device-silent",
+                   [] { return FirmwareScreen(1, false); });
 ORVALIS_SCREENSHOT(kFirmwareArchiveRefused, "firmware-online-archive-refused", ArchiveRefusedScreen);
+ORVALIS_SCREENSHOT(kFirmwareNotStored, "firmware-online-not-stored", NotStoredScreen);
 ORVALIS_SCREENSHOT(kFirmwareEraseFailed, "firmware-update-erase-failed", EraseFailedScreen);
 ORVALIS_SCREENSHOT(kFirmwareStandAlone, "firmware-update-standalone", [] { return FirmwareScreen(0); });
 } // namespace

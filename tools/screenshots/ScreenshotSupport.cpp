@@ -15,9 +15,11 @@
 #include "model/readers/CDescriptionsController.h"
 #include "model/readers/JsonDeviceDescriptionParser.h"
 #include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
 #include "services/IniFile.h"
 #include "services/MemoryPasswordStore.h"
 #include "services/QtTranslations.h"
+#include "services/UpdateFailureTexts.h"
 #include "ui/connections/TFrameSelectDevice.h"
 #include "ui/editor/TFrameFavoriteConfiguration.h"
 #include "ui/main/TFormMain.h"
@@ -42,8 +44,10 @@ void PrepareUserData(int language)
     (void)ini.UpdateFile();
     CConfigurationController::SetLanguage(language);
     CConfigurationController::SetMessageCloud(1);
-    // Standard buttons, file dialogs and the print preview follow the language as in the program.
+    // Standard buttons, file dialogs and the print preview follow the language as in the program, and
+    // so do the reasons a file could not be written.
     (void)QtTranslations::Install(language);
+    UpdateFailureTexts::LoadOrEnglish(CTranslationController::StringsFolder(), language);
 }
 
 void BeginState(int language, const QString& root)

@@ -397,8 +397,12 @@ QString ReportTimestamp(const QDateTime& when, int language)
            locale.toString(when.time(), QLocale::ShortFormat);
 }
 
-bool WriteReportPdf(const CReportDocument& report, const QString& path, QString* error)
+bool WriteReportPdf(const CReportDocument& report, const QString& path, QString* error, QString* reason,
+                    const QPageRanges& pages)
 {
+    if (reason != nullptr) {
+        reason->clear();
+    }
     const auto fail = [error](const QString& reason) {
         if (error != nullptr) {
             *error = reason;
@@ -412,15 +416,16 @@ bool WriteReportPdf(const CReportDocument& report, const QString& path, QString*
     {
         QPdfWriter writer(&buffer);
         writer.setTitle(QStringLiteral("Orvalis"));
+        writer.setPageRanges(pages);
         PrintReport(report, writer);
     }
     const QByteArray pdf = buffer.data();
     if (!pdf.startsWith("%PDF") || !pdf.contains("%%EOF")) {
         return fail(QStringLiteral("The report could not be laid out as PDF."));
     }
-    QString reason;
-    if (!FileWriter::WriteFile(path, pdf, &reason)) {
-        return fail(reason);
+    QString written;
+    if (!FileWriter::WriteFile(path, pdf, &written, reason)) {
+        return fail(written);
     }
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtGui/QPageRanges>
 #include <QtGui/QTextDocument>
 
 #include "model/Device.h"
@@ -99,6 +100,9 @@ void PrintReport(const CReportDocument& report, QPagedPaintDevice& device);
 /// The time of the report in the short date and time form of a program language, the year in full.
 QString ReportTimestamp(const QDateTime& when, int language);
 /// Writes the document as a PDF file, whole or not at all: on failure a file of that name is left as
-/// it was and error (when given) says why.
-bool WriteReportPdf(const CReportDocument& report, const QString& path, QString* error = nullptr);
+/// it was, error (when given) says why and reason (when given) gives the file's reason alone, in the
+/// program's language (empty when the file was not what failed). pages: the pages to write, all when
+/// empty.
+bool WriteReportPdf(const CReportDocument& report, const QString& path, QString* error = nullptr,
+                    QString* reason = nullptr, const QPageRanges& pages = {});
 } // namespace CConfigReport

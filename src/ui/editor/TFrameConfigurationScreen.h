@@ -234,6 +234,9 @@ public:
     std::unique_ptr<CConfigReport::CReportDocument> BuildConfigReport(const QDateTime& when);
     /// The PDF file the user chooses for the report, starting in the work folder; empty when cancelled.
     QString AskReportPdfPath(QWidget* owner);
+    /// Writes the report to the PDF file, whole or not at all; a failure is told over owner.
+    void SaveReportPdf(const CConfigReport::CReportDocument& document, const QString& path,
+                       const QPageRanges& pages, QWidget* owner);
     /// The main window's rack and its module descriptions; null without the modules window.
     const CSlots* RackSlots() const;
     const TModuleMap* ModuleDescriptions() const;

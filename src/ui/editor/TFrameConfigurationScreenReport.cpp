@@ -2,6 +2,7 @@
 // a print preview from which it is printed or saved as PDF.
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtGui/QPaintEngine>
 #include <QtGui/QTextDocument>
 #include <QtPrintSupport/QPrintPreviewDialog>
 #include <QtPrintSupport/QPrinter>
@@ -19,6 +20,7 @@
 namespace {
 constexpr int kTextSavePdf = 2116;
 constexpr int kTextPdfNotSaved = 2090;
+constexpr int kTextPdfNotSavedBecause = 3693;
 constexpr int kTextPdfFiles = 3888;
 } // namespace
 
@@ -40,6 +42,20 @@ QString TFrameConfigurationScreen::AskReportPdfPath(QWidget* owner)
     }
     const QString path = dialog.selectedFiles().first();
     return path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".pdf");
+}
+
+void TFrameConfigurationScreen::SaveReportPdf(const CConfigReport::CReportDocument& document,
+                                              const QString& path, const QPageRanges& pages, QWidget* owner)
+{
+    QString error;
+    QString reason;
+    if (CConfigReport::WriteReportPdf(document, path, &error, &reason, pages)) {
+        return;
+    }
+    CLogController::Log(path + QStringLiteral(": ") + error);
+    ShowMessage(reason.isEmpty() ? CTranslationController::GetText(kTextPdfNotSaved).arg(path)
+                                 : CTranslationController::GetText(kTextPdfNotSavedBecause).arg(path, reason),
+                QString(), owner);
 }
 
 std::unique_ptr<CConfigReport::CReportDocument> TFrameConfigurationScreen::BuildConfigReport()
@@ -89,7 +105,19 @@ bool TFrameConfigurationScreen::btnReportConfigClick()
     preview.setWindowTitle(QStringLiteral("Orvalis"));
     preview.printer()->setPageSize(QPageSize(QPageSize::A4));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [&document](QPrinter* printer) { CConfigReport::PrintReport(*document, *printer); });
+            [this, &preview, &document](QPrinter* printer) {
+                // Printed to a PDF file (the print dialog's own choice): made in memory and written
+                // whole like the save button's, since the printer would write straight into the
+                // user's file, cut it short on a full disk and tell nobody. The preview's pages are
+                // drawn by another engine and go on as they are.
+                const QPaintEngine* engine = printer->paintEngine();
+                if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty() &&
+                    engine != nullptr && engine->type() == QPaintEngine::Pdf) {
+                    SaveReportPdf(*document, printer->outputFileName(), printer->pageRanges(), &preview);
+                    return;
+                }
+                CConfigReport::PrintReport(*document, *printer);
+            });
     if (auto* toolBar = preview.findChild<QToolBar*>()) {
         QAction* savePdf = toolBar->addAction(CTranslationController::GetText(kTextSavePdf));
         savePdf->setObjectName(QStringLiteral("actSavePdf"));
@@ -98,11 +126,7 @@ bool TFrameConfigurationScreen::btnReportConfigClick()
             if (path.isEmpty()) {
                 return;
             }
-            QString reason;
-            if (!CConfigReport::WriteReportPdf(*document, path, &reason)) {
-                CLogController::Log(path + QStringLiteral(": ") + reason);
-                ShowMessage(CTranslationController::GetText(kTextPdfNotSaved).arg(path), QString(), &preview);
-            }
+            SaveReportPdf(*document, path, {}, &preview);
         });
     }
     (void)preview.exec();

@@ -328,13 +328,15 @@ bool TFrameFirmwareUpdate::BindLibrary()
     return m_bound;
 }
 
-void TFrameFirmwareUpdate::LogStep(int text, bool separator)
+void TFrameFirmwareUpdate::LogStep(int text, bool separator) { LogStep(Text(text), separator); }
+
+void TFrameFirmwareUpdate::LogStep(const QString& text, bool separator)
 {
     if (separator) {
         CLogController::Log(QStringLiteral("\n") + QString(46, QLatin1Char('-')) + QStringLiteral("\n"));
     }
     CLogController::Log(UserLocale::Get().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) +
-                        QStringLiteral(" - ") + Text(text) + QStringLiteral("\n"));
+                        QStringLiteral(" - ") + text + QStringLiteral("\n"));
 }
 
 void TFrameFirmwareUpdate::ShowMessageText(int text)

@@ -52,6 +52,7 @@ public:
     static constexpr int kTextNoServer = 1940;
     static constexpr int kTextArchiveRefused = 3680;
     static constexpr int kTextListUnreadable = 3681;
+    static constexpr int kTextDownloadNotStored = 3694;
     /// The model the fast production mode updates.
     static constexpr char kFastModeModel[] = "Q540";
     /// Devices of this product code are looked up by the low 16 bits of the hardware type register.
@@ -78,6 +79,7 @@ public:
 
     bool BindLibrary();
     void LogStep(int text, bool separator);
+    void LogStep(const QString& text, bool separator);
     void ShowMessageText(int text);
     void ListFirmwareFiles(const QString& folder);
     void ShowCaptions();
@@ -163,8 +165,11 @@ private:
     void SetRunning(bool running);
     void ShowResult(const QString& text, bool failure);
     void ClearDownload();
-    /// Downloads and unpacks the picked online firmware; 0 or the failure text.
-    int DownloadOnlineFirmware();
+    /// Downloads and unpacks the picked online firmware; 0 or the failure text, with the message to
+    /// show in *message.
+    int DownloadOnlineFirmware(QString* message);
+    /// The download itself; a failure to store it puts its own message in *notStored.
+    int FetchOnlineFirmware(QString* notStored);
     /// The end of a refresh, once the library's wait for a USB change is over.
     void FinishRefresh();
     /// The port change; false when the device on the chosen port did not answer.

@@ -160,10 +160,10 @@ void TFrameFirmwareUpdate::ButtonAplicarFirmwareClick()
     SetRunning(true);
     LogStep(kTextRunStarts, true);
     if (m_onlineFilePending) {
-        const int failure = DownloadOnlineFirmware();
-        if (failure != 0) {
-            LogStep(failure, false);
-            ShowResult(Text(failure), true);
+        QString message;
+        if (DownloadOnlineFirmware(&message) != 0) {
+            LogStep(message, false);
+            ShowResult(message, true);
             ClearDownload();
             SetRunning(false);
             return;

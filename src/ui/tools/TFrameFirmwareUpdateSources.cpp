@@ -1,4 +1,5 @@
 // The online firmware list and its archives, and the ports and devices of stand-alone mode.
+#include <cerrno>
 #include <cstring>
 
 #include <QtCore/QBuffer>
@@ -69,9 +70,16 @@ bool ReadMember(QuaZipFile* entry, qint64* unpackedBytes, QByteArray* content)
     }
 }
 
+/// The message for a download that found no room (or no writable place) in the folder.
+QString NotStored(const QString& folder, const QString& reason)
+{
+    return Text(TFrameFirmwareUpdate::kTextDownloadNotStored).arg(QDir::toNativeSeparators(folder), reason);
+}
+
 /// Unpacks the archive's members into the folder; members that would leave it are skipped. `unpacked`
-/// receives the paths written. 0, or the text that says why nothing may be flashed.
-int Unpack(const QByteArray& archive, const QString& folder, QStringList* unpacked)
+/// receives the paths written. 0, or the text that says why nothing may be flashed; a member that
+/// cannot be written puts its own message in *notStored.
+int Unpack(const QByteArray& archive, const QString& folder, QStringList* unpacked, QString* notStored)
 {
     QByteArray data = archive;
     QBuffer buffer(&data);
@@ -102,8 +110,13 @@ int Unpack(const QByteArray& archive, const QString& folder, QStringList* unpack
             return TFrameFirmwareUpdate::kTextArchiveRefused;
         }
         QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!FileWriter::WriteFile(target, content)) {
-            return TFrameFirmwareUpdate::kTextDownloadFailed;
+        QString error;
+        QString reason;
+        if (!FileWriter::WriteFile(target, content, &error, &reason)) {
+            CLogController::Log(QStringLiteral("Firmware archive not unpacked: %1").arg(error));
+            // The data folder the user knows, not the download's own folder, which goes now.
+            *notStored = NotStored(QFileInfo(folder).absolutePath(), reason);
+            return TFrameFirmwareUpdate::kTextDownloadNotStored;
         }
         unpacked->append(target);
     }
@@ -185,8 +198,18 @@ void TFrameFirmwareUpdate::ButtonOnlineFirmwaresClick()
     ShowResult(Text(kTextOnlineNote), false);
 }
 
-int TFrameFirmwareUpdate::DownloadOnlineFirmware()
+int TFrameFirmwareUpdate::DownloadOnlineFirmware(QString* message)
 {
+    const int failure = FetchOnlineFirmware(message);
+    if (failure != 0 && message->isEmpty()) {
+        *message = Text(failure);
+    }
+    return failure;
+}
+
+int TFrameFirmwareUpdate::FetchOnlineFirmware(QString* notStored)
+{
+    notStored->clear();
     const int index = CFirmwareSources::FindPickedVersion(m_onlineVersions, m_selectedFileName);
     if (index < 0) {
         return kTextVersionNotListed;
@@ -204,7 +227,12 @@ int TFrameFirmwareUpdate::DownloadOnlineFirmware()
     m_downloadFolder =
         std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("firmware-XXXXXX")));
     if (!m_downloadFolder->isValid()) {
-        return kTextDownloadFailed;
+        const int code = errno;
+        CLogController::Log(QStringLiteral("Firmware download folder not made in %1: %2")
+                                .arg(base, m_downloadFolder->errorString()));
+        *notStored =
+            NotStored(base, code != 0 ? FileWriter::ReasonOf(code) : m_downloadFolder->errorString());
+        return kTextDownloadNotStored;
     }
     const UpdateDownload::Result archive =
         UpdateDownload::Fetch(version.address, kMaxArchiveBytes, UpdateDownload::kDefaultTimeoutMs);
@@ -213,7 +241,8 @@ int TFrameFirmwareUpdate::DownloadOnlineFirmware()
         return kTextDownloadFailed;
     }
     QStringList unpacked;
-    if (const int refused = Unpack(archive.data, m_downloadFolder->path(), &unpacked); refused != 0) {
+    if (const int refused = Unpack(archive.data, m_downloadFolder->path(), &unpacked, notStored);
+        refused != 0) {
         return refused;
     }
     m_firmwareFolder = m_downloadFolder->path();

@@ -1,5 +1,7 @@
 // The configuration screen's report of a shipped model: its rows, the document and the preview.
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 
 #include <QtCore/QDate>
 #include <QtCore/QDir>
@@ -12,8 +14,10 @@
 #include <QtGui/QAction>
 #include <QtGui/QTextDocument>
 #include <QtPrintSupport/QPrintPreviewDialog>
+#include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +27,9 @@
 #include "model/Category.h"
 #include "model/RegisterInformation.h"
 #include "services/CTranslationController.h"
+#include "services/FileWriter.h"
 #include "support/DialogAnswer.h"
+#include "support/FileSizeLimit.h"
 #include "ui/editor/CConfigReport.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 
@@ -277,3 +283,106 @@ TEST_F(ConfigReportPdfTest, ALargeReportKeepsEveryRowInOrderUnderAHeaderOnEachPa
     }
     EXPECT_EQ(next, kRows);
 }
+
+namespace {
+struct PrintToFileCase
+{
+    const char* name;
+    QByteArray earlier; ///< what a file of that name held before; empty: there was none
+    long limitBytes;    ///< the largest file the print may write, as on a small or full disk; 0: no limit
+};
+
+const PrintToFileCase kPrintToFileCases[] = {
+    {"RoomEnough", {}, 0},
+    {"FullDiskNoEarlierFile", {}, 4096},
+    {"FullDiskOverAnEarlierReport", "%PDF-1.4 an earlier report\n", 4096},
+};
+
+class ConfigReportPrintToFileTest : public ConfigReportPdfTest,
+                                    public ::testing::WithParamInterface<PrintToFileCase>
+{
+};
+
+QByteArray ReadWhole(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// Presses the preview's own Print button, with "print to file" to the path chosen; false when the
+/// preview has none. The button is found whatever the language: it is the one just before the save
+/// button the screen adds at the end of the tool bar.
+bool PrintFromThePreview(QWidget* dialog, const QString& path)
+{
+    auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog);
+    auto* toolBar = preview != nullptr ? preview->findChild<QToolBar*>() : nullptr;
+    if (toolBar == nullptr) {
+        return false;
+    }
+    const QList<QAction*> actions = toolBar->actions();
+    const qsizetype save = actions.indexOf(preview->findChild<QAction*>(QStringLiteral("actSavePdf")));
+    if (save < 1 || actions.at(save - 1)->isSeparator()) {
+        return false;
+    }
+    preview->printer()->setOutputFileName(path);
+    actions.at(save - 1)->trigger();
+    return true;
+}
+} // namespace
+
+// The preview's own Print button with the print dialog's "print to file": the report goes to the
+// user's file as the save button's does.
+TEST_P(ConfigReportPrintToFileTest, APrintToAFileIsWholeOrToldAndLeavesTheEarlierFile)
+{
+    const PrintToFileCase& row = GetParam();
+    ASSERT_TRUE(UseDevice(QStringLiteral("KC480")));
+    TFrameConfigurationScreen screen(nullptr, QStringList(), true);
+    screen.LoadDevice();
+    const QString path = m_work.filePath(QStringLiteral("report.pdf"));
+    if (!row.earlier.isEmpty()) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(row.earlier), row.earlier.size());
+    }
+    bool printOffered = false;
+    auto preview =
+        TestSupport::AnswerNextDialog({TestSupport::Inspect([&path, &printOffered](QWidget* dialog) {
+                                           printOffered = PrintFromThePreview(dialog, path);
+                                       }),
+                                       TestSupport::Reject()});
+    auto printDialog = TestSupport::AnswerNextDialog({TestSupport::Accept()});
+    QString message;
+    auto told = TestSupport::AnswerNextDialog(
+        {TestSupport::ReadMessage(&message), TestSupport::Press(QStringLiteral("ButtonPositive"))}, 3000);
+    {
+        std::optional<TestSupport::FileSizeLimit> limit;
+        if (row.limitBytes > 0) {
+            limit.emplace(row.limitBytes);
+        }
+        EXPECT_TRUE(screen.btnReportConfigClick());
+    }
+    if (!told->Found()) {
+        TestSupport::CancelDialogAnswers();
+    }
+    ASSERT_TRUE(printOffered);
+    EXPECT_TRUE(printDialog->Finished());
+    const QByteArray now = ReadWhole(path);
+    if (row.limitBytes == 0) {
+        EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        EXPECT_TRUE(now.startsWith("%PDF"));
+        EXPECT_TRUE(now.trimmed().endsWith("%%EOF")) << now.size() << " bytes";
+    } else {
+        EXPECT_TRUE(message.contains(path)) << "told: " << message.toStdString();
+        EXPECT_TRUE(message.contains(FileWriter::ReasonOf(EFBIG))) << message.toStdString();
+        EXPECT_EQ(now, row.earlier) << (row.earlier.isEmpty() ? "a cut report is left"
+                                                              : "the earlier file is lost");
+        EXPECT_EQ(QFileInfo::exists(path), !row.earlier.isEmpty());
+    }
+    EXPECT_EQ(QDir(m_work.path()).entryList(QDir::Files | QDir::Hidden),
+              now.isEmpty() ? QStringList() : QStringList{QStringLiteral("report.pdf")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConfigReportPrintToFileTest, ::testing::ValuesIn(kPrintToFileCases),
+                         [](const ::testing::TestParamInfo<PrintToFileCase>& info) {
+                             return std::string(info.param.name);
+                         });

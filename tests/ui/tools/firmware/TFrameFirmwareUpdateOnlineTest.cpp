@@ -2,6 +2,8 @@
 // unpacked into a folder of its own and flashed; an archive on another host, an archive member that
 // leaves its folder and a version not on the list flash nothing and say why.
 
+#include <cerrno>
+
 #include <QtCore/QBuffer>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
@@ -14,7 +16,9 @@
 
 #include "FakeBremitControl.h"
 #include "FirmwareScreenFixture.h"
+#include "services/FileWriter.h"
 #include "support/DialogAnswer.h"
+#include "support/FileSizeLimit.h"
 #include "support/UpdateServer.h"
 #include "support/ZipArchive.h"
 #include "ui/tools/TFrameFirmwareUpdate.h"
@@ -300,3 +304,32 @@ TEST_F(TFrameFirmwareUpdateOnlineTest, AListThatIsNotOneIsSaidAndOffersNothing)
     EXPECT_FALSE(frame->ButtonAplicarFirmware->isEnabled());
 }
 } // namespace
+
+// No room for the unpacked image (a file-size limit stands for a full disk): nothing is flashed, the
+// screen says the file could not be stored and why, not that the download failed, and the download's
+// folder goes.
+TEST_F(TFrameFirmwareUpdateOnlineTest, AnImageThatFindsNoRoomIsNotFlashedAndIsSaidSo)
+{
+    const QByteArray image(64 * 1024, 'F');
+    server.Put(QStringLiteral("fw/KC480_v113.zip"), TS::ZipArchive(QStringLiteral("KC480_v113.hex"), image));
+    PutList({Version("1.13", "KC480_v113.zip", base + "fw/KC480_v113.zip")});
+    TFrameFirmwareUpdate* frame = OnlineScreen();
+    ASSERT_TRUE(Pick(frame, QStringLiteral("KC480_v113.hex")));
+    {
+        const TS::FileSizeLimit limit(4096);
+        frame->ButtonAplicarFirmwareClick();
+        ASSERT_TRUE(WaitFor([&] { return !frame->IsRunning(); }));
+    }
+    const QString shown = frame->LabelFirmwareUpdateResult->text();
+    EXPECT_NE(shown.toStdString(), Text(TFrameFirmwareUpdate::kTextDownloadFailed).toStdString());
+    EXPECT_TRUE(shown.contains(FileWriter::ReasonOf(EFBIG))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)))
+        << shown.toStdString();
+    EXPECT_TRUE(server.Requests().contains(QStringLiteral("fw/KC480_v113.zip")));
+    EXPECT_EQ(fake.count("BremitEnterBootloaderMode"), 0);
+    EXPECT_EQ(fake.count("BremitOpen"), 0);
+    EXPECT_TRUE(DownloadedFiles().isEmpty()) << DownloadedFiles().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                    .entryList({QStringLiteral("firmware-*")}, QDir::Dirs)
+                    .isEmpty());
+}
