@@ -134,6 +134,8 @@ struct TLastLineCase
     bool cut;
 };
 
+void PrintTo(const TLastLineCase& row, std::ostream* out) { *out << row.name; }
+
 const TLastLineCase kLastLineCases[] = {
     {"KeyLineWithItsEnd", "[A]\r\nKEY=1\r\n", false},
     {"KeyLineWithoutItsEnd", "[A]\r\nKEY=1", false},

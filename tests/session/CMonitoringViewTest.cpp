@@ -182,6 +182,8 @@ struct TMissingChartValueCase
     const char* shown;
 };
 
+void PrintTo(const TMissingChartValueCase& row, std::ostream* out) { *out << row.name; }
+
 const TMissingChartValueCase kMissingChartValueCases[] = {
     {"Portuguese", 0, "Erro"},
     {"English", 1, "Error"},

@@ -617,6 +617,8 @@ struct TAxisCase
     double axisHigh;
     int tickCount;
 };
+
+void PrintTo(const TAxisCase& row, std::ostream* out) { *out << row.name; }
 const TAxisCase kAxisCases[] = {
     {"ProgramOfTheScreen", 250, 924, 6, 200, 1000, 5},
     {"PlateauOnARoundValue", 400, 800, 6, 200, 1000, 5},

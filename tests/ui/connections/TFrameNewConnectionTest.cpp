@@ -364,6 +364,8 @@ struct TEditorLookCase
     int medium;
 };
 
+void PrintTo(const TEditorLookCase& row, std::ostream* out) { *out << row.name; }
+
 const TEditorLookCase kEditorLookCases[] = {
     {"PortugueseRs485", 0, CNetworkEditor::kMediumRs485}, {"PortugueseTcp", 0, CNetworkEditor::kMediumTcp},
     {"EnglishRs485", 1, CNetworkEditor::kMediumRs485},    {"EnglishTcp", 1, CNetworkEditor::kMediumTcp},

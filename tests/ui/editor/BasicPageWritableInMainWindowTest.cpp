@@ -34,6 +34,8 @@ struct TAddressCase
     const char* typed;
 };
 
+void PrintTo(const TAddressCase& row, std::ostream* out) { *out << row.name; }
+
 const TAddressCase kAddressCases[] = {
     {"Address", "VR_IP", "192.168.1.30"},
     {"Mask", "VR_MASK", "255.255.0.0"},

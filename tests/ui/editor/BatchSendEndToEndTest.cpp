@@ -41,12 +41,6 @@ constexpr int kDevicesWrittenEntry = 99;
 // its frames): the answers armed at the start wait that long for the dialogs of the later devices.
 constexpr int kAnswerTimeoutMs = 400000;
 
-QString MessageOf(QWidget* dialog)
-{
-    const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));
-    return text != nullptr ? text->toPlainText() : QString();
-}
-
 QString Text(int number) { return CTranslationController::GetText(number); }
 
 /// A message dialog that must show the text; confirmed.

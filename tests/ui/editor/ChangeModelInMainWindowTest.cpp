@@ -275,6 +275,8 @@ struct TLeaveAfterSendCase
     const char* name;
     bool home; ///< Home, else Back
 };
+
+void PrintTo(const TLeaveAfterSendCase& row, std::ostream* out) { *out << row.name; }
 const TLeaveAfterSendCase kLeaveAfterSendCases[] = {{"Home", true}, {"Back", false}};
 
 class ConvertedLeaveSendTest : public ChangeModelInMainWindowTest,

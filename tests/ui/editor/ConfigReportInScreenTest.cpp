@@ -292,6 +292,8 @@ struct PrintToFileCase
     long limitBytes;    ///< the largest file the print may write, as on a small or full disk; 0: no limit
 };
 
+void PrintTo(const PrintToFileCase& row, std::ostream* out) { *out << row.name; }
+
 const PrintToFileCase kPrintToFileCases[] = {
     {"RoomEnough", {}, 0},
     {"FullDiskNoEarlierFile", {}, 4096},

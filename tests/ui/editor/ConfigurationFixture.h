@@ -6,6 +6,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,24 @@
 #include "model/readers/CDescriptionsController.h"
 #include "model/readers/CDeviceDescriptionController.h"
 #include "services/CConfigurationController.h"
+#include "logic/CRegisterLookup.h"
 #include "services/CTranslationController.h"
 #include "services/MemoryPasswordStore.h"
 
 namespace ConfigurationTest {
+/// The text a message dialog shows.
+inline QString MessageOf(QWidget* dialog)
+{
+    const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));
+    return text != nullptr ? text->toPlainText() : QString();
+}
+
+/// The Modbus address of the current device's register of this identifier.
+inline int AddressOf(const QString& id)
+{
+    return CRegistersLogicController::FindRegister(id)->GetInformation()->GetAddress();
+}
+
 inline QString ShippedFolder() { return QStringLiteral(ORVALIS_SHIPPED_DESCRIPTORS); }
 
 /// The devices of the program's catalogue, by identity: a catalogue built again holds new objects.

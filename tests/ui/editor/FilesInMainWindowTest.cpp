@@ -41,12 +41,6 @@ constexpr int kTextCutShort = 2091;
 constexpr uint32_t kKm4ai = 302;
 const QString kModuleRegister = QStringLiteral("HR_AI1_LOW_EXT_MOD_1");
 
-QString MessageOf(QWidget* dialog)
-{
-    const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));
-    return text != nullptr ? text->toPlainText() : QString();
-}
-
 QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
@@ -253,6 +247,8 @@ struct TRefusedCase
     bool editFirst; ///< a value changed on a list page first: the leave question has something to ask
 };
 
+void PrintTo(const TRefusedCase& row, std::ostream* out) { *out << row.name; }
+
 const TRefusedCase kRefusedCases[] = {
     {"CutConfiguration", false, kTextCutShort, false},
     {"ConfigurationOfNoKnownModel", false, kTextNotAConfiguration, false},
@@ -353,6 +349,8 @@ struct TRackCutCase
     bool chopLineEnd;     ///< the last line's end taken away
     bool opens;
 };
+
+void PrintTo(const TRackCutCase& row, std::ostream* out) { *out << row.name; }
 
 const TRackCutCase kRackCutCases[] = {
     {"CutAfterTheReadOnlySectionLine", "[REGISTERS_NOT_WRITABLE]", false, false},

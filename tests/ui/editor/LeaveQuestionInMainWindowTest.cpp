@@ -97,6 +97,8 @@ struct TLeaveCase
     bool offline = false; ///< the model's offline configuration instead of one read from the device
 };
 
+void PrintTo(const TLeaveCase& row, std::ostream* out) { *out << row.name; }
+
 const TLeaveCase kLeaveCases[] = {
     {"NothingHome", TEdit::None, TLeave::Home},
     {"NothingBack", TEdit::None, TLeave::Back},

@@ -49,19 +49,11 @@ QString SlotName(const char* identifier, int slot)
     return QString::fromLatin1(identifier) + CModuleRack::kModuleSuffix + QString::number(slot);
 }
 
-int AddressOf(const QString& id) { return RL::FindRegister(id)->GetInformation()->GetAddress(); }
-
 TRegisterList One(const QString& identifier)
 {
     TRegisterList list = MakeSharedList<RegisterIdentification>();
     list->append(std::make_shared<RegisterIdentification>(identifier));
     return list;
-}
-
-QString MessageOf(QWidget* dialog)
-{
-    const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));
-    return text != nullptr ? text->toPlainText() : QString();
 }
 
 QString Record(const DeviceSimulator& simulator)

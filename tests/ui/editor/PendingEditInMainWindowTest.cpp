@@ -74,14 +74,6 @@ struct TPendingCase
 // Names the row in test output; the default would dump the raw bytes.
 void PrintTo(const TPendingCase& row, std::ostream* os) { *os << row.name; }
 
-QString MessageOf(QWidget* dialog)
-{
-    const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));
-    return text != nullptr ? text->toPlainText() : QString();
-}
-
-int AddressOf(const QString& id) { return RL::FindRegister(id)->GetInformation()->GetAddress(); }
-
 /// Keeps a field from hearing that it lost the focus. An overlay or a dialog that takes the focus would
 /// make the field report its value by itself (the offscreen platform moves the focus at once); with
 /// this on the field, only the screen's own commit can take the typed value.

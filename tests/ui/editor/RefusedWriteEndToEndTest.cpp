@@ -32,14 +32,6 @@ const QString kBefore = QStringLiteral("HR_FILTER");
 const QString kRefused = QStringLiteral("HR_PB");
 const QString kAfter = QStringLiteral("HR_CT");
 
-QString MessageOf(QWidget* dialog)
-{
-    const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));
-    return text != nullptr ? text->toPlainText() : QString();
-}
-
-int AddressOf(const QString& id) { return RL::FindRegister(id)->GetInformation()->GetAddress(); }
-
 struct TRefusalCase
 {
     const char* name;

@@ -58,14 +58,6 @@ QList<QPair<int, int>> WrittenWords(const QList<SimWrite>& writes)
 }
 
 /// The message a TDialog shows.
-QString MessageOf(QWidget* dialog)
-{
-    const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));
-    return text != nullptr ? text->toPlainText() : QString();
-}
-
-int AddressOf(const QString& id) { return RL::FindRegister(id)->GetInformation()->GetAddress(); }
-
 class SendEndToEndTest : public ConfigurationFixture, public ::testing::WithParamInterface<SimLink::Medium>
 {
 protected:

@@ -35,14 +35,6 @@ namespace {
 constexpr int kTimeoutMs = 60000;
 constexpr uint16_t kDevicePassword = 4321;
 
-QString MessageOf(QWidget* dialog)
-{
-    const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));
-    return text != nullptr ? text->toPlainText() : QString();
-}
-
-int AddressOf(const QString& id) { return RL::FindRegister(id)->GetInformation()->GetAddress(); }
-
 class SendInMainWindowTest : public DeviceWindowFixture
 {
 protected:
@@ -257,6 +249,8 @@ struct TProgramNamesCase
     const char* name;
     bool offline;
 };
+
+void PrintTo(const TProgramNamesCase& row, std::ostream* out) { *out << row.name; }
 
 const TProgramNamesCase kProgramNamesCases[] = {
     {"ReadFromTheDevice", false},

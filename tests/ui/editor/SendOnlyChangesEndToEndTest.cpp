@@ -60,12 +60,6 @@ const TSample kSamples[] = {
 
 void PrintTo(const TSample& sample, std::ostream* out) { *out << sample.name; }
 
-QString MessageOf(QWidget* dialog)
-{
-    const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));
-    return text != nullptr ? text->toPlainText() : QString();
-}
-
 bool IsPlainNumberRow(const TFrameRegisterList& row)
 {
     return !row.hasOptions && !row.textRegister && row.valueType != CRegisterRows::kValueHour &&

@@ -39,14 +39,6 @@ constexpr qint64 kLongestGapMs = 200;
 const QString kFilter = QStringLiteral("HR_FILTER");
 const QString kBand = QStringLiteral("HR_PB");
 
-QString MessageOf(QWidget* dialog)
-{
-    const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));
-    return text != nullptr ? text->toPlainText() : QString();
-}
-
-int AddressOf(const QString& id) { return RL::FindRegister(id)->GetInformation()->GetAddress(); }
-
 /// Ticks on the main thread and keeps the longest time between two ticks.
 class TGapMeter
 {

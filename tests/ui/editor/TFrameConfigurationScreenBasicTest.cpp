@@ -221,6 +221,8 @@ struct TBasicLookCase
     int language;
 };
 
+void PrintTo(const TBasicLookCase& row, std::ostream* out) { *out << row.name; }
+
 // KC480: four option groups of different widths, a combo and edits; KM4AI: combos and edits; KG100:
 // an option group and edits, some read only.
 const TBasicLookCase kBasicLookCases[] = {

@@ -26,12 +26,6 @@ namespace {
 constexpr int kBuildTimeoutMs = 60000;
 const QString kModel = QStringLiteral("KC480");
 
-QString MessageOf(QWidget* dialog)
-{
-    const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));
-    return text != nullptr ? text->toPlainText() : QString();
-}
-
 class TFrameConfigurationScreenLeaveTest : public ConfigurationFixture
 {
 protected:

@@ -50,12 +50,6 @@ constexpr int kTextNameTaken = 251;
 constexpr int kTextExported = 2120;
 constexpr int kTextNotExported = 2121;
 
-QString MessageOf(QWidget* dialog)
-{
-    const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));
-    return text != nullptr ? text->toPlainText() : QString();
-}
-
 class TFrameFavoriteConfigurationTest : public ConfigurationFixture
 {
 protected:

@@ -46,12 +46,6 @@ constexpr int64_t kWpa2 = 2;
 
 using TSeeds = QList<QPair<QString, QString>>;
 
-QString MessageOf(QWidget* dialog)
-{
-    const auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"));
-    return text != nullptr ? text->toPlainText() : QString();
-}
-
 class TextsAndConditionsEndToEndTest : public DeviceWindowFixture
 {
 protected:
