@@ -29,6 +29,7 @@
 #include "session/CModuleRack.h"
 #include "session/CSlots.h"
 #include "ui/dialogs/CAppearance.h"
+#include "ui/pages/CRegisterRows.h"
 
 namespace CConfigReport {
 namespace {
@@ -69,32 +70,13 @@ QImage Logo()
 }
 } // namespace
 
-/// A password is never printed: the device's (and its modules') password and session registers, and
-/// texts the screens hide.
-bool IsSecret(const QString& id, const std::shared_ptr<RegisterInformation>& information)
-{
-    const auto virtualInformation = std::dynamic_pointer_cast<VirtualInformation>(information);
-    if (virtualInformation && virtualInformation->GetHideText() == QLatin1String("1")) {
-        return true;
-    }
-    const DeviceRegisters registers = CConfigurationController::GetCurrentDevice().GetDeviceRegisters();
-    for (const QString& secret : {registers.GetProtectionRegisters().GetAutentication(),
-                                  registers.GetProtectionRegisters().GetPersonalization(),
-                                  registers.GetOpenSessionRegisters().GetUniqueIdentifier()}) {
-        if (!secret.isEmpty() && (id == secret || id.startsWith(secret + CModuleRack::kModuleSuffix))) {
-            return true;
-        }
-    }
-    return false;
-}
-
 Config_Report_Data ReportRow(const QString& id)
 {
     const auto reg = CRegistersLogicController::FindRegister(id);
     const auto information = reg ? reg->GetInformation() : nullptr;
     CRegistersLogicController::ComposeValue(id);
     const QString value =
-        IsSecret(id, information)
+        CRegisterRows::IsSecretRegister(id, information)
             ? QStringLiteral("****")
             : CTranslationController::Translate(CRegistersLogicController::GetDisplayText(id, false, false));
     return {information ? information->GetMnemonic() : QString(),

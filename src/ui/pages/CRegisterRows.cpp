@@ -5,7 +5,10 @@
 #include <QtCore/QStringList>
 
 #include "logic/CComposedRegisters.h"
+#include "model/Device.h"
 #include "model/Register.h"
+#include "services/CConfigurationController.h"
+#include "session/CModuleRack.h"
 #include "session/CSlots.h"
 
 namespace CRegisterRows {
@@ -15,13 +18,14 @@ const QString kModuleMarker = QStringLiteral("_EXT_MOD_");
 constexpr char16_t kCircledOne = 0x2460;
 } // namespace
 
-TRowSettings ChooseRowSettings(const CRegister& reg, bool hasOptions)
+TRowSettings ChooseRowSettings(const CRegister& reg, bool hasOptions, bool secret)
 {
     TRowSettings settings;
     if (hasOptions) {
         settings.hasOptions = true;
         return settings;
     }
+    settings.hideText = secret;
     const auto information = reg.GetInformation();
     const auto* virtualRegister = dynamic_cast<const VirtualRegister*>(&reg);
     const auto virtualInformation = std::dynamic_pointer_cast<VirtualInformation>(information);
@@ -34,7 +38,7 @@ TRowSettings ChooseRowSettings(const CRegister& reg, bool hasOptions)
         if (virtualInformation->GetFormat() == QLatin1String("URL")) {
             settings.valueType = kValueUrl;
         }
-        settings.hideText = virtualInformation->GetHideText() == one;
+        settings.hideText = secret || virtualInformation->GetHideText() == one;
         settings.file = virtualInformation->GetFile() == one;
         if (settings.file) {
             settings.maxLength = kFileMaxLength;
@@ -48,6 +52,24 @@ TRowSettings ChooseRowSettings(const CRegister& reg, bool hasOptions)
         settings.valueType = kValueHour;
     }
     return settings;
+}
+
+bool IsSecretRegister(const QString& uniqueIdentifier, const std::shared_ptr<RegisterInformation>& information)
+{
+    const auto virtualInformation = std::dynamic_pointer_cast<VirtualInformation>(information);
+    if (virtualInformation && virtualInformation->GetHideText() == QLatin1String("1")) {
+        return true;
+    }
+    const DeviceRegisters registers = CConfigurationController::GetCurrentDevice().GetDeviceRegisters();
+    for (const QString& secret : {registers.GetProtectionRegisters().GetAutentication(),
+                                  registers.GetProtectionRegisters().GetPersonalization(),
+                                  registers.GetOpenSessionRegisters().GetUniqueIdentifier()}) {
+        if (!secret.isEmpty() &&
+            (uniqueIdentifier == secret || uniqueIdentifier.startsWith(secret + CModuleRack::kModuleSuffix))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 int SlotOfIdentifier(const QString& uniqueIdentifier)

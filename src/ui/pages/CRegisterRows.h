@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include <QtCore/QChar>
 #include <QtCore/QFlags>
@@ -11,6 +12,7 @@
 #include <QtCore/QString>
 
 class CRegister;
+class RegisterInformation;
 
 namespace CRegisterRows {
 /// The value editors of a row.
@@ -39,8 +41,13 @@ struct TRowSettings
 };
 
 /// The settings of a register's row; hasOptions when its option list is not empty. The tests apply
-/// in order, so "URL" wins over "IPV4"; a file register takes a path of up to 50 characters.
-TRowSettings ChooseRowSettings(const CRegister& reg, bool hasOptions);
+/// in order, so "URL" wins over "IPV4"; a file register takes a path of up to 50 characters. A secret
+/// register's value edit is masked, with the show/hide eye, as a hidden text is.
+TRowSettings ChooseRowSettings(const CRegister& reg, bool hasOptions, bool secret = false);
+
+/// A password is never shown or printed in the clear: the current device's (and its modules') password
+/// and session registers, and texts the descriptions hide.
+bool IsSecretRegister(const QString& uniqueIdentifier, const std::shared_ptr<RegisterInformation>& information);
 
 /// The slot digit after "_EXT_MOD_" in an identifier; -1 without that marker or without a digit.
 int SlotOfIdentifier(const QString& uniqueIdentifier);

@@ -309,8 +309,8 @@ TFrameRegisterList* TFrameListConfiguration::AddRegisterRow(int index, const QSt
     const auto reg = CRegistersLogicController::FindRegister(id);
     const auto information = reg->GetInformation();
     const SharedStringList options = CRegistersLogicController::GetOptionList(id, true);
-    CRegisterRows::TRowSettings settings =
-        CRegisterRows::ChooseRowSettings(*reg, options && !options->isEmpty());
+    CRegisterRows::TRowSettings settings = CRegisterRows::ChooseRowSettings(
+        *reg, options && !options->isEmpty(), CRegisterRows::IsSecretRegister(id, information));
     if (favorite && settings.valueType == CRegisterRows::kValueHour) {
         settings.valueType = CRegisterRows::kValuePlain;
     }

@@ -22,11 +22,15 @@
 #include <QtWidgets/QToolButton>
 
 #include "logic/CNumberText.h"
+#include "services/CTranslationController.h"
+#include "ui/dialogs/CAppearance.h"
 #include "ui/pages/CRegisterRows.h"
 #include "ui/pages/TFrameListConfiguration.h"
 
 namespace {
 constexpr int kChangeIndexDelayMs = 10;
+constexpr int kTextShowPassword = 3625;
+constexpr int kTextHidePassword = 3626;
 // Room on either side of the longest option in the open list.
 constexpr int kOptionListMargin = 24;
 // Kept free between a shortened option text and the combo's arrow.
@@ -160,8 +164,9 @@ TFrameRegisterList::TFrameRegisterList(QWidget* ownerPage, bool hasOptions_, int
     btnSearch->setProperty("tag", tag);
     imgPassword = new QToolButton(pnlValue);
     imgPassword->setObjectName(QStringLiteral("imgPassword"));
-    imgPassword->setText(QStringLiteral("eyeOpen"));
-    imgPassword->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    imgPassword->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    imgPassword->setAutoRaise(true);
+    ShowEye(QStringLiteral("eyeOpen"), kTextShowPassword);
     valueLayout->addWidget(edtValue, 1);
     valueLayout->addWidget(pnlEditHour, 1);
     valueLayout->addWidget(cbbTeste, 1);
@@ -351,8 +356,21 @@ void TFrameRegisterList::imgPasswordClick()
 {
     const bool masked = edtValue->echoMode() == QLineEdit::Password;
     edtValue->setEchoMode(masked ? QLineEdit::Normal : QLineEdit::Password);
-    const QString picture = masked ? QStringLiteral("eyeClose") : QStringLiteral("eyeOpen");
+    if (masked) {
+        ShowEye(QStringLiteral("eyeClose"), kTextHidePassword);
+    } else {
+        ShowEye(QStringLiteral("eyeOpen"), kTextShowPassword);
+    }
+}
+
+void TFrameRegisterList::ShowEye(const QString& picture, int textNumber)
+{
+    // The picture's name stays the button's text: an icon-only button never shows it.
     imgPassword->setText(picture);
+    imgPassword->setIcon(CAppearance::Icon(picture));
+    const QString what = CTranslationController::GetText(textNumber);
+    imgPassword->setToolTip(what);
+    imgPassword->setAccessibleName(what);
 }
 
 void TFrameRegisterList::pnlValueMouseEnter()

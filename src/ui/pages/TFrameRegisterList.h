@@ -84,6 +84,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// The eye of a password row: its picture and what clicking it does, for the pointer and for readers.
+    void ShowEye(const QString& picture, int textNumber);
     void PreviewIfNumber();
     void LayOutValue();
     /// The page that applies the row's edits; null when the row belongs to none.

@@ -85,7 +85,8 @@ void ExpectRowShowsReadValue(const TFrameRegisterList& row, const Device& device
     const auto reg = RL::FindRegister(id);
     const auto information = reg->GetInformation();
     const SharedStringList options = RL::GetOptionList(id, true);
-    const CRegisterRows::TRowSettings settings = CRegisterRows::ChooseRowSettings(*reg, !options->isEmpty());
+    const CRegisterRows::TRowSettings settings = CRegisterRows::ChooseRowSettings(
+        *reg, !options->isEmpty(), CRegisterRows::IsSecretRegister(id, reg->GetInformation()));
     if (information->IsPhysical() &&
         id != device.GetDeviceRegisters().GetProtectionRegisters().GetPersonalization()) {
         EXPECT_NE(RL::GetReadValue(id), RL::NoValue);

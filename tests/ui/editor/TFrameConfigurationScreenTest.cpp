@@ -1,6 +1,8 @@
 // The configuration screen built for each shipped sample device: its pages follow the interface
 // description, every shown register gets the row and editor its description calls for, the pages
 // switch through the tab buttons, and the catalogue's lists stay as they were.
+#include "support/TextPrinter.h"
+
 #include "ui/editor/TFrameConfigurationScreen.h"
 
 #include <functional>
@@ -67,7 +69,8 @@ void ExpectRowShowsRegister(const TFrameRegisterList& row)
     SCOPED_TRACE(id.toStdString());
     const auto reg = RL::FindRegister(id);
     const SharedStringList options = RL::GetOptionList(id, true);
-    const CRegisterRows::TRowSettings settings = CRegisterRows::ChooseRowSettings(*reg, !options->isEmpty());
+    const CRegisterRows::TRowSettings settings = CRegisterRows::ChooseRowSettings(
+        *reg, !options->isEmpty(), CRegisterRows::IsSecretRegister(id, reg->GetInformation()));
     EXPECT_EQ(row.lblMnemonic->text(), reg->GetInformation()->GetMnemonic());
     EXPECT_EQ(row.lblName->text(),
               CTranslationController::Translate(reg->GetInformation()->GetExpandedName()));
@@ -128,10 +131,6 @@ void ExpectPagesShowTheirRegisters(TFrameConfigurationScreen& screen, TFrameScre
     }
 }
 } // namespace
-
-// Prints a text parameter (a shipped description's name) as its text; the default would dump the raw
-// bytes. In the global namespace, where the lookup of a printer for QString looks.
-static void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
 
 class ShippedScreenTest : public ConfigurationFixture, public ::testing::WithParamInterface<QString>
 {
@@ -265,6 +264,55 @@ TEST_P(ShippedScreenTest, NoTwoRowsOfAPageLookAlike)
             }
         }
     }
+}
+
+// The device password on a page is masked like a hidden text until the user asks to see it; the value
+// itself is whole behind the mask.
+TEST_P(ShippedScreenTest, TheDevicePasswordIsShownMaskedUntilTheEyeIsClicked)
+{
+    ASSERT_TRUE(UseDevice(GetParam()));
+    const QString password = CConfigurationController::GetCurrentDevice()
+                                 .GetDeviceRegisters()
+                                 .GetProtectionRegisters()
+                                 .GetPersonalization();
+    ASSERT_FALSE(password.isEmpty());
+    RL::SetValue(password, 4321);
+    const auto screen = BuildScreen(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
+    int rows = 0;
+    for (const int configPage :
+         {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
+        screen->SelectConfigPage(configPage);
+        TFrameScreenPager* pager = configPage == TFrameConfigurationScreen::kResourcesPage
+                                       ? static_cast<TFrameScreenPager*>(screen->ResourcesPage())
+                                       : static_cast<TFrameScreenPager*>(screen->CyclesPage());
+        for (int k = 0; k < pager->listPages.size(); ++k) {
+            if (!pager->Page(k).tabVisible) {
+                continue;
+            }
+            screen->tabPagerButtons->setCurrentIndex(k);
+            TFrameListConfiguration* page = pager->listPages.at(k);
+            for (int i = 0; i < page->RowCount(); ++i) {
+                TFrameRegisterList& row = *page->Row(i);
+                if (row.registerId != password) {
+                    continue;
+                }
+                ++rows;
+                EXPECT_EQ(row.edtValue->echoMode(), QLineEdit::Password);
+                EXPECT_TRUE(row.imgPassword->isVisibleTo(&row));
+                EXPECT_EQ(row.edtValue->text(), QStringLiteral("4321"));
+                EXPECT_NE(row.edtValue->displayText(), QStringLiteral("4321"));
+                row.imgPassword->click();
+                EXPECT_EQ(row.edtValue->echoMode(), QLineEdit::Normal);
+                row.imgPassword->click();
+                EXPECT_EQ(row.edtValue->echoMode(), QLineEdit::Password);
+            }
+        }
+    }
+    // Every device shows its password on its information page; an expansion module's only password is
+    // its session password, which no page shows.
+    const bool module = GetParam().startsWith(QLatin1String("KM"));
+    EXPECT_EQ(rows > 0, !module);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, ShippedScreenTest, ::testing::ValuesIn(ShippedModels()),

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "services/CTranslationController.h"
+#include "ui/dialogs/CAppearance.h"
 #include "ui/pages/CRegisterRows.h"
 
 namespace {
@@ -119,14 +121,27 @@ TEST(TFrameRegisterListTest, EmptyEditsBecomeZeroOnLeaving)
 
 TEST(TFrameRegisterListTest, PasswordEyeTogglesTheMask)
 {
+    CAppearance::SetProgramFolder(QStringLiteral(ORVALIS_BIN_DIR));
+    const auto restore = qScopeGuard([] {
+        CAppearance::SetProgramFolder(QString());
+        CTranslationController::ClearTranslations();
+    });
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    ASSERT_NE(CTranslationController::GetText(3625), CTranslationController::GetText(3626));
     TFrameRegisterList frame(nullptr, false, 0, true, 0, true, 8);
     EXPECT_EQ(frame.edtValue->echoMode(), QLineEdit::Password);
+    // A picture, never the picture's name, and what a click does in words.
+    EXPECT_EQ(frame.imgPassword->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_FALSE(frame.imgPassword->icon().isNull());
+    EXPECT_EQ(frame.imgPassword->accessibleName(), CTranslationController::GetText(3625));
     QTest::mouseClick(frame.imgPassword, Qt::LeftButton);
     EXPECT_EQ(frame.edtValue->echoMode(), QLineEdit::Normal);
     EXPECT_EQ(frame.imgPassword->text(), QStringLiteral("eyeClose"));
+    EXPECT_EQ(frame.imgPassword->accessibleName(), CTranslationController::GetText(3626));
     QTest::mouseClick(frame.imgPassword, Qt::LeftButton);
     EXPECT_EQ(frame.edtValue->echoMode(), QLineEdit::Password);
     EXPECT_EQ(frame.imgPassword->text(), QStringLiteral("eyeOpen"));
+    EXPECT_EQ(frame.imgPassword->toolTip(), CTranslationController::GetText(3625));
 }
 
 TEST(TFrameRegisterListTest, OptionListIgnoresTheKeyboardAndReturnsToTheAppliedOption)
