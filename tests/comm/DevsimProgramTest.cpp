@@ -278,20 +278,62 @@ INSTANTIATE_TEST_SUITE_P(Arguments, DevsimFailureTest, ::testing::ValuesIn(kFail
 
 QString DevsimProgram() { return QStringLiteral(ORVALIS_BIN_DIR) + QStringLiteral("/devsim"); }
 
+// A devsim program started with arguments, its standard output read as it comes.
+class TDevsimProgram
+{
+public:
+    explicit TDevsimProgram(const QStringList& arguments) { m_process.start(DevsimProgram(), arguments); }
+    ~TDevsimProgram()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(10000);
+    }
+    TDevsimProgram(const TDevsimProgram&) = delete;
+    TDevsimProgram& operator=(const TDevsimProgram&) = delete;
+
+    bool Started() { return m_process.waitForStarted(10000); }
+    /// What the output holds once it matches, or the last that came before it fell silent.
+    QRegularExpressionMatch WaitFor(const QRegularExpression& pattern)
+    {
+        QRegularExpressionMatch found;
+        while (!(found = pattern.match(QString::fromUtf8(m_output))).hasMatch() &&
+               m_process.waitForReadyRead(10000)) {
+            m_output += m_process.readAllStandardOutput();
+        }
+        return found;
+    }
+    /// The TCP port of the line devsim reported, 0 when it reported none.
+    quint16 Port()
+    {
+        const QRegularExpressionMatch port = WaitFor(QRegularExpression(QStringLiteral("127.0.0.1:(\\d+)\\n")));
+        return port.hasMatch() ? static_cast<quint16>(port.captured(1).toUInt()) : 0;
+    }
+    std::string Output() const { return m_output.toStdString(); }
+    QProcess& Process() { return m_process; }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+// A register file for devsim's --registers in folder.
+QString RegisterFile(const QTemporaryDir& folder, const QByteArray& contents)
+{
+    QFile registers(folder.filePath(QStringLiteral("device.ini")));
+    if (!registers.open(QIODevice::WriteOnly) || registers.write(contents) != contents.size()) {
+        return {};
+    }
+    return registers.fileName();
+}
+
 TEST(DevsimProgramTest, ServesADescriptionOnAPseudoTerminalUntilStopped)
 {
-    QProcess devsim;
-    devsim.start(DevsimProgram(),
-                 {QStringLiteral("--pty"), QStringLiteral("--description"),
-                  Shipped(QStringLiteral("KG100.kdd")), QStringLiteral("--address"), QStringLiteral("12")});
-    ASSERT_TRUE(devsim.waitForStarted(10000));
-    QByteArray output;
-    const QRegularExpression ptyLine(QStringLiteral("Modbus RTU on pseudo-terminal (\\S+)\\n"));
-    QRegularExpressionMatch match;
-    while (!(match = ptyLine.match(QString::fromUtf8(output))).hasMatch() && devsim.waitForReadyRead(10000)) {
-        output += devsim.readAllStandardOutput();
-    }
-    ASSERT_TRUE(match.hasMatch()) << output.toStdString();
+    TDevsimProgram devsim({QStringLiteral("--pty"), QStringLiteral("--description"),
+                           Shipped(QStringLiteral("KG100.kdd")), QStringLiteral("--address"), QStringLiteral("12")});
+    ASSERT_TRUE(devsim.Started());
+    const QRegularExpressionMatch match =
+        devsim.WaitFor(QRegularExpression(QStringLiteral("Modbus RTU on pseudo-terminal (\\S+)\\n")));
+    ASSERT_TRUE(match.hasMatch()) << devsim.Output();
 
     CConfigurationController::ResetState();
     ParametersCommunication parameters;
@@ -306,49 +348,35 @@ TEST(DevsimProgramTest, ServesADescriptionOnAPseudoTerminalUntilStopped)
     EXPECT_EQ(CC::IdentifyDevice(&info), CC::kResultOk);
     EXPECT_EQ(info.DeviceType, 910);
 
-    devsim.terminate();
-    ASSERT_TRUE(devsim.waitForFinished(10000));
-    EXPECT_EQ(devsim.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(devsim.exitCode(), 0);
+    devsim.Process().terminate();
+    ASSERT_TRUE(devsim.Process().waitForFinished(10000));
+    EXPECT_EQ(devsim.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(devsim.Process().exitCode(), 0);
 }
 
 TEST(DevsimProgramTest, PrintsEachWriteOnRequest)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    QFile registers(folder.filePath(QStringLiteral("device.ini")));
-    ASSERT_TRUE(registers.open(QIODevice::WriteOnly));
-    registers.write("[holding]\n100-101=0\n");
-    registers.close();
-    QProcess devsim;
-    devsim.start(DevsimProgram(), {QStringLiteral("--print-writes"), QStringLiteral("--tcp"),
-                                   QStringLiteral("--registers"), registers.fileName()});
-    ASSERT_TRUE(devsim.waitForStarted(10000));
-    QByteArray output;
-    const auto waitFor = [&](const QRegularExpression& pattern) {
-        QRegularExpressionMatch found;
-        while (!(found = pattern.match(QString::fromUtf8(output))).hasMatch() &&
-               devsim.waitForReadyRead(10000)) {
-            output += devsim.readAllStandardOutput();
-        }
-        return found;
-    };
-    const QRegularExpressionMatch port = waitFor(QRegularExpression(QStringLiteral("127.0.0.1:(\\d+)\\n")));
-    ASSERT_TRUE(port.hasMatch()) << output.toStdString();
+    const QString registers = RegisterFile(folder, "[holding]\n100-101=0\n");
+    ASSERT_FALSE(registers.isEmpty());
+    TDevsimProgram devsim(
+        {QStringLiteral("--print-writes"), QStringLiteral("--tcp"), QStringLiteral("--registers"), registers});
+    ASSERT_TRUE(devsim.Started());
+    const quint16 port = devsim.Port();
+    ASSERT_NE(port, 0) << devsim.Output();
 
     QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port.captured(1).toUInt()));
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     ASSERT_TRUE(socket.waitForConnected(10000));
     socket.write(QByteArray::fromHex("00010000000b01100064000204000700ff"));
     ASSERT_TRUE(socket.waitForReadyRead(10000));
     EXPECT_EQ(socket.readAll().toHex(), QByteArray("000100000006011000640002"));
-    EXPECT_TRUE(waitFor(QRegularExpression(
-                            QStringLiteral("write function 16 unit 1 address 100 values 7,255 session closed\\n")))
+    EXPECT_TRUE(devsim
+                    .WaitFor(QRegularExpression(
+                        QStringLiteral("write function 16 unit 1 address 100 values 7,255 session closed\\n")))
                     .hasMatch())
-        << output.toStdString();
-
-    devsim.terminate();
-    ASSERT_TRUE(devsim.waitForFinished(10000));
+        << devsim.Output();
 }
 
 // Refusals and a busy device, as a user starts them: the refused write comes back as its exception and is
@@ -357,37 +385,25 @@ TEST(DevsimProgramTest, RefusesTheGivenAddressesOnTheWireAndPrintsTheRefusal)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    QFile registers(folder.filePath(QStringLiteral("device.ini")));
-    ASSERT_TRUE(registers.open(QIODevice::WriteOnly));
-    registers.write("[holding]\n100-103=5\n");
-    registers.close();
-    QProcess devsim;
-    devsim.start(DevsimProgram(),
-                 {QStringLiteral("--print-writes"), QStringLiteral("--tcp"), QStringLiteral("--registers"),
-                  registers.fileName(), QStringLiteral("--refuse-write"), QStringLiteral("101:4"),
-                  QStringLiteral("--refuse-read"), QStringLiteral("103"), QStringLiteral("--busy"),
-                  QStringLiteral("--faulty"), QStringLiteral("2")});
-    ASSERT_TRUE(devsim.waitForStarted(10000));
-    QByteArray output;
-    const auto waitFor = [&](const QRegularExpression& pattern) {
-        QRegularExpressionMatch found;
-        while (!(found = pattern.match(QString::fromUtf8(output))).hasMatch() &&
-               devsim.waitForReadyRead(10000)) {
-            output += devsim.readAllStandardOutput();
-        }
-        return found;
-    };
-    const QRegularExpressionMatch port = waitFor(QRegularExpression(QStringLiteral("127.0.0.1:(\\d+)\\n")));
-    ASSERT_TRUE(port.hasMatch()) << output.toStdString();
-    EXPECT_TRUE(waitFor(QRegularExpression(QStringLiteral("refuses writes of 101 with exception 4, reads of 103 "
-                                                          "with exception 3\\n")))
+    const QString registers = RegisterFile(folder, "[holding]\n100-103=5\n");
+    ASSERT_FALSE(registers.isEmpty());
+    TDevsimProgram devsim({QStringLiteral("--print-writes"), QStringLiteral("--tcp"), QStringLiteral("--registers"),
+                           registers, QStringLiteral("--refuse-write"), QStringLiteral("101:4"),
+                           QStringLiteral("--refuse-read"), QStringLiteral("103"), QStringLiteral("--busy"),
+                           QStringLiteral("--faulty"), QStringLiteral("2")});
+    ASSERT_TRUE(devsim.Started());
+    const quint16 port = devsim.Port();
+    ASSERT_NE(port, 0) << devsim.Output();
+    EXPECT_TRUE(devsim
+                    .WaitFor(QRegularExpression(QStringLiteral("refuses writes of 101 with exception 4, reads of 103 "
+                                                               "with exception 3\\n")))
                     .hasMatch())
-        << output.toStdString();
-    EXPECT_TRUE(waitFor(QRegularExpression(QStringLiteral("fault: the next 2 replies exception 6\\n"))).hasMatch())
-        << output.toStdString();
+        << devsim.Output();
+    EXPECT_TRUE(devsim.WaitFor(QRegularExpression(QStringLiteral("fault: the next 2 replies exception 6\\n"))).hasMatch())
+        << devsim.Output();
 
     QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port.captured(1).toUInt()));
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     ASSERT_TRUE(socket.waitForConnected(10000));
     const auto ask = [&socket](const char* hex) {
         socket.write(QByteArray::fromHex(hex));
@@ -404,37 +420,28 @@ TEST(DevsimProgramTest, RefusesTheGivenAddressesOnTheWireAndPrintsTheRefusal)
     EXPECT_EQ(ask("000500000006010600640009"), QByteArray("000500000006010600640009"));
     EXPECT_EQ(ask("000600000006010300640003"), QByteArray("000600000009010306000900050005"));
     EXPECT_EQ(ask("000700000006010300640004"), QByteArray("000700000003018303"));
-    EXPECT_TRUE(waitFor(QRegularExpression(
+    EXPECT_TRUE(devsim.WaitFor(QRegularExpression(
                             QStringLiteral("refused write function 6 unit 1 address 101 values 9 session closed: "
                                            "exception 4, nothing stored\\n"
                                            "refused write function 16 unit 1 address 100 values 7,255 session "
                                            "closed: exception 4, nothing stored\\n"
                                            "write function 6 unit 1 address 100 values 9 session closed\\n")))
                     .hasMatch())
-        << output.toStdString();
-
-    devsim.terminate();
-    ASSERT_TRUE(devsim.waitForFinished(10000));
+        << devsim.Output();
 }
 
 // A client that goes while its late replies are on their way: the device writes them to a closed
 // connection and must go on serving the next client.
 TEST(DevsimProgramTest, OutlivesAClientThatClosedBeforeItsLateReplies)
 {
-    QProcess devsim;
-    devsim.start(DevsimProgram(), {QStringLiteral("--rtu-tcp"), QStringLiteral("--late"), QStringLiteral("2"),
-                                   QStringLiteral("--timeout"), QStringLiteral("50"), QStringLiteral("--faulty"),
-                                   QStringLiteral("3")});
-    ASSERT_TRUE(devsim.waitForStarted(10000));
-    QByteArray output;
-    const QRegularExpression portLine(QStringLiteral("127.0.0.1:(\\d+)\\n"));
-    QRegularExpressionMatch port;
-    while (!(port = portLine.match(QString::fromUtf8(output))).hasMatch() && devsim.waitForReadyRead(10000)) {
-        output += devsim.readAllStandardOutput();
-    }
-    ASSERT_TRUE(port.hasMatch()) << output.toStdString();
-    EXPECT_TRUE(output.contains("fault: the next 3 replies 100 ms late")) << output.toStdString();
-    const auto portNumber = static_cast<quint16>(port.captured(1).toUInt());
+    TDevsimProgram devsim({QStringLiteral("--rtu-tcp"), QStringLiteral("--late"), QStringLiteral("2"),
+                           QStringLiteral("--timeout"), QStringLiteral("50"), QStringLiteral("--faulty"),
+                           QStringLiteral("3")});
+    ASSERT_TRUE(devsim.Started());
+    const quint16 portNumber = devsim.Port();
+    ASSERT_NE(portNumber, 0) << devsim.Output();
+    EXPECT_TRUE(devsim.WaitFor(QRegularExpression(QStringLiteral("fault: the next 3 replies 100 ms late"))).hasMatch())
+        << devsim.Output();
     // A read of one register of the empty list: an exception, as good a reply as any here.
     const QByteArray request = QByteArray::fromHex("010300000001840a");
     {
@@ -451,10 +458,10 @@ TEST(DevsimProgramTest, OutlivesAClientThatClosedBeforeItsLateReplies)
     next.write(request);
     ASSERT_TRUE(next.waitForReadyRead(10000)) << "devsim stopped serving";
     EXPECT_EQ(next.readAll().toHex(), QByteArray("018302c0f1"));
-    EXPECT_EQ(devsim.state(), QProcess::Running);
-    devsim.terminate();
-    ASSERT_TRUE(devsim.waitForFinished(10000));
-    EXPECT_EQ(devsim.exitCode(), 0);
+    EXPECT_EQ(devsim.Process().state(), QProcess::Running);
+    devsim.Process().terminate();
+    ASSERT_TRUE(devsim.Process().waitForFinished(10000));
+    EXPECT_EQ(devsim.Process().exitCode(), 0);
 }
 
 TEST(DevsimProgramTest, HelpNamesTheFaults)
