@@ -47,6 +47,9 @@ public:
 
     Access GetAccess() const { return m_access; }
     Range GetRange() const { return m_range; }
+    /// The same parts without copies; valid while this record is.
+    const Access& AccessPart() const { return m_access; }
+    const Range& RangePart() const { return m_range; }
 
 private:
     Access m_access;

@@ -84,6 +84,13 @@ std::shared_ptr<RegisterInformation> CRegister::GetInformation() const
 
 void CRegister::SetInformation(std::shared_ptr<RegisterInformation> /*information*/) {}
 
+const RegisterInformation& CRegister::Information() const
+{
+    // Made once and never changed: every thread may read it.
+    static const RegisterInformation empty;
+    return empty;
+}
+
 // A physical register with its record (and, with OwnParts, its parts) in one allocation.
 template <bool OwnParts> struct TPhysicalRegisterBlock;
 

@@ -72,6 +72,9 @@ public:
     virtual std::shared_ptr<RegisterInformation> GetInformation() const;
     /// Does nothing on a bare register.
     virtual void SetInformation(std::shared_ptr<RegisterInformation> information);
+    /// The record GetInformation answers, without a new reference to it; valid until the register
+    /// changes or is gone. A bare register answers one empty record that nobody changes.
+    virtual const RegisterInformation& Information() const;
 
 protected:
     CRegister(SpecialDependency specialDependency, Constraints constraints,
@@ -117,6 +120,10 @@ public:
     std::shared_ptr<RegisterInformation> GetInformation() const override;
     /// Replaces the record; a null one is ignored so the register never loses its information.
     void SetInformation(std::shared_ptr<RegisterInformation> information) override;
+    const RegisterInformation& Information() const override
+    {
+        return m_information ? *m_information : *m_blockInformation;
+    }
 
 private:
     template <bool OwnParts> friend struct TPhysicalRegisterBlock;
@@ -145,6 +152,7 @@ public:
     std::shared_ptr<RegisterInformation> GetInformation() const override { return m_information; }
     /// Replaces the record; a null one is ignored so the register never loses its information.
     void SetInformation(std::shared_ptr<RegisterInformation> information) override;
+    const RegisterInformation& Information() const override { return *m_information; }
 
     Composition GetComposition() const { return m_composition; }
     void SetComposition(const Composition& value) { m_composition = value; }

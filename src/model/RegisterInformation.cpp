@@ -96,20 +96,30 @@ VirtualInformation::VirtualInformation(const QString& uniqueIdentifier, const QS
                                        const QString& certEnableRegister, const QString& certNameRegister,
                                        const QString& certSizeRegister, const QString& certData,
                                        const QString& certMaxSize)
-    : m_stringConcatenation(stringConcatenation)
-    , m_format(format)
-    , m_file(file)
-    , m_certEnableRegister(certEnableRegister)
-    , m_certNameRegister(certNameRegister)
-    , m_certSizeRegister(certSizeRegister)
-    , m_certData(certData)
-    , m_certMaxSize(certMaxSize)
-    , m_hideText(hideText)
+    : VirtualInformation(VirtualTexts{uniqueIdentifier, mnemonic, expandedName, description, defaultValue,
+                                      registerAttribute, stringConcatenation, hideText, format, file,
+                                      certEnableRegister, certNameRegister, certSizeRegister, certData,
+                                      certMaxSize})
 {
-    m_uniqueIdentifier = uniqueIdentifier;
-    m_mnemonic = mnemonic;
-    m_expandedName = expandedName;
-    m_description = description;
-    m_defaultValue = defaultValue;
-    m_registerAttribute = registerAttribute;
+}
+
+VirtualTexts::~VirtualTexts() = default;
+
+VirtualInformation::VirtualInformation(VirtualTexts&& texts)
+    : m_stringConcatenation(std::move(texts.stringConcatenation))
+    , m_format(std::move(texts.format))
+    , m_file(std::move(texts.file))
+    , m_certEnableRegister(std::move(texts.certEnableRegister))
+    , m_certNameRegister(std::move(texts.certNameRegister))
+    , m_certSizeRegister(std::move(texts.certSizeRegister))
+    , m_certData(std::move(texts.certData))
+    , m_certMaxSize(std::move(texts.certMaxSize))
+    , m_hideText(std::move(texts.hideText))
+{
+    m_uniqueIdentifier = std::move(texts.uniqueIdentifier);
+    m_mnemonic = std::move(texts.mnemonic);
+    m_expandedName = std::move(texts.expandedName);
+    m_description = std::move(texts.description);
+    m_defaultValue = std::move(texts.defaultValue);
+    m_registerAttribute = std::move(texts.registerAttribute);
 }

@@ -30,6 +30,8 @@ public:
     QString GetWriteCommand() const { return m_rare ? m_rare->writeCommand : QString(); }
     QString GetStringFormat() const { return m_rare ? m_rare->stringFormat : QString(); }
     std::shared_ptr<Statement> GetSigned() const { return m_signed; }
+    /// The same statement without a new reference to it; valid while the record holds it.
+    const std::shared_ptr<Statement>& SignedStatement() const { return m_signed; }
     QString GetRegisterAttribute() const { return m_registerAttribute; }
     int16_t GetSizeConcatenation() const { return m_sizeConcatenation; }
     /// Block reads store values only for registers whose flag is true.
@@ -112,10 +114,33 @@ public:
                         QString registerAttribute, int16_t sizeConcatenation, bool alwaysWrites);
 };
 
+/// The texts of a virtual record as a reader gathers them, handed to the record in one piece.
+struct VirtualTexts
+{
+    QString uniqueIdentifier;
+    QString mnemonic;
+    QString expandedName;
+    QString description;
+    QString defaultValue;
+    QString registerAttribute;
+    QString stringConcatenation;
+    QString hideText;
+    QString format;
+    QString file;
+    QString certEnableRegister;
+    QString certNameRegister;
+    QString certSizeRegister;
+    QString certData;
+    QString certMaxSize;
+    /// Out of line: a reader then releases what is left of the texts with one call.
+    ~VirtualTexts();
+};
+
 class VirtualInformation : public RegisterInformation
 {
 public:
     VirtualInformation() = default;
+    explicit VirtualInformation(VirtualTexts&& texts);
     VirtualInformation(const QString& uniqueIdentifier, const QString& mnemonic, const QString& expandedName,
                        const QString& description, const QString& defaultValue,
                        const QString& registerAttribute, const QString& stringConcatenation,

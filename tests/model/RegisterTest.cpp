@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <typeinfo>
 
 #include <gtest/gtest.h>
 
@@ -252,6 +254,81 @@ TEST(RegisterTest, ReplacingTheRecordOfARegisterInOneAllocationKeepsTheOldOneVal
     EXPECT_EQ(old->GetUniqueIdentifier(), QStringLiteral("HR_OLD"));
     EXPECT_EQ(replacement->GetUniqueIdentifier(), QStringLiteral("HR_NEW"));
 }
+
+// Registers of each kind, as readers and module builders make them; the record each should answer.
+struct TInformationCase
+{
+    const char* name;
+    std::function<std::shared_ptr<CRegister>()> make;
+    const char* identifier;
+};
+
+std::shared_ptr<PhysicalRegister> MadeInOneAllocation(const char* identifier)
+{
+    PhysicalInformation record;
+    record.SetUniqueIdentifier(QString::fromLatin1(identifier));
+    return PhysicalRegister::Make(std::move(record), nullptr);
+}
+
+const TInformationCase kInformationCases[] = {
+    {"Bare", [] { return std::make_shared<CRegister>(); }, ""},
+    {"InOneAllocation", [] { return MadeInOneAllocation("HR_BLOCK"); }, "HR_BLOCK"},
+    {"InOneAllocationReplaced",
+     [] {
+         auto reg = MadeInOneAllocation("HR_OLD");
+         auto replacement = std::make_shared<PhysicalInformation>();
+         replacement->SetUniqueIdentifier(QStringLiteral("HR_NEW"));
+         reg->SetInformation(replacement);
+         return reg;
+     },
+     "HR_NEW"},
+    {"CopyOfOneInOneAllocation",
+     [] { return std::make_shared<PhysicalRegister>(*MadeInOneAllocation("HR_COPIED")); }, "HR_COPIED"},
+    {"PhysicalWithOwnRecord",
+     [] {
+         auto record = std::make_shared<PhysicalInformation>();
+         record->SetUniqueIdentifier(QStringLiteral("HR_OWN"));
+         return std::make_shared<PhysicalRegister>(record, nullptr);
+     },
+     "HR_OWN"},
+    {"Virtual",
+     [] {
+         VirtualTexts texts;
+         texts.uniqueIdentifier = QStringLiteral("VR_OWN");
+         return std::make_shared<VirtualRegister>(std::make_shared<VirtualInformation>(std::move(texts)),
+                                                  nullptr, Composition());
+     },
+     "VR_OWN"},
+};
+
+void PrintTo(const TInformationCase& row, std::ostream* out) { *out << row.name; }
+
+class RegisterInformationInPlaceTest : public ::testing::TestWithParam<TInformationCase>
+{
+};
+
+// The record read in place is the very one GetInformation hands out, of the same kind.
+TEST_P(RegisterInformationInPlaceTest, IsTheRecordGetInformationAnswers)
+{
+    const std::shared_ptr<CRegister> reg = GetParam().make();
+    const RegisterInformation& inPlace = reg->Information();
+    EXPECT_EQ(inPlace.GetUniqueIdentifier(), QString::fromLatin1(GetParam().identifier));
+    const std::shared_ptr<RegisterInformation> handed = reg->GetInformation();
+    const RegisterInformation& handedRecord = *handed;
+    EXPECT_EQ(typeid(inPlace), typeid(handedRecord));
+    if (std::string(GetParam().name) == "Bare") {
+        // A bare register hands out a new record each time; the one read in place is never changed.
+        handed->SetUniqueIdentifier(QStringLiteral("HR_LEAK"));
+        EXPECT_TRUE(reg->Information().GetUniqueIdentifier().isEmpty());
+        EXPECT_NE(inPlace.SignedStatement(), nullptr);
+    } else {
+        EXPECT_EQ(&inPlace, handed.get());
+        EXPECT_EQ(inPlace.SignedStatement(), handed->SignedStatement());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RegisterInformationInPlaceTest, ::testing::ValuesIn(kInformationCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(RegisterTest, VirtualRegisterKeepsItsInformationAndComposition)
 {

@@ -262,8 +262,8 @@ public:
         if (!naming.writable && !naming.displayable && !naming.dynamic && !naming.lower && !naming.upper) {
             return constraints;
         }
-        const Access access = constraints.GetAccess();
-        const Range range = constraints.GetRange();
+        const Access& access = constraints.AccessPart();
+        const Range& range = constraints.RangePart();
         auto writable = Renamed(access.GetWritable(), naming.writable);
         auto displayable = Renamed(access.GetDisplayable(), naming.displayable);
         auto dynamic = Renamed(access.GetDynamic(), naming.dynamic);
@@ -438,10 +438,10 @@ std::shared_ptr<CRegister> RenamedCopy(const V7ReadingContext& ctx, const CRegis
         SpecialDependency dependency = renamer.Renamed(stated.specialDependency, naming.dependency);
         parts.emplace(RegisterParts{std::move(dependency), std::move(constraints), std::move(formatting)});
     }
-    const std::shared_ptr<RegisterInformation> information = model.GetInformation();
-    const RegisterInformation& held = *information;
+    // The template outlives its copies: its record is read in place.
+    const RegisterInformation& held = model.Information();
     const std::type_info& recordType = typeid(held);
-    const std::shared_ptr<Statement> templateSigned = held.GetSigned();
+    const std::shared_ptr<Statement>& templateSigned = held.SignedStatement();
     std::shared_ptr<Statement> isSigned = renamer.Renamed(templateSigned, naming.isSigned);
     if (renamer.Failed()) {
         return nullptr;
@@ -473,8 +473,7 @@ std::shared_ptr<CRegister> RenamedCopy(const V7ReadingContext& ctx, const CRegis
                                       std::move(parts->constraints), std::move(parts->visualFormatting));
     }
     if (typeid(model) == typeid(VirtualRegister) && recordType == typeid(VirtualInformation)) {
-        auto record =
-            std::make_shared<VirtualInformation>(static_cast<const VirtualInformation&>(*information));
+        auto record = std::make_shared<VirtualInformation>(static_cast<const VirtualInformation&>(held));
         if (signedNamesBlock) {
             record->SetSigned(std::move(isSigned));
         }

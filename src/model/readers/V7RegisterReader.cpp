@@ -207,24 +207,28 @@ std::shared_ptr<VirtualRegister> ReadVirtualRegister(V7ReadingContext& ctx, cons
     const TRegisterElements elements = RegisterElements(node, "VirtualInformation");
     VirtualInformation information = ReadVirtualInformation(elements.information);
     TRegisterParts parts = ReadRegisterParts(ctx, elements);
-    Composition composition;
+    // Made only once it is known: an empty composition is a list of its own.
+    std::optional<Composition> composition;
     if (elements.composition) {
-        composition = ReadComposition(elements.composition);
+        composition.emplace(ReadComposition(elements.composition));
     } else if (!parts.base.isEmpty()) {
         const auto base = std::dynamic_pointer_cast<VirtualRegister>(
             parts.baseRegister ? parts.baseRegister : ctx.FindReaderRegister(parts.base));
         if (base) {
-            composition = base->GetComposition();
+            composition.emplace(base->GetComposition());
         }
+    }
+    if (!composition) {
+        composition.emplace();
     }
     auto record = std::make_shared<VirtualInformation>(std::move(information));
     if (!parts.stated) {
         return std::make_shared<VirtualRegister>(std::move(record), SharedDefaultParts(),
-                                                 std::move(composition));
+                                                 std::move(*composition));
     }
     RegisterParts& stated = *parts.stated;
     return std::make_shared<VirtualRegister>(std::move(record), std::move(stated.specialDependency),
-                                             std::move(stated.constraints), std::move(composition),
+                                             std::move(stated.constraints), std::move(*composition),
                                              std::move(stated.visualFormatting));
 }
 
@@ -323,9 +327,21 @@ VirtualInformation ReadVirtualInformation(const pugi::xml_node& node)
         node, {"UniqueIdentifier", "Mnemonic", "ExpandedName", "Description", "DefaultValue",
                "StringConcatenation", "HideText", "StringFormat", "File", "CertEnableRegister",
                "CertNameRegister", "CertSizeRegister", "CertData", "CertMaxSize"});
-    auto text = [&child](size_t which) { return XmlReading::OwnText(child[which]); };
-    return VirtualInformation(text(0), text(1), text(2), text(3), text(4), QString(), text(5), text(6),
-                              text(7), text(8), text(9), text(10), text(11), text(12), text(13));
+    constexpr int kCount = static_cast<int>(std::tuple_size_v<decltype(child)>);
+    // The register's texts share one allocation, as a physical register's do. No register attribute.
+    VirtualTexts texts;
+    QString* const into[] = {&texts.uniqueIdentifier,   &texts.mnemonic,         &texts.expandedName,
+                             &texts.description,        &texts.defaultValue,     &texts.stringConcatenation,
+                             &texts.hideText,           &texts.format,           &texts.file,
+                             &texts.certEnableRegister, &texts.certNameRegister, &texts.certSizeRegister,
+                             &texts.certData,           &texts.certMaxSize};
+    static_assert(std::size(into) == kCount && kCount <= XmlReading::kMaxTextsInOneBlock);
+    std::array<const char*, kCount> values{};
+    for (int i = 0; i < kCount; ++i) {
+        values[static_cast<size_t>(i)] = XmlReading::OwnValue(child[static_cast<size_t>(i)]);
+    }
+    XmlReading::TextsInOneBlock(values.data(), kCount, into);
+    return VirtualInformation(std::move(texts));
 }
 
 Composition ReadComposition(const pugi::xml_node& node)

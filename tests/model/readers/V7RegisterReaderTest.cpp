@@ -366,13 +366,14 @@ TEST(V7RegisterReaderTest, VirtualRegistersStatingNoPartsChangeApart)
 } // namespace
 
 namespace {
-// The texts of a read register's record, with the setter of each (none for the string format).
-struct TRecordText
+// The texts of a read register's record, with the setter of each (none where the record has none).
+template <typename Record> struct TRecordTextOf
 {
     const char* element;
-    QString (RegisterInformation::*get)() const;
+    QString (Record::*get)() const;
     void (RegisterInformation::*set)(const QString&);
 };
+using TRecordText = TRecordTextOf<RegisterInformation>;
 
 const TRecordText kRecordTexts[] = {
     {"UniqueIdentifier", &RegisterInformation::GetUniqueIdentifier,
@@ -388,9 +389,29 @@ const TRecordText kRecordTexts[] = {
      &RegisterInformation::SetRegisterAttribute},
 };
 
-QString StatedText(const TRecordText& text)
+// A virtual record's texts, every one its reader takes (it states no register attribute).
+const TRecordTextOf<VirtualInformation> kVirtualRecordTexts[] = {
+    {"UniqueIdentifier", &VirtualInformation::GetUniqueIdentifier, &RegisterInformation::SetUniqueIdentifier},
+    {"Mnemonic", &VirtualInformation::GetMnemonic, &RegisterInformation::SetMnemonic},
+    {"ExpandedName", &VirtualInformation::GetExpandedName, &RegisterInformation::SetExpandedName},
+    {"Description", &VirtualInformation::GetDescription, &RegisterInformation::SetDescription},
+    {"DefaultValue", &VirtualInformation::GetDefaultValue, &RegisterInformation::SetDefaultValue},
+    {"StringConcatenation", &VirtualInformation::GetStringConcatenation, nullptr},
+    {"HideText", &VirtualInformation::GetHideText, nullptr},
+    {"StringFormat", &VirtualInformation::GetFormat, nullptr},
+    {"File", &VirtualInformation::GetFile, nullptr},
+    {"CertEnableRegister", &VirtualInformation::GetCertEnableRegister, nullptr},
+    {"CertNameRegister", &VirtualInformation::GetCertNameRegister, nullptr},
+    {"CertSizeRegister", &VirtualInformation::GetCertSizeRegister, nullptr},
+    {"CertData", &VirtualInformation::GetCertData, nullptr},
+    {"CertMaxSize", &VirtualInformation::GetCertMaxSize, nullptr},
+};
+
+// Every other text is plain ASCII, the rest are decoded: both ways of filling the shared block.
+template <typename Record> QString StatedText(const TRecordTextOf<Record>& text, size_t index)
 {
-    return QStringLiteral("%1 é").arg(QLatin1String(text.element));
+    return index % 2 == 0 ? QStringLiteral("%1 é").arg(QLatin1String(text.element))
+                          : QStringLiteral("%1 text").arg(QLatin1String(text.element));
 }
 
 struct TTextChangeCase
@@ -410,21 +431,41 @@ const TTextChangeCase kTextChangeCases[] = {
     {"Truncate", [](QString& text) { text.truncate(1); }},
 };
 
+// The elements of every text but the identifier, each stating its own text.
+template <typename Record, size_t N> QString StatedElements(const TRecordTextOf<Record> (&texts)[N])
+{
+    QString elements;
+    for (size_t i = 1; i < N; ++i) {
+        elements +=
+            QStringLiteral("<%1>%2</%1>").arg(QLatin1String(texts[i].element), StatedText(texts[i], i));
+    }
+    return elements;
+}
+
 class RecordTextsTest : public ::testing::TestWithParam<TTextChangeCase>
 {
 protected:
     static std::unique_ptr<Device> ReadStatingAll()
     {
-        QString information;
-        for (const TRecordText& text : kRecordTexts) {
-            if (std::strcmp(text.element, "UniqueIdentifier") != 0) {
-                information +=
-                    QStringLiteral("<%1>%2</%1>").arg(QLatin1String(text.element), StatedText(text));
-            }
-        }
         auto device = std::make_unique<Device>();
-        EXPECT_EQ(ReadXml(Wrap(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>")
-                                   .arg(Physical(StatedText(kRecordTexts[0]), information))),
+        EXPECT_EQ(
+            ReadXml(Wrap(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>")
+                             .arg(Physical(StatedText(kRecordTexts[0], 0), StatedElements(kRecordTexts)))),
+                    *device),
+            DeviceDescriptionV7Parser::kReadOk);
+        return device;
+    }
+
+    // A virtual register is read only beside a physical one.
+    static std::unique_ptr<Device> ReadVirtualStatingAll()
+    {
+        auto device = std::make_unique<Device>();
+        EXPECT_EQ(ReadXml(Wrap(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters><VirtualRegisters><R>"
+                                              "<VirtualInformation><UniqueIdentifier>%2</UniqueIdentifier>%3"
+                                              "</VirtualInformation></R></VirtualRegisters>")
+                                   .arg(Physical("HR_A", "<Address>1</Address>"),
+                                        StatedText(kVirtualRecordTexts[0], 0),
+                                        StatedElements(kVirtualRecordTexts))),
                           *device),
                   DeviceDescriptionV7Parser::kReadOk);
         return device;
@@ -436,63 +477,79 @@ protected:
         GetParam().change(changed);
         return changed;
     }
-};
 
-// A register's texts are read together; whatever is done to one of them, or to the record through a
-// setter, leaves every other text as it was read, also once the register is gone.
-TEST_P(RecordTextsTest, ChangingOneLeavesTheOthers)
-{
-    for (size_t changed = 0; changed < std::size(kRecordTexts); ++changed) {
-        const TRecordText& which = kRecordTexts[changed];
-        SCOPED_TRACE(which.element);
-        auto device = ReadStatingAll();
-        auto reg = device->GetDeviceRegisters().GetRegisters()->at(0);
-        auto record = reg->GetInformation();
-        std::vector<QString> kept;
-        for (const TRecordText& text : kRecordTexts) {
-            kept.push_back(((*record).*text.get)());
-            ASSERT_EQ(kept.back(), StatedText(text));
-        }
-        auto othersAsRead = [&](const char* after) {
-            for (size_t i = 0; i < std::size(kRecordTexts); ++i) {
+    // Whatever is done to one of the texts, or to the record through a setter, leaves every other
+    // text as it was read, also once the register is gone.
+    template <typename Record, size_t N>
+    static void ExpectChangingOneLeavesTheOthers(const TRecordTextOf<Record> (&texts)[N],
+                                                 std::unique_ptr<Device> (*read)(), const QString& id)
+    {
+        for (size_t changed = 0; changed < N; ++changed) {
+            const TRecordTextOf<Record>& which = texts[changed];
+            SCOPED_TRACE(which.element);
+            auto device = read();
+            auto reg = FindRegister(*device, id);
+            ASSERT_TRUE(reg);
+            auto record = std::dynamic_pointer_cast<Record>(reg->GetInformation());
+            ASSERT_TRUE(record);
+            std::vector<QString> kept;
+            for (size_t i = 0; i < N; ++i) {
+                kept.push_back(((*record).*texts[i].get)());
+                ASSERT_EQ(kept.back(), StatedText(texts[i], i));
+            }
+            auto othersAsRead = [&](const char* after) {
+                for (size_t i = 0; i < N; ++i) {
+                    if (i != changed) {
+                        EXPECT_EQ(((*record).*texts[i].get)(), StatedText(texts[i], i)) << after;
+                        EXPECT_EQ(kept[i], StatedText(texts[i], i)) << after;
+                    }
+                }
+            };
+
+            QString copy = ((*record).*which.get)();
+            GetParam().change(copy);
+            EXPECT_EQ(copy, Changed(StatedText(which, changed)));
+            EXPECT_EQ(((*record).*which.get)(), StatedText(which, changed));
+            othersAsRead("a returned text changed");
+
+            if (which.set != nullptr) {
+                QString set = ((*record).*which.get)();
+                GetParam().change(set);
+                ((*record).*which.set)(set);
+                EXPECT_EQ(((*record).*which.get)(), Changed(StatedText(which, changed)));
+                othersAsRead("a text set");
+            }
+
+            // Gone first: the kept texts are all that still hold what was read.
+            record.reset();
+            reg.reset();
+            device.reset();
+            GetParam().change(kept[changed]);
+            EXPECT_EQ(kept[changed], Changed(StatedText(which, changed)));
+            for (size_t i = 0; i < kept.size(); ++i) {
                 if (i != changed) {
-                    EXPECT_EQ(((*record).*kRecordTexts[i].get)(), StatedText(kRecordTexts[i])) << after;
-                    EXPECT_EQ(kept[i], StatedText(kRecordTexts[i])) << after;
+                    EXPECT_EQ(kept[i], StatedText(texts[i], i)) << "after the register is gone";
                 }
             }
-        };
-
-        QString copy = ((*record).*which.get)();
-        GetParam().change(copy);
-        EXPECT_EQ(copy, Changed(StatedText(which)));
-        EXPECT_EQ(((*record).*which.get)(), StatedText(which));
-        othersAsRead("a returned text changed");
-
-        if (which.set != nullptr) {
-            QString set = ((*record).*which.get)();
-            GetParam().change(set);
-            ((*record).*which.set)(set);
-            EXPECT_EQ(((*record).*which.get)(), Changed(StatedText(which)));
-            othersAsRead("a text set");
+            // The last text still held is changed alone.
+            const size_t lastAt = changed == 0 ? 1 : 0;
+            QString last = kept[lastAt];
+            kept.clear();
+            GetParam().change(last);
+            EXPECT_EQ(last, Changed(StatedText(texts[lastAt], lastAt)));
         }
-
-        // Gone first: the kept texts are all that still hold what was read.
-        record.reset();
-        reg.reset();
-        device.reset();
-        GetParam().change(kept[changed]);
-        EXPECT_EQ(kept[changed], Changed(StatedText(which)));
-        for (size_t i = 0; i < kept.size(); ++i) {
-            if (i != changed) {
-                EXPECT_EQ(kept[i], StatedText(kRecordTexts[i])) << "after the register is gone";
-            }
-        }
-        // The last text still held is changed alone.
-        QString last = kept[changed == 0 ? 1 : 0];
-        kept.clear();
-        GetParam().change(last);
-        EXPECT_EQ(last, Changed(StatedText(kRecordTexts[changed == 0 ? 1 : 0])));
     }
+};
+
+TEST_P(RecordTextsTest, ChangingOneLeavesTheOthers)
+{
+    ExpectChangingOneLeavesTheOthers(kRecordTexts, &ReadStatingAll, StatedText(kRecordTexts[0], 0));
+}
+
+TEST_P(RecordTextsTest, ChangingOneOfAVirtualRecordLeavesTheOthers)
+{
+    ExpectChangingOneLeavesTheOthers(kVirtualRecordTexts, &ReadVirtualStatingAll,
+                                     StatedText(kVirtualRecordTexts[0], 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, RecordTextsTest, ::testing::ValuesIn(kTextChangeCases),
