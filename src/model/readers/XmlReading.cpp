@@ -1,5 +1,7 @@
 #include "model/readers/XmlReading.h"
 
+#include "model/readers/XmlNodes.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -281,8 +283,9 @@ void CollectChildren(const pugi::xml_node& node, const char* const* names, int c
     // Children mostly come in the order the names are listed: the search for a child starts after
     // the name the previous one matched.
     int next = 0;
-    for (pugi::xml_node child = node.first_child(); missing != 0 && child; child = child.next_sibling()) {
-        const char* name = child.name();
+    for (pugi::xml_node child = XmlNodes::FirstChild(node); missing != 0 && XmlNodes::Exists(child);
+         child = XmlNodes::NextSibling(child)) {
+        const char* name = XmlNodes::Name(child);
         if (name[0] == '\0') {
             continue; // a text node
         }
