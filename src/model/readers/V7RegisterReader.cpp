@@ -7,8 +7,10 @@
 #include "model/readers/V7BlockArrays.h"
 #include "model/readers/V7ReadingContext.h"
 #include "model/readers/V7StatementReader.h"
+#include "model/readers/XmlNodes.h"
 #include "model/readers/XmlReading.h"
 
+using XmlNodes::Exists;
 using XmlReading::Child;
 using XmlReading::ReadChildText;
 
@@ -65,26 +67,27 @@ TRegisterElements RegisterElements(const pugi::xml_node& node, const char* infor
 
 TRegisterParts ReadRegisterParts(V7ReadingContext& ctx, const TRegisterElements& elements)
 {
-    if (!elements.dependency && !elements.constraints && !elements.formatting) {
+    if (!Exists(elements.dependency) && !Exists(elements.constraints) && !Exists(elements.formatting)) {
         // The defaults, shared by every register that states none: nothing to build here.
         return {};
     }
-    SpecialDependency dependency =
-        elements.dependency ? ReadSpecialDependency(ctx, elements.dependency) : DefaultReaderDependency();
+    SpecialDependency dependency = Exists(elements.dependency)
+                                       ? ReadSpecialDependency(ctx, elements.dependency)
+                                       : DefaultReaderDependency();
     QString base = dependency.GetBaseRegister();
     const pugi::xml_node constraints = elements.constraints;
     const pugi::xml_node formatting = elements.formatting;
     // What a register does not state it takes from its base: looked up once for all its parts.
     std::shared_ptr<CRegister> baseRegister;
-    if (!base.isEmpty() && (!constraints || !formatting)) {
+    if (!base.isEmpty() && (!Exists(constraints) || !Exists(formatting))) {
         baseRegister = ctx.FindReaderRegister(base);
     }
-    Constraints readConstraints = constraints    ? ReadConstraints(ctx, constraints, base)
-                                  : baseRegister ? baseRegister->GetConstraints()
-                                                 : DefaultReaderConstraints();
-    VisualFormatting readFormatting = formatting     ? ReadVisualFormatting(ctx, formatting, base)
-                                      : baseRegister ? baseRegister->GetVisualFormatting()
-                                                     : DefaultReaderFormatting();
+    Constraints readConstraints = Exists(constraints) ? ReadConstraints(ctx, constraints, base)
+                                  : baseRegister      ? baseRegister->GetConstraints()
+                                                      : DefaultReaderConstraints();
+    VisualFormatting readFormatting = Exists(formatting) ? ReadVisualFormatting(ctx, formatting, base)
+                                      : baseRegister     ? baseRegister->GetVisualFormatting()
+                                                         : DefaultReaderFormatting();
     return TRegisterParts{
         RegisterParts{std::move(dependency), std::move(readConstraints), std::move(readFormatting)},
         std::move(base), std::move(baseRegister)};
@@ -208,7 +211,7 @@ std::shared_ptr<VirtualRegister> ReadVirtualRegister(V7ReadingContext& ctx, cons
     VirtualInformation information = ReadVirtualInformation(elements.information);
     TRegisterParts parts = ReadRegisterParts(ctx, elements);
     Composition composition;
-    if (elements.composition) {
+    if (Exists(elements.composition)) {
         composition = ReadComposition(elements.composition);
     } else if (!parts.base.isEmpty()) {
         const auto base = std::dynamic_pointer_cast<VirtualRegister>(
@@ -285,7 +288,7 @@ std::optional<PhysicalInformation> ReadPhysicalInformation(const V7ReadingContex
     const uint16_t address = PhysicalAddress(externalIndex, addressText);
     const char* directAccess = XmlReading::OwnValue(child[kDirectAccess]);
     std::shared_ptr<Statement> isSigned =
-        child[kSigned] ? ReadStatement(ctx, child[kSigned]) : NewExpression(kTrueText);
+        Exists(child[kSigned]) ? ReadStatement(ctx, child[kSigned]) : NewExpression(kTrueText);
     const char* sizeConcatenation = XmlReading::OwnValue(child[kSizeConcatenation]);
     const char* alwaysWrites = XmlReading::OwnValue(child[kAlwaysWrites]);
     // Built in place: the record is returned without a copy.

@@ -1,11 +1,11 @@
 #include "model/readers/XmlReading.h"
 
-#include "model/readers/XmlNodes.h"
-
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+
+#include "model/readers/XmlNodes.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -315,9 +315,10 @@ bool SameName(const char* a, const char* b)
 }
 } // namespace
 
-bool NameIs(const pugi::xml_node& node, const char* name)
+bool NameIs(const pugi::xml_node& node, const char* name) { return NameIs(XmlNodes::Name(node), name); }
+
+bool NameIs(const char* own, const char* name)
 {
-    const char* own = node.name();
     if (SameName(own, name)) {
         return true;
     }
