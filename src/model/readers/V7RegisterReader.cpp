@@ -234,6 +234,13 @@ std::shared_ptr<VirtualRegister> ReadVirtualRegister(V7ReadingContext& ctx, cons
 namespace {
 bool IsEmptyValue(const char* value) { return value == nullptr || *value == '\0'; }
 
+// The own value of a child found by CollectChildren, null when it is absent as OwnValue says: most of
+// a record's children are absent, and those are told without a call.
+const char* ValueOfChild(const pugi::xml_node& child)
+{
+    return Exists(child) ? XmlReading::OwnValue(child) : nullptr;
+}
+
 // ExternalIndex + 24 when that has text, else Address, as lenient integers kept in 16 bits.
 uint16_t PhysicalAddress(const char* externalIndex, const char* address)
 {
@@ -283,14 +290,14 @@ std::optional<PhysicalInformation> ReadPhysicalInformation(const V7ReadingContex
 
     // Numbers and truth values are read from the document's bytes. A child holding elements where
     // one belongs rejects the file; one whose text does not convert leaves the register out.
-    const char* externalIndex = XmlReading::OwnValue(child[kExternalIndex]);
-    const char* addressText = XmlReading::OwnValue(child[kAddress]);
+    const char* externalIndex = ValueOfChild(child[kExternalIndex]);
+    const char* addressText = ValueOfChild(child[kAddress]);
     const uint16_t address = PhysicalAddress(externalIndex, addressText);
-    const char* directAccess = XmlReading::OwnValue(child[kDirectAccess]);
+    const char* directAccess = ValueOfChild(child[kDirectAccess]);
     std::shared_ptr<Statement> isSigned =
         Exists(child[kSigned]) ? ReadStatement(ctx, child[kSigned]) : NewExpression(kTrueText);
-    const char* sizeConcatenation = XmlReading::OwnValue(child[kSizeConcatenation]);
-    const char* alwaysWrites = XmlReading::OwnValue(child[kAlwaysWrites]);
+    const char* sizeConcatenation = ValueOfChild(child[kSizeConcatenation]);
+    const char* alwaysWrites = ValueOfChild(child[kAlwaysWrites]);
     // Built in place: the record is returned without a copy.
     std::optional<PhysicalInformation> information;
     try {
@@ -310,7 +317,7 @@ std::optional<PhysicalInformation> ReadPhysicalInformation(const V7ReadingContex
         static_assert(std::size(kTextChild) == std::size(into));
         std::array<const char*, std::size(into)> values{};
         for (size_t i = 0; i < values.size(); ++i) {
-            values[i] = XmlReading::OwnValue(child[kTextChild[i]]);
+            values[i] = ValueOfChild(child[kTextChild[i]]);
         }
         XmlReading::TextsInOneBlock(values.data(), static_cast<int>(values.size()), into);
         information.emplace(std::move(texts), address, direct, std::move(isSigned), size, always);
