@@ -55,6 +55,13 @@ inline pugi::xml_node NodeAt(uintptr_t word)
     return node;
 }
 
+/// The field of the node's record; 0 for an empty node, which reads as no node, no text and node_null.
+inline uintptr_t Field(const pugi::xml_node& node, TField field)
+{
+    const pugi::xml_node_struct* root = Root(node);
+    return root == nullptr ? 0 : Word(root, field);
+}
+
 inline const char* TextAt(uintptr_t word) { return word == 0 ? "" : reinterpret_cast<const char*>(word); }
 } // namespace Detail
 
@@ -67,47 +74,29 @@ inline bool Exists(const pugi::xml_node& node) { return Detail::Root(node) != nu
 /// The node's first child and next sibling; an empty node for none (and for an empty node).
 inline pugi::xml_node FirstChild(const pugi::xml_node& node)
 {
-    const pugi::xml_node_struct* root = Detail::Root(node);
-    if (!Detail::kInPlace || root == nullptr) {
-        return node.first_child();
-    }
-    return Detail::NodeAt(Detail::Word(root, Detail::kFirstChild));
+    return Detail::kInPlace ? Detail::NodeAt(Detail::Field(node, Detail::kFirstChild)) : node.first_child();
 }
 inline pugi::xml_node NextSibling(const pugi::xml_node& node)
 {
-    const pugi::xml_node_struct* root = Detail::Root(node);
-    if (!Detail::kInPlace || root == nullptr) {
-        return node.next_sibling();
-    }
-    return Detail::NodeAt(Detail::Word(root, Detail::kNextSibling));
+    return Detail::kInPlace ? Detail::NodeAt(Detail::Field(node, Detail::kNextSibling)) : node.next_sibling();
 }
 
 /// The node's name and value as the library gives them: never null, empty when there is none.
 inline const char* Name(const pugi::xml_node& node)
 {
-    const pugi::xml_node_struct* root = Detail::Root(node);
-    if (!Detail::kInPlace || root == nullptr) {
-        return node.name();
-    }
-    return Detail::TextAt(Detail::Word(root, Detail::kName));
+    return Detail::kInPlace ? Detail::TextAt(Detail::Field(node, Detail::kName)) : node.name();
 }
 inline const char* Value(const pugi::xml_node& node)
 {
-    const pugi::xml_node_struct* root = Detail::Root(node);
-    if (!Detail::kInPlace || root == nullptr) {
-        return node.value();
-    }
-    return Detail::TextAt(Detail::Word(root, Detail::kValue));
+    return Detail::kInPlace ? Detail::TextAt(Detail::Field(node, Detail::kValue)) : node.value();
 }
 
-/// The node's kind; node_null for an empty node.
+/// The node's kind; node_null (0) for an empty node.
 inline pugi::xml_node_type Type(const pugi::xml_node& node)
 {
-    const pugi::xml_node_struct* root = Detail::Root(node);
-    if (!Detail::kInPlace || root == nullptr) {
-        return node.type();
-    }
-    return static_cast<pugi::xml_node_type>(Detail::Word(root, Detail::kHeader) & Detail::kTypeMask);
+    return Detail::kInPlace
+               ? static_cast<pugi::xml_node_type>(Detail::Field(node, Detail::kHeader) & Detail::kTypeMask)
+               : node.type();
 }
 
 /// Text or CDATA.
