@@ -211,7 +211,7 @@ std::shared_ptr<VirtualRegister> ReadVirtualRegister(V7ReadingContext& ctx, cons
     VirtualInformation information = ReadVirtualInformation(elements.information);
     TRegisterParts parts = ReadRegisterParts(ctx, elements);
     Composition composition;
-    if (Exists(elements.composition)) {
+    if (elements.composition) {
         composition = ReadComposition(elements.composition);
     } else if (!parts.base.isEmpty()) {
         const auto base = std::dynamic_pointer_cast<VirtualRegister>(

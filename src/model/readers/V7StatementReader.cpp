@@ -265,7 +265,9 @@ ReadClearCachedRegisterValues(V7ReadingContext& ctx, const pugi::xml_node& node)
 std::shared_ptr<Statement> ReadStatementLevel(const V7ReadingContext& ctx, const pugi::xml_node& container)
 {
     const pugi::xml_node first = container.first_child();
-    // Nothing, or a text: no statement. An empty node's kind is node_null.
+    if (!first) {
+        return Defaults().empty;
+    }
     if (XmlNodes::Type(first) != pugi::node_element) {
         return Defaults().empty;
     }
