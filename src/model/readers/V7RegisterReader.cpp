@@ -7,8 +7,10 @@
 #include "model/readers/V7BlockArrays.h"
 #include "model/readers/V7ReadingContext.h"
 #include "model/readers/V7StatementReader.h"
+#include "model/readers/XmlNodes.h"
 #include "model/readers/XmlReading.h"
 
+using XmlNodes::Exists;
 using XmlReading::Child;
 using XmlReading::ReadChildText;
 
@@ -65,26 +67,27 @@ TRegisterElements RegisterElements(const pugi::xml_node& node, const char* infor
 
 TRegisterParts ReadRegisterParts(V7ReadingContext& ctx, const TRegisterElements& elements)
 {
-    if (!elements.dependency && !elements.constraints && !elements.formatting) {
+    if (!Exists(elements.dependency) && !Exists(elements.constraints) && !Exists(elements.formatting)) {
         // The defaults, shared by every register that states none: nothing to build here.
         return {};
     }
-    SpecialDependency dependency =
-        elements.dependency ? ReadSpecialDependency(ctx, elements.dependency) : DefaultReaderDependency();
+    SpecialDependency dependency = Exists(elements.dependency)
+                                       ? ReadSpecialDependency(ctx, elements.dependency)
+                                       : DefaultReaderDependency();
     QString base = dependency.GetBaseRegister();
     const pugi::xml_node constraints = elements.constraints;
     const pugi::xml_node formatting = elements.formatting;
     // What a register does not state it takes from its base: looked up once for all its parts.
     std::shared_ptr<CRegister> baseRegister;
-    if (!base.isEmpty() && (!constraints || !formatting)) {
+    if (!base.isEmpty() && (!Exists(constraints) || !Exists(formatting))) {
         baseRegister = ctx.FindReaderRegister(base);
     }
-    Constraints readConstraints = constraints    ? ReadConstraints(ctx, constraints, base)
-                                  : baseRegister ? baseRegister->GetConstraints()
-                                                 : DefaultReaderConstraints();
-    VisualFormatting readFormatting = formatting     ? ReadVisualFormatting(ctx, formatting, base)
-                                      : baseRegister ? baseRegister->GetVisualFormatting()
-                                                     : DefaultReaderFormatting();
+    Constraints readConstraints = Exists(constraints) ? ReadConstraints(ctx, constraints, base)
+                                  : baseRegister      ? baseRegister->GetConstraints()
+                                                      : DefaultReaderConstraints();
+    VisualFormatting readFormatting = Exists(formatting) ? ReadVisualFormatting(ctx, formatting, base)
+                                      : baseRegister     ? baseRegister->GetVisualFormatting()
+                                                         : DefaultReaderFormatting();
     return TRegisterParts{
         RegisterParts{std::move(dependency), std::move(readConstraints), std::move(readFormatting)},
         std::move(base), std::move(baseRegister)};
@@ -235,6 +238,13 @@ std::shared_ptr<VirtualRegister> ReadVirtualRegister(V7ReadingContext& ctx, cons
 namespace {
 bool IsEmptyValue(const char* value) { return value == nullptr || *value == '\0'; }
 
+// The own value of a child found by CollectChildren, null when it is absent as OwnValue says: most of
+// a record's children are absent, and those are told without a call.
+const char* ValueOfChild(const pugi::xml_node& child)
+{
+    return Exists(child) ? XmlReading::OwnValue(child) : nullptr;
+}
+
 // ExternalIndex + 24 when that has text, else Address, as lenient integers kept in 16 bits.
 uint16_t PhysicalAddress(const char* externalIndex, const char* address)
 {
@@ -284,14 +294,14 @@ std::optional<PhysicalInformation> ReadPhysicalInformation(const V7ReadingContex
 
     // Numbers and truth values are read from the document's bytes. A child holding elements where
     // one belongs rejects the file; one whose text does not convert leaves the register out.
-    const char* externalIndex = XmlReading::OwnValue(child[kExternalIndex]);
-    const char* addressText = XmlReading::OwnValue(child[kAddress]);
+    const char* externalIndex = ValueOfChild(child[kExternalIndex]);
+    const char* addressText = ValueOfChild(child[kAddress]);
     const uint16_t address = PhysicalAddress(externalIndex, addressText);
-    const char* directAccess = XmlReading::OwnValue(child[kDirectAccess]);
+    const char* directAccess = ValueOfChild(child[kDirectAccess]);
     std::shared_ptr<Statement> isSigned =
-        child[kSigned] ? ReadStatement(ctx, child[kSigned]) : NewExpression(kTrueText);
-    const char* sizeConcatenation = XmlReading::OwnValue(child[kSizeConcatenation]);
-    const char* alwaysWrites = XmlReading::OwnValue(child[kAlwaysWrites]);
+        Exists(child[kSigned]) ? ReadStatement(ctx, child[kSigned]) : NewExpression(kTrueText);
+    const char* sizeConcatenation = ValueOfChild(child[kSizeConcatenation]);
+    const char* alwaysWrites = ValueOfChild(child[kAlwaysWrites]);
     // Built in place: the record is returned without a copy.
     std::optional<PhysicalInformation> information;
     try {
@@ -311,7 +321,7 @@ std::optional<PhysicalInformation> ReadPhysicalInformation(const V7ReadingContex
         static_assert(std::size(kTextChild) == std::size(into));
         std::array<const char*, std::size(into)> values{};
         for (size_t i = 0; i < values.size(); ++i) {
-            values[i] = XmlReading::OwnValue(child[kTextChild[i]]);
+            values[i] = ValueOfChild(child[kTextChild[i]]);
         }
         XmlReading::TextsInOneBlock(values.data(), static_cast<int>(values.size()), into);
         information.emplace(std::move(texts), address, direct, std::move(isSigned), size, always);

@@ -14,8 +14,10 @@
 #include "model/Register.h"
 #include "model/readers/StatementNesting.h"
 #include "model/readers/V7ReadingContext.h"
+#include "model/readers/XmlNodes.h"
 #include "model/readers/XmlReading.h"
 
+using XmlNodes::Exists;
 using XmlReading::Child;
 using XmlReading::HasChild;
 using XmlReading::HasChildNodes;
@@ -80,12 +82,14 @@ pugi::xml_node FirstChildOrFail(const pugi::xml_node& node, const char* what)
 // The first Value and Representation child of an option item: what it is read from.
 std::array<pugi::xml_node, 2> OptionParts(const pugi::xml_node& item)
 {
-    std::array<pugi::xml_node, 2> parts;
+    // Copied from empty nodes made once: the node's own constructor is a call into the library.
+    static const std::array<pugi::xml_node, 2> kNone{};
+    std::array<pugi::xml_node, 2> parts = kNone;
     bool value = false;
     bool representation = false;
-    for (pugi::xml_node child = item.first_child(); !(value && representation) && child;
-         child = child.next_sibling()) {
-        const char* name = child.name();
+    for (pugi::xml_node child = XmlNodes::FirstChild(item); !(value && representation) && Exists(child);
+         child = XmlNodes::NextSibling(child)) {
+        const char* name = XmlNodes::Name(child);
         if (!value && std::strcmp(name, "Value") == 0) {
             parts[0] = child;
             value = true;
@@ -264,16 +268,18 @@ std::shared_ptr<Statement> ReadStatementLevel(const V7ReadingContext& ctx, const
     if (!first) {
         return Defaults().empty;
     }
-    if (first.type() != pugi::node_element) {
+    if (XmlNodes::Type(first) != pugi::node_element) {
         return Defaults().empty;
     }
-    if (NameIs(first, "Expression")) {
+    // The name is asked once and told apart here.
+    const char* name = XmlNodes::Name(first);
+    if (NameIs(name, "Expression")) {
         return ReadExpression(ctx, first);
     }
-    if (NameIs(first, "Conditional")) {
+    if (NameIs(name, "Conditional")) {
         return ReadConditional(ctx, first);
     }
-    if (NameIs(first, "ExternalDependency")) {
+    if (NameIs(name, "ExternalDependency")) {
         const pugi::xml_node inner = FirstChildOrFail(first, "a type dependency");
         if (NameIs(inner, "TypeDependency")) {
             return ReadExpression(ctx, inner);
@@ -382,11 +388,14 @@ std::shared_ptr<Expression> ReadExpression(const V7ReadingContext& ctx, const pu
 std::shared_ptr<Statement> ReadConditional(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
     const pugi::xml_node first = FirstChildOrFail(node, "If or Switch");
-    if (first.type() == pugi::node_element && NameIs(first, "If")) {
-        return ReadIfConditional(ctx, first);
-    }
-    if (first.type() == pugi::node_element && NameIs(first, "Switch")) {
-        return ReadSwitchConditional(ctx, first);
+    if (XmlNodes::Type(first) == pugi::node_element) {
+        const char* name = XmlNodes::Name(first);
+        if (NameIs(name, "If")) {
+            return ReadIfConditional(ctx, first);
+        }
+        if (NameIs(name, "Switch")) {
+            return ReadSwitchConditional(ctx, first);
+        }
     }
     return std::make_shared<Conditional>();
 }
@@ -589,9 +598,9 @@ TCaseParts ReadCaseParts(const V7ReadingContext& ctx, const pugi::xml_node& node
     const auto [valueNode, statementNode, enumeration] =
         XmlReading::Children(node, {"Value", "Statement", "Enumeration"});
     TCaseParts parts;
-    parts.value = valueNode ? XmlReading::ValueAsText(valueNode) : PositionText(position);
+    parts.value = Exists(valueNode) ? XmlReading::ValueAsText(valueNode) : PositionText(position);
     parts.statement = ReadStatement(ctx, statementNode);
-    if (enumeration) {
+    if (Exists(enumeration)) {
         parts.enumeration = ReadEnumeration(enumeration);
     }
     return parts;
@@ -648,8 +657,8 @@ Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& n
     const pugi::xml_node accessNode = parts[0];
     const pugi::xml_node rangeNode = parts[1];
     auto accessPart = [&]() {
-        if (const pugi::xml_node element = accessNode) {
-            return ReadAccess(ctx, element);
+        if (Exists(accessNode)) {
+            return ReadAccess(ctx, accessNode);
         }
         if (baseRegister.isEmpty()) {
             return Defaults().constraints.GetAccess();
@@ -657,8 +666,8 @@ Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& n
         return InheritedConstraints(ctx, baseRegister).GetAccess();
     };
     auto rangePart = [&]() {
-        if (const pugi::xml_node element = rangeNode) {
-            return ReadRange(ctx, element);
+        if (Exists(rangeNode)) {
+            return ReadRange(ctx, rangeNode);
         }
         if (baseRegister.isEmpty()) {
             return Defaults().constraints.GetRange();
@@ -674,7 +683,7 @@ Access ReadAccess(const V7ReadingContext& ctx, const pugi::xml_node& node)
     const auto element = XmlReading::Children(node, {"Writable", "Displayable", "Dynamic"});
     const TSharedDefaults& defaults = Defaults();
     auto part = [&](size_t which, const std::shared_ptr<Statement>& absent) {
-        return element[which] ? ReadStatement(ctx, element[which]) : absent;
+        return Exists(element[which]) ? ReadStatement(ctx, element[which]) : absent;
     };
     auto writable = part(0, defaults.trueExpression);
     auto displayable = part(1, defaults.trueExpression);
@@ -701,16 +710,16 @@ SpecialDependency ReadSpecialDependency(V7ReadingContext& ctx, const pugi::xml_n
     const auto [baseNode, afterNode, beforeNode] =
         XmlReading::Children(node, {"BaseRegister", "AfterWriteRules", "BeforeWriteRules"});
     QString base;
-    if (baseNode) {
+    if (Exists(baseNode)) {
         base = ctx.ExpandBlockName(ReadChildText(baseNode, "UniqueIdentifier"));
     }
     // A rule the register does not state it takes from its base: looked up once for both.
     std::shared_ptr<CRegister> baseRegister;
-    if (!base.isEmpty() && (!afterNode || !beforeNode)) {
+    if (!base.isEmpty() && (!Exists(afterNode) || !Exists(beforeNode))) {
         baseRegister = ctx.FindReaderRegister(base);
     }
     std::shared_ptr<AfterWriteRule> afterWrite;
-    if (afterNode) {
+    if (Exists(afterNode)) {
         afterWrite = ReadAfterWriteRules(ctx, afterNode);
     } else if (baseRegister) {
         afterWrite = baseRegister->GetSpecialDependency().GetAfterWriteRule();
@@ -718,7 +727,7 @@ SpecialDependency ReadSpecialDependency(V7ReadingContext& ctx, const pugi::xml_n
         afterWrite = Defaults().dependency.GetAfterWriteRule();
     }
     std::shared_ptr<BeforeWriteRule> beforeWrite;
-    if (beforeNode) {
+    if (Exists(beforeNode)) {
         beforeWrite = ReadBeforeWriteRules(beforeNode);
     } else if (baseRegister) {
         beforeWrite = baseRegister->GetSpecialDependency().GetBeforeWriteRule();
@@ -743,7 +752,7 @@ std::shared_ptr<AfterWriteRule> ReadAfterWriteRules(V7ReadingContext& ctx, const
         HasChildNodes(setValues) ? ReadSetValueList(ctx, setValues) : MakeSharedList<Statement>();
     // Most rules clear nothing: they share the thread's empty list (nothing adds to a rule's list once read).
     SharedList<ClearCachedRegisterValues> clearCachedList = Defaults().clearsNothing;
-    if (clearCached) {
+    if (Exists(clearCached)) {
         clearCachedList = MakeSharedList<ClearCachedRegisterValues>();
         clearCachedList->append(ReadClearCachedRegisterValues(ctx, clearCached));
     }
@@ -801,7 +810,7 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
     const pugi::xml_node stringNode = parts[3];
     const pugi::xml_node affixNode = parts[4];
     ValueTransformation transformation = [&]() {
-        if (const pugi::xml_node element = transformationNode) {
+        if (const pugi::xml_node& element = transformationNode; Exists(element)) {
             const auto [forwardNode, reverseNode] =
                 XmlReading::Children(element, {"TransformationFormulae", "ReverseFormulae"});
             auto forward = ReadStatement(ctx, forwardNode);
@@ -811,25 +820,25 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
         return inherited ? inherited->GetValueTransformation() : Defaults().transformation;
     }();
     TypeConversion conversion;
-    if (const pugi::xml_node element = conversionNode) {
+    if (const pugi::xml_node& element = conversionNode; Exists(element)) {
         conversion = TypeConversion(kSourceType, ReadChildText(element, "TargetType"));
     } else if (inherited) {
         conversion = inherited->GetTypeConversion();
     }
     std::shared_ptr<ComplexRepresentation> complex;
-    if (const pugi::xml_node element = complexNode) {
+    if (const pugi::xml_node& element = complexNode; Exists(element)) {
         complex = ReadComplexRepresentation(ctx, element);
     } else {
         complex = inherited ? inherited->GetComplexRepresentation() : Defaults().complex;
     }
     std::shared_ptr<StringRepresentation> string;
-    if (const pugi::xml_node element = stringNode) {
+    if (const pugi::xml_node& element = stringNode; Exists(element)) {
         string = ReadStringRepresentation(ctx, element);
     } else {
         string = Defaults().string;
     }
     AffixAppend affix;
-    if (const pugi::xml_node element = affixNode) {
+    if (const pugi::xml_node& element = affixNode; Exists(element)) {
         const auto [prefix, suffix] = XmlReading::Children(element, {"Prefix", "Suffix"});
         affix = AffixAppend(XmlReading::OwnText(prefix), XmlReading::OwnText(suffix));
     } else if (inherited) {
@@ -843,13 +852,13 @@ std::shared_ptr<ComplexRepresentation> ReadComplexRepresentation(const V7Reading
 {
     const auto [enumeration, decimal, conditional] =
         XmlReading::Children(node, {"Enumeration", "DecimalFormatting", "Conditional"});
-    if (enumeration) {
+    if (Exists(enumeration)) {
         return ReadEnumeration(enumeration);
     }
-    if (decimal) {
+    if (Exists(decimal)) {
         return ReadDecimalFormatting(ctx, decimal);
     }
-    if (conditional) {
+    if (Exists(conditional)) {
         return ReadEnumerationConditional(ctx, conditional);
     }
     return Defaults().complex;
@@ -859,10 +868,10 @@ std::shared_ptr<StringRepresentation> ReadStringRepresentation(const V7ReadingCo
                                                                const pugi::xml_node& node)
 {
     const auto [enumeration, conditional] = XmlReading::Children(node, {"Enumeration", "Conditional"});
-    if (enumeration) {
+    if (Exists(enumeration)) {
         return ReadEnumeration(enumeration);
     }
-    if (conditional) {
+    if (Exists(conditional)) {
         return ReadEnumerationConditional(ctx, conditional);
     }
     return Defaults().string;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "model/readers/XmlNodes.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -281,8 +283,9 @@ void CollectChildren(const pugi::xml_node& node, const char* const* names, int c
     // Children mostly come in the order the names are listed: the search for a child starts after
     // the name the previous one matched.
     int next = 0;
-    for (pugi::xml_node child = node.first_child(); missing != 0 && child; child = child.next_sibling()) {
-        const char* name = child.name();
+    for (pugi::xml_node child = XmlNodes::FirstChild(node); missing != 0 && XmlNodes::Exists(child);
+         child = XmlNodes::NextSibling(child)) {
+        const char* name = XmlNodes::Name(child);
         if (name[0] == '\0') {
             continue; // a text node
         }
@@ -312,9 +315,10 @@ bool SameName(const char* a, const char* b)
 }
 } // namespace
 
-bool NameIs(const pugi::xml_node& node, const char* name)
+bool NameIs(const pugi::xml_node& node, const char* name) { return NameIs(XmlNodes::Name(node), name); }
+
+bool NameIs(const char* own, const char* name)
 {
-    const char* own = node.name();
     if (SameName(own, name)) {
         return true;
     }

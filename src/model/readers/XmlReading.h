@@ -105,6 +105,8 @@ bool HasChildNodes(const pugi::xml_node& node);
 
 /// The node's name equals the given one, letter case not regarded.
 bool NameIs(const pugi::xml_node& node, const char* name);
+/// The same for a name already asked of its node.
+bool NameIs(const char* own, const char* name);
 
 /// Own text: the single text or CDATA child; empty when there is none; an error when the node holds
 /// element children instead.

@@ -113,6 +113,28 @@ const TStatementCase kStatementCases[] = {
     {"ConditionTextInsideElement",
      "<W><Conditional><If><Condition><Any>X=1</Any></Condition></If></Conditional></W>", false,
      "\n IF X=1\n\t THEN \n\t ELSE "},
+    // Only the first child states the statement, its kind told by its name in any letter case.
+    {"TextBeforeTheStatement", "<W>x<Expression>A+B</Expression></W>", false, ""},
+    {"CdataBeforeTheStatement", "<W><![CDATA[x]]><Expression>A+B</Expression></W>", false, ""},
+    {"SecondChildNotRead", "<W><Value>1</Value><Expression>A+B</Expression></W>", false, ""},
+    {"KindsInOtherLetterCase",
+     "<W><cONDITIONAL><iF><Condition><eXPRESSION>X=1</eXPRESSION></Condition><Then><EXPRESSION>A</EXPRESSION>"
+     "</Then></iF></cONDITIONAL></W>",
+     false, "\n IF X=1\n\t THEN A\n\t ELSE "},
+    {"SwitchInOtherLetterCase", "<W><conditional><SWITCH><Selector>S</Selector></SWITCH></conditional></W>",
+     false, "\n SWITCH S\n\t DEFAULT: "},
+    {"NameLongerThanAKind", "<W><Expressions>A+B</Expressions></W>", false, ""},
+    {"NameShorterThanAKind", "<W><Expressio>A+B</Expressio></W>", false, ""},
+    {"ConditionalOfAnotherKind", "<W><Conditional><Iff><Condition>X</Condition></Iff></Conditional></W>",
+     false, ""},
+    {"ConditionalHoldingTextFirst",
+     "<W><Conditional>x<If><Condition><Expression>X=1</Expression></Condition></If></Conditional></W>", false,
+     ""},
+    {"TypeDependencyInOtherLetterCase",
+     "<W><externalDEPENDENCY><typedependency>HR_TYPE</typedependency></externalDEPENDENCY></W>", false,
+     "HR_TYPE"},
+    {"ExternalDependencyOfAnotherKind", "<W><ExternalDependency><Other>T</Other></ExternalDependency></W>",
+     false, ""},
 };
 
 class StatementTest : public ::testing::TestWithParam<TStatementCase>
