@@ -12,10 +12,12 @@
 #include "logic/CNumberText.h"
 #include "logic/CRegisterLookup.h"
 #include "model/CRegisterValueCache.h"
+#include "services/CTranslationController.h"
 
 namespace CRegistersLogicController {
 namespace {
 constexpr qsizetype kTextBufferBytes = kComposedTextMaxBytes;
+constexpr int kTextNoByteCode = 3718; // %1 register, %2 text, %3 the characters without a byte code
 const QString kDefaultNetworkName = QStringLiteral("Q40M12");
 
 QStringList ComponentsOf(const QString& name)
@@ -231,6 +233,31 @@ int SetComposedText(const QString& name, const QString& text, QString* errorMess
         SetValue(components.at(i), static_cast<int32_t>(value));
     }
     return kConversionOk;
+}
+
+bool ComposedTextFits(const QString& name, const QString& text, QString* errorMessage)
+{
+    const QString format = GetVirtualFormat(name);
+    // UTF-8 has every character, and the rows take no more bytes than the components hold; addresses
+    // and numbers are their formats' to read.
+    if (format == QLatin1String("UTF8") || format == QLatin1String("IPV4") ||
+        format == QLatin1String("MAC") || format == QLatin1String("INVERTED")) {
+        return true;
+    }
+    QString without;
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF && !without.contains(c)) {
+            without += c;
+        }
+    }
+    if (without.isEmpty()) {
+        return true;
+    }
+    if (errorMessage != nullptr) {
+        *errorMessage =
+            CTranslationController::GetText(kTextNoByteCode).arg(ParameterText(name), text, without);
+    }
+    return false;
 }
 
 void ComposeValue(const QString& name)

@@ -21,6 +21,11 @@ QString GetComposedText(const CRegister& reg, bool noDefaultText);
 /// nothing is stored).
 [[nodiscard]] int SetComposedText(const QString& name, const QString& text, QString* errorMessage = nullptr);
 
+/// Whether SetComposedText keeps the text as it is: a plain text holds one byte a character, so every
+/// character needs an 8-bit code (else it would reach the device as "?"). When not, errorMessage says
+/// so in the program's language, naming the register and the characters. Other formats: true.
+bool ComposedTextFits(const QString& name, const QString& text, QString* errorMessage = nullptr);
+
 /// Caches the composed number of a numeric composed register (the last component gives the leftmost
 /// digits); 0 when it would have 10 or more digits. Other registers are left alone.
 void ComposeValue(const QString& name);

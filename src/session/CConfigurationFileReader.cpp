@@ -11,6 +11,7 @@
 #include "logic/CStatementEvaluation.h"
 #include "logic/CTextToValue.h"
 #include "model/CRegisterValueCache.h"
+#include "services/CTranslationController.h"
 #include "services/IniFile.h"
 #include "session/CConfigurationFileWriter.h"
 
@@ -27,6 +28,10 @@ const QString kModuleVersionKey = QStringLiteral("MOD_FW_VERSION_EXT_MOD_");
 const QString kModuleMark = QStringLiteral("_EXT_MOD_");
 const QString kRackIdKey = QStringLiteral("HR_ID_EXT_MOD_");
 const QString kRackVersionKey = QStringLiteral("HR_FW_VERSION_EXT_MOD_");
+constexpr int kTextFileForModel = 3713;        // %1 model, %2 firmware, %3 hardware
+constexpr int kTextFileForUnknownModel = 3714; // %1 identifier, %2 firmware, %3 hardware
+constexpr int kTextKnownVersions = 3715;       // %1 model, %2 the versions (3716 each)
+constexpr int kTextKnownVersion = 3716;        // %1 firmware, %2 hardware
 // Names shown in the log line of a file refused for missing registers.
 constexpr qsizetype kMissingNamesLogged = 5;
 
@@ -44,6 +49,18 @@ void NotANumber(const QString& section, const QString& key, QStringList* logLine
                                     "without a value.")
                          .arg(section, key);
     }
+}
+
+/// Whether the key is the first of its name in the section (names are compared without regard to case);
+/// the file's reading takes the first of them.
+bool Unseen(QSet<QString>& seen, const QString& key)
+{
+    const QString folded = key.toCaseFolded();
+    if (seen.contains(folded)) {
+        return false;
+    }
+    seen.insert(folded);
+    return true;
 }
 
 /// Stores one value of a register section; returns it, or nothing when it is not a number.
@@ -69,15 +86,12 @@ void StoreSection(const IniFile& file, const QString& section, bool asReadValue,
 {
     QSet<QString> seen;
     for (const auto& [key, text] : file.ReadSectionPairs(section)) {
-        const QString folded = key.toCaseFolded();
-        if (seen.contains(folded)) {
-            // The file's reading takes the first of them.
+        if (!Unseen(seen, key)) {
             loaded->repeated.push_back({section, key, text});
             continue;
         }
-        seen.insert(folded);
         const std::optional<int32_t> number = StoreValue(file, section, key, asReadValue, logLines);
-        if (!number || !described.contains(folded)) {
+        if (!number || !described.contains(key.toCaseFolded())) {
             loaded->notTaken.push_back({section, key, text});
         } else {
             loaded->stored.emplace_back(key, *number);
@@ -96,8 +110,14 @@ void ReadModuleSections(const IniFile& file, const Device& model, LoadedConfigur
         }
         int32_t identifier = 0;
         int32_t version = 0;
-        for (const QString& key : file.ReadSection(section)) {
+        QSet<QString> seen;
+        for (const auto& [key, text] : file.ReadSectionPairs(section)) {
+            if (!Unseen(seen, key)) {
+                loaded->repeated.push_back({section, key, text});
+                continue;
+            }
             const std::optional<int32_t> value = StoreValue(file, section, key, true, logLines);
+            loaded->slotValues.push_back({{section, key, text}, value});
             if (!value) {
                 continue;
             }
@@ -178,6 +198,33 @@ std::optional<Device> MatchDescription(const SharedList<Device>& catalogue, int3
         }
     }
     return std::nullopt;
+}
+
+QString NoModelText(const FileIdentity& identity, const SharedList<Device>& catalogue)
+{
+    const std::optional<Device> model = FindByIdentifier(catalogue, identity.id);
+    if (!model) {
+        return CTranslationController::GetText(kTextFileForUnknownModel)
+            .arg(identity.id)
+            .arg(identity.firmware)
+            .arg(identity.hardware);
+    }
+    const QString name = model->GetAbout().GetProductName();
+    QStringList known;
+    for (const std::shared_ptr<Device>& device : *catalogue) {
+        const DeviceIdentification identification = device->GetIdentification();
+        if (identification.GetDeviceIdentifier() == static_cast<uint16_t>(identity.id)) {
+            known << CTranslationController::GetText(kTextKnownVersion)
+                         .arg(identification.GetFirmwareVersion())
+                         .arg(identification.GetHardwareVersion());
+        }
+    }
+    return CTranslationController::GetText(kTextFileForModel)
+               .arg(name)
+               .arg(identity.firmware)
+               .arg(identity.hardware) +
+           QLatin1Char('\n') +
+           CTranslationController::GetText(kTextKnownVersions).arg(name, known.join(QStringLiteral("; ")));
 }
 
 std::optional<Device> FindByIdentifier(const SharedList<Device>& catalogue, int32_t id)
@@ -383,6 +430,31 @@ int LoadConfiguration(const QString& path, const SharedList<Device>& catalogue, 
     return kReadOk;
 }
 
+std::vector<CConfigurationFileWriter::FileValue>
+SlotValuesNotTaken(const LoadedConfiguration& loaded, const Device& device,
+                   const std::vector<int>& skippedSlots, std::vector<std::pair<QString, int32_t>>* stored)
+{
+    QSet<QString> described;
+    if (const SharedList<CRegister> registers = device.GetDeviceRegisters().GetRegisters()) {
+        for (const std::shared_ptr<CRegister>& reg : *registers) {
+            described.insert(reg->GetInformation()->GetUniqueIdentifier().toCaseFolded());
+        }
+    }
+    std::vector<CConfigurationFileWriter::FileValue> notTaken;
+    for (const auto& [value, number] : loaded.slotValues) {
+        const int slot = value.section.mid(2).toInt();
+        if (std::find(skippedSlots.begin(), skippedSlots.end(), slot) != skippedSlots.end()) {
+            continue;
+        }
+        if (!number || !described.contains(value.key.toCaseFolded())) {
+            notTaken.push_back(value);
+        } else if (stored != nullptr) {
+            stored->emplace_back(value.key, *number);
+        }
+    }
+    return notTaken;
+}
+
 std::vector<RefusedValue> RefusedValues(const LoadedConfiguration& loaded)
 {
     namespace RL = CRegistersLogicController;
@@ -398,10 +470,15 @@ std::vector<RefusedValue> RefusedValues(const LoadedConfiguration& loaded)
             if (shown && RL::OptionIndexOfValue(key, value) < 0) {
                 refused.push_back({key, value, true, false});
             }
-        } else if (RL::GetValue(key) == value && !RL::IsWithinLimits(key, value) &&
-                   RL::GetViolatedLimit(key, value) != RL::NoValue) {
+        } else if (!RL::IsWithinLimits(key, value) && RL::GetViolatedLimit(key, value) != RL::NoValue) {
             // A limit named by a register the file left without a value is the screen's to settle.
-            refused.push_back({key, value, false, !shown});
+            const int64_t now = RL::GetValue(key);
+            if (now == value) {
+                refused.push_back({key, value, false, !shown});
+            } else if (now != RL::NoValue && RL::IsWithinLimits(key, now)) {
+                // The opening of a rack's configuration puts the default in place of such a value.
+                refused.push_back({key, value, false, false, true});
+            }
         }
     }
     return refused;

@@ -42,6 +42,13 @@ struct FileModule
     std::vector<CConfigurationFileWriter::FileValue> values;
 };
 
+/// A value of a slot section as the file holds it, with its number (nothing for a text that is not one).
+struct SlotValue
+{
+    CConfigurationFileWriter::FileValue value;
+    std::optional<int32_t> number;
+};
+
 struct LoadedConfiguration
 {
     Device device;                     ///< the matching description
@@ -55,7 +62,19 @@ struct LoadedConfiguration
     std::vector<CConfigurationFileWriter::FileValue> repeated;
     /// The description's registers that a register section gave a number, with it, in file order.
     std::vector<std::pair<QString, int32_t>> stored;
+    /// Every value of the slot sections read (the first of a key named twice), in file order: whether
+    /// the configuration takes them is known only once the modules are placed (SlotValuesNotTaken).
+    std::vector<SlotValue> slotValues;
 };
+
+/// What the slot sections hold that the configuration does not take, with its modules placed: values
+/// of keys that name none of the device's registers now (a module's description that no longer has
+/// the register) and texts that are not numbers, as the file holds them; the values of the slots in
+/// `skippedSlots` are left out (the caller keeps their sections whole). `stored` receives the
+/// registers given a number, as LoadedConfiguration::stored has them.
+std::vector<CConfigurationFileWriter::FileValue>
+SlotValuesNotTaken(const LoadedConfiguration& loaded, const Device& device,
+                   const std::vector<int>& skippedSlots, std::vector<std::pair<QString, int32_t>>* stored);
 
 /// A number of the file that the description does not take as it stands.
 struct RefusedValue
@@ -64,12 +83,14 @@ struct RefusedValue
     int64_t value = 0;
     bool noOption = false; ///< none of its options has the value (else: outside its limits)
     bool hidden = false;   ///< not shown now: a send writes its default in its place
+    bool replaced = false; ///< the screen put a value within the limits in its place (a rack's repair)
 };
 /// The stored registers, shown and writable now, whose number from the file has no option of the
 /// register's list, and the writable ones, shown or not, that still hold the file's number and it lies
 /// outside their limits, as the
 /// register logic sees them with the loaded description as the current device (a limit that names a
-/// register without a value does not count).
+/// register without a value does not count), and those outside their limits that the screen gave a
+/// value within them in place of the file's (`replaced`).
 std::vector<RefusedValue> RefusedValues(const LoadedConfiguration& loaded);
 
 /// A number of the file as the reader takes it: a 32-bit integer, or nothing for a key that is
@@ -86,6 +107,11 @@ FileIdentity ReadIdentity(const IniFile& file);
 /// whose firmware version divided by 10 equals firmware divided by 10 (all as 16-bit numbers).
 std::optional<Device> MatchDescription(const SharedList<Device>& catalogue, int32_t id, int32_t firmware,
                                        int32_t hardware);
+/// What a file whose identity matches no description is for, to tell beside the refusal: its model
+/// (by the first description with its identifier, else its identifier alone), firmware and hardware
+/// versions, and the versions of that model the catalogue has.
+QString NoModelText(const FileIdentity& identity, const SharedList<Device>& catalogue);
+
 /// The first description of the list with that identifier (16-bit), whatever its versions.
 std::optional<Device> FindByIdentifier(const SharedList<Device>& catalogue, int32_t id);
 

@@ -139,9 +139,49 @@ ORVALIS_SCREENSHOT(kDialogFileValuesNotTaken, "dialog-file-values-not-taken", []
                            line(3673, named("Process value offset", "OFFS"), QStringLiteral("500.0")) +
                            line(3678, named("Derivative time", "DT"), QStringLiteral("-5")) +
                            line(3675, named("Proportional band", "PB"), QStringLiteral("1")) +
+                           QStringLiteral("\n• ") +
+                           CTranslationController::GetText(3717).arg(named("Input 1 range high", "A1HI"),
+                                                                     QStringLiteral("2000.0"),
+                                                                     QStringLiteral("100.0")) +
                            QLatin1Char('\n') + CTranslationController::GetText(3676).arg(4);
     auto* dialog = new TDialog(nullptr, false, 3, 1);
     dialog->SetTexts(QStringLiteral("Orvalis"), notice, QStringLiteral("ok"));
+    return dialog;
+});
+
+ORVALIS_SCREENSHOT(kDialogFileOfOtherFirmware, "dialog-file-of-other-firmware", [] {
+    // A configuration file kept from before a firmware update, refused with what it is for.
+    const QString message =
+        CTranslationController::GetText(285) + QStringLiteral("\n\n") +
+        CTranslationController::GetText(3713).arg(QStringLiteral("KC480")).arg(200).arg(3) +
+        QLatin1Char('\n') +
+        CTranslationController::GetText(3715).arg(
+            QStringLiteral("KC480"), CTranslationController::GetText(3716).arg(112).arg(3) +
+                                         QStringLiteral("; ") +
+                                         CTranslationController::GetText(3716).arg(130).arg(3));
+    auto* dialog = new TDialog(nullptr, false, 3, 1);
+    dialog->SetTexts(QStringLiteral("Orvalis"), message, QStringLiteral("ok"));
+    return dialog;
+});
+
+ORVALIS_SCREENSHOT(kDialogFileOfUnknownModel, "dialog-file-of-unknown-model", [] {
+    // A configuration file of a model this program has no description of.
+    const QString message = CTranslationController::GetText(285) + QStringLiteral("\n\n") +
+                            CTranslationController::GetText(3714).arg(999).arg(112).arg(3);
+    auto* dialog = new TDialog(nullptr, false, 3, 1);
+    dialog->SetTexts(QStringLiteral("Orvalis"), message, QStringLiteral("ok"));
+    return dialog;
+});
+
+ORVALIS_SCREENSHOT(kDialogTextWithoutByteCode, "dialog-text-without-byte-code", [] {
+    // A list row's text register refusing a character its plain text cannot keep.
+    auto* dialog = new TDialog(nullptr, false, 3, 1);
+    dialog->SetTexts(QStringLiteral("Orvalis"),
+                     CTranslationController::GetText(3718).arg(
+                         QStringLiteral("\"%1\" (TAG)").arg(CTranslationController::Translate(QStringLiteral("Tag"))),
+                         QStringLiteral("PT-205€"), QStringLiteral("€")),
+                     QStringLiteral("ok"));
+    dialog->resize(dialog->width(), std::max(150, dialog->sizeHint().height()));
     return dialog;
 });
 

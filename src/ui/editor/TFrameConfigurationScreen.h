@@ -260,7 +260,7 @@ public:
     QString KeepProgramNames(bool offline) override;
     bool HasModuleBlockChanges(bool offline) const override;
     /// The registers of the blocks the fitted modules write.
-    QStringList ModuleBlockRegisters() const;
+    QStringList ModuleBlockRegisters() const override;
     void EditModules() override;
     void ShowRampSoakEditor() override;
     void MarkValuesChanged() override { valuesChanged = true; }

@@ -303,7 +303,10 @@ bool TFrameConfigurationScreen::SetBasicText(const std::shared_ptr<RegisterIdent
     }
     const QString before = ShownText(id, false);
     QString error;
-    const bool taken = RL::SetComposedText(id, text, &error) == RL::kConversionOk;
+    // A text the device cannot hold whole is refused, not cut: the page would show one text and the
+    // device get another.
+    const bool taken =
+        RL::ComposedTextFits(id, text, &error) && RL::SetComposedText(id, text, &error) == RL::kConversionOk;
     if (!taken) {
         ShowMessage(error, QString());
     } else if (ShownText(id, false) != before) {

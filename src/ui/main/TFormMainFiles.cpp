@@ -5,10 +5,12 @@
 
 #include "logic/CRegisterLookup.h"
 #include "logic/CValueToText.h"
+#include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
 #include "services/CLogController.h"
 #include "services/CTranslationController.h"
+#include "services/IniFile.h"
 #include "session/CConfigurationFileReader.h"
 #include "session/CFavoriteFileReader.h"
 #include "session/CSlots.h"
@@ -34,6 +36,7 @@ constexpr int kTextNamedTwice = 3675;          // %1 register, %2 the later text
 constexpr int kTextMoreValues = 3676;          // %1 how many more
 constexpr int kTextModuleNotPlaced = 3677;     // %1 slot, %2 module identifier, %3 its version
 constexpr int kTextHiddenOutsideLimits = 3678; // %1 register, %2 value
+constexpr int kTextReplacedOutsideLimits = 3717; // %1 register, %2 the file's value, %3 the value shown
 // Lines the notice lists; the log has every one.
 constexpr qsizetype kNoticeLines = 8;
 
@@ -46,22 +49,41 @@ QString KeyText(const QString& key)
     return CRegistersLogicController::ParameterText(key);
 }
 
+/// The register's value as the screen would show it, without changing what the cache holds.
+QString DisplayTextOf(const QString& key, int64_t value)
+{
+    const int64_t held = CRegistersLogicController::GetValue(key);
+    CRegistersLogicController::SetValue(key, value);
+    const QString text =
+        CTranslationController::Translate(CRegistersLogicController::GetDisplayText(key, false, false));
+    CRegistersLogicController::SetValue(key, held);
+    return text;
+}
+
 /// What the opened file holds that the model's description does not take, one line each; empty when
 /// it takes everything.
 QStringList FileValueLines(const CConfigurationFileReader::LoadedConfiguration& loaded,
+                           const std::vector<CConfigurationFileWriter::FileValue>& notTaken,
                            const std::vector<CConfigurationFileReader::RefusedValue>& refused)
 {
     const auto text = [](int number, const QString& first, const QString& second) {
         return CTranslationController::GetText(number).arg(first, second);
     };
     QStringList lines;
-    for (const CConfigurationFileWriter::FileValue& value : loaded.notTaken) {
+    for (const CConfigurationFileWriter::FileValue& value : notTaken) {
         const bool described =
             CRegistersLogicController::FindRegister(value.key)->GetInformation()->GetUniqueIdentifier() ==
             value.key;
         lines << text(described ? kTextNotANumber : kTextNoSuchRegister, KeyText(value.key), value.text);
     }
     for (const CConfigurationFileReader::RefusedValue& value : refused) {
+        if (value.replaced) {
+            lines << CTranslationController::GetText(kTextReplacedOutsideLimits)
+                         .arg(KeyText(value.key), DisplayTextOf(value.key, value.value),
+                              CTranslationController::Translate(
+                                  CRegistersLogicController::GetDisplayText(value.key, false, false)));
+            continue;
+        }
         const QString shown = value.noOption
                                   ? QString::number(value.value)
                                   : CTranslationController::Translate(
@@ -113,6 +135,15 @@ void TFormMain::ShowFileMessage(int textNumber)
 void TFormMain::ReportRefusedConfiguration(const QString& path, int result)
 {
     CLogController::Log(QStringLiteral("Configuration file refused: ") + path);
+    if (result == CConfigurationFileReader::kReadNoModel) {
+        // A file kept from before a firmware update is refused too: the user needs to know what it is for.
+        const QString message =
+            CTranslationController::GetText(kTextNotAConfiguration) + QStringLiteral("\n\n") +
+            CConfigurationFileReader::NoModelText(CConfigurationFileReader::ReadIdentity(IniFile(path)),
+                                                  CDescriptionsController::GetDeviceList());
+        (void)ShowGenericDialog(false, 3, 1, QStringLiteral("Orvalis"), message, QStringLiteral("ok"));
+        return;
+    }
     ShowFileMessage(result == CConfigurationFileReader::kReadCutShort ? kTextConfigurationCutShort
                                                                       : kTextNotAConfiguration);
 }
@@ -177,7 +208,18 @@ bool TFormMain::LoadConfigurationFile(const QString& path)
     }
     ShowHomeLayout(false);
     OpenFileConfigurationScreen();
-    std::vector<CConfigurationFileWriter::FileValue> kept = loaded.notTaken;
+    // The slot sections of placed modules against the module registers made for them: a key the
+    // module's description no longer has is none of the configuration's.
+    std::vector<int> keptWhole;
+    for (const CConfigurationFileReader::FileModule& module : notPlaced) {
+        keptWhole.push_back(module.slotNumber);
+    }
+    CConfigurationFileReader::LoadedConfiguration checked = loaded;
+    std::vector<CConfigurationFileWriter::FileValue> notTaken = loaded.notTaken;
+    const std::vector<CConfigurationFileWriter::FileValue> slotsNotTaken =
+        CConfigurationFileReader::SlotValuesNotTaken(loaded, loaded.device, keptWhole, &checked.stored);
+    notTaken.insert(notTaken.end(), slotsNotTaken.begin(), slotsNotTaken.end());
+    std::vector<CConfigurationFileWriter::FileValue> kept = notTaken;
     QStringList lines;
     for (const CConfigurationFileReader::FileModule& module : notPlaced) {
         // Without the module its registers are none of the configuration's: their values go back
@@ -191,7 +233,7 @@ bool TFormMain::LoadConfigurationFile(const QString& path)
     if (configurationScreen) {
         configurationScreen->KeepFileValues(std::move(kept));
     }
-    lines << FileValueLines(loaded, CConfigurationFileReader::RefusedValues(loaded));
+    lines << FileValueLines(loaded, notTaken, CConfigurationFileReader::RefusedValues(checked));
     if (!lines.isEmpty()) {
         LogLines(lines);
         QString notice = CTranslationController::GetText(kTextValuesNotTaken)

@@ -75,6 +75,8 @@ public:
         (void)offline;
         return false;
     }
+    /// The registers the module blocks of a rack device write (WriteModuleBlocks), in block order.
+    virtual QStringList ModuleBlockRegisters() const { return {}; }
     /// The main window's module edit (the list page's edit-modules button).
     virtual void EditModules() {}
     /// The ramp/soak editor (the list page's ramp/soak button).

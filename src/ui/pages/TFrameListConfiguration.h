@@ -210,6 +210,9 @@ private:
     bool m_setupDone = false;
     TConfigurationPagesHost* m_host = nullptr;
     bool m_quietValidation = false;
+    // A composed text refused by the last reading of the rows, with its row's mnemonic.
+    mutable QString m_textRefusal;
+    mutable QString m_textRefusalMnemonic;
     QString m_programNamesFailure;
     CCommunicationController::TRefusedWrite m_refused; // where the device refused the last failed write
     bool m_applying = false;

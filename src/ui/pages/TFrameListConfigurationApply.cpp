@@ -5,6 +5,7 @@
 #include <QtWidgets/QLineEdit>
 
 #include "logic/CComposedRegisters.h"
+#include "logic/CRegisterLookup.h"
 #include "logic/CValueToText.h"
 #include "model/CRegisterValueCache.h"
 #include "model/Device.h"
@@ -36,8 +37,18 @@ int64_t TFrameListConfiguration::GetRegisterValue(const QString& id) const
     }
     if (row->textRegister) {
         // A composed text goes to its components; the register itself has no number to compare.
-        if (row->edtValue->text() != CRegistersLogicController::GetDisplayText(id, false, false)) {
-            (void)CRegistersLogicController::SetComposedText(id, row->edtValue->text());
+        const QString text = row->edtValue->text();
+        if (text != CRegistersLogicController::GetDisplayText(id, false, false)) {
+            // A text the device cannot hold whole is refused, not cut: the row would show one text and
+            // the device get another.
+            QString refusal;
+            if (!CRegistersLogicController::ComposedTextFits(id, text, &refusal)) {
+                m_textRefusal = refusal;
+                m_textRefusalMnemonic =
+                    CRegistersLogicController::FindRegister(id)->GetInformation()->GetMnemonic();
+            } else {
+                (void)CRegistersLogicController::SetComposedText(id, text);
+            }
         }
         return CRegistersLogicController::NoValue;
     }
@@ -78,8 +89,20 @@ bool TFrameListConfiguration::ApplyEdits(bool rescale, int indexDifference, bool
     for (const QString& id : std::as_const(m_rowIds)) {
         shown->append(std::make_shared<RegisterIdentification>(id));
     }
+    m_textRefusal.clear();
     const CEditApplication::TApplication application = CEditApplication::StoreEditedValues(
         shown, [this](const QString& id) { return GetRegisterValue(id); }, decimalPointChange);
+    if (!m_textRefusal.isEmpty()) {
+        if (!m_quietValidation && m_host != nullptr) {
+            m_host->SetPageBusy(false, QString());
+            m_host->ShowPageMessage(m_textRefusal, m_textRefusalMnemonic);
+        }
+        if (m_host != nullptr) {
+            // The refused row shows the text the register holds again.
+            m_host->FillRegisterList(interfaceScreen->GetRegisters(), false);
+        }
+        return false;
+    }
     if (!application.changed) {
         return true;
     }

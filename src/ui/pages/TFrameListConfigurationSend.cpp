@@ -59,15 +59,25 @@ bool SessionWriteWentOut(int openResult)
 }
 
 /// The validation of a block write's values; hidden registers out of their limits get their defaults
-/// in block.values. What a device with register fields takes is not validated.
-CEditApplication::TValidation ValidateBlock(const Device& device, CSendList::TBlockWrite& block)
+/// in block.values. A device written through its register fields is checked as every other: the block
+/// carries its read-only registers too, which the validation passes over.
+CEditApplication::TValidation ValidateBlock(CSendList::TBlockWrite& block)
 {
-    const auto fields = device.GetRegisterFields().GetFields();
-    if (fields && !fields->isEmpty()) {
-        return {};
-    }
     // Composed registers never reach here: their components were split when they were edited.
     return CEditApplication::ValidateValues(block.registers, block.values);
+}
+
+/// The validation of what the module blocks of a rack device write with their cached values; the
+/// blocks write what the cache holds, so nothing is replaced here.
+CEditApplication::TValidation ValidateModuleBlocks(const QStringList& ids)
+{
+    CSendList::TBlockWrite block;
+    block.registers = MakeSharedList<RegisterIdentification>();
+    for (const QString& id : ids) {
+        block.registers->append(std::make_shared<RegisterIdentification>(id));
+        block.values.append(CRegistersLogicController::GetValue(id));
+    }
+    return ValidateBlock(block);
 }
 } // namespace
 
@@ -101,7 +111,11 @@ void TFrameListConfiguration::SendToDevice()
     // registers written alone before it, nor the bus address written alone after it.
     CSendList::TBlockWrite all =
         CSendList::BlockWriteList(device, CSendList::CollectRegistersToSend(device, offline));
-    if (const CEditApplication::TValidation validation = ValidateBlock(device, all); !validation.ok) {
+    CEditApplication::TValidation validation = ValidateBlock(all);
+    if (validation.ok && device.HasRack()) {
+        validation = ValidateModuleBlocks(m_host->ModuleBlockRegisters());
+    }
+    if (!validation.ok) {
         m_host->ShowPageMessage(validation.message, validation.mnemonic);
         return;
     }
@@ -231,7 +245,7 @@ void TFrameListConfiguration::WriteSingleWriteRegisters(const SharedList<Registe
     // Written ahead of a configuration the block write then refuses, they would change the device
     // (its bus settings among them) behind the refusal. The block write tells why.
     if (CSendList::TBlockWrite block = CSendList::BlockWriteList(device, registers);
-        !ValidateBlock(device, block).ok) {
+        !ValidateBlock(block).ok) {
         return;
     }
     (void)Communicate([&] {
@@ -250,7 +264,11 @@ bool TFrameListConfiguration::WriteRegisters(const SharedList<RegisterIdentifica
 {
     const Device device = CConfigurationController::GetCurrentDevice();
     CSendList::TBlockWrite block = CSendList::BlockWriteList(device, registers);
-    if (const CEditApplication::TValidation validation = ValidateBlock(device, block); !validation.ok) {
+    CEditApplication::TValidation validation = ValidateBlock(block);
+    if (validation.ok && device.HasRack() && m_host != nullptr) {
+        validation = ValidateModuleBlocks(m_host->ModuleBlockRegisters());
+    }
+    if (!validation.ok) {
         if (!m_quietValidation && m_host != nullptr) {
             m_host->SetPageBusy(false, QString());
             m_host->ShowPageMessage(validation.message, validation.mnemonic);

@@ -2,6 +2,7 @@
 // open configuration (its values and what a save writes) as it was, whatever the leave question was
 // answered; a rack file cut at a line end is refused; every file opens on an empty rack; a last line
 // without its line end is read.
+#include <array>
 #include <functional>
 
 #include <QtCore/QFile>
@@ -245,13 +246,44 @@ struct TRefusedCase
     bool favourite; ///< an exported favourite, else a configuration file
     int message;    ///< the refusal's text
     bool editFirst; ///< a value changed on a list page first: the leave question has something to ask
+    /// A configuration of no known model: its DEVICE line changed so; the message then says what the
+    /// file is for (identifier, firmware, hardware) and, for a model the program has, which versions
+    /// of it the program has (KC480 firmware 112, hardware 3).
+    const char* identityFrom = "\nID=480\n";
+    const char* identityTo = "\nID=999\n";
+    std::array<int, 3> fileFor = {0, 0, 0};
+    bool knownModel = false;
 };
 
 void PrintTo(const TRefusedCase& row, std::ostream* out) { *out << row.name; }
 
 const TRefusedCase kRefusedCases[] = {
     {"CutConfiguration", false, kTextCutShort, false},
-    {"ConfigurationOfNoKnownModel", false, kTextNotAConfiguration, false},
+    {"ConfigurationOfNoKnownModel",
+     false,
+     kTextNotAConfiguration,
+     false,
+     "\nID=480\n",
+     "\nID=999\n",
+     {999, 112, 3},
+     false},
+    // A file kept from before a firmware update, or made for another hardware.
+    {"ConfigurationOfAnotherFirmware",
+     false,
+     kTextNotAConfiguration,
+     false,
+     "\nFIRMWARE=112\n",
+     "\nFIRMWARE=200\n",
+     {480, 200, 3},
+     true},
+    {"ConfigurationOfAnotherHardware",
+     false,
+     kTextNotAConfiguration,
+     false,
+     "\nHARDWARE=3\n",
+     "\nHARDWARE=5\n",
+     {480, 112, 5},
+     true},
     {"FavouriteOfNoKnownModel", true, kTextNotAConfiguration, false},
     {"FavouriteOfAFullList", true, kTextFavoriteListFull, false},
     {"CutConfigurationAfterAnEdit", false, kTextCutShort, true},
@@ -310,14 +342,29 @@ TEST_P(RefusedFileInMainWindowTest, LeavesTheOpenConfigurationAndItsFileWhole)
             // Cut inside a register line, as a copy that stopped short.
             bytes = bytes.left(bytes.indexOf("\nHR_FILTER=") + 4);
         } else {
-            bytes.replace("\nID=480\n", "\nID=999\n");
+            ASSERT_TRUE(bytes.contains(row.identityFrom)) << row.identityFrom;
+            bytes.replace(row.identityFrom, row.identityTo);
         }
         ASSERT_TRUE(WriteAll(refused, bytes));
     }
 
     HandOver(refused);
     // The refusal is all the user sees: nothing was left, so there was nothing to ask.
-    EXPECT_EQ(m_messages, QStringList{CTranslationController::GetText(row.message)});
+    // In the language the window runs in.
+    QString message = CTranslationController::GetText(row.message);
+    const auto& [identifier, firmware, hardware] = row.fileFor;
+    if (row.knownModel) {
+        message +=
+            QStringLiteral("\n\n") +
+            CTranslationController::GetText(3713).arg(QStringLiteral("KC480")).arg(firmware).arg(hardware) +
+            QLatin1Char('\n') +
+            CTranslationController::GetText(3715).arg(QStringLiteral("KC480"),
+                                                      CTranslationController::GetText(3716).arg(112).arg(3));
+    } else if (identifier != 0) {
+        message += QStringLiteral("\n\n") +
+                   CTranslationController::GetText(3714).arg(identifier).arg(firmware).arg(hardware);
+    }
+    EXPECT_EQ(m_messages.join(QLatin1Char('|')).toStdString(), message.toStdString());
     EXPECT_FALSE(m_dialogs.contains(QStringLiteral("TFSaveOrSend")));
     EXPECT_EQ(m_form->ConfigurationScreen(), screen);
     EXPECT_EQ(m_form->ScreenState(), 4);
@@ -568,4 +615,51 @@ TEST_F(FilesInMainWindowTest, AModuleThatCannotBePlacedIsToldAndASaveKeepsItsVal
     EXPECT_EQ(file.ReadString(QStringLiteral("SM1"), QStringLiteral("HR_ID_EXT_MOD_1"), {}), "399");
     EXPECT_EQ(file.ReadString(QStringLiteral("SM1"), QStringLiteral("HR_FW_VERSION_EXT_MOD_1"), {}), "110");
     EXPECT_EQ(file.ReadString(QStringLiteral("SM1"), QStringLiteral("HR_AI1_TYPE_EXT_MOD_1"), {}), "3");
+}
+
+// A rack file kept while a placed module's description changed under it (a register gone, a range
+// narrowed), or edited by hand: what its slot section holds that the module does not take is told, the
+// keys the module no longer has come through a save as the file had them, and a value the opening
+// replaced is told with what took its place.
+TEST_F(FilesInMainWindowTest, SlotValuesItsModuleDoesNotTakeAreToldAndASaveKeepsThem)
+{
+    ASSERT_TRUE(StartWindow());
+    QByteArray text = ReadAll(TestSupport::FixturePath(QStringLiteral("config/kr800-rack.orvc")));
+    ASSERT_TRUE(text.contains("HR_AI1_TYPE_EXT_MOD_1=3\n"));
+    text.replace("HR_AI1_TYPE_EXT_MOD_1=3\n", "HR_AI1_TYPE_EXT_MOD_1=3\n"
+                                              "HR_AI1_OLD_EXT_MOD_1=5\n"
+                                              "HR_AI1_LOW_EXT_MOD_1=abc\n"
+                                              "HR_AI1_HIGH_EXT_MOD_1=20000\n"
+                                              "HR_AI1_TYPE_EXT_MOD_1=2\n");
+    const QString kept = Path("kept-rack.orvc");
+    ASSERT_TRUE(WriteAll(kept, text));
+
+    HandOver(kept);
+    ASSERT_NE(BuiltScreen(), nullptr);
+    ASSERT_TRUE(SlotOneHoldsAModule());
+    const auto line = [](int number, const QString& first, const QString& second) {
+        return QStringLiteral("• ") + CTranslationController::GetText(number).arg(first, second);
+    };
+    const QString high = QStringLiteral("HR_AI1_HIGH_EXT_MOD_1");
+    // The opening of a rack puts the default (100.0) in place of a value outside the limits.
+    ASSERT_EQ(RL::GetValue(high), 1000);
+    const QStringList expected = {
+        CTranslationController::GetText(3670).arg(QStringLiteral("KR800")),
+        line(3671, QStringLiteral("HR_AI1_OLD_EXT_MOD_1"), QStringLiteral("5")),
+        line(3672, RL::ParameterText(QStringLiteral("HR_AI1_LOW_EXT_MOD_1")), QStringLiteral("abc")),
+        QStringLiteral("• ") + CTranslationController::GetText(3717).arg(RL::ParameterText(high),
+                                                                         QStringLiteral("2000.0"),
+                                                                         QStringLiteral("100.0")),
+        line(3675, RL::ParameterText(QStringLiteral("HR_AI1_TYPE_EXT_MOD_1")), QStringLiteral("2")),
+    };
+    EXPECT_EQ(m_messages.value(m_messages.size() - 1).toStdString(),
+              expected.join(QLatin1Char('\n')).toStdString());
+
+    const QString saved = Path("saved-kept-rack.orvc");
+    SaveThroughToolBar(saved);
+    const IniFile file(saved);
+    EXPECT_EQ(file.ReadString(QStringLiteral("SM1"), QStringLiteral("HR_AI1_OLD_EXT_MOD_1"), {}), "5");
+    EXPECT_EQ(file.ReadString(QStringLiteral("SM1"), QStringLiteral("HR_AI1_LOW_EXT_MOD_1"), {}), "abc");
+    EXPECT_EQ(file.ReadString(QStringLiteral("SM1"), QStringLiteral("HR_AI1_TYPE_EXT_MOD_1"), {}), "3");
+    EXPECT_EQ(file.ReadString(QStringLiteral("SM1"), high, {}), "1000");
 }

@@ -23,6 +23,7 @@
 #include "comm/CCommunicationController.h"
 #include "comm/ModbusFrame.h"
 #include "logic/CRegisterLookup.h"
+#include "logic/CStatementEvaluation.h"
 #include "services/CTranslationController.h"
 #include "services/IniFile.h"
 #include "session/CDevicePassword.h"
@@ -332,6 +333,49 @@ TEST_F(ModuleSendEndToEndTest, OverASerialLineOnlyTheDeviceSessionIsOpenedAndEnd
     EXPECT_EQ(m_simulator.Module({43, 5, CModuleBlocks::kSecondSlotGroup}).Holding(6010), 17);
     EXPECT_FALSE(m_simulator.IsSessionOpen());
 }
+
+// A device written through its register fields holding a value out of its limits (as a file kept
+// from an older description does) is refused before anything reaches it, as every other device is.
+struct TFieldsRefusalCase
+{
+    const char* name;
+    const char* id;
+    int slot; ///< of a module register; 0 for the head's own
+    int64_t value;
+    const char* refused; ///< the parameter the message names
+};
+
+void PrintTo(const TFieldsRefusalCase& row, std::ostream* os) { *os << row.name; }
+
+const TFieldsRefusalCase kFieldsRefusalCases[] = {
+    {"HeadRegister", "HR_SETPOINT", 0, 5000, "\"Set point\" (SP)"},
+    {"ModuleRegisterInItsBlock", "HR_FILTER", 2, 500, "\"Input filter\" (FILT)"},
+};
+
+class FieldsRefusalTest : public ModuleSendEndToEndTest,
+                          public ::testing::WithParamInterface<TFieldsRefusalCase>
+{
+};
+
+TEST_P(FieldsRefusalTest, AValueOutOfItsLimitsWritesNothing)
+{
+    const TFieldsRefusalCase& row = GetParam();
+    TFrameConfigurationScreen* screen = Open(SimLink::Medium::ModbusTcp);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_FALSE(m_rack->GetRegisterFields().GetFields()->isEmpty());
+    const QString id = row.slot == 0 ? QString::fromLatin1(row.id) : SlotName(row.id, row.slot);
+    ASSERT_FALSE(RL::IsWithinLimits(id, row.value));
+    RL::SetValue(id, row.value);
+    m_simulator.ClearRequests();
+
+    const QString message = Send(*screen);
+    EXPECT_TRUE(message.contains(QLatin1String(row.refused))) << message.toStdString();
+    EXPECT_TRUE(m_simulator.Writes().isEmpty()) << Record(m_simulator).toStdString();
+    EXPECT_FALSE(screen->GetWrittenToDevice());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, FieldsRefusalTest, ::testing::ValuesIn(kFieldsRefusalCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct TMediumCase
 {

@@ -285,6 +285,61 @@ TEST_P(SendTypedTextsEndToEndTest, TypedTextsAndAddressesWriteTheirWordsAndReadB
     }
 }
 
+namespace {
+// Texts a plain text register cannot hold as typed: it keeps one byte a character, and these
+// characters have no 8-bit code (the device would get "?" in their place).
+struct TRefusedText
+{
+    const char* product;
+    const char* id;
+    const char* text;
+    const char* without; ///< the characters the message names
+};
+const TRefusedText kRefusedTexts[] = {
+    {"KT210", "VR_TAG", "PT-205€", "€"},
+    {"KT210", "VR_TAG", "Δp-ΔT", "Δ"},
+};
+} // namespace
+
+// A typed text the device cannot hold as it is is refused with a message, not changed behind the
+// user's back: the row shows the text the device holds, and nothing is sent.
+TEST_P(SendTypedTextsEndToEndTest, ATextTheDeviceCannotHoldAsTypedIsRefused)
+{
+    QList<TRefusedText> texts;
+    for (const TRefusedText& text : kRefusedTexts) {
+        if (QLatin1String(text.product) == QLatin1String(GetParam().product)) {
+            texts.append(text);
+        }
+    }
+    if (texts.isEmpty()) {
+        GTEST_SKIP() << "no plain text register";
+    }
+    TFrameConfigurationScreen* screen = ReadOntoScreen();
+    ASSERT_NE(screen, nullptr);
+    for (const TRefusedText& text : std::as_const(texts)) {
+        SCOPED_TRACE(text.id);
+        const QString id = QLatin1String(text.id);
+        TFrameRegisterList* row = ShowRow(*screen, id);
+        ASSERT_NE(row, nullptr);
+        const QString before = row->edtValue->text();
+        QString shown;
+        auto refusal = TestSupport::AnswerNextDialog(
+            {TestSupport::Inspect([&shown](QWidget* dialog) { shown = MessageOf(dialog); }),
+             TestSupport::Press(QStringLiteral("ButtonPositive"))});
+        TypeValue(*row, QString::fromUtf8(text.text));
+        EXPECT_TRUE(refusal->Finished());
+        const QString expected = CTranslationController::GetText(3718).arg(
+            RL::ParameterText(id), QString::fromUtf8(text.text), QString::fromUtf8(text.without));
+        EXPECT_EQ(shown.toStdString(), expected.toStdString());
+        EXPECT_EQ(RL::GetDisplayText(id, false, false), before);
+        EXPECT_EQ(ShowRow(*screen, id)->edtValue->text(), before);
+        TestSupport::CancelDialogAnswers();
+    }
+    EXPECT_EQ(ChangedSinceRead(), (QMap<int, int>()));
+    EXPECT_EQ(Send(*screen), CTranslationController::GetText(kTextNothingToSend));
+    EXPECT_EQ(WrittenWords(), (QMap<int, int>()));
+}
+
 // The models with a channel list.
 class SendChannelTagEndToEndTest : public SendOnlyChangesEndToEndTest
 {

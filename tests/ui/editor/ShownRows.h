@@ -3,7 +3,9 @@
 
 #include <functional>
 
+#include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabBar>
 
@@ -78,7 +80,18 @@ inline void TypeValue(TFrameRegisterList& row, const QString& text)
     row.edtValue->setFocus();
     row.edtValue->selectAll();
     QTest::keyClick(row.edtValue, Qt::Key_Backspace);
-    QTest::keyClicks(row.edtValue, text);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClicks(row.edtValue, QString(c));
+            continue;
+        }
+        // A letter with an accent or another sign comes as a key event carrying its text, as a keyboard
+        // layout that has it sends it (the test library types only ASCII).
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(row.edtValue, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(row.edtValue, &release);
+    }
     EXPECT_EQ(row.edtValue->text(), text) << "typed into " << row.registerId.toStdString();
     QTest::keyClick(row.edtValue, Qt::Key_Return);
 }

@@ -95,12 +95,19 @@ TEST_F(TFormMainFilesTest, HandedOverConfigurationOfNoKnownModelIsRefusedWithThe
 {
     const QString path = CopyFixture("unknown-firmware.orvc", QStringLiteral("other.orvc"));
     TFormMain& form = Form();
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    CConfigurationController::SetLanguage(1);
     CR::SetValue(QStringLiteral("HR_KEPT"), 3);
     QString message;
     auto answer = AnswerKeepingMessage(message);
     form.HandOverReceived(QFile::encodeName(path));
     EXPECT_TRUE(answer->Finished());
-    EXPECT_EQ(message, CTranslationController::GetText(285));
+    // The refusal, then what the file is for (a firmware newer than the model's descriptions here) and
+    // the versions of the model this program has, in catalogue order.
+    EXPECT_EQ(message.toStdString(),
+              "This file is not a valid configuration for a known model.\n\nThe file is for KX100, firmware "
+              "version 140, hardware version 2.\nThis program has descriptions of KX100 for: firmware version "
+              "130 with hardware version 2; firmware version 120 with hardware version 2.");
     EXPECT_EQ(form.ScreenState(), 0);
     EXPECT_EQ(form.ConfigurationScreen(), nullptr);
     EXPECT_EQ(CR::GetValue(QStringLiteral("HR_KEPT")), 3);
