@@ -60,6 +60,7 @@ IniFile::IniFile(const QString& fileName)
         } else if (why.isEmpty()) {
             why = errno != 0 ? FileWriter::ReasonOf(errno) : file.errorString();
         }
+        m_unreadableWhy = why;
         // Told when a change is to be written: in the user's language, as a failed write is.
         m_reason = UFT::Text(UFT::kTextLeftUnread).arg(why);
         m_errorString = UFT::Text(UFT::kTextCannotWriteFile).arg(fileName, m_reason);

@@ -19,6 +19,9 @@ public:
     explicit IniFile(const QString& fileName);
 
     QString FileName() const { return m_fileName; }
+    /// The file exists but could not be read (it reads as empty); UnreadableWhy tells why.
+    bool Unreadable() const { return m_unreadable; }
+    QString UnreadableWhy() const { return m_unreadableWhy; }
 
     /// The value of the first key of that name in the first section of that name; a key present with an
     /// empty value gives the empty text, a missing key gives defaultValue.
@@ -92,6 +95,7 @@ private:
     QString m_fileName;
     QString m_errorString;
     QString m_reason;
+    QString m_unreadableWhy;
     QString m_newline = QStringLiteral("\n");
     bool m_unreadable = false;
     QList<Line> m_preamble; // lines before the first section, kept as they are

@@ -5,15 +5,18 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 
 #include "logic/CConstraintChecks.h"
 #include "logic/CRegisterLookup.h"
 #include "logic/CTextToValue.h"
+#include "logic/CValueToText.h"
 #include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
 #include "services/IniFile.h"
+#include "session/CConfigurationFileReader.h"
 
 namespace CModelConversion {
 namespace {
@@ -83,6 +86,80 @@ QStringList RegisterIdentifiers(const Device& device, bool withAuthentication)
         }
     }
     return identifiers;
+}
+
+QSet<QString> IdentifierSet(const Device& device)
+{
+    const QStringList identifiers = RegisterIdentifiers(device, true);
+    return QSet<QString>(identifiers.cbegin(), identifiers.cend());
+}
+
+/// A register as messages name it and its value as the screen shows it, under the current description.
+TNotCarried Described(TNotCarried::Reason reason, const QString& identifier)
+{
+    TNotCarried item;
+    item.reason = reason;
+    item.identifier = identifier;
+    item.name = RL::ParameterText(identifier);
+    item.value = CTranslationController::Translate(RL::GetDisplayText(identifier, false, false));
+    return item;
+}
+
+/// Whether the register holds its description's default (the current description's).
+bool HoldsDefault(const QString& identifier)
+{
+    const QString text = RL::FindRegister(identifier)->GetInformation()->GetDefaultValue();
+    const std::optional<int64_t> value = ReadNumber(text.isEmpty() ? QStringLiteral("0") : text);
+    return value && *value == RL::GetValue(identifier);
+}
+
+/// Values someone set (writable, with a value other than the default) of the old description, current
+/// now, whose identifier or table target the new description lacks: named while the old names are known.
+QHash<QString, TNotCarried> ValuesWithoutPlace(const QStringList& identifiers,
+                                               const QSet<QString>& newIdentifiers,
+                                               const QHash<QString, QString>& mapping,
+                                               const QString& authentication)
+{
+    QHash<QString, TNotCarried> without;
+    for (const QString& identifier : identifiers) {
+        const QString target = mapping.value(identifier, identifier);
+        if (identifier == authentication || newIdentifiers.contains(target) ||
+            RL::GetValue(identifier) == RL::NoValue || !RL::IsWritable(identifier) ||
+            HoldsDefault(identifier)) {
+            continue;
+        }
+        TNotCarried item = Described(target == identifier ? TNotCarried::Reason::NoRegister
+                                                          : TNotCarried::Reason::MappedToMissing,
+                                     identifier);
+        item.target = target == identifier ? QString() : target;
+        without.insert(identifier, item);
+    }
+    return without;
+}
+
+/// The values carried to registers of the new description, now current, that it does not take as they
+/// are; each register once, with the value it was given last.
+void AddValuesNotTaken(const QList<std::pair<QString, int64_t>>& carried, TNotCarriedList& list)
+{
+    CConfigurationFileReader::LoadedConfiguration loaded;
+    QSet<QString> seen;
+    for (auto it = carried.crbegin(); it != carried.crend(); ++it) {
+        if (it->second != RL::NoValue && !seen.contains(it->first)) {
+            seen.insert(it->first);
+            loaded.stored.emplace(loaded.stored.begin(), it->first, static_cast<int32_t>(it->second));
+        }
+    }
+    for (const CConfigurationFileReader::RefusedValue& refused :
+         CConfigurationFileReader::RefusedValues(loaded)) {
+        const TNotCarried::Reason reason = refused.noOption ? TNotCarried::Reason::NoOption
+                                           : refused.hidden ? TNotCarried::Reason::HiddenOutsideLimits
+                                                            : TNotCarried::Reason::OutsideLimits;
+        TNotCarried item = Described(reason, refused.key);
+        if (refused.noOption) {
+            item.value = QString::number(refused.value);
+        }
+        list.push_back(item);
+    }
 }
 
 std::vector<int64_t> SaveValues(const QStringList& identifiers)
@@ -197,11 +274,15 @@ int ApplyVariantDefaults(const QString& identification, const SharedList<PAInfor
 }
 
 int ConvertToNewFirmware(const QString& identification, const SharedList<PAInformation>& variants,
-                         const Device& newDevice, const TDescriptionCopy& copy, TFailure& failure)
+                         const Device& newDevice, const TDescriptionCopy& copy, TFailure& failure,
+                         TNotCarriedList* notCarried)
 {
     const TSnapshot snapshot(copy);
     const QStringList identifiers = RegisterIdentifiers(CConfigurationController::GetCurrentDevice(), false);
     const std::vector<int64_t> saved = SaveValues(identifiers);
+    const QHash<QString, TNotCarried> withoutPlace =
+        notCarried != nullptr ? ValuesWithoutPlace(identifiers, IdentifierSet(newDevice), {}, QString())
+                              : QHash<QString, TNotCarried>();
     int result = MakeCurrent(newDevice, copy, failure);
     if (result == kConversionOk) {
         result = ApplyVariantDefaults(identification, variants, failure);
@@ -210,19 +291,56 @@ int ConvertToNewFirmware(const QString& identification, const SharedList<PAInfor
         snapshot.Restore();
         return result;
     }
+    QList<std::pair<QString, int64_t>> carried;
     for (qsizetype i = 0; i < identifiers.size(); ++i) {
         RL::SetValue(identifiers.at(i), saved[static_cast<size_t>(i)]);
+        if (notCarried != nullptr) {
+            if (const auto it = withoutPlace.constFind(identifiers.at(i)); it != withoutPlace.cend()) {
+                notCarried->push_back(*it);
+            } else {
+                carried.append({identifiers.at(i), saved[static_cast<size_t>(i)]});
+            }
+        }
+    }
+    if (notCarried != nullptr) {
+        AddValuesNotTaken(carried, *notCarried);
     }
     return kConversionOk;
 }
 
 int ConvertRegisters(const QString& identification, const SharedList<PAInformation>& entries,
                      const IniFile& table, const Device& newDevice, const TDescriptionCopy& copy,
-                     TFailure& failure)
+                     TFailure& failure, TNotCarriedList* notCarried)
 {
     const TSnapshot snapshot(copy);
-    const QStringList identifiers = RegisterIdentifiers(CConfigurationController::GetCurrentDevice(), true);
+    const Device oldDevice = CConfigurationController::GetCurrentDevice();
+    const QStringList identifiers = RegisterIdentifiers(oldDevice, true);
     std::vector<int64_t> working = SaveValues(identifiers);
+    // Membership is decided by exact names, as the keys are listed.
+    QHash<QString, QString> mapping;
+    for (const auto& [key, value] : table.ReadSectionPairs(kUniqueIdSection)) {
+        if (!mapping.contains(key)) {
+            mapping.insert(key, value);
+        }
+    }
+    const QHash<QString, TNotCarried> withoutPlace =
+        notCarried != nullptr
+            ? ValuesWithoutPlace(identifiers, IdentifierSet(newDevice), mapping,
+                                 oldDevice.GetDeviceRegisters().GetProtectionRegisters().GetAutentication())
+            : QHash<QString, TNotCarried>();
+    TNotCarriedList told;
+    QList<std::pair<QString, int64_t>> carried;
+    // What became of an old register's value: no place in the new model, or carried to target.
+    const auto carry = [&](const QString& identifier, const QString& target, int64_t value) {
+        if (notCarried == nullptr) {
+            return;
+        }
+        if (const auto it = withoutPlace.constFind(identifier); it != withoutPlace.cend()) {
+            told.push_back(*it);
+        } else {
+            carried.append({target, value});
+        }
+    };
 
     const auto run = [&]() -> int {
         int result = MakeCurrent(newDevice, copy, failure);
@@ -231,13 +349,6 @@ int ConvertRegisters(const QString& identification, const SharedList<PAInformati
         }
         if (result != kConversionOk) {
             return result;
-        }
-        // Membership is decided by exact names, as the keys are listed.
-        QHash<QString, QString> mapping;
-        for (const auto& [key, value] : table.ReadSectionPairs(kUniqueIdSection)) {
-            if (!mapping.contains(key)) {
-                mapping.insert(key, value);
-            }
         }
         const QStringList priority = table.ReadSection(kPrioritySection);
         const QStringList noWriting = table.ReadSection(kNoWritingSection);
@@ -261,6 +372,7 @@ int ConvertRegisters(const QString& identification, const SharedList<PAInformati
                 }
             }
             RL::SetValue(target, value);
+            carry(identifier, target, value);
         }
 
         // Second pass: everything else that is carried over.
@@ -279,6 +391,7 @@ int ConvertRegisters(const QString& identification, const SharedList<PAInformati
                     }
                 }
                 RL::SetValue(target, value);
+                carry(identifier, target, value);
                 continue;
             }
             // A register the new description lacks has no transformation to apply.
@@ -290,6 +403,7 @@ int ConvertRegisters(const QString& identification, const SharedList<PAInformati
                 value = raw;
             }
             RL::SetValue(identifier, value);
+            carry(identifier, identifier, value);
         }
         return kConversionOk;
     };
@@ -297,6 +411,11 @@ int ConvertRegisters(const QString& identification, const SharedList<PAInformati
     const int result = run();
     if (result != kConversionOk) {
         snapshot.Restore();
+        return result;
+    }
+    if (notCarried != nullptr) {
+        AddValuesNotTaken(carried, told);
+        notCarried->insert(notCarried->end(), told.begin(), told.end());
     }
     return result;
 }
@@ -358,6 +477,12 @@ TChoice SameProduct(TChoice choice, const Device& current, const SharedList<Devi
 }
 } // namespace
 
+TChoice ChooseEntry(const PAInformation& entry, const Device& current, const SharedList<Device>& catalogue)
+{
+    return Choose(entry.GetIdentification() + QStringLiteral(" - ") + entry.GetDescription(), current,
+                  catalogue);
+}
+
 TChoice Choose(const QString& itemText, const Device& current, const SharedList<Device>& catalogue)
 {
     TChoice choice;
@@ -390,7 +515,7 @@ TChoice ChooseNewestFirmware(const QString& currentVariantCode, const Device& cu
 
 int Apply(const TChoice& choice, const SharedList<PAInformation>& variants,
           const SharedList<PAInformation>& conversions, const QString& conversionFolder,
-          const TDescriptionCopy& copy, TFailure& failure)
+          const TDescriptionCopy& copy, TFailure& failure, TNotCarriedList* notCarried)
 {
     switch (choice.kind) {
     case TChoice::Kind::None:
@@ -399,13 +524,20 @@ int Apply(const TChoice& choice, const SharedList<PAInformation>& variants,
     case TChoice::Kind::VariantDefaults:
         return ApplyVariantDefaults(choice.code, variants, failure);
     case TChoice::Kind::NewFirmware:
-        return ConvertToNewFirmware(choice.code, variants, *choice.newDevice, copy, failure);
+        return ConvertToNewFirmware(choice.code, variants, *choice.newDevice, copy, failure, notCarried);
     case TChoice::Kind::Table: {
         const Device current = CConfigurationController::GetCurrentDevice();
         const IniFile table(ConversionFileName(conversionFolder,
                                                current.GetIdentification().GetDeviceIdentifier(),
                                                choice.newDevice->GetIdentification().GetDeviceIdentifier()));
-        return ConvertRegisters(choice.code, conversions, table, *choice.newDevice, copy, failure);
+        // A table that is there but cannot be read would convert as if there were none.
+        if (table.Unreadable()) {
+            failure.registerId = table.FileName();
+            failure.value = table.UnreadableWhy();
+            return kConversionTableUnreadable;
+        }
+        return ConvertRegisters(choice.code, conversions, table, *choice.newDevice, copy, failure,
+                                notCarried);
     }
     }
     return kConversionNoTarget;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QtCore/QString>
 
@@ -22,6 +23,8 @@ inline constexpr int kConversionOk = 0;
 inline constexpr int kConversionBadNumber = 1;
 /// No loaded description is the product the chosen entry names.
 inline constexpr int kConversionNoTarget = 2;
+/// The conversion table of the pair exists but cannot be read (TFailure: the file and why).
+inline constexpr int kConversionTableUnreadable = 3;
 
 /// Where a conversion stopped: the register and the value that could not be converted.
 struct TFailure
@@ -29,6 +32,26 @@ struct TFailure
     QString registerId;
     QString value;
 };
+
+/// A value of the open configuration that the converted one does not hold as it was.
+struct TNotCarried
+{
+    enum class Reason
+    {
+        NoRegister,          ///< the new model has no register of that identifier
+        MappedToMissing,     ///< the table sends it to a register the new model does not have
+        OutsideLimits,       ///< carried, but outside the new model's limits
+        HiddenOutsideLimits, ///< carried to a register not shown now, outside its limits
+        NoOption,            ///< carried, but none of the new model's options
+    };
+    Reason reason = Reason::NoRegister;
+    QString identifier; ///< the register it was carried to, or the old one when it has no place
+    QString name;       ///< the register as messages name it (name and mnemonic), in the old model
+                        ///< for a value with no place
+    QString value;      ///< the value as the screen shows it
+    QString target;     ///< MappedToMissing: where the table sends it
+};
+using TNotCarriedList = std::vector<TNotCarried>;
 
 /// The main window's own copy of the current description, which a conversion changes with the
 /// current device.
@@ -50,15 +73,20 @@ SharedList<Device> SelectNewestDescriptions(const SharedList<Device>& descriptio
 
 /// Makes newDevice current keeping the values of the registers both descriptions share; new registers
 /// start at their defaults. On a failure everything is as before.
+/// notCarried (when given) lists the values the new description does not take as they were.
 [[nodiscard]] int ConvertToNewFirmware(const QString& identification,
                                        const SharedList<PAInformation>& variants, const Device& newDevice,
-                                       const TDescriptionCopy& copy, TFailure& failure);
+                                       const TDescriptionCopy& copy, TFailure& failure,
+                                       TNotCarriedList* notCarried = nullptr);
 
 /// Makes newDevice current and carries the old values over through the conversion table. A register
 /// without a value stays without one. On a failure everything is as before.
+/// notCarried (when given) lists the writable values with no place in the new description and those
+/// carried that it does not take (outside its limits, none of its options).
 [[nodiscard]] int ConvertRegisters(const QString& identification, const SharedList<PAInformation>& entries,
                                    const IniFile& table, const Device& newDevice,
-                                   const TDescriptionCopy& copy, TFailure& failure);
+                                   const TDescriptionCopy& copy, TFailure& failure,
+                                   TNotCarriedList* notCarried = nullptr);
 
 /// The conversion table of a pair of device identifiers ("512_528.ini" in the folder).
 QString ConversionFileName(const QString& folder, uint16_t oldIdentifier, uint16_t newIdentifier);
@@ -87,6 +115,9 @@ struct TChoice
 
 /// The item text "code - description" of an entry.
 QString ItemText(const PAInformation& entry);
+/// Choose for an entry by its description as the interface description states it: a translated
+/// description need not begin with the product's name.
+TChoice ChooseEntry(const PAInformation& entry, const Device& current, const SharedList<Device>& catalogue);
 /// Decides the procedure for an item text against the current device and the loaded descriptions
 /// (catalogue order).
 TChoice Choose(const QString& itemText, const Device& current, const SharedList<Device>& catalogue);
@@ -95,8 +126,10 @@ TChoice Choose(const QString& itemText, const Device& current, const SharedList<
 TChoice ChooseNewestFirmware(const QString& currentVariantCode, const Device& current,
                              const SharedList<Device>& catalogue);
 
-/// Runs the choice: variant defaults, newer firmware or the table of conversionFolder.
+/// Runs the choice: variant defaults, newer firmware or the table of conversionFolder. A table that
+/// exists but cannot be read converts nothing.
 [[nodiscard]] int Apply(const TChoice& choice, const SharedList<PAInformation>& variants,
                         const SharedList<PAInformation>& conversions, const QString& conversionFolder,
-                        const TDescriptionCopy& copy, TFailure& failure);
+                        const TDescriptionCopy& copy, TFailure& failure,
+                        TNotCarriedList* notCarried = nullptr);
 } // namespace CModelConversion

@@ -155,9 +155,10 @@ void CRampSoakModel::Load(const Progress& progress, const LogLine& log)
             const int64_t duration = CachedValue(segment.GetTime());
             program.points[k].time = program.points[k - 1].time + (duration > kLargestDuration ? 0 : duration);
             program.segmentActive[k - 1] = duration > 0 && (k == 1 || program.segmentActive[k - 2]);
+            // Shown as the device holds it, whatever its size: a set point shown as 0 would be
+            // written back as 0 by the next apply, though the user never touched it.
             if (const auto setPoint = DisplayNumber(segment.GetSP(), log)) {
-                program.points[k].setPoint =
-                    *setPoint > kLoadedSetPointMax || *setPoint < kLoadedSetPointMin ? 0.0 : *setPoint;
+                program.points[k].setPoint = *setPoint;
             }
             program.points[k].event = static_cast<int32_t>(CachedValue(segment.GetEvent()));
             if (m_eventNames.isEmpty() && Known(segment.GetEvent())) {

@@ -55,9 +55,8 @@ public:
     static constexpr int kMaxOutputs = 4;
     static constexpr int kMaxDurationHourMinute = 5999;
     static constexpr int kMaxDuration = 9999;
-    // A segment set point outside this range loads as 0.
-    static constexpr double kLoadedSetPointMax = 3276.5;
-    static constexpr double kLoadedSetPointMin = -3276.7;
+    /// The longest duration an hh:mm field of two hour digits shows (typed as 99:99).
+    static constexpr int kLongestDurationField = 99 * 60 + 99;
 
     static constexpr int kTextProgramEnds = 1424;
     static constexpr int kTextProgramRepeats = 1425;

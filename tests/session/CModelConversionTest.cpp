@@ -1,5 +1,7 @@
 #include "session/CModelConversion.h"
 
+#include <tuple>
+
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
@@ -39,7 +41,9 @@ Device OldModel()
                       MakeRegister(QStringLiteral("HR_C"), true, QStringLiteral("0")),
                       MakeRegister(QStringLiteral("HR_TYPE"), true, QStringLiteral("0")),
                       MakeRegister(QStringLiteral("HR_RO"), false, QStringLiteral("0")),
-                      MakeRegister(QStringLiteral("HR_PASS"), true, QStringLiteral("0"))});
+                      MakeRegister(QStringLiteral("HR_PASS"), true, QStringLiteral("0")),
+                      MakeRegister(QStringLiteral("HR_OLD"), true, QStringLiteral("0")),
+                      MakeRegister(QStringLiteral("HR_OLD_RO"), false, QStringLiteral("0"))});
 }
 
 /// The new model (identifier 20): every default differs from the old values; HR_A and HR_RO scale.
@@ -301,6 +305,91 @@ TEST_P(CModelConversionFailureTest, FailureRestoresDeviceCopyAndCacheAndNamesReg
 
 INSTANTIATE_TEST_SUITE_P(Tables, CModelConversionFailureTest, ::testing::ValuesIn(kFailureCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+using Reason = MC::TNotCarried::Reason;
+
+struct TNotCarriedCase
+{
+    const char* name;
+    const char* table;
+    QList<std::pair<const char*, int64_t>> oldValues; // besides UseOldModelWithValues'
+    // What is told: reason, the old register, where the table sends it.
+    QList<std::tuple<Reason, const char*, const char*>> told;
+};
+
+void PrintTo(const TNotCarriedCase& row, std::ostream* os) { *os << row.name; }
+
+const TNotCarriedCase kNotCarriedCases[] = {
+    {"ASetValueWithoutARegisterInTheNewModel", "", {{"HR_OLD", 7}}, {{Reason::NoRegister, "HR_OLD", ""}}},
+    {"AValueAtItsDefaultLosesNothing", "", {{"HR_OLD", 0}}, {}},
+    {"AValueNobodyCanSetLosesNothing", "", {{"HR_OLD_RO", 9}}, {}},
+    {"ARegisterWithoutValueLosesNothing", "", {{"HR_OLD", kNoValue}}, {}},
+    {"LeftOutByTheTableOnPurpose", "[No_writing]\nHR_OLD=\n", {{"HR_OLD", 7}}, {}},
+    {"SentByTheTableToARegisterTheNewModelLacks",
+     "[Unique_ID]\nHR_B=HR_GONE\n",
+     {},
+     {{Reason::MappedToMissing, "HR_B", "HR_GONE"}}},
+    {"SentFirstByTheTableToARegisterTheNewModelLacks",
+     "[Unique_ID]\nHR_B=HR_GONE\n[Priority]\nHR_B=\n",
+     {},
+     {{Reason::MappedToMissing, "HR_B", "HR_GONE"}}},
+    {"ATableNamingRegistersOfNeitherModelChangesNothingElse",
+     "[Unique_ID]\nHR_NOWHERE=HR_B\n[Priority]\nHR_NOWHERE=\n",
+     {},
+     {}},
+};
+
+class CModelConversionNotCarriedTest : public CModelConversionTest,
+                                       public ::testing::WithParamInterface<TNotCarriedCase>
+{
+};
+
+TEST_P(CModelConversionNotCarriedTest, TellsWhatTheNewModelHasNoPlaceFor)
+{
+    UseOldModelWithValues();
+    for (const auto& [name, value] : GetParam().oldValues) {
+        CR::SetValue(QLatin1String(name), value);
+    }
+    const IniFile table = Table(GetParam().table);
+    MC::TFailure failure;
+    MC::TNotCarriedList notCarried;
+    ASSERT_EQ(MC::ConvertRegisters(QStringLiteral("KB20"), Entries(), table, NewModel(), m_copy, failure,
+                                   &notCarried),
+              MC::kConversionOk);
+    ASSERT_EQ(notCarried.size(), static_cast<size_t>(GetParam().told.size()));
+    for (qsizetype i = 0; i < GetParam().told.size(); ++i) {
+        const auto& [reason, identifier, target] = GetParam().told.at(i);
+        EXPECT_EQ(notCarried.at(static_cast<size_t>(i)).reason, reason);
+        EXPECT_EQ(notCarried.at(static_cast<size_t>(i)).identifier, QLatin1String(identifier));
+        EXPECT_EQ(notCarried.at(static_cast<size_t>(i)).target, QLatin1String(target));
+    }
+    EXPECT_EQ(CR::GetValue(QStringLiteral("HR_C")), 3) << "the rest is carried over as before";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, CModelConversionNotCarriedTest, ::testing::ValuesIn(kNotCarriedCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(CModelConversionTest, ANewerFirmwareWithoutARegisterTellsTheValueSetThere)
+{
+    UseDevice(FileTestModels::Controller(120));
+    CR::SetValue(QStringLiteral("HR_SP"), 75);
+    CR::SetValue(QStringLiteral("HR_OFFSET"), 12);
+    CR::SetValue(QStringLiteral("HR_STATUS"), 3);
+    const Device newer = MakeModel(QStringLiteral("KX100"), 4801, 130, 2,
+                                   {MakeRegister(QStringLiteral("HR_SP"), true, QStringLiteral("20")),
+                                    MakeRegister(QStringLiteral("HR_HTYP"), false, QStringLiteral("2")),
+                                    MakeRegister(QStringLiteral("HR_PASS"), true, QStringLiteral("9053"))});
+    MC::TFailure failure;
+    MC::TNotCarriedList notCarried;
+    ASSERT_EQ(MC::ConvertToNewFirmware(QString(), MakeSharedList<PAInformation>(), newer, m_copy, failure,
+                                       &notCarried),
+              MC::kConversionOk);
+    ASSERT_EQ(notCarried.size(), 1u);
+    EXPECT_EQ(notCarried.front().reason, Reason::NoRegister);
+    EXPECT_EQ(notCarried.front().identifier, QStringLiteral("HR_OFFSET"));
+    EXPECT_EQ(notCarried.front().value, QStringLiteral("12"));
+    EXPECT_EQ(CR::GetValue(QStringLiteral("HR_SP")), 75);
+}
 
 TEST_F(CModelConversionTest, NewerFirmwareKeepsSharedValuesAndStartsNewRegistersAtDefaults)
 {

@@ -127,19 +127,23 @@ const TLoadCase kLoadCases[] = {
          EXPECT_EQ(p.points[2].time, 30);
          EXPECT_EQ(p.lastPoint, 2);
      }},
-    {"SegmentSetPointsOutsideTheLoadBoundsBecomeZero",
+    // A set point shown as 0 in place of what the register holds would be written as 0 by the next
+    // apply, whatever the user changed.
+    {"SegmentSetPointsLoadAsTheRegistersHoldThemToTheEndsOfTheirRange",
      [] {
          RL::SetValue(Time(1, 1), 10);
          RL::SetValue(SP(1, 1), 32766);
          RL::SetValue(SP(1, 2), -32768);
          RL::SetValue(SP(1, 3), 32765);
+         RL::SetValue(SP(1, 4), 32767);
          RL::SetValue(StartSP(1), 33000);
      },
      [](const RampSoakProgram& p) {
-         EXPECT_DOUBLE_EQ(p.points[1].setPoint, 0);
-         EXPECT_DOUBLE_EQ(p.points[2].setPoint, 0);
+         EXPECT_DOUBLE_EQ(p.points[1].setPoint, 3276.6);
+         EXPECT_DOUBLE_EQ(p.points[2].setPoint, -3276.8);
          EXPECT_DOUBLE_EQ(p.points[3].setPoint, 3276.5);
-         EXPECT_DOUBLE_EQ(p.points[0].setPoint, 3300.0) << "the start set point has no such bound";
+         EXPECT_DOUBLE_EQ(p.points[4].setPoint, 3276.7);
+         EXPECT_DOUBLE_EQ(p.points[0].setPoint, 3300.0);
      }},
     {"NextProgram21LoadsAsZero", [] { RL::SetValue(Next(1), 21); },
      [](const RampSoakProgram& p) { EXPECT_EQ(p.nextProgram, 0); }},

@@ -120,27 +120,34 @@ ORVALIS_SCREENSHOT(kDialogOtherDeviceAtAddress, "dialog-other-device-at-address"
     return dialog;
 });
 
+namespace {
+/// One line of a notice that lists values: a bullet and the text with its two parts.
+QString NoticeLine(int number, const QString& first, const QString& second)
+{
+    return QStringLiteral("\n• ") + CTranslationController::GetText(number).arg(first, second);
+}
+
+/// A register named as the program names it: its translated name and its mnemonic.
+QString Named(const char* name, const char* mnemonic)
+{
+    return QStringLiteral("\"%1\" (%2)")
+        .arg(CTranslationController::Translate(QLatin1String(name)), QLatin1String(mnemonic));
+}
+} // namespace
+
 ORVALIS_SCREENSHOT(kDialogFileValuesNotTaken, "dialog-file-values-not-taken", [] {
     // The notice of opening a configuration file kept while its model's description changed.
-    const auto line = [](int number, const QString& first, const QString& second) {
-        return QStringLiteral("\n• ") + CTranslationController::GetText(number).arg(first, second);
-    };
-    // Named as the program names a register: its translated name and its mnemonic.
-    const auto named = [](const char* name, const char* mnemonic) {
-        return QStringLiteral("\"%1\" (%2)")
-            .arg(CTranslationController::Translate(QLatin1String(name)), QLatin1String(mnemonic));
-    };
     const QString notice = CTranslationController::GetText(3670).arg(QStringLiteral("KC480")) +
                            QStringLiteral("\n• ") +
                            CTranslationController::GetText(3677).arg(1).arg(399).arg(11) +
-                           line(3671, QStringLiteral("HR_OLD_SP"), QStringLiteral("77")) +
-                           line(3672, named("Input filter", "FILT"), QStringLiteral("abc")) +
-                           line(3674, named("Baud rate", "BAUD"), QStringLiteral("9")) +
-                           line(3673, named("Process value offset", "OFFS"), QStringLiteral("500.0")) +
-                           line(3678, named("Derivative time", "DT"), QStringLiteral("-5")) +
-                           line(3675, named("Proportional band", "PB"), QStringLiteral("1")) +
+                           NoticeLine(3671, QStringLiteral("HR_OLD_SP"), QStringLiteral("77")) +
+                           NoticeLine(3672, Named("Input filter", "FILT"), QStringLiteral("abc")) +
+                           NoticeLine(3674, Named("Baud rate", "BAUD"), QStringLiteral("9")) +
+                           NoticeLine(3673, Named("Process value offset", "OFFS"), QStringLiteral("500.0")) +
+                           NoticeLine(3678, Named("Derivative time", "DT"), QStringLiteral("-5")) +
+                           NoticeLine(3675, Named("Proportional band", "PB"), QStringLiteral("1")) +
                            QStringLiteral("\n• ") +
-                           CTranslationController::GetText(3717).arg(named("Input 1 range high", "A1HI"),
+                           CTranslationController::GetText(3717).arg(Named("Input 1 range high", "A1HI"),
                                                                      QStringLiteral("2000.0"),
                                                                      QStringLiteral("100.0")) +
                            QLatin1Char('\n') + CTranslationController::GetText(3676).arg(4);
@@ -180,6 +187,33 @@ ORVALIS_SCREENSHOT(kDialogTextWithoutByteCode, "dialog-text-without-byte-code", 
                      CTranslationController::GetText(3718).arg(
                          QStringLiteral("\"%1\" (TAG)").arg(CTranslationController::Translate(QStringLiteral("Tag"))),
                          QStringLiteral("PT-205€"), QStringLiteral("€")),
+                     QStringLiteral("ok"));
+    dialog->resize(dialog->width(), std::max(150, dialog->sizeHint().height()));
+    return dialog;
+});
+
+ORVALIS_SCREENSHOT(kDialogConversionNotCarried, "dialog-conversion-not-carried", [] {
+    // The notice after converting a KC480 configuration to a Q40M12, once the converted one is shown.
+    const QString notice =
+        CTranslationController::GetText(3741).arg(QStringLiteral("Q40M12")) +
+        NoticeLine(3742, Named("Output 3 function", "OUT3"),
+                   CTranslationController::Translate(QStringLiteral("Program event A2"))) +
+        QStringLiteral("\n• ") +
+        CTranslationController::GetText(3743).arg(Named("Program tolerance", "PTOL"), QStringLiteral("5"),
+                                                  QStringLiteral("HR_PROG_TOL")) +
+        NoticeLine(3673, Named("Proportional band", "PB"), QStringLiteral("0.0 %")) +
+        NoticeLine(3674, Named("Output 1 function", "OUT1"), QStringLiteral("4"));
+    auto* dialog = new TDialog(nullptr, false, 3, 1);
+    dialog->SetTexts(QStringLiteral("Orvalis"), notice, QStringLiteral("ok"));
+    return dialog;
+});
+
+ORVALIS_SCREENSHOT(kDialogConversionTableUnreadable, "dialog-conversion-table-unreadable", [] {
+    // The model-conversion frame's message for a conversion table that is there but cannot be read.
+    auto* dialog = new TDialog(nullptr, false, 3, 1);
+    dialog->SetTexts(QStringLiteral("Orvalis"),
+                     CTranslationController::GetText(3744).arg(QStringLiteral("/opt/orvalis/conversion/480_96.ini"),
+                                                               CTranslationController::GetText(3646)),
                      QStringLiteral("ok"));
     dialog->resize(dialog->width(), std::max(150, dialog->sizeHint().height()));
     return dialog;

@@ -34,6 +34,12 @@ constexpr int kTextFamily = 1998;
 constexpr int kTextNoDescription = 2065;
 constexpr int kTextConversionFailed = 2066;
 constexpr int kTextVariantDefaults = 2119;
+constexpr int kTextOutsideLimits = 3673;       // %1 register, %2 value
+constexpr int kTextNoSuchOption = 3674;        // %1 register, %2 value
+constexpr int kTextHiddenOutsideLimits = 3678; // %1 register, %2 value
+constexpr int kTextNoPlace = 3742;             // %1 register, %2 value
+constexpr int kTextMappedToMissing = 3743;     // %1 register, %2 value, %3 where the table sends it
+constexpr int kTextTableUnreadable = 3744;     // %1 the table, %2 why
 
 QString s_conversionFolder;
 
@@ -42,6 +48,33 @@ QString Text(int number) { return CTranslationController::GetText(number); }
 QString DescriptionOf(const PAInformation& entry)
 {
     return CTranslationController::Translate(entry.GetDescriptionFull());
+}
+
+/// One line for each value the conversion did not carry over as it was.
+QStringList NotCarriedLines(const CModelConversion::TNotCarriedList& notCarried)
+{
+    using Reason = CModelConversion::TNotCarried::Reason;
+    QStringList lines;
+    for (const CModelConversion::TNotCarried& item : notCarried) {
+        switch (item.reason) {
+        case Reason::NoRegister:
+            lines << Text(kTextNoPlace).arg(item.name, item.value);
+            break;
+        case Reason::MappedToMissing:
+            lines << Text(kTextMappedToMissing).arg(item.name, item.value, item.target);
+            break;
+        case Reason::OutsideLimits:
+            lines << Text(kTextOutsideLimits).arg(item.name, item.value);
+            break;
+        case Reason::HiddenOutsideLimits:
+            lines << Text(kTextHiddenOutsideLimits).arg(item.name, item.value);
+            break;
+        case Reason::NoOption:
+            lines << Text(kTextNoSuchOption).arg(item.name, item.value);
+            break;
+        }
+    }
+    return lines;
 }
 } // namespace
 
@@ -162,6 +195,7 @@ TFrameChangeModel::TFrameChangeModel(QWidget* owner, SharedList<PAInformation> h
         } else {
             newTexts.append(CModelConversion::ItemText(*variant));
             newDescriptions.append(DescriptionOf(*variant));
+            newEntries.append(variant);
         }
     }
     if (!this->modelConversions->isEmpty()) {
@@ -329,6 +363,7 @@ bool TFrameChangeModel::ShowNewestFirmware()
     newestFirmwareChoice = choice;
     newTexts = {text};
     newDescriptions = {description};
+    newEntries.clear();
     pnlSelectFamily->hide();
     FillList(lsbNewModel, newTexts, newDescriptions, lblNewModelDescription);
     return true;
@@ -352,20 +387,16 @@ void TFrameChangeModel::cbSelectFamilyClick()
 {
     newTexts.clear();
     newDescriptions.clear();
+    newEntries.clear();
     shownCodes.clear();
-    if (cbSelectFamily->currentIndex() == 0) {
-        for (const std::shared_ptr<PAInformation>& variant : std::as_const(*hardwareVariants)) {
-            shownCodes.append(variant->GetIdentification());
-            if (!IsCurrentVariant(*variant)) {
-                newTexts.append(CModelConversion::ItemText(*variant));
-                newDescriptions.append(DescriptionOf(*variant));
-            }
-        }
-    } else {
-        for (const std::shared_ptr<PAInformation>& entry : std::as_const(*modelConversions)) {
-            shownCodes.append(entry->GetIdentification());
+    const bool variants = cbSelectFamily->currentIndex() == 0;
+    const SharedList<PAInformation>& entries = variants ? hardwareVariants : modelConversions;
+    for (const std::shared_ptr<PAInformation>& entry : std::as_const(*entries)) {
+        shownCodes.append(entry->GetIdentification());
+        if (!variants || !IsCurrentVariant(*entry)) {
             newTexts.append(CModelConversion::ItemText(*entry));
             newDescriptions.append(DescriptionOf(*entry));
+            newEntries.append(entry);
         }
     }
     {
@@ -386,10 +417,16 @@ void TFrameChangeModel::btnApplyClick()
         return;
     }
     const QString itemText = selected->text();
+    // The product is found from the entry's own description: the translated text shown need not
+    // begin with the product's name.
+    const int row = lsbNewModel->row(selected);
     const CModelConversion::TChoice choice =
         newestFirmwareOnly ? newestFirmwareChoice
-                           : CModelConversion::Choose(itemText, CConfigurationController::GetCurrentDevice(),
-                                                      CDescriptionsController::GetDeviceList());
+        : row >= 0 && row < newEntries.size()
+            ? CModelConversion::ChooseEntry(*newEntries.at(row), CConfigurationController::GetCurrentDevice(),
+                                            CDescriptionsController::GetDeviceList())
+            : CModelConversion::Choose(itemText, CConfigurationController::GetCurrentDevice(),
+                                       CDescriptionsController::GetDeviceList());
     if (choice.kind == CModelConversion::TChoice::Kind::None) {
         ShowMessage(Text(kTextNoDescription).arg(choice.targetProduct));
         return;
@@ -414,16 +451,22 @@ void TFrameChangeModel::btnApplyClick()
         };
     }
     CModelConversion::TFailure failure;
+    CModelConversion::TNotCarriedList notCarried;
     const int result = CModelConversion::Apply(
         choice, hardwareVariants, modelConversions,
         s_conversionFolder.isEmpty() ? CModelConversion::ConversionFolder() : s_conversionFolder, copy,
-        failure);
+        failure, &notCarried);
+    if (result == CModelConversion::kConversionTableUnreadable) {
+        ShowMessage(Text(kTextTableUnreadable).arg(failure.registerId, failure.value));
+        return;
+    }
     if (result != CModelConversion::kConversionOk) {
         ShowMessage(Text(kTextConversionFailed).arg(failure.registerId, failure.value));
         return;
     }
     if (mainForm) {
         mainForm->SetConversionTarget(itemText.toUtf8());
+        mainForm->SetConversionNotice(NotCarriedLines(notCarried));
     }
     CloseHost();
 }

@@ -83,6 +83,7 @@ private:
     QStringList currentDescriptions;
     QStringList newTexts;
     QStringList newDescriptions;
+    QList<std::shared_ptr<PAInformation>> newEntries; ///< the entry of each new text
     QList<QLabel*> captions;
     QLabel* lblTitle = nullptr;
     bool newestFirmwareOnly = false;

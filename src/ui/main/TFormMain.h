@@ -139,6 +139,12 @@ public:
     void SetRampSoakOpen(bool open) { rampSoakOpen = open; }
     /// The entry the model conversion chose (empty after Cancel).
     void SetConversionTarget(const QByteArray& target) { conversionTarget = target; }
+    /// What a conversion did not carry over as it was, one line each: told once the converted
+    /// configuration is on the screen.
+    void SetConversionNotice(const QStringList& lines) { conversionNotice = lines; }
+    /// One notice of a header and at most eight of the lines (then how many more); every line goes to
+    /// the log.
+    void ShowValuesNotice(const QString& header, const QStringList& lines);
     void SetNewerFirmwareAvailable(bool available) { newerFirmwareAvailable = available; }
     bool IsRampSoakOpen() const { return rampSoakOpen; }
 
@@ -475,6 +481,7 @@ private:
     int lastWidth = 0;
     Device currentDevice;
     QByteArray conversionTarget;
+    QStringList conversionNotice;
     QStringList whatsNewLines;
     QString m_commandLineFile;
     QStringList m_pendingHandOvers; // handed over before the descriptions were loaded

@@ -234,20 +234,27 @@ bool TFormMain::LoadConfigurationFile(const QString& path)
         configurationScreen->KeepFileValues(std::move(kept));
     }
     lines << FileValueLines(loaded, notTaken, CConfigurationFileReader::RefusedValues(checked));
-    if (!lines.isEmpty()) {
-        LogLines(lines);
-        QString notice = CTranslationController::GetText(kTextValuesNotTaken)
-                             .arg(loaded.device.GetAbout().GetProductName());
-        for (const QString& line : lines.mid(0, kNoticeLines)) {
-            notice += QStringLiteral("\n• ") + line;
-        }
-        if (lines.size() > kNoticeLines) {
-            notice += QLatin1Char('\n') +
-                      CTranslationController::GetText(kTextMoreValues).arg(lines.size() - kNoticeLines);
-        }
-        (void)ShowGenericDialog(false, 3, 1, QStringLiteral("Orvalis"), notice, QStringLiteral("ok"));
-    }
+    ShowValuesNotice(
+        CTranslationController::GetText(kTextValuesNotTaken).arg(loaded.device.GetAbout().GetProductName()),
+        lines);
     return true;
+}
+
+void TFormMain::ShowValuesNotice(const QString& header, const QStringList& lines)
+{
+    if (lines.isEmpty()) {
+        return;
+    }
+    LogLines(lines);
+    QString notice = header;
+    for (const QString& line : lines.mid(0, kNoticeLines)) {
+        notice += QStringLiteral("\n• ") + line;
+    }
+    if (lines.size() > kNoticeLines) {
+        notice += QLatin1Char('\n') +
+                  CTranslationController::GetText(kTextMoreValues).arg(lines.size() - kNoticeLines);
+    }
+    (void)ShowGenericDialog(false, 3, 1, QStringLiteral("Orvalis"), notice, QStringLiteral("ok"));
 }
 
 bool TFormMain::LoadFavoriteFile(const QString& path)

@@ -1,6 +1,7 @@
 // The main window's tool bar: which buttons each screen state shows, and the tool-bar actions.
 
 #include <algorithm>
+#include <utility>
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QFrame>
@@ -24,6 +25,7 @@ constexpr int kTextResetRASCaption = 1429;
 constexpr int kTextResetRASMessage = 1430;
 constexpr int kTextRASModelCaption = 1426;
 constexpr int kTextRASModelMessage = 1427;
+constexpr int kTextConvertedNotCarried = 3741; // %1 the new model
 constexpr int kTextSendingInBatch = 2051;
 constexpr int kTextConvertingModel = 2052;
 constexpr int kTextConfigurationReport = 2053;
@@ -248,6 +250,7 @@ void TFormMain::btnChangeModelClick()
         return;
     }
     conversionTarget.clear();
+    conversionNotice.clear();
     bool offered = true;
     const bool newestFirmware = newerFirmwareAvailable;
     RunAuxHost([this, &offered, newestFirmware] {
@@ -268,6 +271,9 @@ void TFormMain::btnChangeModelClick()
         if (configurationScreen) {
             configurationScreen->MarkValuesChanged();
         }
+        ShowValuesNotice(CTranslationController::GetText(kTextConvertedNotCarried)
+                             .arg(CConfigurationController::GetCurrentDevice().GetAbout().GetProductName()),
+                         std::exchange(conversionNotice, {}));
     }
 }
 

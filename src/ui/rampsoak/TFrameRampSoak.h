@@ -17,6 +17,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QValidator;
 class QLineSeries;
 class QScatterSeries;
 class QSpinBox;
@@ -78,6 +79,8 @@ public:
     QPoint PointPosition(int point) const;
 
     void FillSegmentTable();
+    /// The hh:mm duration field of a row showing the duration whole, however long.
+    void SetDurationField(QLineEdit* edit, int duration);
     void DrawProgramChart();
     void DrawTimeSequenceChart();
     void UpdateTimeAxisTitles();
@@ -144,6 +147,8 @@ public:
     QComboBox* cbTimebase = nullptr;
     QLabel* lbNextProgramSelection = nullptr;
     QSpinBox* spnNextProgram = nullptr;
+    /// The hh:mm field of a duration longer than two digits of hours: "h:mm" with up to four digits.
+    QValidator* wideDurationValidator = nullptr;
     QFrame* pnlSegment = nullptr;
     QLabel* lbSegmentCaption = nullptr;
     QLabel* lbFinalSetpoint = nullptr;

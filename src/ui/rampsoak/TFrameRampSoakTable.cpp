@@ -142,6 +142,8 @@ void TFrameRampSoak::BuildTable()
     table->addWidget(lbRate, 1, 4, Qt::AlignCenter);
     table->addWidget(lbEvent, 1, 5, Qt::AlignCenter);
     const auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), this);
+    wideDurationValidator =
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}(:\\d{0,2})?")), this);
     for (int k = 1; k <= CRampSoakModel::kMaxSegments; ++k) {
         TSegmentRow& row = rows[k - 1];
         const QString n = QString::number(k);
@@ -286,6 +288,21 @@ void TFrameRampSoak::LayoutSegmentRows()
     }
 }
 
+void TFrameRampSoak::SetDurationField(QLineEdit* edit, int duration)
+{
+    // Two digits of hours hold what the editor itself makes; a device may hold more (a 16-bit duration
+    // is up to 1092:15). Such a duration is shown whole in a field without the two-digit mask, where
+    // hours and minutes are typed as "h:mm" until it holds a duration the mask can show again.
+    const bool wide = duration > CRampSoakModel::kLongestDurationField;
+    const QString mask = wide ? QString() : QStringLiteral("99:99; ");
+    if (edit->inputMask() != mask) {
+        edit->setInputMask(mask);
+        edit->setValidator(wide ? wideDurationValidator : nullptr);
+    }
+    edit->setText(wide ? CRampSoakModel::FormatHourMinute(duration)
+                       : CRampSoakModel::FormatDurationField(duration));
+}
+
 void TFrameRampSoak::FillSegmentTable()
 {
     const RampSoakProgram& program = model.Current();
@@ -306,7 +323,7 @@ void TFrameRampSoak::FillSegmentTable()
         row.sp->setText(model.FormatSetPoint(program.points[k].setPoint));
         const int duration = program.points[k].time == 0 ? 0 : model.TimeOf(model.currentProgram, k) -
                                                                    model.TimeOf(model.currentProgram, k - 1);
-        row.maskDuration->setText(CRampSoakModel::FormatDurationField(duration));
+        SetDurationField(row.maskDuration, duration);
         row.duration->setText(QString::number(duration));
         const std::optional<double> rate = model.Rate(model.currentProgram, k);
         row.rate->setVisible(rate.has_value());
@@ -321,6 +338,8 @@ void TFrameRampSoak::FillSegmentTable()
     }
     edtSP0->setText(model.FormatSetPoint(program.points[0].setPoint));
     edtSP0->setModified(false);
+    // A next program beyond the programs offered is shown as the device holds it, not as the last one.
+    spnNextProgram->setMaximum(std::max(model.TotalPrograms(), program.nextProgram));
     spnNextProgram->setValue(program.nextProgram);
     updating = false;
     const bool next = program.nextProgram != 0;

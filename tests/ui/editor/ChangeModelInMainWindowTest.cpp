@@ -117,6 +117,18 @@ protected:
         return screen;
     }
 
+    /// Arms the answer to the conversion pop-up: the Q40M12 family chosen, Apply pressed.
+    static std::shared_ptr<const TestSupport::DialogAnswer> ChooseTheConversionFamily()
+    {
+        return TestSupport::AnswerNextDialog({TestSupport::Inspect([](QWidget* host) {
+                                                  auto* frame = host->findChild<TFrameChangeModel*>();
+                                                  ASSERT_NE(frame, nullptr);
+                                                  frame->cbSelectFamily->setCurrentIndex(1);
+                                                  frame->cbSelectFamilyClick();
+                                              }),
+                                              TestSupport::Press(QStringLiteral("btnApply"))});
+    }
+
     static QString ShownText(TFrameConfigurationScreen& screen, const QString& registerId)
     {
         QString shown;
@@ -140,14 +152,7 @@ TEST_F(ChangeModelInMainWindowTest, ConvertedConfigurationOpensShowingTheConvert
     ASSERT_NE(before, nullptr);
     const QPointer<TFrameConfigurationScreen> old(before);
     const uint16_t usageBefore = m_form->UsageCounters()[kUsageConvertModel];
-    auto answer =
-        TestSupport::AnswerNextDialog({TestSupport::Inspect([](QWidget* host) {
-                                           auto* frame = host->findChild<TFrameChangeModel*>();
-                                           ASSERT_NE(frame, nullptr);
-                                           frame->cbSelectFamily->setCurrentIndex(1); // the Q40M12 family
-                                           frame->cbSelectFamilyClick();
-                                       }),
-                                       TestSupport::Press(QStringLiteral("btnApply"))});
+    auto answer = ChooseTheConversionFamily();
     m_form->btnChangeModelClick();
     EXPECT_TRUE(answer->Finished());
 
@@ -162,6 +167,42 @@ TEST_F(ChangeModelInMainWindowTest, ConvertedConfigurationOpensShowingTheConvert
     EXPECT_TRUE(screen->IsOffline());
     EXPECT_EQ(ShownText(*screen, QStringLiteral("HR_INPUT_TYPE")), QStringLiteral("Pt100"));
     EXPECT_TRUE(screen->GetValuesChanged()) << "the converted configuration is saved or sent nowhere yet";
+}
+
+// What the Q40M12 cannot hold as the KC480 held it is told once the converted configuration is on the
+// screen: a set value with no register to go to, a value none of its options has, one outside its
+// limits. Values left at their defaults (the seven programs here) lose nothing and are not listed.
+TEST_F(ChangeModelInMainWindowTest, ValuesTheNewModelDoesNotTakeAreToldOnceItIsOnTheScreen)
+{
+    ASSERT_NE(OpenOffline(ShippedFolder(), QStringLiteral("KC480"),
+                          {{"HR_OUT1_FUNC", 4}, {"HR_OUT3_FUNC", 5}, {"HR_PB", 0}}),
+              nullptr);
+    UseEnglish(); // after the window, which takes the language of the preferences
+    auto choose = ChooseTheConversionFamily();
+    QString notice;
+    auto told = TestSupport::AnswerNextDialog(
+        {TestSupport::ReadMessage(&notice), TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    m_form->btnChangeModelClick();
+    EXPECT_TRUE(choose->Finished());
+    EXPECT_TRUE(told->Finished());
+    EXPECT_EQ(CConfigurationController::GetCurrentDevice().GetAbout().GetProductName(),
+              QStringLiteral("Q40M12"));
+    const QStringList lines = notice.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4) << notice.toStdString();
+    EXPECT_EQ(lines.at(0), QStringLiteral("The configuration was converted to the Q40M12, but these values "
+                                          "are not held as they were:"));
+    const QString out3 = lines.filter(QStringLiteral("(OUT3) = ")).value(0);
+    EXPECT_TRUE(out3.startsWith(QStringLiteral("• \"Output 3 function\" (OUT3) = "))) << notice.toStdString();
+    EXPECT_TRUE(
+        out3.endsWith(QStringLiteral(": the new model has no such register. The value is not carried over.")))
+        << notice.toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("(OUT1): the value 4 is none of its options.")).size() == 1)
+        << notice.toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("(PB): the value "))
+                    .value(0)
+                    .contains(QStringLiteral("is outside its limits.")))
+        << notice.toStdString();
+    TestSupport::CancelDialogAnswers();
 }
 
 // The variant's defaults replace the user's values once the user agreed; the configuration then counts

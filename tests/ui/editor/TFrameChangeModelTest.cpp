@@ -2,6 +2,7 @@
 // current device and the value cache, with the messages answered as a user would.
 #include "ui/editor/TFrameChangeModel.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
@@ -77,6 +78,23 @@ protected:
     TFrameChangeModel* ShippedFrame()
     {
         return Frame(m_interface.GetPAS(), m_interface.GetModelConversion());
+    }
+
+    /// The shipped frame with the Q40M12 family chosen and Apply pressed: the text of the message Apply
+    /// showed, answered as a user would, or empty when it showed none.
+    QString ApplyToTheConversionFamily()
+    {
+        TFrameChangeModel* frame = ShippedFrame();
+        frame->cbSelectFamily->setCurrentIndex(1);
+        frame->cbSelectFamilyClick();
+        EXPECT_EQ(frame->lsbNewModel->count(), 1);
+        QString message;
+        auto answer = AnswerMessage(message);
+        QTest::mouseClick(frame->btnApply, Qt::LeftButton);
+        if (!answer->Finished()) {
+            TestSupport::CancelDialogAnswers();
+        }
+        return message;
     }
 
     /// Arms an answer to the next message that records its text and presses its button.
@@ -251,6 +269,26 @@ TEST_F(TFrameChangeModelTest, ApplyToAnotherProductConvertsThroughTheShippedTabl
     EXPECT_EQ(FormAux, nullptr);
 }
 
+class TFrameChangeModelLanguageTest : public TFrameChangeModelTest,
+                                      public ::testing::WithParamInterface<TListLanguage>
+{
+};
+
+// The list shows each entry's description translated, and a translation need not begin with the
+// product's name (the Portuguese one of the Q40M12 ends with it): the product is found all the same.
+TEST_P(TFrameChangeModelLanguageTest, AnotherProductIsFoundWhateverTheLanguageOfItsDescription)
+{
+    CConfigurationController::SetLanguage(GetParam().language);
+    RL::SetValue(QStringLiteral("HR_INPUT_TYPE"), 6); // Pt100
+    EXPECT_EQ(ApplyToTheConversionFamily(), QString());
+    EXPECT_EQ(CurrentIdentifier(), 96);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_INPUT_TYPE")), 3); // the Q40M12's Pt100
+    EXPECT_EQ(FormAux, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TFrameChangeModelLanguageTest, ::testing::ValuesIn(kListLanguages),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(TFrameChangeModelTest, EntryNamingNoLoadedProductSaysSoAndChangesNothing)
 {
     auto conversions = MakeSharedList<PAInformation>();
@@ -284,20 +322,31 @@ TEST_F(TFrameChangeModelTest, TableWithoutTheValueNamesItAndRestoresEverything)
     TFrameChangeModel::SetConversionFolder(m_folder.path());
     RL::SetValue(QStringLiteral("HR_INPUT_TYPE"), 8);
     const RL::CacheSnapshot before = RL::TakeSnapshot();
-    TFrameChangeModel* frame = ShippedFrame();
-    frame->cbSelectFamily->setCurrentIndex(1);
-    frame->cbSelectFamilyClick();
-    QString message;
-    auto answer = AnswerMessage(message);
-    frame->btnApplyClick();
-    EXPECT_TRUE(answer->Finished());
-    EXPECT_EQ(message,
+    EXPECT_EQ(ApplyToTheConversionFamily(),
               QStringLiteral("The conversion stopped at register HR_INPUT_TYPE: the value 8 cannot be "
                              "converted. Nothing was changed."));
     EXPECT_EQ(CurrentIdentifier(), 480);
     const RL::CacheSnapshot after = RL::TakeSnapshot();
     EXPECT_EQ(after.currentValues, before.currentValues);
     EXPECT_EQ(after.readValues, before.readValues);
+    EXPECT_EQ(FormAux, m_host.get());
+}
+
+// A table that is there but cannot be read would convert as if the pair had none: every value to the
+// register of the same name, the table's translations and exclusions lost without a word.
+TEST_F(TFrameChangeModelTest, ATableThatCannotBeReadConvertsNothingAndSaysWhy)
+{
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("480_96.ini"))); // a folder in its way
+    TFrameChangeModel::SetConversionFolder(m_folder.path());
+    RL::SetValue(QStringLiteral("HR_INPUT_TYPE"), 8);
+    const RL::CacheSnapshot before = RL::TakeSnapshot();
+    const QString message = ApplyToTheConversionFamily();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("The conversion table ") + m_folder.path() +
+                                   QStringLiteral("/480_96.ini cannot be read (")))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("). Nothing was converted."))) << message.toStdString();
+    EXPECT_EQ(CurrentIdentifier(), 480);
+    EXPECT_EQ(RL::TakeSnapshot().currentValues, before.currentValues);
     EXPECT_EQ(FormAux, m_host.get());
 }
 

@@ -6,6 +6,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,17 @@ protected:
         form.resize(1400, 900);
     }
 
+    /// The editor opened over a configuration screen of the device (not offline).
+    TFrameRampSoak* OpenEditor()
+    {
+        TFormMain& form = Form();
+        auto* configuration = new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen"));
+        configuration->offline = false;
+        form.HostConfigurationScreen(configuration);
+        form.btnRASClick();
+        return dynamic_cast<TFrameRampSoak*>(form.RampSoakScreen());
+    }
+
     std::unique_ptr<ServedDevice> m_served;
     std::shared_ptr<Device> m_device;
 };
@@ -91,11 +103,7 @@ TEST_P(RampSoakEndToEndTest, ProgramsReadEditedAppliedAndWrittenReachTheDevice)
 {
     ASSERT_NO_FATAL_FAILURE(ReadDevice());
     TFormMain& form = Form();
-    auto* configuration = new TRecordingFrame(QStringLiteral("TFrameConfigurationScreen"));
-    configuration->offline = false;
-    form.HostConfigurationScreen(configuration);
-    form.btnRASClick();
-    auto* editor = dynamic_cast<TFrameRampSoak*>(form.RampSoakScreen());
+    TFrameRampSoak* editor = OpenEditor();
     ASSERT_NE(editor, nullptr);
     QTest::qWait(50);
     ASSERT_EQ(editor->model.Current().lastPoint, 2);
@@ -175,6 +183,47 @@ TEST_P(RampSoakEndToEndTest, WithoutAConfigurationApplyOpensTheOfflineConfigurat
     EXPECT_EQ(form.ShownFrame(), form.ConfigurationScreen());
     EXPECT_EQ(RL::GetValue(Time(1, 1)), 45);
     EXPECT_EQ(RL::GetValue(Time(1, 2)), 60);
+}
+
+// A device may hold what the editor itself never makes: a set point at the end of its register's
+// range, a segment of more than 99 hours, a next program beyond the programs offered. Each is shown as
+// held, and an apply after another edit writes it back unchanged.
+TEST_P(RampSoakEndToEndTest, ValuesBeyondWhatTheEditorMakesAreShownAndKeptAsTheDeviceHoldsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(ReadDevice());
+    RegisterMap registers = m_served->simulator.Registers();
+    registers.SetHolding(SPAddress(1, 1), 32766);  // 3276.6
+    registers.SetHolding(TimeAddress(1, 2), 7000); // 116 h 40 min
+    registers.SetHolding(Base(1) + 1, 12);         // next program 12 of 3
+    m_served->simulator.SetRegisters(registers);
+    ASSERT_EQ(CC::ReadRegisterList(AllRegisters(*m_device), 0, 65535, false), CC::kResultOk);
+    TFormMain& form = Form();
+    TFrameRampSoak* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->rows[0].sp->text(), QStringLiteral("3276.6"));
+    EXPECT_EQ(editor->rows[1].maskDuration->text(), QStringLiteral("116:40"));
+    EXPECT_EQ(editor->spnNextProgram->value(), 12);
+
+    // The user changes only the first segment's duration.
+    editor->rows[0].maskDuration->setText(QStringLiteral("00:45"));
+    editor->rows[0].maskDuration->setModified(true);
+    editor->mEdtDurationExit(1);
+    EXPECT_EQ(editor->rows[1].maskDuration->text(), QStringLiteral("116:40"));
+    form.btnApplyRASClick();
+    EXPECT_EQ(form.ScreenState(), CToolBarLayout::kStateConfiguration);
+
+    TRegisterList list = AllRegisters(*m_device);
+    TValueList values;
+    for (const auto& id : std::as_const(*list)) {
+        const int64_t value = RL::GetValue(id->GetUniqueIdentifier());
+        values.append(value == RL::NoValue ? 0 : value);
+    }
+    ASSERT_EQ(CC::WriteRegistersWithSession(list, values, true), CC::kResultOk);
+    const RegisterMap held = m_served->simulator.Registers();
+    EXPECT_EQ(held.Holding(TimeAddress(1, 1)), std::optional<uint16_t>(45));
+    EXPECT_EQ(held.Holding(SPAddress(1, 1)), std::optional<uint16_t>(32766));
+    EXPECT_EQ(held.Holding(TimeAddress(1, 2)), std::optional<uint16_t>(7000));
+    EXPECT_EQ(held.Holding(Base(1) + 1), std::optional<uint16_t>(12));
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, RampSoakEndToEndTest,
