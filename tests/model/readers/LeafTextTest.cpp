@@ -1,10 +1,13 @@
-// The reading helpers give the same answers whether a DOM keeps an element's first
+// The reading helpers and the XML readers give the same answers whether a DOM keeps an element's first
 // text in a node of its own or in the element itself.
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "model/readers/DeviceDescriptionV7Parser.h"
+#include "model/readers/LeafTextVariants.h"
 #include "model/readers/XmlReading.h"
+#include "support/TestSupport.h"
 
 using namespace XmlReading; // NOLINT(google-build-using-namespace): test of this one unit
 
@@ -162,4 +165,34 @@ TEST_P(LeafTextFaultTest, NamesTheSamePlaceInBothForms)
 INSTANTIATE_TEST_SUITE_P(Helpers, LeafTextFaultTest, ::testing::ValuesIn(kFaultCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// The reader of the device descriptions, on every variant of the authored descriptions.
+struct TDescriptionFile
+{
+    const char* name;
+    const char* fixture;
+};
+
+void PrintTo(const TDescriptionFile& row, std::ostream* os) { *os << row.name; }
+
+const TDescriptionFile kDescriptionFiles[] = {
+    {"Complete", "xml7/complete.kdd"},         {"Conditionals", "xml7/conditionals.kdd"},
+    {"BlockArrays", "xml7/block-arrays.kdd"},  {"Inheritance", "xml7/inheritance.kdd"},
+    {"BlockCopies", "reading/block-copies.kdd"}, {"BlockRack", "reading/block-rack.kdd"},
+};
+
+class LeafTextV7ReaderTest : public ::testing::TestWithParam<TDescriptionFile>
+{
+};
+
+TEST_P(LeafTextV7ReaderTest, BuildsTheSameModelInBothForms)
+{
+    LeafTextVariants::ExpectBothFormsReadAlike(
+        [](const pugi::xml_node& root, Device& device, QString* error, QStringList* warnings) {
+            return DeviceDescriptionV7Parser::ReadDeviceDescriptionV7(root, device, error, warnings);
+        },
+        TestSupport::FixturePath(QString::fromUtf8(GetParam().fixture)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptions, LeafTextV7ReaderTest, ::testing::ValuesIn(kDescriptionFiles),
+                         [](const auto& row) { return std::string(row.param.name); });
 } // namespace
