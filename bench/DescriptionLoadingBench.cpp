@@ -1,6 +1,8 @@
 // Start-up loading of device descriptions against the bare XML parse of the same files.
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -10,7 +12,10 @@
 #include <pugixml.hpp>
 
 #include "DescriptionGenerator.h"
+#include "model/Device.h"
 #include "model/readers/CDeviceDescriptionController.h"
+#include "model/readers/DeviceDescriptionV7Parser.h"
+#include "model/readers/XmlReading.h"
 
 namespace {
 constexpr int kFiles = 24;
@@ -88,3 +93,45 @@ void BM_FreeDeviceDescriptions(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_FreeDeviceDescriptions)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+// The same files read on one thread with each leaf element's text in a text node of its own (0) or
+// held in the element (1, as the loader reads them): the parse alone, and the parse with the reader.
+// Run with --benchmark_enable_random_interleaving to hold the two forms side by side on a busy host.
+void ReadByLeafText(benchmark::State& state, bool withReader)
+{
+    const XmlReading::LeafText form =
+        state.range(0) == 0 ? XmlReading::LeafText::AsChildNode : XmlReading::LeafText::InElement;
+    QStringList paths;
+    for (const QString& name :
+         QDir(Folder().path()).entryList({QStringLiteral("*.kdd")}, QDir::Files, QDir::Name)) {
+        paths.append(QDir(Folder().path()).filePath(name));
+    }
+    std::vector<Device> devices(static_cast<size_t>(paths.size()));
+    for (auto _ : state) {
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            pugi::xml_document document;
+            if (!XmlReading::LoadDocument(document, paths[i], nullptr, form)) {
+                state.SkipWithError("a description did not load");
+                return;
+            }
+            if (withReader && DeviceDescriptionV7Parser::ReadDeviceDescriptionV7(
+                                  document.document_element(), devices[static_cast<size_t>(i)], nullptr,
+                                  nullptr) != DeviceDescriptionV7Parser::kReadOk) {
+                state.SkipWithError("a description was not read");
+                return;
+            }
+        }
+        state.PauseTiming();
+        std::fill(devices.begin(), devices.end(), Device());
+        state.ResumeTiming();
+    }
+    state.counters["files"] = static_cast<double>(paths.size());
+}
+
+void BM_ParseByLeafText(benchmark::State& state) { ReadByLeafText(state, false); }
+void BM_ReadByLeafText(benchmark::State& state) { ReadByLeafText(state, true); }
+} // namespace
+
+BENCHMARK(BM_ParseByLeafText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadByLeafText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

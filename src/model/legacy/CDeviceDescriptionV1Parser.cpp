@@ -122,7 +122,7 @@ DeviceRegisters ReadRegisters(LegacyReadingContext& ctx, const pugi::xml_node& n
 SharedList<CRegister> ReadRegistersDescriptions(LegacyReadingContext& ctx, const pugi::xml_node& node)
 {
     auto registers = MakeSharedList<CRegister>();
-    for (const pugi::xml_node item : node.children()) {
+    for (const pugi::xml_node item : XmlReading::ChildNodes(node)) {
         if (item.type() != pugi::node_element) {
             continue;
         }
@@ -163,7 +163,7 @@ SharedList<ProtocolParameters> ReadSupportedProtocols(const pugi::xml_node& node
 SharedList<SupportedCommand> ReadSupportedCommands(const pugi::xml_node& node)
 {
     auto commands = MakeSharedList<SupportedCommand>();
-    for (const pugi::xml_node item : Child(node, "ModbusRTU").children()) {
+    for (const pugi::xml_node item : XmlReading::ChildNodes(Child(node, "ModbusRTU"))) {
         if (item.type() != pugi::node_element) {
             continue;
         }

@@ -122,7 +122,7 @@ DeviceRegisters ReadRegisters(LegacyReadingContext& ctx, const pugi::xml_node& n
 SharedList<CRegister> ReadPhysicalRegisters(LegacyReadingContext& ctx, const pugi::xml_node& node)
 {
     auto list = MakeSharedList<CRegister>();
-    for (const pugi::xml_node element : node.children()) {
+    for (const pugi::xml_node element : XmlReading::ChildNodes(node)) {
         auto reg = ReadPhysicalRegister(ctx, element);
         if (!reg) {
             continue;
@@ -171,7 +171,7 @@ SharedList<ProtocolParameters> ReadSupportedProtocols(const pugi::xml_node& node
 SharedList<SupportedCommand> ReadSupportedCommands(const pugi::xml_node& node)
 {
     auto commands = MakeSharedList<SupportedCommand>();
-    for (const pugi::xml_node item : Child(node, "ModbusRTU").children()) {
+    for (const pugi::xml_node item : XmlReading::ChildNodes(Child(node, "ModbusRTU"))) {
         commands->append(std::make_shared<SupportedCommand>(XmlReading::ItemInteger(item)));
     }
     return commands;

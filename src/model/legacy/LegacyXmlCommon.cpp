@@ -117,7 +117,7 @@ QString RequiredChildText(const pugi::xml_node& parent, const char* name)
 
 pugi::xml_node FirstChildElement(const pugi::xml_node& node)
 {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    for (pugi::xml_node child = XmlReading::FirstChild(node); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_element) {
             return child;
         }

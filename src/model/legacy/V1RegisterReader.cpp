@@ -197,7 +197,7 @@ std::shared_ptr<AfterWriteRule> ReadClearCachedRegisterValues(const pugi::xml_no
         ReadVersion(first);
         if (NameIs(first, "RegistersList")) {
             auto registers = MakeSharedStringList();
-            for (const pugi::xml_node item : first.children()) {
+            for (const pugi::xml_node item : XmlReading::ChildNodes(first)) {
                 if (item.type() == pugi::node_element) {
                     registers->append(XmlReading::ValueAsText(item));
                 }
@@ -223,7 +223,7 @@ Composition ReadComposition(const pugi::xml_node& node)
 {
     const pugi::xml_node concatenation = VersionedChild(node, "Concatenation");
     auto concatenations = MakeSharedList<Concatenation>();
-    for (const pugi::xml_node item : concatenation.children()) {
+    for (const pugi::xml_node item : XmlReading::ChildNodes(concatenation)) {
         if (item.type() != pugi::node_element) {
             continue;
         }

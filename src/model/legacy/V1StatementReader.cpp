@@ -19,7 +19,7 @@ std::shared_ptr<Statement> ReadStatementLevel(LegacyReadingContext& ctx, const p
 
 bool HoldsText(const pugi::xml_node& node)
 {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    for (pugi::xml_node child = XmlReading::FirstChild(node); child; child = child.next_sibling()) {
         if ((child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) &&
             child.value()[0] != '\0') {
             return true;
@@ -53,7 +53,7 @@ std::shared_ptr<SwitchConditional> ReadSwitchConditional(LegacyReadingContext& c
     const Expression selector(XmlReading::ValueAsText(selectorNode));
     const pugi::xml_node casesNode = VersionedChild(node, "Cases");
     auto cases = MakeSharedList<Case>();
-    for (const pugi::xml_node item : casesNode.children()) {
+    for (const pugi::xml_node item : XmlReading::ChildNodes(casesNode)) {
         if (item.type() != pugi::node_element) {
             continue;
         }
@@ -244,7 +244,7 @@ VisualFormatting ReadVisualFormattingV2(LegacyReadingContext& ctx, const pugi::x
 std::shared_ptr<Enumeration> ReadEnumeration(const pugi::xml_node& node)
 {
     auto associations = MakeSharedList<Association>();
-    for (pugi::xml_node item = node.first_child(); item; item = item.next_sibling()) {
+    for (pugi::xml_node item = XmlReading::FirstChild(node); item; item = item.next_sibling()) {
         if (item.type() != pugi::node_element) {
             continue;
         }

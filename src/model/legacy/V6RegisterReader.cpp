@@ -87,7 +87,7 @@ std::shared_ptr<PhysicalRegister> ReadPhysicalRegister(LegacyReadingContext& ctx
 SharedList<CRegister> ReadVirtualRegisters(LegacyReadingContext& ctx, const pugi::xml_node& node)
 {
     auto list = MakeSharedList<CRegister>();
-    for (const pugi::xml_node element : node.children()) {
+    for (const pugi::xml_node element : XmlReading::ChildNodes(node)) {
         auto reg = ReadVirtualRegister(ctx, element);
         reg->GetInformation()->SetPhysical(false);
         list->append(reg);
@@ -237,7 +237,7 @@ Constraints DefaultConstraints()
 Composition ReadComposition(const pugi::xml_node& node)
 {
     auto concatenations = MakeSharedList<Concatenation>();
-    for (const pugi::xml_node item : Child(node, "Concatenation").children()) {
+    for (const pugi::xml_node item : XmlReading::ChildNodes(Child(node, "Concatenation"))) {
         concatenations->append(std::make_shared<Concatenation>(XmlReading::ValueAsText(item),
                                                                Expression(QStringLiteral("VALUE"))));
     }

@@ -16,7 +16,7 @@ namespace CDeviceDescriptionV6Parser {
 namespace {
 pugi::xml_node FirstChildNode(const pugi::xml_node& node, const QString& what)
 {
-    const pugi::xml_node first = node.first_child();
+    const pugi::xml_node first = XmlReading::FirstChild(node);
     if (!first) {
         XmlReading::Fail(node, QStringLiteral("holds no %1").arg(what));
     }
@@ -95,7 +95,7 @@ SharedList<Case> ReadCases(LegacyReadingContext& ctx, const pugi::xml_node& node
 {
     auto cases = MakeSharedList<Case>();
     int position = 0;
-    for (const pugi::xml_node item : node.children()) {
+    for (const pugi::xml_node item : XmlReading::ChildNodes(node)) {
         cases->append(ReadCase(ctx, item, position));
         ++position;
     }
@@ -128,7 +128,7 @@ std::shared_ptr<AfterWriteRule> ReadAfterWriteRules(const pugi::xml_node& node)
     const pugi::xml_node first = FirstChildNode(clear, QStringLiteral("RegistersList or AddressInterval"));
     if (NameIs(first, "RegistersList")) {
         auto registers = MakeSharedStringList();
-        for (const pugi::xml_node item : first.children()) {
+        for (const pugi::xml_node item : XmlReading::ChildNodes(first)) {
             registers->append(XmlReading::ValueAsText(item));
         }
         return std::make_shared<RegistersList>(registers);

@@ -137,7 +137,8 @@ TFileResult ReadOne(const QString& path)
         }
     } else {
         pugi::xml_document document;
-        if (!XmlReading::LoadDocument(document, path, &error)) {
+        // Device descriptions are large and made of leaf elements: their texts are held in the elements.
+        if (!XmlReading::LoadDocument(document, path, &error, XmlReading::LeafText::InElement)) {
             code = kReadRejected;
         } else if (std::strcmp(document.document_element().name(), "Device") != 0) {
             code = kReadRejected;

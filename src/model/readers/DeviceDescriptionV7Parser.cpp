@@ -23,7 +23,8 @@ uint16_t RequiredNumber16(const pugi::xml_node& parent, const char* name)
 
 qsizetype ChildCount(const pugi::xml_node& node)
 {
-    return static_cast<qsizetype>(std::distance(node.begin(), node.end()));
+    const auto nodes = XmlReading::ChildNodes(node);
+    return static_cast<qsizetype>(std::distance(nodes.begin(), nodes.end()));
 }
 
 // About how many registers the file adds to the reader's identifier index: its own, the block copies
@@ -34,7 +35,7 @@ qsizetype RegistersToIndex(const pugi::xml_node& root)
     qsizetype direct = ChildCount(Child(registers, "PhysicalRegisters")) +
                        ChildCount(Child(registers, "VirtualRegisters"));
     int64_t copies = 0;
-    for (const pugi::xml_node array : Child(root, "RegisterBlockArrays").children()) {
+    for (const pugi::xml_node array : XmlReading::ChildNodes(Child(root, "RegisterBlockArrays"))) {
         const pugi::xml_node templates = Child(array, "Registers");
         const qsizetype perBlock =
             ChildCount(Child(templates, "PhysicalRegisters")) + ChildCount(Child(templates, "VirtualRegisters"));
@@ -49,7 +50,7 @@ qsizetype RegistersToIndex(const pugi::xml_node& root)
 SharedList<int32_t> ReadIntegerItems(const pugi::xml_node& node)
 {
     auto list = MakeSharedList<int32_t>();
-    for (const pugi::xml_node item : node.children()) {
+    for (const pugi::xml_node item : XmlReading::ChildNodes(node)) {
         list->append(std::make_shared<int32_t>(XmlReading::ItemInteger(item)));
     }
     return list;
@@ -72,7 +73,7 @@ SharedList<SerialConfiguration> ReadSerialConfiguration(const pugi::xml_node& se
     auto baudRates = ReadIntegerItems(Child(serial, "BaudRate"));
     auto dataBits = ReadIntegerItems(Child(serial, "DataBits"));
     auto parities = MakeSharedList<int32_t>();
-    for (const pugi::xml_node item : Child(serial, "Parity").children()) {
+    for (const pugi::xml_node item : XmlReading::ChildNodes(Child(serial, "Parity"))) {
         parities->append(std::make_shared<int32_t>(parity(XmlReading::ValueAsText(item))));
     }
     auto stopBits = ReadIntegerItems(Child(serial, "StopBits"));
@@ -128,11 +129,11 @@ RackDimensions ReadRackDimensions(const pugi::xml_node& node)
 
 CompatibleModules ReadCompatibleModules(const pugi::xml_node& node)
 {
-    if (!node.first_child()) {
+    if (!XmlReading::HasChildNodes(node)) {
         return CompatibleModules();
     }
     auto modules = MakeSharedStringList();
-    for (const pugi::xml_node item : node.children()) {
+    for (const pugi::xml_node item : XmlReading::ChildNodes(node)) {
         modules->append(ReadChildText(item, "ModuleID"));
     }
     return CompatibleModules(modules);
@@ -142,7 +143,7 @@ ModuleChannels ReadModuleChannels(const pugi::xml_node& node)
 {
     auto types = MakeSharedStringList();
     bool first = true;
-    for (const pugi::xml_node item : node.children()) {
+    for (const pugi::xml_node item : XmlReading::ChildNodes(node)) {
         // The first child describes the device's own input and is no module channel.
         if (first) {
             first = false;
@@ -159,7 +160,7 @@ ModuleChannels ReadModuleChannels(const pugi::xml_node& node)
 SharedList<CChannel> ReadLocalModuleChannels(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
     auto channels = MakeSharedList<CChannel>();
-    for (const pugi::xml_node item : node.children()) {
+    for (const pugi::xml_node item : XmlReading::ChildNodes(node)) {
         channels->append(std::make_shared<CChannel>(
             ReadChildText(item, "ExpandedName"), ReadChildText(item, "ChannelType"),
             ReadChildText(item, "ChannelProcess"), ReadChildText(item, "ChannelFunction"),
@@ -172,7 +173,7 @@ SharedList<CChannel> ReadLocalModuleChannels(const V7ReadingContext& ctx, const 
 LocalModulesList ReadLocalModules(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
     SharedList<CChannel> last;
-    for (const pugi::xml_node module : node.children()) {
+    for (const pugi::xml_node module : XmlReading::ChildNodes(node)) {
         ReadChildText(module, "UniqueIdentifier");
         ReadChildText(module, "ExpandedName");
         last = ReadLocalModuleChannels(ctx, Child(module, "Channels"));
@@ -186,7 +187,7 @@ LocalModulesList ReadLocalModules(const V7ReadingContext& ctx, const pugi::xml_n
 RegisterFields ReadRegisterFields(const pugi::xml_node& node)
 {
     auto fields = MakeSharedList<CRegisterField>();
-    for (const pugi::xml_node item : node.children()) {
+    for (const pugi::xml_node item : XmlReading::ChildNodes(node)) {
         auto optional = [&](const char* name) {
             return XmlReading::OptionalInt(ReadChildText(item, name), Child(item, name));
         };
@@ -214,7 +215,7 @@ RegisterFields ReadRegisterFields(const pugi::xml_node& node)
 SharedStringList ReadSingleWriteList(const pugi::xml_node& node)
 {
     auto list = MakeSharedStringList();
-    for (const pugi::xml_node item : node.children()) {
+    for (const pugi::xml_node item : XmlReading::ChildNodes(node)) {
         list->append(XmlReading::OwnText(item));
     }
     return list;
@@ -248,7 +249,7 @@ Communication ReadCommunication(const pugi::xml_node& node)
                                                             multipleRead, multipleWriteAllowed));
 
     auto commands = MakeSharedList<SupportedCommand>();
-    for (const pugi::xml_node item : Child(Child(node, "SupportedCommands"), "ModbusRTU").children()) {
+    for (const pugi::xml_node item : XmlReading::ChildNodes(Child(Child(node, "SupportedCommands"), "ModbusRTU"))) {
         commands->append(std::make_shared<SupportedCommand>(XmlReading::ItemInteger(item)));
     }
     return Communication(configurations, protocols, commands);
@@ -257,11 +258,12 @@ Communication ReadCommunication(const pugi::xml_node& node)
 InputFunctionException ReadInputFunctionException(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
     auto registers = MakeSharedStringList();
-    for (const pugi::xml_node item : Child(Child(node, "InputFunctionRegisters"), "Registers").children()) {
+    for (const pugi::xml_node item :
+         XmlReading::ChildNodes(Child(Child(node, "InputFunctionRegisters"), "Registers"))) {
         registers->append(XmlReading::ValueAsText(item));
     }
     auto ranges = MakeSharedList<Range>();
-    for (const pugi::xml_node item : Child(Child(node, "InputFunctionList"), "Ranges").children()) {
+    for (const pugi::xml_node item : XmlReading::ChildNodes(Child(Child(node, "InputFunctionList"), "Ranges"))) {
         ranges->append(std::make_shared<Range>(ReadRange(ctx, item)));
     }
     return InputFunctionException(registers, ranges);
@@ -270,7 +272,7 @@ InputFunctionException ReadInputFunctionException(const V7ReadingContext& ctx, c
 AfterReadRule ReadAfterReadRules(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
     const pugi::xml_node setValues = Child(node, "SetValueList");
-    if (!setValues.first_child()) {
+    if (!XmlReading::HasChildNodes(setValues)) {
         return AfterReadRule();
     }
     return AfterReadRule(ReadSetValueList(ctx, setValues));

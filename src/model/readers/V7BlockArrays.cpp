@@ -502,14 +502,15 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
         XmlReading::RequiredInt(ReadChildText(array, "BlockSize"), Child(array, "BlockSize"));
     const char* listName = kind == RegisterKind::Physical ? "PhysicalRegisters" : "VirtualRegisters";
     const pugi::xml_node templates = Child(Child(array, "Registers"), listName);
-    const auto templateCount = static_cast<int64_t>(std::distance(templates.begin(), templates.end()));
+    const auto templateNodes = XmlReading::ChildNodes(templates);
+    const auto templateCount = static_cast<int64_t>(std::distance(templateNodes.begin(), templateNodes.end()));
     int64_t& copies = kind == RegisterKind::Physical ? ctx.PhysicalBlockCopies : ctx.VirtualBlockCopies;
     copies += std::max<int64_t>(quantity, 0) * templateCount;
     if (copies > kMaxBlockCopies) {
         XmlReading::Fail(array, QStringLiteral("makes more than %1 block copies").arg(kMaxBlockCopies));
     }
     if (kind == RegisterKind::Physical) {
-        for (const pugi::xml_node templateElement : templates.children()) {
+        for (const pugi::xml_node templateElement : templateNodes) {
             const uint16_t address = ReadPhysicalAddress(Child(templateElement, "PhysicalInformation"));
             if (!BlockCopiesFit(quantity, baseAddress, blockSize, address)) {
                 // A copy past the last address would wrap onto another register of the device.
@@ -529,7 +530,7 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
     // Room for every copy the array makes at once (the copies are bounded above).
     list.reserve(list.size() + static_cast<qsizetype>(quantity) * templateCount);
     QStringList numbers;
-    for (const pugi::xml_node templateElement : templates.children()) {
+    for (const pugi::xml_node templateElement : templateNodes) {
         const BlockTemplateRead read = TemplateAsWritten(ctx, templateElement, kind);
         bool renamed = Renamable(read);
         TTemplateRenaming renaming;
@@ -733,12 +734,12 @@ void AppendBlockCopies(V7ReadingContext& ctx, const pugi::xml_node& device, Regi
                        QList<std::shared_ptr<CRegister>>& list)
 {
     const pugi::xml_node arrays = Child(device, "RegisterBlockArrays");
-    if (!arrays.first_child()) {
+    if (!XmlReading::HasChildNodes(arrays)) {
         return;
     }
     TBlockModeGuard guard{ctx};
     ctx.Block.Active = true;
-    for (const pugi::xml_node array : arrays.children()) {
+    for (const pugi::xml_node array : XmlReading::ChildNodes(arrays)) {
         AppendCopiesOfArray(ctx, array, kind, list);
     }
 }
@@ -748,7 +749,7 @@ RegisterBlockArrays ReadRegisterBlockArrays(V7ReadingContext& ctx, const pugi::x
     auto arrays = MakeSharedList<CRegisterBlockArrayInformation>();
     TBlockModeGuard guard{ctx};
     uint32_t position = 0;
-    for (const pugi::xml_node array : node.children()) {
+    for (const pugi::xml_node array : XmlReading::ChildNodes(node)) {
         const QString genericName = ReadChildText(array, "GenericName");
         const QString suffix = ReadChildText(array, "Suffix");
         const int32_t quantity =

@@ -113,8 +113,8 @@ DeviceRegisters ReadRegisters(V7ReadingContext& ctx, const pugi::xml_node& node,
     const SharedList<CRegister> registers =
         ReadPhysicalRegisters(ctx, Child(node, "PhysicalRegisters"), home);
     if (registers->isEmpty()) {
-        if (!ctx.Block.Active && (Child(node, "VirtualRegisters").first_child() ||
-                                  Child(node, "ConfigurationRegisters").first_child())) {
+        if (!ctx.Block.Active && (XmlReading::HasChildNodes(Child(node, "VirtualRegisters")) ||
+                                  XmlReading::HasChildNodes(Child(node, "ConfigurationRegisters")))) {
             ctx.Warn(XmlReading::NodePath(node) +
                      QStringLiteral(" has no physical register: its VirtualRegisters and "
                                     "ConfigurationRegisters are not read"));
@@ -143,7 +143,7 @@ SharedList<CRegister> ReadPhysicalRegisters(V7ReadingContext& ctx, const pugi::x
                                             const pugi::xml_node& device)
 {
     auto list = MakeSharedList<CRegister>();
-    for (const pugi::xml_node element : node.children()) {
+    for (const pugi::xml_node element : XmlReading::ChildNodes(node)) {
         QString id;
         // A template of the block-array list: renamed from the one its copies were made from.
         auto reg =
@@ -163,7 +163,7 @@ SharedList<CRegister> ReadVirtualRegisters(V7ReadingContext& ctx, const pugi::xm
                                            const pugi::xml_node& device)
 {
     auto list = MakeSharedList<CRegister>();
-    for (const pugi::xml_node element : node.children()) {
+    for (const pugi::xml_node element : XmlReading::ChildNodes(node)) {
         auto reg = ReadVirtualRegister(ctx, element);
         reg->GetInformation()->SetPhysical(false);
         ctx.AddReaderRegister(reg);
@@ -357,7 +357,7 @@ VirtualInformation ReadVirtualInformation(const pugi::xml_node& node)
 Composition ReadComposition(const pugi::xml_node& node)
 {
     auto concatenations = MakeSharedList<Concatenation>();
-    for (const pugi::xml_node item : Child(node, "Concatenation").children()) {
+    for (const pugi::xml_node item : XmlReading::ChildNodes(Child(node, "Concatenation"))) {
         concatenations->append(
             std::make_shared<Concatenation>(XmlReading::ValueAsText(item), Expression(kValueText)));
     }

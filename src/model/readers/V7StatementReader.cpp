@@ -71,7 +71,7 @@ std::shared_ptr<Statement> NewExpression(const QString& text)
 namespace {
 pugi::xml_node FirstChildOrFail(const pugi::xml_node& node, const char* what)
 {
-    const pugi::xml_node first = node.first_child();
+    const pugi::xml_node first = XmlReading::FirstChild(node);
     if (!first) {
         XmlReading::Fail(node,
                          QStringLiteral("has no content where %1 is expected").arg(QLatin1String(what)));
@@ -105,12 +105,12 @@ SharedList<Association> ReadAssociations(const pugi::xml_node& node)
 {
     auto associations = MakeSharedList<Association>();
     qsizetype count = 0;
-    for (pugi::xml_node item = node.first_child(); item; item = item.next_sibling()) {
+    for (pugi::xml_node item = XmlReading::FirstChild(node); item; item = item.next_sibling()) {
         ++count;
     }
     associations->reserve(count);
     int position = 0;
-    for (const pugi::xml_node item : node.children()) {
+    for (const pugi::xml_node item : XmlReading::ChildNodes(node)) {
         const auto [valueNode, representation] = OptionParts(item);
         const QString value = valueNode ? XmlReading::OwnText(valueNode) : QString::number(position);
         associations->append(std::make_shared<Association>(value, XmlReading::OwnText(representation)));
@@ -132,7 +132,7 @@ public:
     bool BuildOptions(const pugi::xml_node& node)
     {
         Clear();
-        for (pugi::xml_node item = node.first_child(); item; item = item.next_sibling()) {
+        for (pugi::xml_node item = XmlReading::FirstChild(node); item; item = item.next_sibling()) {
             for (const pugi::xml_node& part : OptionParts(item)) {
                 if (!AddPart(part)) {
                     return false;
@@ -164,15 +164,14 @@ public:
         if (!part) {
             return AddMark('\1');
         }
-        const pugi::xml_node text = part.first_child();
-        const pugi::xml_node_type type = text.type();
-        if (type == pugi::node_null) {
+        const char* value = nullptr;
+        const XmlReading::Content content = XmlReading::ContentOf(part, &value);
+        if (content == XmlReading::Content::Nothing) {
             return AddMark('\3');
         }
-        if ((type != pugi::node_pcdata && type != pugi::node_cdata) || text.next_sibling()) {
+        if (content != XmlReading::Content::OneText) {
             return false;
         }
-        const char* value = text.value();
         const size_t length = std::strlen(value);
         if (m_length + length + 2 > kLongest) {
             return false;
@@ -237,10 +236,10 @@ std::shared_ptr<Enumeration> SharedEnumeration(const pugi::xml_node& node)
 [[gnu::noinline]] std::shared_ptr<ClearCachedRegisterValues>
 ReadClearCachedRegisterValues(V7ReadingContext& ctx, const pugi::xml_node& node)
 {
-    const pugi::xml_node first = node.first_child();
+    const pugi::xml_node first = XmlReading::FirstChild(node);
     if (NameIs(first, "RegistersList")) {
         auto registers = MakeSharedStringList();
-        for (const pugi::xml_node item : first.children()) {
+        for (const pugi::xml_node item : XmlReading::ChildNodes(first)) {
             const QString id = XmlReading::OwnText(item);
             if (id.isEmpty()) {
                 ctx.Warn(XmlReading::NodePath(item) + QStringLiteral(" is empty and clears no register"));
@@ -264,7 +263,7 @@ ReadClearCachedRegisterValues(V7ReadingContext& ctx, const pugi::xml_node& node)
 
 std::shared_ptr<Statement> ReadStatementLevel(const V7ReadingContext& ctx, const pugi::xml_node& container)
 {
-    const pugi::xml_node first = container.first_child();
+    const pugi::xml_node first = XmlReading::FirstChild(container);
     if (!first) {
         return Defaults().empty;
     }
@@ -344,13 +343,8 @@ std::shared_ptr<Expression> PlainTextExpression(const V7ReadingContext& ctx, con
     if (ctx.Block.Active || node.type() != pugi::node_element) {
         return nullptr;
     }
-    const pugi::xml_node child = node.first_child();
-    if (!child || (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata) ||
-        child.next_sibling()) {
-        return nullptr;
-    }
-    const char* text = child.value();
-    if (text[0] == '\0') {
+    const char* text = nullptr;
+    if (XmlReading::ContentOf(node, &text) != XmlReading::Content::OneText || text[0] == '\0') {
         return nullptr;
     }
     const size_t length = std::strlen(text);
@@ -470,7 +464,7 @@ std::shared_ptr<SwitchConditional> ReadSwitchParts(const V7ReadingContext& ctx, 
     // A case's options are out of sight once it is made: only switches whose cases carry none are shared.
     bool shareable = true;
     int position = 0;
-    for (pugi::xml_node item = casesNode.first_child(); item; item = item.next_sibling()) {
+    for (pugi::xml_node item = XmlReading::FirstChild(casesNode); item; item = item.next_sibling()) {
         parts.append(ReadCaseParts(ctx, item, position));
         shareable = shareable && !parts.back().enumeration;
         ++position;
@@ -516,12 +510,12 @@ bool AddStatementToKey(TNodeKey& key, const pugi::xml_node& container)
     if (!container) {
         return key.AddMark('\1');
     }
-    const pugi::xml_node first = container.first_child();
+    const pugi::xml_node first = XmlReading::FirstChild(container);
     if (!first) {
         return key.AddMark('\3');
     }
     return first.type() == pugi::node_element && std::strcmp(first.name(), "Expression") == 0 &&
-           first.first_child() && key.AddPart(first);
+           XmlReading::HasChildNodes(first) && key.AddPart(first);
 }
 
 // A switch as bytes: its selector, then each case's value and statement, then its default. False for a
@@ -531,13 +525,13 @@ bool BuildSwitchKey(TNodeKey& key, const pugi::xml_node& node)
     key.Clear();
     const auto [selectorNode, casesNode, defaultNode] =
         XmlReading::Children(node, {"Selector", "Cases", "DefaultCase"});
-    if (!selectorNode || !selectorNode.first_child() || !key.AddPart(selectorNode)) {
+    if (!selectorNode || !XmlReading::HasChildNodes(selectorNode) || !key.AddPart(selectorNode)) {
         return false;
     }
-    for (pugi::xml_node item = casesNode.first_child(); item; item = item.next_sibling()) {
+    for (pugi::xml_node item = XmlReading::FirstChild(casesNode); item; item = item.next_sibling()) {
         const auto [valueNode, statementNode, enumeration] =
             XmlReading::Children(item, {"Value", "Statement", "Enumeration"});
-        if (enumeration || (valueNode && !valueNode.first_child()) || !key.AddMark('C') ||
+        if (enumeration || (valueNode && !XmlReading::HasChildNodes(valueNode)) || !key.AddMark('C') ||
             !key.AddPart(valueNode) || !AddStatementToKey(key, statementNode)) {
             return false;
         }
@@ -617,12 +611,12 @@ SharedList<Statement> ReadSetValueList(const V7ReadingContext& ctx, const pugi::
 {
     // Sized once: growing the list item by item runs its reallocation code for nearly every rule.
     qsizetype count = 0;
-    for (pugi::xml_node item = node.first_child(); item; item = item.next_sibling()) {
+    for (pugi::xml_node item = XmlReading::FirstChild(node); item; item = item.next_sibling()) {
         ++count;
     }
     auto list = MakeSharedList<Statement>();
     list->reserve(count);
-    for (pugi::xml_node item = node.first_child(); item; item = item.next_sibling()) {
+    for (pugi::xml_node item = XmlReading::FirstChild(node); item; item = item.next_sibling()) {
         list->append(ReadStatement(ctx, item));
     }
     return list;
@@ -904,7 +898,7 @@ std::shared_ptr<EnumerationConditional> ReadEnumerationConditional(const V7Readi
         const Expression selector(ctx.ExpandBlockName(ReadChildText(element, "Selector")));
         auto cases = MakeSharedList<EnumerationConditionalCase>();
         int position = 0;
-        for (const pugi::xml_node item : Child(element, "Cases").children()) {
+        for (const pugi::xml_node item : XmlReading::ChildNodes(Child(element, "Cases"))) {
             const QString value = HasChild(item, "Value") ? XmlReading::OwnText(Child(item, "Value"))
                                                           : QString::number(position);
             const pugi::xml_node options = Child(item, "Enumeration");

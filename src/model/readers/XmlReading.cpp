@@ -22,6 +22,11 @@ namespace {
 // nothing outside the file is ever reached.
 constexpr unsigned int kParseOptions = pugi::parse_default;
 
+unsigned int ParseOptions(LeafText leafText)
+{
+    return leafText == LeafText::InElement ? kParseOptions | pugi::parse_embed_pcdata : kParseOptions;
+}
+
 QString DescribeParseResult(const pugi::xml_parse_result& result)
 {
     return QStringLiteral("not well-formed XML (%1 at byte %2)")
@@ -31,7 +36,8 @@ QString DescribeParseResult(const pugi::xml_parse_result& result)
 
 bool IsTextNode(const pugi::xml_node& node)
 {
-    return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+    const pugi::xml_node_type type = node.type();
+    return type == pugi::node_pcdata || type == pugi::node_cdata;
 }
 
 // Descriptions repeat a few short texts thousands of times ("0", "true", "VALUE", option names);
@@ -217,7 +223,7 @@ bool IsOrdinaryFileOrMissing(const QString& path)
     return !info.exists() || info.isFile();
 }
 
-bool LoadDocument(pugi::xml_document& document, const QString& path, QString* reason)
+bool LoadDocument(pugi::xml_document& document, const QString& path, QString* reason, LeafText leafText)
 {
     if (!IsOrdinaryFileOrMissing(path)) {
         if (reason != nullptr) {
@@ -227,7 +233,7 @@ bool LoadDocument(pugi::xml_document& document, const QString& path, QString* re
     }
     // pugixml reads the file into its own buffer: no second copy of a large description.
     const pugi::xml_parse_result result =
-        document.load_file(QFile::encodeName(path).constData(), kParseOptions);
+        document.load_file(QFile::encodeName(path).constData(), ParseOptions(leafText));
     if (result.status == pugi::status_file_not_found || result.status == pugi::status_io_error) {
         if (reason != nullptr) {
             *reason = QStringLiteral("cannot be opened (%1)").arg(QString::fromUtf8(result.description()));
@@ -237,11 +243,13 @@ bool LoadDocument(pugi::xml_document& document, const QString& path, QString* re
     return CheckParsed(document, result, reason);
 }
 
-bool LoadDocumentFromBytes(pugi::xml_document& document, const QByteArray& bytes, QString* reason)
+bool LoadDocumentFromBytes(pugi::xml_document& document, const QByteArray& bytes, QString* reason,
+                           LeafText leafText)
 {
-    return CheckParsed(
-        document, document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), kParseOptions),
-        reason);
+    return CheckParsed(document,
+                       document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
+                                            ParseOptions(leafText)),
+                       reason);
 }
 
 QString NodeName(const pugi::xml_node& node) { return QString::fromUtf8(node.name()); }
@@ -303,7 +311,72 @@ void CollectChildren(const pugi::xml_node& node, const char* const* names, int c
     }
 }
 
-bool HasChildNodes(const pugi::xml_node& node) { return static_cast<bool>(node.first_child()); }
+namespace {
+// What a node without a value answers: the same text for every such node.
+const char* const kNoValue = pugi::xml_node().value();
+
+// An element whose own text, written as "&#0;", is held in it as an empty one (rare; any other text
+// held in an element is not empty). The value's address tells most nodes apart at once.
+bool HoldsEmptyText(const pugi::xml_node& node, const char* value)
+{
+    return value != kNoValue && node.type() == pugi::node_element && node.text().data() == node;
+}
+
+// The text held in an element itself, or null when there is none.
+const char* TextInElement(const pugi::xml_node& node)
+{
+    const char* value = node.value();
+    if (*value != '\0') {
+        return node.type() == pugi::node_element ? value : nullptr;
+    }
+    return HoldsEmptyText(node, value) ? value : nullptr;
+}
+} // namespace
+
+bool HasChildNodes(const pugi::xml_node& node)
+{
+    return node.first_child() || TextInElement(node) != nullptr;
+}
+
+pugi::xml_node FirstChild(const pugi::xml_node& node)
+{
+    const char* own = TextInElement(node);
+    if (own != nullptr) {
+        // Copied into a text node of its own, placed first; then the element lets its own text go.
+        pugi::xml_node element = node;
+        element.prepend_child(pugi::node_pcdata).set_value(own);
+        element.text().set("");
+    }
+    return node.first_child();
+}
+
+pugi::xml_object_range<pugi::xml_node_iterator> ChildNodes(const pugi::xml_node& node)
+{
+    FirstChild(node);
+    return node.children();
+}
+
+Content ContentOf(const pugi::xml_node& node, const char** text)
+{
+    if (!node) {
+        return Content::Nothing;
+    }
+    const char* own = node.value();
+    const pugi::xml_node first = node.first_child();
+    if (!first) {
+        // A text node's text, or one held in its element.
+        if (*own != '\0' || IsTextNode(node) || HoldsEmptyText(node, own)) {
+            *text = own;
+            return Content::OneText;
+        }
+        return Content::Nothing;
+    }
+    if (*own != '\0' || HoldsEmptyText(node, own) || !IsTextNode(first) || first.next_sibling()) {
+        return Content::Other;
+    }
+    *text = first.value();
+    return Content::OneText;
+}
 
 namespace {
 // Element names are short: compared here in place, without a call into the C library for each.
@@ -340,19 +413,11 @@ bool NameIs(const char* own, const char* name)
 
 const char* OwnValue(const pugi::xml_node& node)
 {
-    if (!node) {
-        return nullptr;
-    }
-    const pugi::xml_node first = node.first_child();
-    if (!first) {
-        // A text node is its own text; any other node without children has none.
-        return IsTextNode(node) ? node.value() : nullptr;
-    }
-    const pugi::xml_node_type type = first.type();
-    if ((type != pugi::node_pcdata && type != pugi::node_cdata) || first.next_sibling()) {
+    const char* text = nullptr;
+    if (ContentOf(node, &text) == Content::Other) {
         Fail(node, QStringLiteral("holds elements where a single text is expected"));
     }
-    return first.value();
+    return text;
 }
 
 QString OwnText(const pugi::xml_node& node)

@@ -30,11 +30,18 @@ private:
 /// False for a name that holds something other than an ordinary file (a pipe would hold the reader until
 /// a writer comes, a device never ends); a missing file is left to the reader's own message.
 bool IsOrdinaryFileOrMissing(const QString& path);
+/// Where the DOM keeps the text that is an element's first child: as a text node of its own, or in the
+/// element itself (half the nodes for a description made of leaf elements, and one step less to each
+/// value). The helpers below give the same answers on both; a reader that walks a DOM of the second kind
+/// reaches child nodes only through FirstChild, ChildNodes and HasChildNodes.
+enum class LeafText { AsChildNode, InElement };
 /// Opens a description whole into a DOM. A DOCTYPE is accepted and skipped; entities are never
 /// fetched or expanded from outside the file. Returns false (with a reason) when it does not parse or
 /// is no ordinary file.
-bool LoadDocument(pugi::xml_document& document, const QString& path, QString* reason);
-bool LoadDocumentFromBytes(pugi::xml_document& document, const QByteArray& bytes, QString* reason);
+bool LoadDocument(pugi::xml_document& document, const QString& path, QString* reason,
+                  LeafText leafText = LeafText::AsChildNode);
+bool LoadDocumentFromBytes(pugi::xml_document& document, const QByteArray& bytes, QString* reason,
+                           LeafText leafText = LeafText::AsChildNode);
 
 /// Short values a description repeats thousands of times, kept one per slot (chosen by the key's hash)
 /// so that a repeat shares the kept value instead of building its own. Most short values are seen
@@ -100,8 +107,19 @@ std::array<pugi::xml_node, N> Children(const pugi::xml_node& node, const char* c
     return out;
 }
 
-/// True when the node has any child node (element, text or CDATA).
+/// True when the node has any child node (element, text or CDATA), its own text held in it included.
 bool HasChildNodes(const pugi::xml_node& node);
+/// The node's first child node and all its child nodes, texts included, as a DOM with every text in a
+/// node of its own has them: a text held in the element is first given a node of its own (the DOM is
+/// the reader's own, never shared). For lists and containers, whose items are all child nodes.
+pugi::xml_node FirstChild(const pugi::xml_node& node);
+pugi::xml_object_range<pugi::xml_node_iterator> ChildNodes(const pugi::xml_node& node);
+
+/// What a node holds as its own text. Nothing: no child node; OneText: a text node itself, or an
+/// element whose only child is one text or CDATA (*text is set, empty when it is written so);
+/// Other: elements, or more than one child node.
+enum class Content { Nothing, OneText, Other };
+Content ContentOf(const pugi::xml_node& node, const char** text);
 
 /// The node's name equals the given one, letter case not regarded.
 bool NameIs(const pugi::xml_node& node, const char* name);

@@ -31,7 +31,8 @@ inline TReadResult ReadBytes(TReadDevice read, const QByteArray& xml)
 {
     TReadResult result;
     pugi::xml_document document;
-    if (!XmlReading::LoadDocumentFromBytes(document, xml, &result.error)) {
+    // As the loader reads device descriptions.
+    if (!XmlReading::LoadDocumentFromBytes(document, xml, &result.error, XmlReading::LeafText::InElement)) {
         return result;
     }
     result.code = read(document.document_element(), result.device, &result.error, &result.warnings);

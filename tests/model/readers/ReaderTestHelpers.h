@@ -55,7 +55,8 @@ inline int ReadXml(const QByteArray& xml, Device& device, QString* error = nullp
 {
     pugi::xml_document document;
     QString reason;
-    if (!XmlReading::LoadDocumentFromBytes(document, xml, &reason)) {
+    // As the loader reads device descriptions.
+    if (!XmlReading::LoadDocumentFromBytes(document, xml, &reason, XmlReading::LeafText::InElement)) {
         if (error != nullptr) {
             *error = reason;
         }
