@@ -91,6 +91,19 @@ inline const char* Value(const pugi::xml_node& node)
     return Detail::kInPlace ? Detail::TextAt(Detail::Field(node, Detail::kValue)) : node.value();
 }
 
+/// The node's value as its record holds it: null when it has none, so that an empty text it holds (an
+/// element's own text written "&#0;") is told apart from no text at all.
+inline const char* HeldValue(const pugi::xml_node& node)
+{
+    if (Detail::kInPlace) {
+        return reinterpret_cast<const char*>(Detail::Field(node, Detail::kValue));
+    }
+    // The library answers every node without a value with one and the same empty text.
+    static const char* const kNoValue = pugi::xml_node().value();
+    const char* value = node.value();
+    return value == kNoValue ? nullptr : value;
+}
+
 /// The node's kind; node_null (0) for an empty node.
 inline pugi::xml_node_type Type(const pugi::xml_node& node)
 {

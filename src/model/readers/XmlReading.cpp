@@ -312,30 +312,16 @@ void CollectChildren(const pugi::xml_node& node, const char* const* names, int c
 }
 
 namespace {
-// What a node without a value answers: the same text for every such node.
-const char* const kNoValue = pugi::xml_node().value();
-
-// An element whose own text, written as "&#0;", is held in it as an empty one (rare; any other text
-// held in an element is not empty). The value's address tells most nodes apart at once.
-bool HoldsEmptyText(const pugi::xml_node& node, const char* value)
-{
-    return value != kNoValue && node.type() == pugi::node_element && node.text().data() == node;
-}
-
-// The text held in an element itself, or null when there is none.
+// The text held in an element itself (empty when written "&#0;"), or null when there is none.
 const char* TextInElement(const pugi::xml_node& node)
 {
-    const char* value = node.value();
-    if (*value != '\0') {
-        return node.type() == pugi::node_element ? value : nullptr;
-    }
-    return HoldsEmptyText(node, value) ? value : nullptr;
+    return XmlNodes::Type(node) == pugi::node_element ? XmlNodes::HeldValue(node) : nullptr;
 }
 } // namespace
 
 bool HasChildNodes(const pugi::xml_node& node)
 {
-    return node.first_child() || TextInElement(node) != nullptr;
+    return XmlNodes::Exists(XmlNodes::FirstChild(node)) || TextInElement(node) != nullptr;
 }
 
 pugi::xml_node FirstChild(const pugi::xml_node& node)
@@ -347,7 +333,7 @@ pugi::xml_node FirstChild(const pugi::xml_node& node)
         element.prepend_child(pugi::node_pcdata).set_value(own);
         element.text().set("");
     }
-    return node.first_child();
+    return XmlNodes::FirstChild(node);
 }
 
 pugi::xml_object_range<pugi::xml_node_iterator> ChildNodes(const pugi::xml_node& node)
@@ -358,23 +344,25 @@ pugi::xml_object_range<pugi::xml_node_iterator> ChildNodes(const pugi::xml_node&
 
 Content ContentOf(const pugi::xml_node& node, const char** text)
 {
-    if (!node) {
+    if (!XmlNodes::Exists(node)) {
         return Content::Nothing;
     }
-    const char* own = node.value();
-    const pugi::xml_node first = node.first_child();
-    if (!first) {
+    const pugi::xml_node first = XmlNodes::FirstChild(node);
+    const char* held = XmlNodes::HeldValue(node);
+    if (!XmlNodes::Exists(first)) {
         // A text node's text, or one held in its element.
-        if (*own != '\0' || IsTextNode(node) || HoldsEmptyText(node, own)) {
-            *text = own;
+        if ((held != nullptr && (*held != '\0' || XmlNodes::Type(node) == pugi::node_element)) ||
+            XmlNodes::IsText(node)) {
+            *text = XmlNodes::Value(node);
             return Content::OneText;
         }
         return Content::Nothing;
     }
-    if (*own != '\0' || HoldsEmptyText(node, own) || !IsTextNode(first) || first.next_sibling()) {
+    if (TextInElement(node) != nullptr || (held != nullptr && *held != '\0') || !XmlNodes::IsText(first) ||
+        XmlNodes::Exists(XmlNodes::NextSibling(first))) {
         return Content::Other;
     }
-    *text = first.value();
+    *text = XmlNodes::Value(first);
     return Content::OneText;
 }
 
