@@ -199,35 +199,50 @@ private:
     size_t m_length = 0;
 };
 
+// The last object made for each of a few slots, kept with the bytes it was read from: each reading
+// thread hands it to every node that states the same bytes. Nothing changes a kept object once read.
+template <typename T, size_t Slots> class TKeptByBytes
+{
+public:
+    /// The kept object for the key's bytes, else the one make() gives, then kept in their slot. make()
+    /// may build keys of its own (a switch inside a switch): the key is taken before it runs.
+    template <typename Make> std::shared_ptr<T> Take(TNodeKey& key, const Make& make)
+    {
+        const uint32_t hash = key.Hash();
+        TSlot& slot = m_slots[hash % Slots];
+        if (slot.made && slot.hash == hash && slot.key == key.Bytes()) {
+            return slot.made;
+        }
+        std::string bytes(key.Bytes());
+        std::shared_ptr<T> made = make();
+        slot.made = made;
+        slot.key = std::move(bytes);
+        slot.hash = hash;
+        return made;
+    }
+
+private:
+    struct TSlot
+    {
+        uint32_t hash = 0;
+        std::string key;
+        std::shared_ptr<T> made;
+    };
+    std::array<TSlot, Slots> m_slots{};
+};
+
 // Descriptions repeat their option lists (on/off, units, baud rates), often twice in one register as
 // its complex and its string representation: each reading thread keeps the last enumeration of each
 // slot and hands it to every register that states the same options. Nothing changes an enumeration or
 // its options once read, so the registers share it as block copies already do.
 std::shared_ptr<Enumeration> SharedEnumeration(const pugi::xml_node& node)
 {
-    struct TKept
-    {
-        uint32_t hash = 0;
-        std::string key;
-        std::shared_ptr<Enumeration> options;
-    };
-    constexpr size_t kSlots = 64;
     static thread_local TNodeKey key;
-    static thread_local std::array<TKept, kSlots> kept;
+    static thread_local TKeptByBytes<Enumeration, 64> kept;
     if (!key.BuildOptions(node)) {
         return std::make_shared<Enumeration>(ReadAssociations(node));
     }
-    const uint32_t hash = key.Hash();
-    TKept& slot = kept[hash % kSlots];
-    if (slot.options && slot.hash == hash && slot.key == key.Bytes()) {
-        return slot.options;
-    }
-    auto options = std::make_shared<Enumeration>(ReadAssociations(node));
-    slot.options.reset();
-    slot.key = key.Bytes();
-    slot.hash = hash;
-    slot.options = options;
-    return options;
+    return kept.Take(key, [&node] { return std::make_shared<Enumeration>(ReadAssociations(node)); });
 }
 
 // Which registers' cached values a write makes stale. Descriptions written before this was read
@@ -549,28 +564,12 @@ std::shared_ptr<SwitchConditional> ReadSwitchConditional(const V7ReadingContext&
     if (ctx.Block.Active || ctx.ExternalModuleMode || ctx.StatementDepth >= StatementNesting::kMaxDepth) {
         return ReadSwitchParts(ctx, node);
     }
-    struct TKept
-    {
-        uint32_t hash = 0;
-        std::string key;
-        std::shared_ptr<SwitchConditional> made;
-    };
-    constexpr size_t kSlots = 64;
     static thread_local TNodeKey key;
-    static thread_local std::array<TKept, kSlots> kept;
+    static thread_local TKeptByBytes<SwitchConditional, 64> kept;
     if (!BuildSwitchKey(key, node)) {
         return ReadSwitchParts(ctx, node);
     }
-    const uint32_t hash = key.Hash();
-    TKept& slot = kept[hash % kSlots];
-    if (slot.made && slot.hash == hash && slot.key == key.Bytes()) {
-        return slot.made;
-    }
-    auto made = ReadSwitchParts(ctx, node);
-    slot.key = key.Bytes();
-    slot.hash = hash;
-    slot.made = made;
-    return made;
+    return kept.Take(key, [&ctx, &node] { return ReadSwitchParts(ctx, node); });
 }
 
 namespace {
