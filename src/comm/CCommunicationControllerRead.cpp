@@ -198,6 +198,7 @@ int ReadRegistersOneByOne(const TReadContext& context, int function, const TRegi
 int RunReader(const TReadContext& context, const TRegisterList& registerIds, int firstAddress,
               int lastAddress, bool oneByOne)
 {
+    OperationSupport::NoteFailedRead(false, 0, 0);
     const Device& device = context.device;
     if (AllowsMultipleRead(device) && registerIds->size() > 1 && !oneByOne) {
         return ReadRegisterBlocks(context, GetReadCommand(device), registerIds, firstAddress, lastAddress);
@@ -259,8 +260,13 @@ int ReadRegisterListRtu(const TRegisterList& registerIds, int firstAddress, int 
         const TReadContext context = MakeContext(
             TMedium::Serial, device, index, parameters.Address,
             [&modBus, slave](int function, int start, int count, int16_t* words) {
-                return modBus.Request(slave, static_cast<uint16_t>(function), static_cast<uint16_t>(start),
-                                      static_cast<uint16_t>(count), words);
+                const int result = modBus.Request(slave, static_cast<uint16_t>(function),
+                                                  static_cast<uint16_t>(start), static_cast<uint16_t>(count),
+                                                  words);
+                if (result != 0) {
+                    OperationSupport::NoteFailedRead(modBus.GetExceptionCode() != 0, start, count);
+                }
+                return result;
             });
         return RunReader(context, registerIds, firstAddress, lastAddress, oneByOne);
     });
@@ -283,8 +289,12 @@ int ReadRegisterListTcp(const TRegisterList& registerIds, int firstAddress, int 
     const TReadContext context =
         MakeContext(TMedium::Tcp, device, index, parameters.Address,
                     [&modBusTcp, variant, unit](int function, int start, int count, int16_t* words) {
-                        return modBusTcp.Request(variant, words,
-                                                 OperationSupport::PlainTag(start, function, unit, count));
+                        const int result = modBusTcp.Request(
+                            variant, words, OperationSupport::PlainTag(start, function, unit, count));
+                        if (result != 0) {
+                            OperationSupport::NoteFailedRead(modBusTcp.GetExceptionCode() != 0, start, count);
+                        }
+                        return result;
                     });
     return OperationSupport::EndTcpRead(RunReader(context, registerIds, firstAddress, lastAddress, oneByOne));
 }

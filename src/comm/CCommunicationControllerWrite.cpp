@@ -36,8 +36,8 @@ using TWriteOne = std::function<int(int function, int address, int16_t word)>;
 /// The password change on the medium's open transport.
 using TChangePassword = std::function<int(int16_t newPassword)>;
 
-/// Whether the device answered the last request with an exception: it refused it.
-using TRefused = std::function<bool()>;
+/// The code of the exception the device answered the last request with (it refused it); 0 for none.
+using TRefused = std::function<int()>;
 
 struct TSessionWriter
 {
@@ -76,6 +76,7 @@ int WriteRegistersOneByOne(const TSessionWriter& writer, const Device& device, i
     const CRegisterIndex index(device);
     const QString personalization = device.GetDeviceRegisters().GetProtectionRegisters().GetPersonalization();
     const qsizetype count = registerIds->size();
+    bool taken = false; // a register before this one went through
     for (qsizetype i = 0; i < count; ++i) {
         const CRegisterIndex::TEntry* entry = index.Find(registerIds->at(i)->GetUniqueIdentifier());
         if (entry == nullptr) {
@@ -121,12 +122,13 @@ int WriteRegistersOneByOne(const TSessionWriter& writer, const Device& device, i
                 CRegistersLogicController::SetReadValue(registerIds->at(done)->GetUniqueIdentifier(),
                                                         static_cast<int32_t>(values.value(done) & 0xFFFFFFFF));
             }
-            if (writer.refused && writer.refused()) {
+            if (const int code = writer.refused ? writer.refused() : 0; code != 0) {
                 const QString refused = entry->information->GetUniqueIdentifier();
-                OperationSupport::NoteRefusedWrite(refused, refused);
+                OperationSupport::NoteRefusedWrite(refused, refused, code, !taken);
             }
             return fail(kWriterRequestFailed);
         }
+        taken = true;
     }
     if (overTcp) {
         LogText(kTextClosed);
@@ -299,7 +301,7 @@ int WriteRegistersWithSessionRtu(const TRegisterList& registerIds, const TValueL
                                       1, &word);
             },
             [&](int16_t newPassword) { return ChangeDevicePasswordRtu(modBus, newPassword); },
-            [&] { return modBus.GetReplyStatus() == ModbusFrame::kStatusException; }};
+            [&] { return modBus.GetExceptionCode(); }};
         return RunWriter(writer, device, registerIds, values,
                          [&](int function, const SharedList<CRegisterField>& fields) {
                              return WriteRegisterBlocksRtu(modBus, parameters.Address, function, registerIds,
@@ -330,7 +332,7 @@ int WriteRegistersWithSessionTcp(const TRegisterList& registerIds, const TValueL
                 OperationSupport::PlainTag(address, function, parameters.Address, 1, word));
         },
         [&](int16_t newPassword) { return ChangeDevicePasswordTcp(modBusTcp, newPassword); },
-        [&] { return modBusTcp.GetReplyStatus() == ModbusFrame::kStatusException; }};
+        [&] { return modBusTcp.GetExceptionCode(); }};
     const int result = RunWriter(writer, device, registerIds, values,
                                  [&](int function, const SharedList<CRegisterField>& fields) {
                                      return WriteRegisterBlocksTcp(parameters.Address, function, registerIds,

@@ -189,13 +189,14 @@ void AddBlocksOutsideFields(const std::vector<TListedRegister>& listed,
 
 int WriteBlocks(TMedium medium, int slave, const TRegisterList& registerIds, const TValueList& values,
                 const SharedList<CRegisterField>& fields, bool writeAll, const TSend& send,
-                const std::function<bool()>& refused = {})
+                const std::function<int()>& refused = {})
 {
     // A refused request is noted by the registers it carried: the device holds none of them.
+    bool taken = false; // a block went through before
     const auto failed = [&](qsizetype lowest, qsizetype highest) {
-        if (refused && refused()) {
+        if (const int code = refused ? refused() : 0; code != 0) {
             OperationSupport::NoteRefusedWrite(registerIds->at(lowest)->GetUniqueIdentifier(),
-                                               registerIds->at(highest)->GetUniqueIdentifier());
+                                               registerIds->at(highest)->GetUniqueIdentifier(), code, !taken);
         }
         return kWriterBlockFailed;
     };
@@ -263,12 +264,13 @@ int WriteBlocks(TMedium medium, int slave, const TRegisterList& registerIds, con
                                         collected.moduleSuffix, send) != 0) {
             return failed(collected.lowest, collected.highest);
         }
+        taken = true;
     }
     return kResultOk;
 }
 
 int WriteWindow(const TRegisterList& registerIds, const TValueList& values, int firstAddress, int lastAddress,
-                bool checkZeros, bool writeAll, const TSend& send)
+                bool checkZeros, bool writeAll, const TSend& send, const std::function<int()>& refused = {})
 {
     if (lastAddress < firstAddress) {
         return kWriterBlockFailed;
@@ -282,6 +284,18 @@ int WriteWindow(const TRegisterList& registerIds, const TValueList& values, int 
     const CRegisterIndex index(device);
     const std::vector<TListedRegister> listed = ListByAddress(registerIds, values, index);
     bool noZeroBlockYet = true;
+    // A block goes out as one request or, around addresses nobody describes, as several: what was
+    // refused is the request that failed.
+    bool taken = false; // a request went through before
+    int failedStart = 0;
+    int failedCount = 0;
+    const TSend tracked = [&](int start, int count, int16_t* words) {
+        const int result = send(start, count, words);
+        taken = taken || result == 0;
+        failedStart = start;
+        failedCount = count;
+        return result;
+    };
     for (const TBlock& block : std::as_const(blocks)) {
         TBlockWords collected = CollectBlock(block, registerIds, listed, writeAll);
         if (checkZeros && !collected.nonZero) {
@@ -291,9 +305,24 @@ int WriteWindow(const TRegisterList& registerIds, const TValueList& values, int 
             }
             noZeroBlockYet = false;
         }
-        if (collected.count > 0 && collected.changed &&
-            WriteBlockFiller::SendBlock(block.start, std::move(collected.words), collected.listed, index,
-                                        collected.moduleSuffix, send) != 0) {
+        if (collected.count == 0 || !collected.changed) {
+            continue;
+        }
+        if (WriteBlockFiller::SendBlock(block.start, std::move(collected.words), collected.listed, index,
+                                        collected.moduleSuffix, tracked) != 0) {
+            // A refused request is noted by the listed registers it carried: the module holds none of them.
+            const int code = refused ? refused() : 0;
+            const auto first = std::lower_bound(
+                listed.cbegin(), listed.cend(), failedStart,
+                [](const TListedRegister& element, int address) { return element.address < address; });
+            const auto end = std::lower_bound(
+                first, listed.cend(), failedStart + failedCount,
+                [](const TListedRegister& element, int address) { return element.address < address; });
+            if (code != 0 && first != end) {
+                OperationSupport::NoteRefusedWrite(registerIds->at(first->position)->GetUniqueIdentifier(),
+                                                   registerIds->at((end - 1)->position)->GetUniqueIdentifier(),
+                                                   code, !taken);
+            }
             return kWriterBlockFailed;
         }
     }
@@ -303,7 +332,7 @@ int WriteWindow(const TRegisterList& registerIds, const TValueList& values, int 
 
 int WriteRegisterBlocksRtu(CModBus& modBus, int slave, int function, const TRegisterList& registerIds,
                            const TValueList& values, const SharedList<CRegisterField>& fields, bool writeAll,
-                           const std::function<bool()>& refused)
+                           const std::function<int()>& refused)
 {
     return WriteBlocks(TMedium::Serial, slave, registerIds, values, fields, writeAll,
                        [&](int start, int count, int16_t* words) {
@@ -316,7 +345,7 @@ int WriteRegisterBlocksRtu(CModBus& modBus, int slave, int function, const TRegi
 
 int WriteRegisterBlocksTcp(int slave, int function, const TRegisterList& registerIds,
                            const TValueList& values, const SharedList<CRegisterField>& fields, bool writeAll,
-                           const std::function<bool()>& refused)
+                           const std::function<int()>& refused)
 {
     const int variant = CConfigurationController::GetCommunicationParameters().TcpProtocolType;
     return WriteBlocks(TMedium::Tcp, slave, registerIds, values, fields, writeAll,
@@ -343,6 +372,7 @@ int WriteRegisters(const TRegisterList& registerIds, const TValueList& values, i
                    int lastAddress, int tunnel1, int tunnel2, int tunnel3, int function, bool checkZeros,
                    bool writeAll)
 {
+    OperationSupport::NoteRefusedWrite(QString(), QString());
     switch (GetProtocolType()) {
     case kProtocolSerial:
         return WriteRegistersRtu(registerIds, values, firstAddress, lastAddress, tunnel1, tunnel2, tunnel3,
@@ -374,7 +404,8 @@ int WriteRegistersRtu(const TRegisterList& registerIds, const TValueList& values
                                    slave, static_cast<uint8_t>(tunnel1), static_cast<uint8_t>(tunnel2),
                                    static_cast<uint8_t>(tunnel3), static_cast<uint16_t>(function),
                                    static_cast<uint16_t>(start), static_cast<uint16_t>(count), words);
-                           });
+                           },
+                           [&] { return modBus.GetExceptionCode(); });
     });
 }
 
@@ -400,7 +431,8 @@ int WriteRegistersTcp(const TRegisterList& registerIds, const TValueList& values
                                                                                tunnel1, tunnel2, tunnel3);
                                        tag.Value = words[0]; // only the single writes read it
                                        return modBusTcp.Request(variant, words, tag);
-                                   });
+                                   },
+                                   [&] { return modBusTcp.GetExceptionCode(); });
     return OperationSupport::EndWrite(result);
 }
 

@@ -147,21 +147,34 @@ struct TRefusedWrite
 {
     QString first; ///< empty when that write did not end on a refusal
     QString last;
+    int code = 0;              ///< the exception code of the refusal
+    bool nothingTaken = false; ///< the device took nothing of that write before refusing
 };
 /// Taken once.
 [[nodiscard]] TRefusedWrite TakeRefusedWrite();
 
+/// Where the device refused the request that ended the last register list read with an exception
+/// reply: the address window that request asked for; -1 and -1 when the read did not end on a
+/// refusal (it succeeded, or the device did not answer).
+struct TRefusedRead
+{
+    int firstAddress = -1;
+    int lastAddress = -1;
+};
+/// Taken once.
+[[nodiscard]] TRefusedRead TakeRefusedRead();
+
 /// The block writers of the session write: the description's register fields cut into blocks, each
 /// block that holds a listed register and has something to write sent as one multiple write. 0, or
-/// kWriterBlockFailed. `refused` tells whether the device answered the failed request with an
-/// exception; the block it refused is then noted for TakeRefusedWrite.
+/// kWriterBlockFailed. `refused` gives the exception code the device answered the failed request
+/// with (0 for none); the block it refused is then noted for TakeRefusedWrite.
 [[nodiscard]] int WriteRegisterBlocksRtu(CModBus& modBus, int slave, int function,
                                          const TRegisterList& registerIds, const TValueList& values,
                                          const SharedList<CRegisterField>& fields, bool writeAll,
-                                         const std::function<bool()>& refused = {});
+                                         const std::function<int()>& refused = {});
 [[nodiscard]] int WriteRegisterBlocksTcp(int slave, int function, const TRegisterList& registerIds,
                                          const TValueList& values, const SharedList<CRegisterField>& fields,
-                                         bool writeAll, const std::function<bool()>& refused = {});
+                                         bool writeAll, const std::function<int()>& refused = {});
 [[nodiscard]] int WriteRegisterBlocksBle(int slave, int function, const TRegisterList& registerIds,
                                          const TValueList& values, const SharedList<CRegisterField>& fields,
                                          bool writeAll);

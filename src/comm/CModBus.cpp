@@ -266,6 +266,9 @@ bool CModBus::TakeReply(const TExchange& exchange, int firstByteMs)
     if (m_status == ModbusFrame::kStatusOk && exchange.function == ModbusFrame::kDeviceIdentification) {
         m_identification = objects;
     }
+    if (m_status == ModbusFrame::kStatusException) {
+        m_exceptionCode = ModbusFrame::ExceptionCodeOf(reply, exchange.encapsulated ? 4 : 1);
+    }
     qCDebug(lcModBus) << "got" << ModbusFrame::TraceText(exchange.function, reply) << "status" << m_status;
     return true;
 }

@@ -53,6 +53,8 @@ public:
     void SetAbortFlag(bool abort) { m_abortFlag = abort; }
     /// Status of the last reply (ModbusFrame::kStatus…); callers only need success or failure.
     int GetReplyStatus() const { return m_status; }
+    /// The code of the exception the last reply carried; 0 when it was none.
+    int GetExceptionCode() const { return m_status == ModbusFrame::kStatusException ? m_exceptionCode : 0; }
     int GetBaudRate() const { return m_baudRate; }
     bool IsOpen() const;
 
@@ -95,6 +97,7 @@ private:
     int m_timeoutMs = 0;
     int m_baudRate = 9600;
     int m_status = ModbusFrame::kStatusOk;
+    int m_exceptionCode = 0; // of the last exception reply
     TDeviceIdentificationList m_identification;
     LateReplyGuard m_lateReplies;
     QByteArray m_lineName; // the port the owed replies are on

@@ -350,6 +350,9 @@ int CModBusTCP::ReceiveTcp(uint16_t firstTransaction, const T_tag& tag, int16_t*
         if (status == ModbusFrame::kStatusOk && tag.Function == ModbusFrame::kDeviceIdentification) {
             m_identification = objects;
         }
+        if (status == ModbusFrame::kStatusException) {
+            m_exceptionCode = ModbusFrame::ExceptionCodeOf(reply, ModbusFrame::kMbapHeaderSize + (encapsulated ? 4 : 1));
+        }
         return status;
     }
 }
@@ -448,8 +451,11 @@ int CModBusTCP::CheckRtuFrame(const T_tag& tag, int16_t* data, const QByteArray&
         if (!ModbusFrame::HasValidCrc(reply)) {
             return ModbusFrame::kStatusCrcError;
         }
-        return static_cast<uint8_t>(reply.at(0)) == slave ? ModbusFrame::kStatusException
-                                                          : ModbusFrame::kStatusWrongAddress;
+        if (static_cast<uint8_t>(reply.at(0)) != slave) {
+            return ModbusFrame::kStatusWrongAddress;
+        }
+        m_exceptionCode = ModbusFrame::ExceptionCodeOf(reply, functionIndex);
+        return ModbusFrame::kStatusException;
     }
     TDeviceIdentificationList objects;
     int status = encapsulated

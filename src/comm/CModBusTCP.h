@@ -76,6 +76,8 @@ public:
     QByteArray GetIdentificationObject(int index) const;
     void SetAbortFlag(bool abort) { m_abortFlag = abort; }
     int GetReplyStatus() const { return m_status; }
+    /// The code of the exception the last reply carried; 0 when it was none.
+    int GetExceptionCode() const { return m_status == ModbusFrame::kStatusException ? m_exceptionCode : 0; }
 
     /// Whether a request goes out encapsulated, for a module behind the device: over Modbus TCP when
     /// `Tunnel2` is not 0 and the unit id is below 254; over RTU when `Tunnel1` is not 0.
@@ -119,6 +121,7 @@ private:
     uint16_t m_transaction = 0;
     int m_timeoutMs = kDefaultTimeoutMs;
     int m_status = ModbusFrame::kStatusOk;
+    int m_exceptionCode = 0; // of the last exception reply
     TDeviceIdentificationList m_identification;
     LateReplyGuard m_lateReplies; // RTU over TCP: no transaction ids tell a late reply apart
     // RTU over TCP: the request being answered, and the last request answered with the reply taken for

@@ -45,6 +45,15 @@ inline constexpr int kMakerPasswordWrite = 71;
 inline constexpr int kMakerWriteMultiple = 72;
 inline constexpr int kMeiDeviceIdentification = 14;
 inline constexpr int kExceptionFlag = 0x80;
+/// The exception code a device gives a request it will not take in its present state (outside a
+/// configuration session, for one).
+inline constexpr int kExceptionIllegalFunction = 1;
+/// The byte after the function byte at `functionIndex` of an exception reply: its code; 0 when the
+/// reply ends before it.
+inline int ExceptionCodeOf(const QByteArray& reply, int functionIndex)
+{
+    return reply.size() > functionIndex + 1 ? static_cast<uint8_t>(reply.at(functionIndex + 1)) : 0;
+}
 
 /// 125 values fit a read reply; a write of more than 123 would not fit the 255-byte request buffer.
 inline constexpr int kMaxWriteRegisters = 123;

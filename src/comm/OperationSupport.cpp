@@ -36,12 +36,20 @@ using CCommunicationController::ResultName;
 
 QMutex s_refusalMutex;
 CCommunicationController::TRefusedWrite s_refused; // of the last session write that ended on a refusal
+CCommunicationController::TRefusedRead s_refusedRead; // of the last failed read request
 } // namespace
 
-void NoteRefusedWrite(const QString& first, const QString& last)
+void NoteRefusedWrite(const QString& first, const QString& last, int code, bool nothingTaken)
 {
     const QMutexLocker locker(&s_refusalMutex);
-    s_refused = {first, last};
+    s_refused = {first, last, code, nothingTaken};
+}
+
+void NoteFailedRead(bool refused, int start, int count)
+{
+    const QMutexLocker locker(&s_refusalMutex);
+    s_refusedRead = refused ? CCommunicationController::TRefusedRead{start, start + count - 1}
+                            : CCommunicationController::TRefusedRead();
 }
 
 QString Text(int number) { return CTranslationController::GetText(number); }
@@ -251,5 +259,11 @@ TRefusedWrite TakeRefusedWrite()
 {
     const QMutexLocker locker(&OperationSupport::s_refusalMutex);
     return std::exchange(OperationSupport::s_refused, TRefusedWrite());
+}
+
+TRefusedRead TakeRefusedRead()
+{
+    const QMutexLocker locker(&OperationSupport::s_refusalMutex);
+    return std::exchange(OperationSupport::s_refusedRead, TRefusedRead());
 }
 } // namespace CCommunicationController

@@ -73,8 +73,12 @@ void PauseBeforeTcpRequest();
 void PauseBeforeTcpBlockWrite();
 
 /// The device refused a write with an exception reply: from `first` to `last` of the registers
-/// written (the same one for a single register). Kept until taken; an empty pair forgets it.
-void NoteRefusedWrite(const QString& first, const QString& last);
+/// written (the same one for a single register), with the exception's code; `nothingTaken` when the
+/// device took nothing of the write before it. Kept until taken; an empty pair forgets it.
+void NoteRefusedWrite(const QString& first, const QString& last, int code = 0, bool nothingTaken = false);
+/// A read request failed: refused with an exception (`refused`) for the window `start` to `start +
+/// count - 1`, or not answered, which forgets an earlier refusal.
+void NoteFailedRead(bool refused, int start, int count);
 
 /// True for a missing or empty register list.
 bool IsEmpty(const TRegisterList& registerIds);

@@ -1,7 +1,10 @@
 #include "session/CDeviceRead.h"
 
+#include <algorithm>
+
 #include "comm/CCommunicationOperations.h"
 #include "logic/CConstraintChecks.h"
+#include "logic/CRegisterLookup.h"
 #include "logic/CStatementEvaluation.h"
 #include "model/CRegisterValueCache.h"
 #include "services/CTranslationController.h"
@@ -15,6 +18,10 @@ constexpr int kTextDefaultNotANumber = 2045;
 constexpr int kTextNothingRead = 2096;
 constexpr int kTextAddressesNotRead = 2097;
 constexpr int kTextModuleNotRead = 2098;
+constexpr int kTextNotAnswered = 197;
+constexpr int kTextReadRefused = 3696;
+constexpr int kTextBlockNotGiven = 3697;
+constexpr int kTextParameterNotGiven = 3698;
 constexpr int kLastAddress = 65535;
 
 const QString kFileFormat = QStringLiteral("file");
@@ -40,6 +47,34 @@ QString Window(int block, int first, int last)
 void AddId(TRegisterList& list, const QString& identifier)
 {
     list->append(std::make_shared<RegisterIdentification>(identifier));
+}
+
+/// A failed read, with the registers of `ids` the refused request asked for when the device refused it.
+TReadFailure Failure(int slotNumber, int block, int first, int last, int result, const TRegisterList& ids)
+{
+    TReadFailure failure{slotNumber, block, first, last, result, QString(), QString()};
+    const CC::TRefusedRead refused = CC::TakeRefusedRead();
+    if (refused.firstAddress < 0) {
+        return failure;
+    }
+    int lowest = -1;
+    int highest = -1;
+    for (const auto& id : std::as_const(*ids)) {
+        const auto information = RL::FindRegister(id->GetUniqueIdentifier())->GetInformation();
+        const int address = information->GetAddress();
+        if (!information->IsPhysical() || address < refused.firstAddress || address > refused.lastAddress) {
+            continue;
+        }
+        if (lowest < 0 || address < lowest) {
+            lowest = address;
+            failure.refusedFirst = id->GetUniqueIdentifier();
+        }
+        if (address > highest) {
+            highest = address;
+            failure.refusedLast = id->GetUniqueIdentifier();
+        }
+    }
+    return failure;
 }
 
 bool InWindow(const RegisterInformation& information, const CRegisterField& field)
@@ -85,7 +120,8 @@ bool ReadDeviceBlocks(const SharedList<CRegister>& registers, const SharedList<C
         const int result = CC::ReadRegisterList(ids, field->GetStartAddress(), field->GetEndAddress(), false);
         if (result != CC::kResultOk) {
             Write(log, QStringLiteral("ERROR Trying to read block ") + window);
-            outcome.failures.append({0, block, field->GetStartAddress(), field->GetEndAddress(), result});
+            outcome.failures.append(
+                Failure(0, block, field->GetStartAddress(), field->GetEndAddress(), result, ids));
             outcome.result = result;
             return false;
         }
@@ -217,7 +253,7 @@ TReadOutcome ReadDevice(const Device& device, const CSlots& rack, const TModuleM
     if (!fields || fields->isEmpty()) {
         outcome.result = CC::ReadRegisterList(all, 0, 65535, false);
         if (outcome.result != CC::kResultOk) {
-            outcome.failures.append({0, 0, 0, 65535, outcome.result});
+            outcome.failures.append(Failure(0, 0, 0, kLastAddress, outcome.result, all));
         }
         return outcome;
     }
@@ -239,7 +275,14 @@ QString DescribeFailures(const TReadOutcome& outcome)
     }
     // What the user reads names the settings, not the read's blocks; the log keeps the blocks.
     for (const TReadFailure& failure : outcome.failures) {
-        if (failure.slotNumber != 0) {
+        if (!failure.refusedFirst.isEmpty() && failure.slotNumber == 0) {
+            lines.append(failure.refusedFirst == failure.refusedLast
+                             ? CTranslationController::GetText(kTextParameterNotGiven)
+                                   .replace(QStringLiteral("[PARAM]"), RL::ParameterText(failure.refusedFirst))
+                             : CTranslationController::GetText(kTextBlockNotGiven)
+                                   .replace(QStringLiteral("[FIRST]"), RL::ParameterText(failure.refusedFirst))
+                                   .replace(QStringLiteral("[LAST]"), RL::ParameterText(failure.refusedLast)));
+        } else if (failure.slotNumber != 0) {
             lines.append(CTranslationController::GetText(kTextModuleNotRead).arg(failure.slotNumber));
         } else if (failure.firstAddress <= 0 && failure.lastAddress >= kLastAddress) {
             lines.append(CTranslationController::GetText(kTextNothingRead));
@@ -250,6 +293,17 @@ QString DescribeFailures(const TReadOutcome& outcome)
         }
     }
     return lines.join(u'\n');
+}
+
+int FailureHeadline(const TReadOutcome& outcome)
+{
+    const bool allRefused =
+        !outcome.failures.isEmpty() && std::all_of(outcome.failures.cbegin(), outcome.failures.cend(),
+                                                   [](const TReadFailure& failure) {
+                                                       return !failure.refusedFirst.isEmpty() &&
+                                                              failure.slotNumber == 0;
+                                                   });
+    return allRefused ? kTextReadRefused : kTextNotAnswered;
 }
 
 bool NeedsRangeRepair(const Device& device)

@@ -23,6 +23,10 @@ struct TReadFailure
     int firstAddress = 0;
     int lastAddress = 0;
     int result = 0;
+    /// When the device answered with a refusal: the first and last of the registers read that the
+    /// refused request asked for (the same one for one register); empty when it did not answer.
+    QString refusedFirst;
+    QString refusedLast;
 };
 
 struct TReadOutcome
@@ -56,6 +60,9 @@ TReadOutcome ReadDevice(const Device& device, const CSlots& rack, const TModuleM
 
 /// One line per failure, for the message and the log ("block 2 (40 -> 59)", "module slot 3 block 0 …").
 QString DescribeFailures(const TReadOutcome& outcome);
+/// The text number that opens the message of a failed reading: the device did not answer, or, when
+/// every failure was a refusal, it answered and refused.
+int FailureHeadline(const TReadOutcome& outcome);
 
 /// Whether the description's values are pulled back into range after reading (device 74 or 77, or a
 /// rack).

@@ -155,6 +155,45 @@ TEST_P(ModuleTest, AFailedWindowWriteIsReported)
 INSTANTIATE_TEST_SUITE_P(Media, ModuleTest, ::testing::ValuesIn(kAllMedia),
                          [](const auto& row) { return MediumName(row.param); });
 
+class ModuleRefusalTest : public ModuleTest
+{
+};
+
+// A module that refuses a block written through the device: the blocks before it are on the module,
+// the refused one is noted by the listed registers it carried, and the module holds none of them.
+TEST_P(ModuleRefusalTest, ARefusedBlockIsNotedByItsRegistersAndStoresNothing)
+{
+    StartModule();
+    simulator.RefuseModuleWrites(kTunnel, {2004, 2004, 2});
+    ASSERT_EQ(ReadModule(), CC::kResultOk);
+    CRegistersLogicController::SetValue(ModuleId(2002), 7);
+    CRegistersLogicController::SetValue(ModuleId(2004), 9);
+    EXPECT_EQ(CC::WriteRegisters(Ids({ModuleId(2002), ModuleId(2004)}), {7, 9}, 2000, 2005, kTunnel[0],
+                                 kTunnel[1], kTunnel[2], kFunctionWrite, false, false),
+              CC::kWriteError);
+    const CC::TRefusedWrite refused = CC::TakeRefusedWrite();
+    EXPECT_EQ(refused.first.toStdString(), ModuleId(2004).toStdString());
+    EXPECT_EQ(refused.last.toStdString(), ModuleId(2004).toStdString());
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_FALSE(refused.nothingTaken);
+    EXPECT_EQ(ModuleHeld(2002), 7);
+    EXPECT_EQ(ModuleHeld(2004), 0xFFF4);
+    EXPECT_EQ(ModuleHeld(2005), 0xFFF5);
+    // The device's own register at that address is no module's: it takes the same write.
+    simulator.ClearRefusals();
+    simulator.RefuseWrites({2004, 2004, 2});
+    EXPECT_EQ(CC::WriteRegisters(Ids({ModuleId(2004)}), {9}, 2000, 2005, kTunnel[0], kTunnel[1], kTunnel[2],
+                                 kFunctionWrite, false, false),
+              CC::kResultOk);
+    EXPECT_EQ(ModuleHeld(2004), 9);
+    EXPECT_TRUE(CC::TakeRefusedWrite().first.isEmpty());
+}
+
+// The link over Bluetooth LE tells no exception apart; the other media do.
+INSTANTIATE_TEST_SUITE_P(Media, ModuleRefusalTest,
+                         ::testing::Values(TMedium::Pty, TMedium::ModbusTcp, TMedium::RtuOverTcp),
+                         [](const auto& row) { return MediumName(row.param); });
+
 class ModuleWireTest : public ::testing::Test, public OperationsFixture
 {
 protected:

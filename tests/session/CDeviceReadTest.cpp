@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ServedDevice.h"
+#include "logic/CRegisterLookup.h"
 #include "model/CRegisterValueCache.h"
 #include "services/CConfigurationController.h"
 #include "services/CTranslationController.h"
@@ -249,9 +250,16 @@ TEST_F(BlockRackTest, AFailedBlockStopsTheReadingAndIsReported)
     EXPECT_EQ(outcome.failures.first().block, 0);
     EXPECT_EQ(log.lines.last(), QStringLiteral("ERROR Trying to read block 0: 0 -> 9"));
     EXPECT_FALSE(log.lines.contains(QStringLiteral("Trying to read block 2: 20 -> 29")));
+    // Every request is answered with an exception: the device refused the block, and the message names
+    // the first and last of its registers.
     const auto englishTexts = UseEnglishTexts();
+    const CDeviceRead::TReadFailure& failure = outcome.failures.first();
+    ASSERT_FALSE(failure.refusedFirst.isEmpty());
+    EXPECT_GE(RL::FindRegister(failure.refusedFirst)->GetInformation()->GetAddress(), 0);
+    EXPECT_LE(RL::FindRegister(failure.refusedLast)->GetInformation()->GetAddress(), 9);
     EXPECT_EQ(CDeviceRead::DescribeFailures(outcome),
-              QStringLiteral("The settings at addresses 0 to 9 could not be read."));
+              QStringLiteral("The device refused to give the parameters from %1 to %2.")
+                  .arg(RL::ParameterText(failure.refusedFirst), RL::ParameterText(failure.refusedLast)));
 }
 
 TEST_F(BlockRackTest, ModulesBehindTheirTunnelAreReadForTheirSlots)
@@ -344,3 +352,77 @@ TEST(CDeviceReadTextTest, ADeviceThatAnswersNothingIsToldInWords)
     outcome.failures.append(failure);
     EXPECT_EQ(CDeviceRead::DescribeFailures(outcome), QStringLiteral("None of the device's settings could be read."));
 }
+
+namespace {
+struct TRefusedReadCase
+{
+    const char* name;
+    SimLink::Medium medium;
+    bool refused;              // the device refuses the block holding PB, or stays silent
+    const char* headline;      // the first line of the message
+    const char* detail;        // what the message names
+};
+
+void PrintTo(const TRefusedReadCase& row, std::ostream* out) { *out << row.name; }
+
+const TRefusedReadCase kRefusedReadCases[] = {
+    {"ModbusTcpRefused", SimLink::Medium::ModbusTcp, true,
+     "The device answered the read, but refused to give some of its settings.",
+     "The device refused to give the parameters from "},
+    {"RtuOverTcpRefused", SimLink::Medium::RtuOverTcp, true,
+     "The device answered the read, but refused to give some of its settings.",
+     "The device refused to give the parameters from "},
+    {"SerialLineRefused", SimLink::Medium::Pty, true,
+     "The device answered the read, but refused to give some of its settings.",
+     "The device refused to give the parameters from "},
+    {"ModbusTcpSilent", SimLink::Medium::ModbusTcp, false, "The device did not answer the read.",
+     "None of the device's settings could be read."},
+};
+
+class RefusedReadTest : public ::testing::TestWithParam<TRefusedReadCase>
+{
+};
+} // namespace
+
+// A device that answers a read with a refusal did answer: the message says it refused, and names the
+// parameters of the request it refused, which hold the refused register. A device that stays silent
+// keeps the words it always had.
+TEST_P(RefusedReadTest, IsToldAsRefusedOnlyWhenTheDeviceAnsweredSo)
+{
+    const TRefusedReadCase& row = GetParam();
+    ServedDevice served;
+    ASSERT_TRUE(served.Start(Shipped(QStringLiteral("KC480.kdd")), row.medium));
+    const std::shared_ptr<Device> device = CatalogueEntry(served.description.GetAbout().GetProductName());
+    ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device), CConfigurationController::kConfigOk);
+    const auto pb = RL::FindRegister(QStringLiteral("HR_PB"))->GetInformation();
+    if (row.refused) {
+        served.simulator.RefuseReads(
+            SimRefusal{static_cast<uint16_t>(pb->GetAddress()), static_cast<uint16_t>(pb->GetAddress()), 2});
+    } else {
+        served.simulator.SetFault({SimFault::NoReply, -1, 0, 0});
+    }
+    RL::ClearValues();
+    TLogLines log;
+    const CDeviceRead::TReadOutcome outcome = CDeviceRead::ReadDevice(*device, CSlots(), {}, log.Sink());
+    ASSERT_FALSE(outcome.Ok());
+    ASSERT_EQ(outcome.failures.size(), 1);
+    const CDeviceRead::TReadFailure& failure = outcome.failures.constFirst();
+    const auto englishTexts = UseEnglishTexts();
+    EXPECT_EQ(CTranslationController::GetText(CDeviceRead::FailureHeadline(outcome)).toStdString(), row.headline);
+    const QString described = CDeviceRead::DescribeFailures(outcome);
+    EXPECT_TRUE(described.startsWith(QLatin1String(row.detail))) << described.toStdString();
+    if (row.refused) {
+        // The refused request's first and last registers, around PB.
+        const int first = RL::FindRegister(failure.refusedFirst)->GetInformation()->GetAddress();
+        const int last = RL::FindRegister(failure.refusedLast)->GetInformation()->GetAddress();
+        EXPECT_LE(first, pb->GetAddress());
+        EXPECT_GE(last, pb->GetAddress());
+        EXPECT_TRUE(described.contains(RL::ParameterText(failure.refusedFirst))) << described.toStdString();
+        EXPECT_TRUE(described.contains(RL::ParameterText(failure.refusedLast))) << described.toStdString();
+    } else {
+        EXPECT_TRUE(failure.refusedFirst.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, RefusedReadTest, ::testing::ValuesIn(kRefusedReadCases),
+                         [](const auto& row) { return std::string(row.param.name); });

@@ -156,6 +156,12 @@ void DeviceSimulator::RefuseWrites(const SimRefusal& refusal)
     m_refusedWrites.append(refusal);
 }
 
+void DeviceSimulator::RefuseModuleWrites(const Tunnel& tunnel, const SimRefusal& refusal)
+{
+    QMutexLocker lock(&m_mutex);
+    m_refusedModuleWrites.append({tunnel, refusal});
+}
+
 void DeviceSimulator::RefuseReads(const SimRefusal& refusal)
 {
     QMutexLocker lock(&m_mutex);
@@ -167,6 +173,7 @@ void DeviceSimulator::ClearRefusals()
     QMutexLocker lock(&m_mutex);
     m_refusedWrites.clear();
     m_refusedReads.clear();
+    m_refusedModuleWrites.clear();
 }
 
 int DeviceSimulator::RefusalOf(const QList<SimRefusal>& refusals, int first, int count)
@@ -182,10 +189,14 @@ int DeviceSimulator::RefusalOf(const QList<SimRefusal>& refusals, int first, int
 
 QByteArray DeviceSimulator::RefuseWrite(int function, int start, const QList<uint16_t>& values, bool isModule)
 {
-    if (isModule) {
-        return {};
+    QList<SimRefusal> moduleRefusals;
+    for (const auto& [tunnel, refusal] : std::as_const(m_refusedModuleWrites)) {
+        if (tunnel == m_currentTunnel) {
+            moduleRefusals.append(refusal);
+        }
     }
-    const int code = RefusalOf(m_refusedWrites, start, static_cast<int>(values.size()));
+    const int code =
+        RefusalOf(isModule ? moduleRefusals : m_refusedWrites, start, static_cast<int>(values.size()));
     if (code == 0) {
         return {};
     }

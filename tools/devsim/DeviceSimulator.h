@@ -153,6 +153,9 @@ public:
     /// Writes that touch one of these addresses are refused with its exception and store nothing;
     /// the device's own registers only (a module's registers in the rack included, not behind a tunnel).
     void RefuseWrites(const SimRefusal& refusal);
+    /// The same for a module behind the tunnel: a write through it that touches one of these addresses
+    /// of the module is refused with its exception, and the module stores nothing of it.
+    void RefuseModuleWrites(const Tunnel& tunnel, const SimRefusal& refusal);
     /// Register reads whose range touches one of these addresses are refused with its exception.
     void RefuseReads(const SimRefusal& refusal);
     /// Takes every write and read again.
@@ -236,6 +239,7 @@ private:
     SimFaultPlan m_fault;
     QList<SimRefusal> m_refusedWrites;
     QList<SimRefusal> m_refusedReads;
+    QList<QPair<Tunnel, SimRefusal>> m_refusedModuleWrites;
     QList<SimWrite> m_refused;
     int m_loseRepliesFrom = -1;
     bool m_losingReplies = false;

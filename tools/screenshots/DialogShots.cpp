@@ -319,6 +319,13 @@ TDialog* ScreenMessage(const QString& text)
 
 TDialog* ScreenMessage(int textNumber) { return ScreenMessage(CTranslationController::GetText(textNumber)); }
 
+// A parameter as the messages name it: its translated name in quotes, its mnemonic in brackets.
+QString ParameterName(const char* expanded, const char* mnemonic)
+{
+    return QLatin1Char('"') + CTranslationController::Translate(QLatin1String(expanded)) + QStringLiteral("\" (") +
+           QLatin1String(mnemonic) + QLatin1Char(')');
+}
+
 ORVALIS_SCREENSHOT(kDialogSendPartlyWritten, "dialog-send-partly-written", [] { return ScreenMessage(3731); });
 
 // A send the device stopped by refusing one parameter, named as the configuration screen names it.
@@ -331,13 +338,20 @@ ORVALIS_SCREENSHOT(kDialogSendRefused, "dialog-send-refused", [] {
 
 // The same for a block of parameters written as one request.
 ORVALIS_SCREENSHOT(kDialogSendBlockRefused, "dialog-send-block-refused", [] {
-    const auto name = [](const char* expanded, const char* mnemonic) {
-        return QLatin1Char('"') + CTranslationController::Translate(QLatin1String(expanded)) +
-               QStringLiteral("\" (") + QLatin1String(mnemonic) + QLatin1Char(')');
-    };
     return ScreenMessage(CTranslationController::GetText(3656)
-                             .replace(QStringLiteral("[FIRST]"), name("Proportional band", "PB"))
-                             .replace(QStringLiteral("[LAST]"), name("Control hysteresis", "HYST")));
+                             .replace(QStringLiteral("[FIRST]"), ParameterName("Proportional band", "PB"))
+                             .replace(QStringLiteral("[LAST]"), ParameterName("Control hysteresis", "HYST")));
+});
+
+// A send whose session the device did not open: it refused the first write.
+ORVALIS_SCREENSHOT(kDialogSendSessionRefused, "dialog-send-session-refused", [] { return ScreenMessage(3695); });
+
+// Reading a device that refused a block of its settings, as the main window tells it.
+ORVALIS_SCREENSHOT(kDialogReadRefused, "dialog-read-refused", [] {
+    return ScreenMessage(CTranslationController::GetText(3696) + QLatin1Char('\n') +
+                         CTranslationController::GetText(3697)
+                             .replace(QStringLiteral("[FIRST]"), ParameterName("Proportional band", "PB"))
+                             .replace(QStringLiteral("[LAST]"), ParameterName("Control hysteresis", "HYST")));
 });
 
 // A send that reached the device on a full disk: the program names could not be kept.

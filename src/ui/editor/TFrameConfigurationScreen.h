@@ -247,6 +247,7 @@ public:
     bool CheckDevicePassword();
     void SetApplying(bool applying) override { idle = !applying; }
     void ShowPageMessage(const QString& text, const QString& mnemonic) override;
+    void ClearConfirmedMarks() override;
     void SetPageBusy(bool busy, const QString& text) override { SetBusy(busy, text); }
     void ShowResultCode(int code) override { (void)ShowResultMessage(static_cast<unsigned>(code)); }
     void UpdateTabs() override { UpdateTabVisibility(false); }

@@ -159,6 +159,14 @@ void TFrameConfigurationScreen::ShowPageMessage(const QString& text, const QStri
     ShowMessage(text, mnemonic);
 }
 
+void TFrameConfigurationScreen::ClearConfirmedMarks()
+{
+    // The marks of a message are left on the rows of the list page shown.
+    if (currentListPage != nullptr) {
+        currentListPage->ClearConfirmedMarks();
+    }
+}
+
 bool TFrameConfigurationScreen::PassPasswordGate()
 {
     const Device device = CConfigurationController::GetCurrentDevice();

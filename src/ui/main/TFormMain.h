@@ -368,8 +368,9 @@ private:
     /// A notice that does not stop the window (files that cannot be opened, actions to come).
     void ShowNotice(const QString& caption, const QString& message);
     void ShowNotAvailable(int whatText);
-    /// The read-failure message (text 197) with what failed below it.
-    void ShowReadFailure(const QString& details);
+    /// The read-failure message: the headline text (197 when the device did not answer) with what
+    /// failed below it.
+    void ShowReadFailure(const QString& details, int headline);
     /// Back to the screen the failed opening started from, overlay off.
     void ReturnFromFailedOpening();
 

@@ -128,7 +128,7 @@ bool TFormMain::CheckDevicePassword(Device device)
     switch (check.step) {
     case CDevicePassword::TStep::ReadFailed:
         WriteLog(QStringLiteral("ERROR reading the device password"));
-        ShowReadFailure(CTranslationController::GetText(kTextPasswordNotRead));
+        ShowReadFailure(CTranslationController::GetText(kTextPasswordNotRead), kTextReadFailed);
         break;
     case CDevicePassword::TStep::ChangeRequired: {
         TFormAux host(this);
@@ -178,9 +178,9 @@ bool TFormMain::AskDevicePassword(const QString& devicePassword, bool acceptStor
 
 // Reading the device and showing it.
 
-void TFormMain::ShowReadFailure(const QString& details)
+void TFormMain::ShowReadFailure(const QString& details, int headline)
 {
-    QString message = CTranslationController::GetText(kTextReadFailed);
+    QString message = CTranslationController::GetText(headline);
     if (!details.isEmpty()) {
         message += QStringLiteral("\n") + details;
     }
@@ -247,7 +247,7 @@ void TFormMain::ShowConfigurationScreen(bool applyAfterReadRule, bool offline, u
         const CDeviceRead::TReadOutcome outcome =
             deviceWorker.Result([&] { return CDeviceRead::ReadDevice(device, rack, modules, log); });
         if (!outcome.Ok()) {
-            ShowReadFailure(CDeviceRead::DescribeFailures(outcome));
+            ShowReadFailure(CDeviceRead::DescribeFailures(outcome), CDeviceRead::FailureHeadline(outcome));
             ReturnFromFailedOpening();
             return;
         }
@@ -269,7 +269,8 @@ void TFormMain::ShowConfigurationScreen(bool applyAfterReadRule, bool offline, u
         const QString badDefault = CDeviceRead::RepairRanges(device);
         if (!badDefault.isEmpty()) {
             WriteLog(QStringLiteral("ERROR the default value of %1 is not a number").arg(badDefault));
-            ShowReadFailure(CTranslationController::GetText(kTextDefaultNotANumber).arg(badDefault));
+            ShowReadFailure(CTranslationController::GetText(kTextDefaultNotANumber).arg(badDefault),
+                            kTextReadFailed);
             ReturnFromFailedOpening();
             return;
         }

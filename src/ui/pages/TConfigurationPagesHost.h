@@ -34,6 +34,8 @@ public:
     virtual void SetApplying(bool applying) = 0;
     /// A page's message; a mnemonic brings its register's page to the front.
     virtual void ShowPageMessage(const QString& text, const QString& mnemonic) = 0;
+    /// After a write: the marks a message left on rows whose value the device now holds are taken off.
+    virtual void ClearConfirmedMarks() {}
     virtual void SetPageBusy(bool busy, const QString& text) = 0;
     /// The message of a device operation's result code (none for success).
     virtual void ShowResultCode(int code) = 0;

@@ -127,6 +127,9 @@ public:
     TFrameListTools* tools = nullptr;
     /// Marks the value of the first register row showing the mnemonic (until the mouse leaves it).
     void HighlightRegisterRow(const QString& mnemonic);
+    /// Takes the mark off every row whose value the device confirmed it holds (its read value); a row
+    /// still refused or out of its limits shows a value the device lacks and keeps it.
+    void ClearConfirmedMarks();
     /// The faceplate's displays show the mnemonic and the register's value as the device would show it.
     void PreviewOnFaceplate(const QString& mnemonic, const QString& uniqueIdentifier,
                             bool useStringRepresentation);

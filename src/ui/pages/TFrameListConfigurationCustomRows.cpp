@@ -114,6 +114,25 @@ void TFrameListConfiguration::HighlightRegisterRow(const QString& mnemonic)
     }
 }
 
+void TFrameListConfiguration::ClearConfirmedMarks()
+{
+    for (int index = 0; index < rowFrames.size(); ++index) {
+        TFrameRegisterList* row = rowFrames.at(index);
+        if (row == nullptr || !row->pnlValue->property("highlighted").toBool()) {
+            continue;
+        }
+        const QString id = RowRegisterId(index);
+        const int64_t value = CRegistersLogicController::GetValue(id);
+        if (id.isEmpty() || value == CRegistersLogicController::NoValue ||
+            value != CRegistersLogicController::GetReadValue(id)) {
+            continue;
+        }
+        row->pnlValue->setProperty("highlighted", false);
+        row->pnlValue->style()->unpolish(row->pnlValue);
+        row->pnlValue->style()->polish(row->pnlValue);
+    }
+}
+
 void TFrameListConfiguration::PreviewOnFaceplate(const QString& mnemonic, const QString& uniqueIdentifier,
                                                  bool useStringRepresentation)
 {

@@ -8,6 +8,7 @@
 
 #include "comm/CCommunicationController.h"
 #include "comm/CCommunicationOperations.h"
+#include "comm/ModbusFrame.h"
 #include "logic/CRegisterLookup.h"
 #include "model/CRegisterValueCache.h"
 #include "model/Device.h"
@@ -27,6 +28,7 @@ constexpr int kTextSessionNotOpened = 2118;
 constexpr int kTextPartlyWritten = 3731;
 constexpr int kTextRefused = 3655;
 constexpr int kTextBlockRefused = 3656;
+constexpr int kTextSessionRefused = 3695;
 constexpr int kTextNothingToSend = 227;
 constexpr int kTextWritten = 229;
 constexpr int kTextSending = 263;
@@ -211,6 +213,16 @@ void TFrameListConfiguration::ShowWriteFailure(int result)
     m_host->SetPageBusy(false, QString());
     const CCommunicationController::TRefusedWrite refused =
         std::exchange(m_refused, CCommunicationController::TRefusedWrite());
+    // A device outside its configuration session refuses the first write as a request it cannot take
+    // now: its session did not open with the password it was given. No parameter is at fault.
+    if (result == CCommunicationController::kWriteError && !refused.first.isEmpty() && refused.nothingTaken &&
+        refused.code == ModbusFrame::kExceptionIllegalFunction) {
+        if (m_log) {
+            m_log(QStringLiteral("Session not open!"));
+        }
+        m_host->ShowPageMessage(CTranslationController::GetText(kTextSessionRefused), QString());
+        return;
+    }
     // The device answered that it will not take this register or block: it holds what was written
     // before and nothing from there on. Sending again as it is would only meet the same refusal.
     if (result == CCommunicationController::kWriteError && !refused.first.isEmpty()) {
@@ -288,12 +300,16 @@ bool TFrameListConfiguration::WriteRegisters(const SharedList<RegisterIdentifica
         return CCommunicationController::WriteRegistersWithSession(block.registers, block.values, offline);
     });
     m_refused = CCommunicationController::TakeRefusedWrite();
+    if (m_host != nullptr) {
+        m_host->ClearConfirmedMarks(); // before any message: the rows show what the device holds
+    }
     if (result != CCommunicationController::kResultOk) {
         return failed(result);
     }
     if (device.HasRack() && m_host != nullptr) {
         const int moduleResult = m_host->WriteModuleBlocks(offline);
         if (moduleResult != CCommunicationController::kResultOk) {
+            m_refused = CCommunicationController::TakeRefusedWrite(); // a module block it refused
             return failed(moduleResult);
         }
     }

@@ -546,15 +546,14 @@ TEST_F(BatchSendOverTcpTest, AFailedSessionOpeningEndsTheBatch)
 }
 
 // Without password validation the batch password is taken as the device's: a device that knows
-// another one refuses the configuration from its first register on, and the user is told which; the
-// batch ends and the device's session is closed again.
+// another one refuses the configuration from its first register on, and the user is told the password
+// was refused; the batch ends and the device's session is closed again.
 TEST_F(BatchSendOverTcpTest, AFailedWriteEndsTheBatchWithTheSessionClosed)
 {
     Serve({TBatchDevice(), TBatchDevice{QStringLiteral("KC480"), kOtherPassword}},
           SimLink::Medium::ModbusTcp);
     auto second = NextDeviceConfirmed();
-    auto refused =
-        ExpectMessage(Text(3655).replace(QStringLiteral("[PARAM]"), QStringLiteral("\"Baud rate\" (BAUD)")));
+    auto refused = ExpectMessage(3695);
     auto notWritten = ExpectMessage(1412);
     EXPECT_EQ(Send(CBatchSend::kModeAutoSet, false), End::WriteFailed);
     EXPECT_TRUE(refused->Finished());

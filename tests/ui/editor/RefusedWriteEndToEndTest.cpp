@@ -2,7 +2,10 @@
 // reply, as firmware does for a register it locks or a value outside its own limits, over each line.
 // What the device holds, what the program keeps as read and what the user is told must agree, the
 // session must still end, and a send once the device takes the register writes only what it lacks.
+#include <algorithm>
+
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 
 #include <gtest/gtest.h>
@@ -18,6 +21,8 @@
 #include "services/CTranslationController.h"
 #include "support/DialogAnswer.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
+#include "ui/pages/TFrameListConfiguration.h"
+#include "ui/pages/TFrameRegisterList.h"
 
 using namespace ConfigurationTest;
 namespace CC = CCommunicationController;
@@ -27,6 +32,7 @@ namespace {
 constexpr int kBuildTimeoutMs = 60000;
 constexpr int kTextWritten = 229;
 constexpr int kTextRefused = 3655;
+constexpr int kTextSessionRefused = 3695;
 // Three changes in the order they are written; the device refuses the middle one.
 const QString kBefore = QStringLiteral("HR_FILTER");
 const QString kRefused = QStringLiteral("HR_PB");
@@ -108,6 +114,31 @@ protected:
         return shown;
     }
 
+    /// Whether the row of the register on the list page shown carries a message's mark.
+    bool Marked(const QString& id) const
+    {
+        const QString mnemonic = RL::FindRegister(id)->GetInformation()->GetMnemonic();
+        const TFrameListConfiguration* page = m_screen->CurrentListPage();
+        if (page == nullptr) {
+            return false;
+        }
+        for (const TFrameRegisterList* row : page->rowFrames) {
+            if (row != nullptr && row->lblMnemonic->text() == mnemonic) {
+                return row->pnlValue->property("highlighted").toBool();
+            }
+        }
+        ADD_FAILURE() << "no row shows " << mnemonic.toStdString();
+        return false;
+    }
+
+    bool AnyRowMarked() const
+    {
+        const TFrameListConfiguration* page = m_screen->CurrentListPage();
+        return page != nullptr && std::any_of(page->rowFrames.cbegin(), page->rowFrames.cend(), [](auto* row) {
+                   return row != nullptr && row->pnlValue->property("highlighted").toBool();
+               });
+    }
+
     int64_t Held(const QString& id) const
     {
         return m_simulator.Registers().Holding(static_cast<uint16_t>(AddressOf(id))).value_or(0);
@@ -157,8 +188,14 @@ TEST_P(RefusedWriteTest, TheRefusedParameterIsNamedAndOnlyWhatTheDeviceLacksIsSe
     EXPECT_EQ(RL::GetReadValue(kBefore), m_typed[kBefore]);
     EXPECT_EQ(RL::GetReadValue(kRefused), m_held[kRefused]);
     EXPECT_EQ(RL::GetReadValue(kAfter), m_held[kAfter]);
+    EXPECT_TRUE(Marked(kRefused));
 
-    // The register unlocked on the device: the next send writes what it still lacks, and only that.
+    // Refused again: its row keeps the mark.
+    EXPECT_EQ(Send().toStdString(), shown.toStdString());
+    EXPECT_TRUE(Marked(kRefused));
+
+    // The register unlocked on the device: the next send writes what it still lacks, and only that, and
+    // the row shows a value the device holds.
     m_simulator.ClearRequests();
     m_simulator.ClearRefusals();
     EXPECT_EQ(Send().toStdString(), CTranslationController::GetText(kTextWritten).toStdString());
@@ -166,6 +203,7 @@ TEST_P(RefusedWriteTest, TheRefusedParameterIsNamedAndOnlyWhatTheDeviceLacksIsSe
     EXPECT_EQ(Held(kRefused), m_typed[kRefused]);
     EXPECT_EQ(Held(kAfter), m_typed[kAfter]);
     EXPECT_FALSE(m_simulator.IsSessionOpen());
+    EXPECT_FALSE(Marked(kRefused));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, RefusedWriteTest, ::testing::ValuesIn(kRefusalCases),
@@ -193,4 +231,66 @@ TEST_P(BusyDeviceTest, IsAskedAgainAndTakesEveryChange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, BusyDeviceTest, ::testing::ValuesIn(kBusyCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+const TRefusalCase kSessionCases[] = {
+    {"ModbusTcp", SimLink::Medium::ModbusTcp, 1},
+    {"RtuOverTcp", SimLink::Medium::RtuOverTcp, 1},
+    {"SerialLine", SimLink::Medium::Pty, 1},
+};
+
+class SessionNotOpenedTest : public RefusedWriteTest
+{
+};
+
+// The device's session takes another password than the one its password register gives: the session
+// write goes through, the session stays closed and every write is refused. The password is the cause,
+// not the first parameter, and nothing of the configuration reached the device.
+TEST_P(SessionNotOpenedTest, IsToldAsThePasswordRefusedWithNoRowMarked)
+{
+    const QString authentication = m_device->GetDeviceRegisters().GetProtectionRegisters().GetAutentication();
+    m_simulator.SetPassword(static_cast<uint16_t>(DescriptionDevice::DefaultPassword() + 1),
+                            static_cast<uint16_t>(AddressOf(authentication)));
+
+    EXPECT_EQ(Send().toStdString(), CTranslationController::GetText(kTextSessionRefused).toStdString());
+    EXPECT_TRUE(WrittenAddresses().isEmpty()) << "only the session register took a write";
+    for (const QString& id : {kBefore, kRefused, kAfter}) {
+        EXPECT_EQ(Held(id), m_held[id]) << id.toStdString();
+        EXPECT_EQ(RL::GetValue(id), m_typed[id]) << id.toStdString();
+        EXPECT_EQ(RL::GetReadValue(id), m_held[id]) << id.toStdString();
+    }
+    EXPECT_FALSE(AnyRowMarked());
+    EXPECT_FALSE(m_simulator.IsSessionOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SessionNotOpenedTest, ::testing::ValuesIn(kSessionCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+const TRefusalCase kLimitCases[] = {
+    {"ModbusTcp", SimLink::Medium::ModbusTcp, 0},
+};
+
+class LimitMarkTest : public RefusedWriteTest
+{
+};
+
+// The mark the limit check leaves goes once the row's value is back in its limits and the device took
+// it, as the mark of a refusal does.
+TEST_P(LimitMarkTest, IsTakenOffOnceTheDeviceHoldsTheRowsValue)
+{
+    const QString offset = QStringLiteral("HR_OFFSET");
+    const int64_t held = RL::GetReadValue(offset);
+    RL::SetValue(offset, 5000);
+    const QString outOfLimits = Send();
+    EXPECT_TRUE(outOfLimits.contains(QStringLiteral("(OFFS)"))) << outOfLimits.toStdString();
+    EXPECT_TRUE(m_simulator.Writes().isEmpty()) << "nothing is written past the limit check";
+    EXPECT_TRUE(Marked(offset));
+
+    RL::SetValue(offset, held + 1);
+    EXPECT_EQ(Send().toStdString(), CTranslationController::GetText(kTextWritten).toStdString());
+    EXPECT_EQ(Held(offset), held + 1);
+    EXPECT_FALSE(Marked(offset));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LimitMarkTest, ::testing::ValuesIn(kLimitCases),
                          [](const auto& row) { return std::string(row.param.name); });

@@ -201,10 +201,12 @@ TEST_F(TFormMainDeviceTest, AReadFailureReturnsToTheScanScreenWithTheMessage)
     form.ShowConfigurationScreen(true, false, 1, QString());
 
     EXPECT_TRUE(failure->Finished());
-    // Said in words, not as the read's block.
-    const QString nothingRead = CTranslationController::GetText(2096);
-    EXPECT_FALSE(nothingRead.isEmpty());
-    EXPECT_TRUE(message.contains(nothingRead)) << message.toStdString();
+    // Said in words, not as the read's block: the device answered every request with an exception, so
+    // it is told as refusing, and the parameters of the request it refused are named.
+    const QString refused = CTranslationController::GetText(3696);
+    EXPECT_FALSE(refused.isEmpty());
+    EXPECT_TRUE(message.startsWith(refused)) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("(ID)"))) << message.toStdString();
     EXPECT_FALSE(message.contains(QStringLiteral("block"))) << message.toStdString();
     EXPECT_EQ(form.ScreenState(), 1);
     EXPECT_EQ(form.ConfigurationScreen(), nullptr);

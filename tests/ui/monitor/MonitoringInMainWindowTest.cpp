@@ -157,10 +157,11 @@ TEST_F(MonitoringInMainWindowTest, ARackHeadIsReadFirstAndAFailedReadIsToldOnce)
     EXPECT_TRUE(notices.first()->isVisible());
     EXPECT_FALSE(notices.first()->isModal()); // the polling goes on behind it
     EXPECT_EQ(CRegistersLogicController::GetReadValue(QStringLiteral("HR_GAIN_EXT_MOD_4")), 100);
-    EXPECT_EQ(
-        notices.first()->text(),
-        QStringLiteral("Monitoring has started, but some of the device's values could not be read first:\n"
-                       "The settings at addresses 0 to 9 could not be read."));
+    // The device answered the block with an exception: it is told as refusing the first and last
+    // registers of the block (this fixture gives them no names).
+    EXPECT_EQ(notices.first()->text().toStdString(),
+              "Monitoring has started, but some of the device's values could not be read first:\n"
+              "The device refused to give the parameters from \"\" (ID) to \"\" (LVL).");
     ASSERT_TRUE(QTest::qWaitFor([this] { return Screen()->CompletedCycles() >= 2; }, kWaitMs));
     EXPECT_EQ(form.findChildren<QMessageBox*>(QStringLiteral("monitoringReadFailure")).size(), 1);
     form.btnBackClick();
