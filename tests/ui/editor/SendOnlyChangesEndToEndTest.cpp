@@ -303,7 +303,11 @@ const TRefusedText kRefusedTexts[] = {
 
 // A typed text the device cannot hold as it is is refused with a message, not changed behind the
 // user's back: the row shows the text the device holds, and nothing is sent.
-TEST_P(SendTypedTextsEndToEndTest, ATextTheDeviceCannotHoldAsTypedIsRefused)
+class SendPlainTextsEndToEndTest : public SendOnlyChangesEndToEndTest
+{
+};
+
+TEST_P(SendPlainTextsEndToEndTest, ATextTheDeviceCannotHoldAsTypedIsRefused)
 {
     QList<TRefusedText> texts;
     for (const TRefusedText& text : kRefusedTexts) {
@@ -312,7 +316,7 @@ TEST_P(SendTypedTextsEndToEndTest, ATextTheDeviceCannotHoldAsTypedIsRefused)
         }
     }
     if (texts.isEmpty()) {
-        GTEST_SKIP() << "no plain text register";
+        FAIL() << "no text of a plain text register for this model";
     }
     TFrameConfigurationScreen* screen = ReadOntoScreen();
     ASSERT_NE(screen, nullptr);
@@ -405,6 +409,10 @@ const TSample kTextSamples[] = {
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(ModelsWithTexts, SendTypedTextsEndToEndTest, ::testing::ValuesIn(kTextSamples),
+                         [](const auto& row) { return std::string(row.param.name); });
+// The models with a plain 8-bit text register.
+INSTANTIATE_TEST_SUITE_P(ModelsWithPlainTexts, SendPlainTextsEndToEndTest,
+                         ::testing::ValuesIn(kTextSamples + 2, kTextSamples + 4),
                          [](const auto& row) { return std::string(row.param.name); });
 INSTANTIATE_TEST_SUITE_P(ModelsWithChannels, SendChannelTagEndToEndTest,
                          ::testing::ValuesIn(kTextSamples, kTextSamples + 2),
