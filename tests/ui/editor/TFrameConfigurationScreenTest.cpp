@@ -130,6 +130,26 @@ void ExpectPagesShowTheirRegisters(TFrameConfigurationScreen& screen, TFrameScre
         }
     }
 }
+
+/// Shows each list page of the Resources and the Cycles page whose tab is visible, in turn, and hands it
+/// over with its tab's caption.
+void ForEachShownListPage(TFrameConfigurationScreen& screen,
+                          const std::function<void(TFrameListConfiguration&, const QString&)>& visit)
+{
+    for (const int configPage :
+         {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
+        screen.SelectConfigPage(configPage);
+        TFrameScreenPager* pager = configPage == TFrameConfigurationScreen::kResourcesPage
+                                       ? static_cast<TFrameScreenPager*>(screen.ResourcesPage())
+                                       : static_cast<TFrameScreenPager*>(screen.CyclesPage());
+        for (int k = 0; k < pager->listPages.size(); ++k) {
+            if (pager->Page(k).tabVisible) {
+                screen.tabPagerButtons->setCurrentIndex(k);
+                visit(*pager->listPages.at(k), pager->Page(k).caption);
+            }
+        }
+    }
+}
 } // namespace
 
 class ShippedScreenTest : public ConfigurationFixture, public ::testing::WithParamInterface<QString>
@@ -236,34 +256,21 @@ TEST_P(ShippedScreenTest, NoTwoRowsOfAPageLookAlike)
     ASSERT_TRUE(UseDevice(GetParam()));
     const auto screen = BuildScreen(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
-    for (const int configPage :
-         {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
-        screen->SelectConfigPage(configPage);
-        TFrameScreenPager* pager = configPage == TFrameConfigurationScreen::kResourcesPage
-                                       ? static_cast<TFrameScreenPager*>(screen->ResourcesPage())
-                                       : static_cast<TFrameScreenPager*>(screen->CyclesPage());
-        for (int k = 0; k < pager->listPages.size(); ++k) {
-            if (!pager->Page(k).tabVisible) {
+    ForEachShownListPage(*screen, [](TFrameListConfiguration& page, const QString& caption) {
+        QSet<QString> seen;
+        for (int i = 0; i < page.RowCount(); ++i) {
+            const TFrameRegisterList& row = *page.Row(i);
+            if (!row.isVisibleTo(&page)) {
                 continue;
             }
-            screen->tabPagerButtons->setCurrentIndex(k);
-            TFrameListConfiguration* page = pager->listPages.at(k);
-            QSet<QString> seen;
-            for (int i = 0; i < page->RowCount(); ++i) {
-                const TFrameRegisterList& row = *page->Row(i);
-                if (!row.isVisibleTo(page)) {
-                    continue;
-                }
-                // What the user tells a row by: its mnemonic, its slot mark and its name.
-                const QString looks =
-                    (row.pnlMnemonic->isVisibleTo(&row) ? row.lblMnemonic->text() : QString()) + u'|' +
-                    (row.lblSlot->isVisibleTo(&row) ? row.lblSlot->text() : QString()) + u'|' + row.lblName->text();
-                EXPECT_FALSE(seen.contains(looks))
-                    << pager->Page(k).caption.toStdString() << ": " << looks.toStdString();
-                seen.insert(looks);
-            }
+            // What the user tells a row by: its mnemonic, its slot mark and its name.
+            const QString looks =
+                (row.pnlMnemonic->isVisibleTo(&row) ? row.lblMnemonic->text() : QString()) + u'|' +
+                (row.lblSlot->isVisibleTo(&row) ? row.lblSlot->text() : QString()) + u'|' + row.lblName->text();
+            EXPECT_FALSE(seen.contains(looks)) << caption.toStdString() << ": " << looks.toStdString();
+            seen.insert(looks);
         }
-    }
+    });
 }
 
 // The device password on a page is masked like a hidden text until the user asks to see it; the value
@@ -280,35 +287,23 @@ TEST_P(ShippedScreenTest, TheDevicePasswordIsShownMaskedUntilTheEyeIsClicked)
     const auto screen = BuildScreen(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
     int rows = 0;
-    for (const int configPage :
-         {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
-        screen->SelectConfigPage(configPage);
-        TFrameScreenPager* pager = configPage == TFrameConfigurationScreen::kResourcesPage
-                                       ? static_cast<TFrameScreenPager*>(screen->ResourcesPage())
-                                       : static_cast<TFrameScreenPager*>(screen->CyclesPage());
-        for (int k = 0; k < pager->listPages.size(); ++k) {
-            if (!pager->Page(k).tabVisible) {
+    ForEachShownListPage(*screen, [&](TFrameListConfiguration& page, const QString&) {
+        for (int i = 0; i < page.RowCount(); ++i) {
+            TFrameRegisterList& row = *page.Row(i);
+            if (row.registerId != password) {
                 continue;
             }
-            screen->tabPagerButtons->setCurrentIndex(k);
-            TFrameListConfiguration* page = pager->listPages.at(k);
-            for (int i = 0; i < page->RowCount(); ++i) {
-                TFrameRegisterList& row = *page->Row(i);
-                if (row.registerId != password) {
-                    continue;
-                }
-                ++rows;
-                EXPECT_EQ(row.edtValue->echoMode(), QLineEdit::Password);
-                EXPECT_TRUE(row.imgPassword->isVisibleTo(&row));
-                EXPECT_EQ(row.edtValue->text(), QStringLiteral("4321"));
-                EXPECT_NE(row.edtValue->displayText(), QStringLiteral("4321"));
-                row.imgPassword->click();
-                EXPECT_EQ(row.edtValue->echoMode(), QLineEdit::Normal);
-                row.imgPassword->click();
-                EXPECT_EQ(row.edtValue->echoMode(), QLineEdit::Password);
-            }
+            ++rows;
+            EXPECT_EQ(row.edtValue->echoMode(), QLineEdit::Password);
+            EXPECT_TRUE(row.imgPassword->isVisibleTo(&row));
+            EXPECT_EQ(row.edtValue->text(), QStringLiteral("4321"));
+            EXPECT_NE(row.edtValue->displayText(), QStringLiteral("4321"));
+            row.imgPassword->click();
+            EXPECT_EQ(row.edtValue->echoMode(), QLineEdit::Normal);
+            row.imgPassword->click();
+            EXPECT_EQ(row.edtValue->echoMode(), QLineEdit::Password);
         }
-    }
+    });
     // Every device shows its password on its information page; an expansion module's only password is
     // its session password, which no page shows.
     const bool module = GetParam().startsWith(QLatin1String("KM"));
