@@ -130,26 +130,6 @@ void ExpectPagesShowTheirRegisters(TFrameConfigurationScreen& screen, TFrameScre
         }
     }
 }
-
-/// Shows each list page of the Resources and the Cycles page whose tab is visible, in turn, and hands it
-/// over with its tab's caption.
-void ForEachShownListPage(TFrameConfigurationScreen& screen,
-                          const std::function<void(TFrameListConfiguration&, const QString&)>& visit)
-{
-    for (const int configPage :
-         {TFrameConfigurationScreen::kResourcesPage, TFrameConfigurationScreen::kCyclesPage}) {
-        screen.SelectConfigPage(configPage);
-        TFrameScreenPager* pager = configPage == TFrameConfigurationScreen::kResourcesPage
-                                       ? static_cast<TFrameScreenPager*>(screen.ResourcesPage())
-                                       : static_cast<TFrameScreenPager*>(screen.CyclesPage());
-        for (int k = 0; k < pager->listPages.size(); ++k) {
-            if (pager->Page(k).tabVisible) {
-                screen.tabPagerButtons->setCurrentIndex(k);
-                visit(*pager->listPages.at(k), pager->Page(k).caption);
-            }
-        }
-    }
-}
 } // namespace
 
 class ShippedScreenTest : public ConfigurationFixture, public ::testing::WithParamInterface<QString>
@@ -256,7 +236,7 @@ TEST_P(ShippedScreenTest, NoTwoRowsOfAPageLookAlike)
     ASSERT_TRUE(UseDevice(GetParam()));
     const auto screen = BuildScreen(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
-    ForEachShownListPage(*screen, [](TFrameListConfiguration& page, const QString& caption) {
+    ForEachShownPage(*screen, [](TFrameListConfiguration& page) {
         QSet<QString> seen;
         for (int i = 0; i < page.RowCount(); ++i) {
             const TFrameRegisterList& row = *page.Row(i);
@@ -267,9 +247,10 @@ TEST_P(ShippedScreenTest, NoTwoRowsOfAPageLookAlike)
             const QString looks =
                 (row.pnlMnemonic->isVisibleTo(&row) ? row.lblMnemonic->text() : QString()) + u'|' +
                 (row.lblSlot->isVisibleTo(&row) ? row.lblSlot->text() : QString()) + u'|' + row.lblName->text();
-            EXPECT_FALSE(seen.contains(looks)) << caption.toStdString() << ": " << looks.toStdString();
+            EXPECT_FALSE(seen.contains(looks)) << page.objectName().toStdString() << ": " << looks.toStdString();
             seen.insert(looks);
         }
+        return true;
     });
 }
 
@@ -287,22 +268,19 @@ TEST_P(ShippedScreenTest, TheDevicePasswordIsShownMaskedUntilTheEyeIsClicked)
     const auto screen = BuildScreen(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
     int rows = 0;
-    ForEachShownListPage(*screen, [&](TFrameListConfiguration& page, const QString&) {
-        for (int i = 0; i < page.RowCount(); ++i) {
-            TFrameRegisterList& row = *page.Row(i);
-            if (row.registerId != password) {
-                continue;
-            }
-            ++rows;
-            EXPECT_EQ(row.edtValue->echoMode(), QLineEdit::Password);
-            EXPECT_TRUE(row.imgPassword->isVisibleTo(&row));
-            EXPECT_EQ(row.edtValue->text(), QStringLiteral("4321"));
-            EXPECT_NE(row.edtValue->displayText(), QStringLiteral("4321"));
-            row.imgPassword->click();
-            EXPECT_EQ(row.edtValue->echoMode(), QLineEdit::Normal);
-            row.imgPassword->click();
-            EXPECT_EQ(row.edtValue->echoMode(), QLineEdit::Password);
+    ForEachShownRow(*screen, [&](TFrameRegisterList& row) {
+        if (row.registerId != password) {
+            return;
         }
+        ++rows;
+        EXPECT_EQ(row.edtValue->echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(row.imgPassword->isVisibleTo(&row));
+        EXPECT_EQ(row.edtValue->text(), QStringLiteral("4321"));
+        EXPECT_NE(row.edtValue->displayText(), QStringLiteral("4321"));
+        row.imgPassword->click();
+        EXPECT_EQ(row.edtValue->echoMode(), QLineEdit::Normal);
+        row.imgPassword->click();
+        EXPECT_EQ(row.edtValue->echoMode(), QLineEdit::Password);
     });
     // Every device shows its password on its information page; an expansion module's only password is
     // its session password, which no page shows.
