@@ -8,7 +8,9 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
 #include <QtNetwork/QTcpServer>
+#include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
@@ -333,3 +335,72 @@ TEST_F(TFrameFirmwareUpdateOnlineTest, AnImageThatFindsNoRoomIsNotFlashedAndIsSa
                     .entryList({QStringLiteral("firmware-*")}, QDir::Dirs)
                     .isEmpty());
 }
+
+namespace {
+struct CancelCase
+{
+    const char* name;
+    bool listStalls; // the list stalls; else the archive the user picked does
+    bool closeBox;   // the user closes the window; else presses Cancel
+};
+void PrintTo(const CancelCase& row, std::ostream* os) { *os << row.name; }
+} // namespace
+
+class TFrameFirmwareUpdateCancelTest : public TFrameFirmwareUpdateOnlineTest,
+                                       public ::testing::WithParamInterface<CancelCase>
+{
+};
+
+TEST_P(TFrameFirmwareUpdateCancelTest, AStalledDownloadIsCancelledAndLeavesNothing)
+{
+    const CancelCase& row = GetParam();
+    const QString archivePath = QStringLiteral("fw/KC480_v113.zip");
+    server.Put(archivePath, TS::ZipArchive(QStringLiteral("KC480_v113.hex"), "new"));
+    PutList({Version("1.13", "KC480_v113.zip", base + archivePath.toUtf8())});
+    // Headers, then nothing: without a cancel the screen would wait for the server's silence to pass
+    // its bound.
+    const QString stalled = row.listStalls ? QStringLiteral("%1/InfoSistema.json").arg(kUrlId) : archivePath;
+    server.SetMode(stalled, UpdateServer::Mode::Stall);
+
+    TFrameFirmwareUpdate* frame = OpenScreen(1);
+    frame->SetUpdateServer(server.BaseUrl());
+    bool cancelled = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (cancelled || !server.Requests().contains(stalled)) {
+            return;
+        }
+        cancelled = true;
+        EXPECT_TRUE(frame->IsRunning());
+        if (row.closeBox) {
+            EXPECT_FALSE(frame->window()->close()) << "the window closed under its download";
+        } else {
+            EXPECT_TRUE(frame->btnCancel->isEnabled());
+            QTest::mouseClick(frame->btnCancel, Qt::LeftButton);
+        }
+    });
+    user.start(5);
+    frame->ButtonOnlineFirmwaresClick();
+    if (!row.listStalls) {
+        ASSERT_EQ(Offered(frame), QStringList{QStringLiteral("KC480_v113.hex")});
+        ASSERT_TRUE(Pick(frame, QStringLiteral("KC480_v113.hex")));
+        frame->ButtonAplicarFirmwareClick();
+    }
+    ASSERT_TRUE(WaitFor([&] { return cancelled && !frame->IsRunning(); }));
+    EXPECT_EQ(frame->LabelFirmwareUpdateResult->text().toStdString(),
+              Text(TFrameFirmwareUpdate::kTextDownloadCancelled).toStdString());
+    EXPECT_TRUE(frame->window()->isVisible());
+    EXPECT_TRUE(frame->btnCancel->isEnabled()) << "the screen stays usable after the cancel";
+    EXPECT_EQ(fake.count("BremitEnterBootloaderMode"), 0);
+    EXPECT_EQ(fake.count("BremitOpen"), 0);
+    EXPECT_EQ(DownloadedFiles(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Online, TFrameFirmwareUpdateCancelTest,
+                         ::testing::Values(CancelCase{"ListByCancel", true, false},
+                                           CancelCase{"ListByCloseBox", true, true},
+                                           CancelCase{"ArchiveByCancel", false, false},
+                                           CancelCase{"ArchiveByCloseBox", false, true}),
+                         [](const ::testing::TestParamInfo<CancelCase>& info) {
+                             return std::string(info.param.name);
+                         });
