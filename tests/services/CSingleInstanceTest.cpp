@@ -98,13 +98,14 @@ TEST_F(CSingleInstanceTest, SenderGivingUpDuringAModalHandlerLeavesTheReceiverWo
         dialogLoop.exec();
     });
 
-    gaveUp = std::async(std::launch::async, [&second] { return second.HandOver("/data/a.orvf", 300); });
+    gaveUp =
+        std::async(std::launch::async, [&second] { return second.HandOver("/data/a.orvf", 300, 300); });
     const QDeadlineTimer deadline(20000);
     while (received.isEmpty() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    // The handler has returned to a receiver whose sender left meanwhile.
-    ASSERT_EQ(gaveUp.get(), CSingleInstance::kHandOverNoAnswer);
+    // The handler has returned to a receiver whose sender left meanwhile; the sender knew it was taken.
+    ASSERT_EQ(gaveUp.get(), CSingleInstance::kHandOverReceived);
     EXPECT_TRUE(connectionGone);
     EXPECT_EQ(HandOverWhileServing(second, QByteArrayLiteral("/data/b.orvf")), CSingleInstance::kHandOverOk);
     EXPECT_EQ(received, (QList<QByteArray>{"/data/a.orvf", "/data/b.orvf"}));
