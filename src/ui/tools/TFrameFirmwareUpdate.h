@@ -6,6 +6,7 @@
 // start another run or close the screen is disabled and a close is refused. Main thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -175,6 +176,9 @@ private:
     /// A download from the server that the Cancel button and the window's close box stop; the bar
     /// shows how far it got when the server says how much comes.
     UpdateDownload::Result FetchCancellable(const QUrl& address, qint64 maxBytes);
+    /// Runs a wait for the server (wait polls the given cancel request) with the Cancel button and
+    /// the close box stopping it; true when the user stopped it.
+    bool WaitCancellable(const std::function<void(const std::function<bool()>&)>& wait);
     /// The end of a refresh, once the library's wait for a USB change is over.
     void FinishRefresh();
     /// The port change; false when the device on the chosen port did not answer.

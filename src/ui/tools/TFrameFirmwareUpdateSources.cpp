@@ -143,9 +143,16 @@ void TFrameFirmwareUpdate::ButtonOnlineFirmwaresClick()
         ShowMessageText(kTextServerRefused);
         return;
     }
-    SetRunning(true); // the check lets events through: nothing may start meanwhile
-    const bool reachable = CInternetCheck::CanReach(server);
+    SetRunning(true); // the check lets events through: nothing else may start meanwhile
+    bool reachable = false;
+    const bool cancelled = WaitCancellable([&](const std::function<bool()>& cancelRequested) {
+        reachable = CInternetCheck::CanReach(server, CInternetCheck::kDefaultTimeoutMs, cancelRequested);
+    });
     SetRunning(false);
+    if (cancelled) {
+        ShowResult(Text(kTextDownloadCancelled), true);
+        return;
+    }
     if (!reachable) {
         ShowMessageText(kTextNoConnection);
         return;
@@ -252,24 +259,33 @@ int TFrameFirmwareUpdate::FetchOnlineFirmware(QString* notStored)
     return 0;
 }
 
-UpdateDownload::Result TFrameFirmwareUpdate::FetchCancellable(const QUrl& address, qint64 maxBytes)
+bool TFrameFirmwareUpdate::WaitCancellable(const std::function<void(const std::function<bool()>&)>& wait)
 {
     m_downloading = true;
     m_downloadCancelled = false;
     btnCancel->setEnabled(true);
-    const int shownBefore = prbProgresso->value();
-    UpdateDownload::Limits limits;
-    limits.cancelRequested = [this] { return m_downloadCancelled; };
-    limits.progress = [this](qint64 received, qint64 total) {
-        if (total > 0) {
-            prbProgresso->setValue(static_cast<int>(std::min<qint64>(received, total) * 100 / total));
-        }
-        return !m_downloadCancelled;
-    };
-    UpdateDownload::Result result = UpdateDownload::Fetch(address, maxBytes, limits);
-    prbProgresso->setValue(shownBefore);
+    wait([this] { return m_downloadCancelled; });
     m_downloading = false;
     btnCancel->setEnabled(!m_running);
+    return m_downloadCancelled;
+}
+
+UpdateDownload::Result TFrameFirmwareUpdate::FetchCancellable(const QUrl& address, qint64 maxBytes)
+{
+    const int shownBefore = prbProgresso->value();
+    UpdateDownload::Result result;
+    (void)WaitCancellable([&](const std::function<bool()>& cancelRequested) {
+        UpdateDownload::Limits limits;
+        limits.cancelRequested = cancelRequested;
+        limits.progress = [this, cancelRequested](qint64 received, qint64 total) {
+            if (total > 0) {
+                prbProgresso->setValue(static_cast<int>(std::min<qint64>(received, total) * 100 / total));
+            }
+            return !cancelRequested();
+        };
+        result = UpdateDownload::Fetch(address, maxBytes, limits);
+    });
+    prbProgresso->setValue(shownBefore);
     return result;
 }
 

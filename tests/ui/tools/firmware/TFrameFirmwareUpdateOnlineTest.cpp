@@ -21,6 +21,7 @@
 #include "services/FileWriter.h"
 #include "support/DialogAnswer.h"
 #include "support/FileSizeLimit.h"
+#include "support/FullQueueListener.h"
 #include "support/UpdateServer.h"
 #include "support/ZipArchive.h"
 #include "ui/tools/TFrameFirmwareUpdate.h"
@@ -337,11 +338,17 @@ TEST_F(TFrameFirmwareUpdateOnlineTest, AnImageThatFindsNoRoomIsNotFlashedAndIsSa
 }
 
 namespace {
+enum class Stalls
+{
+    Connection, // the server's address takes no connection (its queue is full)
+    List,
+    Archive
+};
 struct CancelCase
 {
     const char* name;
-    bool listStalls; // the list stalls; else the archive the user picked does
-    bool closeBox;   // the user closes the window; else presses Cancel
+    Stalls stalls;
+    bool closeBox; // the user closes the window; else presses Cancel
 };
 void PrintTo(const CancelCase& row, std::ostream* os) { *os << row.name; }
 } // namespace
@@ -351,7 +358,7 @@ class TFrameFirmwareUpdateCancelTest : public TFrameFirmwareUpdateOnlineTest,
 {
 };
 
-TEST_P(TFrameFirmwareUpdateCancelTest, AStalledDownloadIsCancelledAndLeavesNothing)
+TEST_P(TFrameFirmwareUpdateCancelTest, AStalledWaitForTheServerIsCancelledAndLeavesNothing)
 {
     const CancelCase& row = GetParam();
     const QString archivePath = QStringLiteral("fw/KC480_v113.zip");
@@ -359,15 +366,24 @@ TEST_P(TFrameFirmwareUpdateCancelTest, AStalledDownloadIsCancelledAndLeavesNothi
     PutList({Version("1.13", "KC480_v113.zip", base + archivePath.toUtf8())});
     // Headers, then nothing: without a cancel the screen would wait for the server's silence to pass
     // its bound.
-    const QString stalled = row.listStalls ? QStringLiteral("%1/InfoSistema.json").arg(kUrlId) : archivePath;
-    server.SetMode(stalled, UpdateServer::Mode::Stall);
+    const QString listPath = QStringLiteral("%1/InfoSistema.json").arg(kUrlId);
+    const QString stalled = row.stalls == Stalls::Archive ? archivePath : listPath;
+    if (row.stalls != Stalls::Connection) {
+        server.SetMode(stalled, UpdateServer::Mode::Stall);
+    }
+    TS::TFullQueueListener unreachable(true);
+    ASSERT_TRUE(unreachable.Listening());
 
     TFrameFirmwareUpdate* frame = OpenScreen(1);
-    frame->SetUpdateServer(server.BaseUrl());
+    frame->SetUpdateServer(row.stalls == Stalls::Connection
+                               ? QStringLiteral("http://127.0.0.1:%1/").arg(unreachable.Port())
+                               : server.BaseUrl());
     bool cancelled = false;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
-        if (cancelled || !server.Requests().contains(stalled)) {
+        const bool waiting = row.stalls == Stalls::Connection ? frame->IsRunning()
+                                                               : server.Requests().contains(stalled);
+        if (cancelled || !waiting) {
             return;
         }
         cancelled = true;
@@ -381,7 +397,7 @@ TEST_P(TFrameFirmwareUpdateCancelTest, AStalledDownloadIsCancelledAndLeavesNothi
     });
     user.start(5);
     frame->ButtonOnlineFirmwaresClick();
-    if (!row.listStalls) {
+    if (row.stalls == Stalls::Archive) {
         ASSERT_EQ(Offered(frame), QStringList{QStringLiteral("KC480_v113.hex")});
         ASSERT_TRUE(Pick(frame, QStringLiteral("KC480_v113.hex")));
         frame->ButtonAplicarFirmwareClick();
@@ -397,10 +413,12 @@ TEST_P(TFrameFirmwareUpdateCancelTest, AStalledDownloadIsCancelledAndLeavesNothi
 }
 
 INSTANTIATE_TEST_SUITE_P(Online, TFrameFirmwareUpdateCancelTest,
-                         ::testing::Values(CancelCase{"ListByCancel", true, false},
-                                           CancelCase{"ListByCloseBox", true, true},
-                                           CancelCase{"ArchiveByCancel", false, false},
-                                           CancelCase{"ArchiveByCloseBox", false, true}),
+                         ::testing::Values(CancelCase{"ConnectionByCancel", Stalls::Connection, false},
+                                           CancelCase{"ConnectionByCloseBox", Stalls::Connection, true},
+                                           CancelCase{"ListByCancel", Stalls::List, false},
+                                           CancelCase{"ListByCloseBox", Stalls::List, true},
+                                           CancelCase{"ArchiveByCancel", Stalls::Archive, false},
+                                           CancelCase{"ArchiveByCloseBox", Stalls::Archive, true}),
                          [](const ::testing::TestParamInfo<CancelCase>& info) {
                              return std::string(info.param.name);
                          });
