@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
@@ -22,6 +24,7 @@ Q_LOGGING_CATEGORY(lcSingleInstance, "orvalis.services.CSingleInstance")
 constexpr char kReceived = '\x02';
 constexpr char kAck = '\x06';
 constexpr int kHeaderBytes = 4;
+constexpr qint64 kUnreadableMarkerMs = 2000;
 
 QString UserName()
 {
@@ -71,7 +74,8 @@ CSingleInstance::CSingleInstance(const QString& name, const QString& folder, QOb
     const QString base = (folder.isEmpty() ? DefaultFolder() : folder) + QLatin1Char('/') + name +
                          QLatin1Char('-') + UserName();
     m_serverName = base + QStringLiteral(".sock");
-    m_lock = std::make_unique<QLockFile>(base + QStringLiteral(".lock"));
+    m_lockPath = base + QStringLiteral(".lock");
+    m_lock = std::make_unique<QLockFile>(m_lockPath);
     // The lock is held for the whole run; a lock of a process that died is taken over.
     m_lock->setStaleLockTime(0);
 }
@@ -88,7 +92,22 @@ bool CSingleInstance::TryBecomeFirst()
     if (m_lock->isLocked()) {
         return true;
     }
-    return m_lock->tryLock(0);
+    if (m_lock->tryLock(0)) {
+        return true;
+    }
+    // A marker that names no process (its instance died while writing it) would keep every later start
+    // out for good. One younger than this may still be being written by a start under way.
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    const bool namesAProcess = m_lock->getLockInfo(&pid, &host, &application) && pid > 0;
+    const QFileInfo marker(m_lockPath);
+    if (m_lock->error() != QLockFile::LockFailedError || namesAProcess || !marker.exists() ||
+        marker.lastModified().msecsTo(QDateTime::currentDateTime()) < kUnreadableMarkerMs) {
+        return false;
+    }
+    qCWarning(lcSingleInstance) << "instance marker" << m_lockPath << "names no process; taken over";
+    return m_lock->removeStaleLockFile() && m_lock->tryLock(0);
 }
 
 bool CSingleInstance::Listen()

@@ -39,7 +39,8 @@ public:
                              QObject* parent = nullptr);
     ~CSingleInstance() override;
 
-    /// Takes the instance marker. False: another instance of this user runs.
+    /// Takes the instance marker; one of a process that died, or one that names no process, is taken
+    /// over. False: another instance of this user runs.
     [[nodiscard]] bool TryBecomeFirst();
 
     /// First instance: starts receiving hand-overs; false when the socket cannot be set up.
@@ -68,6 +69,7 @@ private:
     void OnReadyRead(QLocalSocket* socket);
 
     QString m_serverName;
+    QString m_lockPath;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
 };

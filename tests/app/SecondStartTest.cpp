@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "services/CConfigurationController.h"
+#include "services/CSingleInstance.h"
 #include "services/CTranslationController.h"
 
 namespace {
@@ -161,5 +163,17 @@ TEST_F(SecondStartTest, AnInstanceKilledWithItsSocketLeftIsReplacedByTheNewStart
     ASSERT_NO_FATAL_FAILURE(StartFirst(&next));
     next.terminate();
     EXPECT_TRUE(next.waitForFinished(60000));
+}
+
+TEST_F(SecondStartTest, AMarkerCutShortByACrashDoesNotKeepTheProgramFromStarting)
+{
+    // The marker an instance that died while writing it leaves: empty, a minute old.
+    QString markerPath = CSingleInstance(QStringLiteral("Orvalis.0"), m_runtime).ServerName();
+    markerPath.replace(markerPath.size() - 5, 5, QStringLiteral(".lock"));
+    QFile marker(markerPath);
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(marker.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    marker.close();
+    ASSERT_NO_FATAL_FAILURE(StartFirst(&m_first));
 }
 } // namespace

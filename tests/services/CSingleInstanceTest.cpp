@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
@@ -154,4 +155,47 @@ TEST_F(CSingleInstanceTest, SocketIsReachableByItsUserAlone)
     const QFile::Permissions permissions = QFile::permissions(first.ServerName());
     EXPECT_FALSE(permissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
 }
+} // namespace
+
+namespace {
+struct MarkerCase
+{
+    const char* name;
+    QByteArray content; // of a marker no instance holds
+    int ageSeconds;
+    bool taken;
+};
+void PrintTo(const MarkerCase& row, std::ostream* os) { *os << row.name; }
+
+class CSingleInstanceMarkerTest : public CSingleInstanceTest, public ::testing::WithParamInterface<MarkerCase>
+{
+};
+
+TEST_P(CSingleInstanceMarkerTest, AMarkerThatNamesNoProcessIsTakenOverOnceItIsNotBeingWritten)
+{
+    const MarkerCase& row = GetParam();
+    CSingleInstance start(Name(), m_folder.path());
+    QString markerPath = start.ServerName();
+    markerPath.replace(markerPath.size() - 5, 5, QStringLiteral(".lock"));
+    QFile marker(markerPath);
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write(row.content);
+    ASSERT_TRUE(marker.flush()); // the time is set after the last write
+    ASSERT_TRUE(marker.setFileTime(QDateTime::currentDateTime().addSecs(-row.ageSeconds),
+                                   QFileDevice::FileModificationTime));
+    marker.close();
+    EXPECT_EQ(start.TryBecomeFirst(), row.taken);
+    if (row.taken) {
+        // The marker now names this process, so a later start is a later start again.
+        CSingleInstance later(Name(), m_folder.path());
+        EXPECT_FALSE(later.TryBecomeFirst());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Markers, CSingleInstanceMarkerTest,
+    ::testing::Values(MarkerCase{"EmptyLeftByACrash", "", 60, true},
+                      MarkerCase{"GarbageLeftByACrash", "not a process\n", 60, true},
+                      MarkerCase{"EmptyWhileAStartWritesIt", "", 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 } // namespace
