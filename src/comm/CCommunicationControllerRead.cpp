@@ -143,7 +143,9 @@ int ReadRegistersOneByOne(const TReadContext& context, int function, const TRegi
         if (entry == nullptr || std::dynamic_pointer_cast<VirtualInformation>(entry->information)) {
             continue;
         }
-        const bool applySign = context.medium == TMedium::Serial ? IsSignedRegister(*entry) : true;
+        // Every line by the register's signedness, as the block reads: an unsigned word read over TCP
+        // or Bluetooth LE taken as signed would show 65000 as -536.
+        const bool applySign = IsSignedRegister(*entry);
         if (tellsPassword && identifier == context.personalization) {
             const std::optional<int32_t> password = OperationSupport::StoredPassword();
             if (!password) {

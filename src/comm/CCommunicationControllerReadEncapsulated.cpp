@@ -72,8 +72,7 @@ int ReadEncapsulatedBlocks(const TEncapsulatedRead& read, const TRegisterList& r
             continue; // outside the block: never read
         }
         const int32_t raw = table.At(address);
-        const bool isSigned =
-            read.medium != TMedium::Serial || CRegistersLogicController::IsSigned(*entry->reg);
+        const bool isSigned = CRegistersLogicController::IsSigned(*entry->reg);
         CRegistersLogicController::SetReadValue(id->GetUniqueIdentifier(),
                                                 OperationSupport::WidenWord(raw, isSigned));
     }

@@ -5,6 +5,7 @@
 #include "logic/CRegisterLookup.h"
 #include "logic/CStatementEvaluation.h"
 #include "model/CRegisterValueCache.h"
+#include "model/RegisterInformation.h"
 #include "services/CLogController.h"
 
 namespace CRegistersLogicController {
@@ -50,6 +51,35 @@ int64_t GetViolatedLimit(const QString& uniqueIdentifier, int64_t value)
         return GetLimitValue(range.GetUpperLimit());
     }
     return 0;
+}
+
+bool FitsItsWord(const QString& uniqueIdentifier, int64_t value)
+{
+    constexpr int64_t kLowestWord = -32768;
+    constexpr int64_t kHighestWord = 65535;
+    if (!std::dynamic_pointer_cast<PhysicalInformation>(FindRegister(uniqueIdentifier)->GetInformation())) {
+        return true;
+    }
+    return value >= kLowestWord && value <= kHighestWord;
+}
+
+TWordRange WordRange(const QString& uniqueIdentifier)
+{
+    return IsSigned(*FindRegister(uniqueIdentifier)) ? TWordRange{-32768, 32767} : TWordRange{0, 65535};
+}
+
+std::optional<int64_t> HiddenValueReplacement(const QString& uniqueIdentifier, int64_t value)
+{
+    if (!IsWritable(uniqueIdentifier) || IsDisplayable(uniqueIdentifier)) {
+        return std::nullopt;
+    }
+    if (value != NoValue && IsWithinLimits(uniqueIdentifier, value) && FitsItsWord(uniqueIdentifier, value)) {
+        return std::nullopt;
+    }
+    bool numeric = false;
+    const qlonglong fallback =
+        FindRegister(uniqueIdentifier)->GetInformation()->GetDefaultValue().toLongLong(&numeric);
+    return numeric ? fallback : 0;
 }
 
 Constraints InstantiateConstraints(const Constraints& constraints, uint8_t index)

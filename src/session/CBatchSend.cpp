@@ -183,7 +183,12 @@ void CBatchSend::CheckingPassword()
 
 void CBatchSend::Writing()
 {
-    m_side.BeginWrite(m_address, m_sessionPassword);
+    if (!m_side.BeginWrite(m_address, m_sessionPassword)) {
+        m_side.EndWrite();
+        m_side.ShowMessage(kTextNotWritten);
+        Stop(End::WriteFailed);
+        return;
+    }
     // The sessions are closed on every way out once an opening was tried.
     if (m_side.OpenSessions() != 0) {
         m_side.CloseSessions(std::nullopt);

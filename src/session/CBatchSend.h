@@ -113,8 +113,9 @@ public:
         /// The prompt for the device's own password.
         virtual PasswordAnswer AskPassword(const QString& devicePassword) = 0;
         /// Shows the write of the device at that address under way, puts the taken values back and
-        /// writes what goes first; the writes up to CloseSessions use `password`.
-        virtual void BeginWrite(int address, const QString& password) = 0;
+        /// writes what goes first; the writes up to CloseSessions use `password`. False, with nothing
+        /// written and no session opened, when the write would refuse the configuration (told).
+        virtual bool BeginWrite(int address, const QString& password) = 0;
         /// 0 when the module and device sessions are open.
         virtual int OpenSessions() = 0;
         /// The configuration's registers; false when they were not written (the page said why).

@@ -470,7 +470,9 @@ std::vector<RefusedValue> RefusedValues(const LoadedConfiguration& loaded)
             if (shown && RL::OptionIndexOfValue(key, value) < 0) {
                 refused.push_back({key, value, true, false});
             }
-        } else if (!RL::IsWithinLimits(key, value) && RL::GetViolatedLimit(key, value) != RL::NoValue) {
+        } else if ((!RL::IsWithinLimits(key, value) || !RL::FitsItsWord(key, value)) &&
+                   RL::GetViolatedLimit(key, value) != RL::NoValue) {
+            // A number the register's word cannot hold counts as outside its limits: a send refuses it.
             // A limit named by a register the file left without a value is the screen's to settle.
             const int64_t now = RL::GetValue(key);
             if (now == value) {

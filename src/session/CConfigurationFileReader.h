@@ -88,7 +88,8 @@ struct RefusedValue
 /// The stored registers, shown and writable now, whose number from the file has no option of the
 /// register's list, and the writable ones, shown or not, that still hold the file's number and it lies
 /// outside their limits, as the
-/// register logic sees them with the loaded description as the current device (a limit that names a
+/// register logic sees them with the loaded description as the current device (a number its one word
+/// cannot hold counts as outside them; a limit that names a
 /// register without a value does not count), and those outside their limits that the screen gave a
 /// value within them in place of the file's (`replaced`).
 std::vector<RefusedValue> RefusedValues(const LoadedConfiguration& loaded);

@@ -1,6 +1,7 @@
 #include "session/CModuleBlocks.h"
 
 #include "comm/CCommunicationOperations.h"
+#include "logic/CConstraintChecks.h"
 #include "model/CRegisterValueCache.h"
 #include "model/RegisterFields.h"
 
@@ -128,7 +129,11 @@ int WriteModuleBlocks(const QList<TModuleBlock>& blocks, bool offline, const CMo
         }
         TValueList values;
         for (const auto& entry : std::as_const(*block.registers)) {
-            values.append(CRegistersLogicController::GetValue(entry->GetUniqueIdentifier()));
+            const QString id = entry->GetUniqueIdentifier();
+            const int64_t value = CRegistersLogicController::GetValue(id);
+            // As the device's own registers are sent: a hidden value the register cannot take goes as
+            // its default.
+            values.append(CRegistersLogicController::HiddenValueReplacement(id, value).value_or(value));
         }
         const int result = CCommunicationController::WriteRegisters(
             block.registers, values, block.startAddress, block.endAddress, block.encapsulated, block.tunnel,

@@ -144,8 +144,9 @@ void CRampSoakModel::Load(const Progress& progress, const LogLine& log)
         RampSoakProgram& program = m_programs[c - 1];
         program.points[0].time = 0;
         program.points[0].setPoint = DisplayNumber(information.GetStartSP(), log).value_or(0.0);
-        const int64_t next = static_cast<int32_t>(CachedValue(information.GetNextProgram()));
-        program.nextProgram = next > kMaxPrograms || next < 0 ? 0 : static_cast<int32_t>(next);
+        // As the device holds it, beyond the programs offered too: shown as 0, it would be written
+        // back as 0 by the next apply, though the user never touched it.
+        program.nextProgram = static_cast<int32_t>(CachedValue(information.GetNextProgram()));
         const auto segments = information.GetSegments();
         for (int k = 1; k <= m_segmentsByProgram; ++k) {
             const SegmentInformation& segment = *segments->at(k - 1);
@@ -240,14 +241,7 @@ CRampSoakModel::ApplyResult CRampSoakModel::Apply(TApplyFailure* failure)
         const auto segments = information.GetSegments();
         for (int k = 1; k <= m_segmentsByProgram; ++k) {
             const SegmentInformation& segment = *segments->at(k - 1);
-            const double time = program.points[k].time;
-            // The first unused segment is what ends the program, so it lasts nothing; later unused ones
-            // keep what they held. A duration is never negative.
-            const int64_t duration =
-                time == 0 || k == program.lastPoint + 1
-                    ? 0
-                    : std::max<int64_t>(0, static_cast<int64_t>(time - program.points[k - 1].time));
-            if (!plain(segment.GetTime(), duration) || !setPoint(segment.GetSP(), program.points[k].setPoint) ||
+            if (!plain(segment.GetTime(), SegmentDuration(i, k)) || !setPoint(segment.GetSP(), program.points[k].setPoint) ||
                 !plain(segment.GetEvent(), program.points[k].event)) {
                 return fail.result;
             }
@@ -291,6 +285,19 @@ int CRampSoakModel::TimeOf(int program, int point) const
     return static_cast<int>(Program(program).points[std::clamp(point, 0, kMaxSegments)].time);
 }
 
+int64_t CRampSoakModel::SegmentDuration(int program, int segment) const
+{
+    const RampSoakProgram& shown = Program(program);
+    if (segment < 1 || segment > kMaxSegments) {
+        return 0;
+    }
+    const double time = shown.points[segment].time;
+    if (time == 0 || segment == shown.lastPoint + 1) {
+        return 0;
+    }
+    return std::max<int64_t>(0, static_cast<int64_t>(time - shown.points[segment - 1].time));
+}
+
 void CRampSoakModel::Store(int program, const RampSoakProgram& changed)
 {
     RampSoakProgram& target = Mutable(program);
@@ -330,7 +337,9 @@ void CRampSoakModel::LoadExampleProgram()
 
 void CRampSoakModel::SetNextProgram(int value)
 {
-    if (value < 0 || value > kMaxPrograms) {
+    // The box offers the programs and, beyond them, the value the device held; the apply checks it
+    // against the register's limits.
+    if (value < 0 && value != Current().nextProgram) {
         return;
     }
     RampSoakProgram program = Current();
@@ -514,7 +523,7 @@ QList<CRampSoakModel::TSequencePoint> CRampSoakModel::TimeSequence(int program) 
     }
     for (int o = 1; o < m_totalPrograms; ++o) {
         const int q = first.sequence[o];
-        if (q == 0 || q == program || q == first.sequence[o - 1] || q > kMaxPrograms) {
+        if (q <= 0 || q == program || q == first.sequence[o - 1] || q > kMaxPrograms) {
             break;
         }
         end = append(q, end);

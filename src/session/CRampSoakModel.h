@@ -108,6 +108,9 @@ public:
     const RampSoakProgram& Current() const { return Program(currentProgram); }
     /// Time of point i of the program truncated to an integer.
     int TimeOf(int program, int point) const;
+    /// The duration of a segment as the apply writes it: the first unused segment ends the program and
+    /// lasts nothing; later unused ones keep what they held; never negative.
+    int64_t SegmentDuration(int program, int segment) const;
 
     int currentProgram = 1;
     int selectedPoint = 0;

@@ -76,8 +76,8 @@ TEST_P(ModuleTest, ReadsTheModuleBlockThroughTheDevice)
     ASSERT_EQ(ReadModule(), CC::kResultOk);
     EXPECT_EQ(simulator.RequestCount(), 1);
     EXPECT_EQ(Cached(ModuleId(2000)), -16);
-    // Only the serial line applies the register's signedness here.
-    EXPECT_EQ(Cached(ModuleId(2001)), IsSerial() ? 0xFFF1 : -15);
+    // Every line applies the register's signedness here, as to the device's own blocks.
+    EXPECT_EQ(Cached(ModuleId(2001)), 0xFFF1);
     EXPECT_EQ(Cached(ModuleId(2005)), -11);
     EXPECT_EQ(Cached(QStringLiteral("HR_OWN2000")), CRegistersLogicController::NoValue);
     const QByteArray request = simulator.Requests().constFirst();

@@ -62,8 +62,8 @@ TEST_P(ReadTest, OneByOneSendsARequestPerRegisterInListOrder)
     StartSample();
     ASSERT_EQ(CC::ReadRegisterList(Ids({"HR_D1002", "HR_C5", "HR_C6"}), 0, 65535, true), CC::kResultOk);
     EXPECT_EQ(Ranges(), (QList<TRange>{{1002, 1}, {5, 1}, {6, 1}}));
-    // Only the serial line applies the register's signedness to a single read.
-    EXPECT_EQ(Cached("HR_C5"), IsSerial() ? 65535 : -1);
+    // Every line applies the register's signedness to a single read, as to a block.
+    EXPECT_EQ(Cached("HR_C5"), 65535);
     EXPECT_EQ(Cached("HR_C6"), -1);
     EXPECT_EQ(Cached("HR_D1002"), SampleCacheValue(1002));
 }

@@ -80,7 +80,11 @@ public:
     {
         return CBatchSend::PasswordAnswer::Cancel;
     }
-    void BeginWrite(int address, const QString&) override { begun.append(address); }
+    bool BeginWrite(int address, const QString&) override
+    {
+        begun.append(address);
+        return true;
+    }
     int OpenSessions() override { return 0; }
     bool WriteConfiguration() override { return true; }
     std::optional<int> ConfiguredBusAddress() override { return configuredAddress; }

@@ -200,6 +200,49 @@ TEST_F(CModuleBlocksTest, AFileBlockIsWrittenOnlyWhileItsSwitchHoldsOne)
     EXPECT_TRUE(m_log.contains(QStringLiteral("Trying to write block 1: 6020 -> 6021")));
 }
 
+// A hidden register's value that it cannot take goes out as its default, as the device's own hidden
+// registers do; never as the low word of the value, nor as the no-value marker's bits.
+struct THiddenValueCase
+{
+    const char* name;
+    const char* id;
+    int64_t value;
+    uint16_t tableWritten;
+    uint16_t sizeWritten;
+};
+
+void PrintTo(const THiddenValueCase& row, std::ostream* os) { *os << row.name; }
+
+const THiddenValueCase kHiddenValueCases[] = {
+    {"InItsLimits", "HR_TABLE_SIZE", 32, 9, 32},
+    {"OutsideItsLimits", "HR_TABLE_SIZE", 500, 9, 16},
+    {"WithoutAValue", "HR_TABLE_SIZE", RL::NoValue, 9, 16},
+    {"BeyondTheWordOfARegisterWithoutLimits", "HR_TABLE", 70000, 0, 20},
+};
+
+class CModuleBlocksHiddenValueTest : public CModuleBlocksTest,
+                                     public ::testing::WithParamInterface<THiddenValueCase>
+{
+};
+
+TEST_P(CModuleBlocksHiddenValueTest, GoesAsTheDefaultWhereTheRegisterCannotTakeIt)
+{
+    const THiddenValueCase& row = GetParam();
+    Open();
+    RL::SetValue(SlotName("VR_BLOCK_TABLE", 2), 1);
+    RL::SetValue(SlotName("HR_TABLE", 2), 9);
+    RL::SetValue(SlotName("HR_TABLE_SIZE", 2), 20);
+    RL::SetValue(SlotName(row.id, 2), row.value);
+
+    ASSERT_EQ(Write(), 0) << m_log.join(u'\n').toStdString();
+    const std::vector<TModuleWrite> writes = ModuleWrites(m_served.simulator);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes.front(), (TModuleWrite{CModuleBlocks::kFirstSlotGroup, 6020, {row.tableWritten, row.sizeWritten}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, CModuleBlocksHiddenValueTest, ::testing::ValuesIn(kHiddenValueCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(CModuleBlocksTest, AModuleWithoutDescriptionIsToldAndTheOthersAreWritten)
 {
     Open();

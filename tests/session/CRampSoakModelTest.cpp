@@ -145,10 +145,11 @@ const TLoadCase kLoadCases[] = {
          EXPECT_DOUBLE_EQ(p.points[4].setPoint, 3276.7);
          EXPECT_DOUBLE_EQ(p.points[0].setPoint, 3300.0);
      }},
-    {"NextProgram21LoadsAsZero", [] { RL::SetValue(Next(1), 21); },
-     [](const RampSoakProgram& p) { EXPECT_EQ(p.nextProgram, 0); }},
-    {"NextProgramMinusOneLoadsAsZero", [] { RL::SetValue(Next(1), -1); },
-     [](const RampSoakProgram& p) { EXPECT_EQ(p.nextProgram, 0); }},
+    // Shown as 0, they would be written back as 0 by the next apply.
+    {"NextProgram21LoadsAsHeld", [] { RL::SetValue(Next(1), 21); },
+     [](const RampSoakProgram& p) { EXPECT_EQ(p.nextProgram, 21); }},
+    {"NextProgramMinusOneLoadsAsHeld", [] { RL::SetValue(Next(1), -1); },
+     [](const RampSoakProgram& p) { EXPECT_EQ(p.nextProgram, -1); }},
     {"NextProgram20Stays", [] { RL::SetValue(Next(1), 20); },
      [](const RampSoakProgram& p) { EXPECT_EQ(p.nextProgram, 20); }},
     {"ActiveSegmentsArePrefixOfNonZeroDurations",
@@ -215,6 +216,47 @@ TEST_F(CRampSoakModelTest, ApplyWritesEveryProgramBackAsLoaded)
     EXPECT_EQ(RL::GetValue(Next(1)), 2);
     EXPECT_EQ(RL::GetValue(StartSP(2)), -150);
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_TIME_BASE")), 1);
+}
+
+// A next program the device holds beyond the register's limits is told by the apply, not replaced:
+// the device keeps it until the user chooses another.
+TEST_F(CRampSoakModelTest, ANextProgramHeldBeyondItsLimitsIsRefusedByTheApplyNotWrittenAsZero)
+{
+    RL::SetValue(Time(1, 1), 10);
+    RL::SetValue(Next(1), 25);
+    CRampSoakModel& model = Loaded();
+    model.SetTimeBase(1);
+    CRampSoakModel::TApplyFailure failure;
+    EXPECT_EQ(model.Apply(&failure), CRampSoakModel::ApplyResult::OutOfRange);
+    EXPECT_EQ(failure.registerId, Next(1));
+    EXPECT_EQ(failure.rawValue, 25);
+    EXPECT_EQ(RL::GetValue(Next(1)), 25);
+
+    model.SetNextProgram(2);
+    ASSERT_EQ(model.Apply(), CRampSoakModel::ApplyResult::Ok);
+    EXPECT_EQ(RL::GetValue(Next(1)), 2);
+}
+
+// The unused segment after the last one in use ends the program: it shows, and the apply writes, no
+// duration whatever the segments before it became; the later unused ones keep what they held.
+TEST_F(CRampSoakModelTest, UnusedSegmentsShowTheDurationsTheApplyWrites)
+{
+    RL::SetValue(Time(1, 1), 10);
+    RL::SetValue(Time(1, 2), 20);
+    RL::SetValue(Time(1, 3), 0);
+    RL::SetValue(Time(1, 4), 30);
+    CRampSoakModel& model = Loaded();
+    ASSERT_EQ(model.Current().lastPoint, 2);
+    for (const int duration : {5, 45}) {
+        model.SetDuration(2, duration);
+        EXPECT_EQ(model.SegmentDuration(1, 2), duration);
+        EXPECT_EQ(model.SegmentDuration(1, 3), 0) << duration;
+        EXPECT_EQ(model.SegmentDuration(1, 4), 30) << duration;
+        ASSERT_EQ(model.Apply(), CRampSoakModel::ApplyResult::Ok);
+        EXPECT_EQ(RL::GetValue(Time(1, 2)), duration);
+        EXPECT_EQ(RL::GetValue(Time(1, 3)), 0);
+        EXPECT_EQ(RL::GetValue(Time(1, 4)), 30);
+    }
 }
 
 TEST_F(CRampSoakModelTest, ApplyWritesZeroDurationForAPointAtTimeZero)

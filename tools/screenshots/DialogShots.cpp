@@ -10,6 +10,7 @@
 
 #include "ScreenshotRegistry.h"
 #include "comm/CCommunicationOperations.h"
+#include "logic/CNumberText.h"
 #include "model/Device.h"
 #include "model/DeviceRegisters.h"
 #include "services/CLogController.h"
@@ -187,6 +188,33 @@ ORVALIS_SCREENSHOT(kDialogTextWithoutByteCode, "dialog-text-without-byte-code", 
                      CTranslationController::GetText(3718).arg(
                          QStringLiteral("\"%1\" (TAG)").arg(CTranslationController::Translate(QStringLiteral("Tag"))),
                          QStringLiteral("PT-205€"), QStringLiteral("€")),
+                     QStringLiteral("ok"));
+    dialog->resize(dialog->width(), std::max(150, dialog->sizeHint().height()));
+    return dialog;
+});
+
+ORVALIS_SCREENSHOT(kDialogValueBeyondWord, "dialog-value-beyond-word", [] {
+    // A list row refusing a number its register's one word cannot hold.
+    auto* dialog = new TDialog(nullptr, false, 3, 1);
+    dialog->SetTexts(QStringLiteral("Orvalis"),
+                     CTranslationController::GetText(3627)
+                         .replace(QStringLiteral("[VALUE]"), QStringLiteral("70000"))
+                         .replace(QStringLiteral("[PARAM]"), Named("Proportional band", "PB"))
+                         .replace(QStringLiteral("[LOWEST]"), QStringLiteral("-32768"))
+                         .replace(QStringLiteral("[HIGHEST]"), QStringLiteral("32767")),
+                     QStringLiteral("ok"));
+    dialog->resize(dialog->width(), std::max(150, dialog->sizeHint().height()));
+    return dialog;
+});
+
+ORVALIS_SCREENSHOT(kDialogNotANumber, "dialog-not-a-number", [] {
+    // A list row refusing a pasted text that is no number (a blank inside).
+    auto* dialog = new TDialog(nullptr, false, 3, 1);
+    dialog->SetTexts(QStringLiteral("Orvalis"),
+                     CTranslationController::GetText(3628)
+                         .replace(QStringLiteral("[TEXT]"), QStringLiteral("12 5"))
+                         .replace(QStringLiteral("[PARAM]"), Named("Proportional band", "PB"))
+                         .replace(QStringLiteral("[SEP]"), CNumberText::DecimalSeparator()),
                      QStringLiteral("ok"));
     dialog->resize(dialog->width(), std::max(150, dialog->sizeHint().height()));
     return dialog;

@@ -148,7 +148,7 @@ public:
                                                                          : CBatchSend::PasswordAnswer::Cancel;
     }
 
-    void BeginWrite(int address, const QString& password) override
+    bool BeginWrite(int address, const QString& password) override
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         QCoreApplication::processEvents();
@@ -159,6 +159,15 @@ public:
         m_screen.SetBusy(true, busy);
         ShowProgress(true);
         m_screen.RestoreRegisterValues(m_registers, m_values);
+        if (m_device.HasRack()) {
+            m_registers = CEditApplication::GetWritableRegisters(m_registers);
+        }
+        // Everything this device would be sent is checked before its first write, its sessions
+        // included: a refusal of the configuration or of a module's block leaves the device untouched.
+        if (const CEditApplication::TValidation validation = m_page.ValidateSend(m_registers); !validation.ok) {
+            m_screen.ShowMessage(validation.message, validation.mnemonic);
+            return false;
+        }
         // The password that passed the check is the one every session of this device opens with.
         m_previousAccepted = m_screen.acceptedPassword;
         m_screen.acceptedPassword = password;
@@ -166,9 +175,8 @@ public:
         m_sessionPassword->KeepDevicePassword(m_registers, m_screen.IsOfflineScreen());
         if (!m_device.HasRack()) {
             m_page.WriteSingleWriteRegisters(m_registers, true);
-        } else {
-            m_registers = CEditApplication::GetWritableRegisters(m_registers);
         }
+        return true;
     }
 
     int OpenSessions() override

@@ -33,6 +33,7 @@ using CRegistersLogicController::NoValue;
 
 constexpr int kTextFileNotRead = 3644;          // %1 file, %2 reason
 constexpr int kTextFileRegisterTooLarge = 3645; // %1 file, %2 largest size in bytes
+constexpr int kTextValueBeyondWord = 3627;      // [PARAM], [VALUE], [LOWEST], [HIGHEST]
 
 // Devices whose every cached value is held to its limits after each application.
 constexpr int kClampingDevices[] = {74, 77};
@@ -67,6 +68,29 @@ void PutValues(const SharedList<RegisterIdentification>& list, const QList<int64
     for (qsizetype i = 0; i < list->size() && i < values.size(); ++i) {
         CRegistersLogicController::SetValue(list->at(i)->GetUniqueIdentifier(), values.at(i));
     }
+}
+
+QString ShownText(const QString& id)
+{
+    return CTranslationController::Translate(CRegistersLogicController::GetDisplayText(id, false, false));
+}
+
+/// The register's cached value is the refused one; its bounds are shown as its rows show values.
+QString WordRangeMessage(const QString& id)
+{
+    const int64_t value = CRegistersLogicController::GetValue(id);
+    const QString valueText = ShownText(id);
+    const CRegistersLogicController::TWordRange range = CRegistersLogicController::WordRange(id);
+    CRegistersLogicController::SetValue(id, range.lowest);
+    const QString lowest = ShownText(id);
+    CRegistersLogicController::SetValue(id, range.highest);
+    const QString highest = ShownText(id);
+    CRegistersLogicController::SetValue(id, value);
+    return CTranslationController::GetText(kTextValueBeyondWord)
+        .replace(QStringLiteral("[PARAM]"), CRegistersLogicController::ParameterText(id))
+        .replace(QStringLiteral("[VALUE]"), valueText)
+        .replace(QStringLiteral("[LOWEST]"), lowest)
+        .replace(QStringLiteral("[HIGHEST]"), highest);
 }
 
 std::shared_ptr<DecimalFormatting> DecimalFormattingOf(const CRegister& reg)
@@ -341,15 +365,12 @@ TValidation ValidateValues(const SharedList<RegisterIdentification>& list, QList
         }
         const int64_t value = values.at(i);
         const bool missing = value == NoValue;
-        if (!missing && CRegistersLogicController::IsWithinLimits(id, value)) {
+        const bool fits = !missing && CRegistersLogicController::FitsItsWord(id, value);
+        if (fits && CRegistersLogicController::IsWithinLimits(id, value)) {
             continue;
         }
-        if (!CRegistersLogicController::IsDisplayable(id)) {
-            bool numeric = false;
-            const qlonglong fallback =
-                CRegistersLogicController::FindRegister(id)->GetInformation()->GetDefaultValue().toLongLong(
-                    &numeric);
-            values[i] = numeric ? fallback : 0;
+        if (const auto replacement = CRegistersLogicController::HiddenValueReplacement(id, value)) {
+            values[i] = *replacement;
             continue;
         }
         result.ok = false;
@@ -358,13 +379,13 @@ TValidation ValidateValues(const SharedList<RegisterIdentification>& list, QList
             result.message =
                 CTranslationController::GetText(kTextValueMissing)
                     .replace(QStringLiteral("[PARAM]"), CRegistersLogicController::ParameterText(id));
+        } else if (!fits) {
+            result.message = WordRangeMessage(id);
         } else {
-            const QString valueText = CTranslationController::Translate(
-                CRegistersLogicController::GetDisplayText(id, false, false));
             result.message =
                 CTranslationController::GetText(kTextValueOutOfLimits)
                     .replace(QStringLiteral("[PARAM]"), CRegistersLogicController::ParameterText(id))
-                    .replace(QStringLiteral("[VALUE]"), valueText);
+                    .replace(QStringLiteral("[VALUE]"), ShownText(id));
         }
         break;
     }

@@ -32,6 +32,12 @@ class TFrameRegisterList;
 class TPopupEditorOwner;
 struct MQTT_Channel;
 struct Step_Info;
+namespace CEditApplication {
+struct TValidation;
+}
+namespace CSendList {
+struct TBlockWrite;
+}
 
 class TFrameListConfiguration : public QFrame
 {
@@ -99,6 +105,9 @@ public:
     /// Validates and stores every changed value shown on the page; refill shows the cache again. False
     /// when a value was refused (nothing stored then).
     bool ApplyEdits(bool rescale, int indexDifference, bool refill, bool decimalPointChange);
+    /// A numeric row's text that is no number in the user's form (pasted, or with another language's
+    /// separator): told, and the rows show what the registers hold again. False: nothing was stored.
+    bool RefuseNumberText(const QString& uniqueIdentifier, const QString& text);
     void SetQuietValidation(bool quiet) { m_quietValidation = quiet; }
 
     // Sending.
@@ -113,6 +122,9 @@ public:
     /// they were, or when that was told already); the caller tells it. Cleared by the call.
     QString TakeProgramNamesFailure() { return std::exchange(m_programNamesFailure, QString()); }
     void WriteSingleWriteRegisters(const SharedList<RegisterIdentification>& registers, bool offline);
+    /// Whether the device could be sent the listed registers and, on a rack, its modules' blocks, with
+    /// the values they would be written with; the refusal's message otherwise. Nothing is written.
+    CEditApplication::TValidation ValidateSend(const SharedList<RegisterIdentification>& registers) const;
 
     // The time programs and MQTT channels of the custom pages (built by BuildPage).
     /// The configuration screen, through which the pages' editors open.
@@ -167,6 +179,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// ValidateSend of a block about to be written: its hidden registers get their defaults in it.
+    CEditApplication::TValidation ValidateWrite(CSendList::TBlockWrite& block) const;
     /// Runs a device operation through the host (where the window keeps answering); its result.
     int Communicate(const std::function<int()>& call);
     /// The message of a failed write of the configuration.

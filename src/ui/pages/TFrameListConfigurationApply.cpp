@@ -5,11 +5,13 @@
 #include <QtWidgets/QLineEdit>
 
 #include "logic/CComposedRegisters.h"
+#include "logic/CNumberText.h"
 #include "logic/CRegisterLookup.h"
 #include "logic/CValueToText.h"
 #include "model/CRegisterValueCache.h"
 #include "model/Device.h"
 #include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
 #include "ui/pages/CEditApplication.h"
 #include "ui/pages/CRegisterRows.h"
 #include "ui/pages/TConfigurationPagesHost.h"
@@ -62,6 +64,33 @@ int TFrameListConfiguration::LoadFileRegister(const QString& id, const QString& 
 {
     const bool rack = CConfigurationController::GetCurrentDevice().HasRack();
     return CEditApplication::LoadFileRegister(id, path, rack ? moduleNumber : 0, message);
+}
+
+bool TFrameListConfiguration::RefuseNumberText(const QString& id, const QString& text)
+{
+    constexpr int kTextNotANumber = 3628; // [TEXT], [PARAM], [SEP]
+    if (m_applying || m_host == nullptr) {
+        return false;
+    }
+    m_applying = true;
+    m_host->SetApplying(true);
+    const auto done = qScopeGuard([this] {
+        m_applying = false;
+        m_host->SetApplying(false);
+    });
+    if (!m_quietValidation) {
+        m_host->SetPageBusy(false, QString());
+        m_host->ShowPageMessage(
+            CTranslationController::GetText(kTextNotANumber)
+                .replace(QStringLiteral("[TEXT]"), text.trimmed())
+                .replace(QStringLiteral("[PARAM]"), CEditApplication::ParameterText(id))
+                .replace(QStringLiteral("[SEP]"), CNumberText::DecimalSeparator()),
+            CRegistersLogicController::FindRegister(id)->GetInformation()->GetMnemonic());
+    }
+    if (interfaceScreen) {
+        m_host->FillRegisterList(interfaceScreen->GetRegisters(), false);
+    }
+    return false;
 }
 
 bool TFrameListConfiguration::ApplyEdits(bool rescale, int indexDifference, bool refill,

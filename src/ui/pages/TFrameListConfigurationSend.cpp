@@ -70,7 +70,7 @@ CEditApplication::TValidation ValidateBlock(CSendList::TBlockWrite& block)
 }
 
 /// The validation of what the module blocks of a rack device write with their cached values; the
-/// blocks write what the cache holds, so nothing is replaced here.
+/// blocks put the defaults of hidden registers in place themselves, so nothing is kept from here.
 CEditApplication::TValidation ValidateModuleBlocks(const QStringList& ids)
 {
     CSendList::TBlockWrite block;
@@ -111,13 +111,9 @@ void TFrameListConfiguration::SendToDevice()
     const bool offline = m_host->IsOfflineScreen();
     // A configuration that the block write would refuse reaches nothing of the device: not the
     // registers written alone before it, nor the bus address written alone after it.
-    CSendList::TBlockWrite all =
-        CSendList::BlockWriteList(device, CSendList::CollectRegistersToSend(device, offline));
-    CEditApplication::TValidation validation = ValidateBlock(all);
-    if (validation.ok && device.HasRack()) {
-        validation = ValidateModuleBlocks(m_host->ModuleBlockRegisters());
-    }
-    if (!validation.ok) {
+    if (const CEditApplication::TValidation validation =
+            ValidateSend(CSendList::CollectRegistersToSend(device, offline));
+        !validation.ok) {
         m_host->ShowPageMessage(validation.message, validation.mnemonic);
         return;
     }
@@ -256,8 +252,7 @@ void TFrameListConfiguration::WriteSingleWriteRegisters(const SharedList<Registe
     }
     // Written ahead of a configuration the block write then refuses, they would change the device
     // (its bus settings among them) behind the refusal. The block write tells why.
-    if (CSendList::TBlockWrite block = CSendList::BlockWriteList(device, registers);
-        !ValidateBlock(block).ok) {
+    if (!ValidateSend(registers).ok) {
         return;
     }
     (void)Communicate([&] {
@@ -271,16 +266,29 @@ void TFrameListConfiguration::WriteSingleWriteRegisters(const SharedList<Registe
     });
 }
 
+CEditApplication::TValidation
+TFrameListConfiguration::ValidateSend(const SharedList<RegisterIdentification>& registers) const
+{
+    CSendList::TBlockWrite block = CSendList::BlockWriteList(CConfigurationController::GetCurrentDevice(), registers);
+    return ValidateWrite(block);
+}
+
+CEditApplication::TValidation TFrameListConfiguration::ValidateWrite(CSendList::TBlockWrite& block) const
+{
+    CEditApplication::TValidation validation = ValidateBlock(block);
+    if (validation.ok && CConfigurationController::GetCurrentDevice().HasRack() && m_host != nullptr) {
+        validation = ValidateModuleBlocks(m_host->ModuleBlockRegisters());
+    }
+    return validation;
+}
+
 bool TFrameListConfiguration::WriteRegisters(const SharedList<RegisterIdentification>& registers,
                                              bool showDialog, bool offline, int* failure)
 {
     const Device device = CConfigurationController::GetCurrentDevice();
     CSendList::TBlockWrite block = CSendList::BlockWriteList(device, registers);
-    CEditApplication::TValidation validation = ValidateBlock(block);
-    if (validation.ok && device.HasRack() && m_host != nullptr) {
-        validation = ValidateModuleBlocks(m_host->ModuleBlockRegisters());
-    }
-    if (!validation.ok) {
+    // The block goes with the values the validation gives it: hidden registers with their defaults.
+    if (const CEditApplication::TValidation validation = ValidateWrite(block); !validation.ok) {
         if (!m_quietValidation && m_host != nullptr) {
             m_host->SetPageBusy(false, QString());
             m_host->ShowPageMessage(validation.message, validation.mnemonic);

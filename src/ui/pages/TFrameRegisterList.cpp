@@ -22,8 +22,11 @@
 #include <QtWidgets/QToolButton>
 
 #include "logic/CNumberText.h"
+#include "logic/CValueToText.h"
+#include "model/CRegisterValueCache.h"
 #include "services/CTranslationController.h"
 #include "ui/dialogs/CAppearance.h"
+#include "ui/pages/CEditApplication.h"
 #include "ui/pages/CRegisterRows.h"
 #include "ui/pages/TFrameListConfiguration.h"
 
@@ -284,8 +287,16 @@ bool TFrameRegisterList::edtValueExit()
     if (!textRegister) {
         edtValueChange();
         double number = 0;
-        if (!CNumberText::TryReadFloat(edtValue->text(), number)) {
-            return true; // not a number: neither stored nor reported
+        // The row may show the register's unit around the number; the application reads both forms.
+        const QString text = edtValue->text();
+        if (!CNumberText::TryReadFloat(text, number) &&
+            CEditApplication::ValueOfNumberText(registerId, text) == CRegistersLogicController::NoValue) {
+            TFrameListConfiguration* page = OwnerPage();
+            if (page == nullptr || text == CRegistersLogicController::GetDisplayText(registerId, false, false)) {
+                return true; // what the page put there
+            }
+            // Left as it is, the row would show a number the register does not hold.
+            return page->RefuseNumberText(registerId, text);
         }
     } else if (valueType == CRegisterRows::kValueIpv4 && !CRegisterRows::IsIpv4Address(edtValue->text())) {
         return true;

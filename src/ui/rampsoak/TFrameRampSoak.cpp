@@ -329,7 +329,7 @@ void TFrameRampSoak::TMSTabProgramsChange(int index)
 
 void TFrameRampSoak::spnNextProgramChange(int value)
 {
-    if (updating || value > CRampSoakModel::kMaxPrograms) {
+    if (updating) {
         return;
     }
     model.SetNextProgram(value);

@@ -321,8 +321,8 @@ void TFrameRampSoak::FillSegmentTable()
         font.setBold(k == bold);
         row.head->setFont(font);
         row.sp->setText(model.FormatSetPoint(program.points[k].setPoint));
-        const int duration = program.points[k].time == 0 ? 0 : model.TimeOf(model.currentProgram, k) -
-                                                                   model.TimeOf(model.currentProgram, k - 1);
+        // What the apply writes: an unused row shows no time the device would not be given.
+        const int duration = static_cast<int>(model.SegmentDuration(model.currentProgram, k));
         SetDurationField(row.maskDuration, duration);
         row.duration->setText(QString::number(duration));
         const std::optional<double> rate = model.Rate(model.currentProgram, k);
@@ -339,7 +339,7 @@ void TFrameRampSoak::FillSegmentTable()
     edtSP0->setText(model.FormatSetPoint(program.points[0].setPoint));
     edtSP0->setModified(false);
     // A next program beyond the programs offered is shown as the device holds it, not as the last one.
-    spnNextProgram->setMaximum(std::max(model.TotalPrograms(), program.nextProgram));
+    spnNextProgram->setRange(std::min(0, program.nextProgram), std::max(model.TotalPrograms(), program.nextProgram));
     spnNextProgram->setValue(program.nextProgram);
     updating = false;
     const bool next = program.nextProgram != 0;

@@ -24,11 +24,14 @@
 #include "SimulatedLine.h"
 #include "comm/CCommunicationController.h"
 #include "comm/ModbusFrame.h"
+#include "logic/CConstraintChecks.h"
 #include "logic/CRegisterLookup.h"
 #include "logic/CStatementEvaluation.h"
+#include "logic/CValueToText.h"
 #include "services/CTranslationController.h"
 #include "services/IniFile.h"
 #include "session/CDevicePassword.h"
+#include "session/CBatchSend.h"
 #include "session/CModuleBlocks.h"
 #include "session/CModuleRack.h"
 #include "support/DialogAnswer.h"
@@ -338,7 +341,8 @@ TEST_F(ModuleSendEndToEndTest, OverASerialLineOnlyTheDeviceSessionIsOpenedAndEnd
 }
 
 // A device written through its register fields holding a value out of its limits (as a file kept
-// from an older description does) is refused before anything reaches it, as every other device is.
+// from an older description does), or one its register's word cannot hold, is refused before anything
+// reaches it, as every other device is; by the single send and by the batch alike.
 struct TFieldsRefusalCase
 {
     const char* name;
@@ -353,6 +357,8 @@ void PrintTo(const TFieldsRefusalCase& row, std::ostream* os) { *os << row.name;
 const TFieldsRefusalCase kFieldsRefusalCases[] = {
     {"HeadRegister", "HR_SETPOINT", 0, 5000, "\"Set point\" (SP)"},
     {"ModuleRegisterInItsBlock", "HR_FILTER", 2, 500, "\"Input filter\" (FILT)"},
+    // Without limits: its low 16 bits (4464) would be written in its place.
+    {"HeadRegisterBeyondItsWord", "HR_COUNT", 0, 70000, "\"Pulse count\" (CNT)"},
 };
 
 class FieldsRefusalTest : public ModuleSendEndToEndTest,
@@ -367,7 +373,7 @@ TEST_P(FieldsRefusalTest, AValueOutOfItsLimitsWritesNothing)
     ASSERT_NE(screen, nullptr);
     ASSERT_FALSE(m_rack->GetRegisterFields().GetFields()->isEmpty());
     const QString id = row.slot == 0 ? QString::fromLatin1(row.id) : SlotName(row.id, row.slot);
-    ASSERT_FALSE(RL::IsWithinLimits(id, row.value));
+    ASSERT_FALSE(RL::IsWithinLimits(id, row.value) && RL::FitsItsWord(id, row.value));
     RL::SetValue(id, row.value);
     m_simulator.ClearRequests();
 
@@ -377,8 +383,72 @@ TEST_P(FieldsRefusalTest, AValueOutOfItsLimitsWritesNothing)
     EXPECT_FALSE(screen->GetWrittenToDevice());
 }
 
+// The batch checks everything the device is sent, its modules' blocks included, before its first
+// write: no session of the device or its modules is opened for a configuration the write refuses.
+TEST_P(FieldsRefusalTest, ABatchWritesNothingToTheDevice)
+{
+    const TFieldsRefusalCase& row = GetParam();
+    TFrameConfigurationScreen* screen = Open(SimLink::Medium::ModbusTcp);
+    ASSERT_NE(screen, nullptr);
+    const QString id = row.slot == 0 ? QString::fromLatin1(row.id) : SlotName(row.id, row.slot);
+    RL::SetValue(id, row.value);
+    m_simulator.ClearRequests();
+
+    QString refusal;
+    const auto refused = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&refusal](QWidget* dialog) { refusal = MessageOf(dialog); }),
+         TestSupport::Accept()},
+        kTimeoutMs);
+    QString notWritten;
+    const auto told = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&notWritten](QWidget* dialog) { notWritten = MessageOf(dialog); }),
+         TestSupport::Accept()},
+        kTimeoutMs);
+    EXPECT_EQ(screen->SendToDevices(CBatchSend::kModeNoAddress, false,
+                                    CBatchSend::PasswordText(DescriptionDevice::DefaultPassword()), {}),
+              CBatchSend::End::WriteFailed);
+    EXPECT_TRUE(refused->Finished());
+    EXPECT_TRUE(refusal.contains(QLatin1String(row.refused))) << refusal.toStdString();
+    EXPECT_TRUE(told->Finished());
+    EXPECT_EQ(notWritten, CTranslationController::GetText(CBatchSend::kTextNotWritten));
+    EXPECT_TRUE(m_simulator.Writes().isEmpty()) << Record(m_simulator).toStdString();
+    EXPECT_FALSE(m_simulator.IsSessionOpen());
+}
+
 INSTANTIATE_TEST_SUITE_P(Values, FieldsRefusalTest, ::testing::ValuesIn(kFieldsRefusalCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A register without limits holds what its one word holds: a value beyond it typed in its row is
+// refused with that range and nothing is stored; the word's last value is taken and written as typed.
+TEST_F(ModuleSendEndToEndTest, AValueBeyondTheWordOfARegisterWithoutLimitsIsRefusedWhereItIsTyped)
+{
+    TFrameConfigurationScreen* screen = Open(SimLink::Medium::ModbusTcp);
+    ASSERT_NE(screen, nullptr);
+    const QString count = QStringLiteral("HR_COUNT");
+    const int64_t held = RL::GetValue(count);
+    QString shown;
+    const auto refused = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&shown](QWidget* dialog) { shown = MessageOf(dialog); }),
+         TestSupport::Accept()},
+        kTimeoutMs);
+    TFrameRegisterList* row = ShowRow(*screen, count);
+    ASSERT_NE(row, nullptr);
+    TypeValue(*row, QStringLiteral("70000"));
+    EXPECT_TRUE(refused->Finished());
+    EXPECT_EQ(shown.toStdString(), "The value 70000 of \"Pulse count\" (CNT) does not fit the device's register, "
+                                   "which holds from 0 to 65535. Nothing was changed.");
+    EXPECT_EQ(RL::GetValue(count), held);
+    row = ShowRow(*screen, count);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->edtValue->text(), RL::GetDisplayText(count, false, false));
+
+    TypeValue(*row, QStringLiteral("65535"));
+    ASSERT_EQ(RL::GetValue(count), 65535);
+    m_simulator.ClearRequests();
+    EXPECT_EQ(Send(*screen).toStdString(), CTranslationController::GetText(kTextWritten).toStdString());
+    EXPECT_EQ(m_simulator.Registers().Holding(static_cast<uint16_t>(AddressOf(count))), 65535)
+        << Record(m_simulator).toStdString();
+}
 
 struct TMediumCase
 {

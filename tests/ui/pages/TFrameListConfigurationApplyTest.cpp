@@ -5,6 +5,8 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 
+#include <QtCore/QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include "DescriptionDevice.h"
@@ -12,6 +14,7 @@
 #include "model/readers/CDescriptionsController.h"
 #include "model/readers/CDeviceDescriptionController.h"
 #include "services/CConfigurationController.h"
+#include "services/CTranslationController.h"
 #include "services/MemoryPasswordStore.h"
 #include "support/LocaleScope.h"
 #include "support/TestSupport.h"
@@ -215,4 +218,64 @@ TEST_P(TypedNumberPageTest, ANumberIsReadAndShownWithTheUsersDecimalSeparator)
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, TypedNumberPageTest, ::testing::ValuesIn(kTypedNumberCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+namespace {
+/// A text put into a row whole, as a paste puts it.
+struct TPastedNumberCase
+{
+    const char* name;
+    int programLanguage; // the user's regional settings write a decimal point
+    const char* pasted;
+    int64_t stored; // HR_SP with one decimal; 125 (12.5) when refused
+    bool refused;
+};
+
+void PrintTo(const TPastedNumberCase& row, std::ostream* os) { *os << row.name; }
+
+const TPastedNumberCase kPastedNumberCases[] = {
+    {"WithBlanksAround", 1, " 20.5 ", 205, false},
+    {"WithTheOtherLanguagesSeparator", 1, "20,5", 125, true},
+    {"WithABlankInside", 1, "2 0.5", 125, true},
+    {"WithTwoSeparators", 1, "20.5.1", 125, true},
+};
+
+class PastedNumberPageTest : public DecimalPointPageTest, public ::testing::WithParamInterface<TPastedNumberCase>
+{
+};
+} // namespace
+
+// A text that is no number in the user's form is told and the row shows the value the register holds
+// again: left there, it would show a number the device is never sent.
+TEST_P(PastedNumberPageTest, WhatIsNoNumberIsToldAndTheRowShowsTheHeldValueAgain)
+{
+    const TPastedNumberCase& row = GetParam();
+    const TestSupport::LocaleScope locales(QLocale(QLocale::English, QLocale::UnitedStates), row.programLanguage);
+    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+    const auto clear = qScopeGuard([] { CTranslationController::ClearTranslations(); });
+    TFrameListConfiguration page(nullptr, 2);
+    PageRefillHost host(page);
+    ShowBuilt(page, host);
+    TFrameRegisterList* setPoint = RowOf(page, QStringLiteral("HR_SP"));
+    ASSERT_NE(setPoint, nullptr);
+    setPoint->edtValue->setFocus();
+    setPoint->edtValue->selectAll();
+    setPoint->edtValue->insert(QString::fromLatin1(row.pasted));
+    EXPECT_EQ(setPoint->edtValueExit(), !row.refused);
+
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_SP")), row.stored);
+    if (row.refused) {
+        ASSERT_EQ(host.messages.size(), 1);
+        EXPECT_EQ(host.messages.first().toStdString(),
+                  "\"" + QString::fromLatin1(row.pasted).trimmed().toStdString() +
+                      "\" is not a number \"Set point\" (SP) can take: write it with \".\" as the decimal "
+                      "separator and no spaces inside. The value was not changed.");
+        EXPECT_EQ(Shown(page, QStringLiteral("HR_SP")), "12.5");
+    } else {
+        EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(u'\n').toStdString();
+        EXPECT_EQ(Shown(page, QStringLiteral("HR_SP")), "20.5");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PastedNumberPageTest, ::testing::ValuesIn(kPastedNumberCases),
                          [](const auto& row) { return std::string(row.param.name); });

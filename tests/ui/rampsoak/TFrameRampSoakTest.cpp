@@ -453,6 +453,29 @@ TEST_F(TFrameRampSoakTest, NextProgramLinksChainTheTimeSequenceAndNavigate)
     EXPECT_FALSE(editor.lbLastProgram->isVisibleTo(&editor));
 }
 
+// What the rows show is what the device holds and what the apply writes: an unused row after an edit
+// of the segments before it, and a next program beyond the programs offered.
+TEST_F(TFrameRampSoakTest, RowsShowWhatTheDeviceHoldsAndTheApplyWrites)
+{
+    TFormMain& form = FormWith(kPlainModel);
+    RL::SetValue(Time(1, 1), 10);
+    RL::SetValue(Time(1, 2), 20);
+    RL::SetValue(Time(1, 3), 0);
+    RL::SetValue(Time(1, 4), 30);
+    RL::SetValue(QStringLiteral("HR_PNEXT_PG1"), 25);
+    TFrameRampSoak& editor = OpenEditor(form);
+    EXPECT_EQ(editor.spnNextProgram->value(), 25);
+    QLineEdit* second = editor.rows[1].duration;
+    second->setFocus();
+    second->selectAll();
+    QTest::keyClicks(second, QStringLiteral("5"));
+    ASSERT_EQ(editor.model.SegmentDuration(1, 2), 5);
+    editor.FillSegmentTable();
+    EXPECT_EQ(editor.rows[2].duration->text(), QStringLiteral("0")) << "the row that ends the program";
+    EXPECT_EQ(editor.rows[3].duration->text(), QStringLiteral("30"));
+    EXPECT_EQ(editor.spnNextProgram->value(), 25);
+}
+
 TEST_F(TFrameRampSoakTest, TheNextProgramSpinBoxShowsItsArrowsUnderTheProgramsLook)
 {
     QFile file(QStringLiteral(ORVALIS_BIN_DIR "/orvalis.qss"));
