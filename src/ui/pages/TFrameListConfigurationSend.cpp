@@ -226,13 +226,14 @@ void TFrameListConfiguration::ShowWriteFailure(int result)
     // The device answered that it will not take this register or block: it holds what was written
     // before and nothing from there on. Sending again as it is would only meet the same refusal.
     if (result == CCommunicationController::kWriteError && !refused.first.isEmpty()) {
+        using CRegistersLogicController::ParameterText;
         const QString text =
             refused.first == refused.last
                 ? CTranslationController::GetText(kTextRefused)
-                      .replace(QStringLiteral("[PARAM]"), CEditApplication::ParameterText(refused.first))
+                      .replace(QStringLiteral("[PARAM]"), ParameterText(refused.first))
                 : CTranslationController::GetText(kTextBlockRefused)
-                      .replace(QStringLiteral("[FIRST]"), CEditApplication::ParameterText(refused.first))
-                      .replace(QStringLiteral("[LAST]"), CEditApplication::ParameterText(refused.last));
+                      .replace(QStringLiteral("[FIRST]"), ParameterText(refused.first))
+                      .replace(QStringLiteral("[LAST]"), ParameterText(refused.last));
         m_host->ShowPageMessage(
             text, CRegistersLogicController::FindRegister(refused.first)->GetInformation()->GetMnemonic());
         return;
