@@ -1,5 +1,6 @@
 // End to end: a send to a simulated device that refuses one of the changed registers with an exception
-// reply, as firmware does for a register it locks or a value outside its own limits, over each line.
+// reply, as firmware does for a register it locks or a value outside its own limits, over each line and
+// over Bluetooth LE.
 // What the device holds, what the program keeps as read and what the user is told must agree, the
 // session must still end, and a send once the device takes the register writes only what it lacks.
 #include <algorithm>
@@ -29,7 +30,6 @@ namespace CC = CCommunicationController;
 namespace RL = CRegistersLogicController;
 
 namespace {
-constexpr int kBuildTimeoutMs = 60000;
 constexpr int kTextWritten = 229;
 constexpr int kTextRefused = 3655;
 constexpr int kTextSessionRefused = 3695;
@@ -41,17 +41,18 @@ const QString kAfter = QStringLiteral("HR_CT");
 struct TRefusalCase
 {
     const char* name;
-    SimLink::Medium medium;
+    TLine medium;
     int exceptionCode;
 };
 
 void PrintTo(const TRefusalCase& row, std::ostream* out) { *out << row.name; }
 
 const TRefusalCase kRefusalCases[] = {
-    {"ModbusTcpIllegalValue", SimLink::Medium::ModbusTcp, 3},
-    {"RtuOverTcpIllegalAddress", SimLink::Medium::RtuOverTcp, 2},
-    {"SerialLineDeviceFailure", SimLink::Medium::Pty, 4},
-    {"ModbusTcpBusyThroughout", SimLink::Medium::ModbusTcp, 6},
+    {"ModbusTcpIllegalValue", TLine::ModbusTcp, 3},
+    {"RtuOverTcpIllegalAddress", TLine::RtuOverTcp, 2},
+    {"SerialLineDeviceFailure", TLine::Pty, 4},
+    {"ModbusTcpBusyThroughout", TLine::ModbusTcp, 6},
+    {"BluetoothLeIllegalValue", TLine::Ble, 3},
 };
 
 class RefusedWriteTest : public ConfigurationFixture, public ::testing::WithParamInterface<TRefusalCase>
@@ -65,23 +66,10 @@ protected:
         ASSERT_TRUE(m_device);
         DescriptionDevice::TOptions options;
         options.password = DescriptionDevice::DefaultPassword();
-        QString error;
-        m_link = ServeOnLink(*m_device, options, m_simulator, GetParam().medium, &error);
-        ASSERT_TRUE(m_link) << error.toStdString();
-        UseLine(*m_link, GetParam().medium, kLineReplyTimeoutMs);
-        ASSERT_EQ(CConfigurationController::SetCurrentDevice(*m_device), CConfigurationController::kConfigOk);
-        RL::ClearValues();
-        ASSERT_EQ(CC::ReadRegisterList(AllRegisters(*m_device), 0, 65535, false), CC::kResultOk);
-        for (const auto& reg : std::as_const(*m_device->GetDeviceRegisters().GetRegisters())) {
-            RL::ComposeValue(reg->GetInformation()->GetUniqueIdentifier());
-        }
+        ASSERT_TRUE(ServeAndRead(*m_device, options, m_simulator, m_line, GetParam().medium));
         CC::CloseTcp();
         m_screen = std::make_unique<TFrameConfigurationScreen>(nullptr, QStringList(), false);
-        m_screen->LoadDevice();
-        m_screen->SetPageEventsEnabled(true);
-        m_screen->resize(1135, 600);
-        m_screen->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
+        ASSERT_TRUE(ShowBuilt(*m_screen));
         ASSERT_LT(AddressOf(kBefore), AddressOf(kRefused));
         ASSERT_LT(AddressOf(kRefused), AddressOf(kAfter));
         for (const QString& id : {kBefore, kRefused, kAfter}) {
@@ -96,8 +84,7 @@ protected:
     {
         TestSupport::CancelDialogAnswers();
         m_screen.reset();
-        CC::CloseTcp();
-        m_link.reset();
+        m_line.Stop();
         ConfigurationFixture::TearDown();
     }
 
@@ -160,7 +147,7 @@ protected:
 
     std::shared_ptr<Device> m_device;
     DeviceSimulator m_simulator{1};
-    std::unique_ptr<SimLink> m_link;
+    TServedLine m_line;
     std::unique_ptr<TFrameConfigurationScreen> m_screen;
     QMap<QString, int64_t> m_held;
     QMap<QString, int64_t> m_typed;
@@ -210,8 +197,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, RefusedWriteTest, ::testing::ValuesIn(kRefusalCa
                          [](const auto& row) { return std::string(row.param.name); });
 
 const TRefusalCase kBusyCases[] = {
-    {"ModbusTcp", SimLink::Medium::ModbusTcp, 6},
-    {"SerialLine", SimLink::Medium::Pty, 6},
+    {"ModbusTcp", TLine::ModbusTcp, 6},
+    {"SerialLine", TLine::Pty, 6},
 };
 
 class BusyDeviceTest : public RefusedWriteTest
@@ -234,9 +221,10 @@ INSTANTIATE_TEST_SUITE_P(Lines, BusyDeviceTest, ::testing::ValuesIn(kBusyCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 const TRefusalCase kSessionCases[] = {
-    {"ModbusTcp", SimLink::Medium::ModbusTcp, 1},
-    {"RtuOverTcp", SimLink::Medium::RtuOverTcp, 1},
-    {"SerialLine", SimLink::Medium::Pty, 1},
+    {"ModbusTcp", TLine::ModbusTcp, 1},
+    {"RtuOverTcp", TLine::RtuOverTcp, 1},
+    {"SerialLine", TLine::Pty, 1},
+    {"BluetoothLe", TLine::Ble, 1},
 };
 
 class SessionNotOpenedTest : public RefusedWriteTest
@@ -267,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, SessionNotOpenedTest, ::testing::ValuesIn(kSessi
                          [](const auto& row) { return std::string(row.param.name); });
 
 const TRefusalCase kLimitCases[] = {
-    {"ModbusTcp", SimLink::Medium::ModbusTcp, 0},
+    {"ModbusTcp", TLine::ModbusTcp, 0},
 };
 
 class LimitMarkTest : public RefusedWriteTest
@@ -294,3 +282,4 @@ TEST_P(LimitMarkTest, IsTakenOffOnceTheDeviceHoldsTheRowsValue)
 
 INSTANTIATE_TEST_SUITE_P(Lines, LimitMarkTest, ::testing::ValuesIn(kLimitCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
