@@ -104,6 +104,14 @@ void TFrameListConfiguration::SendToDevice()
         m_host->ShowPageMessage(CTranslationController::GetText(IdentifyFailureText(identified)), QString());
         return;
     }
+    // Over Bluetooth LE the identification succeeds whether or not the device answered, and fills the
+    // record only when it did (its vendor is never empty then). A device out of range is told as one
+    // that could not be reached, not as a password that could not be read by the step after.
+    if (CCommunicationController::GetProtocolType() == CCommunicationController::kProtocolBle &&
+        info.Vendor.isEmpty()) {
+        m_host->ShowPageMessage(CTranslationController::GetText(kTextNoDevice), QString());
+        return;
+    }
     if (!interfaceScreen) {
         return;
     }

@@ -21,6 +21,7 @@
 #include "logic/CRegisterLookup.h"
 #include "services/CTranslationController.h"
 #include "support/DialogAnswer.h"
+#include "support/SimulatedBle.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/pages/TFrameListConfiguration.h"
 #include "ui/pages/TFrameRegisterList.h"
@@ -33,6 +34,8 @@ namespace {
 constexpr int kTextWritten = 229;
 constexpr int kTextRefused = 3655;
 constexpr int kTextSessionRefused = 3695;
+constexpr int kTextNoDevice = 249;
+constexpr int kTextWriteBroken = 3731; // communication failed during the write: send again
 // Three changes in the order they are written; the device refuses the middle one.
 const QString kBefore = QStringLiteral("HR_FILTER");
 const QString kRefused = QStringLiteral("HR_PB");
@@ -283,3 +286,69 @@ TEST_P(LimitMarkTest, IsTakenOffOnceTheDeviceHoldsTheRowsValue)
 INSTANTIATE_TEST_SUITE_P(Lines, LimitMarkTest, ::testing::ValuesIn(kLimitCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+const TRefusalCase kLinkLostCases[] = {
+    {"BluetoothLe", TLine::Ble, 0},
+};
+
+class LinkLostMidSendTest : public RefusedWriteTest
+{
+protected:
+    void TearDown() override
+    {
+        m_simulator.SetWriteObserver({});
+        RefusedWriteTest::TearDown();
+    }
+};
+
+// The device goes out of range while it is written: it took the first change, its answer never came
+// back and the link cannot be made again. The user is told the send failed, not that it was written;
+// every typed value stays to be sent; once the device is back a send writes what it still lacks.
+TEST_P(LinkLostMidSendTest, KeepsTheTypedValuesAndASendOnceItIsBackWritesWhatItLacks)
+{
+    BleSimulatedLink* radio = m_line.Ble();
+    ASSERT_NE(radio, nullptr);
+    const auto before = static_cast<uint16_t>(AddressOf(kBefore));
+    m_simulator.SetWriteObserver([radio, before](const SimWrite& write) {
+        if (write.address == before) {
+            radio->Disconnect();
+            radio->SetPaired(TestSupport::kSimulatedBleDeviceId, false);
+        }
+    });
+    EXPECT_EQ(Send().toStdString(), CTranslationController::GetText(kTextWriteBroken).toStdString());
+    EXPECT_EQ(Held(kBefore), m_typed[kBefore]) << "the device took the write whose answer was lost";
+    EXPECT_EQ(Held(kRefused), m_held[kRefused]);
+    EXPECT_EQ(Held(kAfter), m_held[kAfter]);
+    for (const QString& id : {kBefore, kRefused, kAfter}) {
+        EXPECT_EQ(RL::GetValue(id), m_typed[id]) << id.toStdString();
+    }
+
+    // Back in range: the send goes through and leaves the device with every change, its session closed.
+    m_simulator.SetWriteObserver({});
+    radio->SetPaired(TestSupport::kSimulatedBleDeviceId, true);
+    m_simulator.ClearRequests();
+    EXPECT_EQ(Send().toStdString(), CTranslationController::GetText(kTextWritten).toStdString());
+    for (const QString& id : {kBefore, kRefused, kAfter}) {
+        EXPECT_EQ(Held(id), m_typed[id]) << id.toStdString();
+        EXPECT_EQ(RL::GetReadValue(id), m_typed[id]) << id.toStdString();
+    }
+    EXPECT_FALSE(m_simulator.IsSessionOpen());
+}
+
+// Out of range before the send begins: nothing reaches the device, the user is told it could not be
+// reached (not that its password could not be read), and the typed values wait for the next send.
+TEST_P(LinkLostMidSendTest, AnUnreachableDeviceIsToldAtOnceAndNothingIsWritten)
+{
+    BleSimulatedLink* radio = m_line.Ble();
+    ASSERT_NE(radio, nullptr);
+    radio->Disconnect();
+    radio->SetPaired(TestSupport::kSimulatedBleDeviceId, false);
+    EXPECT_EQ(Send().toStdString(), CTranslationController::GetText(kTextNoDevice).toStdString());
+    EXPECT_TRUE(m_simulator.Requests().isEmpty());
+    for (const QString& id : {kBefore, kRefused, kAfter}) {
+        EXPECT_EQ(RL::GetValue(id), m_typed[id]) << id.toStdString();
+        EXPECT_EQ(RL::GetReadValue(id), m_held[id]) << id.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LinkLostMidSendTest, ::testing::ValuesIn(kLinkLostCases),
+                         [](const auto& row) { return std::string(row.param.name); });
