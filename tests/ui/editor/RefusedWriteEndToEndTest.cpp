@@ -65,14 +65,8 @@ protected:
     {
         ConfigurationFixture::SetUp();
         UseEnglish();
-        m_device = CatalogueDevice(QStringLiteral("KC480"));
-        ASSERT_TRUE(m_device);
-        DescriptionDevice::TOptions options;
-        options.password = DescriptionDevice::DefaultPassword();
-        ASSERT_TRUE(ServeAndRead(*m_device, options, m_simulator, m_line, GetParam().medium));
-        CC::CloseTcp();
-        m_screen = std::make_unique<TFrameConfigurationScreen>(nullptr, QStringList(), false);
-        ASSERT_TRUE(ShowBuilt(*m_screen));
+        ASSERT_TRUE(ServeReadAndShow(QStringLiteral("KC480"), m_device, m_simulator, m_line, GetParam().medium,
+                                     m_screen, true));
         ASSERT_LT(AddressOf(kBefore), AddressOf(kRefused));
         ASSERT_LT(AddressOf(kRefused), AddressOf(kAfter));
         for (const QString& id : {kBefore, kRefused, kAfter}) {

@@ -73,13 +73,8 @@ protected:
     {
         ConfigurationFixture::SetUp();
         UseEnglish();
-        m_device = CatalogueDevice(QStringLiteral("KC480"));
-        ASSERT_TRUE(m_device);
-        DescriptionDevice::TOptions options;
-        options.password = DescriptionDevice::DefaultPassword();
-        ASSERT_TRUE(ServeAndRead(*m_device, options, m_simulator, m_line, TLine::ModbusTcp));
-        m_screen = std::make_unique<TFrameConfigurationScreen>(nullptr, QStringList(), false);
-        ASSERT_TRUE(ShowBuilt(*m_screen));
+        ASSERT_TRUE(
+            ServeReadAndShow(QStringLiteral("KC480"), m_device, m_simulator, m_line, TLine::ModbusTcp, m_screen));
         // Two changes to send, at two places of the register list.
         m_filter = RL::GetValue(kFilter) == 7 ? 8 : 7;
         RL::SetValue(kFilter, m_filter);

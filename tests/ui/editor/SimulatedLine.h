@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ConfigurationFixture.h"
 #include "DescriptionDevice.h"
 #include "DeviceSimulator.h"
 #include "SimLink.h"
@@ -208,5 +209,30 @@ inline ::testing::AssertionResult ServeAndRead(const Device& device, const Descr
         return ::testing::AssertionFailure() << "the device was not made current";
     }
     return ReadEveryRegister(device);
+}
+
+/// The shipped model served with its description's default password on the medium, made current, read
+/// whole and shown on a new configuration screen; `closeAfterRead` closes the connection between the
+/// read and the screen, as the program does once a device is opened. False, with the reason, at the
+/// first step that fails.
+inline ::testing::AssertionResult ServeReadAndShow(const QString& productName, std::shared_ptr<Device>& device,
+                                                   DeviceSimulator& simulator, TServedLine& line, TLine medium,
+                                                   std::unique_ptr<TFrameConfigurationScreen>& screen,
+                                                   bool closeAfterRead = false)
+{
+    device = CatalogueDevice(productName);
+    if (!device) {
+        return ::testing::AssertionFailure() << "not in the catalogue: " << productName.toStdString();
+    }
+    DescriptionDevice::TOptions options;
+    options.password = DescriptionDevice::DefaultPassword();
+    if (::testing::AssertionResult read = ServeAndRead(*device, options, simulator, line, medium); !read) {
+        return read;
+    }
+    if (closeAfterRead) {
+        CCommunicationController::CloseTcp();
+    }
+    screen = std::make_unique<TFrameConfigurationScreen>(nullptr, QStringList(), false);
+    return ShowBuilt(*screen);
 }
 } // namespace ConfigurationTest
