@@ -125,6 +125,9 @@ TBleReply ParseReply(const TBleRequestInfo& request, const QByteArray& reply)
     TBleReply result;
     if (At(reply, 6) != expectedFunction) {
         result.verdict = TBleReply::Verdict::Reject;
+        if (At(reply, 6) == (expectedFunction | ModbusFrame::kExceptionFlag)) {
+            result.exceptionCode = ModbusFrame::ExceptionCodeOf(reply, 6);
+        }
         result.logLine = QStringLiteral("Response erro: ") + BytesToHexText(reply);
         return result;
     }
@@ -134,6 +137,7 @@ TBleReply ParseReply(const TBleRequestInfo& request, const QByteArray& reply)
     if (request.encapsulated && reply.size() > kEncapsulatedFunctionAt &&
         At(reply, kEncapsulatedFunctionAt) == (request.function | ModbusFrame::kExceptionFlag)) {
         result.verdict = TBleReply::Verdict::Reject;
+        result.exceptionCode = ModbusFrame::ExceptionCodeOf(reply, kEncapsulatedFunctionAt);
         result.logLine = QStringLiteral("Response erro: ") + BytesToHexText(reply);
         return result;
     }

@@ -41,6 +41,8 @@ struct TBleReply
     QList<int16_t> values;     // words (70, encapsulated read) or data bytes (1, 2)
     QList<QByteArray> objects; // function 43
     int objectCount = 0;
+    /// The code of the device's exception reply (it refused the request); 0 for any other reply.
+    int exceptionCode = 0;
     QString logLine; // empty when the reply is not logged
 };
 

@@ -221,17 +221,28 @@ int RunReader(const TReadContext& context, const TRegisterList& registerIds, int
     return ReadRegistersOneByOne(context, function, registerIds);
 }
 
+/// The read's context on a medium whose transport runs `request`; `exceptionCode` gives the code of
+/// the exception the device answered the transport's last request with (0 for none), so that a failed
+/// request is noted as refused or as not answered.
 TReadContext MakeContext(TMedium medium, const Device& device, const CRegisterIndex& index, int slave,
-                         TRequest request)
+                         TRequest request, std::function<int()> exceptionCode)
 {
     const ProtectionRegisters protection = device.GetDeviceRegisters().GetProtectionRegisters();
+    TRequest noted = [request = std::move(request), exceptionCode = std::move(exceptionCode)](
+                         int function, int start, int count, int16_t* words) {
+        const int result = request(function, start, count, words);
+        if (result != 0) {
+            OperationSupport::NoteFailedRead(exceptionCode() != 0, start, count);
+        }
+        return result;
+    };
     return TReadContext{medium,
                         device,
                         index,
                         protection.GetPersonalization(),
                         protection.GetAutentication(),
                         slave,
-                        std::move(request)};
+                        std::move(noted)};
 }
 } // namespace
 
@@ -262,14 +273,10 @@ int ReadRegisterListRtu(const TRegisterList& registerIds, int firstAddress, int 
         const TReadContext context = MakeContext(
             TMedium::Serial, device, index, parameters.Address,
             [&modBus, slave](int function, int start, int count, int16_t* words) {
-                const int result = modBus.Request(slave, static_cast<uint16_t>(function),
-                                                  static_cast<uint16_t>(start), static_cast<uint16_t>(count),
-                                                  words);
-                if (result != 0) {
-                    OperationSupport::NoteFailedRead(modBus.GetExceptionCode() != 0, start, count);
-                }
-                return result;
-            });
+                return modBus.Request(slave, static_cast<uint16_t>(function), static_cast<uint16_t>(start),
+                                      static_cast<uint16_t>(count), words);
+            },
+            [&modBus] { return modBus.GetExceptionCode(); });
         return RunReader(context, registerIds, firstAddress, lastAddress, oneByOne);
     });
 }
@@ -291,13 +298,10 @@ int ReadRegisterListTcp(const TRegisterList& registerIds, int firstAddress, int 
     const TReadContext context =
         MakeContext(TMedium::Tcp, device, index, parameters.Address,
                     [&modBusTcp, variant, unit](int function, int start, int count, int16_t* words) {
-                        const int result = modBusTcp.Request(
-                            variant, words, OperationSupport::PlainTag(start, function, unit, count));
-                        if (result != 0) {
-                            OperationSupport::NoteFailedRead(modBusTcp.GetExceptionCode() != 0, start, count);
-                        }
-                        return result;
-                    });
+                        return modBusTcp.Request(variant, words,
+                                                 OperationSupport::PlainTag(start, function, unit, count));
+                    },
+                    [&modBusTcp] { return modBusTcp.GetExceptionCode(); });
     return OperationSupport::EndTcpRead(RunReader(context, registerIds, firstAddress, lastAddress, oneByOne));
 }
 
@@ -315,7 +319,8 @@ int ReadRegisterListBle(const TRegisterList& registerIds, int firstAddress, int 
         [slave](int function, int start, int count, int16_t* words) {
             return GetModBusBLE().Request(slave, static_cast<int16_t>(function), static_cast<int16_t>(start),
                                           static_cast<int16_t>(count), words);
-        });
+        },
+        [] { return GetModBusBLE().GetExceptionCode(); });
     return OperationSupport::EndBleRead(RunReader(context, registerIds, firstAddress, lastAddress, oneByOne));
 }
 } // namespace CCommunicationController

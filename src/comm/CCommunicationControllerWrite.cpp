@@ -355,11 +355,11 @@ int WriteRegistersWithSessionBle(const TRegisterList& registerIds, const TValueL
                                                                   static_cast<int16_t>(address), 1, &word);
                                 },
                                 [](int16_t newPassword) { return ChangeDevicePasswordBle(newPassword); },
-                                {}};
+                                [] { return GetModBusBLE().GetExceptionCode(); }};
     const int result = RunWriter(writer, device, registerIds, values,
                                  [&](int function, const SharedList<CRegisterField>& fields) {
                                      return WriteRegisterBlocksBle(parameters.Address, function, registerIds,
-                                                                   values, fields, writeAll);
+                                                                   values, fields, writeAll, writer.refused);
                                  });
     return OperationSupport::EndWrite(result);
 }

@@ -358,14 +358,16 @@ int WriteRegisterBlocksTcp(int slave, int function, const TRegisterList& registe
 }
 
 int WriteRegisterBlocksBle(int slave, int function, const TRegisterList& registerIds,
-                           const TValueList& values, const SharedList<CRegisterField>& fields, bool writeAll)
+                           const TValueList& values, const SharedList<CRegisterField>& fields, bool writeAll,
+                           const std::function<int()>& refused)
 {
     return WriteBlocks(TMedium::Ble, slave, registerIds, values, fields, writeAll,
                        [&](int start, int count, int16_t* words) {
                            return GetModBusBLE().Request(
                                static_cast<int16_t>(slave), static_cast<int16_t>(function),
                                static_cast<int16_t>(start), static_cast<int16_t>(count), words);
-                       });
+                       },
+                       refused);
 }
 
 int WriteRegisters(const TRegisterList& registerIds, const TValueList& values, int firstAddress,
@@ -451,7 +453,8 @@ int WriteRegistersBle(const TRegisterList& registerIds, const TValueList& values
                             slave, static_cast<uint8_t>(tunnel1), static_cast<uint8_t>(tunnel2),
                             static_cast<uint8_t>(tunnel3), static_cast<int16_t>(function),
                             static_cast<int16_t>(start), static_cast<int16_t>(count), words);
-                    });
+                    },
+                    [] { return GetModBusBLE().GetExceptionCode(); });
     return OperationSupport::EndWrite(result);
 }
 } // namespace CCommunicationController

@@ -177,7 +177,7 @@ struct TRefusedRead
                                          bool writeAll, const std::function<int()>& refused = {});
 [[nodiscard]] int WriteRegisterBlocksBle(int slave, int function, const TRegisterList& registerIds,
                                          const TValueList& values, const SharedList<CRegisterField>& fields,
-                                         bool writeAll);
+                                         bool writeAll, const std::function<int()>& refused = {});
 
 /// Presents the stored password, then the new one, to the authentication register on the transport
 /// the calling write opened; on success the new password becomes the stored one. 0 or the failing

@@ -338,6 +338,7 @@ void CModBusBLE::OnCharacteristicRead(const QString& deviceId, const QByteArray&
         // The waiting request logs it, after its own request line.
         m_replyLog = reply.logLine;
         m_error = reply.verdict == TBleReply::Verdict::Reject;
+        m_replyException = reply.exceptionCode;
         if (!m_error) {
             if (m_request.function == 43 && !m_request.encapsulated) {
                 m_identificationObjects = reply.objects;
@@ -389,6 +390,10 @@ bool CModBusBLE::WaitFor(std::unique_lock<std::mutex>& lock, int milliseconds,
 int CModBusBLE::Exchange(const TBleRequestInfo& info, int16_t* buffer, TRequestLog requestLog,
                          const std::function<QByteArray(uint8_t)>& buildFrame)
 {
+    {
+        std::lock_guard lock(m_replyMutex);
+        m_exceptionCode = 0;
+    }
     const std::shared_ptr<BleLink> link = Link();
     if (link == nullptr || !SelectDevice()) {
         return kBleFailed;
@@ -424,6 +429,8 @@ int CModBusBLE::Exchange(const TBleRequestInfo& info, int16_t* buffer, TRequestL
             m_replyReceived = false;
             m_partialReply.clear();
             m_error = false;
+            m_replyException = 0;
+            m_exceptionCode = 0;
             m_replyLog.clear();
             m_waiting = true;
         }
@@ -474,6 +481,7 @@ int CModBusBLE::Exchange(const TBleRequestInfo& info, int16_t* buffer, TRequestL
         {
             std::lock_guard lock(m_replyMutex);
             replyLog = m_replyLog;
+            m_exceptionCode = m_replyException;
         }
         if (!replyLog.isEmpty()) {
             CLogController::Log(replyLog);
@@ -529,6 +537,12 @@ int CModBusBLE::RequestEncapsulated(int16_t /*slave*/, uint8_t tunnel1, uint8_t 
                         return BleFrame::BuildEncapsulatedFrame(sequence, tunnel1, tunnel2, tunnel3, function,
                                                                 start, quantity, buffer);
                     });
+}
+
+int CModBusBLE::GetExceptionCode() const
+{
+    std::lock_guard lock(m_replyMutex);
+    return m_exceptionCode;
 }
 
 QByteArray CModBusBLE::GetIdentificationObject(int index) const

@@ -78,6 +78,9 @@ public:
     /// Functions 0 to 3 (read count words into buffer) and 16 (write count words from buffer).
     [[nodiscard]] int RequestEncapsulated(int16_t slave, uint8_t tunnel1, uint8_t tunnel2, uint8_t tunnel3,
                                           int16_t function, int16_t address, int16_t count, int16_t* buffer);
+    /// The code of the exception the device answered the last request's last write with (it refused the
+    /// request); 0 when that write got no exception reply.
+    [[nodiscard]] int GetExceptionCode() const;
     /// Objects of the last identification reply: 0 to 2 by position, 3 only when more than three were
     /// announced; "0" for anything else.
     [[nodiscard]] QByteArray GetIdentificationObject(int index) const;
@@ -134,7 +137,9 @@ private:
     bool m_replyReceived = false;
     QByteArray m_partialReply; // the notifications of a split reply so far
     bool m_error = false;
-    QString m_replyLog; // the handled reply's log line
+    int m_replyException = 0; // the exception code of the handled reply
+    int m_exceptionCode = 0;  // of the last request's last write
+    QString m_replyLog;       // the handled reply's log line
     QList<QByteArray> m_identificationObjects;
     int m_objectCount = 0;
 };

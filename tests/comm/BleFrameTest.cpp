@@ -97,6 +97,7 @@ struct TReplyCase
     const char* reply;
     Verdict verdict;
     std::vector<int16_t> values;
+    int exceptionCode = 0; // of the device's (or the module's) exception reply
 };
 
 void PrintTo(const TReplyCase& row, std::ostream* os) { *os << row.name; }
@@ -111,7 +112,7 @@ const TReplyCase kReplyCases[] = {
     {"Read70EarlierWriteOfTheRequest", {5, 70, false, 2, 1}, "5a040000070146040001ff380000", Verdict::Accept,
      {1, -200}},
     {"Read70BeforeTheRequest", {5, 70, false, 2, 1}, "5a030000070146040001ff380000", Verdict::Ignore, {}},
-    {"Read70Exception", {5, 70, false, 2}, "5a0500000301c6020000", Verdict::Reject, {}},
+    {"Read70Exception", {5, 70, false, 2}, "5a0500000301c6020000", Verdict::Reject, {}, 2},
     {"Read70OtherFunction", {5, 70, false, 2}, "5a050000070103040001ff380000", Verdict::Reject, {}},
     {"Read70DataCutShort", {5, 70, false, 2}, "5a050000070146040001ff", Verdict::Ignore, {}},
     {"Read70MoreBytesThanAsked", {5, 70, false, 1}, "5a050000070146040001ff380000", Verdict::Reject, {}},
@@ -123,6 +124,8 @@ const TReplyCase kReplyCases[] = {
     {"Write72", {7, 72, false, 2}, "5a07000006014800100002 0000", Verdict::Accept, {}},
     {"Write72OtherCount", {7, 72, false, 2}, "5a07000006014800100001 0000", Verdict::Reject, {}},
     {"Write72CutShort", {7, 72, false, 2}, "5a070000060148001000", Verdict::Ignore, {}},
+    {"Write72Exception", {7, 72, false, 2}, "5a0700000301c8010000", Verdict::Reject, {}, 1},
+    {"Write72ExceptionOfAnotherFunction", {7, 72, false, 2}, "5a0700000301c6020000", Verdict::Reject, {}},
     {"Identification", {5, 43, false, 0}, kIdentification, Verdict::Accept, {}},
     {"IdentificationWithoutClosingBytes",
      {5, 43, false, 0},
@@ -143,14 +146,17 @@ const TReplyCase kReplyCases[] = {
      {}},
     // The module refused: the exception reply is shorter than an answer, and a one-register read's
     // exception code 2 must not be taken for its byte count.
-    {"EncapsulatedReadException", {8, 3, true, 1}, "5a08000006012b0303 8302 0000", Verdict::Reject, {}},
+    {"EncapsulatedReadException", {8, 3, true, 1}, "5a08000006012b0303 8302 0000", Verdict::Reject, {}, 2},
     {"EncapsulatedReadExceptionWithoutClosingBytes",
      {8, 3, true, 1},
      "5a08000006012b0303 8302",
      Verdict::Reject,
-     {}},
+     {},
+     2},
+    // The device itself refused the encapsulated request.
+    {"EncapsulatedDeviceException", {8, 3, true, 1}, "5a0800000301ab0b0000", Verdict::Reject, {}, 11},
     {"EncapsulatedWrite", {9, 16, true, 2}, "5a0900000901 2b0703 10 0010 0002 0000", Verdict::Accept, {}},
-    {"EncapsulatedWriteException", {9, 16, true, 2}, "5a09000006012b0303 900b 0000", Verdict::Reject, {}},
+    {"EncapsulatedWriteException", {9, 16, true, 2}, "5a09000006012b0303 900b 0000", Verdict::Reject, {}, 11},
     {"EncapsulatedWriteOtherCount",
      {9, 16, true, 2},
      "5a0900000901 2b0703 10 0010 0003 0000",
@@ -171,6 +177,7 @@ TEST_P(BleFrameReplyTest, JudgesReply)
     const TReplyCase& row = GetParam();
     const TBleReply reply = BleFrame::ParseReply(row.request, SpacedHex(row.reply));
     EXPECT_EQ(reply.verdict, row.verdict);
+    EXPECT_EQ(reply.exceptionCode, row.exceptionCode);
     if (row.verdict == Verdict::Accept) {
         EXPECT_EQ(std::vector<int16_t>(reply.values.cbegin(), reply.values.cend()), row.values);
     }

@@ -189,9 +189,7 @@ TEST_P(ModuleRefusalTest, ARefusedBlockIsNotedByItsRegistersAndStoresNothing)
     EXPECT_TRUE(CC::TakeRefusedWrite().first.isEmpty());
 }
 
-// The link over Bluetooth LE tells no exception apart; the other media do.
-INSTANTIATE_TEST_SUITE_P(Media, ModuleRefusalTest,
-                         ::testing::Values(TMedium::Pty, TMedium::ModbusTcp, TMedium::RtuOverTcp),
+INSTANTIATE_TEST_SUITE_P(Media, ModuleRefusalTest, ::testing::ValuesIn(kAllMedia),
                          [](const auto& row) { return MediumName(row.param); });
 
 class ModuleWireTest : public ::testing::Test, public OperationsFixture

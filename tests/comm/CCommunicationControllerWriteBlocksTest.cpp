@@ -98,6 +98,7 @@ const TRefusedBlockCase kRefusedBlockCases[] = {
     {"TcpSecondOfThreeBlocks", TMedium::ModbusTcp, 160, 100, "HR_W75", "HR_W149", 74},
     {"SerialLastBlock", TMedium::Pty, 150, 150, "HR_W100", "HR_W150", 99},
     {"RtuOverTcpFirstBlock", TMedium::RtuOverTcp, 160, 3, "HR_W0", "HR_W74", -1},
+    {"BleSecondOfThreeBlocks", TMedium::Ble, 250, 150, "HR_W100", "HR_W199", 99},
 };
 
 class WriteBlocksRefusedTest : public ::testing::TestWithParam<TRefusedBlockCase>, public WriteFieldFixture
@@ -122,7 +123,11 @@ TEST_P(WriteBlocksRefusedTest, StopsAtTheRefusedBlockAndNamesItsRegisters)
         const int expected = address <= row.writtenThrough ? address + 10 : 1;
         ASSERT_EQ(simulator.Registers().Holding(static_cast<uint16_t>(address)), expected) << address;
     }
-    // A failure that is no refusal names nothing.
+    // A failure that is no refusal names nothing. Over Bluetooth LE a silent device costs three reply
+    // waits of seconds each; there the transport's own test covers it.
+    if (row.medium == TMedium::Ble) {
+        return;
+    }
     simulator.ClearRefusals();
     simulator.SetFault({SimFault::NoReply});
     EXPECT_EQ(CC::WriteRegistersWithSession(m_list, m_values, true), CC::kWriteError);

@@ -183,6 +183,41 @@ TEST_F(CModBusBLEExchangeTest, AModulesRefusedWriteIsTakenAsARefusal)
     EXPECT_EQ(m_device.Module(kTunnel).Holding(0x200), 11);
 }
 
+// The device's refusal is kept by its code, so that the operations can tell it from a device that did
+// not answer; each request starts without one, and only its last write's reply counts.
+TEST_F(CModBusBLEExchangeTest, KeepsTheExceptionCodeOfTheLastWritesReply)
+{
+    ConnectDevice();
+    m_device.RefuseWrites({0x104, 0x104, 3});
+    int16_t values[2] = {1, 2};
+    EXPECT_EQ(m_transport.Request(1, 72, 0x104, 2, values), kBleFailed);
+    EXPECT_EQ(m_transport.GetExceptionCode(), 3);
+    EXPECT_EQ(m_device.Registers().Holding(0x104), 0x104 * 3) << "a refused write stores nothing";
+
+    int16_t word = 0;
+    EXPECT_EQ(m_transport.Request(1, 70, 0x100, 1, &word), kBleOk);
+    EXPECT_EQ(m_transport.GetExceptionCode(), 0) << "an answered request carries no refusal";
+
+    m_device.RefuseReads({0x100, 0x100, 2});
+    EXPECT_EQ(m_transport.Request(1, 70, 0x100, 1, &word), kBleFailed);
+    EXPECT_EQ(m_transport.GetExceptionCode(), 2);
+    EXPECT_EQ(m_transport.RequestEncapsulated(1, kTunnel[0], kTunnel[1], kTunnel[2], 3, 0x2FF, 1, &word),
+              kBleFailed);
+    EXPECT_EQ(m_transport.GetExceptionCode(), 2) << "the module's refusal behind the device";
+
+    // Refused once, then silent: the request ends on no reply, which is no refusal.
+    m_link->WaitUntilIdle();
+    int answered = 0;
+    m_responder = [this, &answered](const QByteArray& frame) {
+        return answered++ == 0 ? m_deviceAnswer(frame) : QByteArray();
+    };
+    EXPECT_EQ(m_transport.Request(1, 70, 0x100, 1, &word), kBleFailed);
+    m_link->WaitUntilIdle();
+    m_responder = m_deviceAnswer;
+    EXPECT_EQ(answered, kBleWritesPerRequest);
+    EXPECT_EQ(m_transport.GetExceptionCode(), 0);
+}
+
 TEST_F(CModBusBLEExchangeTest, RefusesFunctionsTheChannelCannotCarry)
 {
     ConnectDevice();

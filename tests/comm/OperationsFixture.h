@@ -24,6 +24,7 @@
 #include "services/CConfigurationController.h"
 #include "services/CLogController.h"
 #include "services/MemoryPasswordStore.h"
+#include "support/SimulatedBle.h"
 
 namespace CommTest {
 enum class TMedium
@@ -168,19 +169,8 @@ public:
 private:
     void StartBle()
     {
-        bleLink = std::make_shared<BleSimulatedLink>();
-        bleLink->AddDevice(
-            BleSimulatedLink::ModbusDevice(QStringLiteral("C0:FF:EE:00:00:01"), QStringLiteral("Sample;0001"),
-                                           BleSimulatedLink::RtuSlave([this](const QByteArray& frame) {
-                                               return simulator.HandleRtuFrame(frame).bytes;
-                                           })));
-        CCommunicationController::ResetBluetoothDeviceIndex();
-        CCommunicationController::SetSelectedBluetoothDevice(0);
-        ASSERT_TRUE(CCommunicationController::EnableBluetooth(bleLink, true));
-        ASSERT_TRUE(CCommunicationController::StartBluetoothScan());
-        bleLink->WaitUntilIdle();
-        ASSERT_TRUE(CCommunicationController::ConnectBluetoothDevice());
-        bleLink->WaitUntilIdle();
+        bleLink = TestSupport::SimulatedBleDevice(simulator, QStringLiteral("Sample;0001"));
+        ASSERT_TRUE(TestSupport::ConnectSimulatedBle(bleLink));
     }
 
     TMedium m_medium = TMedium::Pty;

@@ -361,6 +361,7 @@ struct TRefusedReadCase
     bool refused;              // the device refuses the block holding PB, or stays silent
     const char* headline;      // the first line of the message
     const char* detail;        // what the message names
+    bool overBle = false;      // over the simulated Bluetooth LE link instead of the medium
 };
 
 void PrintTo(const TRefusedReadCase& row, std::ostream* out) { *out << row.name; }
@@ -377,6 +378,9 @@ const TRefusedReadCase kRefusedReadCases[] = {
      "The device refused to give the parameters from "},
     {"ModbusTcpSilent", SimLink::Medium::ModbusTcp, false, "The device did not answer the read.",
      "None of the device's settings could be read."},
+    {"BluetoothLeRefused", SimLink::Medium::ModbusTcp, true,
+     "The device answered the read, but refused to give some of its settings.",
+     "The device refused to give the parameters from ", true},
 };
 
 class RefusedReadTest : public ::testing::TestWithParam<TRefusedReadCase>
@@ -391,7 +395,8 @@ TEST_P(RefusedReadTest, IsToldAsRefusedOnlyWhenTheDeviceAnsweredSo)
 {
     const TRefusedReadCase& row = GetParam();
     ServedDevice served;
-    ASSERT_TRUE(served.Start(Shipped(QStringLiteral("KC480.kdd")), row.medium));
+    const QString path = Shipped(QStringLiteral("KC480.kdd"));
+    ASSERT_TRUE(row.overBle ? served.StartOverBle(path) : served.Start(path, row.medium));
     const std::shared_ptr<Device> device = CatalogueEntry(served.description.GetAbout().GetProductName());
     ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device), CConfigurationController::kConfigOk);
     const auto pb = RL::FindRegister(QStringLiteral("HR_PB"))->GetInformation();

@@ -162,17 +162,6 @@ void ClampToLimits()
 }
 } // namespace
 
-QString ParameterText(const QString& id)
-{
-    const auto information = CRegistersLogicController::FindRegister(id)->GetInformation();
-    QString text = QLatin1Char('"') + CTranslationController::Translate(information->GetExpandedName()) +
-                   QLatin1Char('"');
-    if (!information->GetMnemonic().isEmpty()) {
-        text += QStringLiteral(" (") + information->GetMnemonic() + QLatin1Char(')');
-    }
-    return text;
-}
-
 int64_t ValueOfNumberText(const QString& id, const QString& text)
 {
     // The row shows the register's prefix and suffix around the number, while what the user types

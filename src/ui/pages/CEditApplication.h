@@ -58,9 +58,6 @@ SharedList<RegisterIdentification> GetChangedRegisters(const SharedList<Register
 SharedList<RegisterIdentification> GetWritableRegisters(const SharedList<RegisterIdentification>& list);
 QList<int64_t> GetShownValues(const SharedList<RegisterIdentification>& list, const TShownValue& shown);
 
-/// How a message names a parameter: its name in quotes, with its mnemonic.
-QString ParameterText(const QString& uniqueIdentifier);
-
 struct TValidation
 {
     bool ok = true;

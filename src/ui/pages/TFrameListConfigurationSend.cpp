@@ -104,6 +104,14 @@ void TFrameListConfiguration::SendToDevice()
         m_host->ShowPageMessage(CTranslationController::GetText(IdentifyFailureText(identified)), QString());
         return;
     }
+    // Over Bluetooth LE the identification succeeds whether or not the device answered, and fills the
+    // record only when it did (its vendor is never empty then). A device out of range is told as one
+    // that could not be reached, not as a password that could not be read by the step after.
+    if (CCommunicationController::GetProtocolType() == CCommunicationController::kProtocolBle &&
+        info.Vendor.isEmpty()) {
+        m_host->ShowPageMessage(CTranslationController::GetText(kTextNoDevice), QString());
+        return;
+    }
     if (!interfaceScreen) {
         return;
     }
@@ -222,13 +230,14 @@ void TFrameListConfiguration::ShowWriteFailure(int result)
     // The device answered that it will not take this register or block: it holds what was written
     // before and nothing from there on. Sending again as it is would only meet the same refusal.
     if (result == CCommunicationController::kWriteError && !refused.first.isEmpty()) {
+        using CRegistersLogicController::ParameterText;
         const QString text =
             refused.first == refused.last
                 ? CTranslationController::GetText(kTextRefused)
-                      .replace(QStringLiteral("[PARAM]"), CEditApplication::ParameterText(refused.first))
+                      .replace(QStringLiteral("[PARAM]"), ParameterText(refused.first))
                 : CTranslationController::GetText(kTextBlockRefused)
-                      .replace(QStringLiteral("[FIRST]"), CEditApplication::ParameterText(refused.first))
-                      .replace(QStringLiteral("[LAST]"), CEditApplication::ParameterText(refused.last));
+                      .replace(QStringLiteral("[FIRST]"), ParameterText(refused.first))
+                      .replace(QStringLiteral("[LAST]"), ParameterText(refused.last));
         m_host->ShowPageMessage(
             text, CRegistersLogicController::FindRegister(refused.first)->GetInformation()->GetMnemonic());
         return;

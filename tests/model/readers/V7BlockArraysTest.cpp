@@ -1,5 +1,6 @@
 #include "model/readers/V7BlockArrays.h"
 
+#include <functional>
 #include <ostream>
 
 #include <gtest/gtest.h>
@@ -88,34 +89,12 @@ QStringList MarkMixes()
 // Suffixes that hold marks themselves, or make one with what follows them.
 const char* const kMarkSuffixes[] = {"_CH", "_X", "_BLOCK", "N_BLOCK", "", "N", "_B"};
 
-// Every mix of marks, under suffixes that hold marks themselves and numbers longer than the mark.
-TEST(V7BlockArraysTest, BlockNamesExpandAsThePlainDefinitionSaysForEveryMixOfMarks)
-{
-    const QStringList texts = MarkMixes();
-    V7ReadingContext ctx;
-    ctx.Block.Active = true;
-    int differing = 0;
-    for (const QString suffix : kMarkSuffixes) {
-        ctx.Block.Suffix = suffix;
-        for (const uint32_t number : {1u, 12u, 12345678u}) {
-            ctx.Block.Number = number;
-            for (const QString& text : texts) {
-                const QString expected = ExpandedByDefinition(text, suffix, number);
-                const QString expanded = ctx.ExpandBlockName(text);
-                if (expanded != expected && ++differing <= 10) {
-                    ADD_FAILURE() << "'" << text.toStdString() << "' suffix '" << suffix.toStdString()
-                                  << "' block " << number << ": '" << expanded.toStdString() << "', not '"
-                                  << expected.toStdString() << "'";
-                }
-            }
-        }
-    }
-    EXPECT_EQ(differing, 0);
-}
+/// Tells what a rule gave for a text in block `number`, and what it should have given.
+using TReport = std::function<void(uint32_t number, const QString& given, const QString& expected)>;
 
-// A pattern worked out once fills in every block's number as expanding the text once, or twice
-// as conditions are, does for that block.
-TEST(V7BlockArraysTest, BlockNamePatternsGiveWhatTheExpansionGivesForEveryMixOfMarks)
+/// Runs `check` on every mix of marks under every suffix, in a reading context inside a block with that
+/// suffix. The first ten texts whose result differs are reported; the number of all is returned.
+int Mismatches(const std::function<void(V7ReadingContext& ctx, const QString& text, const TReport& report)>& check)
 {
     const QStringList texts = MarkMixes();
     V7ReadingContext ctx;
@@ -124,26 +103,47 @@ TEST(V7BlockArraysTest, BlockNamePatternsGiveWhatTheExpansionGivesForEveryMixOfM
     for (const QString suffix : kMarkSuffixes) {
         ctx.Block.Suffix = suffix;
         for (const QString& text : texts) {
-            const DeviceDescriptionV7Parser::BlockNamePattern once(text, suffix, 1);
-            const DeviceDescriptionV7Parser::BlockNamePattern twice(text, suffix, 2);
-            for (const uint32_t number : {1u, 12u, 0u, 12345678u}) {
-                ctx.Block.Number = number;
-                const QString digits = QString::number(number);
-                const QString expanded = ctx.ExpandBlockName(text);
-                const QString expandedTwice = ctx.ExpandBlockName(expanded);
-                for (const auto& [pattern, expected] :
-                     {std::pair(&once, expanded), std::pair(&twice, expandedTwice)}) {
-                    const QString filled = pattern->For(digits);
-                    if (filled != expected && ++differing <= 10) {
-                        ADD_FAILURE() << "'" << text.toStdString() << "' suffix '" << suffix.toStdString()
-                                      << "' block " << number << ": '" << filled.toStdString() << "', not '"
-                                      << expected.toStdString() << "'";
-                    }
+            check(ctx, text, [&](uint32_t number, const QString& given, const QString& expected) {
+                if (given != expected && ++differing <= 10) {
+                    ADD_FAILURE() << "'" << text.toStdString() << "' suffix '" << suffix.toStdString()
+                                  << "' block " << number << ": '" << given.toStdString() << "', not '"
+                                  << expected.toStdString() << "'";
                 }
-            }
+            });
         }
     }
-    EXPECT_EQ(differing, 0);
+    return differing;
+}
+
+// Every mix of marks, under suffixes that hold marks themselves and numbers longer than the mark.
+TEST(V7BlockArraysTest, BlockNamesExpandAsThePlainDefinitionSaysForEveryMixOfMarks)
+{
+    EXPECT_EQ(Mismatches([](V7ReadingContext& ctx, const QString& text, const TReport& report) {
+                  for (const uint32_t number : {1u, 12u, 12345678u}) {
+                      ctx.Block.Number = number;
+                      report(number, ctx.ExpandBlockName(text),
+                             ExpandedByDefinition(text, ctx.Block.Suffix, number));
+                  }
+              }),
+              0);
+}
+
+// A pattern worked out once fills in every block's number as expanding the text once, or twice
+// as conditions are, does for that block.
+TEST(V7BlockArraysTest, BlockNamePatternsGiveWhatTheExpansionGivesForEveryMixOfMarks)
+{
+    EXPECT_EQ(Mismatches([](V7ReadingContext& ctx, const QString& text, const TReport& report) {
+                  const DeviceDescriptionV7Parser::BlockNamePattern once(text, ctx.Block.Suffix, 1);
+                  const DeviceDescriptionV7Parser::BlockNamePattern twice(text, ctx.Block.Suffix, 2);
+                  for (const uint32_t number : {1u, 12u, 0u, 12345678u}) {
+                      ctx.Block.Number = number;
+                      const QString digits = QString::number(number);
+                      const QString expanded = ctx.ExpandBlockName(text);
+                      report(number, once.For(digits), expanded);
+                      report(number, twice.For(digits), ctx.ExpandBlockName(expanded));
+                  }
+              }),
+              0);
 }
 
 struct TFitCase

@@ -33,7 +33,6 @@ namespace RL = CRegistersLogicController;
 using End = CBatchSend::End;
 
 namespace {
-constexpr int kBuildTimeoutMs = 60000;
 constexpr uint16_t kBatchPassword = 1234;
 constexpr uint16_t kOtherPassword = 4321;
 constexpr int kDevicesWrittenEntry = 99;
@@ -129,17 +128,9 @@ protected:
                     ->SetAddressRegister(static_cast<uint16_t>(AddressOf(addressRegister)), *taking);
             }
         }
-        RL::ClearValues();
-        ASSERT_EQ(CC::ReadRegisterList(AllRegisters(*m_device), 0, 65535, false), CC::kResultOk);
-        for (const auto& reg : std::as_const(*m_device->GetDeviceRegisters().GetRegisters())) {
-            RL::ComposeValue(reg->GetInformation()->GetUniqueIdentifier());
-        }
+        ASSERT_TRUE(ReadEveryRegister(*m_device));
         m_screen = std::make_unique<TFrameConfigurationScreen>(nullptr, QStringList(), false);
-        m_screen->LoadDevice();
-        m_screen->SetPageEventsEnabled(true);
-        m_screen->resize(1135, 600);
-        m_screen->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
+        ASSERT_TRUE(ShowBuilt(*m_screen));
         for (const auto& simulator : m_simulators) {
             simulator->ClearRequests();
         }
@@ -642,11 +633,7 @@ TEST_F(BatchSendOverTcpTest, ANewConfigurationLeavesEachDevicesPasswordAsItIs)
     const QString tolerance = QStringLiteral("HR_PROG_TOLERANCE");
     RL::SetValue(tolerance, 7);
     m_screen = std::make_unique<TFrameConfigurationScreen>(nullptr, QStringList(), true);
-    m_screen->LoadDevice();
-    m_screen->SetPageEventsEnabled(true);
-    m_screen->resize(1135, 600);
-    m_screen->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
+    ASSERT_TRUE(ShowBuilt(*m_screen));
     auto second = NextDeviceConfirmed();
     auto end = BatchEndedAtNext();
     EXPECT_EQ(Send(CBatchSend::kModeNoAddress, true), End::NextCancelled);

@@ -52,7 +52,6 @@ namespace CC = CCommunicationController;
 namespace RL = CRegistersLogicController;
 
 namespace {
-constexpr int kBuildTimeoutMs = 60000;
 
 struct TEndToEndCase
 {
@@ -123,6 +122,42 @@ protected:
         ConfigurationFixture::TearDown();
     }
 
+    /// The case's shipped description served on its line, made the current device and read whole;
+    /// null, after the failure is reported, when any step fails.
+    std::shared_ptr<Device> ServeCase()
+    {
+        Device description;
+        QString error;
+        if (!DescriptionDevice::LoadDescription(ShippedFolder() + QLatin1Char('/') + GetParam().file,
+                                                description, &error)) {
+            ADD_FAILURE() << error.toStdString();
+            return nullptr;
+        }
+        const auto device = CatalogueDevice(description.GetAbout().GetProductName());
+        if (!device) {
+            ADD_FAILURE() << "not in the catalogue: " << GetParam().file.toStdString();
+            return nullptr;
+        }
+        DescriptionDevice::TOptions options;
+        options.password = DescriptionDevice::DefaultPassword();
+        m_link = ServeOnLink(*device, options, m_simulator, GetParam().medium, &error);
+        if (!m_link) {
+            ADD_FAILURE() << error.toStdString();
+            return nullptr;
+        }
+        UseLine(*m_link, GetParam().medium);
+        if (CConfigurationController::SetCurrentDevice(*device) != CConfigurationController::kConfigOk) {
+            ADD_FAILURE() << "not made current";
+            return nullptr;
+        }
+        const ::testing::AssertionResult read = ReadEveryRegister(*device);
+        if (!read) {
+            ADD_FAILURE() << read.message();
+            return nullptr;
+        }
+        return device;
+    }
+
     std::unique_ptr<SimLink> m_link;
     DeviceSimulator m_simulator{1};
 };
@@ -130,33 +165,11 @@ protected:
 
 TEST_P(ConfigurationEndToEndTest, EveryValueReadShowsInItsRowAndEditor)
 {
-    Device description;
-    QString error;
-    ASSERT_TRUE(DescriptionDevice::LoadDescription(ShippedFolder() + QLatin1Char('/') + GetParam().file,
-                                                   description, &error))
-        << error.toStdString();
-    const auto device = CatalogueDevice(description.GetAbout().GetProductName());
+    const std::shared_ptr<Device> device = ServeCase();
     ASSERT_TRUE(device);
-    DescriptionDevice::TOptions options;
-    options.password = DescriptionDevice::DefaultPassword();
-    DescriptionDevice::TServedDevice served;
-    ASSERT_TRUE(DescriptionDevice::Build(*device, options, &served, &error)) << error.toStdString();
-    DescriptionDevice::Serve(m_simulator, served);
-    m_link = SimLink::Start(m_simulator, GetParam().medium, 0, &error);
-    ASSERT_TRUE(m_link) << error.toStdString();
-    UseLine(*m_link, GetParam().medium);
-    ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device), CConfigurationController::kConfigOk);
-    ASSERT_EQ(CC::ReadRegisterList(AllRegisters(*device), 0, 65535, false), CC::kResultOk);
-    for (const auto& reg : std::as_const(*device->GetDeviceRegisters().GetRegisters())) {
-        RL::ComposeValue(reg->GetInformation()->GetUniqueIdentifier());
-    }
 
     TFrameConfigurationScreen screen(nullptr, {}, false);
-    screen.LoadDevice();
-    screen.SetPageEventsEnabled(true);
-    screen.resize(1135, 600);
-    screen.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.AreListPagesBuilt(); }, kBuildTimeoutMs));
+    ASSERT_TRUE(ShowBuilt(screen));
     int rows = 0;
     ForEachShownRow(screen, [&](const TFrameRegisterList& row) {
         ExpectRowShowsReadValue(row, *device);
@@ -198,31 +211,11 @@ bool SameNumber(const QString& shown, const QString& typed)
 
 TEST_P(ConfigurationEndToEndTest, BasicPageShowsTheDeviceValuesAndTakesChanges)
 {
-    Device description;
-    QString error;
-    ASSERT_TRUE(DescriptionDevice::LoadDescription(ShippedFolder() + QLatin1Char('/') + GetParam().file,
-                                                   description, &error))
-        << error.toStdString();
-    const auto device = CatalogueDevice(description.GetAbout().GetProductName());
+    const std::shared_ptr<Device> device = ServeCase();
     ASSERT_TRUE(device);
-    DescriptionDevice::TOptions options;
-    options.password = DescriptionDevice::DefaultPassword();
-    DescriptionDevice::TServedDevice served;
-    ASSERT_TRUE(DescriptionDevice::Build(*device, options, &served, &error)) << error.toStdString();
-    DescriptionDevice::Serve(m_simulator, served);
-    m_link = SimLink::Start(m_simulator, GetParam().medium, 0, &error);
-    ASSERT_TRUE(m_link) << error.toStdString();
-    UseLine(*m_link, GetParam().medium);
-    ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device), CConfigurationController::kConfigOk);
-    ASSERT_EQ(CC::ReadRegisterList(AllRegisters(*device), 0, 65535, false), CC::kResultOk);
 
     TFrameConfigurationScreen screen(nullptr, {}, false);
-    screen.LoadDevice();
-    screen.SetPageEventsEnabled(true);
-    screen.resize(1135, 600);
-    screen.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.IsBasicPageBuilt() && screen.AreListPagesBuilt(); },
-                                kBuildTimeoutMs));
+    ASSERT_TRUE(ShowBuilt(screen, true));
     ASSERT_NE(screen.BasicPage(), nullptr);
 
     // Every row shows the value read from the device.
@@ -354,23 +347,8 @@ TEST_P(ConfigurationEndToEndTest, BasicPageShowsTheDeviceValuesAndTakesChanges)
 
 TEST_P(ConfigurationEndToEndTest, SavingReadsTheRegistersWithoutAValueFirst)
 {
-    Device description;
-    QString error;
-    ASSERT_TRUE(DescriptionDevice::LoadDescription(ShippedFolder() + QLatin1Char('/') + GetParam().file,
-                                                   description, &error))
-        << error.toStdString();
-    const auto device = CatalogueDevice(description.GetAbout().GetProductName());
+    const std::shared_ptr<Device> device = ServeCase();
     ASSERT_TRUE(device);
-    DescriptionDevice::TOptions options;
-    options.password = DescriptionDevice::DefaultPassword();
-    DescriptionDevice::TServedDevice served;
-    ASSERT_TRUE(DescriptionDevice::Build(*device, options, &served, &error)) << error.toStdString();
-    DescriptionDevice::Serve(m_simulator, served);
-    m_link = SimLink::Start(m_simulator, GetParam().medium, 0, &error);
-    ASSERT_TRUE(m_link) << error.toStdString();
-    UseLine(*m_link, GetParam().medium);
-    ASSERT_EQ(CConfigurationController::SetCurrentDevice(*device), CConfigurationController::kConfigOk);
-    ASSERT_EQ(CC::ReadRegisterList(AllRegisters(*device), 0, 65535, false), CC::kResultOk);
 
     // A physical register the device holds a value for, forgotten as if never read.
     QString forgotten;
@@ -387,11 +365,7 @@ TEST_P(ConfigurationEndToEndTest, SavingReadsTheRegistersWithoutAValueFirst)
     ASSERT_FALSE(forgotten.isEmpty());
 
     TFrameConfigurationScreen screen(nullptr, {}, false);
-    screen.LoadDevice();
-    screen.SetPageEventsEnabled(true);
-    screen.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.IsBasicPageBuilt() && screen.AreListPagesBuilt(); },
-                                kBuildTimeoutMs));
+    ASSERT_TRUE(ShowBuilt(screen, true));
     RL::SetValue(forgotten, RL::NoValue);
     RL::SetReadValue(forgotten, RL::NoValue);
 

@@ -1,5 +1,6 @@
 // End to end: a send to a simulated device that refuses one of the changed registers with an exception
-// reply, as firmware does for a register it locks or a value outside its own limits, over each line.
+// reply, as firmware does for a register it locks or a value outside its own limits, over each line and
+// over Bluetooth LE.
 // What the device holds, what the program keeps as read and what the user is told must agree, the
 // session must still end, and a send once the device takes the register writes only what it lacks.
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "logic/CRegisterLookup.h"
 #include "services/CTranslationController.h"
 #include "support/DialogAnswer.h"
+#include "support/SimulatedBle.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/pages/TFrameListConfiguration.h"
 #include "ui/pages/TFrameRegisterList.h"
@@ -29,10 +31,11 @@ namespace CC = CCommunicationController;
 namespace RL = CRegistersLogicController;
 
 namespace {
-constexpr int kBuildTimeoutMs = 60000;
 constexpr int kTextWritten = 229;
 constexpr int kTextRefused = 3655;
 constexpr int kTextSessionRefused = 3695;
+constexpr int kTextNoDevice = 249;
+constexpr int kTextWriteBroken = 3731; // communication failed during the write: send again
 // Three changes in the order they are written; the device refuses the middle one.
 const QString kBefore = QStringLiteral("HR_FILTER");
 const QString kRefused = QStringLiteral("HR_PB");
@@ -41,17 +44,18 @@ const QString kAfter = QStringLiteral("HR_CT");
 struct TRefusalCase
 {
     const char* name;
-    SimLink::Medium medium;
+    TLine medium;
     int exceptionCode;
 };
 
 void PrintTo(const TRefusalCase& row, std::ostream* out) { *out << row.name; }
 
 const TRefusalCase kRefusalCases[] = {
-    {"ModbusTcpIllegalValue", SimLink::Medium::ModbusTcp, 3},
-    {"RtuOverTcpIllegalAddress", SimLink::Medium::RtuOverTcp, 2},
-    {"SerialLineDeviceFailure", SimLink::Medium::Pty, 4},
-    {"ModbusTcpBusyThroughout", SimLink::Medium::ModbusTcp, 6},
+    {"ModbusTcpIllegalValue", TLine::ModbusTcp, 3},
+    {"RtuOverTcpIllegalAddress", TLine::RtuOverTcp, 2},
+    {"SerialLineDeviceFailure", TLine::Pty, 4},
+    {"ModbusTcpBusyThroughout", TLine::ModbusTcp, 6},
+    {"BluetoothLeIllegalValue", TLine::Ble, 3},
 };
 
 class RefusedWriteTest : public ConfigurationFixture, public ::testing::WithParamInterface<TRefusalCase>
@@ -61,27 +65,8 @@ protected:
     {
         ConfigurationFixture::SetUp();
         UseEnglish();
-        m_device = CatalogueDevice(QStringLiteral("KC480"));
-        ASSERT_TRUE(m_device);
-        DescriptionDevice::TOptions options;
-        options.password = DescriptionDevice::DefaultPassword();
-        QString error;
-        m_link = ServeOnLink(*m_device, options, m_simulator, GetParam().medium, &error);
-        ASSERT_TRUE(m_link) << error.toStdString();
-        UseLine(*m_link, GetParam().medium, kLineReplyTimeoutMs);
-        ASSERT_EQ(CConfigurationController::SetCurrentDevice(*m_device), CConfigurationController::kConfigOk);
-        RL::ClearValues();
-        ASSERT_EQ(CC::ReadRegisterList(AllRegisters(*m_device), 0, 65535, false), CC::kResultOk);
-        for (const auto& reg : std::as_const(*m_device->GetDeviceRegisters().GetRegisters())) {
-            RL::ComposeValue(reg->GetInformation()->GetUniqueIdentifier());
-        }
-        CC::CloseTcp();
-        m_screen = std::make_unique<TFrameConfigurationScreen>(nullptr, QStringList(), false);
-        m_screen->LoadDevice();
-        m_screen->SetPageEventsEnabled(true);
-        m_screen->resize(1135, 600);
-        m_screen->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
+        ASSERT_TRUE(ServeReadAndShow(QStringLiteral("KC480"), m_device, m_simulator, m_line, GetParam().medium,
+                                     m_screen, true));
         ASSERT_LT(AddressOf(kBefore), AddressOf(kRefused));
         ASSERT_LT(AddressOf(kRefused), AddressOf(kAfter));
         for (const QString& id : {kBefore, kRefused, kAfter}) {
@@ -96,8 +81,7 @@ protected:
     {
         TestSupport::CancelDialogAnswers();
         m_screen.reset();
-        CC::CloseTcp();
-        m_link.reset();
+        m_line.Stop();
         ConfigurationFixture::TearDown();
     }
 
@@ -160,7 +144,7 @@ protected:
 
     std::shared_ptr<Device> m_device;
     DeviceSimulator m_simulator{1};
-    std::unique_ptr<SimLink> m_link;
+    TServedLine m_line;
     std::unique_ptr<TFrameConfigurationScreen> m_screen;
     QMap<QString, int64_t> m_held;
     QMap<QString, int64_t> m_typed;
@@ -210,8 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, RefusedWriteTest, ::testing::ValuesIn(kRefusalCa
                          [](const auto& row) { return std::string(row.param.name); });
 
 const TRefusalCase kBusyCases[] = {
-    {"ModbusTcp", SimLink::Medium::ModbusTcp, 6},
-    {"SerialLine", SimLink::Medium::Pty, 6},
+    {"ModbusTcp", TLine::ModbusTcp, 6},
+    {"SerialLine", TLine::Pty, 6},
 };
 
 class BusyDeviceTest : public RefusedWriteTest
@@ -234,9 +218,10 @@ INSTANTIATE_TEST_SUITE_P(Lines, BusyDeviceTest, ::testing::ValuesIn(kBusyCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 const TRefusalCase kSessionCases[] = {
-    {"ModbusTcp", SimLink::Medium::ModbusTcp, 1},
-    {"RtuOverTcp", SimLink::Medium::RtuOverTcp, 1},
-    {"SerialLine", SimLink::Medium::Pty, 1},
+    {"ModbusTcp", TLine::ModbusTcp, 1},
+    {"RtuOverTcp", TLine::RtuOverTcp, 1},
+    {"SerialLine", TLine::Pty, 1},
+    {"BluetoothLe", TLine::Ble, 1},
 };
 
 class SessionNotOpenedTest : public RefusedWriteTest
@@ -267,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, SessionNotOpenedTest, ::testing::ValuesIn(kSessi
                          [](const auto& row) { return std::string(row.param.name); });
 
 const TRefusalCase kLimitCases[] = {
-    {"ModbusTcp", SimLink::Medium::ModbusTcp, 0},
+    {"ModbusTcp", TLine::ModbusTcp, 0},
 };
 
 class LimitMarkTest : public RefusedWriteTest
@@ -293,4 +278,71 @@ TEST_P(LimitMarkTest, IsTakenOffOnceTheDeviceHoldsTheRowsValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LimitMarkTest, ::testing::ValuesIn(kLimitCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+const TRefusalCase kLinkLostCases[] = {
+    {"BluetoothLe", TLine::Ble, 0},
+};
+
+class LinkLostMidSendTest : public RefusedWriteTest
+{
+protected:
+    void TearDown() override
+    {
+        m_simulator.SetWriteObserver({});
+        RefusedWriteTest::TearDown();
+    }
+};
+
+// The device goes out of range while it is written: it took the first change, its answer never came
+// back and the link cannot be made again. The user is told the send failed, not that it was written;
+// every typed value stays to be sent; once the device is back a send writes what it still lacks.
+TEST_P(LinkLostMidSendTest, KeepsTheTypedValuesAndASendOnceItIsBackWritesWhatItLacks)
+{
+    BleSimulatedLink* radio = m_line.Ble();
+    ASSERT_NE(radio, nullptr);
+    const auto before = static_cast<uint16_t>(AddressOf(kBefore));
+    m_simulator.SetWriteObserver([radio, before](const SimWrite& write) {
+        if (write.address == before) {
+            radio->Disconnect();
+            radio->SetPaired(TestSupport::kSimulatedBleDeviceId, false);
+        }
+    });
+    EXPECT_EQ(Send().toStdString(), CTranslationController::GetText(kTextWriteBroken).toStdString());
+    EXPECT_EQ(Held(kBefore), m_typed[kBefore]) << "the device took the write whose answer was lost";
+    EXPECT_EQ(Held(kRefused), m_held[kRefused]);
+    EXPECT_EQ(Held(kAfter), m_held[kAfter]);
+    for (const QString& id : {kBefore, kRefused, kAfter}) {
+        EXPECT_EQ(RL::GetValue(id), m_typed[id]) << id.toStdString();
+    }
+
+    // Back in range: the send goes through and leaves the device with every change, its session closed.
+    m_simulator.SetWriteObserver({});
+    radio->SetPaired(TestSupport::kSimulatedBleDeviceId, true);
+    m_simulator.ClearRequests();
+    EXPECT_EQ(Send().toStdString(), CTranslationController::GetText(kTextWritten).toStdString());
+    for (const QString& id : {kBefore, kRefused, kAfter}) {
+        EXPECT_EQ(Held(id), m_typed[id]) << id.toStdString();
+        EXPECT_EQ(RL::GetReadValue(id), m_typed[id]) << id.toStdString();
+    }
+    EXPECT_FALSE(m_simulator.IsSessionOpen());
+}
+
+// Out of range before the send begins: nothing reaches the device, the user is told it could not be
+// reached (not that its password could not be read), and the typed values wait for the next send.
+TEST_P(LinkLostMidSendTest, AnUnreachableDeviceIsToldAtOnceAndNothingIsWritten)
+{
+    BleSimulatedLink* radio = m_line.Ble();
+    ASSERT_NE(radio, nullptr);
+    radio->Disconnect();
+    radio->SetPaired(TestSupport::kSimulatedBleDeviceId, false);
+    EXPECT_EQ(Send().toStdString(), CTranslationController::GetText(kTextNoDevice).toStdString());
+    EXPECT_TRUE(m_simulator.Requests().isEmpty());
+    for (const QString& id : {kBefore, kRefused, kAfter}) {
+        EXPECT_EQ(RL::GetValue(id), m_typed[id]) << id.toStdString();
+        EXPECT_EQ(RL::GetReadValue(id), m_held[id]) << id.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LinkLostMidSendTest, ::testing::ValuesIn(kLinkLostCases),
                          [](const auto& row) { return std::string(row.param.name); });

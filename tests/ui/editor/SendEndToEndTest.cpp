@@ -42,7 +42,6 @@ namespace CC = CCommunicationController;
 namespace RL = CRegistersLogicController;
 
 namespace {
-constexpr int kBuildTimeoutMs = 60000;
 const QString kSample = QStringLiteral("KC480.kdd");
 
 /// The registers a write record names, one per written word, in order.
@@ -89,23 +88,12 @@ protected:
         ConfigurationFixture::TearDown();
     }
 
-    void ReadDevice()
-    {
-        RL::ClearValues();
-        ASSERT_EQ(CC::ReadRegisterList(AllRegisters(*m_device), 0, 65535, false), CC::kResultOk);
-        for (const auto& reg : std::as_const(*m_device->GetDeviceRegisters().GetRegisters())) {
-            RL::ComposeValue(reg->GetInformation()->GetUniqueIdentifier());
-        }
-    }
+    void ReadDevice() { ASSERT_TRUE(ReadEveryRegister(*m_device)); }
 
     std::unique_ptr<TFrameConfigurationScreen> OpenScreen()
     {
         auto screen = std::make_unique<TFrameConfigurationScreen>(nullptr, QStringList(), false);
-        screen->LoadDevice();
-        screen->SetPageEventsEnabled(true);
-        screen->resize(1135, 600);
-        screen->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
+        EXPECT_TRUE(ShowBuilt(*screen));
         return screen;
     }
 

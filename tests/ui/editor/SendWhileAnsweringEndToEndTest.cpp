@@ -32,7 +32,6 @@ namespace CC = CCommunicationController;
 namespace RL = CRegistersLogicController;
 
 namespace {
-constexpr int kBuildTimeoutMs = 60000;
 // Late, yet inside the time-out: every request of the send waits this long for its reply.
 constexpr int kSlowReplyMs = 400;
 constexpr qint64 kLongestGapMs = 200;
@@ -74,26 +73,8 @@ protected:
     {
         ConfigurationFixture::SetUp();
         UseEnglish();
-        m_device = CatalogueDevice(QStringLiteral("KC480"));
-        ASSERT_TRUE(m_device);
-        DescriptionDevice::TOptions options;
-        options.password = DescriptionDevice::DefaultPassword();
-        QString error;
-        m_link = ServeOnLink(*m_device, options, m_simulator, SimLink::Medium::ModbusTcp, &error);
-        ASSERT_TRUE(m_link) << error.toStdString();
-        UseLine(*m_link, SimLink::Medium::ModbusTcp, kLineReplyTimeoutMs);
-        ASSERT_EQ(CConfigurationController::SetCurrentDevice(*m_device), CConfigurationController::kConfigOk);
-        RL::ClearValues();
-        ASSERT_EQ(CC::ReadRegisterList(AllRegisters(*m_device), 0, 65535, false), CC::kResultOk);
-        for (const auto& reg : std::as_const(*m_device->GetDeviceRegisters().GetRegisters())) {
-            RL::ComposeValue(reg->GetInformation()->GetUniqueIdentifier());
-        }
-        m_screen = std::make_unique<TFrameConfigurationScreen>(nullptr, QStringList(), false);
-        m_screen->LoadDevice();
-        m_screen->SetPageEventsEnabled(true);
-        m_screen->resize(1135, 600);
-        m_screen->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_screen->AreListPagesBuilt(); }, kBuildTimeoutMs));
+        ASSERT_TRUE(
+            ServeReadAndShow(QStringLiteral("KC480"), m_device, m_simulator, m_line, TLine::ModbusTcp, m_screen));
         // Two changes to send, at two places of the register list.
         m_filter = RL::GetValue(kFilter) == 7 ? 8 : 7;
         RL::SetValue(kFilter, m_filter);
@@ -106,8 +87,7 @@ protected:
     {
         TestSupport::CancelDialogAnswers();
         m_screen.reset();
-        CC::CloseTcp();
-        m_link.reset();
+        m_line.Stop();
         ConfigurationFixture::TearDown();
     }
 
@@ -142,7 +122,7 @@ protected:
 
     std::shared_ptr<Device> m_device;
     DeviceSimulator m_simulator{1};
-    std::unique_ptr<SimLink> m_link;
+    TServedLine m_line;
     std::unique_ptr<TFrameConfigurationScreen> m_screen;
     int64_t m_filter = 0;
     int64_t m_band = 0;
