@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include <QtCore/QString>
 
@@ -20,6 +21,8 @@ public:
     virtual ~RegisterInformation() = default;
 
     QString GetUniqueIdentifier() const { return m_uniqueIdentifier; }
+    /// The same text without a new reference to it; valid while the record holds it.
+    const QString& UniqueIdentifier() const { return m_uniqueIdentifier; }
     uint16_t GetAddress() const { return m_address; }
     bool GetDirectAccess() const { return m_directAccess; }
     QString GetMnemonic() const { return m_mnemonic; }
@@ -39,6 +42,7 @@ public:
     bool GetAlwaysWrites() const { return m_alwaysWrites; }
 
     void SetUniqueIdentifier(const QString& value) { m_uniqueIdentifier = value; }
+    void SetUniqueIdentifier(QString&& value) { m_uniqueIdentifier = std::move(value); }
     void SetAddress(uint16_t value) { m_address = value; }
     void SetDirectAccess(bool value) { m_directAccess = value; }
     void SetMnemonic(const QString& value) { m_mnemonic = value; }
