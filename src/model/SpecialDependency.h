@@ -12,7 +12,7 @@ class SpecialDependency
 {
 public:
     SpecialDependency();
-    SpecialDependency(const QString& baseRegister, std::shared_ptr<BeforeWriteRule> beforeWriteRule,
+    SpecialDependency(QString baseRegister, std::shared_ptr<BeforeWriteRule> beforeWriteRule,
                       std::shared_ptr<AfterWriteRule> afterWriteRule);
 
     QString GetBaseRegister() const { return m_baseRegister; }

@@ -107,7 +107,7 @@ BlockTemplateRead TemplateAsWritten(V7ReadingContext& ctx, const pugi::xml_node&
 // its base differs from block to block, so such a template is read again for each copy.
 bool Renamable(const BlockTemplateRead& read)
 {
-    return !read.Model || read.Model->GetSpecialDependency().GetBaseRegister().isEmpty();
+    return !read.Model || read.Model->Parts().specialDependency.BaseRegister().isEmpty();
 }
 
 // Which parts of a template name its block: the same for every copy, so once the first copy has
