@@ -1,6 +1,7 @@
 // The program's entry: one instance per user. A later start hands its first argument to the
 // running instance and ends without a window.
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -12,8 +13,11 @@
 #include <unistd.h>
 
 #include "ApplicationSetup.h"
+#include "services/CConfigurationController.h"
 #include "services/CSingleInstance.h"
 #include "services/CTerminationSignals.h"
+#include "services/CTranslationController.h"
+#include "services/IniFile.h"
 #include "ui/connections/TFrameSelectDevice.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
@@ -27,15 +31,55 @@ namespace {
 const QString kInstanceName = QStringLiteral("Orvalis.0");
 const QString kApplicationName = QStringLiteral("Orvalis");
 
+constexpr int kTextStuckWithFile = 3658; // %1 the running process, %2 the file
+constexpr int kTextStuck = 3659;         // %1 the running process
+
+// Says that the running instance does not answer, in the user's language, in a message box when there
+// is a screen to show it on.
+void TellRunningInstanceStuck(int argc, char** argv, qint64 process, const QString& file)
+{
+    const bool screen = !qEnvironmentVariableIsEmpty("DISPLAY") ||
+                        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                        !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    std::unique_ptr<QCoreApplication> app;
+    if (screen) {
+        app = std::make_unique<QApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    CTranslationController::LoadTranslations();
+    const IniFile preferences(CConfigurationController::GetPreferencesFileName());
+    CConfigurationController::SetLanguage(
+        preferences.ReadInteger(QStringLiteral("PREFERENCES"), QStringLiteral("LANGUAGE"), 0));
+    const QString processText = process > 0 ? QString::number(process) : QStringLiteral("?");
+    const QString message =
+        file.isEmpty() ? CTranslationController::GetText(kTextStuck).arg(processText)
+                       : CTranslationController::GetText(kTextStuckWithFile).arg(processText, file);
+    fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    if (screen) {
+        QMessageBox::warning(nullptr, kApplicationName, message);
+    }
+}
+
 int HandOverToRunningInstance(int argc, char** argv)
 {
-    // Only the socket is needed; no window or GUI connection is made for a later start.
-    QCoreApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    const QByteArray text = arguments.size() > 1 ? QFile::encodeName(arguments.at(1)) : QByteArray();
-    const CSingleInstance instance(kInstanceName);
-    // Whether the running instance took the path is not looked at: it reports what it cannot open.
-    (void)instance.HandOver(text);
+    int result = CSingleInstance::kHandOverOk;
+    qint64 process = 0;
+    QString file;
+    {
+        // Only the socket is needed; no window or GUI connection is made for a later start.
+        QCoreApplication app(argc, argv);
+        const QStringList arguments = QCoreApplication::arguments();
+        file = arguments.size() > 1 ? arguments.at(1) : QString();
+        const CSingleInstance instance(kInstanceName);
+        // Whether the running instance took the path is not looked at: it reports what it cannot open.
+        result = instance.HandOver(QFile::encodeName(file));
+        process = instance.RunningProcess();
+    }
+    // One that never took the message is stuck or stopped: the user hears of it instead of waiting.
+    if (result == CSingleInstance::kHandOverNoAnswer) {
+        TellRunningInstanceStuck(argc, argv, process, file);
+    }
     return 0;
 }
 } // namespace

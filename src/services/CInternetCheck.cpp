@@ -7,7 +7,11 @@
 
 namespace CInternetCheck {
 
-bool CanReach(const QUrl& server, int timeoutMs)
+namespace {
+constexpr int kCancelPollMs = 50;
+} // namespace
+
+bool CanReach(const QUrl& server, int timeoutMs, const std::function<bool()>& cancelRequested)
 {
     if (!server.isValid() || server.host().isEmpty()) {
         return false;
@@ -20,11 +24,23 @@ bool CanReach(const QUrl& server, int timeoutMs)
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(&socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
     QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer poll;
+    if (cancelRequested) {
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (cancelRequested()) {
+                loop.quit();
+            }
+        });
+    }
     socket.connectToHost(server.host(), static_cast<quint16>(server.port(defaultPort)));
     deadline.start(timeoutMs);
     if (socket.state() != QAbstractSocket::ConnectedState &&
         socket.state() != QAbstractSocket::UnconnectedState) {
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (cancelRequested) {
+            poll.start(kCancelPollMs);
+        }
+        // Without a way to cancel, the user's clicks stay out of the loop.
+        loop.exec(cancelRequested ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }
     const bool reached = socket.state() == QAbstractSocket::ConnectedState;
     socket.abort();

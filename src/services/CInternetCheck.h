@@ -3,6 +3,8 @@
 // caller's window keeps painting. Any thread with an event dispatcher.
 #pragma once
 
+#include <functional>
+
 class QUrl;
 
 namespace CInternetCheck {
@@ -10,7 +12,9 @@ namespace CInternetCheck {
 inline constexpr int kDefaultTimeoutMs = 5000;
 
 /// True when a connection to the server's host (its port, else 443 for https and 80 for http) is
-/// accepted within the time-out. False for an address without a host.
-bool CanReach(const QUrl& server, int timeoutMs = kDefaultTimeoutMs);
+/// accepted within the time-out. False for an address without a host. cancelRequested, when given, is
+/// polled meanwhile and true gives up; the user's input is then handled during the wait.
+bool CanReach(const QUrl& server, int timeoutMs = kDefaultTimeoutMs,
+              const std::function<bool()>& cancelRequested = {});
 
 } // namespace CInternetCheck

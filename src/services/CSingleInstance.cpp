@@ -1,7 +1,11 @@
 #include "services/CSingleInstance.h"
 
+#include <algorithm>
+
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
@@ -15,9 +19,12 @@ namespace {
 Q_LOGGING_CATEGORY(lcSingleInstance, "orvalis.services.CSingleInstance")
 
 // Frame: 4-byte big-endian length, then the text and its terminating zero (length 0: activate only).
-// Answer: one byte once the receiver has handled the frame.
+// Answers: one byte as soon as the receiver has read the frame, one more once it has handled it (a
+// sender that sees the second first skips the first).
+constexpr char kReceived = '\x02';
 constexpr char kAck = '\x06';
 constexpr int kHeaderBytes = 4;
+constexpr qint64 kUnreadableMarkerMs = 2000;
 
 QString UserName()
 {
@@ -67,7 +74,8 @@ CSingleInstance::CSingleInstance(const QString& name, const QString& folder, QOb
     const QString base = (folder.isEmpty() ? DefaultFolder() : folder) + QLatin1Char('/') + name +
                          QLatin1Char('-') + UserName();
     m_serverName = base + QStringLiteral(".sock");
-    m_lock = std::make_unique<QLockFile>(base + QStringLiteral(".lock"));
+    m_lockPath = base + QStringLiteral(".lock");
+    m_lock = std::make_unique<QLockFile>(m_lockPath);
     // The lock is held for the whole run; a lock of a process that died is taken over.
     m_lock->setStaleLockTime(0);
 }
@@ -84,7 +92,22 @@ bool CSingleInstance::TryBecomeFirst()
     if (m_lock->isLocked()) {
         return true;
     }
-    return m_lock->tryLock(0);
+    if (m_lock->tryLock(0)) {
+        return true;
+    }
+    // A marker that names no process (its instance died while writing it) would keep every later start
+    // out for good. One younger than this may still be being written by a start under way.
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    const bool namesAProcess = m_lock->getLockInfo(&pid, &host, &application) && pid > 0;
+    const QFileInfo marker(m_lockPath);
+    if (m_lock->error() != QLockFile::LockFailedError || namesAProcess || !marker.exists() ||
+        marker.lastModified().msecsTo(QDateTime::currentDateTime()) < kUnreadableMarkerMs) {
+        return false;
+    }
+    qCWarning(lcSingleInstance) << "instance marker" << m_lockPath << "names no process; taken over";
+    return m_lock->removeStaleLockFile() && m_lock->tryLock(0);
 }
 
 bool CSingleInstance::Listen()
@@ -104,12 +127,13 @@ bool CSingleInstance::Listen()
     return true;
 }
 
-int CSingleInstance::HandOver(const QByteArray& text, int timeoutMs) const
+int CSingleInstance::HandOver(const QByteArray& text, int receiptMs, int handledMs) const
 {
-    const QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer receipt(std::min(receiptMs, handledMs));
+    const QDeadlineTimer handled(handledMs);
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
-    if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+    if (!socket.waitForConnected(static_cast<int>(receipt.remainingTime()))) {
         return kHandOverNoReceiver;
     }
     QByteArray frame(kHeaderBytes, '\0');
@@ -119,18 +143,37 @@ int CSingleInstance::HandOver(const QByteArray& text, int timeoutMs) const
         frame += text;
         frame += '\0';
     }
-    if (!WriteAll(socket, frame, deadline)) {
+    // A stopped receiver still accepts the connection and the bytes (the system holds them): only its
+    // answer tells that it runs.
+    if (!WriteAll(socket, frame, receipt)) {
         return kHandOverNoAnswer;
     }
-    while (socket.bytesAvailable() < 1) {
-        if (deadline.hasExpired() || !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-            return kHandOverNoAnswer;
+    const auto nextAnswer = [&socket](const QDeadlineTimer& deadline, char* answer) {
+        while (socket.bytesAvailable() < 1) {
+            if (deadline.hasExpired() ||
+                !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+                return false;
+            }
         }
-    }
+        return socket.getChar(answer);
+    };
     char answer = 0;
-    socket.getChar(&answer);
+    if (!nextAnswer(receipt, &answer)) {
+        return kHandOverNoAnswer;
+    }
+    if (answer == kReceived && !nextAnswer(handled, &answer)) {
+        return kHandOverReceived;
+    }
     socket.disconnectFromServer();
     return answer == kAck ? kHandOverOk : kHandOverNoAnswer;
+}
+
+qint64 CSingleInstance::RunningProcess() const
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    return m_lock->getLockInfo(&pid, &host, &application) ? pid : 0;
 }
 
 void CSingleInstance::OnNewConnection()
@@ -169,6 +212,10 @@ void CSingleInstance::OnReadyRead(QLocalSocket* socket)
     }
     // Nothing more is read from this peer: one frame per connection.
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+    // Taken at once, from the event loop that runs the window: the sender knows this instance is alive
+    // however long the handling takes (it may wait for the user).
+    socket->write(&kReceived, 1);
+    socket->flush();
 
     // Handled from the event loop, not inside the socket's own signal: a receiver may run a modal
     // dialog, during which a sender that gives up takes its socket with it.

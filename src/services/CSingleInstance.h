@@ -22,9 +22,13 @@ public:
     {
         kHandOverOk = 0,
         kHandOverNoReceiver = 1, ///< no running window listens (not yet, or no longer)
-        kHandOverNoAnswer = 2,   ///< the receiver did not acknowledge in time
+        kHandOverNoAnswer = 2,   ///< the running instance did not even take the message in time: stuck
+        kHandOverReceived = 3,   ///< taken, but still being handled when the wait ended (a dialog there)
     };
 
+    /// A running instance whose event loop turns takes a message at once; one that has not within this
+    /// time is stuck or stopped.
+    static constexpr int kReceiptTimeoutMs = 5000;
     static constexpr int kHandOverTimeoutMs = 30000;
     /// A path never comes near this; anything longer is not a hand-over.
     static constexpr quint32 kMaxMessageBytes = 64 * 1024;
@@ -35,15 +39,21 @@ public:
                              QObject* parent = nullptr);
     ~CSingleInstance() override;
 
-    /// Takes the instance marker. False: another instance of this user runs.
+    /// Takes the instance marker; one of a process that died, or one that names no process, is taken
+    /// over. False: another instance of this user runs.
     [[nodiscard]] bool TryBecomeFirst();
 
     /// First instance: starts receiving hand-overs; false when the socket cannot be set up.
     [[nodiscard]] bool Listen();
 
     /// Later start: asks the running instance to come to the front and, when text is not empty,
-    /// hands it text (the first argument, 8-bit); waits until the receiver has handled it.
-    [[nodiscard]] int HandOver(const QByteArray& text, int timeoutMs = kHandOverTimeoutMs) const;
+    /// hands it text (the first argument, 8-bit); waits until the receiver has handled it. Gives up
+    /// after receiptMs when the receiver has not taken the message, after handledMs in all.
+    [[nodiscard]] int HandOver(const QByteArray& text, int receiptMs = kReceiptTimeoutMs,
+                               int handledMs = kHandOverTimeoutMs) const;
+
+    /// The process that holds the instance marker, 0 when unknown.
+    qint64 RunningProcess() const;
 
     QString ServerName() const { return m_serverName; }
 
@@ -59,6 +69,7 @@ private:
     void OnReadyRead(QLocalSocket* socket);
 
     QString m_serverName;
+    QString m_lockPath;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
 };

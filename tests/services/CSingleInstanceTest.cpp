@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
@@ -98,13 +99,14 @@ TEST_F(CSingleInstanceTest, SenderGivingUpDuringAModalHandlerLeavesTheReceiverWo
         dialogLoop.exec();
     });
 
-    gaveUp = std::async(std::launch::async, [&second] { return second.HandOver("/data/a.orvf", 300); });
+    gaveUp =
+        std::async(std::launch::async, [&second] { return second.HandOver("/data/a.orvf", 300, 300); });
     const QDeadlineTimer deadline(20000);
     while (received.isEmpty() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    // The handler has returned to a receiver whose sender left meanwhile.
-    ASSERT_EQ(gaveUp.get(), CSingleInstance::kHandOverNoAnswer);
+    // The handler has returned to a receiver whose sender left meanwhile; the sender knew it was taken.
+    ASSERT_EQ(gaveUp.get(), CSingleInstance::kHandOverReceived);
     EXPECT_TRUE(connectionGone);
     EXPECT_EQ(HandOverWhileServing(second, QByteArrayLiteral("/data/b.orvf")), CSingleInstance::kHandOverOk);
     EXPECT_EQ(received, (QList<QByteArray>{"/data/a.orvf", "/data/b.orvf"}));
@@ -153,4 +155,47 @@ TEST_F(CSingleInstanceTest, SocketIsReachableByItsUserAlone)
     const QFile::Permissions permissions = QFile::permissions(first.ServerName());
     EXPECT_FALSE(permissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
 }
+} // namespace
+
+namespace {
+struct MarkerCase
+{
+    const char* name;
+    QByteArray content; // of a marker no instance holds
+    int ageSeconds;
+    bool taken;
+};
+void PrintTo(const MarkerCase& row, std::ostream* os) { *os << row.name; }
+
+class CSingleInstanceMarkerTest : public CSingleInstanceTest, public ::testing::WithParamInterface<MarkerCase>
+{
+};
+
+TEST_P(CSingleInstanceMarkerTest, AMarkerThatNamesNoProcessIsTakenOverOnceItIsNotBeingWritten)
+{
+    const MarkerCase& row = GetParam();
+    CSingleInstance start(Name(), m_folder.path());
+    QString markerPath = start.ServerName();
+    markerPath.replace(markerPath.size() - 5, 5, QStringLiteral(".lock"));
+    QFile marker(markerPath);
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write(row.content);
+    ASSERT_TRUE(marker.flush()); // the time is set after the last write
+    ASSERT_TRUE(marker.setFileTime(QDateTime::currentDateTime().addSecs(-row.ageSeconds),
+                                   QFileDevice::FileModificationTime));
+    marker.close();
+    EXPECT_EQ(start.TryBecomeFirst(), row.taken);
+    if (row.taken) {
+        // The marker now names this process, so a later start is a later start again.
+        CSingleInstance later(Name(), m_folder.path());
+        EXPECT_FALSE(later.TryBecomeFirst());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Markers, CSingleInstanceMarkerTest,
+    ::testing::Values(MarkerCase{"EmptyLeftByACrash", "", 60, true},
+                      MarkerCase{"GarbageLeftByACrash", "not a process\n", 60, true},
+                      MarkerCase{"EmptyWhileAStartWritesIt", "", 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 } // namespace

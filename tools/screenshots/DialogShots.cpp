@@ -243,6 +243,13 @@ ORVALIS_SCREENSHOT(kDialogWait, "dialog-wait", [] {
     return dialog;
 });
 
+ORVALIS_SCREENSHOT(kDialogUpdateCheckWait, "dialog-update-check-wait", [] {
+    // The message of "Check now" while the update server has not answered yet.
+    auto* dialog = new TDialog(nullptr, true, 1, 1);
+    dialog->SetTexts(CTranslationController::GetText(84), CTranslationController::GetText(3657), QString());
+    return dialog;
+});
+
 ORVALIS_SCREENSHOT(kSaveOrSend, "dialog-save-or-send", [] { return new TFSaveOrSend(nullptr); });
 
 ORVALIS_SCREENSHOT(kManual, "dialog-manual", [] { return new TFManual(nullptr); });

@@ -189,6 +189,9 @@ ORVALIS_SCREENSHOT(kFirmwareSilentDevice, "firmware-update-device-silent",
                    [] { return FirmwareScreen(1, false); });
 ORVALIS_SCREENSHOT(kFirmwareArchiveRefused, "firmware-online-archive-refused", ArchiveRefusedScreen);
 ORVALIS_SCREENSHOT(kFirmwareNotStored, "firmware-online-not-stored", NotStoredScreen);
+ORVALIS_SCREENSHOT(kFirmwareDownloadCancelled, "firmware-online-download-cancelled", [] {
+    return FailureScreen(CTranslationController::GetText(TFrameFirmwareUpdate::kTextDownloadCancelled), true);
+});
 ORVALIS_SCREENSHOT(kFirmwareEraseFailed, "firmware-update-erase-failed", EraseFailedScreen);
 ORVALIS_SCREENSHOT(kFirmwareStandAlone, "firmware-update-standalone", [] { return FirmwareScreen(0); });
 } // namespace

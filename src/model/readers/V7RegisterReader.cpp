@@ -18,7 +18,6 @@ namespace DeviceDescriptionV7Parser {
 namespace {
 // Register Modbus addresses 24 and up hold the external-index area.
 constexpr int kExternalIndexOffset = 24;
-const QString kTrueText = QStringLiteral("true");
 constexpr int32_t kDefaultSize = 4;
 const QString kValueText = QStringLiteral("VALUE");
 
@@ -241,18 +240,52 @@ namespace {
 bool IsEmptyValue(const char* value) { return value == nullptr || *value == '\0'; }
 
 // The own value of a child found by CollectChildren, null when it is absent as OwnValue says: most of
-// a record's children are absent, and those are told without a call.
+// a record's children are absent, and those are told without a call; so are the leaf elements that
+// hold their text themselves.
 const char* ValueOfChild(const pugi::xml_node& child)
 {
-    return Exists(child) ? XmlReading::OwnValue(child) : nullptr;
+    if (!Exists(child)) {
+        return nullptr;
+    }
+    if (const char* held = XmlNodes::HeldTextOfLeaf(child)) {
+        return held;
+    }
+    return XmlReading::OwnValue(child);
+}
+
+// A lenient integer; a plain decimal of up to nine digits, as addresses are written, is read here.
+int64_t LenientInteger(const char* value)
+{
+    if (value != nullptr) {
+        int64_t number = 0;
+        int digits = 0;
+        for (; digits < 9 && value[digits] >= '0' && value[digits] <= '9'; ++digits) {
+            number = number * 10 + (value[digits] - '0');
+        }
+        if (digits > 0 && value[digits] == '\0') {
+            return number;
+        }
+    }
+    return XmlReading::LenientIntValue(value);
 }
 
 // ExternalIndex + 24 when that has text, else Address, as lenient integers kept in 16 bits.
 uint16_t PhysicalAddress(const char* externalIndex, const char* address)
 {
     return static_cast<uint16_t>(IsEmptyValue(externalIndex)
-                                     ? XmlReading::LenientIntValue(address)
-                                     : XmlReading::LenientIntValue(externalIndex) + kExternalIndexOffset);
+                                     ? LenientInteger(address)
+                                     : LenientInteger(externalIndex) + kExternalIndexOffset);
+}
+
+// Most records leave these out: the absent value is told here, without a call.
+bool OptionalBool(const char* value, const pugi::xml_node& where, bool absentValue)
+{
+    return IsEmptyValue(value) ? absentValue : XmlReading::OptionalBoolValue(value, where, absentValue);
+}
+
+int32_t OptionalInt(const char* value, const pugi::xml_node& where, int32_t absentValue)
+{
+    return IsEmptyValue(value) ? absentValue : XmlReading::OptionalIntValue(value, where, absentValue);
 }
 } // namespace
 
@@ -301,17 +334,17 @@ std::optional<PhysicalInformation> ReadPhysicalInformation(const V7ReadingContex
     const uint16_t address = PhysicalAddress(externalIndex, addressText);
     const char* directAccess = ValueOfChild(child[kDirectAccess]);
     std::shared_ptr<Statement> isSigned =
-        Exists(child[kSigned]) ? ReadStatement(ctx, child[kSigned]) : NewExpression(kTrueText);
+        Exists(child[kSigned]) ? ReadStatement(ctx, child[kSigned]) : DefaultReaderSigned();
     const char* sizeConcatenation = ValueOfChild(child[kSizeConcatenation]);
     const char* alwaysWrites = ValueOfChild(child[kAlwaysWrites]);
     // Built in place: the record is returned without a copy.
     std::optional<PhysicalInformation> information;
     try {
         // Absent or empty: false, 4 and false.
-        const bool always = XmlReading::OptionalBoolValue(alwaysWrites, child[kAlwaysWrites], false);
-        const auto size = static_cast<int16_t>(
-            XmlReading::OptionalIntValue(sizeConcatenation, child[kSizeConcatenation], kDefaultSize));
-        const bool direct = XmlReading::OptionalBoolValue(directAccess, child[kDirectAccess], false);
+        const bool always = OptionalBool(alwaysWrites, child[kAlwaysWrites], false);
+        const auto size =
+            static_cast<int16_t>(OptionalInt(sizeConcatenation, child[kSizeConcatenation], kDefaultSize));
+        const bool direct = OptionalBool(directAccess, child[kDirectAccess], false);
         // The register's texts share one allocation: most are read once and kept together.
         PhysicalTexts texts;
         static constexpr int kTextChild[] = {kId,           kMnemonic,     kExpandedName,
@@ -350,7 +383,7 @@ VirtualInformation ReadVirtualInformation(const pugi::xml_node& node)
     static_assert(std::size(into) == kCount && kCount <= XmlReading::kMaxTextsInOneBlock);
     std::array<const char*, kCount> values{};
     for (int i = 0; i < kCount; ++i) {
-        values[static_cast<size_t>(i)] = XmlReading::OwnValue(child[static_cast<size_t>(i)]);
+        values[static_cast<size_t>(i)] = ValueOfChild(child[static_cast<size_t>(i)]);
     }
     XmlReading::TextsInOneBlock(values.data(), kCount, into);
     return VirtualInformation(std::move(texts));

@@ -105,7 +105,8 @@ SharedList<Association> ReadAssociations(const pugi::xml_node& node)
 {
     auto associations = MakeSharedList<Association>();
     qsizetype count = 0;
-    for (pugi::xml_node item = XmlReading::FirstChild(node); item; item = item.next_sibling()) {
+    for (pugi::xml_node item = XmlReading::FirstChild(node); Exists(item);
+         item = XmlNodes::NextSibling(item)) {
         ++count;
     }
     associations->reserve(count);
@@ -132,7 +133,8 @@ public:
     bool BuildOptions(const pugi::xml_node& node)
     {
         Clear();
-        for (pugi::xml_node item = XmlReading::FirstChild(node); item; item = item.next_sibling()) {
+        for (pugi::xml_node item = XmlReading::FirstChild(node); Exists(item);
+             item = XmlNodes::NextSibling(item)) {
             for (const pugi::xml_node& part : OptionParts(item)) {
                 if (!AddPart(part)) {
                     return false;
@@ -164,13 +166,16 @@ public:
         if (!part) {
             return AddMark('\1');
         }
-        const char* value = nullptr;
-        const XmlReading::Content content = XmlReading::ContentOf(part, &value);
-        if (content == XmlReading::Content::Nothing) {
-            return AddMark('\3');
-        }
-        if (content != XmlReading::Content::OneText) {
-            return false;
+        // Mostly a leaf element holding its text itself, told without a call.
+        const char* value = XmlNodes::HeldTextOfLeaf(part);
+        if (value == nullptr) {
+            const XmlReading::Content content = XmlReading::ContentOf(part, &value);
+            if (content == XmlReading::Content::Nothing) {
+                return AddMark('\3');
+            }
+            if (content != XmlReading::Content::OneText) {
+                return false;
+            }
         }
         const size_t length = std::strlen(value);
         if (m_length + length + 2 > kLongest) {
@@ -355,11 +360,14 @@ std::shared_ptr<Expression> SharedExpression(QString text)
 // block expansion may rename; ReadExpression then takes the general way, which also names the faults.
 std::shared_ptr<Expression> PlainTextExpression(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
-    if (ctx.Block.Active || node.type() != pugi::node_element) {
+    if (ctx.Block.Active || XmlNodes::Type(node) != pugi::node_element) {
         return nullptr;
     }
-    const char* text = nullptr;
-    if (XmlReading::ContentOf(node, &text) != XmlReading::Content::OneText || text[0] == '\0') {
+    const char* text = XmlNodes::HeldTextOfLeaf(node);
+    if (text == nullptr && XmlReading::ContentOf(node, &text) != XmlReading::Content::OneText) {
+        return nullptr;
+    }
+    if (text[0] == '\0') {
         return nullptr;
     }
     const size_t length = std::strlen(text);
@@ -479,7 +487,8 @@ std::shared_ptr<SwitchConditional> ReadSwitchParts(const V7ReadingContext& ctx, 
     // A case's options are out of sight once it is made: only switches whose cases carry none are shared.
     bool shareable = true;
     int position = 0;
-    for (pugi::xml_node item = XmlReading::FirstChild(casesNode); item; item = item.next_sibling()) {
+    for (pugi::xml_node item = XmlReading::FirstChild(casesNode); Exists(item);
+         item = XmlNodes::NextSibling(item)) {
         parts.append(ReadCaseParts(ctx, item, position));
         shareable = shareable && !parts.back().enumeration;
         ++position;
@@ -529,8 +538,9 @@ bool AddStatementToKey(TNodeKey& key, const pugi::xml_node& container)
     if (!first) {
         return key.AddMark('\3');
     }
-    return first.type() == pugi::node_element && std::strcmp(first.name(), "Expression") == 0 &&
-           XmlReading::HasChildNodes(first) && key.AddPart(first);
+    return XmlNodes::Type(first) == pugi::node_element &&
+           std::strcmp(XmlNodes::Name(first), "Expression") == 0 && XmlReading::HasChildNodes(first) &&
+           key.AddPart(first);
 }
 
 // A switch as bytes: its selector, then each case's value and statement, then its default. False for a
@@ -543,7 +553,8 @@ bool BuildSwitchKey(TNodeKey& key, const pugi::xml_node& node)
     if (!selectorNode || !XmlReading::HasChildNodes(selectorNode) || !key.AddPart(selectorNode)) {
         return false;
     }
-    for (pugi::xml_node item = XmlReading::FirstChild(casesNode); item; item = item.next_sibling()) {
+    for (pugi::xml_node item = XmlReading::FirstChild(casesNode); Exists(item);
+         item = XmlNodes::NextSibling(item)) {
         const auto [valueNode, statementNode, enumeration] =
             XmlReading::Children(item, {"Value", "Statement", "Enumeration"});
         if (enumeration || (valueNode && !XmlReading::HasChildNodes(valueNode)) || !key.AddMark('C') ||
@@ -610,12 +621,14 @@ SharedList<Statement> ReadSetValueList(const V7ReadingContext& ctx, const pugi::
 {
     // Sized once: growing the list item by item runs its reallocation code for nearly every rule.
     qsizetype count = 0;
-    for (pugi::xml_node item = XmlReading::FirstChild(node); item; item = item.next_sibling()) {
+    for (pugi::xml_node item = XmlReading::FirstChild(node); Exists(item);
+         item = XmlNodes::NextSibling(item)) {
         ++count;
     }
     auto list = MakeSharedList<Statement>();
     list->reserve(count);
-    for (pugi::xml_node item = XmlReading::FirstChild(node); item; item = item.next_sibling()) {
+    for (pugi::xml_node item = XmlReading::FirstChild(node); Exists(item);
+         item = XmlNodes::NextSibling(item)) {
         list->append(ReadStatement(ctx, item));
     }
     return list;
@@ -626,6 +639,8 @@ VisualFormatting DefaultReaderFormatting() { return Defaults().formatting; }
 SpecialDependency DefaultReaderDependency() { return Defaults().dependency; }
 
 Constraints DefaultReaderConstraints() { return Defaults().constraints; }
+
+const std::shared_ptr<Statement>& DefaultReaderSigned() { return Defaults().trueExpression; }
 
 namespace {
 // What a register inherits from its base: templates and variants only, kept out of the hot readers.

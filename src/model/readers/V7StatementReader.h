@@ -41,6 +41,8 @@ Constraints DefaultReaderConstraints();
 VisualFormatting DefaultReaderFormatting();
 /// No base register and no rules: what SpecialDependency() holds.
 SpecialDependency DefaultReaderDependency();
+/// The "true" a register without a Signed element is signed by: one shared instance per reading thread.
+const std::shared_ptr<Statement>& DefaultReaderSigned();
 /// An expression of that text; the "true" and "false" of absent parts are one shared instance each
 /// per reading thread (a built model never changes a statement in place).
 std::shared_ptr<Statement> NewExpression(const QString& text);

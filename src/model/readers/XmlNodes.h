@@ -112,6 +112,17 @@ inline pugi::xml_node_type Type(const pugi::xml_node& node)
                : node.type();
 }
 
+/// The text an element holds itself when it has no child node, as the reading helpers give it for
+/// that element (an empty text written "&#0;" included); null for any other node or content, which
+/// those helpers then read. Most leaf elements of a description are read this way, without a call.
+inline const char* HeldTextOfLeaf(const pugi::xml_node& node)
+{
+    if (Type(node) != pugi::node_element || Exists(FirstChild(node))) {
+        return nullptr;
+    }
+    return HeldValue(node);
+}
+
 /// Text or CDATA.
 inline bool IsText(const pugi::xml_node& node)
 {

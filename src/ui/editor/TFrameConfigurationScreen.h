@@ -243,7 +243,14 @@ public:
     TFrameFavoriteConfiguration* FavoritesPage() const { return favoritesPage; }
     std::vector<Config_Report_Data> reportRows;
     // Sending, and the pages' editing.
-    bool CheckExpansionModules();
+    /// Whether the modules fitted in the device may receive the configuration.
+    enum class ModuleCheck
+    {
+        Fit,
+        Differ,
+        NotRead, // the device gave no module identity
+    };
+    ModuleCheck CheckExpansionModules();
     bool CheckDevicePassword();
     void SetApplying(bool applying) override { idle = !applying; }
     void ShowPageMessage(const QString& text, const QString& mnemonic) override;

@@ -22,6 +22,7 @@
 
 namespace {
 constexpr int kTextModulesDiffer = 186;
+constexpr int kTextModulesNotRead = 3719;
 constexpr int kTextPasswordNotRead = 252;
 constexpr int kPasswordReadAttempts = 3;
 constexpr int kAllAddressesLast = 65535;
@@ -38,8 +39,11 @@ void TFrameConfigurationScreen::SendToDevice()
         SetBusy(false, QString());
         return;
     }
-    if (!CheckExpansionModules()) {
-        ShowMessage(CTranslationController::GetText(kTextModulesDiffer), QString());
+    const ModuleCheck modules = CheckExpansionModules();
+    if (modules != ModuleCheck::Fit) {
+        ShowMessage(CTranslationController::GetText(modules == ModuleCheck::NotRead ? kTextModulesNotRead
+                                                                                     : kTextModulesDiffer),
+                    QString());
         SetBusy(false, QString());
         return;
     }
@@ -72,11 +76,11 @@ void TFrameConfigurationScreen::SendToDevice()
     page.SendToDevice();
 }
 
-bool TFrameConfigurationScreen::CheckExpansionModules()
+TFrameConfigurationScreen::ModuleCheck TFrameConfigurationScreen::CheckExpansionModules()
 {
     const Device device = CConfigurationController::GetCurrentDevice();
     if (!device.HasRack()) {
-        return true;
+        return ModuleCheck::Fit;
     }
     CSlots rack;
     if (mainForm && mainForm->FormExternalModules() != nullptr) {
@@ -98,8 +102,12 @@ bool TFrameConfigurationScreen::CheckExpansionModules()
         check.configuredVersion = slot.IsEmpty() ? 0 : slot.GetModule().GetVersion();
         check.reportedId = CRegistersLogicController::GetValue(CSendList::ReportedIdRegister(k));
         check.reportedFirmware = CRegistersLogicController::GetValue(CSendList::ReportedFirmwareRegister(k));
+        // A device that did not give its modules is not told that they differ.
+        if (!check.readOk && !check.continuation) {
+            return ModuleCheck::NotRead;
+        }
         if (!CSendList::SlotPasses(check)) {
-            return false;
+            return ModuleCheck::Differ;
         }
     }
     for (int k = 1; k <= slotCount; ++k) {
@@ -110,7 +118,7 @@ bool TFrameConfigurationScreen::CheckExpansionModules()
             CSendList::ConfiguredFirmwareRegister(k),
             CRegistersLogicController::GetValue(CSendList::ReportedFirmwareRegister(k)));
     }
-    return true;
+    return ModuleCheck::Fit;
 }
 
 bool TFrameConfigurationScreen::CheckDevicePassword()

@@ -1,7 +1,10 @@
 #include "ui/main/NewVersionNotice.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
+#include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
@@ -10,6 +13,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "services/CTranslationController.h"
+#include "services/UpdateFailureTexts.h"
 #include "ui/dialogs/TDialog.h"
 
 namespace NewVersionNotice {
@@ -20,6 +24,7 @@ constexpr int kTextNoConnection = 269;
 constexpr int kTextNoNewVersion = 270;
 constexpr int kTextSetupNotOpened = 2043;
 constexpr int kTextCheckFailed = 2290; // %1 the reason
+constexpr int kTextChecking = 3657;
 constexpr int kMessageHeight = 150;
 constexpr int kMaxNoticeGrowth = 300;
 constexpr int kMessageMargin = 8; // the message area's frame and document margins
@@ -133,15 +138,39 @@ void ShowOutcome(QWidget* owner, bool reportNoUpdate, const CUpdateCheck::Settin
 }
 } // namespace
 
-CUpdateCheck::Result CheckForNewVersion(QWidget* owner, bool reportNoUpdate,
-                                        const CUpdateCheck::Settings& settings,
-                                        const QString& installedVersion, int language,
-                                        QStringList* whatsNewLines,
-                                        const std::function<void(const QString&)>& log)
+std::optional<CUpdateCheck::Result> CheckForNewVersion(QWidget* owner, bool reportNoUpdate,
+                                                       const CUpdateCheck::Settings& settings,
+                                                       const QString& installedVersion, int language,
+                                                       QStringList* whatsNewLines,
+                                                       const std::function<void(const QString&)>& log)
 {
-    const Outcome outcome = RunCheck(settings, installedVersion, language);
-    ShowOutcome(owner, reportNoUpdate, settings, outcome, whatsNewLines, log);
-    return outcome.result;
+    // The downloads run on a worker, the child of the message that says so: a slow or silent server
+    // leaves the window answering, and its Cancel (or its close box) ends the wait. Destroying the
+    // message stops the worker, whose downloads give up within their cancel poll.
+    TDialog wait(owner, true, 1, 1);
+    wait.setObjectName(QStringLiteral("UpdateCheckWait"));
+    wait.SetTexts(CTranslationController::GetText(kTextCaption), CTranslationController::GetText(kTextChecking),
+                  QString());
+    const auto found = std::make_shared<std::optional<Outcome>>();
+    const QPointer<TDialog> waiting(&wait);
+    auto* worker =
+        new CheckThread(&wait, settings, installedVersion, language, [found, waiting](const Outcome& outcome) {
+            *found = outcome;
+            if (waiting) {
+                waiting->accept();
+            }
+        });
+    worker->start();
+    (void)wait.exec();
+    if (!found->has_value()) {
+        if (log) {
+            log(CTranslationController::GetText(kTextCheckFailed)
+                    .arg(UpdateFailureTexts::Text(UpdateFailureTexts::kTextCancelled)));
+        }
+        return std::nullopt;
+    }
+    ShowOutcome(owner, reportNoUpdate, settings, **found, whatsNewLines, log);
+    return (*found)->result;
 }
 
 void StartCheckForNewVersion(QWidget* owner, bool reportNoUpdate, const CUpdateCheck::Settings& settings,

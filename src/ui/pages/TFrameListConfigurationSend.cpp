@@ -154,7 +154,7 @@ void TFrameListConfiguration::SendToDevice()
         const QString busAddress = CSendList::TakeBusAddress(device, rest);
         if (!rest->isEmpty() || device.HasRack()) {
             WriteSingleWriteRegisters(rest, offline);
-            written = WriteRegisters(rest, busAddress.isEmpty(), offline, &failure);
+            written = WriteRegisters(rest, false, offline, &failure);
         } else {
             written = true;
         }
@@ -162,17 +162,17 @@ void TFrameListConfiguration::SendToDevice()
             movedTo = WriteBusAddress(busAddress, offline, &failure);
             written = movedTo.has_value();
             if (written) {
-                m_host->SetPageBusy(false, QString());
-                m_host->ShowPageMessage(WrittenMessage(), QString());
                 m_host->MarkWrittenToDevice();
             }
         }
     }
-    // The session ends before a failure is told: the message does not wait on a device that may not
-    // answer any more.
+    // The sessions end before anything is told: a device may take its configuration only at their end,
+    // and a message waiting for the user would hold them open.
     (void)(movedTo ? m_host->CloseModuleSessionsAfterAddress(*movedTo) : m_host->CloseModuleSessions());
     m_host->SetPageBusy(false, QString());
-    if (failure != CCommunicationController::kResultOk) {
+    if (written) {
+        m_host->ShowPageMessage(WrittenMessage(), QString());
+    } else if (failure != CCommunicationController::kResultOk) {
         ShowWriteFailure(failure);
     }
     if (const QString namesNotKept = TakeProgramNamesFailure(); !namesNotKept.isEmpty()) {

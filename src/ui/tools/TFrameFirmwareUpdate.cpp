@@ -578,6 +578,10 @@ void TFrameFirmwareUpdate::ChooseFolder(const QString& folder)
 
 void TFrameFirmwareUpdate::btnCancelClick()
 {
+    if (m_downloading) {
+        m_downloadCancelled = true;
+        return;
+    }
     // A run cannot be abandoned halfway: the device would be left in its bootloader.
     if (m_running) {
         return;
@@ -599,6 +603,8 @@ bool TFrameFirmwareUpdate::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_running && watched == window()) {
         if (event->type() == QEvent::Close) {
+            // Closing during a download stops the download; the screen stays for its outcome.
+            m_downloadCancelled = m_downloadCancelled || m_downloading;
             event->ignore();
             return true;
         }

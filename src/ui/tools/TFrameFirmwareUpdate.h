@@ -6,6 +6,7 @@
 // start another run or close the screen is disabled and a close is refused. Main thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,6 +19,7 @@
 
 #include "firmware/BremitDll.h"
 #include "model/Device.h"
+#include "services/UpdateDownload.h"
 #include "session/BremitLibrary.h"
 #include "session/CFirmwareSources.h"
 #include "session/CModuleMap.h"
@@ -53,6 +55,7 @@ public:
     static constexpr int kTextArchiveRefused = 3680;
     static constexpr int kTextListUnreadable = 3681;
     static constexpr int kTextDownloadNotStored = 3694;
+    static constexpr int kTextDownloadCancelled = 2277;
     /// The model the fast production mode updates.
     static constexpr char kFastModeModel[] = "Q540";
     /// Devices of this product code are looked up by the low 16 bits of the hardware type register.
@@ -170,6 +173,12 @@ private:
     int DownloadOnlineFirmware(QString* message);
     /// The download itself; a failure to store it puts its own message in *notStored.
     int FetchOnlineFirmware(QString* notStored);
+    /// A download from the server that the Cancel button and the window's close box stop; the bar
+    /// shows how far it got when the server says how much comes.
+    UpdateDownload::Result FetchCancellable(const QUrl& address, qint64 maxBytes);
+    /// Runs a wait for the server (wait polls the given cancel request) with the Cancel button and
+    /// the close box stopping it; true when the user stopped it.
+    bool WaitCancellable(const std::function<void(const std::function<bool()>&)>& wait);
     /// The end of a refresh, once the library's wait for a USB change is over.
     void FinishRefresh();
     /// The port change; false when the device on the chosen port did not answer.
@@ -223,5 +232,7 @@ private:
     bool m_validate = true;
     int m_stepCounter = 0;
     bool m_running = false;
+    bool m_downloading = false;
+    bool m_downloadCancelled = false;
     QWidget* m_ownerScreen = nullptr;
 };

@@ -1,4 +1,5 @@
 // The online firmware list and its archives, and the ports and devices of stand-alone mode.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -142,9 +143,16 @@ void TFrameFirmwareUpdate::ButtonOnlineFirmwaresClick()
         ShowMessageText(kTextServerRefused);
         return;
     }
-    SetRunning(true); // the check lets events through: nothing may start meanwhile
-    const bool reachable = CInternetCheck::CanReach(server);
+    SetRunning(true); // the check lets events through: nothing else may start meanwhile
+    bool reachable = false;
+    const bool cancelled = WaitCancellable([&](const std::function<bool()>& cancelRequested) {
+        reachable = CInternetCheck::CanReach(server, CInternetCheck::kDefaultTimeoutMs, cancelRequested);
+    });
     SetRunning(false);
+    if (cancelled) {
+        ShowResult(Text(kTextDownloadCancelled), true);
+        return;
+    }
     if (!reachable) {
         ShowMessageText(kTextNoConnection);
         return;
@@ -171,13 +179,13 @@ void TFrameFirmwareUpdate::ButtonOnlineFirmwaresClick()
         return;
     }
     const QUrl address = server.resolved(QUrl(QString::number(urlId) + QStringLiteral("/InfoSistema.json")));
-    SetRunning(true); // the download lets events through: nothing may start meanwhile
-    const UpdateDownload::Result list = UpdateDownload::Fetch(address, kMaxListBytes);
+    SetRunning(true); // the download lets events through: nothing else may start meanwhile
+    const UpdateDownload::Result list = FetchCancellable(address, kMaxListBytes);
     SetRunning(false);
     ButtonAplicarFirmware->setEnabled(false);
     if (!list.ok) {
         CLogController::Log(QStringLiteral("Online firmware list not downloaded: %1").arg(list.error));
-        ShowResult(Text(kTextDownloadFailed), true);
+        ShowResult(Text(list.cancelled ? kTextDownloadCancelled : kTextDownloadFailed), true);
         return;
     }
     const std::optional<QList<CFirmwareSources::OnlineVersion>> versions =
@@ -234,11 +242,10 @@ int TFrameFirmwareUpdate::FetchOnlineFirmware(QString* notStored)
             NotStored(base, code != 0 ? FileWriter::ReasonOf(code) : m_downloadFolder->errorString());
         return kTextDownloadNotStored;
     }
-    const UpdateDownload::Result archive =
-        UpdateDownload::Fetch(version.address, kMaxArchiveBytes, UpdateDownload::kDefaultTimeoutMs);
+    const UpdateDownload::Result archive = FetchCancellable(version.address, kMaxArchiveBytes);
     if (!archive.ok) {
         CLogController::Log(QStringLiteral("Firmware archive not downloaded: %1").arg(archive.error));
-        return kTextDownloadFailed;
+        return archive.cancelled ? kTextDownloadCancelled : kTextDownloadFailed;
     }
     QStringList unpacked;
     if (const int refused = Unpack(archive.data, m_downloadFolder->path(), &unpacked, notStored);
@@ -250,6 +257,36 @@ int TFrameFirmwareUpdate::FetchOnlineFirmware(QString* notStored)
     // and extension (".cbin" for the serial bootloaders), which is the one flashed.
     m_downloadedFirmware = CFirmwareSources::UnpackedFirmware(unpacked, m_selectedFileName);
     return 0;
+}
+
+bool TFrameFirmwareUpdate::WaitCancellable(const std::function<void(const std::function<bool()>&)>& wait)
+{
+    m_downloading = true;
+    m_downloadCancelled = false;
+    btnCancel->setEnabled(true);
+    wait([this] { return m_downloadCancelled; });
+    m_downloading = false;
+    btnCancel->setEnabled(!m_running);
+    return m_downloadCancelled;
+}
+
+UpdateDownload::Result TFrameFirmwareUpdate::FetchCancellable(const QUrl& address, qint64 maxBytes)
+{
+    const int shownBefore = prbProgresso->value();
+    UpdateDownload::Result result;
+    (void)WaitCancellable([&](const std::function<bool()>& cancelRequested) {
+        UpdateDownload::Limits limits;
+        limits.cancelRequested = cancelRequested;
+        limits.progress = [this, cancelRequested](qint64 received, qint64 total) {
+            if (total > 0) {
+                prbProgresso->setValue(static_cast<int>(std::min<qint64>(received, total) * 100 / total));
+            }
+            return !cancelRequested();
+        };
+        result = UpdateDownload::Fetch(address, maxBytes, limits);
+    });
+    prbProgresso->setValue(shownBefore);
+    return result;
 }
 
 void TFrameFirmwareUpdate::ClearDownload()

@@ -122,6 +122,13 @@ const TAddressCase kAddressCases[] = {
     {"DigitsThenAccent", "<Address>12\u00E9</Address>", 12},
     {"FullwidthDigits", "<Address>\uFF11\uFF12</Address>", 0},
     {"CdataExternalIndex", "<ExternalIndex><![CDATA[x2]]></ExternalIndex><Address>7</Address>", 26},
+    {"LeadingZeros", "<Address>0012</Address>", 12},
+    {"NineDigitsKeptIn16Bits", "<Address>100000007</Address>", 57607},
+    {"TenDigitsKeptIn16Bits", "<Address>1234567890</Address>", 722},
+    {"BeyondSixtyFourBitsWraps", "<Address>99999999999999999999</Address>", 65535},
+    {"Negative", "<Address>-1</Address>", 65535},
+    {"DigitsThenSpace", "<Address>12 </Address>", 12},
+    {"NulEntityExternalIndex", "<ExternalIndex>&#0;</ExternalIndex><Address>7</Address>", 7},
 };
 
 class PhysicalAddressTest : public ::testing::TestWithParam<TAddressCase>
@@ -178,6 +185,7 @@ const TInformationValuesCase kInformationValuesCases[] = {
     {"RealSize", "<SizeConcatenation>2.0</SizeConcatenation>", false, false, 0, false},
     {"SizeBeyond32Bits", "<SizeConcatenation>4294967296</SizeConcatenation>", false, false, 0, false},
     {"AccentedSize", "<SizeConcatenation>\u00E9</SizeConcatenation>", false, false, 0, false},
+    {"TextThenElementInAText", "<Mnemonic>M<X/></Mnemonic>", false, false, 0, false},
 };
 
 class InformationValuesTest : public ::testing::TestWithParam<TInformationValuesCase>
@@ -218,7 +226,8 @@ TEST(V7RegisterReaderTest, ElementsInsideANumberRejectTheFile)
     for (const char* information :
          {"<Address><X>1</X></Address>", "<ExternalIndex>1<X/></ExternalIndex>",
           "<DirectAccess><X/></DirectAccess>", "<SizeConcatenation><X/></SizeConcatenation>",
-          "<AlwaysWrites><X/></AlwaysWrites>"}) {
+          "<AlwaysWrites><X/></AlwaysWrites>", "<AlwaysWrites>1<X/></AlwaysWrites>",
+          "<Address>1<!--c-->2</Address>"}) {
         Device device;
         QString error;
         EXPECT_NE(ReadXml(Wrap(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>")

@@ -162,7 +162,9 @@ TEST(V7RepresentationsTest, ListsThatLookAlikeReadAsTheirOwn)
 TEST(V7RepresentationsTest, AnOptionHoldingElementsRefusesTheFileEachTime)
 {
     const QString good = Item("0", "On");
-    const QString bad = "<Item><Value><B>0</B></Value><Representation>On</Representation></Item>";
+    // An element alone, and one after a text its element holds itself.
+    const QString bads[] = {"<Item><Value><B>0</B></Value><Representation>On</Representation></Item>",
+                            "<Item><Value>0</Value><Representation>On<B/></Representation></Item>"};
     auto description = [](const QString& items) {
         QString registers;
         for (int i = 0; i < 2; ++i) {
@@ -173,14 +175,14 @@ TEST(V7RepresentationsTest, AnOptionHoldingElementsRefusesTheFileEachTime)
         }
         return Wrap(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>").arg(registers));
     };
-    for (const QString& items : {good, bad, good + bad, bad}) {
+    for (const QString& items : {good, bads[0], good + bads[0], bads[0], bads[1], good + bads[1], bads[1]}) {
         Device device;
         QString error;
         const int result = ReadXml(description(items), device, &error);
         if (items == good) {
             EXPECT_EQ(result, DeviceDescriptionV7Parser::kReadOk) << error.toStdString();
         } else {
-            EXPECT_NE(result, DeviceDescriptionV7Parser::kReadOk);
+            EXPECT_NE(result, DeviceDescriptionV7Parser::kReadOk) << items.toStdString();
             EXPECT_TRUE(error.contains(QStringLiteral("holds elements"))) << error.toStdString();
         }
     }

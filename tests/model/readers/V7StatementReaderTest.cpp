@@ -305,14 +305,19 @@ TEST(V7StatementReaderTest, SwitchesThatDifferInOnePartReadAsTheirOwn)
 
 TEST(V7StatementReaderTest, ExpressionsThatHoldNoPlainTextAreRefused)
 {
-    for (const char* xml : {"<W><Expression><A>1</A></Expression></W>", "<W><Expression/></W>",
-                            "<W><Expression>A<B/>C</Expression></W>"}) {
-        pugi::xml_document document;
-        ASSERT_TRUE(XmlReading::LoadDocumentFromBytes(document, QByteArray(xml), nullptr));
-        V7ReadingContext ctx;
-        EXPECT_THROW(DeviceDescriptionV7Parser::ReadStatement(ctx, document.document_element()),
-                     XmlReading::XmlReadError)
-            << xml;
+    // Both forms of the document: a leading text in a node of its own, or held in its element.
+    for (const auto form : {XmlReading::LeafText::AsChildNode, XmlReading::LeafText::InElement}) {
+        for (const char* xml :
+             {"<W><Expression><A>1</A></Expression></W>", "<W><Expression/></W>",
+              "<W><Expression>A<B/>C</Expression></W>", "<W><Expression>A<B/></Expression></W>",
+              "<W><Expression>&#0;</Expression></W>"}) {
+            pugi::xml_document document;
+            ASSERT_TRUE(XmlReading::LoadDocumentFromBytes(document, QByteArray(xml), nullptr, form));
+            V7ReadingContext ctx;
+            EXPECT_THROW(DeviceDescriptionV7Parser::ReadStatement(ctx, document.document_element()),
+                         XmlReading::XmlReadError)
+                << xml << " form " << static_cast<int>(form);
+        }
     }
 }
 

@@ -12,6 +12,8 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTabBar>
 
+#include "support/TextPrinter.h"
+
 #include <gtest/gtest.h>
 
 #include "ConfigurationFixture.h"
@@ -44,6 +46,7 @@ namespace RL = CRegistersLogicController;
 namespace {
 constexpr int kTimeoutMs = 60000;
 constexpr int kTextWritten = 229;
+constexpr int kTextModulesNotRead = 3719;
 
 QString SlotName(const char* identifier, int slot)
 {
@@ -459,6 +462,60 @@ TEST_P(ShippedRackSendTest, AValueTypedOnAModulePageIsWrittenInsideTheSessionsAn
     RL::SetValue(high, 0);
     ASSERT_EQ(CC::ReadRegisterList(One(high), 0, 65535, false), 0);
     EXPECT_EQ(RL::GetValue(high), typed);
+}
+
+// The device may take its configuration only when its sessions end: "written" is told once they have
+// ended, not while the message waits for the user with the sessions still open.
+TEST_P(ShippedRackSendTest, TheWrittenMessageComesOnceEverySessionHasEnded)
+{
+    TFrameConfigurationScreen* screen = Open(GetParam().medium, kShippedRack);
+    ASSERT_NE(screen, nullptr);
+    TFrameRegisterList* edit = ShowRow(*screen, SlotName("HR_AI1_HIGH", 1));
+    ASSERT_NE(edit, nullptr);
+    TypeValue(*edit, QStringLiteral("62.5"));
+    const QList<int> moduleOpen = {AddressOf(SlotName("HR_OPEN_SESSION", 1)),
+                                   AddressOf(SlotName("HR_OPEN_SESSION", 2))};
+
+    QString message;
+    QStringList openAtMessage;
+    const auto answer = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&](QWidget* dialog) {
+             message = MessageOf(dialog);
+             if (m_simulator.IsSessionOpen()) {
+                 openAtMessage.append(QStringLiteral("device"));
+             }
+             for (const int address : moduleOpen) {
+                 if (m_simulator.IsModuleSessionOpen(static_cast<uint16_t>(address))) {
+                     openAtMessage.append(QString::number(address));
+                 }
+             }
+         }),
+         TestSupport::Accept()});
+    screen->SendToDevice();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->Finished(); }, kTimeoutMs));
+
+    EXPECT_EQ(message.toStdString(), CTranslationController::GetText(kTextWritten).toStdString());
+    EXPECT_EQ(openAtMessage, QStringList()) << Record(m_simulator).toStdString();
+}
+
+// A device gone silent after the read cannot give its fitted modules: the user is told it did not
+// answer, not that its modules differ from the configured ones (they do not), and nothing is written.
+TEST_P(ShippedRackSendTest, ADeviceGoneSilentIsToldAsNotAnsweringNotAsOtherModules)
+{
+    TFrameConfigurationScreen* screen = Open(GetParam().medium, kShippedRack);
+    ASSERT_NE(screen, nullptr);
+    TFrameRegisterList* edit = ShowRow(*screen, SlotName("HR_AI1_HIGH", 1));
+    ASSERT_NE(edit, nullptr);
+    TypeValue(*edit, QStringLiteral("62.5"));
+    m_simulator.SetFault({SimFault::NoReply});
+
+    EXPECT_EQ(Send(*screen).toStdString(), CTranslationController::GetText(kTextModulesNotRead).toStdString());
+    EXPECT_TRUE(m_simulator.Writes().isEmpty()) << Record(m_simulator).toStdString();
+
+    // Answering again, the same send goes through.
+    m_simulator.SetFault({});
+    EXPECT_EQ(Send(*screen).toStdString(), CTranslationController::GetText(kTextWritten).toStdString())
+        << Record(m_simulator).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, ShippedRackSendTest, ::testing::ValuesIn(kMediumCases),

@@ -1,9 +1,13 @@
 #include "ui/main/NewVersionNotice.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QPlainTextEdit>
 
 #include "UpdatePublisher.h"
@@ -34,20 +38,57 @@ protected:
     }
     void TearDown() override
     {
+        m_watcher.reset();
+        m_ownAnswers.reset();
         NewVersionNotice::SetUrlOpener({});
         DialogsFixture::TearDown();
     }
-    /// Answers the next dialog with a press of button and keeps the text it showed.
-    std::shared_ptr<const TestSupport::DialogAnswer> Answer(const QString& button)
+    /// What a person does while a check runs: the message that the check is looking is left to close
+    /// by itself (or pressed, with waitButton), the next dialog gets a press of button.
+    struct Answered
     {
-        return TestSupport::AnswerNextDialog(
-            {TestSupport::Inspect([this](QWidget* dialog) {
-                 m_shown = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))->toPlainText();
-                 m_caption = dialog->windowTitle();
-             }),
-             TestSupport::Press(button)});
+        bool Finished() const { return finished; }
+        bool finished = false;
+        int waitShown = 0; // times the waiting message was seen
+        QString waitText;
+    };
+    std::shared_ptr<const Answered> Answer(const QString& button, const QString& waitButton = {})
+    {
+        auto answered = std::make_shared<Answered>();
+        m_ownAnswers = std::make_unique<TestSupport::ScopedOwnDialogAnswers>();
+        m_watcher = std::make_unique<QTimer>();
+        QObject::connect(m_watcher.get(), &QTimer::timeout, [this, answered, button, waitButton] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (dialog == nullptr || dialog == m_lastWait) {
+                return;
+            }
+            if (answered->finished && dialog->objectName() != QLatin1String("UpdateCheckWait")) {
+                ADD_FAILURE() << "a dialog nobody expected: " << dialog->objectName().toStdString();
+                static_cast<QDialog*>(dialog)->reject();
+                return;
+            }
+            if (dialog->objectName() == QLatin1String("UpdateCheckWait")) {
+                m_lastWait = dialog;
+                ++answered->waitShown;
+                answered->waitText =
+                    dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))->toPlainText();
+                if (!waitButton.isEmpty()) {
+                    dialog->findChild<QAbstractButton*>(waitButton)->click();
+                }
+                return;
+            }
+            m_shown = dialog->findChild<QPlainTextEdit*>(QStringLiteral("LabelText"))->toPlainText();
+            m_caption = dialog->windowTitle();
+            answered->finished = true;
+            dialog->findChild<QAbstractButton*>(button)->click();
+        });
+        m_watcher->start(5);
+        return answered;
     }
 
+    std::unique_ptr<TestSupport::ScopedOwnDialogAnswers> m_ownAnswers;
+    std::unique_ptr<QTimer> m_watcher;
+    QPointer<QWidget> m_lastWait;
     UpdateServer m_server;
     QByteArray m_publicKey;
     QByteArray m_secretKey;
@@ -167,4 +208,43 @@ TEST_F(NewVersionNoticeTest, AFailedCheckIsLoggedInTheProgramsLanguage)
     EXPECT_NE(reason, UpdateFailureTexts::BuiltInText(UpdateFailureTexts::kTextServerNotSet));
     EXPECT_EQ(logged, CTranslationController::GetText(2290).arg(reason));
     EXPECT_TRUE(logged.startsWith(QStringLiteral("Recherche de mise à jour"))) << logged.toStdString();
+}
+
+TEST_F(NewVersionNoticeTest, ASilentServerLeavesTheWindowAnsweringAndCancelEndsTheCheckAtOnce)
+{
+    // Accepts the request for the check file and never answers; without a cancel the check would wait
+    // for the whole deadline.
+    m_server.SetMode(QStringLiteral("003/HasUpdate.INF"), UpdateServer::Mode::Silent);
+    m_settings.timeoutMs = 120000;
+    m_settings.deadlineMs = 120000;
+    auto owner = std::make_unique<QWidget>();
+    int ownerTurns = 0;
+    QTimer ownerTimer(owner.get());
+    QObject::connect(&ownerTimer, &QTimer::timeout, [&] { ++ownerTurns; });
+    ownerTimer.start(10);
+    const auto answered = Answer(QStringLiteral("ButtonPositive"));
+    // The wait is cancelled once the server holds the request and the window has gone on answering.
+    bool cancelled = false;
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        auto* wait = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!cancelled && wait != nullptr && wait->objectName() == QLatin1String("UpdateCheckWait") &&
+            m_server.Requests().contains(QStringLiteral("003/HasUpdate.INF")) && ownerTurns > 20) {
+            cancelled = true;
+            wait->findChild<QAbstractButton*>(QStringLiteral("ButtonNegative"))->click();
+        }
+    });
+    canceller.start(5);
+    QString logged;
+    const std::optional<CUpdateCheck::Result> result =
+        NewVersionNotice::CheckForNewVersion(owner.get(), true, m_settings, QStringLiteral("1.0"), kEnglish,
+                                             nullptr, [&](const QString& line) { logged = line; });
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(answered->waitShown, 1);
+    EXPECT_EQ(answered->waitText.toStdString(), CTranslationController::GetText(3657).toStdString());
+    EXPECT_FALSE(answered->Finished()) << "nothing is shown after a cancel: " << m_shown.toStdString();
+    EXPECT_EQ(logged.toStdString(), CTranslationController::GetText(2290)
+                                        .arg(UpdateFailureTexts::Text(UpdateFailureTexts::kTextCancelled))
+                                        .toStdString());
 }

@@ -8,7 +8,9 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
 #include <QtNetwork/QTcpServer>
+#include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
@@ -19,6 +21,7 @@
 #include "services/FileWriter.h"
 #include "support/DialogAnswer.h"
 #include "support/FileSizeLimit.h"
+#include "support/FullQueueListener.h"
 #include "support/UpdateServer.h"
 #include "support/ZipArchive.h"
 #include "ui/tools/TFrameFirmwareUpdate.h"
@@ -333,3 +336,89 @@ TEST_F(TFrameFirmwareUpdateOnlineTest, AnImageThatFindsNoRoomIsNotFlashedAndIsSa
                     .entryList({QStringLiteral("firmware-*")}, QDir::Dirs)
                     .isEmpty());
 }
+
+namespace {
+enum class Stalls
+{
+    Connection, // the server's address takes no connection (its queue is full)
+    List,
+    Archive
+};
+struct CancelCase
+{
+    const char* name;
+    Stalls stalls;
+    bool closeBox; // the user closes the window; else presses Cancel
+};
+void PrintTo(const CancelCase& row, std::ostream* os) { *os << row.name; }
+} // namespace
+
+class TFrameFirmwareUpdateCancelTest : public TFrameFirmwareUpdateOnlineTest,
+                                       public ::testing::WithParamInterface<CancelCase>
+{
+};
+
+TEST_P(TFrameFirmwareUpdateCancelTest, AStalledWaitForTheServerIsCancelledAndLeavesNothing)
+{
+    const CancelCase& row = GetParam();
+    const QString archivePath = QStringLiteral("fw/KC480_v113.zip");
+    server.Put(archivePath, TS::ZipArchive(QStringLiteral("KC480_v113.hex"), "new"));
+    PutList({Version("1.13", "KC480_v113.zip", base + archivePath.toUtf8())});
+    // Headers, then nothing: without a cancel the screen would wait for the server's silence to pass
+    // its bound.
+    const QString listPath = QStringLiteral("%1/InfoSistema.json").arg(kUrlId);
+    const QString stalled = row.stalls == Stalls::Archive ? archivePath : listPath;
+    if (row.stalls != Stalls::Connection) {
+        server.SetMode(stalled, UpdateServer::Mode::Stall);
+    }
+    TS::TFullQueueListener unreachable(true);
+    ASSERT_TRUE(unreachable.Listening());
+
+    TFrameFirmwareUpdate* frame = OpenScreen(1);
+    frame->SetUpdateServer(row.stalls == Stalls::Connection
+                               ? QStringLiteral("http://127.0.0.1:%1/").arg(unreachable.Port())
+                               : server.BaseUrl());
+    bool cancelled = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        const bool waiting = row.stalls == Stalls::Connection ? frame->IsRunning()
+                                                               : server.Requests().contains(stalled);
+        if (cancelled || !waiting) {
+            return;
+        }
+        cancelled = true;
+        EXPECT_TRUE(frame->IsRunning());
+        if (row.closeBox) {
+            EXPECT_FALSE(frame->window()->close()) << "the window closed under its download";
+        } else {
+            EXPECT_TRUE(frame->btnCancel->isEnabled());
+            QTest::mouseClick(frame->btnCancel, Qt::LeftButton);
+        }
+    });
+    user.start(5);
+    frame->ButtonOnlineFirmwaresClick();
+    if (row.stalls == Stalls::Archive) {
+        ASSERT_EQ(Offered(frame), QStringList{QStringLiteral("KC480_v113.hex")});
+        ASSERT_TRUE(Pick(frame, QStringLiteral("KC480_v113.hex")));
+        frame->ButtonAplicarFirmwareClick();
+    }
+    ASSERT_TRUE(WaitFor([&] { return cancelled && !frame->IsRunning(); }));
+    EXPECT_EQ(frame->LabelFirmwareUpdateResult->text().toStdString(),
+              Text(TFrameFirmwareUpdate::kTextDownloadCancelled).toStdString());
+    EXPECT_TRUE(frame->window()->isVisible());
+    EXPECT_TRUE(frame->btnCancel->isEnabled()) << "the screen stays usable after the cancel";
+    EXPECT_EQ(fake.count("BremitEnterBootloaderMode"), 0);
+    EXPECT_EQ(fake.count("BremitOpen"), 0);
+    EXPECT_EQ(DownloadedFiles(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Online, TFrameFirmwareUpdateCancelTest,
+                         ::testing::Values(CancelCase{"ConnectionByCancel", Stalls::Connection, false},
+                                           CancelCase{"ConnectionByCloseBox", Stalls::Connection, true},
+                                           CancelCase{"ListByCancel", Stalls::List, false},
+                                           CancelCase{"ListByCloseBox", Stalls::List, true},
+                                           CancelCase{"ArchiveByCancel", Stalls::Archive, false},
+                                           CancelCase{"ArchiveByCloseBox", Stalls::Archive, true}),
+                         [](const ::testing::TestParamInfo<CancelCase>& info) {
+                             return std::string(info.param.name);
+                         });
