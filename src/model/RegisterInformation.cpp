@@ -1,6 +1,62 @@
 #include "model/RegisterInformation.h"
 
+#include <iterator>
 #include <utility>
+
+namespace {
+// Nothing of a text is changed through these: its block is only read, or counted once more.
+QTypedArrayData<char16_t>* BlockOf(const QString& text)
+{
+    return const_cast<QString::DataPointer&>(text.data_ptr()).d_ptr();
+}
+
+// The same characters as text, without a reference of their own yet.
+QString Uncounted(const QString& text)
+{
+    auto& held = const_cast<QString::DataPointer&>(text.data_ptr());
+    return QString(QString::DataPointer(held.d_ptr(), held.data(), held.size));
+}
+} // namespace
+
+RegisterInformation::TTexts::TTexts(const TTexts& other)
+    : uniqueIdentifier(Uncounted(other.uniqueIdentifier))
+    , mnemonic(Uncounted(other.mnemonic))
+    , expandedName(Uncounted(other.expandedName))
+    , description(Uncounted(other.description))
+    , defaultValue(Uncounted(other.defaultValue))
+    , registerAttribute(Uncounted(other.registerAttribute))
+{
+    QTypedArrayData<char16_t>* blocks[] = {BlockOf(uniqueIdentifier), BlockOf(mnemonic),
+                                           BlockOf(expandedName),     BlockOf(description),
+                                           BlockOf(defaultValue),     BlockOf(registerAttribute)};
+    static_assert(sizeof(TTexts) == std::size(blocks) * sizeof(QString), "every text is counted here");
+    // The texts copied from keep every block alive until it is counted. Null and literal texts
+    // have no block to count; a block is struck off the list once counted for all its texts.
+    constexpr size_t kCount = std::size(blocks);
+    for (size_t i = 0; i < kCount; ++i) {
+        QTypedArrayData<char16_t>* const block = blocks[i];
+        if (block == nullptr) {
+            continue;
+        }
+        int sharing = 1;
+        for (size_t j = i + 1; j < kCount; ++j) {
+            if (blocks[j] == block) {
+                ++sharing;
+                blocks[j] = nullptr;
+            }
+        }
+        block->ref_.fetchAndAddRelaxed(sharing);
+    }
+}
+
+RegisterInformation::TTexts& RegisterInformation::TTexts::operator=(const TTexts& other)
+{
+    if (this != &other) {
+        TTexts copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
 
 RegisterInformation::RegisterInformation()
     : m_signed(std::make_shared<Statement>())
@@ -74,15 +130,15 @@ PhysicalInformation::PhysicalInformation(PhysicalTexts&& texts, uint16_t address
                                          bool alwaysWrites)
     : RegisterInformation(std::move(isSigned))
 {
-    m_uniqueIdentifier = std::move(texts.uniqueIdentifier);
+    m_texts.uniqueIdentifier = std::move(texts.uniqueIdentifier);
     m_address = address;
     m_directAccess = directAccess;
-    m_mnemonic = std::move(texts.mnemonic);
-    m_expandedName = std::move(texts.expandedName);
-    m_description = std::move(texts.description);
-    m_defaultValue = std::move(texts.defaultValue);
+    m_texts.mnemonic = std::move(texts.mnemonic);
+    m_texts.expandedName = std::move(texts.expandedName);
+    m_texts.description = std::move(texts.description);
+    m_texts.defaultValue = std::move(texts.defaultValue);
     SetRareTexts(std::move(texts.readCommand), std::move(texts.writeCommand), std::move(texts.stringFormat));
-    m_registerAttribute = std::move(texts.registerAttribute);
+    m_texts.registerAttribute = std::move(texts.registerAttribute);
     m_sizeConcatenation = sizeConcatenation;
     m_isPhysical = true;
     m_alwaysWrites = alwaysWrites;
@@ -116,10 +172,10 @@ VirtualInformation::VirtualInformation(VirtualTexts&& texts)
     , m_certMaxSize(std::move(texts.certMaxSize))
     , m_hideText(std::move(texts.hideText))
 {
-    m_uniqueIdentifier = std::move(texts.uniqueIdentifier);
-    m_mnemonic = std::move(texts.mnemonic);
-    m_expandedName = std::move(texts.expandedName);
-    m_description = std::move(texts.description);
-    m_defaultValue = std::move(texts.defaultValue);
-    m_registerAttribute = std::move(texts.registerAttribute);
+    m_texts.uniqueIdentifier = std::move(texts.uniqueIdentifier);
+    m_texts.mnemonic = std::move(texts.mnemonic);
+    m_texts.expandedName = std::move(texts.expandedName);
+    m_texts.description = std::move(texts.description);
+    m_texts.defaultValue = std::move(texts.defaultValue);
+    m_texts.registerAttribute = std::move(texts.registerAttribute);
 }

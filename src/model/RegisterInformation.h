@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include <QtCore/QString>
 
@@ -19,35 +20,38 @@ public:
     RegisterInformation& operator=(RegisterInformation&&) = default;
     virtual ~RegisterInformation() = default;
 
-    QString GetUniqueIdentifier() const { return m_uniqueIdentifier; }
+    QString GetUniqueIdentifier() const { return m_texts.uniqueIdentifier; }
+    /// The same text without a new reference to it; valid while the record holds it.
+    const QString& UniqueIdentifier() const { return m_texts.uniqueIdentifier; }
     uint16_t GetAddress() const { return m_address; }
     bool GetDirectAccess() const { return m_directAccess; }
-    QString GetMnemonic() const { return m_mnemonic; }
-    QString GetExpandedName() const { return m_expandedName; }
-    QString GetDescription() const { return m_description; }
-    QString GetDefaultValue() const { return m_defaultValue; }
+    QString GetMnemonic() const { return m_texts.mnemonic; }
+    QString GetExpandedName() const { return m_texts.expandedName; }
+    QString GetDescription() const { return m_texts.description; }
+    QString GetDefaultValue() const { return m_texts.defaultValue; }
     QString GetReadCommand() const { return m_rare ? m_rare->readCommand : QString(); }
     QString GetWriteCommand() const { return m_rare ? m_rare->writeCommand : QString(); }
     QString GetStringFormat() const { return m_rare ? m_rare->stringFormat : QString(); }
     std::shared_ptr<Statement> GetSigned() const { return m_signed; }
     /// The same statement without a new reference to it; valid while the record holds it.
     const std::shared_ptr<Statement>& SignedStatement() const { return m_signed; }
-    QString GetRegisterAttribute() const { return m_registerAttribute; }
+    QString GetRegisterAttribute() const { return m_texts.registerAttribute; }
     int16_t GetSizeConcatenation() const { return m_sizeConcatenation; }
     /// Block reads store values only for registers whose flag is true.
     bool IsPhysical() const { return m_isPhysical; }
     bool GetAlwaysWrites() const { return m_alwaysWrites; }
 
-    void SetUniqueIdentifier(const QString& value) { m_uniqueIdentifier = value; }
+    void SetUniqueIdentifier(const QString& value) { m_texts.uniqueIdentifier = value; }
+    void SetUniqueIdentifier(QString&& value) { m_texts.uniqueIdentifier = std::move(value); }
     void SetAddress(uint16_t value) { m_address = value; }
     void SetDirectAccess(bool value) { m_directAccess = value; }
-    void SetMnemonic(const QString& value) { m_mnemonic = value; }
-    void SetExpandedName(const QString& value) { m_expandedName = value; }
-    void SetDescription(const QString& value) { m_description = value; }
-    void SetDefaultValue(const QString& value) { m_defaultValue = value; }
+    void SetMnemonic(const QString& value) { m_texts.mnemonic = value; }
+    void SetExpandedName(const QString& value) { m_texts.expandedName = value; }
+    void SetDescription(const QString& value) { m_texts.description = value; }
+    void SetDefaultValue(const QString& value) { m_texts.defaultValue = value; }
     void SetReadCommand(const QString& value);
     void SetWriteCommand(const QString& value);
-    void SetRegisterAttribute(const QString& value) { m_registerAttribute = value; }
+    void SetRegisterAttribute(const QString& value) { m_texts.registerAttribute = value; }
     /// A null statement is stored as the empty one, so evaluators never meet a null.
     void SetSigned(std::shared_ptr<Statement> value);
     void SetPhysical(bool value) { m_isPhysical = value; }
@@ -56,15 +60,30 @@ protected:
     /// A null statement is stored as the empty one.
     explicit RegisterInformation(std::shared_ptr<Statement> isSigned);
 
-    QString m_uniqueIdentifier;
+    /// The texts every record has. A reader keeps a record's texts in one block of characters: a
+    /// copy of them takes one reference to each block they share, where a copy of each text would
+    /// take one for every text.
+    struct TTexts
+    {
+        QString uniqueIdentifier;
+        QString mnemonic;
+        QString expandedName;
+        QString description;
+        QString defaultValue;
+        QString registerAttribute;
+
+        TTexts() = default;
+        TTexts(const TTexts& other);
+        TTexts(TTexts&&) noexcept = default;
+        TTexts& operator=(const TTexts& other);
+        TTexts& operator=(TTexts&&) noexcept = default;
+        ~TTexts() = default;
+    };
+
+    TTexts m_texts;
     uint16_t m_address = 0;
     bool m_directAccess = false;
-    QString m_mnemonic;
-    QString m_expandedName;
-    QString m_description;
-    QString m_defaultValue;
     std::shared_ptr<Statement> m_signed;
-    QString m_registerAttribute;
     int16_t m_sizeConcatenation = 4;
     bool m_isPhysical = false;
     bool m_alwaysWrites = false;

@@ -8,10 +8,9 @@ SpecialDependency::SpecialDependency()
 {
 }
 
-SpecialDependency::SpecialDependency(const QString& baseRegister,
-                                     std::shared_ptr<BeforeWriteRule> beforeWriteRule,
+SpecialDependency::SpecialDependency(QString baseRegister, std::shared_ptr<BeforeWriteRule> beforeWriteRule,
                                      std::shared_ptr<AfterWriteRule> afterWriteRule)
-    : m_baseRegister(baseRegister)
+    : m_baseRegister(std::move(baseRegister))
     , m_beforeWriteRule(beforeWriteRule ? std::move(beforeWriteRule) : std::make_shared<BeforeWriteRule>())
     , m_afterWriteRule(afterWriteRule ? std::move(afterWriteRule) : std::make_shared<AfterWriteRule>())
 {

@@ -12,10 +12,12 @@ class SpecialDependency
 {
 public:
     SpecialDependency();
-    SpecialDependency(const QString& baseRegister, std::shared_ptr<BeforeWriteRule> beforeWriteRule,
+    SpecialDependency(QString baseRegister, std::shared_ptr<BeforeWriteRule> beforeWriteRule,
                       std::shared_ptr<AfterWriteRule> afterWriteRule);
 
     QString GetBaseRegister() const { return m_baseRegister; }
+    /// The same text without a new reference to it; valid while this record is.
+    const QString& BaseRegister() const { return m_baseRegister; }
     std::shared_ptr<BeforeWriteRule> GetBeforeWriteRule() const { return m_beforeWriteRule; }
     std::shared_ptr<AfterWriteRule> GetAfterWriteRule() const { return m_afterWriteRule; }
 

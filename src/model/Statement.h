@@ -31,6 +31,8 @@ public:
     explicit Expression(QString text);
 
     QString GetText() const { return m_text; }
+    /// The same text without a new reference to it; valid while the expression is.
+    const QString& Text() const { return m_text; }
     /// Block-array expansion renames the template register inside the text.
     void SetText(const QString& text) { m_text = text; }
     QString ToString() const override;
@@ -51,6 +53,8 @@ public:
                   std::shared_ptr<Statement> elseStatement);
 
     Expression GetCondition() const { return m_condition; }
+    /// The same condition without a copy; valid while the conditional is.
+    const Expression& Condition() const { return m_condition; }
     std::shared_ptr<Statement> GetThen() const { return m_then; }
     std::shared_ptr<Statement> GetElse() const { return m_else; }
     QString ToString() const override;
@@ -68,6 +72,8 @@ public:
                       SharedList<Case> cases);
 
     Expression GetSelector() const { return m_selector; }
+    /// The same selector without a copy; valid while the conditional is.
+    const Expression& Selector() const { return m_selector; }
     std::shared_ptr<Statement> GetDefault() const { return m_default; }
     SharedList<Case> GetCases() const { return m_cases; }
     QString ToString() const override;

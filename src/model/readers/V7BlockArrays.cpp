@@ -107,7 +107,7 @@ BlockTemplateRead TemplateAsWritten(V7ReadingContext& ctx, const pugi::xml_node&
 // its base differs from block to block, so such a template is read again for each copy.
 bool Renamable(const BlockTemplateRead& read)
 {
-    return !read.Model || read.Model->GetSpecialDependency().GetBaseRegister().isEmpty();
+    return !read.Model || read.Model->Parts().specialDependency.BaseRegister().isEmpty();
 }
 
 // Which parts of a template name its block: the same for every copy, so once the first copy has
@@ -192,7 +192,8 @@ public:
         const Statement& value = *statement;
         const std::type_info& type = typeid(value);
         if (type == typeid(Expression)) {
-            const QString text = static_cast<const Expression&>(value).GetText();
+            // The texts are read in place: a copy of each would be counted up and down again.
+            const QString& text = static_cast<const Expression&>(value).Text();
             if (!Names(V7ReadingContext::NamesBlock(text))) {
                 return statement;
             }
@@ -203,7 +204,7 @@ public:
         }
         if (type == typeid(IfConditional)) {
             const auto& conditional = static_cast<const IfConditional&>(value);
-            const QString condition = conditional.GetCondition().GetText();
+            const QString& condition = conditional.Condition().Text();
             const bool namesBlock = Names(V7ReadingContext::NamesBlock(condition));
             auto thenStatement = Renamed(conditional.GetThen());
             auto elseStatement = Renamed(conditional.GetElse());
@@ -217,7 +218,7 @@ public:
         }
         if (type == typeid(SwitchConditional)) {
             const auto& conditional = static_cast<const SwitchConditional&>(value);
-            const QString selector = conditional.GetSelector().GetText();
+            const QString& selector = conditional.Selector().Text();
             const bool namesBlock = Names(m_ctx.SelectorNamesBlock(selector));
             const SharedList<Case> cases = conditional.GetCases();
             for (const auto& oneCase : *cases) {
@@ -423,10 +424,10 @@ struct TCopyPlace
 };
 
 // The copy of a template for the context's block; null when the template cannot be renamed. A
-// physical copy given its place is made there at once, and its identifier is answered.
+// physical copy given its place is made there at once.
 std::shared_ptr<CRegister> RenamedCopy(const V7ReadingContext& ctx, const CRegister& model,
                                        TTemplateRenaming& renaming, bool reused,
-                                       const TCopyPlace* place = nullptr, QString* identifier = nullptr)
+                                       const TCopyPlace* place = nullptr)
 {
     TBlockRenamer renamer(ctx, reused ? &renaming : nullptr);
     TNamingParts& naming = renaming.naming;
@@ -458,13 +459,10 @@ std::shared_ptr<CRegister> RenamedCopy(const V7ReadingContext& ctx, const CRegis
             record.SetSigned(std::move(isSigned));
         }
         if (place != nullptr) {
-            // Built in one piece: the joined name is allocated once.
-            record.SetUniqueIdentifier(record.GetUniqueIdentifier() % place->suffix % place->number);
+            // Built in one piece: the joined name is allocated once and moved in.
+            record.SetUniqueIdentifier(record.UniqueIdentifier() % place->suffix % place->number);
             record.SetAddress(static_cast<uint16_t>(place->addressShift + record.GetAddress()));
             record.SetPhysical(true);
-        }
-        if (identifier != nullptr) {
-            *identifier = record.GetUniqueIdentifier();
         }
         if (!parts) {
             return PhysicalRegister::Make(std::move(record), renaming.sharedParts);
@@ -548,15 +546,14 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
                 const TCopyPlace place{suffix, number,
                                        static_cast<uint32_t>(n - 1) * static_cast<uint32_t>(blockSize) +
                                            static_cast<uint32_t>(baseAddress)};
-                QString id;
                 copy = RenamedCopy(ctx, *read.Model, renaming, quantity > 1,
-                                   kind == RegisterKind::Physical ? &place : nullptr, &id);
+                                   kind == RegisterKind::Physical ? &place : nullptr);
                 // Whether a template renames does not depend on the block: known from the first copy.
                 renamed = copy != nullptr;
                 if (renamed && kind == RegisterKind::Physical) {
                     // Named and placed already; its base register is none, so it has no program base.
                     ctx.Warn(read.Warnings);
-                    ctx.AddReaderRegister(id, copy);
+                    ctx.AddReaderRegister(copy->Information().UniqueIdentifier(), copy);
                     list.append(std::move(copy));
                     continue;
                 }
@@ -587,7 +584,7 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
             }
             const auto information = copy->GetInformation();
             // Built in one piece: the joined name is allocated once.
-            information->SetUniqueIdentifier(information->GetUniqueIdentifier() % suffix % number);
+            information->SetUniqueIdentifier(information->UniqueIdentifier() % suffix % number);
             if (kind == RegisterKind::Physical) {
                 const uint32_t address = static_cast<uint32_t>(n - 1) * static_cast<uint32_t>(blockSize) +
                                          static_cast<uint32_t>(baseAddress) + information->GetAddress();
@@ -595,15 +592,14 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
             }
             NumberProgramBase(*copy, number);
             information->SetPhysical(kind == RegisterKind::Physical);
-            ctx.AddReaderRegister(information->GetUniqueIdentifier(), copy);
+            ctx.AddReaderRegister(information->UniqueIdentifier(), copy);
             list.append(std::move(copy));
         }
     }
 }
 } // namespace
 
-std::shared_ptr<PhysicalRegister> ReadBlockTemplate(V7ReadingContext& ctx, const pugi::xml_node& element,
-                                                    QString* uniqueIdentifier)
+std::shared_ptr<PhysicalRegister> ReadBlockTemplate(V7ReadingContext& ctx, const pugi::xml_node& element)
 {
     const auto found = ctx.BlockTemplates.constFind(element.internal_object());
     if (found != ctx.BlockTemplates.constEnd() && Renamable(found.value())) {
@@ -612,14 +608,14 @@ std::shared_ptr<PhysicalRegister> ReadBlockTemplate(V7ReadingContext& ctx, const
         if (read.Model) {
             TTemplateRenaming renaming;
             copy = std::dynamic_pointer_cast<PhysicalRegister>(
-                RenamedCopy(ctx, *read.Model, renaming, false, nullptr, uniqueIdentifier));
+                RenamedCopy(ctx, *read.Model, renaming, false));
         }
         if (copy || !read.Model) {
             ctx.Warn(read.Warnings);
             return copy;
         }
     }
-    return ReadPhysicalRegister(ctx, element, uniqueIdentifier);
+    return ReadPhysicalRegister(ctx, element);
 }
 
 namespace {

@@ -35,8 +35,7 @@ void AppendBlockCopies(V7ReadingContext& ctx, const pugi::xml_node& device, Regi
 /// A block template for the block-array list, read in block mode for the context's block: renamed
 /// from the template its copies were made from when there is one, else read as ReadPhysicalRegister
 /// reads it (the same register either way).
-std::shared_ptr<PhysicalRegister> ReadBlockTemplate(V7ReadingContext& ctx, const pugi::xml_node& element,
-                                                    QString* uniqueIdentifier);
+std::shared_ptr<PhysicalRegister> ReadBlockTemplate(V7ReadingContext& ctx, const pugi::xml_node& element);
 
 /// A text's block expansion worked out once for every block of an array: the number's digits can
 /// neither make nor break a mark, so the places the number goes are the same whatever the block.

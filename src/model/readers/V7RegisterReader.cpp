@@ -33,9 +33,15 @@ struct TRegisterParts
 {
     /// None when the register states none of its parts: it has the defaults (SharedDefaultParts).
     std::optional<RegisterParts> stated;
-    QString base;
     /// The register named as base, when a part had to be taken from it.
     std::shared_ptr<CRegister> baseRegister;
+
+    /// The base register's identifier, empty when none is named; valid while these parts are.
+    const QString& Base() const
+    {
+        static const QString kNone;
+        return stated ? stated->specialDependency.BaseRegister() : kNone;
+    }
 };
 
 // The default parts as one record, shared by the registers that state none; one per reading thread
@@ -73,7 +79,8 @@ TRegisterParts ReadRegisterParts(V7ReadingContext& ctx, const TRegisterElements&
     SpecialDependency dependency = Exists(elements.dependency)
                                        ? ReadSpecialDependency(ctx, elements.dependency)
                                        : DefaultReaderDependency();
-    QString base = dependency.GetBaseRegister();
+    // Read in place: the dependency stays where it is until the parts are put together below.
+    const QString& base = dependency.BaseRegister();
     const pugi::xml_node constraints = elements.constraints;
     const pugi::xml_node formatting = elements.formatting;
     // What a register does not state it takes from its base: looked up once for all its parts.
@@ -89,7 +96,7 @@ TRegisterParts ReadRegisterParts(V7ReadingContext& ctx, const TRegisterElements&
                                                          : DefaultReaderFormatting();
     return TRegisterParts{
         RegisterParts{std::move(dependency), std::move(readConstraints), std::move(readFormatting)},
-        std::move(base), std::move(baseRegister)};
+        std::move(baseRegister)};
 }
 
 // The register, its record and its parts in one allocation; parts stated nowhere are shared.
@@ -143,15 +150,14 @@ SharedList<CRegister> ReadPhysicalRegisters(V7ReadingContext& ctx, const pugi::x
 {
     auto list = MakeSharedList<CRegister>();
     for (const pugi::xml_node element : XmlReading::ChildNodes(node)) {
-        QString id;
         // A template of the block-array list: renamed from the one its copies were made from.
-        auto reg =
-            ctx.Block.Active ? ReadBlockTemplate(ctx, element, &id) : ReadPhysicalRegister(ctx, element, &id);
+        auto reg = ctx.Block.Active ? ReadBlockTemplate(ctx, element) : ReadPhysicalRegister(ctx, element);
         if (!reg) {
             continue;
         }
-        // Its record is a physical one from the start: nothing to mark.
-        ctx.AddReaderRegister(id, reg);
+        // Its record is a physical one from the start: nothing to mark. The identifier is read where
+        // the register keeps it: a text copy would only be counted up and down again.
+        ctx.AddReaderRegister(reg->Information().UniqueIdentifier(), reg);
         list->append(std::move(reg));
     }
     AppendBlockCopies(ctx, device ? device : node.parent().parent(), RegisterKind::Physical, *list);
@@ -172,8 +178,7 @@ SharedList<CRegister> ReadVirtualRegisters(V7ReadingContext& ctx, const pugi::xm
     return list;
 }
 
-std::shared_ptr<PhysicalRegister> ReadPhysicalRegister(V7ReadingContext& ctx, const pugi::xml_node& node,
-                                                       QString* uniqueIdentifier)
+std::shared_ptr<PhysicalRegister> ReadPhysicalRegister(V7ReadingContext& ctx, const pugi::xml_node& node)
 {
     const TRegisterElements elements = RegisterElements(node, "PhysicalInformation");
     std::optional<PhysicalInformation> information = ReadPhysicalInformation(ctx, elements.information);
@@ -182,9 +187,6 @@ std::shared_ptr<PhysicalRegister> ReadPhysicalRegister(V7ReadingContext& ctx, co
         ctx.Warn(XmlReading::NodePath(node) +
                  QStringLiteral(" left out: its PhysicalInformation holds a value that does not convert"));
         return nullptr;
-    }
-    if (uniqueIdentifier != nullptr) {
-        *uniqueIdentifier = information->GetUniqueIdentifier();
     }
     return MakePhysicalRegister(std::move(*information), std::move(parts));
 }
@@ -213,9 +215,9 @@ std::shared_ptr<VirtualRegister> ReadVirtualRegister(V7ReadingContext& ctx, cons
     std::optional<Composition> composition;
     if (elements.composition) {
         composition.emplace(ReadComposition(elements.composition));
-    } else if (!parts.base.isEmpty()) {
+    } else if (!parts.Base().isEmpty()) {
         const auto base = std::dynamic_pointer_cast<VirtualRegister>(
-            parts.baseRegister ? parts.baseRegister : ctx.FindReaderRegister(parts.base));
+            parts.baseRegister ? parts.baseRegister : ctx.FindReaderRegister(parts.Base()));
         if (base) {
             composition.emplace(base->GetComposition());
         }

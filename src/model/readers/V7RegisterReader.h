@@ -29,10 +29,8 @@ SharedList<CRegister> ReadVirtualRegisters(V7ReadingContext& ctx, const pugi::xm
                                            const pugi::xml_node& device = pugi::xml_node());
 
 /// Null when the register's information cannot be converted: such a register is left out (with a
-/// warning in the context) rather than listed with an empty identifier at address 0. The register's
-/// identifier goes to uniqueIdentifier when one is given.
-std::shared_ptr<PhysicalRegister> ReadPhysicalRegister(V7ReadingContext& ctx, const pugi::xml_node& node,
-                                                       QString* uniqueIdentifier = nullptr);
+/// warning in the context) rather than listed with an empty identifier at address 0.
+std::shared_ptr<PhysicalRegister> ReadPhysicalRegister(V7ReadingContext& ctx, const pugi::xml_node& node);
 /// The register of node with information already read from its PhysicalInformation (for the block
 /// copies of one template, whose information texts never name the block): a copy of the record
 /// whose Signed statement, the one part of it that may name the block, is read again when

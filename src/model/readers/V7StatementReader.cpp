@@ -742,7 +742,7 @@ SpecialDependency ReadSpecialDependency(V7ReadingContext& ctx, const pugi::xml_n
     } else {
         beforeWrite = Defaults().dependency.GetBeforeWriteRule();
     }
-    return SpecialDependency(base, std::move(beforeWrite), std::move(afterWrite));
+    return SpecialDependency(std::move(base), std::move(beforeWrite), std::move(afterWrite));
 }
 
 std::shared_ptr<BeforeWriteRule> ReadBeforeWriteRules(const pugi::xml_node& node)

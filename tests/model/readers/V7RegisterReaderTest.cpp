@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -562,5 +563,89 @@ TEST_P(RecordTextsTest, ChangingOneOfAVirtualRecordLeavesTheOthers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, RecordTextsTest, ::testing::ValuesIn(kTextChangeCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+} // namespace
+
+namespace {
+// How a record is copied: a new record, or one made first and then given the texts.
+struct TRecordCopyCase
+{
+    const char* name;
+    PhysicalInformation (*copy)(const PhysicalInformation&);
+};
+
+void PrintTo(const TRecordCopyCase& row, std::ostream* os) { *os << row.name; }
+
+const TRecordCopyCase kRecordCopyCases[] = {
+    {"Constructed", [](const PhysicalInformation& from) { return PhysicalInformation(from); }},
+    {"Assigned",
+     [](const PhysicalInformation& from) {
+         PhysicalInformation to;
+         to = from;
+         return to;
+     }},
+    // Given the same texts again: the references it held are let go as the new ones are taken.
+    {"AssignedOverTheSameTexts",
+     [](const PhysicalInformation& from) {
+         PhysicalInformation to(from);
+         to = from;
+         to = PhysicalInformation(to);
+         return to;
+     }},
+};
+
+// Allocates blocks of every size a record's texts can take and fills them, as the allocations after
+// a release would: a block let go too early is taken over and its characters overwritten.
+std::vector<QString> TakeOverFreedBlocks()
+{
+    std::vector<QString> filled;
+    for (qsizetype size = 1; size <= 512; ++size) {
+        filled.emplace_back(size, u'#');
+    }
+    return filled;
+}
+
+class RecordCopyTest : public ::testing::TestWithParam<TRecordCopyCase>
+{
+};
+
+// The reader keeps a record's texts in one block. A copy of the record, once the record it was made
+// from is gone, keeps each text as read until that very text of the copy is let go.
+TEST_P(RecordCopyTest, KeepsEveryTextUntilItIsLetGo)
+{
+    // The texts every record has, in the order the copy lets them go (the first is the identifier).
+    const TRecordText* const texts[] = {&kRecordTexts[0], &kRecordTexts[1], &kRecordTexts[2],
+                                        &kRecordTexts[3], &kRecordTexts[4], &kRecordTexts[8]};
+    QString elements;
+    for (size_t i = 1; i < std::size(texts); ++i) {
+        elements += QStringLiteral("<%1>%2</%1>")
+                        .arg(QLatin1String(texts[i]->element), QLatin1String(texts[i]->element) + " text");
+    }
+    std::optional<PhysicalInformation> copy;
+    {
+        Device device;
+        ASSERT_EQ(ReadXml(Wrap(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>")
+                                   .arg(Physical(QStringLiteral("UniqueIdentifier text"), elements))),
+                          device),
+                  DeviceDescriptionV7Parser::kReadOk);
+        const auto reg = FindRegister(device, QStringLiteral("UniqueIdentifier text"));
+        ASSERT_TRUE(reg);
+        const auto record = std::dynamic_pointer_cast<PhysicalInformation>(reg->GetInformation());
+        ASSERT_TRUE(record);
+        copy.emplace(GetParam().copy(*record));
+    }
+    for (size_t let = 0; let < std::size(texts); ++let) {
+        ((*copy).*texts[let]->set)(QStringLiteral("let go"));
+        const std::vector<QString> takenOver = TakeOverFreedBlocks();
+        for (size_t i = 0; i < std::size(texts); ++i) {
+            const QString expected =
+                i <= let ? QStringLiteral("let go") : QLatin1String(texts[i]->element) + " text";
+            EXPECT_EQ(((*copy).*texts[i]->get)().toStdString(), expected.toStdString())
+                << texts[i]->element << " after " << texts[let]->element << " was let go";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, RecordCopyTest, ::testing::ValuesIn(kRecordCopyCases),
                          [](const auto& row) { return std::string(row.param.name); });
 } // namespace
