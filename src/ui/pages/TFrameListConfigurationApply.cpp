@@ -83,7 +83,7 @@ bool TFrameListConfiguration::RefuseNumberText(const QString& id, const QString&
         m_host->ShowPageMessage(
             CTranslationController::GetText(kTextNotANumber)
                 .replace(QStringLiteral("[TEXT]"), text.trimmed())
-                .replace(QStringLiteral("[PARAM]"), CEditApplication::ParameterText(id))
+                .replace(QStringLiteral("[PARAM]"), CRegistersLogicController::ParameterText(id))
                 .replace(QStringLiteral("[SEP]"), CNumberText::DecimalSeparator()),
             CRegistersLogicController::FindRegister(id)->GetInformation()->GetMnemonic());
     }
