@@ -20,6 +20,8 @@ public:
     virtual ~RegisterInformation() = default;
 
     QString GetUniqueIdentifier() const { return m_uniqueIdentifier; }
+    /// The same text without a new reference to it; valid while the record holds it.
+    const QString& UniqueIdentifier() const { return m_uniqueIdentifier; }
     uint16_t GetAddress() const { return m_address; }
     bool GetDirectAccess() const { return m_directAccess; }
     QString GetMnemonic() const { return m_mnemonic; }

@@ -548,15 +548,14 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
                 const TCopyPlace place{suffix, number,
                                        static_cast<uint32_t>(n - 1) * static_cast<uint32_t>(blockSize) +
                                            static_cast<uint32_t>(baseAddress)};
-                QString id;
                 copy = RenamedCopy(ctx, *read.Model, renaming, quantity > 1,
-                                   kind == RegisterKind::Physical ? &place : nullptr, &id);
+                                   kind == RegisterKind::Physical ? &place : nullptr);
                 // Whether a template renames does not depend on the block: known from the first copy.
                 renamed = copy != nullptr;
                 if (renamed && kind == RegisterKind::Physical) {
                     // Named and placed already; its base register is none, so it has no program base.
                     ctx.Warn(read.Warnings);
-                    ctx.AddReaderRegister(id, copy);
+                    ctx.AddReaderRegister(*copy);
                     list.append(std::move(copy));
                     continue;
                 }
@@ -595,7 +594,7 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
             }
             NumberProgramBase(*copy, number);
             information->SetPhysical(kind == RegisterKind::Physical);
-            ctx.AddReaderRegister(information->GetUniqueIdentifier(), copy);
+            ctx.AddReaderRegister(*copy);
             list.append(std::move(copy));
         }
     }

@@ -35,8 +35,8 @@ struct TRegisterParts
     /// None when the register states none of its parts: it has the defaults (SharedDefaultParts).
     std::optional<RegisterParts> stated;
     QString base;
-    /// The register named as base, when a part had to be taken from it.
-    std::shared_ptr<CRegister> baseRegister;
+    /// The register named as base, when a part had to be taken from it; the reader's index holds it.
+    const CRegister* baseRegister = nullptr;
 };
 
 // The default parts as one record, shared by the registers that state none; one per reading thread
@@ -78,9 +78,9 @@ TRegisterParts ReadRegisterParts(V7ReadingContext& ctx, const TRegisterElements&
     const pugi::xml_node constraints = elements.constraints;
     const pugi::xml_node formatting = elements.formatting;
     // What a register does not state it takes from its base: looked up once for all its parts.
-    std::shared_ptr<CRegister> baseRegister;
+    const CRegister* baseRegister = nullptr;
     if (!base.isEmpty() && (!Exists(constraints) || !Exists(formatting))) {
-        baseRegister = ctx.FindReaderRegister(base);
+        baseRegister = &ctx.FindReaderRegister(base);
     }
     Constraints readConstraints = Exists(constraints) ? ReadConstraints(ctx, constraints, base)
                                   : baseRegister      ? baseRegister->GetConstraints()
@@ -90,7 +90,7 @@ TRegisterParts ReadRegisterParts(V7ReadingContext& ctx, const TRegisterElements&
                                                          : DefaultReaderFormatting();
     return TRegisterParts{
         RegisterParts{std::move(dependency), std::move(readConstraints), std::move(readFormatting)},
-        std::move(base), std::move(baseRegister)};
+        std::move(base), baseRegister};
 }
 
 // The register, its record and its parts in one allocation; parts stated nowhere are shared.
@@ -144,15 +144,14 @@ SharedList<CRegister> ReadPhysicalRegisters(V7ReadingContext& ctx, const pugi::x
 {
     auto list = MakeSharedList<CRegister>();
     for (const pugi::xml_node element : XmlReading::ChildNodes(node)) {
-        QString id;
         // A template of the block-array list: renamed from the one its copies were made from.
         auto reg =
-            ctx.Block.Active ? ReadBlockTemplate(ctx, element, &id) : ReadPhysicalRegister(ctx, element, &id);
+            ctx.Block.Active ? ReadBlockTemplate(ctx, element, nullptr) : ReadPhysicalRegister(ctx, element);
         if (!reg) {
             continue;
         }
         // Its record is a physical one from the start: nothing to mark.
-        ctx.AddReaderRegister(id, reg);
+        ctx.AddReaderRegister(*reg);
         list->append(std::move(reg));
     }
     AppendBlockCopies(ctx, device ? device : node.parent().parent(), RegisterKind::Physical, *list);
@@ -166,7 +165,7 @@ SharedList<CRegister> ReadVirtualRegisters(V7ReadingContext& ctx, const pugi::xm
     for (const pugi::xml_node element : XmlReading::ChildNodes(node)) {
         auto reg = ReadVirtualRegister(ctx, element);
         reg->GetInformation()->SetPhysical(false);
-        ctx.AddReaderRegister(reg);
+        ctx.AddReaderRegister(*reg);
         list->append(std::move(reg));
     }
     AppendBlockCopies(ctx, device ? device : node.parent().parent(), RegisterKind::Virtual, *list);
@@ -215,8 +214,8 @@ std::shared_ptr<VirtualRegister> ReadVirtualRegister(V7ReadingContext& ctx, cons
     if (elements.composition) {
         composition.emplace(ReadComposition(elements.composition));
     } else if (!parts.base.isEmpty()) {
-        const auto base = std::dynamic_pointer_cast<VirtualRegister>(
-            parts.baseRegister ? parts.baseRegister : ctx.FindReaderRegister(parts.base));
+        const auto* base = dynamic_cast<const VirtualRegister*>(
+            parts.baseRegister != nullptr ? parts.baseRegister : &ctx.FindReaderRegister(parts.base));
         if (base) {
             composition.emplace(base->GetComposition());
         }

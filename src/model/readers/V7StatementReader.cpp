@@ -631,13 +631,13 @@ namespace {
 // What a register inherits from its base: templates and variants only, kept out of the hot readers.
 [[gnu::noinline]] Constraints InheritedConstraints(const V7ReadingContext& ctx, const QString& baseRegister)
 {
-    return ctx.FindReaderRegister(baseRegister)->GetConstraints();
+    return ctx.FindReaderRegister(baseRegister).GetConstraints();
 }
 
 [[gnu::noinline]] VisualFormatting InheritedFormatting(const V7ReadingContext& ctx,
                                                        const QString& baseRegister)
 {
-    return ctx.FindReaderRegister(baseRegister)->GetVisualFormatting();
+    return ctx.FindReaderRegister(baseRegister).GetVisualFormatting();
 }
 } // namespace
 
@@ -707,14 +707,14 @@ SpecialDependency ReadSpecialDependency(V7ReadingContext& ctx, const pugi::xml_n
         base = ctx.ExpandBlockName(ReadChildText(baseNode, "UniqueIdentifier"));
     }
     // A rule the register does not state it takes from its base: looked up once for both.
-    std::shared_ptr<CRegister> baseRegister;
+    const CRegister* baseRegister = nullptr;
     if (!base.isEmpty() && (!Exists(afterNode) || !Exists(beforeNode))) {
-        baseRegister = ctx.FindReaderRegister(base);
+        baseRegister = &ctx.FindReaderRegister(base);
     }
     std::shared_ptr<AfterWriteRule> afterWrite;
     if (Exists(afterNode)) {
         afterWrite = ReadAfterWriteRules(ctx, afterNode);
-    } else if (baseRegister) {
+    } else if (baseRegister != nullptr) {
         afterWrite = baseRegister->GetSpecialDependency().GetAfterWriteRule();
     } else {
         afterWrite = Defaults().dependency.GetAfterWriteRule();
@@ -722,7 +722,7 @@ SpecialDependency ReadSpecialDependency(V7ReadingContext& ctx, const pugi::xml_n
     std::shared_ptr<BeforeWriteRule> beforeWrite;
     if (Exists(beforeNode)) {
         beforeWrite = ReadBeforeWriteRules(beforeNode);
-    } else if (baseRegister) {
+    } else if (baseRegister != nullptr) {
         beforeWrite = baseRegister->GetSpecialDependency().GetBeforeWriteRule();
     } else {
         beforeWrite = Defaults().dependency.GetBeforeWriteRule();
