@@ -58,10 +58,15 @@ struct TRegisterElements
     pugi::xml_node composition;
 };
 
-TRegisterElements RegisterElements(const pugi::xml_node& node, const char* informationName)
+constexpr auto kPhysicalElements = XmlReading::ChildNames("PhysicalInformation", "SpecialDependency",
+                                                          "Constraints", "VisualFormatting", "Composition");
+constexpr auto kVirtualElements = XmlReading::ChildNames("VirtualInformation", "SpecialDependency",
+                                                         "Constraints", "VisualFormatting", "Composition");
+
+TRegisterElements RegisterElements(const pugi::xml_node& node,
+                                   const std::array<XmlReading::ChildName, 5>& names)
 {
-    const auto found = XmlReading::Children(
-        node, {informationName, "SpecialDependency", "Constraints", "VisualFormatting", "Composition"});
+    const auto found = XmlReading::Children(node, names);
     return TRegisterElements{found[0], found[1], found[2], found[3], found[4]};
 }
 
@@ -175,7 +180,7 @@ SharedList<CRegister> ReadVirtualRegisters(V7ReadingContext& ctx, const pugi::xm
 std::shared_ptr<PhysicalRegister> ReadPhysicalRegister(V7ReadingContext& ctx, const pugi::xml_node& node,
                                                        QString* uniqueIdentifier)
 {
-    const TRegisterElements elements = RegisterElements(node, "PhysicalInformation");
+    const TRegisterElements elements = RegisterElements(node, kPhysicalElements);
     std::optional<PhysicalInformation> information = ReadPhysicalInformation(ctx, elements.information);
     TRegisterParts parts = ReadRegisterParts(ctx, elements);
     if (!information) {
@@ -193,7 +198,7 @@ std::shared_ptr<PhysicalRegister> ReadPhysicalRegisterWith(V7ReadingContext& ctx
                                                            const PhysicalInformation& information,
                                                            bool rereadSigned)
 {
-    const TRegisterElements elements = RegisterElements(node, "PhysicalInformation");
+    const TRegisterElements elements = RegisterElements(node, kPhysicalElements);
     PhysicalInformation record(information);
     if (rereadSigned) {
         if (const pugi::xml_node isSigned = Child(elements.information, "Signed")) {
@@ -206,7 +211,7 @@ std::shared_ptr<PhysicalRegister> ReadPhysicalRegisterWith(V7ReadingContext& ctx
 
 std::shared_ptr<VirtualRegister> ReadVirtualRegister(V7ReadingContext& ctx, const pugi::xml_node& node)
 {
-    const TRegisterElements elements = RegisterElements(node, "VirtualInformation");
+    const TRegisterElements elements = RegisterElements(node, kVirtualElements);
     VirtualInformation information = ReadVirtualInformation(elements.information);
     TRegisterParts parts = ReadRegisterParts(ctx, elements);
     // Made only once it is known: an empty composition is a list of its own.
@@ -283,13 +288,12 @@ std::optional<PhysicalInformation> ReadPhysicalInformation(const V7ReadingContex
         kAlwaysWrites,
         kCount
     };
-    static const char* const kNames[kCount] = {
-        "UniqueIdentifier", "Address",     "ExternalIndex",     "DirectAccess",      "Mnemonic",
-        "ExpandedName",     "Description", "DefaultValue",      "ReadCommand",       "WriteCommand",
-        "StringFormat",     "Signed",      "RegisterAttribute", "SizeConcatenation", "AlwaysWrites"};
-    static const std::array<pugi::xml_node, kCount> kNone{};
-    std::array<pugi::xml_node, kCount> child = kNone;
-    XmlReading::CollectChildren(node, kNames, kCount, child.data());
+    static constexpr auto kNames = XmlReading::ChildNames(
+        "UniqueIdentifier", "Address", "ExternalIndex", "DirectAccess", "Mnemonic", "ExpandedName",
+        "Description", "DefaultValue", "ReadCommand", "WriteCommand", "StringFormat", "Signed",
+        "RegisterAttribute", "SizeConcatenation", "AlwaysWrites");
+    static_assert(kNames.size() == kCount);
+    const std::array<pugi::xml_node, kCount> child = XmlReading::Children(node, kNames);
 
     // Numbers and truth values are read from the document's bytes. A child holding elements where
     // one belongs rejects the file; one whose text does not convert leaves the register out.
@@ -332,10 +336,11 @@ std::optional<PhysicalInformation> ReadPhysicalInformation(const V7ReadingContex
 
 VirtualInformation ReadVirtualInformation(const pugi::xml_node& node)
 {
-    const auto child = XmlReading::Children(
-        node, {"UniqueIdentifier", "Mnemonic", "ExpandedName", "Description", "DefaultValue",
-               "StringConcatenation", "HideText", "StringFormat", "File", "CertEnableRegister",
-               "CertNameRegister", "CertSizeRegister", "CertData", "CertMaxSize"});
+    static constexpr auto kNames = XmlReading::ChildNames(
+        "UniqueIdentifier", "Mnemonic", "ExpandedName", "Description", "DefaultValue", "StringConcatenation",
+        "HideText", "StringFormat", "File", "CertEnableRegister", "CertNameRegister", "CertSizeRegister",
+        "CertData", "CertMaxSize");
+    const auto child = XmlReading::Children(node, kNames);
     constexpr int kCount = static_cast<int>(std::tuple_size_v<decltype(child)>);
     // The register's texts share one allocation, as a physical register's do. No register attribute.
     VirtualTexts texts;

@@ -411,8 +411,8 @@ std::shared_ptr<Statement> ReadConditional(const V7ReadingContext& ctx, const pu
 
 std::shared_ptr<IfConditional> ReadIfConditional(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
-    const auto [conditionNode, thenNode, elseNode] =
-        XmlReading::Children(node, {"Condition", "Then", "Else"});
+    static constexpr auto kConditionNames = XmlReading::ChildNames("Condition", "Then", "Else");
+    const auto [conditionNode, thenNode, elseNode] = XmlReading::Children(node, kConditionNames);
     const pugi::xml_node condition = FirstChildOrFail(conditionNode, "a condition");
     // The condition text goes through the block expansion a second time, as descriptions expect.
     Expression conditionExpression(
@@ -472,8 +472,8 @@ struct TKeptSwitch
 namespace {
 std::shared_ptr<SwitchConditional> ReadSwitchParts(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
-    const auto [selectorNode, casesNode, defaultNode] =
-        XmlReading::Children(node, {"Selector", "Cases", "DefaultCase"});
+    static constexpr auto kSwitchNames = XmlReading::ChildNames("Selector", "Cases", "DefaultCase");
+    const auto [selectorNode, casesNode, defaultNode] = XmlReading::Children(node, kSwitchNames);
     QString selector = ctx.ExpandSelectorName(XmlReading::ValueAsText(selectorNode));
     QVarLengthArray<TCaseParts, 8> parts;
     // A case's options are out of sight once it is made: only switches whose cases carry none are shared.
@@ -538,14 +538,14 @@ bool AddStatementToKey(TNodeKey& key, const pugi::xml_node& container)
 bool BuildSwitchKey(TNodeKey& key, const pugi::xml_node& node)
 {
     key.Clear();
-    const auto [selectorNode, casesNode, defaultNode] =
-        XmlReading::Children(node, {"Selector", "Cases", "DefaultCase"});
+    static constexpr auto kSwitchNames = XmlReading::ChildNames("Selector", "Cases", "DefaultCase");
+    const auto [selectorNode, casesNode, defaultNode] = XmlReading::Children(node, kSwitchNames);
     if (!selectorNode || !XmlReading::HasChildNodes(selectorNode) || !key.AddPart(selectorNode)) {
         return false;
     }
     for (pugi::xml_node item = XmlReading::FirstChild(casesNode); item; item = item.next_sibling()) {
-        const auto [valueNode, statementNode, enumeration] =
-            XmlReading::Children(item, {"Value", "Statement", "Enumeration"});
+        static constexpr auto kCaseNames = XmlReading::ChildNames("Value", "Statement", "Enumeration");
+        const auto [valueNode, statementNode, enumeration] = XmlReading::Children(item, kCaseNames);
         if (enumeration || (valueNode && !XmlReading::HasChildNodes(valueNode)) || !key.AddMark('C') ||
             !key.AddPart(valueNode) || !AddStatementToKey(key, statementNode)) {
             return false;
@@ -588,8 +588,8 @@ QString PositionText(int position)
 
 TCaseParts ReadCaseParts(const V7ReadingContext& ctx, const pugi::xml_node& node, int position)
 {
-    const auto [valueNode, statementNode, enumeration] =
-        XmlReading::Children(node, {"Value", "Statement", "Enumeration"});
+    static constexpr auto kCaseNames = XmlReading::ChildNames("Value", "Statement", "Enumeration");
+    const auto [valueNode, statementNode, enumeration] = XmlReading::Children(node, kCaseNames);
     TCaseParts parts;
     parts.value = Exists(valueNode) ? XmlReading::ValueAsText(valueNode) : PositionText(position);
     parts.statement = ReadStatement(ctx, statementNode);
@@ -646,7 +646,8 @@ Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& n
 {
     // Plain names rather than a structured binding: the lambdas below take them, which older
     // compilers refuse for bindings.
-    const auto parts = XmlReading::Children(node, {"Access", "Range"});
+    static constexpr auto kConstraintNames = XmlReading::ChildNames("Access", "Range");
+    const auto parts = XmlReading::Children(node, kConstraintNames);
     const pugi::xml_node accessNode = parts[0];
     const pugi::xml_node rangeNode = parts[1];
     auto accessPart = [&]() {
@@ -673,7 +674,8 @@ Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& n
 
 Access ReadAccess(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
-    const auto element = XmlReading::Children(node, {"Writable", "Displayable", "Dynamic"});
+    static constexpr auto kAccessNames = XmlReading::ChildNames("Writable", "Displayable", "Dynamic");
+    const auto element = XmlReading::Children(node, kAccessNames);
     const TSharedDefaults& defaults = Defaults();
     auto part = [&](size_t which, const std::shared_ptr<Statement>& absent) {
         return Exists(element[which]) ? ReadStatement(ctx, element[which]) : absent;
@@ -689,7 +691,8 @@ Range ReadRange(const V7ReadingContext& ctx, const pugi::xml_node& node)
     if (!HasChildNodes(node)) {
         return Range();
     }
-    const auto [lowerNode, upperNode] = XmlReading::Children(node, {"LowerLimit", "UpperLimit"});
+    static constexpr auto kLimitNames = XmlReading::ChildNames("LowerLimit", "UpperLimit");
+    const auto [lowerNode, upperNode] = XmlReading::Children(node, kLimitNames);
     auto lower = ReadStatement(ctx, lowerNode);
     auto upper = ReadStatement(ctx, upperNode);
     return Range(std::move(lower), std::move(upper));
@@ -700,8 +703,9 @@ SpecialDependency ReadSpecialDependency(V7ReadingContext& ctx, const pugi::xml_n
     if (!HasChildNodes(node)) {
         return SpecialDependency();
     }
-    const auto [baseNode, afterNode, beforeNode] =
-        XmlReading::Children(node, {"BaseRegister", "AfterWriteRules", "BeforeWriteRules"});
+    static constexpr auto kDependencyNames =
+        XmlReading::ChildNames("BaseRegister", "AfterWriteRules", "BeforeWriteRules");
+    const auto [baseNode, afterNode, beforeNode] = XmlReading::Children(node, kDependencyNames);
     QString base;
     if (Exists(baseNode)) {
         base = ctx.ExpandBlockName(ReadChildText(baseNode, "UniqueIdentifier"));
@@ -739,8 +743,9 @@ std::shared_ptr<BeforeWriteRule> ReadBeforeWriteRules(const pugi::xml_node& node
 std::shared_ptr<AfterWriteRule> ReadAfterWriteRules(V7ReadingContext& ctx, const pugi::xml_node& node)
 {
     const pugi::xml_node modification = Child(node, "ModificationDependency");
-    const auto [setValues, clearCached] =
-        XmlReading::Children(modification, {"SetValueList", "ClearCachedRegisterValues"});
+    static constexpr auto kModificationNames =
+        XmlReading::ChildNames("SetValueList", "ClearCachedRegisterValues");
+    const auto [setValues, clearCached] = XmlReading::Children(modification, kModificationNames);
     auto setValueList =
         HasChildNodes(setValues) ? ReadSetValueList(ctx, setValues) : MakeSharedList<Statement>();
     // Most rules clear nothing: they share the thread's empty list (nothing adds to a rule's list once read).
@@ -794,9 +799,10 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
         inherited = InheritedFormatting(ctx, baseRegister);
     }
 
-    const auto parts =
-        XmlReading::Children(node, {"ValueTransformation", "TypeConversion", "ComplexRepresentation",
-                                    "StringRepresentation", "AffixAppend"});
+    static constexpr auto kFormattingNames =
+        XmlReading::ChildNames("ValueTransformation", "TypeConversion", "ComplexRepresentation",
+                               "StringRepresentation", "AffixAppend");
+    const auto parts = XmlReading::Children(node, kFormattingNames);
     const pugi::xml_node transformationNode = parts[0];
     const pugi::xml_node conversionNode = parts[1];
     const pugi::xml_node complexNode = parts[2];
@@ -804,8 +810,9 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
     const pugi::xml_node affixNode = parts[4];
     ValueTransformation transformation = [&]() {
         if (const pugi::xml_node& element = transformationNode; Exists(element)) {
-            const auto [forwardNode, reverseNode] =
-                XmlReading::Children(element, {"TransformationFormulae", "ReverseFormulae"});
+            static constexpr auto kTransformationNames =
+                XmlReading::ChildNames("TransformationFormulae", "ReverseFormulae");
+            const auto [forwardNode, reverseNode] = XmlReading::Children(element, kTransformationNames);
             auto forward = ReadStatement(ctx, forwardNode);
             auto reverse = ReadStatement(ctx, reverseNode);
             return ValueTransformation(std::move(forward), std::move(reverse));
@@ -832,7 +839,8 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
     }
     AffixAppend affix;
     if (const pugi::xml_node& element = affixNode; Exists(element)) {
-        const auto [prefix, suffix] = XmlReading::Children(element, {"Prefix", "Suffix"});
+        static constexpr auto kAffixNames = XmlReading::ChildNames("Prefix", "Suffix");
+        const auto [prefix, suffix] = XmlReading::Children(element, kAffixNames);
         affix = AffixAppend(XmlReading::OwnText(prefix), XmlReading::OwnText(suffix));
     } else if (inherited) {
         affix = inherited->GetAffixAppend();
@@ -843,8 +851,9 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
 std::shared_ptr<ComplexRepresentation> ReadComplexRepresentation(const V7ReadingContext& ctx,
                                                                  const pugi::xml_node& node)
 {
-    const auto [enumeration, decimal, conditional] =
-        XmlReading::Children(node, {"Enumeration", "DecimalFormatting", "Conditional"});
+    static constexpr auto kComplexNames =
+        XmlReading::ChildNames("Enumeration", "DecimalFormatting", "Conditional");
+    const auto [enumeration, decimal, conditional] = XmlReading::Children(node, kComplexNames);
     if (Exists(enumeration)) {
         return ReadEnumeration(enumeration);
     }
@@ -860,7 +869,8 @@ std::shared_ptr<ComplexRepresentation> ReadComplexRepresentation(const V7Reading
 std::shared_ptr<StringRepresentation> ReadStringRepresentation(const V7ReadingContext& ctx,
                                                                const pugi::xml_node& node)
 {
-    const auto [enumeration, conditional] = XmlReading::Children(node, {"Enumeration", "Conditional"});
+    static constexpr auto kStringNames = XmlReading::ChildNames("Enumeration", "Conditional");
+    const auto [enumeration, conditional] = XmlReading::Children(node, kStringNames);
     if (Exists(enumeration)) {
         return ReadEnumeration(enumeration);
     }
