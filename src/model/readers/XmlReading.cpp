@@ -347,6 +347,9 @@ void CollectChildren(const pugi::xml_node& node, const ChildName* names, int cou
             continue; // a text node
         }
         const uint64_t first = TextWord(name);
+        // What follows the name in the document (the rest of the tag, a leaf's text) is read next: its
+        // line is asked for while the names are compared.
+        __builtin_prefetch(name + 32);
         for (int k = 0, i = next; k < count; ++k, i = i + 1 == count ? 0 : i + 1) {
             if ((missing & (1u << i)) != 0 && names[i].IsFrom(name, first)) {
                 out[i] = child;
