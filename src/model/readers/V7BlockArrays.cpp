@@ -553,7 +553,7 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
                 if (renamed && kind == RegisterKind::Physical) {
                     // Named and placed already; its base register is none, so it has no program base.
                     ctx.Warn(read.Warnings);
-                    ctx.AddReaderRegister(copy->Information().UniqueIdentifier(), copy);
+                    ctx.AddReaderRegister(*copy);
                     list.append(std::move(copy));
                     continue;
                 }
@@ -592,7 +592,7 @@ void AppendCopiesOfArray(V7ReadingContext& ctx, const pugi::xml_node& array, Reg
             }
             NumberProgramBase(*copy, number);
             information->SetPhysical(kind == RegisterKind::Physical);
-            ctx.AddReaderRegister(information->UniqueIdentifier(), copy);
+            ctx.AddReaderRegister(*copy);
             list.append(std::move(copy));
         }
     }

@@ -76,19 +76,19 @@ const uint32_t* V7ReadingContext::IndexSlot(size_t hash, QStringView uniqueIdent
             return &m_slots[i];
         }
         const TIndexed& indexed = m_indexed[held - 1];
-        if (indexed.hash == hash && indexed.uniqueIdentifier == uniqueIdentifier) {
+        if (indexed.hash == hash &&
+            QStringView(indexed.identifier, indexed.identifierSize) == uniqueIdentifier) {
             return &m_slots[i];
         }
     }
 }
 
-void V7ReadingContext::AddReaderRegister(const std::shared_ptr<CRegister>& reg)
+void V7ReadingContext::AddReaderRegister(const CRegister& reg)
 {
-    AddReaderRegister(reg->GetInformation()->GetUniqueIdentifier(), reg);
+    AddReaderRegister(reg.Information().UniqueIdentifier(), reg);
 }
 
-void V7ReadingContext::AddReaderRegister(const QString& uniqueIdentifier,
-                                         const std::shared_ptr<CRegister>& reg)
+void V7ReadingContext::AddReaderRegister(const QString& uniqueIdentifier, const CRegister& reg)
 {
     // The index keeps the first register of each identifier, which is what a search from the start
     // of the list would find; descriptions of thousands of registers look bases up constantly.
@@ -98,20 +98,22 @@ void V7ReadingContext::AddReaderRegister(const QString& uniqueIdentifier,
     const size_t hash = IdentifierHash(uniqueIdentifier);
     uint32_t* slot = IndexSlot(hash, uniqueIdentifier);
     if (*slot == 0) {
-        m_indexed.push_back(TIndexed{hash, uniqueIdentifier, reg});
+        m_indexed.push_back(TIndexed{hash, uniqueIdentifier.constData(), uniqueIdentifier.size(), &reg});
         *slot = static_cast<uint32_t>(m_indexed.size());
     }
 }
 
-std::shared_ptr<CRegister> V7ReadingContext::FindReaderRegister(const QString& uniqueIdentifier) const
+const CRegister& V7ReadingContext::FindReaderRegister(QStringView uniqueIdentifier) const
 {
     if (!m_slots.empty()) {
         const uint32_t held = *IndexSlot(IdentifierHash(uniqueIdentifier), uniqueIdentifier);
         if (held != 0) {
-            return m_indexed[held - 1].reg;
+            return *m_indexed[held - 1].reg;
         }
     }
-    return std::make_shared<CRegister>();
+    // What a register named as base and never read gives: the parts of a bare register.
+    static thread_local const CRegister kNone;
+    return kNone;
 }
 
 void V7ReadingContext::ClearReaderRegisters()

@@ -34,13 +34,16 @@ struct BlockTemplateRead
 class V7ReadingContext
 {
 public:
-    /// Every register completed so far, in reading order; the first of an identifier wins lookups.
-    void AddReaderRegister(const std::shared_ptr<CRegister>& reg);
-    /// The same, for a reader that holds the register's identifier already.
-    void AddReaderRegister(const QString& uniqueIdentifier, const std::shared_ptr<CRegister>& reg);
-    /// The first register read under that identifier (exact comparison); a new bare CRegister when
-    /// none was read so far.
-    std::shared_ptr<CRegister> FindReaderRegister(const QString& uniqueIdentifier) const;
+    /// Every register completed so far, in reading order, under its record's identifier; the first of
+    /// an identifier wins lookups. The index refers to the register and to the characters of that
+    /// identifier without holding either (no reference counts taken for thousands of registers): the
+    /// reader's lists keep the registers, unchanged, until the index is cleared or gone.
+    void AddReaderRegister(const CRegister& reg);
+    /// The same under an identifier given apart, whose characters must stay as long as the register.
+    void AddReaderRegister(const QString& uniqueIdentifier, const CRegister& reg);
+    /// The first register read under that identifier (exact comparison); when none was read so far,
+    /// a bare register (one per thread, which nobody changes).
+    const CRegister& FindReaderRegister(QStringView uniqueIdentifier) const;
     /// Forgets the registers read and the block templates.
     void ClearReaderRegisters();
     /// Makes room in the index for that many registers at once, so it is not grown while thousands
@@ -84,8 +87,9 @@ private:
     struct TIndexed
     {
         size_t hash;
-        QString uniqueIdentifier;
-        std::shared_ptr<CRegister> reg;
+        const QChar* identifier;
+        qsizetype identifierSize;
+        const CRegister* reg;
     };
     /// Where the identifier is, or the empty slot it would take.
     uint32_t* IndexSlot(size_t hash, QStringView uniqueIdentifier);

@@ -33,8 +33,8 @@ struct TRegisterParts
 {
     /// None when the register states none of its parts: it has the defaults (SharedDefaultParts).
     std::optional<RegisterParts> stated;
-    /// The register named as base, when a part had to be taken from it.
-    std::shared_ptr<CRegister> baseRegister;
+    /// The register named as base, when a part had to be taken from it; the reader's index holds it.
+    const CRegister* baseRegister = nullptr;
 
     /// The base register's identifier, empty when none is named; valid while these parts are.
     const QString& Base() const
@@ -63,10 +63,15 @@ struct TRegisterElements
     pugi::xml_node composition;
 };
 
-TRegisterElements RegisterElements(const pugi::xml_node& node, const char* informationName)
+constexpr auto kPhysicalElements = XmlReading::ChildNames("PhysicalInformation", "SpecialDependency",
+                                                          "Constraints", "VisualFormatting", "Composition");
+constexpr auto kVirtualElements = XmlReading::ChildNames("VirtualInformation", "SpecialDependency",
+                                                         "Constraints", "VisualFormatting", "Composition");
+
+TRegisterElements RegisterElements(const pugi::xml_node& node,
+                                   const std::array<XmlReading::ChildName, 5>& names)
 {
-    const auto found = XmlReading::Children(
-        node, {informationName, "SpecialDependency", "Constraints", "VisualFormatting", "Composition"});
+    const auto found = XmlReading::Children(node, names);
     return TRegisterElements{found[0], found[1], found[2], found[3], found[4]};
 }
 
@@ -84,9 +89,9 @@ TRegisterParts ReadRegisterParts(V7ReadingContext& ctx, const TRegisterElements&
     const pugi::xml_node constraints = elements.constraints;
     const pugi::xml_node formatting = elements.formatting;
     // What a register does not state it takes from its base: looked up once for all its parts.
-    std::shared_ptr<CRegister> baseRegister;
+    const CRegister* baseRegister = nullptr;
     if (!base.isEmpty() && (!Exists(constraints) || !Exists(formatting))) {
-        baseRegister = ctx.FindReaderRegister(base);
+        baseRegister = &ctx.FindReaderRegister(base);
     }
     Constraints readConstraints = Exists(constraints) ? ReadConstraints(ctx, constraints, base)
                                   : baseRegister      ? baseRegister->GetConstraints()
@@ -96,7 +101,7 @@ TRegisterParts ReadRegisterParts(V7ReadingContext& ctx, const TRegisterElements&
                                                          : DefaultReaderFormatting();
     return TRegisterParts{
         RegisterParts{std::move(dependency), std::move(readConstraints), std::move(readFormatting)},
-        std::move(baseRegister)};
+        baseRegister};
 }
 
 // The register, its record and its parts in one allocation; parts stated nowhere are shared.
@@ -155,9 +160,8 @@ SharedList<CRegister> ReadPhysicalRegisters(V7ReadingContext& ctx, const pugi::x
         if (!reg) {
             continue;
         }
-        // Its record is a physical one from the start: nothing to mark. The identifier is read where
-        // the register keeps it: a text copy would only be counted up and down again.
-        ctx.AddReaderRegister(reg->Information().UniqueIdentifier(), reg);
+        // Its record is a physical one from the start: nothing to mark.
+        ctx.AddReaderRegister(*reg);
         list->append(std::move(reg));
     }
     AppendBlockCopies(ctx, device ? device : node.parent().parent(), RegisterKind::Physical, *list);
@@ -171,7 +175,7 @@ SharedList<CRegister> ReadVirtualRegisters(V7ReadingContext& ctx, const pugi::xm
     for (const pugi::xml_node element : XmlReading::ChildNodes(node)) {
         auto reg = ReadVirtualRegister(ctx, element);
         reg->GetInformation()->SetPhysical(false);
-        ctx.AddReaderRegister(reg);
+        ctx.AddReaderRegister(*reg);
         list->append(std::move(reg));
     }
     AppendBlockCopies(ctx, device ? device : node.parent().parent(), RegisterKind::Virtual, *list);
@@ -180,7 +184,7 @@ SharedList<CRegister> ReadVirtualRegisters(V7ReadingContext& ctx, const pugi::xm
 
 std::shared_ptr<PhysicalRegister> ReadPhysicalRegister(V7ReadingContext& ctx, const pugi::xml_node& node)
 {
-    const TRegisterElements elements = RegisterElements(node, "PhysicalInformation");
+    const TRegisterElements elements = RegisterElements(node, kPhysicalElements);
     std::optional<PhysicalInformation> information = ReadPhysicalInformation(ctx, elements.information);
     TRegisterParts parts = ReadRegisterParts(ctx, elements);
     if (!information) {
@@ -195,7 +199,7 @@ std::shared_ptr<PhysicalRegister> ReadPhysicalRegisterWith(V7ReadingContext& ctx
                                                            const PhysicalInformation& information,
                                                            bool rereadSigned)
 {
-    const TRegisterElements elements = RegisterElements(node, "PhysicalInformation");
+    const TRegisterElements elements = RegisterElements(node, kPhysicalElements);
     PhysicalInformation record(information);
     if (rereadSigned) {
         if (const pugi::xml_node isSigned = Child(elements.information, "Signed")) {
@@ -208,7 +212,7 @@ std::shared_ptr<PhysicalRegister> ReadPhysicalRegisterWith(V7ReadingContext& ctx
 
 std::shared_ptr<VirtualRegister> ReadVirtualRegister(V7ReadingContext& ctx, const pugi::xml_node& node)
 {
-    const TRegisterElements elements = RegisterElements(node, "VirtualInformation");
+    const TRegisterElements elements = RegisterElements(node, kVirtualElements);
     VirtualInformation information = ReadVirtualInformation(elements.information);
     TRegisterParts parts = ReadRegisterParts(ctx, elements);
     // Made only once it is known: an empty composition is a list of its own.
@@ -216,8 +220,8 @@ std::shared_ptr<VirtualRegister> ReadVirtualRegister(V7ReadingContext& ctx, cons
     if (elements.composition) {
         composition.emplace(ReadComposition(elements.composition));
     } else if (!parts.Base().isEmpty()) {
-        const auto base = std::dynamic_pointer_cast<VirtualRegister>(
-            parts.baseRegister ? parts.baseRegister : ctx.FindReaderRegister(parts.Base()));
+        const auto* base = dynamic_cast<const VirtualRegister*>(
+            parts.baseRegister != nullptr ? parts.baseRegister : &ctx.FindReaderRegister(parts.Base()));
         if (base) {
             composition.emplace(base->GetComposition());
         }
@@ -319,13 +323,12 @@ std::optional<PhysicalInformation> ReadPhysicalInformation(const V7ReadingContex
         kAlwaysWrites,
         kCount
     };
-    static const char* const kNames[kCount] = {
-        "UniqueIdentifier", "Address",     "ExternalIndex",     "DirectAccess",      "Mnemonic",
-        "ExpandedName",     "Description", "DefaultValue",      "ReadCommand",       "WriteCommand",
-        "StringFormat",     "Signed",      "RegisterAttribute", "SizeConcatenation", "AlwaysWrites"};
-    static const std::array<pugi::xml_node, kCount> kNone{};
-    std::array<pugi::xml_node, kCount> child = kNone;
-    XmlReading::CollectChildren(node, kNames, kCount, child.data());
+    static constexpr auto kNames = XmlReading::ChildNames(
+        "UniqueIdentifier", "Address", "ExternalIndex", "DirectAccess", "Mnemonic", "ExpandedName",
+        "Description", "DefaultValue", "ReadCommand", "WriteCommand", "StringFormat", "Signed",
+        "RegisterAttribute", "SizeConcatenation", "AlwaysWrites");
+    static_assert(kNames.size() == kCount);
+    const std::array<pugi::xml_node, kCount> child = XmlReading::Children(node, kNames);
 
     // Numbers and truth values are read from the document's bytes. A child holding elements where
     // one belongs rejects the file; one whose text does not convert leaves the register out.
@@ -368,10 +371,11 @@ std::optional<PhysicalInformation> ReadPhysicalInformation(const V7ReadingContex
 
 VirtualInformation ReadVirtualInformation(const pugi::xml_node& node)
 {
-    const auto child = XmlReading::Children(
-        node, {"UniqueIdentifier", "Mnemonic", "ExpandedName", "Description", "DefaultValue",
-               "StringConcatenation", "HideText", "StringFormat", "File", "CertEnableRegister",
-               "CertNameRegister", "CertSizeRegister", "CertData", "CertMaxSize"});
+    static constexpr auto kNames = XmlReading::ChildNames(
+        "UniqueIdentifier", "Mnemonic", "ExpandedName", "Description", "DefaultValue", "StringConcatenation",
+        "HideText", "StringFormat", "File", "CertEnableRegister", "CertNameRegister", "CertSizeRegister",
+        "CertData", "CertMaxSize");
+    const auto child = XmlReading::Children(node, kNames);
     constexpr int kCount = static_cast<int>(std::tuple_size_v<decltype(child)>);
     // The register's texts share one allocation, as a physical register's do. No register attribute.
     VirtualTexts texts;

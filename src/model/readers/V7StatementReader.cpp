@@ -419,8 +419,8 @@ std::shared_ptr<Statement> ReadConditional(const V7ReadingContext& ctx, const pu
 
 std::shared_ptr<IfConditional> ReadIfConditional(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
-    const auto [conditionNode, thenNode, elseNode] =
-        XmlReading::Children(node, {"Condition", "Then", "Else"});
+    static constexpr auto kConditionNames = XmlReading::ChildNames("Condition", "Then", "Else");
+    const auto [conditionNode, thenNode, elseNode] = XmlReading::Children(node, kConditionNames);
     const pugi::xml_node condition = FirstChildOrFail(conditionNode, "a condition");
     // The condition text goes through the block expansion a second time, as descriptions expect.
     Expression conditionExpression(
@@ -480,8 +480,8 @@ struct TKeptSwitch
 namespace {
 std::shared_ptr<SwitchConditional> ReadSwitchParts(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
-    const auto [selectorNode, casesNode, defaultNode] =
-        XmlReading::Children(node, {"Selector", "Cases", "DefaultCase"});
+    static constexpr auto kSwitchNames = XmlReading::ChildNames("Selector", "Cases", "DefaultCase");
+    const auto [selectorNode, casesNode, defaultNode] = XmlReading::Children(node, kSwitchNames);
     QString selector = ctx.ExpandSelectorName(XmlReading::ValueAsText(selectorNode));
     QVarLengthArray<TCaseParts, 8> parts;
     // A case's options are out of sight once it is made: only switches whose cases carry none are shared.
@@ -548,15 +548,15 @@ bool AddStatementToKey(TNodeKey& key, const pugi::xml_node& container)
 bool BuildSwitchKey(TNodeKey& key, const pugi::xml_node& node)
 {
     key.Clear();
-    const auto [selectorNode, casesNode, defaultNode] =
-        XmlReading::Children(node, {"Selector", "Cases", "DefaultCase"});
+    static constexpr auto kSwitchNames = XmlReading::ChildNames("Selector", "Cases", "DefaultCase");
+    const auto [selectorNode, casesNode, defaultNode] = XmlReading::Children(node, kSwitchNames);
     if (!selectorNode || !XmlReading::HasChildNodes(selectorNode) || !key.AddPart(selectorNode)) {
         return false;
     }
     for (pugi::xml_node item = XmlReading::FirstChild(casesNode); Exists(item);
          item = XmlNodes::NextSibling(item)) {
-        const auto [valueNode, statementNode, enumeration] =
-            XmlReading::Children(item, {"Value", "Statement", "Enumeration"});
+        static constexpr auto kCaseNames = XmlReading::ChildNames("Value", "Statement", "Enumeration");
+        const auto [valueNode, statementNode, enumeration] = XmlReading::Children(item, kCaseNames);
         if (enumeration || (valueNode && !XmlReading::HasChildNodes(valueNode)) || !key.AddMark('C') ||
             !key.AddPart(valueNode) || !AddStatementToKey(key, statementNode)) {
             return false;
@@ -599,8 +599,8 @@ QString PositionText(int position)
 
 TCaseParts ReadCaseParts(const V7ReadingContext& ctx, const pugi::xml_node& node, int position)
 {
-    const auto [valueNode, statementNode, enumeration] =
-        XmlReading::Children(node, {"Value", "Statement", "Enumeration"});
+    static constexpr auto kCaseNames = XmlReading::ChildNames("Value", "Statement", "Enumeration");
+    const auto [valueNode, statementNode, enumeration] = XmlReading::Children(node, kCaseNames);
     TCaseParts parts;
     parts.value = Exists(valueNode) ? XmlReading::ValueAsText(valueNode) : PositionText(position);
     parts.statement = ReadStatement(ctx, statementNode);
@@ -646,13 +646,13 @@ namespace {
 // What a register inherits from its base: templates and variants only, kept out of the hot readers.
 [[gnu::noinline]] Constraints InheritedConstraints(const V7ReadingContext& ctx, const QString& baseRegister)
 {
-    return ctx.FindReaderRegister(baseRegister)->GetConstraints();
+    return ctx.FindReaderRegister(baseRegister).GetConstraints();
 }
 
 [[gnu::noinline]] VisualFormatting InheritedFormatting(const V7ReadingContext& ctx,
                                                        const QString& baseRegister)
 {
-    return ctx.FindReaderRegister(baseRegister)->GetVisualFormatting();
+    return ctx.FindReaderRegister(baseRegister).GetVisualFormatting();
 }
 } // namespace
 
@@ -661,7 +661,8 @@ Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& n
 {
     // Plain names rather than a structured binding: the lambdas below take them, which older
     // compilers refuse for bindings.
-    const auto parts = XmlReading::Children(node, {"Access", "Range"});
+    static constexpr auto kConstraintNames = XmlReading::ChildNames("Access", "Range");
+    const auto parts = XmlReading::Children(node, kConstraintNames);
     const pugi::xml_node accessNode = parts[0];
     const pugi::xml_node rangeNode = parts[1];
     auto accessPart = [&]() {
@@ -688,7 +689,8 @@ Constraints ReadConstraints(const V7ReadingContext& ctx, const pugi::xml_node& n
 
 Access ReadAccess(const V7ReadingContext& ctx, const pugi::xml_node& node)
 {
-    const auto element = XmlReading::Children(node, {"Writable", "Displayable", "Dynamic"});
+    static constexpr auto kAccessNames = XmlReading::ChildNames("Writable", "Displayable", "Dynamic");
+    const auto element = XmlReading::Children(node, kAccessNames);
     const TSharedDefaults& defaults = Defaults();
     auto part = [&](size_t which, const std::shared_ptr<Statement>& absent) {
         return Exists(element[which]) ? ReadStatement(ctx, element[which]) : absent;
@@ -704,7 +706,8 @@ Range ReadRange(const V7ReadingContext& ctx, const pugi::xml_node& node)
     if (!HasChildNodes(node)) {
         return Range();
     }
-    const auto [lowerNode, upperNode] = XmlReading::Children(node, {"LowerLimit", "UpperLimit"});
+    static constexpr auto kLimitNames = XmlReading::ChildNames("LowerLimit", "UpperLimit");
+    const auto [lowerNode, upperNode] = XmlReading::Children(node, kLimitNames);
     auto lower = ReadStatement(ctx, lowerNode);
     auto upper = ReadStatement(ctx, upperNode);
     return Range(std::move(lower), std::move(upper));
@@ -715,21 +718,22 @@ SpecialDependency ReadSpecialDependency(V7ReadingContext& ctx, const pugi::xml_n
     if (!HasChildNodes(node)) {
         return SpecialDependency();
     }
-    const auto [baseNode, afterNode, beforeNode] =
-        XmlReading::Children(node, {"BaseRegister", "AfterWriteRules", "BeforeWriteRules"});
+    static constexpr auto kDependencyNames =
+        XmlReading::ChildNames("BaseRegister", "AfterWriteRules", "BeforeWriteRules");
+    const auto [baseNode, afterNode, beforeNode] = XmlReading::Children(node, kDependencyNames);
     QString base;
     if (Exists(baseNode)) {
         base = ctx.ExpandBlockName(ReadChildText(baseNode, "UniqueIdentifier"));
     }
     // A rule the register does not state it takes from its base: looked up once for both.
-    std::shared_ptr<CRegister> baseRegister;
+    const CRegister* baseRegister = nullptr;
     if (!base.isEmpty() && (!Exists(afterNode) || !Exists(beforeNode))) {
-        baseRegister = ctx.FindReaderRegister(base);
+        baseRegister = &ctx.FindReaderRegister(base);
     }
     std::shared_ptr<AfterWriteRule> afterWrite;
     if (Exists(afterNode)) {
         afterWrite = ReadAfterWriteRules(ctx, afterNode);
-    } else if (baseRegister) {
+    } else if (baseRegister != nullptr) {
         afterWrite = baseRegister->GetSpecialDependency().GetAfterWriteRule();
     } else {
         afterWrite = Defaults().dependency.GetAfterWriteRule();
@@ -737,7 +741,7 @@ SpecialDependency ReadSpecialDependency(V7ReadingContext& ctx, const pugi::xml_n
     std::shared_ptr<BeforeWriteRule> beforeWrite;
     if (Exists(beforeNode)) {
         beforeWrite = ReadBeforeWriteRules(beforeNode);
-    } else if (baseRegister) {
+    } else if (baseRegister != nullptr) {
         beforeWrite = baseRegister->GetSpecialDependency().GetBeforeWriteRule();
     } else {
         beforeWrite = Defaults().dependency.GetBeforeWriteRule();
@@ -754,8 +758,9 @@ std::shared_ptr<BeforeWriteRule> ReadBeforeWriteRules(const pugi::xml_node& node
 std::shared_ptr<AfterWriteRule> ReadAfterWriteRules(V7ReadingContext& ctx, const pugi::xml_node& node)
 {
     const pugi::xml_node modification = Child(node, "ModificationDependency");
-    const auto [setValues, clearCached] =
-        XmlReading::Children(modification, {"SetValueList", "ClearCachedRegisterValues"});
+    static constexpr auto kModificationNames =
+        XmlReading::ChildNames("SetValueList", "ClearCachedRegisterValues");
+    const auto [setValues, clearCached] = XmlReading::Children(modification, kModificationNames);
     auto setValueList =
         HasChildNodes(setValues) ? ReadSetValueList(ctx, setValues) : MakeSharedList<Statement>();
     // Most rules clear nothing: they share the thread's empty list (nothing adds to a rule's list once read).
@@ -809,9 +814,10 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
         inherited = InheritedFormatting(ctx, baseRegister);
     }
 
-    const auto parts =
-        XmlReading::Children(node, {"ValueTransformation", "TypeConversion", "ComplexRepresentation",
-                                    "StringRepresentation", "AffixAppend"});
+    static constexpr auto kFormattingNames =
+        XmlReading::ChildNames("ValueTransformation", "TypeConversion", "ComplexRepresentation",
+                               "StringRepresentation", "AffixAppend");
+    const auto parts = XmlReading::Children(node, kFormattingNames);
     const pugi::xml_node transformationNode = parts[0];
     const pugi::xml_node conversionNode = parts[1];
     const pugi::xml_node complexNode = parts[2];
@@ -819,8 +825,9 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
     const pugi::xml_node affixNode = parts[4];
     ValueTransformation transformation = [&]() {
         if (const pugi::xml_node& element = transformationNode; Exists(element)) {
-            const auto [forwardNode, reverseNode] =
-                XmlReading::Children(element, {"TransformationFormulae", "ReverseFormulae"});
+            static constexpr auto kTransformationNames =
+                XmlReading::ChildNames("TransformationFormulae", "ReverseFormulae");
+            const auto [forwardNode, reverseNode] = XmlReading::Children(element, kTransformationNames);
             auto forward = ReadStatement(ctx, forwardNode);
             auto reverse = ReadStatement(ctx, reverseNode);
             return ValueTransformation(std::move(forward), std::move(reverse));
@@ -847,7 +854,8 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
     }
     AffixAppend affix;
     if (const pugi::xml_node& element = affixNode; Exists(element)) {
-        const auto [prefix, suffix] = XmlReading::Children(element, {"Prefix", "Suffix"});
+        static constexpr auto kAffixNames = XmlReading::ChildNames("Prefix", "Suffix");
+        const auto [prefix, suffix] = XmlReading::Children(element, kAffixNames);
         affix = AffixAppend(XmlReading::OwnText(prefix), XmlReading::OwnText(suffix));
     } else if (inherited) {
         affix = inherited->GetAffixAppend();
@@ -858,8 +866,9 @@ VisualFormatting ReadVisualFormatting(const V7ReadingContext& ctx, const pugi::x
 std::shared_ptr<ComplexRepresentation> ReadComplexRepresentation(const V7ReadingContext& ctx,
                                                                  const pugi::xml_node& node)
 {
-    const auto [enumeration, decimal, conditional] =
-        XmlReading::Children(node, {"Enumeration", "DecimalFormatting", "Conditional"});
+    static constexpr auto kComplexNames =
+        XmlReading::ChildNames("Enumeration", "DecimalFormatting", "Conditional");
+    const auto [enumeration, decimal, conditional] = XmlReading::Children(node, kComplexNames);
     if (Exists(enumeration)) {
         return ReadEnumeration(enumeration);
     }
@@ -875,7 +884,8 @@ std::shared_ptr<ComplexRepresentation> ReadComplexRepresentation(const V7Reading
 std::shared_ptr<StringRepresentation> ReadStringRepresentation(const V7ReadingContext& ctx,
                                                                const pugi::xml_node& node)
 {
-    const auto [enumeration, conditional] = XmlReading::Children(node, {"Enumeration", "Conditional"});
+    static constexpr auto kStringNames = XmlReading::ChildNames("Enumeration", "Conditional");
+    const auto [enumeration, conditional] = XmlReading::Children(node, kStringNames);
     if (Exists(enumeration)) {
         return ReadEnumeration(enumeration);
     }

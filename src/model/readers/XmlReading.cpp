@@ -1,6 +1,7 @@
 #include "model/readers/XmlReading.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -284,7 +285,55 @@ QString NodePath(const pugi::xml_node& node)
     return QLatin1Char('/') + parts.join(QLatin1Char('/'));
 }
 
-void CollectChildren(const pugi::xml_node& node, const char* const* names, int count, pugi::xml_node* out)
+namespace {
+// Reading the eight bytes from a name may pass its end, which is harmless within one page: what lies
+// after the end is never compared (ChildName masks it). A name near the end of a page is read a byte at
+// a time. Left out of the address checks, which would take the bytes after the end for a fault.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVALIS_WHOLE_WORDS __attribute__((no_sanitize("address")))
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVALIS_WHOLE_WORDS __attribute__((no_sanitize("address")))
+#endif
+#endif
+#ifndef ORVALIS_WHOLE_WORDS
+#define ORVALIS_WHOLE_WORDS
+#endif
+constexpr uintptr_t kSmallestPage = 4096;
+
+ORVALIS_WHOLE_WORDS inline uint64_t TextWord(const char* at)
+{
+    static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+    uint64_t word = 0;
+    if ((reinterpret_cast<uintptr_t>(at) & (kSmallestPage - 1)) <= kSmallestPage - sizeof word) {
+        std::memcpy(&word, at, sizeof word);
+        return word;
+    }
+    for (size_t i = 0; i < sizeof word && at[i] != '\0'; ++i) {
+        word |= static_cast<uint64_t>(static_cast<unsigned char>(at[i])) << (8 * i);
+    }
+    return word;
+}
+} // namespace
+
+uint64_t ChildName::WordAt(const char* at) { return TextWord(at); }
+
+bool ChildName::RestIs(const char* name) const
+{
+    // The words before matched this name's, which hold no end: the name goes on at least that far.
+    const size_t last = m_words - 1;
+    for (size_t k = 1; k < last; ++k) {
+        if (TextWord(name + 8 * k) != m_word[k]) {
+            return false;
+        }
+    }
+    if ((TextWord(name + 8 * last) & m_lastMask) != m_word[last]) {
+        return false;
+    }
+    return !m_compareRest || std::strcmp(name + 8 * m_words, m_text + 8 * m_words) == 0;
+}
+
+void CollectChildren(const pugi::xml_node& node, const ChildName* names, int count, pugi::xml_node* out)
 {
     // Names still to be found, one bit each.
     uint32_t missing = count >= 32 ? ~0u : (1u << count) - 1u;
@@ -297,11 +346,12 @@ void CollectChildren(const pugi::xml_node& node, const char* const* names, int c
         if (name[0] == '\0') {
             continue; // a text node
         }
+        const uint64_t first = TextWord(name);
+        // What follows the name in the document (the rest of the tag, a leaf's text) is read next: its
+        // line is asked for while the names are compared.
+        __builtin_prefetch(name + 32);
         for (int k = 0, i = next; k < count; ++k, i = i + 1 == count ? 0 : i + 1) {
-            // The first two letters tell most names apart before the whole names are compared.
-            const char* wanted = names[i];
-            if ((missing & (1u << i)) != 0 && name[0] == wanted[0] && name[1] == wanted[1] &&
-                (name[1] == '\0' || std::strcmp(name + 2, wanted + 2) == 0)) {
+            if ((missing & (1u << i)) != 0 && names[i].IsFrom(name, first)) {
                 out[i] = child;
                 missing &= ~(1u << i);
                 next = i + 1 == count ? 0 : i + 1;
@@ -309,6 +359,15 @@ void CollectChildren(const pugi::xml_node& node, const char* const* names, int c
             }
         }
     }
+}
+
+void CollectChildren(const pugi::xml_node& node, const char* const* names, int count, pugi::xml_node* out)
+{
+    std::array<ChildName, 32> wanted;
+    for (int i = 0; i < count && i < 32; ++i) {
+        wanted[static_cast<size_t>(i)] = ChildName(names[i]);
+    }
+    CollectChildren(node, wanted.data(), count, out);
 }
 
 namespace {

@@ -90,17 +90,86 @@ inline bool HasChild(const pugi::xml_node& node, const char* name)
 {
     return static_cast<bool>(node.child(name));
 }
+/// A name looked for among an element's children, worked out once (at compile time for a literal): its
+/// bytes in words, its end included, so that a child's name is told by comparing a word or two.
+class ChildName
+{
+public:
+    /// Names of up to kLongest bytes are compared in words; longer ones in words up to there and then
+    /// as text.
+    static constexpr size_t kLongest = 31;
+
+    constexpr ChildName() = default;
+    constexpr explicit ChildName(const char* name)
+        : m_text(name)
+    {
+        size_t length = 0;
+        while (name[length] != '\0') {
+            ++length;
+        }
+        m_compareRest = length > kLongest;
+        m_words = std::min(length, kLongest) / 8 + 1;
+        for (size_t i = 0; i < length && i / 8 < m_words; ++i) {
+            m_word[i / 8] |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << (8 * (i % 8));
+        }
+        // The last word is compared up to the name's end: whatever a longer name holds after it
+        // differs there from the end, and a shorter name ends before.
+        const size_t lastBytes = m_compareRest ? 8 : length % 8 + 1;
+        m_lastMask = lastBytes == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * lastBytes)) - 1;
+        m_firstMask = m_words == 1 ? m_lastMask : ~uint64_t{0};
+    }
+
+    const char* Text() const { return m_text; }
+    /// Whether name (a node's name as the document holds it) equals this one.
+    bool Is(const char* name) const { return IsFrom(name, WordAt(name)); }
+    /// The same, for a name whose first eight bytes are known: WordAt(name).
+    bool IsFrom(const char* name, uint64_t firstWord) const
+    {
+        return (firstWord & m_firstMask) == m_word[0] && (m_words == 1 || RestIs(name));
+    }
+    /// The eight bytes from at, as they lie in memory; those after the end of the text it is part of may
+    /// be anything. at must hold a byte of a text or its end.
+    static uint64_t WordAt(const char* at);
+
+private:
+    bool RestIs(const char* name) const;
+
+    const char* m_text = "";
+    uint64_t m_word[kLongest / 8 + 1] = {};
+    uint64_t m_firstMask = 0;
+    uint64_t m_lastMask = 0;
+    size_t m_words = 1;
+    bool m_compareRest = false;
+};
+
 /// Finds the first child of each name in one pass over the children: out[i] is the child named
 /// names[i], or left as it was (an empty node, as out holds on entry). For elements whose many
 /// children are all read; at most 32 names.
+void CollectChildren(const pugi::xml_node& node, const ChildName* names, int count, pugi::xml_node* out);
 void CollectChildren(const pugi::xml_node& node, const char* const* names, int count, pugi::xml_node* out);
-/// CollectChildren for a list of names written in place: Children(node, {"A", "B"})[1] is the first
-/// child named B, or an empty node.
+/// The names of a Children call, worked out once: static constexpr auto kNames = ChildNames("A", "B").
+template <typename... Names>
+constexpr std::array<ChildName, sizeof...(Names)> ChildNames(const Names&... names)
+{
+    return {ChildName(names)...};
+}
+/// CollectChildren for a list of names: Children(node, ChildNames("A", "B"))[1] is the first child
+/// named B, or an empty node.
+template <size_t N>
+std::array<pugi::xml_node, N> Children(const pugi::xml_node& node, const std::array<ChildName, N>& names)
+{
+    static_assert(N <= 32, "one bit a name");
+    // Copied from empty nodes made once: a node is one pointer, and its constructor is no inline one.
+    static const std::array<pugi::xml_node, N> kNone{};
+    std::array<pugi::xml_node, N> out = kNone;
+    CollectChildren(node, names.data(), static_cast<int>(N), out.data());
+    return out;
+}
+/// The same for names written in place, worked out on every call: Children(node, {"A", "B"}).
 template <size_t N>
 std::array<pugi::xml_node, N> Children(const pugi::xml_node& node, const char* const (&names)[N])
 {
     static_assert(N <= 32, "one bit a name");
-    // Copied from empty nodes made once: a node is one pointer, and its constructor is no inline one.
     static const std::array<pugi::xml_node, N> kNone{};
     std::array<pugi::xml_node, N> out = kNone;
     CollectChildren(node, names, static_cast<int>(N), out.data());

@@ -299,6 +299,69 @@ TEST(V7BlockArraysTest, CopiesOfPartsThatNameNoBlockChangeApart)
     }
 }
 
+// A register read after the block copies takes what it does not state from the one it names as base,
+// a copy included: every copy is found under its own name, however it was made.
+struct TCopyAsBaseCase
+{
+    const char* name;
+    const char* base;
+    /// What the base's Writable says; null for a base never read, which gives a bare register's.
+    const char* writable;
+};
+
+void PrintTo(const TCopyAsBaseCase& row, std::ostream* out) { *out << row.name; }
+
+const TCopyAsBaseCase kCopyAsBaseCases[] = {
+    {"RenamedCopy", "HR_R_B2", "HR_R_B2=1"},
+    {"CopyOfTheFirstBlock", "HR_R_B1", "HR_R_B1=1"},
+    // A template naming a base register is read again for each of its copies.
+    {"CopyReadForItsBlock", "HR_D_B2", "HR_D_B2=2"},
+    {"RegisterBeforeTheCopies", "HR_BASE", "BASE=1"},
+    {"BlockNotMade", "HR_R_B3", nullptr},
+    {"TemplateName", "HR_R", nullptr},
+};
+
+class CopyAsBaseTest : public ::testing::TestWithParam<TCopyAsBaseCase>
+{
+};
+
+TEST_P(CopyAsBaseTest, LaterRegistersTakeTheirPartsFromACopyNamedAsBase)
+{
+    const QString templates =
+        QStringLiteral("<PhysicalRegisters>%1%2</PhysicalRegisters>")
+            .arg(Physical("HR_R", "<Address>1</Address>",
+                          "<Constraints><Access><Writable><Expression>HR_R_X=1</Expression></Writable>"
+                          "</Access></Constraints>"),
+                 Physical("HR_D", "<Address>2</Address>",
+                          "<SpecialDependency><BaseRegister><UniqueIdentifier>HR_BASE</UniqueIdentifier>"
+                          "</BaseRegister></SpecialDependency><Constraints><Access><Writable><Expression>"
+                          "HR_D_X=2</Expression></Writable></Access></Constraints>"));
+    const QString user =
+        QStringLiteral("<VirtualRegisters><R><VirtualInformation><UniqueIdentifier>VR_USER</UniqueIdentifier>"
+                       "</VirtualInformation><SpecialDependency><BaseRegister><UniqueIdentifier>%1"
+                       "</UniqueIdentifier></BaseRegister></SpecialDependency></R></VirtualRegisters>")
+            .arg(QLatin1String(GetParam().base));
+    const TGenerated read = ReadGenerated(
+        QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>%2")
+            .arg(Physical("HR_BASE", {},
+                          "<Constraints><Access><Writable><Expression>BASE=1</Expression></Writable>"
+                          "</Access></Constraints>"),
+                 user),
+        BlockArray("_B", 2, 100, 10, templates));
+    ASSERT_EQ(read.code, DeviceDescriptionV7Parser::kReadOk) << read.error.toStdString();
+    const auto reader = FindRegister(read.device, "VR_USER");
+    ASSERT_TRUE(reader);
+    const auto writable = reader->GetConstraints().GetAccess().GetWritable();
+    if (GetParam().writable == nullptr) {
+        EXPECT_TRUE(IsBare(writable)) << Printed(writable).toStdString();
+    } else {
+        EXPECT_EQ(Printed(writable), GetParam().writable);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, CopyAsBaseTest, ::testing::ValuesIn(kCopyAsBaseCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 // Without any physical register the other lists are not read; the log says so.
 TEST(V7BlockArraysTest, ListsLeftUnreadWithoutPhysicalRegistersAreReported)
 {

@@ -45,7 +45,7 @@ class ReaderIndexTest : public ::testing::TestWithParam<TIndexRoomCase>
 };
 
 // The first register read under an identifier is the one found, however full the index grew; an
-// identifier never read gives a new bare register.
+// identifier never read gives a bare register.
 TEST_P(ReaderIndexTest, FindsTheFirstRegisterOfEachIdentifier)
 {
     V7ReadingContext ctx;
@@ -54,30 +54,35 @@ TEST_P(ReaderIndexTest, FindsTheFirstRegisterOfEachIdentifier)
     }
     std::vector<QString> identifiers;
     std::vector<std::shared_ptr<CRegister>> first;
+    // The index holds none of them: the reader's lists do, as this list does here.
+    std::vector<std::shared_ptr<CRegister>> later;
     for (int i = 0; i < kIdentifiers; ++i) {
         const QString id = Identifier(i);
         // Shorter ones repeat: only the first of each counts.
         if (std::find(identifiers.begin(), identifiers.end(), id) == identifiers.end()) {
             identifiers.push_back(id);
             first.push_back(std::make_shared<CRegister>());
-            ctx.AddReaderRegister(id, first.back());
+            ctx.AddReaderRegister(id, *first.back());
         }
-        ctx.AddReaderRegister(id, std::make_shared<CRegister>());
+        later.push_back(std::make_shared<CRegister>());
+        ctx.AddReaderRegister(id, *later.back());
     }
     ASSERT_GT(identifiers.size(), 1000u);
     for (size_t i = 0; i < identifiers.size(); ++i) {
-        ASSERT_EQ(ctx.FindReaderRegister(identifiers[i]), first[i]) << identifiers[i].toStdString();
+        ASSERT_EQ(&ctx.FindReaderRegister(identifiers[i]), first[i].get()) << identifiers[i].toStdString();
     }
+    auto isRead = [&](const CRegister& found) {
+        auto same = [&found](const auto& reg) { return reg.get() == &found; };
+        return std::any_of(first.begin(), first.end(), same) || std::any_of(later.begin(), later.end(), same);
+    };
     for (const QString& absent : {QStringLiteral("hr_p12"), QStringLiteral("HR_P1234567890123456789X"),
                                   QStringLiteral("HR_Pe"), QStringLiteral("R_P12")}) {
-        const auto found = ctx.FindReaderRegister(absent);
-        ASSERT_NE(found, nullptr);
-        EXPECT_EQ(std::find(first.begin(), first.end(), found), first.end()) << absent.toStdString();
+        EXPECT_FALSE(isRead(ctx.FindReaderRegister(absent))) << absent.toStdString();
     }
     ctx.ClearReaderRegisters();
-    EXPECT_NE(ctx.FindReaderRegister(identifiers[5]), first[5]);
-    ctx.AddReaderRegister(identifiers[5], first[6]);
-    EXPECT_EQ(ctx.FindReaderRegister(identifiers[5]), first[6]);
+    EXPECT_NE(&ctx.FindReaderRegister(identifiers[5]), first[5].get());
+    ctx.AddReaderRegister(identifiers[5], *first[6]);
+    EXPECT_EQ(&ctx.FindReaderRegister(identifiers[5]), first[6].get());
 }
 
 INSTANTIATE_TEST_SUITE_P(Room, ReaderIndexTest, ::testing::ValuesIn(kIndexRoomCases),

@@ -4,6 +4,11 @@
 #include <string>
 #include <vector>
 
+#if defined(__unix__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 using namespace XmlReading; // NOLINT(google-build-using-namespace): test of this one unit
@@ -308,6 +313,32 @@ const TChildrenCase kChildrenCases[] = {
     {"LongerThanAsked", "<Ab>1</Ab><Abc>2</Abc>", {"A", "Abcd"}, {"-", "-"}},
     {"LetterCaseMatters", "<b>1</b><B>2</B>", {"B"}, {"2"}},
     {"TextAndOthersBetween", "x<X>0</X><B>1</B>y<Y>0</Y><C>2</C>", {"B", "C"}, {"1", "2"}},
+    // Names are compared eight bytes at a time: one letter more or less at each end of a word.
+    {"AroundTheFirstWord",
+     "<Mnemonics>1</Mnemonics><Mnemonic>2</Mnemonic><Mnemoni>3</Mnemoni>",
+     {"Mnemoni", "Mnemonic", "Mnemonics", "Mnemon"},
+     {"3", "2", "1", "-"}},
+    {"AroundTheSecondWord",
+     "<UniqueIdentifiers>1</UniqueIdentifiers><UniqueIdentifier>2</UniqueIdentifier>"
+     "<UniqueIdentifie>3</UniqueIdentifie>",
+     {"UniqueIdentifie", "UniqueIdentifier", "UniqueIdentifiers", "UniqueIdentifierX"},
+     {"3", "2", "1", "-"}},
+    {"OnlyTheLastLetterDiffers",
+     "<ClearCachedRegisterValueZ>1</ClearCachedRegisterValueZ><ClearCachedRegisterValues>2"
+     "</ClearCachedRegisterValues>",
+     {"ClearCachedRegisterValues"},
+     {"2"}},
+    {"LongerThanFourWords",
+     "<AbcdefghijklmnopqrstuvwxyzABCDEFGHIJ>1</AbcdefghijklmnopqrstuvwxyzABCDEFGHIJ>"
+     "<AbcdefghijklmnopqrstuvwxyzABCDEF>2</AbcdefghijklmnopqrstuvwxyzABCDEF>"
+     "<AbcdefghijklmnopqrstuvwxyzABCDE>3</AbcdefghijklmnopqrstuvwxyzABCDE>",
+     {"AbcdefghijklmnopqrstuvwxyzABCDE", "AbcdefghijklmnopqrstuvwxyzABCDEF",
+      "AbcdefghijklmnopqrstuvwxyzABCDEFGHIJ", "AbcdefghijklmnopqrstuvwxyzABCDEFGHIK"},
+     {"3", "2", "1", "-"}},
+    {"BeyondASCII",
+     "<V\xc3\xa1lvula>1</V\xc3\xa1lvula><Valvula>2</Valvula>",
+     {"Valvula", "V\xc3\xa1lvula"},
+     {"2", "1"}},
 };
 
 class XmlReadingChildrenTest : public ::testing::TestWithParam<TChildrenCase>
@@ -317,7 +348,7 @@ class XmlReadingChildrenTest : public ::testing::TestWithParam<TChildrenCase>
 TEST_P(XmlReadingChildrenTest, FindsTheFirstChildOfEachName)
 {
     const auto document =
-        Parse(QStringLiteral("<A>%1</A>").arg(QLatin1String(GetParam().children)).toUtf8().constData());
+        Parse(QStringLiteral("<A>%1</A>").arg(QString::fromUtf8(GetParam().children)).toUtf8().constData());
     const std::vector<const char*>& names = GetParam().names;
     std::vector<pugi::xml_node> out(names.size());
     CollectChildren(document.document_element(), names.data(), static_cast<int>(names.size()), out.data());
@@ -328,6 +359,43 @@ TEST_P(XmlReadingChildrenTest, FindsTheFirstChildOfEachName)
 
 INSTANTIATE_TEST_SUITE_P(Elements, XmlReadingChildrenTest, ::testing::ValuesIn(kChildrenCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+#if defined(__unix__)
+// A name may end on the last byte of a page the next of which cannot be read: telling it from the names
+// looked for reads nothing beyond it, whatever their lengths.
+TEST(XmlReadingTest, NamesEndingAtTheEndOfAPageAreToldWithoutReadingBeyond)
+{
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* const area = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(area, MAP_FAILED);
+    char* const bytes = static_cast<char*>(area);
+    ASSERT_EQ(mprotect(bytes + page, page, PROT_NONE), 0);
+    const std::string letters = "AbcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOP";
+    std::vector<std::string> wanted;
+    for (size_t length = 1; length <= 40; ++length) {
+        wanted.push_back(letters.substr(0, length));
+    }
+    wanted.push_back("Abcdefgh" + std::string(1, '\xc3') + "\xa1");
+    int wrong = 0;
+    for (size_t length = 1; length <= 40; ++length) {
+        // The name and its end fill the last bytes of the page.
+        char* const name = bytes + page - length - 1;
+        std::copy_n(letters.data(), length, name);
+        name[length] = '\0';
+        for (const std::string& other : wanted) {
+            const ChildName asked(other.c_str());
+            if (asked.Is(name) != (other == std::string(name, length))) {
+                ADD_FAILURE() << "name of " << length << " against " << other;
+                wrong += 1;
+            }
+        }
+        if (wrong > 5) {
+            break;
+        }
+    }
+    munmap(area, 2 * page);
+}
+#endif
 
 TEST(XmlReadingTest, AbsentChildReadsAsEmpty)
 {
