@@ -149,6 +149,7 @@ class TNoDisplay final : public CMonitoringDisplay
     void ShowChart(const SharedList<RegisterIdentification>&, const QStringList&) override {}
     void ShowIo() override {}
     void ShowStatus(bool, int, const SharedList<RegisterIdentification>&, int, int) override {}
+    void ShowDeviceAnswering(bool) override {}
 };
 
 void BM_MonitoringCycle(benchmark::State& state)

@@ -39,6 +39,22 @@ void SetAbortFlag(bool abort)
     }
 }
 
+bool LastRequestAnswered()
+{
+    int status = ModbusFrame::kStatusNoReply;
+    switch (GetProtocolType()) {
+    case kProtocolSerial:
+        status = GetModBus().GetReplyStatus();
+        break;
+    case kProtocolTcp:
+        status = GetModBusTCP().GetReplyStatus();
+        break;
+    default:
+        break;
+    }
+    return status == ModbusFrame::kStatusOk || status == ModbusFrame::kStatusException;
+}
+
 int CloseTcp() { return GetModBusTCP().Close(); }
 
 int GetProtocolType() { return CConfigurationController::GetCommunicationParameters().ProtocolType; }

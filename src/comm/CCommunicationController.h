@@ -36,6 +36,10 @@ CModBusTCP& GetModBusTCP();
 /// Sets or clears the abort flag of the transport of the current protocol type (serial or TCP);
 /// other types change nothing.
 void SetAbortFlag(bool abort);
+/// Whether the last request on the transport of the current protocol type got the device's reply (its
+/// values or an exception); false after no reply, a garbled or foreign one, and over Bluetooth LE,
+/// whose transport does not keep that apart.
+bool LastRequestAnswered();
 /// Closes the TCP connection: 0, or -1 when none was open.
 int CloseTcp();
 /// The protocol type of the current connection parameters.

@@ -1,5 +1,6 @@
 #include "comm/CModBus.h"
 
+#include <algorithm>
 #include <array>
 
 #include <QtCore/QElapsedTimer>
@@ -293,7 +294,12 @@ QByteArray CModBus::ReceiveReply(int expectedLength, int gapMs, int firstByteMs)
     while (reply.size() < expectedLength) {
         if (m_port->bytesAvailable() == 0) {
             const qint64 remaining = allowedMs - sinceLast.elapsed();
-            if (remaining <= 0 || !m_port->waitForReadyRead(static_cast<int>(remaining))) {
+            if (remaining <= 0 || m_abortFlag) {
+                break;
+            }
+            // In slices, so that an abort ends the wait at once, not at the end of the time-out.
+            if (!m_port->waitForReadyRead(static_cast<int>(std::min<qint64>(remaining, kAbortCheckMs))) &&
+                m_port->error() != QSerialPort::TimeoutError) {
                 break;
             }
             continue;

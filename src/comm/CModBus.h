@@ -26,6 +26,8 @@ public:
     static constexpr int kAttempts = 3;
     static constexpr int kRtsHoldMs = 100; // RTS stays up this long after a frame is written
     static constexpr int kAttemptPauseMs = 30;
+    /// How often a reply wait looks at the abort flag.
+    static constexpr int kAbortCheckMs = 50;
     static constexpr int kReplyGapMs = 32;
     static constexpr int kEncapsulatedReplyGapMs = 30;
 

@@ -1,5 +1,6 @@
 #include "comm/CModBusTCP.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <QtCore/QLoggingCategory>
@@ -270,8 +271,13 @@ bool CModBusTCP::ReadExactly(QByteArray& buffer, qsizetype size, const QDeadline
 {
     while (buffer.size() < size) {
         if (m_socket->bytesAvailable() == 0) {
-            if (deadline.hasExpired() || m_socket->state() != QAbstractSocket::ConnectedState ||
-                !m_socket->waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())))) {
+            if (deadline.hasExpired() || m_abortFlag || m_socket->state() != QAbstractSocket::ConnectedState) {
+                return false;
+            }
+            // In slices, so that an abort ends the wait at once, not at the end of the time-out.
+            if (!m_socket->waitForReadyRead(
+                    static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 1, kAbortCheckMs))) &&
+                m_socket->error() != QAbstractSocket::SocketTimeoutError) {
                 return false;
             }
             continue;

@@ -49,6 +49,8 @@ public:
     /// Silence that ends an RTU frame carried over TCP.
     static constexpr int kRtuFrameGapMs = 32;
     static constexpr int kDefaultTimeoutMs = 3000;
+    /// How often a reply wait looks at the abort flag.
+    static constexpr int kAbortCheckMs = 50;
     /// Modbus TCP units from here on reach the device itself, never a module behind it.
     static constexpr uint16_t kDirectUnit = 254;
 

@@ -16,6 +16,8 @@ namespace {
 namespace CC = CCommunicationController;
 namespace RL = CRegistersLogicController;
 constexpr int kLastAddress = 65535;
+const QString kCoilPrefix = QStringLiteral("COIL_");
+const QString kDiscreteInputPrefix = QStringLiteral("DISCRETE_INPUT_");
 } // namespace
 
 int CCommunicationReader::ReadRegisterList(const SharedList<RegisterIdentification>& registers,
@@ -59,14 +61,41 @@ CMonitoringCycle::FilterDisplayable(const SharedList<RegisterIdentification>& li
     return shown;
 }
 
+bool CCommunicationReader::WentUnanswered(int result) const
+{
+    // A refused request is an answer: the device is there and says no to that one.
+    return result != CC::kResultOk && (result == CC::kOpenCommError || !CC::LastRequestAnswered());
+}
+
+bool CMonitoringCycle::NoteRead(int result)
+{
+    const bool answered = result == CC::kResultOk || !m_reader.WentUnanswered(result);
+    if (!answered && m_unansweredStep < 0) {
+        m_unansweredStep = m_step;
+    }
+    if (answered != m_deviceAnswering) {
+        m_deviceAnswering = answered;
+        HandOver([this, answered] { m_display.ShowDeviceAnswering(answered); });
+    }
+    return answered;
+}
+
 void CMonitoringCycle::ReadRegisters(const SharedList<RegisterIdentification>& list)
 {
     if (!list || list->isEmpty() || m_stopRequested) {
         return;
     }
+    int result = CC::kSingleReadError; // not asked: the device did not answer earlier in this cycle
+    if (m_unansweredStep < 0) {
+        result = m_reader.ReadRegisterList(list, 0, kLastAddress, true);
+        if (m_stopRequested) {
+            return; // given up for the stop: it says nothing of the device
+        }
+        (void)NoteRead(result);
+    }
     // A failed read shows as missing values in this step's display, whether the registers are dynamic
     // or not: a value read in an earlier cycle is not what a device that stopped answering holds now.
-    if (m_reader.ReadRegisterList(list, 0, kLastAddress, true) != CC::kResultOk) {
+    if (result != CC::kResultOk) {
         for (const auto& entry : std::as_const(*list)) {
             if (entry) {
                 RL::SetValue(entry->GetUniqueIdentifier(), RL::NoValue);
@@ -104,9 +133,21 @@ void CMonitoringCycle::Run()
         return;
     }
     const MonitoringScreen monitoring = m_description();
+    m_unansweredStep = -1;
+    m_step = 0;
     if (!m_plan.hasRack) {
         ReadDecimalPlaces(monitoring);
     }
+    RunSteps(monitoring, 0, kSteps);
+    // What the steps before the silence showed was read from a device that has stopped answering since:
+    // shown again as missing, without asking it.
+    if (m_unansweredStep > 0) {
+        RunSteps(monitoring, 0, m_unansweredStep);
+    }
+}
+
+void CMonitoringCycle::RunSteps(const MonitoringScreen& monitoring, int firstStep, int endStep)
+{
     // A step that fails ends that step only; the cycle goes on with the next.
     const auto guarded = [](const char* step, const std::function<void()>& run) {
         try {
@@ -117,11 +158,25 @@ void CMonitoringCycle::Run()
             qCWarning(lcMonitoringCycle) << step << "step failed";
         }
     };
-    guarded("information", [&] { InformationStep(monitoring); });
-    guarded("chart", [&] { ChartStep(monitoring); });
-    guarded("inputs and outputs", [&] { IoStep(); });
-    guarded("status", [&] { StatusStep(false, monitoring.GetListStatus()); });
-    guarded("advanced status", [&] { StatusStep(true, monitoring.GetListAdvancedStatus()); });
+    for (m_step = firstStep; m_step < endStep && !m_stopRequested; ++m_step) {
+        switch (m_step) {
+        case kInformationStep:
+            guarded("information", [&] { InformationStep(monitoring); });
+            break;
+        case kChartStep:
+            guarded("chart", [&] { ChartStep(monitoring); });
+            break;
+        case kIoStep:
+            guarded("inputs and outputs", [&] { IoStep(); });
+            break;
+        case kStatusStep:
+            guarded("status", [&] { StatusStep(false, monitoring.GetListStatus()); });
+            break;
+        default:
+            guarded("advanced status", [&] { StatusStep(true, monitoring.GetListAdvancedStatus()); });
+            break;
+        }
+    }
 }
 
 void CMonitoringCycle::ReadDecimalPlaces(const MonitoringScreen& monitoring)
@@ -132,7 +187,10 @@ void CMonitoringCycle::ReadDecimalPlaces(const MonitoringScreen& monitoring)
     }
     auto list = MakeSharedList<RegisterIdentification>();
     list->append(std::make_shared<RegisterIdentification>(name));
-    (void)m_reader.ReadRegisterList(list, 0, kLastAddress, false);
+    const int result = m_reader.ReadRegisterList(list, 0, kLastAddress, false);
+    if (!m_stopRequested) {
+        (void)NoteRead(result);
+    }
 }
 
 void CMonitoringCycle::InformationStep(const MonitoringScreen& monitoring)
@@ -181,17 +239,32 @@ void CMonitoringCycle::IoStep()
     if (!m_plan.hasIo) {
         return;
     }
+    // Each read stores its bits; one not asked, or not answered, leaves none under their names.
+    const auto readBits = [this](bool coil, int address, int count, CC::TBitTarget target) {
+        if (m_unansweredStep < 0) {
+            const int result = coil ? m_reader.ReadCoils(address, count, target)
+                                    : m_reader.ReadDiscreteInputs(address, count, target);
+            if (m_stopRequested || NoteRead(result)) {
+                return;
+            }
+        }
+        const QString prefix = coil ? kCoilPrefix : kDiscreteInputPrefix;
+        for (int i = 0; i < count; ++i) {
+            RL::SetReadValue(CC::BitRegisterName(prefix, target.slotNumber, target.firstChannel + i),
+                             RL::NoValue);
+        }
+    };
     if (m_stopRequested) {
         return;
     }
     if (m_plan.coilCount > 0) {
-        (void)m_reader.ReadCoils(0, static_cast<int>(m_plan.coilCount), {0, 0});
+        readBits(true, 0, static_cast<int>(m_plan.coilCount), {0, 0});
     }
     if (m_stopRequested) {
         return;
     }
     if (m_plan.diCount > 0) {
-        (void)m_reader.ReadDiscreteInputs(0, static_cast<int>(m_plan.diCount), {0, 0});
+        readBits(false, 0, static_cast<int>(m_plan.diCount), {0, 0});
     }
     for (const CMonitoringPlan::TIoPoint& point : m_plan.ioPoints) {
         if (point.slotNumber == 0) {
@@ -200,9 +273,7 @@ void CMonitoringCycle::IoStep()
         if (m_stopRequested) {
             return;
         }
-        const CC::TBitTarget target{point.slotNumber, point.channel};
-        (void)(point.coil ? m_reader.ReadCoils(point.address, 1, target)
-                          : m_reader.ReadDiscreteInputs(point.address, 1, target));
+        readBits(point.coil, point.address, 1, {point.slotNumber, point.channel});
     }
     HandOver([this] { m_display.ShowIo(); });
 }

@@ -28,6 +28,9 @@ public:
     virtual int ReadCoils(int firstAddress, int count, CCommunicationController::TBitTarget target) = 0;
     virtual int ReadDiscreteInputs(int firstAddress, int count,
                                    CCommunicationController::TBitTarget target) = 0;
+    /// Whether the read that just ended with `result` got no answer from the device at all (as against
+    /// an answer that refused it). Any failure counts unless the reader can tell.
+    virtual bool WentUnanswered(int result) const { return result != CCommunicationController::kResultOk; }
 };
 
 /// The reader of the program: the communication operations on the current connection.
@@ -38,6 +41,7 @@ public:
                          int lastAddress, bool fourthArgument) override;
     int ReadCoils(int firstAddress, int count, CCommunicationController::TBitTarget target) override;
     int ReadDiscreteInputs(int firstAddress, int count, CCommunicationController::TBitTarget target) override;
+    bool WentUnanswered(int result) const override;
 };
 
 /// What the screen shows after a step; called on the main thread through the hand-over.
@@ -59,6 +63,8 @@ public:
     /// A status group's displayable registers just read; `advanced` picks the page.
     virtual void ShowStatus(bool advanced, int group, const SharedList<RegisterIdentification>& shown,
                             int ledColor, int representation) = 0;
+    /// The device stopped answering (false) or answers again (true); told once at each change.
+    virtual void ShowDeviceAnswering(bool answering) = 0;
 };
 
 class CMonitoringCycle
@@ -72,8 +78,12 @@ public:
     CMonitoringCycle(CMonitoringReader& reader, CMonitoringPlan::TPlan plan, TDescription description,
                      CMonitoringDisplay& display, THandOver handOver);
 
-    /// One cycle; returns early once a stop is requested.
+    /// One cycle; returns early once a stop is requested. Once a read goes unanswered, the cycle reads
+    /// nothing more: every step shows its values as missing at once, those shown earlier in the cycle
+    /// too, and the next cycle asks the device again.
     void Run();
+    /// False from a read the device did not answer until one it answers.
+    bool IsDeviceAnswering() const { return m_deviceAnswering; }
     /// Thread-safe; a cycle under way ends at its next step boundary.
     void RequestStop() { m_stopRequested = true; }
     bool IsStopRequested() const { return m_stopRequested; }
@@ -83,7 +93,21 @@ public:
     FilterDisplayable(const SharedList<RegisterIdentification>& list);
 
 private:
+    enum TStep
+    {
+        kInformationStep,
+        kChartStep,
+        kIoStep,
+        kStatusStep,
+        kAdvancedStatusStep,
+        kSteps,
+    };
+
     void ReadRegisters(const SharedList<RegisterIdentification>& list);
+    /// Notes how a read ended; true when the device answered it.
+    bool NoteRead(int result);
+    /// The display steps of the cycle, in order.
+    void RunSteps(const MonitoringScreen& monitoring, int firstStep, int endStep);
     /// Filters the list and reads the displayable registers and their components; the displayable list.
     SharedList<RegisterIdentification> ReadStep(const SharedList<RegisterIdentification>& list);
     bool HandOver(const std::function<void()>& step);
@@ -99,4 +123,8 @@ private:
     CMonitoringDisplay& m_display;
     const THandOver m_handOver;
     std::atomic<bool> m_stopRequested{false};
+    /// The step under way, and the first step of this cycle whose read went unanswered (-1: none).
+    int m_step = 0;
+    int m_unansweredStep = -1;
+    bool m_deviceAnswering = true;
 };

@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "ServedDevice.h"
+#include "comm/CModBus.h"
+#include "comm/CModBusTCP.h"
 #include "comm/ModbusFrame.h"
+#include "logic/CNumberText.h"
 #include "logic/CRegisterLookup.h"
 #include "model/CRegisterValueCache.h"
 #include "model/readers/CDescriptionsController.h"
@@ -44,8 +47,28 @@ public:
     {
         steps << QStringLiteral("chart");
         slotCount = chartSlots ? static_cast<int>(chartSlots->size()) : 0;
+        chartTexts.clear();
+        for (const auto& entry : std::as_const(*chartSlots)) {
+            if (entry) {
+                chartTexts << CMonitoringView::TakeChartValue(entry->GetUniqueIdentifier()).text;
+            }
+        }
+        if (onChart) {
+            onChart();
+        }
     }
-    void ShowIo() override { steps << QStringLiteral("io"); }
+    void ShowIo() override
+    {
+        steps << QStringLiteral("io");
+        ioValues.clear();
+        for (const char* name : {"COIL_0_0", "DISCRETE_INPUT_0_0", "COIL_5_0", "DISCRETE_INPUT_3_0"}) {
+            ioValues << RL::GetValue(QString::fromLatin1(name));
+        }
+    }
+    void ShowDeviceAnswering(bool answering) override
+    {
+        steps << (answering ? QStringLiteral("answering") : QStringLiteral("not answering"));
+    }
     void ShowStatus(bool advanced, int group, const SharedList<RegisterIdentification>& shown,
                     int ledColor, int representation) override
     {
@@ -61,7 +84,10 @@ public:
     QMap<QString, QString> statusTexts; // what each status row showed last
     QStringList information;
     int slotCount = -1;
+    QStringList chartTexts;      // the value text of each shown chart slot, last chart step
+    QList<int64_t> ioValues;     // cached bits of the head and of each module, last I/O step
     std::function<void()> onInformation;
+    std::function<void()> onChart;
 };
 
 struct TRequest
@@ -115,9 +141,12 @@ std::shared_ptr<Device> Entry(const QString& name)
 
 int Address(const QString& id) { return RL::FindRegister(id)->GetInformation()->GetAddress(); }
 
-class MonitoringCycleTest : public ::testing::TestWithParam<SimLink::Medium>
+/// A served description made the current device, and a cycle over it with the program's reader.
+class CycleFixture : public ::testing::Test
 {
 protected:
+    virtual SimLink::Medium LinkMedium() const = 0;
+
     void TearDown() override
     {
         if (m_device) {
@@ -130,7 +159,7 @@ protected:
     void Open(const QString& name, const QList<ServedDevice::TModule>& modules, uint32_t hardwareSet,
               const QString& file = QString())
     {
-        ASSERT_TRUE(m_served.Start(Shipped(file.isEmpty() ? name + QStringLiteral(".kdd") : file), GetParam(),
+        ASSERT_TRUE(m_served.Start(Shipped(file.isEmpty() ? name + QStringLiteral(".kdd") : file), LinkMedium(),
                                    modules));
         // The cycle takes the monitoring screen from the program's interface catalogue.
         UseShippedCatalogue();
@@ -164,7 +193,7 @@ protected:
         m_served.simulator.ClearRequests();
         m_display.steps.clear();
         m_cycle->Run();
-        return Decode(m_served.simulator.Requests(), GetParam());
+        return Decode(m_served.simulator.Requests(), LinkMedium());
     }
 
     ServedDevice m_served;
@@ -172,6 +201,12 @@ protected:
     CCommunicationReader m_reader;
     TRecordingDisplay m_display;
     std::unique_ptr<CMonitoringCycle> m_cycle;
+};
+
+class MonitoringCycleTest : public CycleFixture, public ::testing::WithParamInterface<SimLink::Medium>
+{
+protected:
+    SimLink::Medium LinkMedium() const override { return GetParam(); }
 };
 
 TEST_P(MonitoringCycleTest, WithoutARackEveryListIsReadAndNoBitIs)
@@ -271,6 +306,198 @@ TEST_P(MonitoringCycleTest, ADeviceThatStopsAnsweringShowsNoneOfTheValuesItHeldA
         << m_display.information.value(1).toStdString();
     EXPECT_EQ(m_display.statusTexts.value(QStringLiteral("HR_STATUS")), QStringLiteral("0x0042"));
 }
+
+/// A rack head whose every monitored point answers, polled with a short reply time-out.
+class RackFixture : public CycleFixture
+{
+protected:
+    static constexpr uint16_t kChannel0 = 417;
+    static constexpr uint16_t kChannel1 = 418;
+
+    void OpenRack()
+    {
+        Open(QStringLiteral("KR800"),
+             {{3, Shipped(QStringLiteral("KM8DI.kdd"))}, {5, Shipped(QStringLiteral("KM4RO.kdd"))}}, 0x0303);
+        RegisterMap map = m_served.simulator.Registers();
+        map.SetHolding(static_cast<uint16_t>(Address(QStringLiteral("HR_MODULE_COUNT"))), 2);
+        map.SetHolding(static_cast<uint16_t>(Address(QStringLiteral("HR_CH0_VALUE"))), kChannel0);
+        map.SetHolding(static_cast<uint16_t>(Address(QStringLiteral("HR_CH1_VALUE"))), kChannel1);
+        for (const uint16_t address : {0, 1, 50, 51, 52, 53}) {
+            map.SetCoil(address, true);
+        }
+        for (const uint16_t address : {0, 1, 30, 31, 32, 33, 34, 35, 36, 37}) {
+            map.SetDiscreteInput(address, true);
+        }
+        m_served.simulator.SetRegisters(map);
+        ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
+        parameters.Timeout = 100; // a silent device costs every attempt its whole reply wait
+        CConfigurationController::SetCommunicationParameters(parameters);
+    }
+
+    /// What the device holds is on show: the information line, both chart values and the bits.
+    void ExpectDeviceValuesShown()
+    {
+        EXPECT_EQ(m_display.information.value(0), QStringLiteral("Modules fitted: 2"));
+        // The head shows its inputs with one decimal place.
+        EXPECT_EQ(m_display.chartTexts,
+                  (QStringList{CNumberText::FormatGeneral(41.7), CNumberText::FormatGeneral(41.8)}));
+        EXPECT_EQ(m_display.ioValues, (QList<int64_t>{1, 1, 1, 1}));
+    }
+
+    /// Nothing the device held is on show any more.
+    void ExpectNothingShown()
+    {
+        EXPECT_EQ(m_display.information.value(0), QStringLiteral("Modules fitted: "));
+        EXPECT_EQ(m_display.chartTexts.size(), 2);
+        for (const QString& text : std::as_const(m_display.chartTexts)) {
+            EXPECT_FALSE(CMonitoringView::ChartNumber(text)) << text.toStdString();
+        }
+        EXPECT_EQ(m_display.ioValues, QList<int64_t>(4, RL::NoValue));
+        EXPECT_EQ(m_display.statusTexts.value(QStringLiteral("HR_DO_STATUS")), QString());
+    }
+
+    /// Attempts one request makes before it is given up.
+    int Attempts() const
+    {
+        return LinkMedium() == SimLink::Medium::Pty ? CModBus::kAttempts : CModBusTCP::kAttempts;
+    }
+};
+
+
+struct TSilenceCase
+{
+    const char* name;
+    bool afterTheChart; // silent from the first read after the chart was shown, else from the cycle's start
+    QStringList steps;  // the displays of the cycle in which the device falls silent
+};
+
+const TSilenceCase kSilenceCases[] = {
+    {"FromTheStartOfACycle", false,
+     {QStringLiteral("not answering"), QStringLiteral("information"), QStringLiteral("chart"),
+      QStringLiteral("io"), QStringLiteral("status0"), QStringLiteral("status1"), QStringLiteral("advanced0")}},
+    // The steps shown before the silence are shown again, as missing.
+    {"AfterTheChart", true,
+     {QStringLiteral("information"), QStringLiteral("chart"), QStringLiteral("not answering"),
+      QStringLiteral("io"), QStringLiteral("status0"), QStringLiteral("status1"), QStringLiteral("advanced0"),
+      QStringLiteral("information"), QStringLiteral("chart")}},
+};
+
+/// A case of the table on each medium, the rack read once with the device's values.
+template <typename TCase>
+class RackCaseTest : public RackFixture,
+                     public ::testing::WithParamInterface<std::tuple<TCase, SimLink::Medium>>
+{
+protected:
+    SimLink::Medium LinkMedium() const override { return std::get<1>(this->GetParam()); }
+    const TCase& Case() const { return std::get<0>(this->GetParam()); }
+
+    void OpenAndReadRack()
+    {
+        OpenRack();
+        m_cycle->Run();
+        ExpectDeviceValuesShown();
+    }
+};
+
+/// Every case of the table on Modbus TCP and on a serial line.
+template <typename TCase, size_t N>
+auto OnEachMedium(const TCase (&cases)[N])
+{
+    return ::testing::Combine(::testing::ValuesIn(cases),
+                              ::testing::Values(SimLink::Medium::ModbusTcp, SimLink::Medium::Pty));
+}
+
+template <typename TTest>
+std::string CaseOnMedium(const ::testing::TestParamInfo<typename TTest::ParamType>& row)
+{
+    return std::string(std::get<0>(row.param).name) + MediumName(std::get<1>(row.param));
+}
+
+using SilentRackTest = RackCaseTest<TSilenceCase>;
+
+TEST_P(SilentRackTest, ASilentDeviceCostsOneReadShowsNothingItHeldAndIsToldUntilItAnswers)
+{
+    const TSilenceCase& silence = Case();
+    ASSERT_NO_FATAL_FAILURE(OpenAndReadRack());
+
+    const auto fallSilent = [this] {
+        m_served.simulator.SetFault({SimFault::NoReply});
+        m_served.simulator.ClearRequests();
+    };
+    if (silence.afterTheChart) {
+        m_display.onChart = [this, fallSilent] {
+            m_display.onChart = nullptr;
+            fallSilent();
+        };
+    } else {
+        fallSilent();
+    }
+    m_display.steps.clear();
+    m_cycle->Run();
+    // The first read went unanswered: the user is told, and every step shows at once what is missing.
+    EXPECT_EQ(m_display.steps, silence.steps);
+    EXPECT_EQ(m_served.simulator.RequestCount(), Attempts());
+    ExpectNothingShown();
+    EXPECT_FALSE(m_cycle->IsDeviceAnswering());
+
+    m_served.simulator.SetFault({});
+    m_display.steps.clear();
+    m_cycle->Run();
+    EXPECT_EQ(m_display.steps.value(0), QStringLiteral("answering"));
+    EXPECT_EQ(m_display.steps.count(QStringLiteral("answering")), 1);
+    ExpectDeviceValuesShown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Silences, SilentRackTest, OnEachMedium(kSilenceCases), CaseOnMedium<SilentRackTest>);
+
+struct TFailureCase
+{
+    const char* name;
+    SimFaultPlan fault;
+    bool toldNotAnswering;
+};
+
+// The reply time-out is 100 ms: a reply after 60 ms is slow but in time.
+const TFailureCase kFailureCases[] = {
+    {"NoReply", {SimFault::NoReply}, true},
+    {"Chatter", {SimFault::Chatter, -1, 300}, true},
+    {"Refusal", {SimFault::Exception, -1, 0, 2}, false},
+    {"SlowReply", {SimFault::LateReply, -1, 60}, false},
+};
+
+using DeviceFailureTest = RackCaseTest<TFailureCase>;
+
+// Only a device that gives no answer is said not to answer and is asked nothing more in that cycle; one
+// that refuses or answers late is asked for every step.
+TEST_P(DeviceFailureTest, OnlyADeviceThatGivesNoAnswerIsToldNotAnswering)
+{
+    const TFailureCase& failure = Case();
+    ASSERT_NO_FATAL_FAILURE(OpenAndReadRack());
+
+    m_served.simulator.SetFault(failure.fault);
+    m_served.simulator.ClearRequests();
+    m_display.steps.clear();
+    m_cycle->Run();
+    const QList<TRequest> requests = Decode(m_served.simulator.Requests(), LinkMedium());
+    EXPECT_EQ(m_display.steps.contains(QStringLiteral("not answering")), failure.toldNotAnswering);
+    EXPECT_EQ(Covers(requests, Address(QStringLiteral("HR_ERROR"))) &&
+                  Covers(requests, Address(QStringLiteral("HR_DO_STATUS"))),
+              !failure.toldNotAnswering);
+    if (failure.fault.kind == SimFault::LateReply) {
+        ExpectDeviceValuesShown();
+    } else {
+        ExpectNothingShown();
+    }
+
+    // Back to a device that answers at once; "answering" is told only after "not answering".
+    m_served.simulator.SetFault({});
+    m_display.steps.clear();
+    m_cycle->Run();
+    EXPECT_EQ(m_display.steps.contains(QStringLiteral("answering")), failure.toldNotAnswering);
+    ExpectDeviceValuesShown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, DeviceFailureTest, OnEachMedium(kFailureCases), CaseOnMedium<DeviceFailureTest>);
 
 INSTANTIATE_TEST_SUITE_P(Media, MonitoringCycleTest,
                          ::testing::Values(SimLink::Medium::ModbusTcp, SimLink::Medium::Pty),

@@ -10,6 +10,8 @@
 #include "ReadDeviceShots.h"
 #include "ScreenshotRegistry.h"
 #include "ScreenshotSupport.h"
+#include "DeviceSimulator.h"
+#include "services/CConfigurationController.h"
 #include "ui/main/TFormMain.h"
 #include "ui/monitor/TFrameMonitoring.h"
 #include "ui/scan/TFormMainScanHost.h"
@@ -20,7 +22,7 @@ constexpr int kCyclesShown = 3;
 QPointer<TFormMain> s_form;
 
 QWidget* MonitoringWindow(const QString& productName, const QStringList& modules, int page,
-                          const char* hoveredButton = nullptr)
+                          const char* hoveredButton = nullptr, bool silent = false)
 {
     TFrameMonitoring::RegisterScreen();
     // A clock that ticks a second a reading from a fixed moment: two runs give the same chart.
@@ -33,6 +35,16 @@ QWidget* MonitoringWindow(const QString& productName, const QStringList& modules
     if (auto* screen = dynamic_cast<TFrameMonitoring*>(form->MonitoringFrame())) {
         (void)ScreenshotRegistry::WaitFor([screen] { return screen->CompletedCycles() >= kCyclesShown; },
                                           30000);
+        if (DeviceSimulator* simulator = ServedSimulator(); silent && simulator != nullptr) {
+            // The device falls silent: a short reply wait, then one whole cycle without an answer.
+            ParametersCommunication parameters = CConfigurationController::GetCommunicationParameters();
+            parameters.Timeout = 100;
+            CConfigurationController::SetCommunicationParameters(parameters);
+            simulator->SetFault({SimFault::NoReply});
+            const int shown = screen->CompletedCycles();
+            (void)ScreenshotRegistry::WaitFor(
+                [screen, shown] { return screen->CompletedCycles() >= shown + 2; }, 30000);
+        }
         screen->tabPagerButtons->setCurrentIndex(page);
         // What is shown stays as it is while the shot is taken.
         screen->StopMonitoring(false);
@@ -76,6 +88,15 @@ const bool s_registered = [] {
         ScreenshotRegistry::Register(
             QString::fromLatin1(shot.name),
             [product, modules, page] { return MonitoringWindow(product, modules, page); }, ForgetMonitoring);
+    }
+    // A device that stopped answering, on the chart and on the status page.
+    for (const int page : {0, 1}) {
+        ScreenshotRegistry::Register(
+            QStringLiteral("monitoring-kr800-not-answering-%1").arg(page == 0 ? "chart" : "status"),
+            [rackModules, page] {
+                return MonitoringWindow(QStringLiteral("KR800"), rackModules, page, nullptr, true);
+            },
+            ForgetMonitoring);
     }
     // The main window's monitoring state, and the same with the mouse over its log button.
     ScreenshotRegistry::Register(

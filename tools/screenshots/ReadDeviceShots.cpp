@@ -45,6 +45,8 @@ std::shared_ptr<Device> Catalogued(const QString& productName)
 
 } // namespace
 
+DeviceSimulator* ServedSimulator() { return s_device ? s_device->simulator.get() : nullptr; }
+
 TFormMain* ServedDeviceWindow(const QString& productName, const QStringList& modules)
 {
     DescriptionDevice::InstallProgramReaders();

@@ -7,6 +7,7 @@
 
 class QWidget;
 
+class DeviceSimulator;
 class TFormMain;
 
 /// The main window at home with the model (and the expansion modules, placed in odd slots) served by a
@@ -15,5 +16,7 @@ TFormMain* ServedDeviceWindow(const QString& productName, const QStringList& mod
 /// The main window with the model (and the expansion modules, placed in odd slots) read from a simulated
 /// device and shown on the given page of its configuration screen; mode 1 as reached over USB.
 QWidget* ReadDeviceWindow(const QString& productName, const QStringList& modules, int page, uint8_t mode = 0);
+/// The simulated device ServedDeviceWindow serves; null before.
+DeviceSimulator* ServedSimulator();
 /// Releases what ReadDeviceWindow set up; runs after the shot.
 void ForgetDevice();

@@ -9,6 +9,7 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QVBoxLayout>
 
+#include "comm/CCommunicationController.h"
 #include "logic/TTimerThread.h"
 #include "model/readers/CDescriptionsController.h"
 #include "services/CConfigurationController.h"
@@ -24,6 +25,9 @@ constexpr int kTextStatus = 164;
 constexpr int kTextAdvancedStatus = 165;
 constexpr int kTabBarHeight = 30;
 constexpr int kTextNotOnChart = 2076;
+constexpr int kTextNotAnswering = 3720;
+constexpr int kTextStoppedAnswering = 3721;
+constexpr int kTextAnswersAgain = 3722;
 
 MonitoringScreen CurrentMonitoring()
 {
@@ -95,6 +99,11 @@ void TFrameMonitoring::BuildTabs()
         tabPagerButtons->addTab(CTranslationController::GetText(text));
     }
     barLayout->addWidget(tabPagerButtons);
+    lbNotAnswering = new QLabel(CTranslationController::GetText(kTextNotAnswering), this);
+    lbNotAnswering->setObjectName(QStringLiteral("lbNotAnswering"));
+    lbNotAnswering->setAlignment(Qt::AlignCenter);
+    lbNotAnswering->setWordWrap(true);
+    lbNotAnswering->hide();
     tabPagerMonitoring = new QStackedWidget(this);
     tabPagerMonitoring->setObjectName(QStringLiteral("tabPagerMonitoring"));
     Monitoring1 = new QWidget(tabPagerMonitoring);
@@ -108,6 +117,7 @@ void TFrameMonitoring::BuildTabs()
     tabPagerMonitoring->addWidget(Monitoring3);
     tabPagerMonitoring->setCurrentIndex(0);
     layout()->addWidget(pnlTabButtons);
+    layout()->addWidget(lbNotAnswering);
     layout()->addWidget(tabPagerMonitoring);
     connect(tabPagerButtons, &QTabBar::currentChanged, this, &TFrameMonitoring::tabButtonShow);
 }
@@ -119,6 +129,14 @@ void TFrameMonitoring::tabButtonShow(int index)
         if (tabPagerButtons->currentIndex() != index) {
             tabPagerButtons->setCurrentIndex(index);
         }
+    }
+}
+
+void TFrameMonitoring::ShowDeviceAnswering(bool answering)
+{
+    lbNotAnswering->setVisible(!answering);
+    if (m_context.log) {
+        m_context.log(CTranslationController::GetText(answering ? kTextAnswersAgain : kTextStoppedAnswering));
     }
 }
 
@@ -173,9 +191,11 @@ void TFrameMonitoring::StopWorker()
     if (pollThread != nullptr) {
         TTimerThread* worker = pollThread;
         (void)worker->Stop();
-        // The destructor releases a hand-over still waiting for this thread, then waits for the loop,
-        // so a read under way completes first.
+        // A read waiting for a silent device gives up at once; the destructor releases a hand-over still
+        // waiting for this thread, then waits for the loop.
+        CCommunicationController::SetAbortFlag(true);
         delete worker;
+        CCommunicationController::SetAbortFlag(false);
         pollThread = nullptr;
     }
 }

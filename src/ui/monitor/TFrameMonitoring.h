@@ -18,6 +18,7 @@
 #include "session/CSlots.h"
 #include "ui/main/TScreenFrame.h"
 
+class QAbstractAxis;
 class QChart;
 class QDateTime;
 class QChartView;
@@ -72,10 +73,13 @@ public:
     QLineSeries* Series(int slot) const { return m_series.at(static_cast<size_t>(slot)); }
     QLabel* ValueLabel(int slot) const { return m_valueLabels.at(static_cast<size_t>(slot)); }
     QValueAxis* LeftAxis() const { return m_leftAxis; }
+    QDateTimeAxis* TimeAxis() const { return m_timeAxis; }
     bool IsSlotShown(int slot) const;
 
     // Controls named as the screen names them.
     QWidget* pnlTabButtons = nullptr;
+    /// Says, above every page, that the device is not answering; hidden while it answers.
+    QLabel* lbNotAnswering = nullptr;
     QTabBar* tabPagerButtons = nullptr;
     QStackedWidget* tabPagerMonitoring = nullptr;
     QWidget* Monitoring1 = nullptr;
@@ -121,11 +125,21 @@ private:
     void ShowIo() override;
     void ShowStatus(bool advanced, int group, const SharedList<RegisterIdentification>& shown, int ledColor,
                     int representation) override;
+    void ShowDeviceAnswering(bool answering) override;
 
     void UpdateChart(const SharedList<RegisterIdentification>& chartSlots, const QStringList& units);
     void SetSlotShown(int slot, bool shown);
+    /// The pieces of a slot's curve, oldest first, its series last.
+    QList<QLineSeries*> CurveOf(int slot) const;
+    void AddCurvePiece(QLineSeries* piece, const QList<QAbstractAxis*>& axes);
+    /// After a time without values the points so far become a piece of their own, so that no line joins
+    /// across the time nothing was read; the series goes on alone.
+    void BreakCurve(int slot);
+    /// Keeps the slot's newest points, across its pieces.
+    void TrimCurve(int slot);
     void ConnectLegendMarker(QLineSeries* series);
-    void FitAxes();
+    /// The time axis runs to `nowMs`, the time of this update, whether or not it brought a point.
+    void FitAxes(qint64 nowMs);
     void ShowInformationTexts();
     void UpdateIoFrame(TFrameDiagStatus* frame);
     void UpdateStatusFrame(const SharedList<RegisterIdentification>& shown, const QStringList& groupRegisters,
@@ -145,6 +159,10 @@ private:
     std::array<QLabel*, 4> m_valueLabels{};
     std::array<QLineSeries*, 4> m_series{};
     std::array<bool, 4> m_seriesOnChart{};
+    /// Earlier pieces of each slot's curve, oldest first, and whether the curve breaks before its next
+    /// point.
+    std::array<QList<QLineSeries*>, 4> m_curvePieces;
+    std::array<bool, 4> m_curveBroken{};
     QDateTimeAxis* m_timeAxis = nullptr;
     QValueAxis* m_leftAxis = nullptr;
     QValueAxis* m_rightAxis = nullptr;

@@ -142,8 +142,14 @@ void TFrameMonitoring::BuildChartPage()
         m_series[i] = series;
         m_seriesOnChart[i] = true;
     }
-    for (QLineSeries* series : m_series) {
-        ConnectLegendMarker(series);
+    for (size_t i = 0; i < m_series.size(); ++i) {
+        ConnectLegendMarker(m_series[i]);
+        // The legend's check box hides or shows the whole curve, each piece of it.
+        connect(m_series[i], &QAbstractSeries::visibleChanged, this, [this, i] {
+            for (QLineSeries* piece : std::as_const(m_curvePieces[i])) {
+                piece->setVisible(m_series[i]->isVisible());
+            }
+        });
     }
     chartView = new QChartView(Chart, pnlGraph);
     chartView->setObjectName(QStringLiteral("chartView"));
@@ -186,11 +192,77 @@ void TFrameMonitoring::SetSlotShown(int slot, bool shown)
         series->attachAxis(m_timeAxis);
         series->attachAxis(m_rightAxis);
         ConnectLegendMarker(series);
+        for (QLineSeries* piece : std::as_const(m_curvePieces[i])) {
+            AddCurvePiece(piece, {m_timeAxis, m_rightAxis});
+        }
     } else {
-        Chart->removeSeries(series);
-        series->setParent(Chart); // still owned while off the chart
+        for (QLineSeries* piece : CurveOf(slot)) {
+            Chart->removeSeries(piece);
+            piece->setParent(Chart); // still owned while off the chart
+        }
     }
     m_seriesOnChart[i] = shown;
+}
+
+QList<QLineSeries*> TFrameMonitoring::CurveOf(int slot) const
+{
+    const auto i = static_cast<size_t>(slot);
+    return m_curvePieces[i] + QList<QLineSeries*>{m_series[i]};
+}
+
+void TFrameMonitoring::AddCurvePiece(QLineSeries* piece, const QList<QAbstractAxis*>& axes)
+{
+    Chart->addSeries(piece);
+    for (QAbstractAxis* axis : axes) {
+        piece->attachAxis(axis);
+    }
+    // The legend names the slot once, by its newest piece.
+    for (QLegendMarker* marker : Chart->legend()->markers(piece)) {
+        marker->setVisible(false);
+    }
+}
+
+void TFrameMonitoring::BreakCurve(int slot)
+{
+    const auto i = static_cast<size_t>(slot);
+    QLineSeries* live = m_series[i];
+    m_curveBroken[i] = false;
+    if (live->count() == 0) {
+        return;
+    }
+    auto* piece = new QLineSeries(Chart);
+    piece->setPen(live->pen());
+    piece->replace(live->points());
+    piece->setVisible(live->isVisible());
+    AddCurvePiece(piece, live->attachedAxes());
+    live->clear();
+    m_curvePieces[i].append(piece);
+}
+
+void TFrameMonitoring::TrimCurve(int slot)
+{
+    const auto i = static_cast<size_t>(slot);
+    qsizetype total = m_series[i]->count();
+    for (const QLineSeries* piece : std::as_const(m_curvePieces[i])) {
+        total += piece->count();
+    }
+    qsizetype excess = total - CMonitoringView::kChartPointsPerSeries;
+    while (excess > 0 && !m_curvePieces[i].isEmpty()) {
+        QLineSeries* oldest = m_curvePieces[i].constFirst();
+        if (oldest->count() > excess) {
+            oldest->removePoints(0, static_cast<int>(excess));
+            return;
+        }
+        excess -= oldest->count();
+        m_curvePieces[i].removeFirst();
+        if (Chart->series().contains(oldest)) {
+            Chart->removeSeries(oldest);
+        }
+        delete oldest;
+    }
+    if (excess > 0) {
+        m_series[i]->removePoints(0, static_cast<int>(excess));
+    }
 }
 
 void TFrameMonitoring::ShowChart(const SharedList<RegisterIdentification>& chartSlots,
@@ -219,29 +291,33 @@ void TFrameMonitoring::UpdateChart(const SharedList<RegisterIdentification>& cha
         QLineSeries* series = m_series[index];
         QValueAxis* wanted = CMonitoringView::IsLeftAxisUnit(units.value(i)) ? m_leftAxis : m_rightAxis;
         QValueAxis* other = wanted == m_leftAxis ? m_rightAxis : m_leftAxis;
-        if (series->attachedAxes().contains(other)) {
-            series->detachAxis(other);
-        }
-        if (!series->attachedAxes().contains(wanted)) {
-            series->attachAxis(wanted);
+        for (QLineSeries* piece : CurveOf(i)) {
+            if (piece->attachedAxes().contains(other)) {
+                piece->detachAxis(other);
+            }
+            if (!piece->attachedAxes().contains(wanted)) {
+                piece->attachAxis(wanted);
+            }
         }
         const CMonitoringView::TChartValue value =
             CMonitoringView::TakeChartValue(entry->GetUniqueIdentifier());
         m_valueLabels[index]->setText(value.text);
         if (!value.value) {
+            // Nothing read: no line may join the values on either side of this time.
+            m_curveBroken[index] = m_curveBroken[index] || series->count() > 0;
             continue;
         }
-        series->append(static_cast<qreal>(now), *value.value);
-        const int excess = series->count() - CMonitoringView::kChartPointsPerSeries;
-        if (excess > 0) {
-            series->removePoints(0, excess);
+        if (m_curveBroken[index]) {
+            BreakCurve(i);
         }
+        series->append(static_cast<qreal>(now), *value.value);
+        TrimCurve(i);
         if (!value.title.isEmpty()) {
             series->setName(value.title);
             m_titleLabels[index]->setText(value.title);
         }
     }
-    FitAxes();
+    FitAxes(now);
     // An axis without a curve would name what is not drawn on it.
     bool leftUsed = false;
     for (size_t i = 0; i < m_series.size(); ++i) {
@@ -252,27 +328,35 @@ void TFrameMonitoring::UpdateChart(const SharedList<RegisterIdentification>& cha
     m_rightAxis->setGridLineVisible(!leftUsed);
 }
 
-void TFrameMonitoring::FitAxes()
+void TFrameMonitoring::FitAxes(qint64 nowMs)
 {
     qreal first = std::numeric_limits<qreal>::max();
-    qreal last = std::numeric_limits<qreal>::lowest();
+    // A device that stops answering adds no point; the time still passes, and the curve's end shows when
+    // its last value was read.
+    qreal last = static_cast<qreal>(nowMs);
     qreal low = std::numeric_limits<qreal>::max();
     qreal high = std::numeric_limits<qreal>::lowest();
     for (size_t i = 0; i < m_series.size(); ++i) {
-        if (!m_seriesOnChart[i] || m_series[i]->count() == 0) {
+        if (!m_seriesOnChart[i]) {
             continue;
         }
-        const QList<QPointF> points = m_series[i]->points();
-        first = std::min(first, points.constFirst().x());
-        last = std::max(last, points.constLast().x());
-        if (m_series[i]->attachedAxes().contains(m_leftAxis)) {
-            for (const QPointF& point : points) {
-                low = std::min(low, point.y());
-                high = std::max(high, point.y());
+        for (QLineSeries* piece : CurveOf(static_cast<int>(i))) {
+            if (piece->count() == 0) {
+                continue;
+            }
+            const QList<QPointF> points = piece->points();
+            first = std::min(first, points.constFirst().x());
+            last = std::max(last, points.constLast().x());
+            if (piece->attachedAxes().contains(m_leftAxis)) {
+                for (const QPointF& point : points) {
+                    low = std::min(low, point.y());
+                    high = std::max(high, point.y());
+                }
             }
         }
     }
-    if (first <= last) {
+    first = std::min(first, last);
+    {
         const CMonitoringView::TTimeAxis axis =
             CMonitoringView::TimeAxis(static_cast<int64_t>(first), static_cast<int64_t>(last));
         m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(axis.firstMs),

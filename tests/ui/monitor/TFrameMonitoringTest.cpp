@@ -2,8 +2,13 @@
 // chart and the lamps follow values changed in the device, a silent device shows errors and grey lamps
 // without hanging, and a stop during a read returns once the read is over.
 
+#include <algorithm>
 #include <atomic>
 
+#include <QtCharts/QChart>
+#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 #include <QtWidgets/QLabel>
@@ -20,15 +25,89 @@ using namespace MonitoringTest;
 using CMonitoringView::TLamp;
 
 namespace {
-class MonitoringScreenTest : public MonitoringFixture, public ::testing::WithParamInterface<SimLink::Medium>
-{
-};
 
 const QList<ServedDevice::TModule> kRackModules = {
     {3, ServedDescription::Shipped(QStringLiteral("KM8DI.kdd"))},
     {5, ServedDescription::Shipped(QStringLiteral("KM4RO.kdd"))}};
 // Two inputs and two coils of the head's own.
 constexpr uint32_t kHeadHardwareSet = 0x0303;
+
+/// The program's reader, telling when a read is under way.
+class TWatchedReader final : public CMonitoringReader
+{
+public:
+    int ReadRegisterList(const SharedList<RegisterIdentification>& registers, int firstAddress,
+                         int lastAddress, bool fourthArgument) override
+    {
+        Enter();
+        const int result = m_reader.ReadRegisterList(registers, firstAddress, lastAddress, fourthArgument);
+        Leave();
+        return result;
+    }
+    int ReadCoils(int firstAddress, int count, CCommunicationController::TBitTarget target) override
+    {
+        Enter();
+        const int result = m_reader.ReadCoils(firstAddress, count, target);
+        Leave();
+        return result;
+    }
+    int ReadDiscreteInputs(int firstAddress, int count, CCommunicationController::TBitTarget target) override
+    {
+        Enter();
+        const int result = m_reader.ReadDiscreteInputs(firstAddress, count, target);
+        Leave();
+        return result;
+    }
+
+    std::atomic<bool> inRead{false};
+    std::atomic<int> started{0};
+    std::atomic<int> finished{0};
+
+private:
+    void Enter()
+    {
+        ++started;
+        inRead = true;
+    }
+    void Leave()
+    {
+        inRead = false;
+        ++finished;
+    }
+
+    CCommunicationReader m_reader;
+};
+
+class MonitoringScreenTest : public MonitoringFixture, public ::testing::WithParamInterface<SimLink::Medium>
+{
+protected:
+    void TearDown() override
+    {
+        MonitoringFixture::TearDown();
+        CTranslationController::ClearTranslations();
+    }
+
+    /// The controller on the screen through a watched reader, after its first cycle.
+    TWatchedReader* OpenWatchedController()
+    {
+        EXPECT_TRUE(Serve(QStringLiteral("KC480"), GetParam()));
+        auto reader = std::make_unique<TWatchedReader>();
+        TWatchedReader* watched = reader.get();
+        OpenScreen(std::move(reader));
+        EXPECT_TRUE(WaitCycles(1));
+        return watched;
+    }
+
+    /// The rack head with its modules and its own inputs and coils on, the program in English.
+    void ServeRackHeadInEnglish()
+    {
+        ASSERT_TRUE(Serve(QStringLiteral("KR800"), GetParam(), kRackModules));
+        m_context.hardwareSet = kHeadHardwareSet;
+        SetBits({{0, true}, {1, true}}, {{0, true}, {1, true}});
+        CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
+        CConfigurationController::SetLanguage(1);
+    }
+};
 
 /// The lamp column of a status group, by its caption.
 TFrameDiagStatus* Column(const TFrameMonitoring& screen, const QString& caption)
@@ -174,13 +253,8 @@ TEST_P(MonitoringScreenTest, RackLampsFollowTheCoilsAndInputsOfHeadAndModules)
 
 TEST_P(MonitoringScreenTest, ASilentDeviceShowsErrorsAndGreyLampsAndStillStops)
 {
-    ASSERT_TRUE(Serve(QStringLiteral("KR800"), GetParam(), kRackModules));
-    m_context.hardwareSet = kHeadHardwareSet;
-    SetBits({{0, true}, {1, true}}, {{0, true}, {1, true}});
+    ASSERT_NO_FATAL_FAILURE(ServeRackHeadInEnglish());
     SetHolding(QStringLiteral("HR_RUN_LED"), 1);
-    CTranslationController::LoadTranslationsFrom(QStringLiteral(ORVALIS_BIN_DIR "/strings"));
-    CConfigurationController::SetLanguage(1);
-    const auto clearTexts = qScopeGuard([] { CTranslationController::ClearTranslations(); });
     TFrameMonitoring& screen = OpenScreen();
     ASSERT_TRUE(WaitCycles(1));
     TFrameDiagStatus* io = screen.statusFrames.at(1);
@@ -205,59 +279,43 @@ TEST_P(MonitoringScreenTest, ASilentDeviceShowsErrorsAndGreyLampsAndStillStops)
     EXPECT_EQ(screen.Series(0)->count(), points);
 }
 
-/// The program's reader, telling when a read is under way.
-class TWatchedReader final : public CMonitoringReader
+TEST_P(MonitoringScreenTest, ASilentDeviceIsToldAboveThePagesUntilItAnswersAgain)
 {
-public:
-    int ReadRegisterList(const SharedList<RegisterIdentification>& registers, int firstAddress,
-                         int lastAddress, bool fourthArgument) override
-    {
-        Enter();
-        const int result = m_reader.ReadRegisterList(registers, firstAddress, lastAddress, fourthArgument);
-        Leave();
-        return result;
-    }
-    int ReadCoils(int firstAddress, int count, CCommunicationController::TBitTarget target) override
-    {
-        Enter();
-        const int result = m_reader.ReadCoils(firstAddress, count, target);
-        Leave();
-        return result;
-    }
-    int ReadDiscreteInputs(int firstAddress, int count, CCommunicationController::TBitTarget target) override
-    {
-        Enter();
-        const int result = m_reader.ReadDiscreteInputs(firstAddress, count, target);
-        Leave();
-        return result;
-    }
+    ASSERT_NO_FATAL_FAILURE(ServeRackHeadInEnglish());
+    SetHolding(QStringLiteral("HR_CH0_VALUE"), 417);
+    QStringList logged;
+    m_context.log = [&logged](const QString& line) { logged << line; };
+    TFrameMonitoring& screen = OpenScreen();
+    ASSERT_TRUE(WaitCycles(1));
+    ASSERT_EQ(screen.ValueLabel(0)->text(), CNumberText::FormatGeneral(41.7));
+    EXPECT_FALSE(screen.lbNotAnswering->isVisible());
+    TFrameDiagStatus* io = screen.statusFrames.at(1);
 
-    std::atomic<bool> inRead{false};
-    std::atomic<int> started{0};
-    std::atomic<int> finished{0};
+    UseReplyTimeout(100);
+    m_served.simulator.SetFault({SimFault::NoReply});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.lbNotAnswering->isVisible(); }, kWaitMs));
+    // Told with the first read that went unanswered; the rest of that cycle shows at once what is missing.
+    ASSERT_TRUE(WaitCycles(1));
+    EXPECT_EQ(screen.lbNotAnswering->text(),
+              QStringLiteral("The device is not answering: no values are shown until it answers again."));
+    EXPECT_EQ(screen.ValueLabel(0)->text(), QStringLiteral("Error"));
+    EXPECT_EQ(io->Lamp(0), TLamp::Grey);
+    EXPECT_EQ(logged.count(QStringLiteral("The device stopped answering.")), 1);
 
-private:
-    void Enter()
-    {
-        ++started;
-        inRead = true;
-    }
-    void Leave()
-    {
-        inRead = false;
-        ++finished;
-    }
-
-    CCommunicationReader m_reader;
-};
+    m_served.simulator.SetFault({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.lbNotAnswering->isVisible(); }, kWaitMs));
+    ASSERT_TRUE(WaitCycles(1));
+    EXPECT_EQ(screen.ValueLabel(0)->text(), CNumberText::FormatGeneral(41.7));
+    EXPECT_EQ(io->Lamp(0), TLamp::Green);
+    EXPECT_EQ(logged.count(QStringLiteral("The device is answering again.")), 1);
+    screen.StopMonitoring(false);
+}
 
 TEST_P(MonitoringScreenTest, AStopDuringAReadReturnsOnceTheReadIsOver)
 {
-    ASSERT_TRUE(Serve(QStringLiteral("KC480"), GetParam()));
-    auto reader = std::make_unique<TWatchedReader>();
-    TWatchedReader* watched = reader.get();
-    TFrameMonitoring& screen = OpenScreen(std::move(reader));
-    ASSERT_TRUE(WaitCycles(1));
+    TWatchedReader* watched = OpenWatchedController();
+    ASSERT_FALSE(HasFailure());
+    TFrameMonitoring& screen = *m_screen;
     // Every reply now comes late, so the stop below finds a read under way.
     m_served.simulator.SetFault({SimFault::LateReply, -1, 300, 4});
     const int before = watched->started;
@@ -271,6 +329,26 @@ TEST_P(MonitoringScreenTest, AStopDuringAReadReturnsOnceTheReadIsOver)
     QCoreApplication::processEvents();
     EXPECT_EQ(watched->started.load(), reads); // nothing read after the stop
     EXPECT_EQ(screen.ValueLabel(0)->text(), shown);
+}
+
+TEST_P(MonitoringScreenTest, AStopWhileAReadWaitsForASilentDeviceGivesThatReadUp)
+{
+    TWatchedReader* watched = OpenWatchedController();
+    ASSERT_FALSE(HasFailure());
+    TFrameMonitoring& screen = *m_screen;
+    // Long enough that a read still in its first attempt is waiting when the stop comes.
+    UseReplyTimeout(1500);
+    m_served.simulator.SetFault({SimFault::NoReply});
+    m_served.simulator.ClearRequests();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watched->inRead && m_served.simulator.RequestCount() >= 1; },
+                                kWaitMs));
+    screen.StopMonitoring(false);
+    EXPECT_FALSE(watched->inRead);
+    EXPECT_FALSE(screen.IsPolling());
+    // The request was not sent again once the stop came.
+    EXPECT_EQ(m_served.simulator.RequestCount(), 1);
+    // A read given up for the stop is no sign of a silent device.
+    EXPECT_FALSE(screen.lbNotAnswering->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, MonitoringScreenTest,
@@ -318,6 +396,58 @@ TEST_F(MonitoringChartTest, EachSeriesKeepsABoundedNumberOfItsNewestPoints)
     ASSERT_EQ(series->count(), CMonitoringView::kChartPointsPerSeries);
     EXPECT_DOUBLE_EQ(series->points().constLast().y(), static_cast<double>(m_value));
     EXPECT_DOUBLE_EQ(series->points().constFirst().y(), static_cast<double>(m_value - series->count() + 1));
+}
+
+TEST_F(MonitoringChartTest, TheTimeAxisRunsOnWhileNoValueComes)
+{
+    QDateTime now = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000);
+    TFrameMonitoring::SetChartClock([&now] { return now; });
+    const auto restoreClock = qScopeGuard([] { TFrameMonitoring::SetChartClock({}); });
+    Show({QStringLiteral("HR_SP")});
+    const QDateTime lastPoint = now;
+    ASSERT_LT(m_screen->TimeAxis()->max(), lastPoint.addSecs(60));
+    // A minute without a value: no point, and the axis reaches the time of this update.
+    now = now.addSecs(60);
+    auto chartSlots = MakeSharedList<RegisterIdentification>();
+    chartSlots->append(std::make_shared<RegisterIdentification>(QStringLiteral("HR_SP")));
+    static_cast<CMonitoringDisplay&>(*m_screen).ShowChart(chartSlots, {});
+    EXPECT_EQ(m_screen->Series(0)->count(), 1);
+    EXPECT_GE(m_screen->TimeAxis()->max(), now);
+    EXPECT_LE(m_screen->TimeAxis()->min(), lastPoint);
+
+    // The value comes back: both points stay on the chart, but no line joins them across the gap.
+    now = now.addSecs(1);
+    Show({QStringLiteral("HR_SP")});
+    const auto holds = [](const QLineSeries* series, const QDateTime& at) {
+        const QList<QPointF> points = series->points();
+        return std::any_of(points.begin(), points.end(), [&at](const QPointF& point) {
+            return static_cast<qint64>(point.x()) == at.toMSecsSinceEpoch();
+        });
+    };
+    int before = 0;
+    int after = 0;
+    for (QAbstractSeries* series : m_screen->Chart->series()) {
+        const auto* line = static_cast<QLineSeries*>(series);
+        EXPECT_FALSE(holds(line, lastPoint) && holds(line, now));
+        before += holds(line, lastPoint) ? 1 : 0;
+        after += holds(line, now) ? 1 : 0;
+    }
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, 1);
+    EXPECT_TRUE(holds(m_screen->Series(0), now));
+    // The legend names the slot once, by its series, and its check box hides the whole curve.
+    for (QLegendMarker* marker : m_screen->Chart->legend()->markers()) {
+        if (marker->series() != m_screen->Series(0)) {
+            EXPECT_FALSE(marker->isVisible());
+        }
+    }
+    m_screen->Series(0)->setVisible(false);
+    for (QAbstractSeries* series : m_screen->Chart->series()) {
+        const auto* line = static_cast<QLineSeries*>(series);
+        if (holds(line, lastPoint) || holds(line, now)) {
+            EXPECT_FALSE(line->isVisible());
+        }
+    }
 }
 
 TEST_F(MonitoringChartTest, ASlotBelongsToTheRegisterAtItsPosition)
