@@ -467,6 +467,20 @@ const TMediumCase kMediumCases[] = {
 
 class ShippedRackSendTest : public ModuleSendEndToEndTest, public ::testing::WithParamInterface<TMediumCase>
 {
+protected:
+    /// The shipped rack read onto its screen over the row's medium, with 62.5 typed as the high limit of
+    /// the analog module's first input; null on a failure, which is recorded.
+    TFrameConfigurationScreen* OpenWithTypedModuleValue()
+    {
+        TFrameConfigurationScreen* screen = Open(GetParam().medium, kShippedRack);
+        TFrameRegisterList* edit = screen != nullptr ? ShowRow(*screen, SlotName("HR_AI1_HIGH", 1)) : nullptr;
+        if (edit == nullptr) {
+            ADD_FAILURE() << "the module row was not shown";
+            return nullptr;
+        }
+        TypeValue(*edit, QStringLiteral("62.5"));
+        return screen;
+    }
 };
 
 TEST_P(ShippedRackSendTest, AValueTypedOnAModulePageIsWrittenInsideTheSessionsAndReadBack)
@@ -538,11 +552,8 @@ TEST_P(ShippedRackSendTest, AValueTypedOnAModulePageIsWrittenInsideTheSessionsAn
 // ended, not while the message waits for the user with the sessions still open.
 TEST_P(ShippedRackSendTest, TheWrittenMessageComesOnceEverySessionHasEnded)
 {
-    TFrameConfigurationScreen* screen = Open(GetParam().medium, kShippedRack);
+    TFrameConfigurationScreen* screen = OpenWithTypedModuleValue();
     ASSERT_NE(screen, nullptr);
-    TFrameRegisterList* edit = ShowRow(*screen, SlotName("HR_AI1_HIGH", 1));
-    ASSERT_NE(edit, nullptr);
-    TypeValue(*edit, QStringLiteral("62.5"));
     const QList<int> moduleOpen = {AddressOf(SlotName("HR_OPEN_SESSION", 1)),
                                    AddressOf(SlotName("HR_OPEN_SESSION", 2))};
 
@@ -572,11 +583,8 @@ TEST_P(ShippedRackSendTest, TheWrittenMessageComesOnceEverySessionHasEnded)
 // answer, not that its modules differ from the configured ones (they do not), and nothing is written.
 TEST_P(ShippedRackSendTest, ADeviceGoneSilentIsToldAsNotAnsweringNotAsOtherModules)
 {
-    TFrameConfigurationScreen* screen = Open(GetParam().medium, kShippedRack);
+    TFrameConfigurationScreen* screen = OpenWithTypedModuleValue();
     ASSERT_NE(screen, nullptr);
-    TFrameRegisterList* edit = ShowRow(*screen, SlotName("HR_AI1_HIGH", 1));
-    ASSERT_NE(edit, nullptr);
-    TypeValue(*edit, QStringLiteral("62.5"));
     m_simulator.SetFault({SimFault::NoReply});
 
     EXPECT_EQ(Send(*screen).toStdString(), CTranslationController::GetText(kTextModulesNotRead).toStdString());
