@@ -371,6 +371,9 @@ struct TSilenceCase
     QStringList steps;  // the displays of the cycle in which the device falls silent
 };
 
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TSilenceCase& row, std::ostream* os) { *os << row.name; }
+
 const TSilenceCase kSilenceCases[] = {
     {"FromTheStartOfACycle", false,
      {QStringLiteral("not answering"), QStringLiteral("information"), QStringLiteral("chart"),
@@ -457,6 +460,8 @@ struct TFailureCase
     bool toldNotAnswering;
 };
 
+void PrintTo(const TFailureCase& row, std::ostream* os) { *os << row.name; }
+
 // The reply time-out is 100 ms: a reply after 60 ms is slow but in time.
 const TFailureCase kFailureCases[] = {
     {"NoReply", {SimFault::NoReply}, true},
@@ -489,10 +494,19 @@ TEST_P(DeviceFailureTest, OnlyADeviceThatGivesNoAnswerIsToldNotAnswering)
         ExpectNothingShown();
     }
 
-    // Back to a device that answers at once; "answering" is told only after "not answering".
+    // Back to a device that answers at once; "answering" is told only after "not answering". A serial
+    // line may still carry what the device sent for the requests of the failed cycle (a chattering
+    // device's bytes, late replies to repeated requests): a few cycles may pass before one is clean.
+    constexpr int kCyclesToRecover = 5;
     m_served.simulator.SetFault({});
-    m_display.steps.clear();
-    m_cycle->Run();
+    for (int cycle = 0; cycle < kCyclesToRecover; ++cycle) {
+        m_display.steps.clear();
+        m_cycle->Run();
+        if (m_cycle->IsDeviceAnswering()) {
+            break;
+        }
+    }
+    EXPECT_TRUE(m_cycle->IsDeviceAnswering());
     EXPECT_EQ(m_display.steps.contains(QStringLiteral("answering")), failure.toldNotAnswering);
     ExpectDeviceValuesShown();
 }
