@@ -62,12 +62,16 @@ TFrameAddProgramScreen::TFrameAddProgramScreen(QWidget* owner, const QString& pr
     setMinimumSize(kWidth, kHeight);
     BuildControls();
     edtName->setText(programName);
+    // Steps are kept by position: a step without time that the device holds between two steps with
+    // one keeps its row, so that every row stands where its step is and the count is the steps in use.
     double minutes = 0;
     for (int i = 0; i < m_steps.size(); ++i) {
         if (CNumberText::TryReadFloat(m_steps.at(i).Time, minutes) && minutes > 0) {
-            AddStepRow(i);
-            ++m_stepCount;
+            m_stepCount = i + 1;
         }
+    }
+    for (int i = 0; i < m_stepCount; ++i) {
+        AddStepRow(i);
     }
     UpdateAddRow();
 }
@@ -281,7 +285,10 @@ bool TFrameAddProgramScreen::ApplyStep()
     step.Rate = check.rateText;
     step.SetPoint = check.setPointText;
     step.Time = CTimePrograms::TimeText(check.timeSeconds);
-    step.Event = std::max(0, cbAlarm->currentIndex());
+    // An alarm held beyond the options offered shows none chosen; unless one is chosen now it stays.
+    if (cbAlarm->currentIndex() >= 0) {
+        step.Event = cbAlarm->currentIndex();
+    }
     edtRate->setText(check.rateText);
     edtSetpoint->setText(check.setPointText);
     if (p == m_stepCount) {
@@ -338,6 +345,17 @@ void TFrameAddProgramScreen::edtSetpointKeyPress(QChar& key)
 void TFrameAddProgramScreen::edtTimeKeyPress(QChar& key)
 {
     key = CTimePrograms::FilterStepKey(key, edtTime->text(), false, DecimalSeparator());
+}
+
+void TFrameAddProgramScreen::keyPressEvent(QKeyEvent* event)
+{
+    // Escape is the cancel button: it closes the step panel first, and only then the editor.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        btnCancelClick();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 bool TFrameAddProgramScreen::eventFilter(QObject* watched, QEvent* event)

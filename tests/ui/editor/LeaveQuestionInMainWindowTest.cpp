@@ -5,9 +5,13 @@
 // The devices are the shipped KG100 (its Wi-Fi variant with fixed addresses) and KC480 (ramp/soak
 // programs) and the authored time-program controller KTP10, served by the simulated device; an offline
 // configuration, never read, asks in the same way about what was changed since it opened.
+// The time-program controller's programs are also read, edited in their editor and sent, and what the
+// device then holds is checked against what it held and what was typed.
 #include <QtCore/QHash>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
@@ -36,9 +40,12 @@
 #include "ui/editor/TFrameFavorite.h"
 #include "ui/editor/TFrameFavoriteConfiguration.h"
 #include "ui/pages/TFrameAddProgram.h"
+#include "ui/pages/TFrameAddProgramScreen.h"
+#include "ui/pages/TFrameAddStep.h"
 #include "ui/pages/TFrameMQTTChannel.h"
 #include "ui/pages/TFrameMQTTChannelList.h"
 #include "ui/pages/TFrameProgramList.h"
+#include "ui/pages/TFrameProgramOrStep.h"
 #include "ui/rampsoak/TFrameRampSoak.h"
 
 using namespace ConfigurationTest;
@@ -146,7 +153,7 @@ const TLeaveCase kLeaveCases[] = {
 class LeaveQuestionFixture : public DeviceWindowFixture
 {
 protected:
-    void Serve(const QString& model)
+    void Serve(const QString& model, const QList<QPair<QString, QString>>& seeds = {})
     {
         DeviceWindowFixture::SetUp();
         TFrameRampSoak::RegisterScreen();
@@ -176,6 +183,7 @@ protected:
             options.seeds = {{QStringLiteral("HR_PT1_PG1"), QStringLiteral("30")},
                              {QStringLiteral("HR_PS1_PG1"), QStringLiteral("500")}};
         }
+        options.seeds += seeds;
         QString error;
         m_link = ServeOnLink(*m_device, options, m_simulator, SimLink::Medium::ModbusTcp, &error);
         ASSERT_TRUE(m_link) << error.toStdString();
@@ -530,4 +538,210 @@ TEST_F(TimeProgramSendInMainWindowTest, AnAddedProgramIsOnTheDeviceWhenWrittenIs
         const int address = RL::FindRegister(identifier)->GetInformation()->GetAddress();
         EXPECT_EQ(device.Holding(static_cast<uint16_t>(address)), RL::GetValue(identifier)) << id;
     }
+}
+
+namespace {
+/// Program 1 of the time-program controller held by the device as the test seeds it, read onto the
+/// configuration screen, edited in its editor and sent: what the device then holds is compared with
+/// what it held and what was typed.
+class TimeProgramEditorOnTheWireTest : public LeaveQuestionFixture
+{
+protected:
+    // Each test serves the device with the program it needs.
+    void SetUp() override {}
+
+    static TFrameProgramList* ProgramList(TFrameConfigurationScreen& screen)
+    {
+        screen.SelectConfigPage(TFrameConfigurationScreen::kResourcesPage);
+        TFrameListConfiguration* page = screen.CurrentListPage();
+        return page != nullptr ? page->programList : nullptr;
+    }
+
+    static TFrameAddProgramScreen* Editor(QWidget* dialog)
+    {
+        auto* editor = dialog->findChild<TFrameAddProgramScreen*>();
+        if (editor == nullptr) {
+            ADD_FAILURE() << "the pop-up window holds no program editor";
+        }
+        return editor;
+    }
+
+    /// The caption of the row of step n, in the program's language.
+    static QString StepName(int n)
+    {
+        return CTranslationController::GetText(2230) + QStringLiteral(" %1").arg(n);
+    }
+
+    static QStringList StepRowTexts(const TFrameAddProgramScreen& editor)
+    {
+        QStringList texts;
+        for (const TFrameProgramOrStep* row : editor.stepRows) {
+            texts.append(row->lblTag->text());
+        }
+        return texts;
+    }
+
+    /// Clicks the edit or delete image of the row showing `text`.
+    static TestSupport::DialogStep ClickRow(const QString& text, bool remove)
+    {
+        return TestSupport::Inspect([text, remove](QWidget* dialog) {
+            TFrameAddProgramScreen* editor = Editor(dialog);
+            ASSERT_NE(editor, nullptr);
+            for (TFrameProgramOrStep* row : editor->stepRows) {
+                if (row->lblTag->text() == text) {
+                    (remove ? row->deleteButton : row->editButton)->click();
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no row " << text.toStdString() << " among "
+                          << StepRowTexts(*editor).join(QStringLiteral(", ")).toStdString();
+        });
+    }
+
+    /// Sends the configuration and returns what the program told.
+    QString Send()
+    {
+        QString told;
+        auto answer = TestSupport::AnswerNextDialog(
+            {TestSupport::ReadMessage(&told), TestSupport::Press(QStringLiteral("ButtonPositive"))});
+        m_form->btnSendDeviceClick();
+        EXPECT_TRUE(answer->Finished());
+        return told;
+    }
+
+    uint16_t Held(const char* id) const
+    {
+        const int address = RL::FindRegister(QString::fromLatin1(id))->GetInformation()->GetAddress();
+        return m_simulator.Registers().Holding(static_cast<uint16_t>(address)).value_or(0xFFFF);
+    }
+};
+} // namespace
+
+// A program the device holds with a step of time 0 between two steps that have one: every step up to
+// the last one is shown where the device holds it, and deleting the last step deletes it on the device.
+TEST_F(TimeProgramEditorOnTheWireTest, AStepHeldAfterAStepWithoutTimeIsShownInItsPlaceAndCanBeDeleted)
+{
+    ASSERT_NO_FATAL_FAILURE(Serve(kProgramModel, {{QStringLiteral("HR_R1_T1"), QStringLiteral("60")},
+                                                  {QStringLiteral("HR_R1_SP1"), QStringLiteral("250")},
+                                                  {QStringLiteral("HR_R1_T3"), QStringLiteral("120")},
+                                                  {QStringLiteral("HR_R1_SP3"), QStringLiteral("400")}}));
+    TFrameConfigurationScreen* screen = ReadOntoScreen();
+    ASSERT_NE(screen, nullptr);
+    TFrameProgramList* list = ProgramList(*screen);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->programRows.contains(0));
+
+    QStringList shown;
+    QString counter;
+    QStringList afterDelete;
+    const auto rows = [](QStringList* texts, QString* count) {
+        return TestSupport::Inspect([texts, count](QWidget* dialog) {
+            if (TFrameAddProgramScreen* editor = Editor(dialog)) {
+                *texts = StepRowTexts(*editor);
+                if (count != nullptr) {
+                    *count = editor->addStepRow->lblTotalSteps->text();
+                }
+            }
+        });
+    };
+    auto edited = TestSupport::AnswerNextDialog({rows(&shown, &counter), ClickRow(StepName(3), true),
+                                                 rows(&afterDelete, nullptr),
+                                                 TestSupport::Press(QStringLiteral("btnApply"))});
+    auto confirmed =
+        TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))}, 2000);
+    list->programRows.value(0)->editButton->click();
+    EXPECT_TRUE(edited->Finished());
+    EXPECT_TRUE(confirmed->Finished()) << "deleting the last step asked nothing";
+    TestSupport::CancelDialogAnswers();
+    EXPECT_EQ(shown, (QStringList{StepName(1), StepName(2), StepName(3)}));
+    EXPECT_EQ(counter, QStringLiteral("3/9"));
+    EXPECT_EQ(afterDelete, (QStringList{StepName(1), StepName(2)}));
+
+    m_simulator.ClearRequests();
+    EXPECT_EQ(Send(), CTranslationController::GetText(229));
+    EXPECT_EQ(Held("HR_R1_T1"), 60);
+    EXPECT_EQ(Held("HR_R1_SP1"), 250);
+    EXPECT_EQ(Held("HR_R1_T2"), 0);
+    EXPECT_EQ(Held("HR_R1_T3"), 0) << "the deleted step is still on the device";
+    EXPECT_EQ(Held("HR_R1_SP3"), 0);
+}
+
+// An alarm the device holds beyond the alarms offered shows no alarm chosen; a step edited without
+// choosing one keeps the alarm held, never the first alarm in its place.
+TEST_F(TimeProgramEditorOnTheWireTest, AnAlarmHeldBeyondTheAlarmsOfferedIsNotReplacedByAnEditOfItsStep)
+{
+    ASSERT_NO_FATAL_FAILURE(Serve(kProgramModel, {{QStringLiteral("HR_R1_T1"), QStringLiteral("60")},
+                                                  {QStringLiteral("HR_R1_E1"), QStringLiteral("3")},
+                                                  {QStringLiteral("HR_R1_T2"), QStringLiteral("30")},
+                                                  {QStringLiteral("HR_R1_E2"), QStringLiteral("2")}}));
+    TFrameConfigurationScreen* screen = ReadOntoScreen();
+    ASSERT_NE(screen, nullptr);
+    TFrameProgramList* list = ProgramList(*screen);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->programRows.contains(0));
+    int alarmShown = 0;
+    auto edited = TestSupport::AnswerNextDialog(
+        {ClickRow(StepName(1), false), TestSupport::Inspect([&alarmShown](QWidget* dialog) {
+             if (TFrameAddProgramScreen* editor = Editor(dialog)) {
+                 alarmShown = editor->cbAlarm->currentIndex();
+             }
+         }),
+         TestSupport::Type(QStringLiteral("5"), QStringLiteral("edtRate")),
+         TestSupport::Press(QStringLiteral("btnApply")), TestSupport::Press(QStringLiteral("btnApply"))});
+    list->programRows.value(0)->editButton->click();
+    ASSERT_TRUE(edited->Finished());
+    EXPECT_EQ(alarmShown, -1);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_R1_RATE1")), 50);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_R1_E1")), 3) << "the edit replaced the alarm the device holds";
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_R1_E2")), 2);
+    EXPECT_EQ(Send(), CTranslationController::GetText(229));
+    EXPECT_EQ(Held("HR_R1_RATE1"), 50);
+    EXPECT_EQ(Held("HR_R1_E1"), 3);
+}
+
+// Escape in the step panel closes the panel as its cancel does: the program typed so far stays in the
+// editor and is applied afterwards.
+TEST_F(TimeProgramEditorOnTheWireTest, EscapeInTheStepPanelClosesThePanelAndKeepsTheProgramTyped)
+{
+    ASSERT_NO_FATAL_FAILURE(Serve(kProgramModel));
+    TFrameConfigurationScreen* screen = ReadOntoScreen();
+    ASSERT_NE(screen, nullptr);
+    TFrameProgramList* list = ProgramList(*screen);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->ProgramCount(), 0);
+    bool panelOpen = true;
+    QStringList rowsAfter;
+    auto applied = TestSupport::AnswerNextDialog({
+        TestSupport::Type(QStringLiteral("Soak"), QStringLiteral("edtName")),
+        TestSupport::Press(QStringLiteral("btnAdd")),
+        TestSupport::Type(QStringLiteral("120"), QStringLiteral("edtSetpoint")),
+        TestSupport::Type(QStringLiteral("15"), QStringLiteral("edtTime")),
+        TestSupport::Press(QStringLiteral("btnApply")),
+        TestSupport::Press(QStringLiteral("btnAdd")),
+        TestSupport::Type(QStringLiteral("7"), QStringLiteral("edtTime")),
+        TestSupport::Inspect([](QWidget* dialog) {
+            if (TFrameAddProgramScreen* editor = Editor(dialog)) {
+                QTest::keyClick(editor->edtTime, Qt::Key_Escape);
+            }
+        }),
+        TestSupport::Inspect([&panelOpen, &rowsAfter](QWidget* dialog) {
+            if (TFrameAddProgramScreen* editor = Editor(dialog)) {
+                panelOpen = editor->IsStepEditorOpen();
+                rowsAfter = StepRowTexts(*editor);
+            }
+        }),
+        TestSupport::Press(QStringLiteral("btnApply")),
+    });
+    list->addRow->btnAdd->click();
+    EXPECT_TRUE(applied->Finished()) << "Escape closed the whole editor";
+    TestSupport::CancelDialogAnswers();
+    EXPECT_FALSE(panelOpen);
+    EXPECT_EQ(rowsAfter, QStringList{StepName(1)});
+    ASSERT_EQ(list->ProgramCount(), 1);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_R1_T1")), 900);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_R1_SP1")), 1200);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_R1_T2")), 0);
+    EXPECT_EQ(Send(), CTranslationController::GetText(229));
+    EXPECT_EQ(Held("HR_R1_T1"), 900);
+    EXPECT_EQ(Held("HR_R1_T2"), 0);
 }
