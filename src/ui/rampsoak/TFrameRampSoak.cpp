@@ -325,6 +325,8 @@ void TFrameRampSoak::TMSTabProgramsChange(int index)
     updating = false;
     lbChartAuxFoot->setText(model.BuildProgramSequence(model.currentProgram));
     RedrawAll();
+    // The rows' event outputs are the picked program's own, not those the last program left there.
+    ShowAllSegmentEvents();
 }
 
 void TFrameRampSoak::spnNextProgramChange(int value)

@@ -95,6 +95,18 @@ protected:
         return dynamic_cast<TFrameRampSoak*>(form.RampSoakScreen());
     }
 
+    /// The configuration write: every register of the device with the value the cache holds.
+    void WriteCache()
+    {
+        TRegisterList list = AllRegisters(*m_device);
+        TValueList values;
+        for (const auto& id : std::as_const(*list)) {
+            const int64_t value = RL::GetValue(id->GetUniqueIdentifier());
+            values.append(value == RL::NoValue ? 0 : value);
+        }
+        ASSERT_EQ(CC::WriteRegistersWithSession(list, values, true), CC::kResultOk);
+    }
+
     std::unique_ptr<ServedDevice> m_served;
     std::shared_ptr<Device> m_device;
 };
@@ -140,14 +152,8 @@ TEST_P(RampSoakEndToEndTest, ProgramsReadEditedAppliedAndWrittenReachTheDevice)
     EXPECT_EQ(RL::GetValue(Event(1, 3)), 2);
 
     // The configuration write sends the cache; the device holds the programs and reads them back.
-    TRegisterList registers = AllRegisters(*m_device);
-    TValueList values;
-    for (const auto& id : std::as_const(*registers)) {
-        const int64_t value = RL::GetValue(id->GetUniqueIdentifier());
-        values.append(value == RL::NoValue ? 0 : value);
-    }
     m_served->simulator.ClearRequests();
-    ASSERT_EQ(CC::WriteRegistersWithSession(registers, values, true), CC::kResultOk);
+    ASSERT_NO_FATAL_FAILURE(WriteCache());
     EXPECT_GT(m_served->simulator.RequestCount(), 0);
     const RegisterMap held = m_served->simulator.Registers();
     EXPECT_EQ(held.Holding(TimeAddress(1, 1)), std::optional<uint16_t>(firstDuration));
@@ -212,18 +218,53 @@ TEST_P(RampSoakEndToEndTest, ValuesBeyondWhatTheEditorMakesAreShownAndKeptAsTheD
     form.btnApplyRASClick();
     EXPECT_EQ(form.ScreenState(), CToolBarLayout::kStateConfiguration);
 
-    TRegisterList list = AllRegisters(*m_device);
-    TValueList values;
-    for (const auto& id : std::as_const(*list)) {
-        const int64_t value = RL::GetValue(id->GetUniqueIdentifier());
-        values.append(value == RL::NoValue ? 0 : value);
-    }
-    ASSERT_EQ(CC::WriteRegistersWithSession(list, values, true), CC::kResultOk);
+    ASSERT_NO_FATAL_FAILURE(WriteCache());
     const RegisterMap held = m_served->simulator.Registers();
     EXPECT_EQ(held.Holding(TimeAddress(1, 1)), std::optional<uint16_t>(45));
     EXPECT_EQ(held.Holding(SPAddress(1, 1)), std::optional<uint16_t>(32766));
     EXPECT_EQ(held.Holding(TimeAddress(1, 2)), std::optional<uint16_t>(7000));
     EXPECT_EQ(held.Holding(Base(1) + 1), std::optional<uint16_t>(12));
+}
+
+// Each program's rows show the event outputs that program holds: a program picked after another shows
+// its own, never those the other left in the rows, and an output ticked there reaches that program.
+TEST_P(RampSoakEndToEndTest, EachProgramsRowsShowTheEventsThatProgramHolds)
+{
+    ASSERT_NO_FATAL_FAILURE(ReadDevice());
+    RegisterMap registers = m_served->simulator.Registers();
+    registers.SetHolding(TimeAddress(2, 1), 45);
+    registers.SetHolding(SPAddress(2, 1), 300);
+    registers.SetHolding(TimeAddress(2, 2), 15);
+    registers.SetHolding(EventAddress(2, 2), 2);
+    m_served->simulator.SetRegisters(registers);
+    ASSERT_EQ(CC::ReadRegisterList(AllRegisters(*m_device), 0, 65535, false), CC::kResultOk);
+    TFormMain& form = Form();
+    TFrameRampSoak* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    const auto shown = [editor](int row) {
+        return QList<bool>{editor->rows[row].eventBoxes[0]->isChecked(),
+                           editor->rows[row].eventBoxes[1]->isChecked()};
+    };
+    EXPECT_EQ(shown(1), (QList<bool>{true, false})); // program 1, segment 2: output A1
+
+    editor->TMSTabPrograms->setCurrentIndex(1);
+    ASSERT_EQ(editor->model.currentProgram, 2);
+    EXPECT_EQ(shown(0), (QList<bool>{false, false}));
+    EXPECT_EQ(shown(1), (QList<bool>{false, true}));
+    editor->rows[0].eventBoxes[0]->click();
+    EXPECT_EQ(shown(0), (QList<bool>{true, false}));
+    editor->TMSTabPrograms->setCurrentIndex(0);
+    EXPECT_EQ(shown(0), (QList<bool>{false, false}));
+    EXPECT_EQ(shown(1), (QList<bool>{true, false}));
+
+    form.btnApplyRASClick();
+    EXPECT_EQ(form.ScreenState(), CToolBarLayout::kStateConfiguration);
+    ASSERT_NO_FATAL_FAILURE(WriteCache());
+    const RegisterMap held = m_served->simulator.Registers();
+    EXPECT_EQ(held.Holding(EventAddress(1, 1)), std::optional<uint16_t>(0));
+    EXPECT_EQ(held.Holding(EventAddress(1, 2)), std::optional<uint16_t>(1));
+    EXPECT_EQ(held.Holding(EventAddress(2, 1)), std::optional<uint16_t>(1));
+    EXPECT_EQ(held.Holding(EventAddress(2, 2)), std::optional<uint16_t>(2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, RampSoakEndToEndTest,
