@@ -307,6 +307,12 @@ InstallLock::InstallLock(const QString& root)
     m_locked = m_lock.tryLock(0);
 }
 
+bool InstallRunning(const QString& root)
+{
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    return !canonicalRoot.isEmpty() && InstallLock(canonicalRoot).HeldElsewhere();
+}
+
 void SetStepHook(std::function<void(int)> hook)
 {
     s_stepHook = std::move(hook);
