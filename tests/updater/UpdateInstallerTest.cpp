@@ -6,8 +6,11 @@
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QScopeGuard>
 
+#include <cerrno>
 #include <unistd.h>
 
+#include "services/FileWriter.h"
+#include "support/FileSizeLimit.h"
 #include "updater/UpdaterFixture.h"
 
 namespace {
@@ -192,6 +195,35 @@ TEST_F(UpdateInstallerTest, TargetThatCannotBeReplacedLeavesTheFolderAsItWas)
     ASSERT_TRUE(removed);
     EXPECT_TRUE(error.contains(QLatin1String("data/blob.bin"))) << error.toStdString();
     // The staging folder is the caller's; everything else is exactly as before, journal and copies gone.
+    EXPECT_EQ(Snapshot(), contents) << QStringList(Snapshot().keys()).join(' ').toStdString();
+    EXPECT_EQ(Folders(), folders);
+    EXPECT_FALSE(QFileInfo::exists(ProgramPath(QLatin1String(UpdateInstaller::kJournalName))));
+}
+
+// The program folder fills up while the new copies are written (a file-size limit stands for the full
+// disk; the staged files were written before): the folder stays as it was and the reason names the
+// file and the disk's answer.
+TEST_F(UpdateInstallerTest, ANewCopyThatFindsNoRoomLeavesTheFolderAsItWasAndSaysWhy)
+{
+    auto staged = PrepareFolder(QStringLiteral("no-room"));
+    // Last, so that the other files' copies are already written and must go again.
+    QFile blob(m_temp.filePath(QStringLiteral("blob-new")));
+    ASSERT_TRUE(blob.open(QIODevice::WriteOnly));
+    blob.write(QByteArray(64 * 1024, 'n'));
+    blob.close();
+    staged.append({blob.fileName(), QStringLiteral("data/blob.bin")});
+    const QMap<QString, QByteArray> contents = Snapshot();
+    const QStringList folders = Folders();
+
+    QString error;
+    bool installed = true;
+    {
+        const TestSupport::FileSizeLimit full(4096);
+        installed = UpdateInstaller::Install(m_program, staged, &error);
+    }
+    EXPECT_FALSE(installed);
+    EXPECT_TRUE(error.contains(QLatin1String("data/blob.bin"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(FileWriter::ReasonOf(EFBIG))) << error.toStdString();
     EXPECT_EQ(Snapshot(), contents) << QStringList(Snapshot().keys()).join(' ').toStdString();
     EXPECT_EQ(Folders(), folders);
     EXPECT_FALSE(QFileInfo::exists(ProgramPath(QLatin1String(UpdateInstaller::kJournalName))));
