@@ -117,47 +117,12 @@ std::shared_ptr<PhysicalRegister> MakePhysicalRegister(PhysicalInformation&& inf
 }
 } // namespace
 
-namespace {
-void AppendPhysicalRegisters(V7ReadingContext& ctx, const pugi::xml_node& node, const pugi::xml_node& device,
-                             QList<std::shared_ptr<CRegister>>& list)
-{
-    for (const pugi::xml_node element : XmlReading::ChildNodes(node)) {
-        // A template of the block-array list: renamed from the one its copies were made from.
-        auto reg = ctx.Block.Active ? ReadBlockTemplate(ctx, element) : ReadPhysicalRegister(ctx, element);
-        if (!reg) {
-            continue;
-        }
-        // Its record is a physical one from the start: nothing to mark.
-        ctx.AddReaderRegister(*reg);
-        list.append(std::move(reg));
-    }
-    AppendBlockCopies(ctx, device ? device : node.parent().parent(), RegisterKind::Physical, list);
-}
-
-void AppendVirtualRegisters(V7ReadingContext& ctx, const pugi::xml_node& node, const pugi::xml_node& device,
-                            QList<std::shared_ptr<CRegister>>& list)
-{
-    for (const pugi::xml_node element : XmlReading::ChildNodes(node)) {
-        auto reg = ReadVirtualRegister(ctx, element);
-        reg->GetInformation()->SetPhysical(false);
-        ctx.AddReaderRegister(*reg);
-        list.append(std::move(reg));
-    }
-    AppendBlockCopies(ctx, device ? device : node.parent().parent(), RegisterKind::Virtual, list);
-}
-} // namespace
-
 DeviceRegisters ReadRegisters(V7ReadingContext& ctx, const pugi::xml_node& node, const pugi::xml_node& device)
 {
     const pugi::xml_node home = device ? device : node.parent();
-    // One list for the physical registers, the virtual ones after them and the copies of each; it
-    // becomes the device's list.
-    const SharedList<CRegister> registers = MakeSharedList<CRegister>();
-    if (!ctx.Block.Active) {
-        // Counted for the device's own list alone.
-        registers->reserve(std::exchange(ctx.DeviceListRoom, 0));
-    }
-    AppendPhysicalRegisters(ctx, Child(node, "PhysicalRegisters"), home, *registers);
+    // The physical registers' list, made for this call alone, becomes the device's list.
+    const SharedList<CRegister> registers =
+        ReadPhysicalRegisters(ctx, Child(node, "PhysicalRegisters"), home);
     if (registers->isEmpty()) {
         if (!ctx.Block.Active && (XmlReading::HasChildNodes(Child(node, "VirtualRegisters")) ||
                                   XmlReading::HasChildNodes(Child(node, "ConfigurationRegisters")))) {
@@ -172,7 +137,8 @@ DeviceRegisters ReadRegisters(V7ReadingContext& ctx, const pugi::xml_node& node,
         return DeviceRegisters(registers, {}, {}, {}, {}, {});
     }
     // Read also without a VirtualRegisters element: the block arrays may still hold virtual templates.
-    AppendVirtualRegisters(ctx, Child(node, "VirtualRegisters"), home, *registers);
+    const SharedList<CRegister> virtuals = ReadVirtualRegisters(ctx, Child(node, "VirtualRegisters"), home);
+    registers->append(std::move(*virtuals));
     const pugi::xml_node groups = Child(node, "ConfigurationRegisters");
     const IdentificationRegisters identification =
         ReadIdentificationRegisters(Child(groups, "IdentificationRegisters"));
@@ -187,8 +153,22 @@ DeviceRegisters ReadRegisters(V7ReadingContext& ctx, const pugi::xml_node& node,
 SharedList<CRegister> ReadPhysicalRegisters(V7ReadingContext& ctx, const pugi::xml_node& node,
                                             const pugi::xml_node& device)
 {
+    // Outside block mode this list becomes the device's, the virtual registers appended to it.
     auto list = MakeSharedList<CRegister>();
-    AppendPhysicalRegisters(ctx, node, device, *list);
+    if (!ctx.Block.Active) {
+        list->reserve(std::exchange(ctx.DeviceListRoom, 0));
+    }
+    for (const pugi::xml_node element : XmlReading::ChildNodes(node)) {
+        // A template of the block-array list: renamed from the one its copies were made from.
+        auto reg = ctx.Block.Active ? ReadBlockTemplate(ctx, element) : ReadPhysicalRegister(ctx, element);
+        if (!reg) {
+            continue;
+        }
+        // Its record is a physical one from the start: nothing to mark.
+        ctx.AddReaderRegister(*reg);
+        list->append(std::move(reg));
+    }
+    AppendBlockCopies(ctx, device ? device : node.parent().parent(), RegisterKind::Physical, *list);
     return list;
 }
 
@@ -196,7 +176,13 @@ SharedList<CRegister> ReadVirtualRegisters(V7ReadingContext& ctx, const pugi::xm
                                            const pugi::xml_node& device)
 {
     auto list = MakeSharedList<CRegister>();
-    AppendVirtualRegisters(ctx, node, device, *list);
+    for (const pugi::xml_node element : XmlReading::ChildNodes(node)) {
+        auto reg = ReadVirtualRegister(ctx, element);
+        reg->GetInformation()->SetPhysical(false);
+        ctx.AddReaderRegister(*reg);
+        list->append(std::move(reg));
+    }
+    AppendBlockCopies(ctx, device ? device : node.parent().parent(), RegisterKind::Virtual, *list);
     return list;
 }
 
