@@ -93,7 +93,6 @@ const RegisterInformation& CRegister::Information() const
     return empty;
 }
 
-
 // A physical register with its record (and, with OwnParts, its parts) in one allocation.
 template <bool OwnParts> struct TPhysicalRegisterBlock;
 
@@ -182,8 +181,8 @@ std::shared_ptr<PhysicalRegister> PhysicalRegister::Make(PhysicalInformation&& i
                                                          VisualFormatting&& visualFormatting)
 {
     auto block = std::allocate_shared<TPhysicalRegisterBlock<true>>(
-        BlockPieces::TAllocator<TPhysicalRegisterBlock<true>>(), std::move(information), std::move(specialDependency),
-        std::move(constraints), std::move(visualFormatting));
+        BlockPieces::TAllocator<TPhysicalRegisterBlock<true>>(), std::move(information),
+        std::move(specialDependency), std::move(constraints), std::move(visualFormatting));
     block->reg.m_block = block;
     PhysicalRegister* const reg = &block->reg;
     return std::shared_ptr<PhysicalRegister>(std::move(block), reg);

@@ -206,9 +206,9 @@ std::shared_ptr<PhysicalRegister> Numbered(int number)
     record.SetUniqueIdentifier(QStringLiteral("HR_%1").arg(number));
     record.SetMnemonic(QStringLiteral("M%1").arg(number));
     record.SetAddress(static_cast<uint16_t>(number));
-    return PhysicalRegister::Make(std::move(record),
-                                  SpecialDependency(QStringLiteral("HR_BASE%1").arg(number), nullptr, nullptr),
-                                  Constraints(), VisualFormatting());
+    return PhysicalRegister::Make(
+        std::move(record), SpecialDependency(QStringLiteral("HR_BASE%1").arg(number), nullptr, nullptr),
+        Constraints(), VisualFormatting());
 }
 
 bool HoldsNumber(const CRegister& reg, int number)

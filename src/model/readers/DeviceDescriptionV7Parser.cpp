@@ -41,8 +41,8 @@ TRegisterCount RegistersToRead(const pugi::xml_node& root)
 {
     const pugi::xml_node registers = Child(root, "Registers");
     TRegisterCount count;
-    count.listed = ChildCount(Child(registers, "PhysicalRegisters")) +
-                   ChildCount(Child(registers, "VirtualRegisters"));
+    count.listed =
+        ChildCount(Child(registers, "PhysicalRegisters")) + ChildCount(Child(registers, "VirtualRegisters"));
     int64_t copies = 0;
     for (const pugi::xml_node array : XmlReading::ChildNodes(Child(root, "RegisterBlockArrays"))) {
         const pugi::xml_node templates = Child(array, "Registers");

@@ -268,10 +268,8 @@ struct TListCase
 };
 
 const TListCase kListCases[] = {
-    {"DirectRegistersOnly", 3, 2, 0, 0, 0},
-    {"PhysicalCopiesOnly", 2, 0, 3, 2, 0},
-    {"CopiesOfBothKinds", 2, 1, 3, 2, 1},
-    {"VirtualCopiesWithoutVirtualRegisters", 4, 0, 5, 0, 3},
+    {"DirectRegistersOnly", 3, 2, 0, 0, 0}, {"PhysicalCopiesOnly", 2, 0, 3, 2, 0},
+    {"CopiesOfBothKinds", 2, 1, 3, 2, 1},   {"VirtualCopiesWithoutVirtualRegisters", 4, 0, 5, 0, 3},
     {"ManyOfEach", 40, 30, 5, 4, 3},
 };
 
@@ -294,7 +292,8 @@ TEST_P(DeviceListTest, IsMadeAtTheSizeItEndsWith)
     }
     QString templates;
     for (int i = 0; i < row.physicalTemplates; ++i) {
-        templates += Physical(QStringLiteral("HR_T%1").arg(i), QStringLiteral("<Address>%1</Address>").arg(i));
+        templates +=
+            Physical(QStringLiteral("HR_T%1").arg(i), QStringLiteral("<Address>%1</Address>").arg(i));
     }
     templates = QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>").arg(templates);
     QString virtualTemplates;
