@@ -153,7 +153,11 @@ DeviceRegisters ReadRegisters(V7ReadingContext& ctx, const pugi::xml_node& node,
 SharedList<CRegister> ReadPhysicalRegisters(V7ReadingContext& ctx, const pugi::xml_node& node,
                                             const pugi::xml_node& device)
 {
+    // Outside block mode this list becomes the device's, the virtual registers appended to it.
     auto list = MakeSharedList<CRegister>();
+    if (!ctx.Block.Active) {
+        list->reserve(std::exchange(ctx.DeviceListRoom, 0));
+    }
     for (const pugi::xml_node element : XmlReading::ChildNodes(node)) {
         // A template of the block-array list: renamed from the one its copies were made from.
         auto reg = ctx.Block.Active ? ReadBlockTemplate(ctx, element) : ReadPhysicalRegister(ctx, element);
