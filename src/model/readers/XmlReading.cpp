@@ -333,7 +333,9 @@ bool ChildName::RestIs(const char* name) const
     return !m_compareRest || std::strcmp(name + 8 * m_words, m_text + 8 * m_words) == 0;
 }
 
-void CollectChildren(const pugi::xml_node& node, const ChildName* names, int count, pugi::xml_node* out)
+// Every child of a register passes here: its name compares are kept in the loop, not called.
+[[gnu::flatten]] void CollectChildren(const pugi::xml_node& node, const ChildName* names, int count,
+                                      pugi::xml_node* out)
 {
     // Names still to be found, one bit each.
     uint32_t missing = count >= 32 ? ~0u : (1u << count) - 1u;
@@ -433,15 +435,10 @@ bool SameName(const char* a, const char* b)
     }
     return *a == *b;
 }
-} // namespace
 
-bool NameIs(const pugi::xml_node& node, const char* name) { return NameIs(XmlNodes::Name(node), name); }
-
-bool NameIs(const char* own, const char* name)
+// Equal in ASCII letter case not regarded.
+bool SameFoldedName(const char* own, const char* name)
 {
-    if (SameName(own, name)) {
-        return true;
-    }
     for (; *own != '\0' && *name != '\0'; ++own, ++name) {
         char a = *own;
         char b = *name;
@@ -456,6 +453,27 @@ bool NameIs(const char* own, const char* name)
         }
     }
     return *own == '\0' && *name == '\0';
+}
+} // namespace
+
+bool NameIs(const pugi::xml_node& node, const char* name) { return NameIs(XmlNodes::Name(node), name); }
+
+bool NameIs(const char* own, const char* name) { return SameName(own, name) || SameFoldedName(own, name); }
+
+int NameIndex(const char* own, const ChildName* names, int count)
+{
+    const uint64_t first = TextWord(own);
+    for (int i = 0; i < count; ++i) {
+        if (names[i].IsFrom(own, first)) {
+            return i;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        if (SameFoldedName(own, names[i].Text())) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 const char* OwnValue(const pugi::xml_node& node)

@@ -194,6 +194,14 @@ Content ContentOf(const pugi::xml_node& node, const char** text);
 bool NameIs(const pugi::xml_node& node, const char* name);
 /// The same for a name already asked of its node.
 bool NameIs(const char* own, const char* name);
+/// Which of the names a name already asked of its node is, letter case not regarded: the index of the
+/// first equal one, -1 for none. The names as written are told by their words; other letter cases by
+/// comparing letter by letter. For telling a node's kind among a few in one call.
+int NameIndex(const char* own, const ChildName* names, int count);
+template <size_t N> int NameIndex(const char* own, const std::array<ChildName, N>& names)
+{
+    return NameIndex(own, names.data(), static_cast<int>(N));
+}
 
 /// Own text: the single text or CDATA child; empty when there is none; an error when the node holds
 /// element children instead.
