@@ -83,8 +83,7 @@ pugi::xml_node FirstChildOrFail(const pugi::xml_node& node, const char* what)
 std::array<pugi::xml_node, 2> OptionParts(const pugi::xml_node& item)
 {
     // Copied from empty nodes made once: the node's own constructor is a call into the library.
-    static const std::array<pugi::xml_node, 2> kNone{};
-    std::array<pugi::xml_node, 2> parts = kNone;
+    std::array<pugi::xml_node, 2> parts = XmlNodes::Detail::kEmptyNodes<2>;
     bool value = false;
     bool representation = false;
     for (pugi::xml_node child = XmlNodes::FirstChild(item); !(value && representation) && Exists(child);

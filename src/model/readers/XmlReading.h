@@ -14,6 +14,8 @@
 
 #include <pugixml.hpp>
 
+#include "model/readers/XmlNodes.h"
+
 namespace XmlReading {
 /// Raised by the conversions below when a description breaks a required form. Readers catch it at
 /// their public function and turn it into a result code; it never leaves the readers.
@@ -160,8 +162,7 @@ std::array<pugi::xml_node, N> Children(const pugi::xml_node& node, const std::ar
 {
     static_assert(N <= 32, "one bit a name");
     // Copied from empty nodes made once: a node is one pointer, and its constructor is no inline one.
-    static const std::array<pugi::xml_node, N> kNone{};
-    std::array<pugi::xml_node, N> out = kNone;
+    std::array<pugi::xml_node, N> out = XmlNodes::Detail::kEmptyNodes<N>;
     CollectChildren(node, names.data(), static_cast<int>(N), out.data());
     return out;
 }
@@ -170,8 +171,7 @@ template <size_t N>
 std::array<pugi::xml_node, N> Children(const pugi::xml_node& node, const char* const (&names)[N])
 {
     static_assert(N <= 32, "one bit a name");
-    static const std::array<pugi::xml_node, N> kNone{};
-    std::array<pugi::xml_node, N> out = kNone;
+    std::array<pugi::xml_node, N> out = XmlNodes::Detail::kEmptyNodes<N>;
     CollectChildren(node, names, static_cast<int>(N), out.data());
     return out;
 }
