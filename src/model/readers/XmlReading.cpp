@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "model/readers/XmlNodes.h"
 
@@ -525,6 +526,19 @@ bool WidenAscii(const char* bytes, size_t length, char16_t* out)
 }
 } // namespace
 
+namespace {
+// Makes *to the text; a text that holds no characters yet (as a record's texts are before they are
+// read) has nothing to let go, so the new one is made in its place without a call to release it.
+void SetText(QString* to, QString::DataPointer&& text)
+{
+    if (to->data_ptr().d_ptr() == nullptr) {
+        new (to) QString(std::move(text));
+    } else {
+        *to = QString(std::move(text));
+    }
+}
+} // namespace
+
 void TextsInOneBlock(const char* const* values, int count, QString* const* out)
 {
     Q_ASSERT(count <= kMaxTextsInOneBlock);
@@ -534,8 +548,15 @@ void TextsInOneBlock(const char* const* values, int count, QString* const* out)
     int held = 0;
     for (int i = 0; i < count; ++i) {
         const char* value = values[i];
-        if (value == nullptr || *value == '\0') {
-            *out[i] = value == nullptr ? QString() : TextOf(value);
+        if (value == nullptr) {
+            // Mostly null already: then there is nothing to do.
+            if (out[i]->data_ptr().d_ptr() != nullptr || !out[i]->isNull()) {
+                *out[i] = QString();
+            }
+            continue;
+        }
+        if (*value == '\0') {
+            *out[i] = TextOf(value);
             continue;
         }
         lengths[i] = std::strlen(value);
@@ -565,7 +586,7 @@ void TextsInOneBlock(const char* const* values, int count, QString* const* out)
             at = std::copy(decoded.utf16(), decoded.utf16() + decoded.size(), at);
         }
         *at++ = u'\0';
-        *out[i] = QString(QString::DataPointer(block, text, at - 1 - text));
+        SetText(out[i], QString::DataPointer(block, text, at - 1 - text));
     }
 }
 
