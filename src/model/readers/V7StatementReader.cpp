@@ -72,7 +72,7 @@ namespace {
 pugi::xml_node FirstChildOrFail(const pugi::xml_node& node, const char* what)
 {
     const pugi::xml_node first = XmlReading::FirstChild(node);
-    if (!first) {
+    if (!Exists(first)) {
         XmlReading::Fail(node,
                          QStringLiteral("has no content where %1 is expected").arg(QLatin1String(what)));
     }
@@ -163,7 +163,7 @@ public:
     /// False when the part holds anything but one text, or the key would run long.
     bool AddPart(const pugi::xml_node& part)
     {
-        if (!part) {
+        if (!Exists(part)) {
             return AddMark('\1');
         }
         // Mostly a leaf element holding its text itself, told without a call.
@@ -533,11 +533,11 @@ std::shared_ptr<SwitchConditional> ReadSwitchParts(const V7ReadingContext& ctx, 
 // that is read from it. False for anything else.
 bool AddStatementToKey(TNodeKey& key, const pugi::xml_node& container)
 {
-    if (!container) {
+    if (!Exists(container)) {
         return key.AddMark('\1');
     }
     const pugi::xml_node first = XmlReading::FirstChild(container);
-    if (!first) {
+    if (!Exists(first)) {
         return key.AddMark('\3');
     }
     return XmlNodes::Type(first) == pugi::node_element &&
