@@ -355,6 +355,19 @@ std::shared_ptr<Expression> SharedExpression(QString text)
     return key.Take([&] { return std::make_shared<Expression>(text); });
 }
 
+// A short text's bytes (at most 16) in two words, zeros after the last, for finding it among kept ones:
+// a text holds no NUL, so equal words are equal texts. Returns a hash that every byte reaches.
+using TShortTextKey = std::array<uint64_t, 2>;
+constexpr size_t kShortTextKeyBytes = sizeof(TShortTextKey);
+uint32_t ShortTextKey(const char* text, size_t length, TShortTextKey* key)
+{
+    *key = {};
+    std::memcpy(key->data(), text, length);
+    const uint64_t mixed =
+        ((*key)[0] ^ ((*key)[0] >> 29) ^ ((*key)[1] * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<uint32_t>(mixed >> 32);
+}
+
 // The expression of a node that holds one plain text, read from the document's bytes: a repeated short
 // one is found without building its text first. Null when the node holds anything else, or a text the
 // block expansion may rename; ReadExpression then takes the general way, which also names the faults.
@@ -381,16 +394,11 @@ std::shared_ptr<Expression> PlainTextExpression(const V7ReadingContext& ctx, con
     if (!ascii || length > kSharedExpressionLength) {
         return make();
     }
-    // The bytes in two words, zeros after the last: an expression holds no NUL, so equal words are
-    // equal texts. Every byte reaches the bits that choose the slot.
-    std::array<uint64_t, 2> key{};
-    static_assert(kSharedExpressionLength <= sizeof key);
-    std::memcpy(key.data(), text, length);
-    const uint64_t mixed =
-        (key[0] ^ (key[0] >> 29) ^ (key[1] * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
-    static thread_local XmlReading::RepeatSlots<std::array<uint64_t, 2>, std::shared_ptr<Expression>, 256>
-        recent;
-    return recent.Take(static_cast<uint32_t>(mixed >> 32), key, make);
+    static_assert(kSharedExpressionLength <= kShortTextKeyBytes);
+    TShortTextKey key;
+    const uint32_t hash = ShortTextKey(text, length, &key);
+    static thread_local XmlReading::RepeatSlots<TShortTextKey, std::shared_ptr<Expression>, 256> recent;
+    return recent.Take(hash, key, make);
 }
 } // namespace
 
@@ -916,18 +924,13 @@ std::shared_ptr<DecimalFormatting> ReadDecimalFormatting(const V7ReadingContext&
     // A short plain exponent outside block arrays is found by its bytes, before any text is made.
     if (const char* text = ctx.Block.Active ? nullptr : XmlNodes::HeldTextOfLeaf(exponentNode);
         text != nullptr && text[0] != '\0') {
-        constexpr size_t kLongest = 16;
         const size_t length = std::strlen(text);
-        if (length <= kLongest && XmlReading::AsciiOnly(text, length)) {
-            std::array<uint64_t, 2> key{};
-            static_assert(kLongest <= sizeof key);
-            std::memcpy(key.data(), text, length);
-            const uint64_t mixed =
-                (key[0] ^ (key[0] >> 29) ^ (key[1] * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
-            static thread_local XmlReading::RepeatSlots<std::array<uint64_t, 2>,
-                                                        std::shared_ptr<DecimalFormatting>, 16>
+        if (length <= kShortTextKeyBytes && XmlReading::AsciiOnly(text, length)) {
+            TShortTextKey key;
+            const uint32_t hash = ShortTextKey(text, length, &key);
+            static thread_local XmlReading::RepeatSlots<TShortTextKey, std::shared_ptr<DecimalFormatting>, 16>
                 byBytes;
-            return byBytes.Take(static_cast<uint32_t>(mixed >> 32), key, [&] {
+            return byBytes.Take(hash, key, [&] {
                 return std::make_shared<DecimalFormatting>(
                     QString::fromLatin1(text, static_cast<qsizetype>(length)));
             });

@@ -527,14 +527,15 @@ bool WidenAscii(const char* bytes, size_t length, char16_t* out)
 } // namespace
 
 namespace {
-// Makes *to the text; a text that holds no characters yet (as a record's texts are before they are
-// read) has nothing to let go, so the new one is made in its place without a call to release it.
-void SetText(QString* to, QString::DataPointer&& text)
+// Makes *to the size characters from text, held in block; a text that holds no characters of its own
+// yet (as a record's texts are before they are read) has nothing to let go, so the new one is made in
+// its place, with no temporary to release.
+void SetText(QString* to, QTypedArrayData<char16_t>* block, char16_t* text, qsizetype size)
 {
     if (to->data_ptr().d_ptr() == nullptr) {
-        new (to) QString(std::move(text));
+        new (&to->data_ptr()) QString::DataPointer(block, text, size);
     } else {
-        *to = QString(std::move(text));
+        *to = QString(QString::DataPointer(block, text, size));
     }
 }
 } // namespace
@@ -586,7 +587,7 @@ void TextsInOneBlock(const char* const* values, int count, QString* const* out)
             at = std::copy(decoded.utf16(), decoded.utf16() + decoded.size(), at);
         }
         *at++ = u'\0';
-        SetText(out[i], QString::DataPointer(block, text, at - 1 - text));
+        SetText(out[i], block, text, at - 1 - text);
     }
 }
 
