@@ -247,7 +247,7 @@ bool IsEmptyValue(const char* value) { return value == nullptr || *value == '\0'
 // The own value of a child found by CollectChildren, null when it is absent as OwnValue says: most of
 // a record's children are absent, and those are told without a call; so are the leaf elements that
 // hold their text themselves.
-[[gnu::always_inline]] inline const char* ValueOfChild(const pugi::xml_node& child)
+const char* ValueOfChild(const pugi::xml_node& child)
 {
     if (!Exists(child)) {
         return nullptr;
