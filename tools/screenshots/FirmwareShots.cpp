@@ -175,6 +175,14 @@ QWidget* EraseFailedScreen()
                          false);
 }
 
+/// A device found in its bootloader: it runs no firmware, so no version is shown.
+QWidget* InBootloaderScreen()
+{
+    QWidget* host = FailureScreen(CTranslationController::GetText(3683), false);
+    host->findChild<TFrameFirmwareUpdate*>()->LabelFirmware->clear();
+    return host;
+}
+
 QWidget* WrongModelNotice()
 {
     return new QMessageBox(QMessageBox::Information, CTranslationController::GetText(1384),
@@ -193,5 +201,6 @@ ORVALIS_SCREENSHOT(kFirmwareDownloadCancelled, "firmware-online-download-cancell
     return FailureScreen(CTranslationController::GetText(TFrameFirmwareUpdate::kTextDownloadCancelled), true);
 });
 ORVALIS_SCREENSHOT(kFirmwareEraseFailed, "firmware-update-erase-failed", EraseFailedScreen);
+ORVALIS_SCREENSHOT(kFirmwareInBootloader, "firmware-update-in-bootloader", InBootloaderScreen);
 ORVALIS_SCREENSHOT(kFirmwareStandAlone, "firmware-update-standalone", [] { return FirmwareScreen(0); });
 } // namespace

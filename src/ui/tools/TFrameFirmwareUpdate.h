@@ -167,6 +167,8 @@ private:
     void FinishRun(int failureText, bool stepFailure);
     void SetRunning(bool running);
     void ShowResult(const QString& text, bool failure);
+    /// The result line for the device identified last: says so when it was found in its bootloader.
+    void ShowDeviceState();
     void ClearDownload();
     /// Downloads and unpacks the picked online firmware; 0 or the failure text, with the message to
     /// show in *message.
@@ -213,6 +215,8 @@ private:
     bool m_deviceKnown = true;
     /// The firmware version the device itself reported when it was last identified or read.
     QString m_deviceFirmware;
+    /// The device identified on the chosen port answered from its bootloader: no application runs.
+    bool m_deviceInBootloader = false;
     QString m_modelName;
     QString m_firmwareFolder;
     QString m_baseFolder;
