@@ -183,6 +183,14 @@ QWidget* InBootloaderScreen()
     return host;
 }
 
+/// A step that failed with the device in its bootloader: it says so beside the failure.
+QWidget* LeftInBootloaderScreen()
+{
+    return FailureScreen(CTranslationController::GetText(1401) + QLatin1Char(' ') +
+                             CTranslationController::GetText(3684),
+                         false);
+}
+
 QWidget* WrongModelNotice()
 {
     return new QMessageBox(QMessageBox::Information, CTranslationController::GetText(1384),
@@ -202,5 +210,6 @@ ORVALIS_SCREENSHOT(kFirmwareDownloadCancelled, "firmware-online-download-cancell
 });
 ORVALIS_SCREENSHOT(kFirmwareEraseFailed, "firmware-update-erase-failed", EraseFailedScreen);
 ORVALIS_SCREENSHOT(kFirmwareInBootloader, "firmware-update-in-bootloader", InBootloaderScreen);
+ORVALIS_SCREENSHOT(kFirmwarePrepareFailed, "firmware-update-prepare-failed", LeftInBootloaderScreen);
 ORVALIS_SCREENSHOT(kFirmwareStandAlone, "firmware-update-standalone", [] { return FirmwareScreen(0); });
 } // namespace

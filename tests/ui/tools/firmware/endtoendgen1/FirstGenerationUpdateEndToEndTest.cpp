@@ -347,4 +347,91 @@ const LeftInBootloaderCase kLeftInBootloaderCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(, LeftInBootloaderTest, ::testing::ValuesIn(kLeftInBootloaderCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A step that fails once the device is in its bootloader, before its memory is touched or after the
+// whole image is written, leaves it there: the result line says so beside the step's failure, and the
+// update can be run again from the same screen.
+struct StaysInBootloaderCase
+{
+    const char* name;
+    int subCommand; // the bootloader sub-command left unanswered
+    int failureText;
+};
+
+class StaysInBootloaderTest : public FirstGenerationUpdateEndToEndTest,
+                              public ::testing::WithParamInterface<StaysInBootloaderCase>
+{
+};
+
+TEST_P(StaysInBootloaderTest, IsSaidBesideTheFailedStepAndTheUpdateRunsAgain)
+{
+    const StaysInBootloaderCase& row = GetParam();
+    peer->SetFault({BootFault::NoAnswer, -1, row.subCommand, -1, -1});
+    QString failed;
+    QString stateOpenedAgain;
+    bool inBootloaderAfterFailure = false;
+    auto host = TS::AnswerNextDialog(
+        {TS::Inspect([&](QWidget* window) {
+            QPointer<TFrameFirmwareUpdate> frame = window->findChild<TFrameFirmwareUpdate*>();
+            ASSERT_TRUE(frame);
+            frame->ChooseFolder(firmwareFolder);
+            frame->LbFirmwares->setCurrentRow(0);
+            ASSERT_TRUE(frame->ButtonAplicarFirmware->isEnabled());
+            // Only the confirmation is answered: the failed run leaves the screen open.
+            const TestSupport::ScopedOwnDialogAnswers ownAnswers;
+            QTimer confirm;
+            confirm.setInterval(20);
+            QObject::connect(&confirm, &QTimer::timeout, [] {
+                QWidget* top = QApplication::activeModalWidget();
+                if (top != nullptr && top->objectName() == QLatin1String("FirmwareConfirmation")) {
+                    if (auto* yes = top->findChild<QPushButton*>(QStringLiteral("ButtonPositive"))) {
+                        yes->click();
+                    }
+                }
+            });
+            confirm.start();
+            frame->ButtonAplicarFirmware->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return frame && !frame->IsRunning(); }, kTimeoutMs));
+            failed = frame->LabelFirmwareUpdateResult->text();
+            inBootloaderAfterFailure = family->InBootloader();
+            frame->btnCancelClick();
+        })},
+        kTimeoutMs);
+    form->ActFirmwareUpdateExecute(); // returns when the host closes
+    EXPECT_TRUE(host->Finished());
+    EXPECT_EQ(failed.toStdString(), (CTranslationController::GetText(row.failureText) + QLatin1Char(' ') +
+                                     CTranslationController::GetText(3684))
+                                        .toStdString());
+    ASSERT_TRUE(inBootloaderAfterFailure);
+
+    // Opened again, the screen finds it in its bootloader and updates it.
+    peer->SetFault({});
+    auto again = TS::AnswerNextDialog({TS::Inspect([&](QWidget* window) {
+                                          auto* frame = window->findChild<TFrameFirmwareUpdate*>();
+                                          ASSERT_NE(frame, nullptr);
+                                          stateOpenedAgain = frame->LabelFirmwareUpdateResult->text();
+                                          frame->ChooseFolder(firmwareFolder);
+                                          frame->LbFirmwares->setCurrentRow(0);
+                                          ASSERT_TRUE(frame->ButtonAplicarFirmware->isEnabled());
+                                          answers.Start();
+                                          frame->ButtonAplicarFirmware->click();
+                                      })},
+                                      kTimeoutMs);
+    form->ActFirmwareUpdateExecute();
+    EXPECT_TRUE(again->Finished());
+    EXPECT_EQ(stateOpenedAgain.toStdString(), CTranslationController::GetText(3683).toStdString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.succeeded; }, kTimeoutMs))
+        << answers.failure.toStdString();
+    EXPECT_EQ(family->ReceivedPayload(), payload);
+    EXPECT_EQ(family->AppVersion(), kNewVersion);
+    EXPECT_FALSE(family->InBootloader());
+}
+
+const StaysInBootloaderCase kStaysInBootloaderCases[] = {
+    {"PreparingTheBootloader", LoggerBootFamily::kSubBootloaderId, 1401},
+    {"EndingTheTransfer", LoggerBootFamily::kSubFinish, 1398},
+};
+
+INSTANTIATE_TEST_SUITE_P(, StaysInBootloaderTest, ::testing::ValuesIn(kStaysInBootloaderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 } // namespace
