@@ -85,7 +85,10 @@ struct TApplyCheck
     bool notANumber = false;
     /// The port's text is not a serial device path: the user is told so.
     bool notADevicePath = false;
-    QString text; // the text that is not a number or not a device path
+    /// The name differs only in case from a saved network's, which the networks file cannot tell apart
+    /// from it: the user is told so, text naming that network.
+    bool nameTaken = false;
+    QString text; // the text that is not a number or not a device path, or the saved name
 };
 
 /// Whether a typed port names a serial device by its path ("/dev/ttyUSB0", "/dev/pts/3",
