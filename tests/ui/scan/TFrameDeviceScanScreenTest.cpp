@@ -187,6 +187,29 @@ TEST_F(ScanScreenTcpTest, AFoundDeviceThatCannotBeRememberedIsToldAndOpens)
     EXPECT_TRUE(CFilesController::ReadTCPDevices(screen->TcpDevicesPath(), SharedList<Device>()).empty());
 }
 
+// Opening a device found by a range scan remembers it; the range stays what is scanned: a restart
+// asks every address of it again and finds the device where it has been moved to since.
+TEST_F(ScanScreenTcpTest, ARestartAfterOpeningAFoundDeviceScansTheWholeRangeAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(ScanRangeOneToThreeWithAKc480AtTwo());
+    ASSERT_TRUE(WaitUntil([&] { return !screen->IsWorkerRunning(kTcp); }));
+    ASSERT_EQ(screen->Tiles(kTcp).size(), size_t{2});
+    QTest::mousePress(Tile(kTcp, 1)->btnImage, Qt::LeftButton);
+    ASSERT_EQ(host.configurationOpened, 1);
+    ASSERT_EQ(CFilesController::ReadTCPDevices(screen->TcpDevicesPath(), SharedList<Device>()).size(),
+              size_t{1});
+
+    simulators.back()->SetSlaveAddress(3);
+    screen->btnRestartClick();
+    ASSERT_TRUE(WaitUntil([&] { return !screen->IsWorkerRunning(kTcp); }));
+    bool foundAtThree = false;
+    for (const DeviceTCP& record : screen->TcpViewList()) {
+        foundAtThree = foundAtThree || (record.Found && record.Parameters.Address == 3);
+    }
+    EXPECT_TRUE(foundAtThree) << "address 3 of the range was not asked";
+    EXPECT_EQ(screen->GetTcpNetworks().back().ModbusAddress, QStringLiteral("1-3"));
+}
+
 // A saved network that cannot be written (a full disk, here a file-size limit) is told with the reason,
 // and the list of saved networks stays as the file has it.
 TEST_F(ScanScreenTcpTest, ANetworkThatCannotBeSavedOrDeletedIsToldAndTheFileStays)
