@@ -27,7 +27,7 @@ QString GroupOf(const TNetworkFields& fields)
     if (fields.groupIndex >= 1 && fields.groupIndex < fields.groupList.size()) {
         return fields.groupList.at(fields.groupIndex);
     }
-    return {};
+    return fields.groupIndex == 0 ? fields.unlistedGroup : QString();
 }
 
 QString AddressText(const TNetworkFields& fields)
@@ -53,14 +53,13 @@ bool SelectIndex(int& selection, const QString& text, int count, TLoadResult& re
 
 void LoadGroup(TNetworkFields& fields, const QString& group)
 {
-    if (group.isEmpty()) {
-        fields.groupIndex = 0;
-    } else {
-        for (qsizetype j = 1; j < fields.groupList.size(); ++j) {
-            if (fields.groupList.at(j) == group) {
-                fields.groupIndex = static_cast<int>(j);
-                break;
-            }
+    fields.groupIndex = 0;
+    fields.unlistedGroup = group;
+    for (qsizetype j = 1; j < fields.groupList.size() && !group.isEmpty(); ++j) {
+        if (fields.groupList.at(j) == group) {
+            fields.groupIndex = static_cast<int>(j);
+            fields.unlistedGroup.clear();
+            break;
         }
     }
 }

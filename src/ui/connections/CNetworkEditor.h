@@ -48,6 +48,9 @@ struct TNetworkFields
     /// cbGrupo index (0 no group) and the group list it was built from (entry 0 is not a group).
     int groupIndex = 0;
     QStringList groupList;
+    /// The loaded network's group when the list does not hold it (removed or renamed since): shown as no
+    /// group, and kept while no group is chosen.
+    QString unlistedGroup;
     // RS485
     QString port; // the serial device path
     int baudRateIndex = 4;

@@ -263,6 +263,7 @@ TFrameNewConnection::TFrameNewConnection(QWidget* owner, int mediumIndex, const 
     connect(btnCancel, &QPushButton::clicked, this, &TFrameNewConnection::btnCancelClick);
     connect(btnRemove, &QPushButton::clicked, this, &TFrameNewConnection::btnRemoveClick);
     connect(cbConnection, &QComboBox::activated, this, &TFrameNewConnection::cbConnectionChange);
+    connect(cbGrupo, &QComboBox::activated, this, [this] { unlistedGroup.clear(); });
     connect(radioEndereco, &QRadioButton::clicked, this, &TFrameNewConnection::radioEnderecoClick);
     connect(radioScan, &QRadioButton::clicked, this, &TFrameNewConnection::radioScanClick);
     connect(radioEndereco, &QRadioButton::toggled, this, &TFrameNewConnection::UpdateTypeFields);
@@ -380,6 +381,7 @@ NE::TNetworkFields TFrameNewConnection::Fields() const
     f.scanMax = edtScanMax->text();
     f.groupIndex = cbGrupo->currentIndex();
     f.groupList = groupList;
+    f.unlistedGroup = unlistedGroup;
     f.port = cbPorta->currentText();
     f.baudRateIndex = cbBaud->currentIndex();
     f.timeout = edtTimeout->text();
@@ -537,9 +539,11 @@ void TFrameNewConnection::cbConnectionChange()
     if (k == 0) {
         radioEndereco->setEnabled(true);
         radioScan->setEnabled(true);
+        unlistedGroup.clear(); // a new network is in the group the list shows
         return;
     }
     edtConnectionName->setEnabled(true);
+    unlistedGroup = fields.unlistedGroup;
     ShowFields(fields);
     if (!result.complete) {
         CConnectionNotices::ShowNotice(this, Text(kTextNotANumber).arg(result.badText));

@@ -84,6 +84,7 @@ private:
     std::vector<DeviceRS485> rs485Connections;
     std::vector<DeviceTCP> tcpConnections;
     QStringList groupList;
+    QString unlistedGroup; // the loaded network's group the list does not hold, until one is chosen
     QStringList portEntries;
 
     QLabel* pnlTitle = nullptr;

@@ -332,7 +332,8 @@ TEST(CNetworkEditorTest, LoadingASavedNetworkFillsTheFieldsAndLocksTheType)
     EXPECT_EQ(again.ModbusAddress, saved.ModbusAddress);
 }
 
-TEST(CNetworkEditorTest, UnknownPortOrGroupKeepsTheSelection)
+// A group the list does not hold is not shown as the group selected before; the network keeps it.
+TEST(CNetworkEditorTest, UnknownPortKeepsTheSelectionAndAnUnknownGroupIsKeptAsNoneShown)
 {
     DeviceRS485 saved;
     saved.COM = QStringLiteral("7"); // a port number of another system's file, no device path
@@ -344,7 +345,10 @@ TEST(CNetworkEditorTest, UnknownPortOrGroupKeepsTheSelection)
     f.groupIndex = 1;
     (void)NE::LoadRs485Network(f, {saved}, 1, {QStringLiteral("/dev/ttyUSB0")});
     EXPECT_EQ(f.port, QStringLiteral("/dev/ttyUSB0"));
-    EXPECT_EQ(f.groupIndex, 1);
+    EXPECT_EQ(f.groupIndex, 0);
+    EXPECT_EQ(NE::BuildRs485Record(f).Group, QStringLiteral("Nobody"));
+    f.groupIndex = 1; // the user picks a group
+    EXPECT_EQ(NE::BuildRs485Record(f).Group, QStringLiteral("First"));
 }
 
 TEST(CNetworkEditorTest, ASavedDevicePathIsLoadedEvenWhenNotListed)

@@ -692,3 +692,52 @@ TEST_F(TFrameNewConnectionTest, ASavedNetworkLongerThanTheFieldsTakeIsAppliedWho
     EXPECT_EQ(Value(m_tcp, hall.ConnectionName, QStringLiteral("IP/URL")), hall.IpUrl);
     EXPECT_EQ(tcpApplied, QStringList{hall.IpUrl});
 }
+
+// A saved network keeps a group that was removed or renamed since (the groups do not rewrite the
+// networks file): loading it shows no group, not the one shown before, and an edit keeps its group
+// unless the user picks one.
+TEST_F(TFrameNewConnectionTest, ASavedNetworkOfAGroupNoLongerListedShowsNoGroupAndKeepsItsOwn)
+{
+    DeviceRS485 inLab;
+    inLab.ConnectionName = QStringLiteral("Lab line");
+    inLab.COM = QStringLiteral("/dev/ttyUSB0");
+    inLab.ModbusAddress = QStringLiteral("1-4");
+    inLab.Baudrate = QStringLiteral("4");
+    inLab.Parity = QStringLiteral("0");
+    inLab.StopBits = QStringLiteral("0");
+    inLab.Group = QStringLiteral("Lab");
+    inLab.ConnectionType = QStringLiteral("1");
+    inLab.Timeout = QStringLiteral("900");
+    DeviceRS485 inOldHall = inLab;
+    inOldHall.ConnectionName = QStringLiteral("Hall line");
+    inOldHall.Group = QStringLiteral("Old hall");
+    DeviceRS485 regrouped = inOldHall;
+    regrouped.ConnectionName = QStringLiteral("Yard line");
+    for (const DeviceRS485& network : {inLab, inOldHall, regrouped}) {
+        ASSERT_EQ(CFilesController::SaveRS485Connection({}, m_rs485, network), 0);
+    }
+    const auto shownGroup = [](QString* shown) {
+        return Inspect([shown](QWidget* dialog) {
+            *shown = dialog->findChild<QComboBox*>(QStringLiteral("cbGrupo"))->currentText();
+        });
+    };
+    QString labShown;
+    QString hallShown;
+    const auto editor =
+        AnswerNextDialog({Pick("cbConnection", 1), shownGroup(&labShown), Pick("cbConnection", 2),
+                          shownGroup(&hallShown), Press(QStringLiteral("btnApply"))});
+    Open();
+    EXPECT_TRUE(editor->Finished()) << editor->Errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(labShown, QStringLiteral("Lab"));
+    EXPECT_EQ(hallShown, QStringLiteral("No group"));
+    EXPECT_EQ(Value(m_rs485, QStringLiteral("Hall line"), QStringLiteral("Group")),
+              QStringLiteral("Old hall"));
+
+    // Picking a group is the user's choice.
+    const auto picked =
+        AnswerNextDialog({Pick("cbConnection", 2), Pick("cbGrupo", 1),
+                          Press(QStringLiteral("btnApply"))}); // the edit moved Hall line last
+    Open();
+    EXPECT_TRUE(picked->Finished()) << picked->Errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Value(m_rs485, QStringLiteral("Yard line"), QStringLiteral("Group")), QStringLiteral("Plant"));
+}
