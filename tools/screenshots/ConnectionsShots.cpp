@@ -86,6 +86,10 @@ ORVALIS_SCREENSHOT(kEditorNotDeleted, "connections-network-not-deleted", [] {
                                                                   CTranslationController::GetText(3831)));
 });
 
+// A rack model built offline whose modules have no description: the rack stays empty.
+ORVALIS_SCREENSHOT(kNoModuleDescription, "connections-no-module-description",
+                   [] { return EditorNotice(CTranslationController::GetText(3708)); });
+
 using ScreenshotSupport::ModelSelectionWindow;
 
 ORVALIS_SCREENSHOT(
