@@ -277,6 +277,36 @@ TEST_F(ScanScreenTcpTest, RememberedDeviceGetsATileAndOpensIntoTheConfiguration)
     EXPECT_EQ(CConfigurationController::GetCommunicationParameters().TcpPort, link.Port());
 }
 
+// The devices file lost a remembered device while its tile is shown (emptied by another run): putting it
+// in a group is kept on the tile only, and the user is told it will not last.
+TEST_F(ScanScreenTcpTest, AGroupForARememberedDeviceGoneFromItsFileIsToldAndWritesNothing)
+{
+    const TestSupport::ProgramTexts english;
+    SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
+    MakeScreen();
+    ASSERT_EQ(CFilesController::AddGroup(QStringLiteral("Plant"),
+                                         CFilesController::GetDevicesFolder() + QStringLiteral("Groups.ini")),
+              0);
+    screen->LoadGroups();
+    ShowRememberedKc480(link, QStringLiteral("Bench"));
+    screen->StopScan();
+    QFile file(screen->TcpDevicesPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.close();
+    QString shown;
+    const auto told = TestSupport::AnswerNextDialog(
+        {TestSupport::ReadMessage(&shown), TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    screen->ShowGroupMenu(Tile(kTcp, 1));
+    screen->GroupMenuMenuItemClick(0, QStringLiteral("Plant"));
+    EXPECT_TRUE(told->Finished()) << "nobody was told";
+    EXPECT_EQ(shown,
+              QStringLiteral("The device is no longer in the list of remembered devices on the disk, so its "
+                             "group cannot be saved: it lasts only until the program closes. Open the "
+                             "device again from a search to remember it."))
+        << shown.toStdString();
+    EXPECT_EQ(QFileInfo(screen->TcpDevicesPath()).size(), 0);
+}
+
 // A remembered device's address now answers as another model (the device was replaced): the tile does
 // not open that device as the remembered one, whose registers it would show, save and send; the notice
 // names the model remembered there.
