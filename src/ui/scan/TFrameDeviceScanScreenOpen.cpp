@@ -302,21 +302,25 @@ void TFrameDeviceScanScreen::OpenFoundDevice(TFrameDeviceImage* tile, int medium
     mainForm->SetCurrentDeviceCopy(opened);
     mainForm->CountUsage(kUsageCounters[medium]);
     int remembered = CFilesController::kFilesOk;
+    // The device is remembered from a copy of the network: the network applied stays the range, which a
+    // restart scans again.
     if (medium == kRs485 && rs485RangeMode && tile->Tag() > static_cast<int>(rememberedRs485Devices.size())) {
-        FillRememberedFromTile(currentRs485Network, tile);
-        currentRs485Network.COM = QString::fromUtf8(tile->parameters.Port);
-        currentRs485Network.Baudrate = QString::number(tile->parameters.BaudRateIndex);
-        currentRs485Network.DataBits = QString::number(tile->parameters.DataBits);
-        currentRs485Network.Parity = QString::number(tile->parameters.Parity);
-        currentRs485Network.StopBits = QString::number(tile->parameters.StopBits);
-        remembered = CFilesController::AddRS485Device(currentRs485Network, rs485DevicesPath);
+        DeviceRS485 device = currentRs485Network;
+        FillRememberedFromTile(device, tile);
+        device.COM = QString::fromUtf8(tile->parameters.Port);
+        device.Baudrate = QString::number(tile->parameters.BaudRateIndex);
+        device.DataBits = QString::number(tile->parameters.DataBits);
+        device.Parity = QString::number(tile->parameters.Parity);
+        device.StopBits = QString::number(tile->parameters.StopBits);
+        remembered = CFilesController::AddRS485Device(device, rs485DevicesPath);
     } else if (medium == kTcp && tcpRangeMode &&
                tile->Tag() > static_cast<int>(rememberedTcpDevices.size())) {
-        FillRememberedFromTile(currentTcpNetwork, tile);
-        currentTcpNetwork.Protocol = QString::number(tile->parameters.TcpProtocolType);
-        currentTcpNetwork.IpUrl = QString::fromUtf8(tile->parameters.IpUrlAnsi);
-        currentTcpNetwork.Port = QString::number(tile->parameters.TcpPort);
-        remembered = CFilesController::AddTCPDevice(currentTcpNetwork, tcpDevicesPath);
+        DeviceTCP device = currentTcpNetwork;
+        FillRememberedFromTile(device, tile);
+        device.Protocol = QString::number(tile->parameters.TcpProtocolType);
+        device.IpUrl = QString::fromUtf8(tile->parameters.IpUrlAnsi);
+        device.Port = QString::number(tile->parameters.TcpPort);
+        remembered = CFilesController::AddTCPDevice(device, tcpDevicesPath);
     }
     if (remembered == CFilesController::kFilesWriteFailed) {
         // The device opens all the same; the user learns why it will not be listed next time.
