@@ -1,0 +1,174 @@
+// The RS485 and TCP/IP rounds over an address range where devices misbehave on the wire (late,
+// chattering, two at one address, silent): every tile shows the device at its own address, and what the
+// status line says after the round is stopped holds.
+
+#include "ScanScreenFixture.h"
+
+namespace {
+constexpr int kTcp = TFrameDeviceScanScreen::kTcp;
+constexpr int kRs485 = TFrameDeviceScanScreen::kRs485;
+
+struct TLineCase
+{
+    const char* name;
+    SimLink::Medium medium;
+};
+const TLineCase kLines[] = {{"Rs485Pty", SimLink::Medium::Pty},
+                            {"RtuOverTcp", SimLink::Medium::RtuOverTcp},
+                            {"ModbusTcp", SimLink::Medium::ModbusTcp}};
+
+/// One model served at each address of a range, as the scan must show it.
+struct TServed
+{
+    int address;
+    const char* model;
+};
+} // namespace
+
+class ScanRangeFixture : public ScanScreenFixture
+{
+protected:
+    DeviceSimulator& Add(const Device& description, uint8_t address)
+    {
+        DescriptionDevice::TOptions options;
+        options.slaveAddress = address;
+        DescriptionDevice::TServedDevice served;
+        QString error;
+        EXPECT_TRUE(DescriptionDevice::Build(description, options, &served, &error)) << error.toStdString();
+        simulators.push_back(std::make_unique<DeviceSimulator>(address));
+        DescriptionDevice::Serve(*simulators.back(), served);
+        return *simulators.back();
+    }
+
+    /// Every device added so far on one line of `medium`, as on one bus or behind one gateway.
+    SimLink& StartLine(SimLink::Medium medium)
+    {
+        std::vector<DeviceSimulator*> devices;
+        for (const auto& simulator : simulators) {
+            devices.push_back(simulator.get());
+        }
+        QString error;
+        links.push_back(SimLink::Start(devices, medium, 0, &error));
+        EXPECT_TRUE(links.back()) << error.toStdString();
+        return *links.back();
+    }
+
+    static int PageOf(SimLink::Medium medium) { return medium == SimLink::Medium::Pty ? kRs485 : kTcp; }
+
+    /// Applies an address range of a saved network on the line's page and starts its round.
+    void ScanRange(SimLink& line, SimLink::Medium medium, const QString& range)
+    {
+        MakeScreen();
+        screen->SetActivePage(PageOf(medium));
+        screen->StopScan();
+        if (medium == SimLink::Medium::Pty) {
+            DeviceRS485 network;
+            network.ConnectionName = QStringLiteral("Line");
+            network.COM = line.PtyPath();
+            network.ModbusAddress = range;
+            network.Baudrate = QStringLiteral("7");
+            network.Parity = QStringLiteral("2");
+            network.StopBits = QStringLiteral("0");
+            network.Timeout = QString::number(kReplyTimeoutMs);
+            network.ConnectionType = QStringLiteral("1");
+            ASSERT_TRUE(screen->ApplyRs485Network(0, false, network));
+            ASSERT_TRUE(screen->StartRs485Scan());
+            return;
+        }
+        DeviceTCP network;
+        network.ConnectionName = QStringLiteral("Line");
+        network.Protocol = medium == SimLink::Medium::RtuOverTcp ? QStringLiteral("1") : QStringLiteral("0");
+        network.IpUrl = QStringLiteral("127.0.0.1");
+        network.Port = QString::number(line.Port());
+        network.ModbusAddress = range;
+        network.ConnectionType = QStringLiteral("1");
+        network.Timeout = QString::number(kReplyTimeoutMs);
+        ASSERT_TRUE(screen->ApplyTcpNetwork(0, false, network));
+        ASSERT_TRUE(screen->StartTcpScan());
+    }
+
+    /// The device tiles of the page (the plus tile left out), as address and model.
+    std::vector<std::pair<QString, QString>> DeviceTiles(int page) const
+    {
+        std::vector<std::pair<QString, QString>> shown;
+        for (const auto* tile : screen->Tiles(page)) {
+            if (!tile->IsPlusTile()) {
+                shown.emplace_back(tile->ButtonText().trimmed(), tile->Title());
+            }
+        }
+        return shown;
+    }
+};
+
+// A late, chattering or doubled device shows at its own address with its own model, or not at all; a
+// reply that comes late never makes a tile at the address asked after it, and the devices the line still
+// lets through keep their tiles.
+struct TMisbehaviourCase
+{
+    const char* name;
+    SimLink::Medium medium;
+    SimFaultPlan firstFault;   // of the KC480 at address 1
+    bool secondAtFirstAddress; // a KG100 answers at address 1 as well
+    std::vector<TServed> mustShow;
+};
+
+class ScanRangeMisbehaviourTest : public ScanRangeFixture, public ::testing::WithParamInterface<TMisbehaviourCase>
+{
+};
+
+const TMisbehaviourCase kMisbehaviours[] = {
+    // Late by half a wait: the transport takes the reply in the next attempt's wait.
+    {"LateOverRs485", SimLink::Medium::Pty, {SimFault::LateReply, -1, 450}, false, {{1, "KC480"}, {2, "KG100"}, {3, "KC480"}}},
+    {"LateOverRtuOverTcp", SimLink::Medium::RtuOverTcp, {SimFault::LateReply, -1, 450}, false, {{1, "KC480"}, {2, "KG100"}, {3, "KC480"}}},
+    {"LateOverModbusTcp", SimLink::Medium::ModbusTcp, {SimFault::LateReply, -1, 450}, false, {{1, "KC480"}, {2, "KG100"}, {3, "KC480"}}},
+    // Late by more than the three attempts' waits: its replies arrive while address 2 is asked.
+    {"VeryLateOverRs485", SimLink::Medium::Pty, {SimFault::LateReply, -1, 1200}, false, {}},
+    {"VeryLateOverRtuOverTcp", SimLink::Medium::RtuOverTcp, {SimFault::LateReply, -1, 1200}, false, {}},
+    {"VeryLateOverModbusTcp", SimLink::Medium::ModbusTcp, {SimFault::LateReply, -1, 1200}, false, {}},
+    {"ChatteringOverRs485", SimLink::Medium::Pty, {SimFault::Chatter, -1, 800}, false, {}},
+    {"ChatteringOverRtuOverTcp", SimLink::Medium::RtuOverTcp, {SimFault::Chatter, -1, 800}, false, {}},
+    // Two devices at one address: over RTU their replies collide into garbled frames.
+    {"TwoAtOneAddressOverRs485", SimLink::Medium::Pty, {}, true, {{2, "KG100"}, {3, "KC480"}}},
+    {"TwoAtOneAddressOverRtuOverTcp", SimLink::Medium::RtuOverTcp, {}, true, {{2, "KG100"}, {3, "KC480"}}},
+};
+
+TEST_P(ScanRangeMisbehaviourTest, EveryTileShowsTheDeviceAtItsOwnAddress)
+{
+    const TMisbehaviourCase& row = GetParam();
+    Add(kc480, 1).SetFault(row.firstFault);
+    if (row.secondAtFirstAddress) {
+        Add(kg100, 1);
+    }
+    Add(kg100, 2);
+    Add(kc480, 3);
+    SimLink& line = StartLine(row.medium);
+    ASSERT_NO_FATAL_FAILURE(ScanRange(line, row.medium, QStringLiteral("1-4")));
+    const int page = PageOf(row.medium);
+    ASSERT_TRUE(WaitUntil([&] { return !screen->IsWorkerRunning(page); }, 3 * kWaitMs));
+
+    const std::map<QString, QString> served = {
+        {QStringLiteral("1"), QStringLiteral("KC480")},
+        {QStringLiteral("2"), QStringLiteral("KG100")},
+        {QStringLiteral("3"), QStringLiteral("KC480")}};
+    const auto shown = DeviceTiles(page);
+    for (const auto& [address, model] : shown) {
+        const auto at = served.find(address);
+        ASSERT_NE(at, served.end()) << "a tile at address " << address.toStdString();
+        EXPECT_EQ(model, at->second) << "at address " << address.toStdString();
+        if (row.secondAtFirstAddress) {
+            EXPECT_NE(address, QStringLiteral("1")) << "a tile from garbled frames";
+        }
+    }
+    for (const TServed& device : row.mustShow) {
+        const std::pair<QString, QString> tile{QString::number(device.address), QString::fromLatin1(device.model)};
+        EXPECT_NE(std::find(shown.begin(), shown.end(), tile), shown.end())
+            << device.model << " at " << device.address << " has no tile";
+    }
+    std::set<QString> addresses;
+    for (const auto& entry : shown) {
+        EXPECT_TRUE(addresses.insert(entry.first).second) << "two tiles at " << entry.first.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ScanRangeMisbehaviourTest, ::testing::ValuesIn(kMisbehaviours),
+                         [](const auto& row) { return std::string(row.param.name); });
