@@ -140,6 +140,11 @@ void TFrameDeviceScanScreen::StopWorker(int medium, bool pauseAfter)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
         (void)worker->wait(2);
     }
+    if (wasRunning) {
+        // The round was cut off: its status line named the candidate it was asking, which no one asks now.
+        statusText.clear();
+        ShowStatusText();
+    }
     worker->RunFinishedHandler();
     worker.reset();
     if (wasRunning && pauseAfter) {

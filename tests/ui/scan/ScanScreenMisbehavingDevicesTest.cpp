@@ -2,7 +2,12 @@
 // chattering, two at one address, silent): every tile shows the device at its own address, and what the
 // status line says after the round is stopped holds.
 
+#include <algorithm>
+#include <map>
+#include <set>
+
 #include "ScanScreenFixture.h"
+#include "support/ProgramTexts.h"
 
 namespace {
 constexpr int kTcp = TFrameDeviceScanScreen::kTcp;
@@ -13,6 +18,9 @@ struct TLineCase
     const char* name;
     SimLink::Medium medium;
 };
+// Names the row in test output; the default would dump the raw bytes.
+void PrintTo(const TLineCase& row, std::ostream* os) { *os << row.name; }
+
 const TLineCase kLines[] = {{"Rs485Pty", SimLink::Medium::Pty},
                             {"RtuOverTcp", SimLink::Medium::RtuOverTcp},
                             {"ModbusTcp", SimLink::Medium::ModbusTcp}};
@@ -112,15 +120,30 @@ struct TMisbehaviourCase
     std::vector<TServed> mustShow;
 };
 
-class ScanRangeMisbehaviourTest : public ScanRangeFixture, public ::testing::WithParamInterface<TMisbehaviourCase>
+void PrintTo(const TMisbehaviourCase& row, std::ostream* os) { *os << row.name; }
+
+class ScanRangeMisbehaviourTest : public ScanRangeFixture,
+                                  public ::testing::WithParamInterface<TMisbehaviourCase>
 {
 };
 
 const TMisbehaviourCase kMisbehaviours[] = {
     // Late by half a wait: the transport takes the reply in the next attempt's wait.
-    {"LateOverRs485", SimLink::Medium::Pty, {SimFault::LateReply, -1, 450}, false, {{1, "KC480"}, {2, "KG100"}, {3, "KC480"}}},
-    {"LateOverRtuOverTcp", SimLink::Medium::RtuOverTcp, {SimFault::LateReply, -1, 450}, false, {{1, "KC480"}, {2, "KG100"}, {3, "KC480"}}},
-    {"LateOverModbusTcp", SimLink::Medium::ModbusTcp, {SimFault::LateReply, -1, 450}, false, {{1, "KC480"}, {2, "KG100"}, {3, "KC480"}}},
+    {"LateOverRs485",
+     SimLink::Medium::Pty,
+     {SimFault::LateReply, -1, 450},
+     false,
+     {{1, "KC480"}, {2, "KG100"}, {3, "KC480"}}},
+    {"LateOverRtuOverTcp",
+     SimLink::Medium::RtuOverTcp,
+     {SimFault::LateReply, -1, 450},
+     false,
+     {{1, "KC480"}, {2, "KG100"}, {3, "KC480"}}},
+    {"LateOverModbusTcp",
+     SimLink::Medium::ModbusTcp,
+     {SimFault::LateReply, -1, 450},
+     false,
+     {{1, "KC480"}, {2, "KG100"}, {3, "KC480"}}},
     // Late by more than the three attempts' waits: its replies arrive while address 2 is asked.
     {"VeryLateOverRs485", SimLink::Medium::Pty, {SimFault::LateReply, -1, 1200}, false, {}},
     {"VeryLateOverRtuOverTcp", SimLink::Medium::RtuOverTcp, {SimFault::LateReply, -1, 1200}, false, {}},
@@ -146,10 +169,9 @@ TEST_P(ScanRangeMisbehaviourTest, EveryTileShowsTheDeviceAtItsOwnAddress)
     const int page = PageOf(row.medium);
     ASSERT_TRUE(WaitUntil([&] { return !screen->IsWorkerRunning(page); }, 3 * kWaitMs));
 
-    const std::map<QString, QString> served = {
-        {QStringLiteral("1"), QStringLiteral("KC480")},
-        {QStringLiteral("2"), QStringLiteral("KG100")},
-        {QStringLiteral("3"), QStringLiteral("KC480")}};
+    const std::map<QString, QString> served = {{QStringLiteral("1"), QStringLiteral("KC480")},
+                                               {QStringLiteral("2"), QStringLiteral("KG100")},
+                                               {QStringLiteral("3"), QStringLiteral("KC480")}};
     const auto shown = DeviceTiles(page);
     for (const auto& [address, model] : shown) {
         const auto at = served.find(address);
@@ -160,7 +182,8 @@ TEST_P(ScanRangeMisbehaviourTest, EveryTileShowsTheDeviceAtItsOwnAddress)
         }
     }
     for (const TServed& device : row.mustShow) {
-        const std::pair<QString, QString> tile{QString::number(device.address), QString::fromLatin1(device.model)};
+        const std::pair<QString, QString> tile{QString::number(device.address),
+                                               QString::fromLatin1(device.model)};
         EXPECT_NE(std::find(shown.begin(), shown.end(), tile), shown.end())
             << device.model << " at " << device.address << " has no tile";
     }
@@ -171,4 +194,30 @@ TEST_P(ScanRangeMisbehaviourTest, EveryTileShowsTheDeviceAtItsOwnAddress)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ScanRangeMisbehaviourTest, ::testing::ValuesIn(kMisbehaviours),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A round stopped while it waits on a silent address (a tile opened, the screen left) no longer runs:
+// the status line does not go on saying that this address is being asked.
+class ScanRangeStoppedTest : public ScanRangeFixture, public ::testing::WithParamInterface<TLineCase>
+{
+};
+
+TEST_P(ScanRangeStoppedTest, TheStatusLineNoLongerNamesTheAddressThatWasAsked)
+{
+    const TestSupport::ProgramTexts english;
+    Add(kc480, 1);
+    SimLink& line = StartLine(GetParam().medium);
+    ASSERT_NO_FATAL_FAILURE(ScanRange(line, GetParam().medium, QStringLiteral("1-5")));
+    const int page = PageOf(GetParam().medium);
+    ASSERT_TRUE(WaitUntil([&] { return screen->StatusText().endsWith(QStringLiteral("Modbus address: 3")); }))
+        << screen->StatusText().toStdString();
+
+    screen->StopScan();
+    EXPECT_FALSE(screen->IsWorkerRunning(page));
+    EXPECT_FALSE(screen->StatusText().contains(QStringLiteral("Modbus address")))
+        << screen->StatusText().toStdString();
+    EXPECT_EQ(DeviceTiles(page), (std::vector<std::pair<QString, QString>>{{"1", "KC480"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ScanRangeStoppedTest, ::testing::ValuesIn(kLines),
                          [](const auto& row) { return std::string(row.param.name); });
