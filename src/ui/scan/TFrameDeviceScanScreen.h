@@ -268,6 +268,10 @@ private:
     // Opening.
     void ShowFailureNotice(int textNumber);
     void ShowFailureNoticeText(const QString& text);
+    /// Identifies the device at the current connection: whether it is a model other than `expected`.
+    bool OtherModelAnswers(const Device& expected);
+    /// Says that another device answers where `expected` was found, and that nothing opens.
+    void ShowOtherDeviceNotice(const Device& expected);
     /// The program's message with only the positive button.
     void ShowMessage(int textNumber);
     void ShowMessageText(const QString& text);

@@ -1,12 +1,16 @@
 // The RS485 and TCP/IP rounds over an address range where devices misbehave on the wire (late,
 // chattering, two at one address, silent): every tile shows the device at its own address, and what the
-// status line says after the round is stopped holds.
+// status line says after the round is stopped holds. Opening a remembered rack device whose address
+// another model answers now says so.
 
 #include <algorithm>
 #include <map>
 #include <set>
 
 #include "ScanScreenFixture.h"
+#include "services/CTranslationController.h"
+#include "session/CModuleRack.h"
+#include "support/DialogAnswer.h"
 #include "support/ProgramTexts.h"
 
 namespace {
@@ -220,4 +224,106 @@ TEST_P(ScanRangeStoppedTest, TheStatusLineNoLongerNamesTheAddressThatWasAsked)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ScanRangeStoppedTest, ::testing::ValuesIn(kLines),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A remembered rack device whose address another model answers now: its slots are read first, and
+// since the other model has none that read fails; the user is told another device answers there, not
+// that the device could not be reached. A rack device that answers and reads opens; one that answers its
+// identification but not its slot read is told as not reached.
+struct TRackTileCase
+{
+    const char* name;
+    SimLink::Medium medium;
+    bool otherModelAnswers; // a KC480 answers where the KR800 was remembered
+    bool slotsRefused;      // the KR800 refuses the read of its slots
+    int notice;             // the text told, 0 when the device opens
+};
+
+void PrintTo(const TRackTileCase& row, std::ostream* os) { *os << row.name; }
+
+const TRackTileCase kRackTileCases[] = {
+    {"TheRackDeviceOpens", SimLink::Medium::ModbusTcp, false, false, 0},
+    {"AnotherModelIsToldOverModbusTcp", SimLink::Medium::ModbusTcp, true, false, 3682},
+    {"AnotherModelIsToldOverRtuOverTcp", SimLink::Medium::RtuOverTcp, true, false, 3682},
+    {"SlotsNotReadAreToldAsNotReached", SimLink::Medium::ModbusTcp, false, true, 249},
+};
+
+class ScanScreenRackTileTest : public ScanRangeFixture, public ::testing::WithParamInterface<TRackTileCase>
+{
+protected:
+    void SetUp() override
+    {
+        ScanRangeFixture::SetUp();
+        QString error;
+        for (const char* name : {"KR800.kdd", "KM4AI.kdd", "KM4RO.kdd"}) {
+            Device description;
+            ASSERT_TRUE(DescriptionDevice::LoadDescription(SamplePath(QString::fromLatin1(name)), description,
+                                                           &error))
+                << error.toStdString();
+            m_catalogue->append(std::make_shared<Device>(description));
+        }
+        kr800 = *m_catalogue->front();
+        descriptions->append(std::make_shared<Device>(kr800));
+        // The window's module steps, on the wire: the rack of the device and its slots read from it.
+        host.loadModules = [this](const Device& device) {
+            return CModuleRack::LoadCompatibleModules(device, m_catalogue, m_rack, m_modules, {});
+        };
+        host.readModules = [this](Device* device) {
+            return host.deviceWorker.Result(
+                [&] { return CModuleRack::ReadExternalModules(*device, m_modules, m_rack, {}); });
+        };
+    }
+
+    Device kr800;
+
+private:
+    SharedList<Device> m_catalogue = MakeSharedList<Device>();
+    CSlots m_rack;
+    TModuleMap m_modules;
+};
+
+TEST_P(ScanScreenRackTileTest, OpeningTellsWhatAnswersAtTheRememberedAddress)
+{
+    const TestSupport::ProgramTexts english;
+    const TRackTileCase& row = GetParam();
+    DeviceSimulator& device = Add(row.otherModelAnswers ? kc480 : kr800, 4);
+    if (row.slotsRefused) {
+        device.RefuseReads({CModuleRack::kSlotBaseAddress,
+                            CModuleRack::kSlotBaseAddress + 16 * CModuleRack::kSlotStride, 2});
+    }
+    SimLink& line = StartLine(row.medium);
+    MakeScreen();
+    DeviceTCP record;
+    record.ConnectionName = QStringLiteral("Bench");
+    record.Protocol = row.medium == SimLink::Medium::RtuOverTcp ? QStringLiteral("1") : QStringLiteral("0");
+    record.IpUrl = QStringLiteral("127.0.0.1");
+    record.Port = QString::number(line.Port());
+    record.ModbusAddress = QStringLiteral("4");
+    record.Timeout = QString::number(kReplyTimeoutMs);
+    record.DeviceID = QString::number(kr800.GetIdentification().GetDeviceIdentifier());
+    record.DeviceName = kr800.GetAbout().GetProductName();
+    record.Device = kr800;
+    ASSERT_EQ(CFilesController::AddTCPDevice(record, screen->TcpDevicesPath()), 0);
+    screen->SetActivePage(kTcp);
+    ASSERT_TRUE(WaitUntil([&] { return screen->Tiles(kTcp).size() == size_t{2}; }));
+
+    QString shown;
+    const auto notice =
+        TestSupport::AnswerNextDialog({TestSupport::ReadMessage(&shown), TestSupport::Accept()});
+    QTest::mousePress(screen->Tiles(kTcp)[1]->btnImage, Qt::LeftButton);
+    if (row.notice == 0) {
+        EXPECT_EQ(host.configurationOpened, 1);
+        EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+        return;
+    }
+    EXPECT_TRUE(notice->Finished());
+    EXPECT_EQ(shown.toStdString(),
+              CTranslationController::GetText(row.notice).arg(QStringLiteral("KR800")).toStdString());
+    EXPECT_EQ(host.configurationOpened, 0);
+    EXPECT_FALSE(host.overlayShown);
+    EXPECT_TRUE(screen->tabPagerScan->isEnabled());
+    EXPECT_TRUE(device.Writes().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ScanScreenRackTileTest, ::testing::ValuesIn(kRackTileCases),
                          [](const auto& row) { return std::string(row.param.name); });
