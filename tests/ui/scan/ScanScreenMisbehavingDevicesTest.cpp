@@ -327,3 +327,56 @@ TEST_P(ScanScreenRackTileTest, OpeningTellsWhatAnswersAtTheRememberedAddress)
 
 INSTANTIATE_TEST_SUITE_P(Models, ScanScreenRackTileTest, ::testing::ValuesIn(kRackTileCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A change of page while the round waits on a silent device gives that request up at once (one attempt
+// sent, not all three, so the page does not wait through their time-outs), and the request given up is
+// not taken for the device's silence.
+class ScanPageChangeTest : public ScanRangeFixture, public ::testing::WithParamInterface<TLineCase>
+{
+};
+
+TEST_P(ScanPageChangeTest, GivesUpTheRequestOfASilentDeviceAtOnce)
+{
+    DeviceSimulator& silent = Add(kc480, 2);
+    silent.SetFault({SimFault::NoReply, -1, 0});
+    SimLink& line = StartLine(GetParam().medium);
+    ASSERT_NO_FATAL_FAILURE(ScanRange(line, GetParam().medium, QStringLiteral("2-3")));
+    ASSERT_TRUE(WaitUntil([&] { return silent.RequestCount() >= 1; }));
+
+    screen->SetActivePage(TFrameDeviceScanScreen::kUsb);
+    EXPECT_EQ(silent.RequestCount(), 1);
+    EXPECT_FALSE(screen->IsWorkerRunning(PageOf(GetParam().medium)));
+    EXPECT_TRUE(screen->IsWorkerRunning(TFrameDeviceScanScreen::kUsb));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ScanPageChangeTest, ::testing::ValuesIn(kLines),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(ScanRangeFixture, ARememberedDeviceWhoseRequestAPageChangeGaveUpIsAskedAgainOnReturn)
+{
+    DeviceSimulator& device = Add(kc480, 5);
+    device.SetFault({SimFault::NoReply, -1, 0});
+    SimLink& line = StartLine(SimLink::Medium::Pty);
+    MakeScreen();
+    DeviceRS485 remembered;
+    remembered.DeviceID = QStringLiteral("480");
+    remembered.ConnectionName = QStringLiteral("Line A");
+    remembered.COM = line.PtyPath();
+    remembered.ModbusAddress = QStringLiteral("5");
+    remembered.Baudrate = QStringLiteral("7");
+    remembered.Parity = QStringLiteral("2");
+    remembered.StopBits = QStringLiteral("0");
+    remembered.DeviceName = QStringLiteral("KC480");
+    remembered.Device = kc480;
+    ASSERT_EQ(CFilesController::AddRS485Device(remembered, screen->Rs485DevicesPath()), 0);
+    screen->SetActivePage(kRs485);
+    ASSERT_TRUE(WaitUntil([&] { return device.RequestCount() >= 1; }));
+
+    screen->SetActivePage(TFrameDeviceScanScreen::kUsb);
+    device.SetFault({});
+    screen->SetActivePage(kRs485);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return screen->Rs485ViewList().size() == 1 && screen->Tiles(kRs485).size() == 2; }));
+    EXPECT_TRUE(screen->Rs485ViewList().front().Found);
+    EXPECT_EQ(DeviceTiles(kRs485), (std::vector<std::pair<QString, QString>>{{"5", "KC480"}}));
+}
