@@ -557,10 +557,13 @@ TEST_F(ScanScreenTcpTest, SingleAddressStatusSeparatesTheNetworkFromTheAddress)
     ASSERT_TRUE(screen->ApplyTcpNetwork(0, false, TcpNetwork(link.Port(), QStringLiteral("1"), "0")));
     ASSERT_TRUE(screen->StartTcpScan());
     // Asked ("DEVICE SELECTION - …") or given up ("No answer - …"): the same network and address part.
-    ASSERT_TRUE(WaitUntil([&] { return screen->StatusText().contains(QStringLiteral("Modbus address")); }));
+    QString shown;
+    ASSERT_TRUE(WaitUntil([&] {
+        shown = screen->StatusText();
+        return shown.contains(QStringLiteral("Modbus address"));
+    }));
     screen->StopScan();
-    EXPECT_TRUE(screen->StatusText().endsWith(QStringLiteral(" - Saved networks, Modbus address: 1")))
-        << screen->StatusText().toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(" - Saved networks, Modbus address: 1"))) << shown.toStdString();
     CTranslationController::ClearTranslations();
 }
 
