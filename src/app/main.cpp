@@ -33,6 +33,25 @@ const QString kApplicationName = QStringLiteral("Orvalis");
 
 constexpr int kTextStuckWithFile = 3658; // %1 the running process, %2 the file
 constexpr int kTextStuck = 3659;         // %1 the running process
+constexpr int kTextUpdateRunning = 3732;
+
+// The texts in the user's language, for a start that ends before the program's set-up.
+void LoadUserLanguage()
+{
+    CTranslationController::LoadTranslations();
+    const IniFile preferences(CConfigurationController::GetPreferencesFileName());
+    CConfigurationController::SetLanguage(
+        preferences.ReadInteger(QStringLiteral("PREFERENCES"), QStringLiteral("LANGUAGE"), 0));
+}
+
+// Tells message on the standard error and, when there is a screen, in a message box.
+void TellAtStart(const QString& message, bool screen)
+{
+    fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    if (screen) {
+        QMessageBox::warning(nullptr, kApplicationName, message);
+    }
+}
 
 // Says that the running instance does not answer, in the user's language, in a message box when there
 // is a screen to show it on.
@@ -47,18 +66,12 @@ void TellRunningInstanceStuck(int argc, char** argv, qint64 process, const QStri
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    CTranslationController::LoadTranslations();
-    const IniFile preferences(CConfigurationController::GetPreferencesFileName());
-    CConfigurationController::SetLanguage(
-        preferences.ReadInteger(QStringLiteral("PREFERENCES"), QStringLiteral("LANGUAGE"), 0));
+    LoadUserLanguage();
     const QString processText = process > 0 ? QString::number(process) : QStringLiteral("?");
     const QString message =
         file.isEmpty() ? CTranslationController::GetText(kTextStuck).arg(processText)
                        : CTranslationController::GetText(kTextStuckWithFile).arg(processText, file);
-    fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-    if (screen) {
-        QMessageBox::warning(nullptr, kApplicationName, message);
-    }
+    TellAtStart(message, screen);
 }
 
 int HandOverToRunningInstance(int argc, char** argv)
@@ -94,6 +107,14 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    // While the updater replaces the program's files, a program started from them would run a mix of
+    // the old and the new version.
+    if (UpdateInstaller::InstallRunning(QCoreApplication::applicationDirPath())) {
+        instance.reset(); // the program the updater starts once it is done runs as the first instance
+        LoadUserLanguage();
+        TellAtStart(CTranslationController::GetText(kTextUpdateRunning), true);
+        return 0;
+    }
     // An update killed half-way is completed or undone before any of the program's files is read; what
     // cannot be restored is left to the updater, which reports it. A completed one may have replaced this
     // very executable: the new one runs instead, in this process, as the first instance.

@@ -29,6 +29,9 @@ void FillIdentification(const TTransport& transport, TInfoIndentification* info)
     }
     info->Vendor = transport.GetIdentificationObject(0);
     info->FirmwareNumber = static_cast<uint16_t>(CUtil::GetNumber(transport.GetIdentificationObject(2)));
+    // The product code as sent: its number alone does not tell a bootloader from the application.
+    const auto& objects = transport.GetIdentificationList();
+    info->InBootloader = objects.size() > 1 && objects.at(1).Value.toUpper().contains("BOOTLOADER");
 }
 
 int ReadOneRtu(int address, int16_t* value)

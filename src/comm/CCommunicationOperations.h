@@ -25,6 +25,9 @@ struct TInfoIndentification
     int16_t DeviceType = 0;
     uint16_t FirmwareNumber = 0;
     QString Name; // filled only over Bluetooth LE
+    /// The product code names the device's bootloader: no application runs, and FirmwareNumber is
+    /// the bootloader's own version.
+    bool InBootloader = false;
 };
 
 class CRegisterField;

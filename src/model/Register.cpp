@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "model/BlockPieces.h"
+
 Concatenation::Concatenation(const QString& registerId, const Expression& value)
     : m_register(registerId)
     , m_value(value)
@@ -178,9 +180,9 @@ std::shared_ptr<PhysicalRegister> PhysicalRegister::Make(PhysicalInformation&& i
                                                          Constraints&& constraints,
                                                          VisualFormatting&& visualFormatting)
 {
-    auto block =
-        std::make_shared<TPhysicalRegisterBlock<true>>(std::move(information), std::move(specialDependency),
-                                                       std::move(constraints), std::move(visualFormatting));
+    auto block = std::allocate_shared<TPhysicalRegisterBlock<true>>(
+        BlockPieces::TAllocator<TPhysicalRegisterBlock<true>>(), std::move(information),
+        std::move(specialDependency), std::move(constraints), std::move(visualFormatting));
     block->reg.m_block = block;
     PhysicalRegister* const reg = &block->reg;
     return std::shared_ptr<PhysicalRegister>(std::move(block), reg);
@@ -189,11 +191,14 @@ std::shared_ptr<PhysicalRegister> PhysicalRegister::Make(PhysicalInformation&& i
 std::shared_ptr<PhysicalRegister> PhysicalRegister::Make(PhysicalInformation&& information,
                                                          std::shared_ptr<RegisterParts> parts)
 {
-    auto block = std::make_shared<TPhysicalRegisterBlock<false>>(std::move(information), std::move(parts));
+    auto block = std::allocate_shared<TPhysicalRegisterBlock<false>>(
+        BlockPieces::TAllocator<TPhysicalRegisterBlock<false>>(), std::move(information), std::move(parts));
     block->reg.m_block = block;
     PhysicalRegister* const reg = &block->reg;
     return std::shared_ptr<PhysicalRegister>(std::move(block), reg);
 }
+
+std::size_t PhysicalRegister::BlockPiecesHeld() { return BlockPieces::Held(); }
 
 std::shared_ptr<RegisterInformation> PhysicalRegister::GetInformation() const
 {

@@ -2,6 +2,7 @@
 // the virtual register composed of others. Held by shared_ptr and shared by every copy of the device.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include <QtCore/QString>
@@ -116,6 +117,10 @@ public:
     /// As above, the parts shared with other registers (null: the default ones).
     static std::shared_ptr<PhysicalRegister> Make(PhysicalInformation&& information,
                                                   std::shared_ptr<RegisterParts> parts);
+    /// Each thread cuts the allocations Make gives from larger pieces of memory, one after another; a
+    /// piece goes back once its thread has gone on to another and nothing cut from it is held. How
+    /// many pieces are held now, over every thread.
+    static std::size_t BlockPiecesHeld();
 
     std::shared_ptr<RegisterInformation> GetInformation() const override;
     /// Replaces the record; a null one is ignored so the register never loses its information.

@@ -43,6 +43,11 @@ public:
     bool AddSection(const QString& section);
 
     bool SectionExists(const QString& section) const;
+    /// Whether the two names are one section of the file (they differ at most in case).
+    static bool SameSectionName(const QString& a, const QString& b)
+    {
+        return Fold(a.trimmed()) == Fold(b.trimmed());
+    }
     bool ValueExists(const QString& section, const QString& ident) const;
 
     /// Section names in file order (each name once, in the spelling of its first occurrence).

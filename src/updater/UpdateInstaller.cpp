@@ -1,5 +1,6 @@
 #include "updater/UpdateInstaller.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include <QtCore/QDir>
@@ -66,18 +67,23 @@ void SyncPath(const QString& path)
     }
 }
 
-// Writes data durably: a kill or power loss leaves the file complete or the old one in place.
-bool WriteDurably(const QString& fileName, const QByteArray& data)
+// Writes data durably: a kill or power loss leaves the file complete or the old one in place. *code,
+// when given, tells why it failed (an errno code).
+bool WriteDurably(const QString& fileName, const QByteArray& data, int* code = nullptr)
 {
+    int ignored = 0;
+    int& reason = code != nullptr ? *code : ignored;
     const QString temporary = fileName + QStringLiteral(".tmp");
     const int fd = ::open(Native(temporary).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
+        reason = errno;
         return false;
     }
     qsizetype written = 0;
     while (written < data.size()) {
         const ssize_t n = ::write(fd, data.constData() + written, static_cast<size_t>(data.size() - written));
         if (n <= 0) {
+            reason = n < 0 ? errno : ENOSPC;
             ::close(fd);
             Remove(temporary);
             return false;
@@ -85,8 +91,10 @@ bool WriteDurably(const QString& fileName, const QByteArray& data)
         written += n;
     }
     const bool synced = ::fsync(fd) == 0;
+    reason = synced ? 0 : errno;
     ::close(fd);
     if (!synced || !Rename(temporary, fileName)) {
+        reason = reason != 0 ? reason : errno;
         Remove(temporary);
         return false;
     }
@@ -94,37 +102,47 @@ bool WriteDurably(const QString& fileName, const QByteArray& data)
     return true;
 }
 
-// Copies source to destination and syncs it; a partial destination is removed.
-bool CopyDurably(const QString& source, const QString& destination)
+// Copies source to destination and syncs it; a partial destination is removed. *code tells why it
+// failed (an errno code).
+bool CopyDurably(const QString& source, const QString& destination, int* code)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
+    const int in = ::open(Native(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        *code = errno;
         return false;
     }
     const int fd = ::open(Native(destination).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
+        *code = errno;
+        ::close(in);
         return false;
     }
-    bool ok = true;
+    *code = 0;
     char buffer[65536];
-    qint64 read = 0;
-    while (ok && (read = in.read(buffer, sizeof(buffer))) > 0) {
-        qint64 written = 0;
+    ssize_t read = 0;
+    while (*code == 0 && (read = ::read(in, buffer, sizeof(buffer))) > 0) {
+        ssize_t written = 0;
         while (written < read) {
             const ssize_t n = ::write(fd, buffer + written, static_cast<size_t>(read - written));
             if (n <= 0) {
-                ok = false;
+                *code = n < 0 ? errno : ENOSPC;
                 break;
             }
             written += n;
         }
     }
-    ok = ok && read == 0 && ::fsync(fd) == 0;
+    if (*code == 0 && read < 0) {
+        *code = errno;
+    }
+    if (*code == 0 && ::fsync(fd) != 0) {
+        *code = errno;
+    }
     ::close(fd);
-    if (!ok) {
+    ::close(in);
+    if (*code != 0) {
         Remove(destination);
     }
-    return ok;
+    return *code == 0;
 }
 
 void Step()
@@ -150,7 +168,7 @@ QString JournalPath(const QString& root)
     return root + QLatin1Char('/') + QLatin1String(UpdateInstaller::kJournalName);
 }
 
-bool WriteJournal(const QString& root, const Journal& journal)
+bool WriteJournal(const QString& root, const Journal& journal, int* code = nullptr)
 {
     QByteArray text = QByteArray(kJournalHeader) + '\n' + "STATE " + journal.state.toUtf8() + '\n';
     for (const QString& folder : journal.folders) {
@@ -166,7 +184,7 @@ bool WriteJournal(const QString& root, const Journal& journal)
             text += "SET " + key.toUtf8() + '\t' + value.toUtf8() + '\n';
         }
     }
-    return WriteDurably(JournalPath(root), text);
+    return WriteDurably(JournalPath(root), text, code);
 }
 
 bool ReadJournal(const QString& root, Journal* journal, QString* error)
@@ -305,6 +323,12 @@ InstallLock::InstallLock(const QString& root)
 {
     m_lock.setStaleLockTime(0); // held for as long as an install runs; only a dead owner frees it
     m_locked = m_lock.tryLock(0);
+}
+
+bool InstallRunning(const QString& root)
+{
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    return !canonicalRoot.isEmpty() && InstallLock(canonicalRoot).HeldElsewhere();
 }
 
 void SetStepHook(std::function<void(int)> hook)
@@ -473,10 +497,10 @@ bool Install(const QString& root, const QList<StagedFile>& files, QString* error
             }
         }
     }
-    if (!WriteJournal(canonicalRoot, journal)) {
-        return Fail(
-            error,
-            UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotWrite).arg(JournalPath(canonicalRoot)));
+    int code = 0;
+    if (!WriteJournal(canonicalRoot, journal, &code)) {
+        return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotWriteFile)
+                               .arg(JournalPath(canonicalRoot), FileWriter::ReasonOf(code)));
     }
     Step();
     bool settled = false;
@@ -497,8 +521,9 @@ bool Install(const QString& root, const QList<StagedFile>& files, QString* error
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString& target = targets[i];
         const QString newFile = target + QLatin1String(kNewSuffix);
-        if (!CopyDurably(files[i].source, newFile)) {
-            return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotWrite).arg(newFile));
+        if (!CopyDurably(files[i].source, newFile, &code)) {
+            return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotWriteFile)
+                                   .arg(target, FileWriter::ReasonOf(code)));
         }
         const QFileInfo old(target);
         QFile::setPermissions(newFile, journal.files[i].first ? old.permissions()
@@ -509,9 +534,9 @@ bool Install(const QString& root, const QList<StagedFile>& files, QString* error
             const QString oldFile = target + QLatin1String(kOldSuffix);
             Remove(oldFile);
             if (::link(Native(target).constData(), Native(oldFile).constData()) != 0 &&
-                !CopyDurably(target, oldFile)) {
-                return Fail(error,
-                            UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotReplace).arg(target));
+                !CopyDurably(target, oldFile, &code)) {
+                return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotWriteFile)
+                                       .arg(oldFile, FileWriter::ReasonOf(code)));
             }
             Step();
         }
@@ -524,11 +549,10 @@ bool Install(const QString& root, const QList<StagedFile>& files, QString* error
     }
 
     journal.state = QLatin1String(kStateCommit);
-    if (!WriteJournal(canonicalRoot, journal)) {
+    if (!WriteJournal(canonicalRoot, journal, &code)) {
         journal.state = QLatin1String(kStatePrepare);
-        return Fail(
-            error,
-            UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotWrite).arg(JournalPath(canonicalRoot)));
+        return Fail(error, UpdateFailureTexts::Text(UpdateFailureTexts::kTextCannotWriteFile)
+                               .arg(JournalPath(canonicalRoot), FileWriter::ReasonOf(code)));
     }
     Step();
     for (const QString& target : targets) {

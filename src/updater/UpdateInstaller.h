@@ -42,11 +42,16 @@ class InstallLock
 public:
     explicit InstallLock(const QString& root);
     bool Locked() const { return m_locked; }
+    /// True when the lock was not taken because a live process holds it.
+    bool HeldElsewhere() const { return !m_locked && m_lock.error() == QLockFile::LockFailedError; }
 
 private:
     QLockFile m_lock;
     bool m_locked = false;
 };
+
+/// True while another live process stages or installs into root: its files may be half replaced.
+bool InstallRunning(const QString& root);
 
 /// The absolute real path (existing folders resolved) of relative inside root, when it stays there: a
 /// safe relative path whose existing folders resolve inside root and whose final file, when present, is

@@ -1,10 +1,16 @@
 #include "model/Register.h"
 
+#include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +195,134 @@ TEST(RegisterTest, RecordOfARegisterInOneAllocationOutlivesTheRegister)
     EXPECT_EQ(information->GetAddress(), 7);
     information.reset();
     EXPECT_TRUE(watch.expired());
+}
+
+// Registers made one after another share larger pieces of memory: what is kept of them stays whole
+// when the rest is let go and that memory is used again, and each piece goes back once nothing of
+// it is held, whichever thread lets its last register go.
+std::shared_ptr<PhysicalRegister> Numbered(int number)
+{
+    PhysicalInformation record;
+    record.SetUniqueIdentifier(QStringLiteral("HR_%1").arg(number));
+    record.SetMnemonic(QStringLiteral("M%1").arg(number));
+    record.SetAddress(static_cast<uint16_t>(number));
+    return PhysicalRegister::Make(
+        std::move(record), SpecialDependency(QStringLiteral("HR_BASE%1").arg(number), nullptr, nullptr),
+        Constraints(), VisualFormatting());
+}
+
+bool HoldsNumber(const CRegister& reg, int number)
+{
+    const RegisterInformation& record = reg.Information();
+    return record.GetUniqueIdentifier() == QStringLiteral("HR_%1").arg(number) &&
+           record.GetMnemonic() == QStringLiteral("M%1").arg(number) &&
+           record.GetAddress() == static_cast<uint16_t>(number) &&
+           reg.GetSpecialDependency().GetBaseRegister() == QStringLiteral("HR_BASE%1").arg(number);
+}
+
+// Fills memory that was let go with other bytes, so that a register read from it reads wrong.
+std::vector<std::unique_ptr<char[]>> UseMemoryAgain()
+{
+    std::vector<std::unique_ptr<char[]>> filled;
+    for (std::size_t size = 16; size <= 40000; size += size / 4) {
+        for (int i = 0; i < 8; ++i) {
+            filled.emplace_back(new char[size]);
+            std::memset(filled.back().get(), '#', size);
+        }
+    }
+    return filled;
+}
+
+TEST(RegisterTest, RegistersKeptOutOfManyStayWholeWhenTheRestIsLetGo)
+{
+    const std::size_t heldBefore = PhysicalRegister::BlockPiecesHeld();
+    constexpr int kCount = 3000;
+    std::vector<std::shared_ptr<PhysicalRegister>> made;
+    for (int i = 0; i < kCount; ++i) {
+        made.push_back(Numbered(i));
+    }
+    std::vector<std::pair<int, std::shared_ptr<PhysicalRegister>>> kept;
+    std::vector<std::pair<int, std::shared_ptr<RegisterInformation>>> records;
+    for (int i = 0; i < kCount; ++i) {
+        if (i % 101 == 0 || i == kCount - 1) {
+            kept.emplace_back(i, made[i]);
+        } else if (i % 103 == 0) {
+            records.emplace_back(i, made[i]->GetInformation());
+        }
+    }
+    made.clear();
+    const auto filled = UseMemoryAgain();
+    for (int i = 0; i < kCount; ++i) {
+        made.push_back(Numbered(kCount + i));
+    }
+    for (const auto& [number, reg] : kept) {
+        EXPECT_TRUE(HoldsNumber(*reg, number)) << number;
+    }
+    for (const auto& [number, record] : records) {
+        EXPECT_EQ(record->GetUniqueIdentifier(), QStringLiteral("HR_%1").arg(number));
+        EXPECT_EQ(record->GetAddress(), number);
+    }
+    for (int i = 0; i < kCount; ++i) {
+        EXPECT_TRUE(HoldsNumber(*made[i], kCount + i)) << kCount + i;
+    }
+    kept.clear();
+    records.clear();
+    made.clear();
+    // At most the piece this thread goes on cutting from is still held.
+    EXPECT_LE(PhysicalRegister::BlockPiecesHeld(), heldBefore + 1);
+}
+
+TEST(RegisterTest, RegistersLetGoOnAnotherThreadWhileTheirsGoesOnMakingGiveTheirMemoryBack)
+{
+    const std::size_t heldBefore = PhysicalRegister::BlockPiecesHeld();
+    constexpr int kCount = 4000;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::shared_ptr<PhysicalRegister>> handedOver;
+    bool done = false;
+    std::vector<std::pair<int, std::shared_ptr<PhysicalRegister>>> keptByMaker;
+    std::thread maker([&] {
+        for (int i = 0; i < kCount; ++i) {
+            auto reg = Numbered(i);
+            if (i % 2 == 0) {
+                const std::lock_guard lock(mutex);
+                handedOver.push_back(std::move(reg));
+                changed.notify_one();
+            } else if (i % 3 == 0) {
+                keptByMaker.emplace_back(i, std::move(reg));
+            }
+            // The others are let go at once, here.
+        }
+        const std::lock_guard lock(mutex);
+        done = true;
+        changed.notify_one();
+    });
+    // The even ones are let go here while the maker still cuts from the pieces they lie in.
+    int letGo = 0;
+    for (;;) {
+        std::vector<std::shared_ptr<PhysicalRegister>> taken;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return done || !handedOver.empty(); });
+            taken.swap(handedOver);
+            if (taken.empty() && done) {
+                break;
+            }
+        }
+        for (const auto& reg : taken) {
+            EXPECT_TRUE(HoldsNumber(*reg, 2 * letGo)) << 2 * letGo;
+            ++letGo;
+        }
+    }
+    maker.join();
+    EXPECT_EQ(letGo, kCount / 2);
+    const auto filled = UseMemoryAgain();
+    for (const auto& [number, reg] : keptByMaker) {
+        EXPECT_TRUE(HoldsNumber(*reg, number)) << number;
+    }
+    EXPECT_GT(PhysicalRegister::BlockPiecesHeld(), heldBefore);
+    keptByMaker.clear();
+    EXPECT_EQ(PhysicalRegister::BlockPiecesHeld(), heldBefore);
 }
 
 // A copy of a register made in one allocation with its record, made either way.

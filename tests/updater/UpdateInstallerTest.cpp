@@ -6,8 +6,12 @@
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QScopeGuard>
 
+#include <cerrno>
+#include <optional>
 #include <unistd.h>
 
+#include "services/FileWriter.h"
+#include "support/FileSizeLimit.h"
 #include "updater/UpdaterFixture.h"
 
 namespace {
@@ -196,6 +200,64 @@ TEST_F(UpdateInstallerTest, TargetThatCannotBeReplacedLeavesTheFolderAsItWas)
     EXPECT_EQ(Folders(), folders);
     EXPECT_FALSE(QFileInfo::exists(ProgramPath(QLatin1String(UpdateInstaller::kJournalName))));
 }
+
+// A new copy that cannot be written beside its target: the folder stays as it was and the reason names
+// the file and the system's answer.
+struct TCopyRefusedCase
+{
+    const char* name;
+    const char* target;   // written last, after the other files' copies, which must go again
+    qsizetype size;       // of its new content
+    long fileSizeLimit;   // 0: none; else stands for a disk that fills up (the staged files are written)
+    int code;             // the errno code whose reason is told
+};
+
+void PrintTo(const TCopyRefusedCase& row, std::ostream* out) { *out << row.name; }
+
+// 250 bytes are a valid name, but not once the copy's suffix is added.
+const std::string kLongName = "data/" + std::string(250, 'n');
+
+const TCopyRefusedCase kCopyRefusedCases[] = {
+    {"TheDiskFillsUp", "data/blob.bin", 64 * 1024, 4096, EFBIG},
+    {"NameTooLongForTheCopy", kLongName.c_str(), 16, 0, ENAMETOOLONG},
+};
+
+class UpdateInstallerCopyRefusedTest : public UpdateInstallerTest,
+                                       public ::testing::WithParamInterface<TCopyRefusedCase>
+{
+};
+
+TEST_P(UpdateInstallerCopyRefusedTest, LeavesTheFolderAsItWasAndSaysWhy)
+{
+    const TCopyRefusedCase& row = GetParam();
+    auto staged = PrepareFolder(QStringLiteral("refused"));
+    QFile last(m_temp.filePath(QStringLiteral("last-new")));
+    ASSERT_TRUE(last.open(QIODevice::WriteOnly));
+    last.write(QByteArray(row.size, 'n'));
+    last.close();
+    staged.append({last.fileName(), QString::fromLatin1(row.target)});
+    const QMap<QString, QByteArray> contents = Snapshot();
+    const QStringList folders = Folders();
+
+    QString error;
+    bool installed = true;
+    {
+        std::optional<TestSupport::FileSizeLimit> full;
+        if (row.fileSizeLimit > 0) {
+            full.emplace(row.fileSizeLimit);
+        }
+        installed = UpdateInstaller::Install(m_program, staged, &error);
+    }
+    EXPECT_FALSE(installed);
+    EXPECT_TRUE(error.contains(ProgramPath(QString::fromLatin1(row.target)))) << error.toStdString();
+    EXPECT_TRUE(error.contains(FileWriter::ReasonOf(row.code))) << error.toStdString();
+    EXPECT_EQ(Snapshot(), contents) << QStringList(Snapshot().keys()).join(' ').toStdString();
+    EXPECT_EQ(Folders(), folders);
+    EXPECT_FALSE(QFileInfo::exists(ProgramPath(QLatin1String(UpdateInstaller::kJournalName))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, UpdateInstallerCopyRefusedTest, ::testing::ValuesIn(kCopyRefusedCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(UpdateInstallerTest, RecoveryLeavesAFolderToAnInstallThatRuns)
 {

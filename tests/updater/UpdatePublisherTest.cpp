@@ -3,6 +3,7 @@
 #include "UpdatePublisher.h"
 
 #include <csignal>
+#include <optional>
 
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
@@ -431,4 +432,53 @@ TEST_F(UpdatePublisherTest, ProgramCompletingAKilledInstallRunsTheNewVersion)
     EXPECT_EQ(update.Check(&error), TWebUpdate::CheckResult::Failed);
     EXPECT_TRUE(error.contains(QLatin1String("older than the installed version " ORVALIS_NEXT_VERSION)))
         << error.toStdString();
+}
+
+// While an update is being installed (the updater holds the install lock from before its first download
+// until its files are in place), a program started from the folder would run the old executable over
+// files being replaced, and the updater's restart would then hand over to it. It says so, and the program
+// the updater starts once the install is over runs, even while that message is still open.
+TEST_F(UpdatePublisherTest, ProgramStartedWhileAnUpdateInstallsSaysSoAndRunsNothing)
+{
+    CopyShippedProgram();
+    // Only the next version's build has the probe.
+    ASSERT_TRUE(QFile::remove(ProgramPath(QStringLiteral("orvalis"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVALIS_NEXT_PROGRAM), ProgramPath(QStringLiteral("orvalis"))));
+    const TProbe probe{m_temp.filePath(QStringLiteral("probe.txt"))};
+    std::optional<UpdateInstaller::InstallLock> installing(std::in_place, m_program);
+    ASSERT_TRUE(installing->Locked());
+
+    QProcess program;
+    QProcess restarted;
+    for (QProcess* process : {&program, &restarted}) {
+        process->setProcessEnvironment(UserEnvironment(probe.fileName));
+        process->setWorkingDirectory(m_program);
+    }
+    const auto stop = qScopeGuard([&] {
+        for (QProcess* process : {&program, &restarted}) {
+            process->kill();
+            process->waitForFinished(10000);
+        }
+    });
+    program.start(ProgramPath(QStringLiteral("orvalis")), {});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !probe.Starting(QStringLiteral("dialog\\|")).isEmpty() ||
+                   !probe.Starting(QStringLiteral("check\\|")).isEmpty();
+        },
+        30000))
+        << "the program runs on while its files are replaced: " << probe.Lines().join(' ').toStdString();
+    const QStringList shown = probe.Starting(QStringLiteral("dialog\\|"));
+    ASSERT_EQ(shown.size(), 1) << probe.Lines().join(' ').toStdString();
+    EXPECT_TRUE(shown.first().contains(QLatin1String("An update of Orvalis is being installed")))
+        << shown.first().toStdString();
+    EXPECT_TRUE(probe.Starting(QStringLiteral("check\\|")).isEmpty()) << "no main window";
+
+    installing.reset();
+    restarted.start(ProgramPath(QStringLiteral("orvalis")), {});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !probe.Starting(QStringLiteral("check\\|")).isEmpty(); }, 60000))
+        << "the program started after the install handed over to the one saying it runs: "
+        << probe.Lines().join(' ').toStdString();
+    EXPECT_EQ(restarted.state(), QProcess::Running);
+    EXPECT_EQ(program.state(), QProcess::Running) << "the message stays until it is answered";
 }

@@ -19,6 +19,8 @@ enum class BootFault
     NoAnswer,        // stays silent; a block request is also not stored (the block is lost)
     BadCrc,          // the answer's CRC is damaged
     OtherSubCommand, // the answer names another bootloader sub-command (the block is stored)
+    Late,            // answers a second late, past the shortest reply time-out (the block is stored)
+    Chatter,         // sends a burst of noise on the line before its answer (the block is stored)
 };
 
 /// What a family does with one request.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include <QtCore/QFile>
 #include <QtCore/QMutexLocker>
@@ -19,6 +20,10 @@ namespace {
 // gap between frames.
 constexpr int kResyncGapMs = 100;
 constexpr int kMaxRequest = 512;
+// A late answer comes after the shortest reply time-out of the library (half a second); the noise of a
+// chattering line is longer than any answer it precedes.
+constexpr int kLateAnswerMs = 1000;
+constexpr int kChatterBytes = 40;
 constexpr int kDrainPollMs = 2;
 constexpr int kHangUpAfterReadMs = 60;
 
@@ -267,6 +272,11 @@ void BootPeer::Serve(QByteArray& buffer)
             answer.reply.clear();
         } else if (fault == BootFault::BadCrc && !answer.reply.isEmpty()) {
             answer.reply[answer.reply.size() - 1] = static_cast<char>(answer.reply.back() ^ 0x5A);
+        }
+        if (fault == BootFault::Late && !answer.reply.isEmpty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLateAnswerMs));
+        } else if (fault == BootFault::Chatter && !answer.reply.isEmpty()) {
+            answer.reply.prepend(QByteArray(kChatterBytes, '\x55'));
         }
         if (!answer.reply.isEmpty()) {
             const auto written = ::write(m_pty.MasterFd(), answer.reply.constData(), answer.reply.size());

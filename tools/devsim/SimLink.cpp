@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -238,8 +239,20 @@ SimReply SimLink::Answer(const QByteArray& frame)
     for (DeviceSimulator* device : devices) {
         SimReply reply = m_medium == Medium::ModbusTcp ? device->HandleTcpFrame(frame)
                                                        : device->HandleRtuFrame(frame, line);
-        if (first.bytes.isEmpty() && !reply.bytes.isEmpty()) {
+        if (reply.bytes.isEmpty()) {
+            continue;
+        }
+        if (first.bytes.isEmpty()) {
             first = reply;
+        } else if (m_medium != Medium::ModbusTcp) {
+            // Two devices at one address drive the bus at once: the line carries both replies on top
+            // of each other (a bit is high when either sends it high), as long as the longer one.
+            if (reply.bytes.size() > first.bytes.size()) {
+                std::swap(reply.bytes, first.bytes);
+            }
+            for (qsizetype i = 0; i < reply.bytes.size(); ++i) {
+                first.bytes[i] = static_cast<char>(first.bytes.at(i) | reply.bytes.at(i));
+            }
         }
     }
     return first;

@@ -44,7 +44,8 @@ public:
     static std::unique_ptr<SimLink> Start(DeviceSimulator& device, Medium medium, uint16_t port = 0,
                                           QString* error = nullptr);
     /// The same for several devices on one line: a request is offered to each in turn and the first
-    /// reply goes out (each device answers only its own address).
+    /// reply goes out (each device answers only its own address). Over RTU, two devices that answer
+    /// the same request collide: their replies go out on top of each other.
     static std::unique_ptr<SimLink> Start(const std::vector<DeviceSimulator*>& devices, Medium medium,
                                           uint16_t port = 0, QString* error = nullptr);
     ~SimLink();

@@ -9,6 +9,7 @@
 #include "services/CFilesController.h"
 #include "services/CTranslationController.h"
 #include "ui/connections/TFrameNewConnection.h"
+#include "ui/dialogs/TDialog.h"
 #include "ui/editor/TFrameConfigurationScreen.h"
 #include "ui/main/TFormMain.h"
 
@@ -59,6 +60,35 @@ ORVALIS_SCREENSHOT(kEditorSingle, "connections-network-editor-single", [] {
     editor->findChild<QRadioButton*>(QStringLiteral("radioEndereco"))->click();
     return editor;
 });
+
+// The editor's notices as it shows them over itself.
+TDialog* EditorNotice(const QString& text)
+{
+    auto* dialog = new TDialog(nullptr, false, 3, 1);
+    dialog->SetTexts(QStringLiteral("Orvalis"), text, QStringLiteral("ok"));
+    return dialog;
+}
+
+// A new network named like a saved one but for upper and lower case.
+ORVALIS_SCREENSHOT(kEditorNameTaken, "connections-network-name-taken", [] {
+    return EditorNotice(
+        CTranslationController::GetText(3706).arg(QStringLiteral("DRYERS"), QStringLiteral("Dryers")));
+});
+
+// A name holding the one character the networks file cannot keep, and a removal on a full disk.
+ORVALIS_SCREENSHOT(kEditorNameNotKept, "connections-network-name-not-kept", [] {
+    return EditorNotice(CTranslationController::GetText(3841).arg(QStringLiteral("Line [2]"),
+                                                                  CTranslationController::GetText(3707)));
+});
+
+ORVALIS_SCREENSHOT(kEditorNotDeleted, "connections-network-not-deleted", [] {
+    return EditorNotice(CTranslationController::GetText(3842).arg(QStringLiteral("Dryers"),
+                                                                  CTranslationController::GetText(3831)));
+});
+
+// A rack model built offline whose modules have no description: the rack stays empty.
+ORVALIS_SCREENSHOT(kNoModuleDescription, "connections-no-module-description",
+                   [] { return EditorNotice(CTranslationController::GetText(3708)); });
 
 using ScreenshotSupport::ModelSelectionWindow;
 

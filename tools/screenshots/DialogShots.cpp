@@ -111,6 +111,14 @@ ORVALIS_SCREENSHOT(kDialogDeviceNotRemembered, "dialog-device-not-remembered", [
     return dialog;
 });
 
+ORVALIS_SCREENSHOT(kDialogDeviceGroupNotListed, "dialog-device-group-not-listed", [] {
+    // The scan screen's notice when a remembered device put in a group is gone from its devices file.
+    auto* dialog = new TDialog(nullptr, false, 3, 1);
+    dialog->SetTexts(QStringLiteral("Orvalis"), CTranslationController::GetText(3709), QStringLiteral("ok"));
+    dialog->resize(dialog->width(), std::max(150, dialog->sizeHint().height()));
+    return dialog;
+});
+
 ORVALIS_SCREENSHOT(kDialogOtherDeviceAtAddress, "dialog-other-device-at-address", [] {
     // The scan screen's notice when a remembered device's address answers as another model.
     auto* dialog = new TDialog(nullptr, false, 3, 1);

@@ -175,6 +175,22 @@ QWidget* EraseFailedScreen()
                          false);
 }
 
+/// A device found in its bootloader: it runs no firmware, so no version is shown.
+QWidget* InBootloaderScreen()
+{
+    QWidget* host = FailureScreen(CTranslationController::GetText(3683), false);
+    host->findChild<TFrameFirmwareUpdate*>()->LabelFirmware->clear();
+    return host;
+}
+
+/// A step that failed with the device in its bootloader: it says so beside the failure.
+QWidget* LeftInBootloaderScreen()
+{
+    return FailureScreen(CTranslationController::GetText(1401) + QLatin1Char(' ') +
+                             CTranslationController::GetText(3684),
+                         false);
+}
+
 QWidget* WrongModelNotice()
 {
     return new QMessageBox(QMessageBox::Information, CTranslationController::GetText(1384),
@@ -193,5 +209,7 @@ ORVALIS_SCREENSHOT(kFirmwareDownloadCancelled, "firmware-online-download-cancell
     return FailureScreen(CTranslationController::GetText(TFrameFirmwareUpdate::kTextDownloadCancelled), true);
 });
 ORVALIS_SCREENSHOT(kFirmwareEraseFailed, "firmware-update-erase-failed", EraseFailedScreen);
+ORVALIS_SCREENSHOT(kFirmwareInBootloader, "firmware-update-in-bootloader", InBootloaderScreen);
+ORVALIS_SCREENSHOT(kFirmwarePrepareFailed, "firmware-update-prepare-failed", LeftInBootloaderScreen);
 ORVALIS_SCREENSHOT(kFirmwareStandAlone, "firmware-update-standalone", [] { return FirmwareScreen(0); });
 } // namespace

@@ -27,24 +27,34 @@ qsizetype ChildCount(const pugi::xml_node& node)
     return static_cast<qsizetype>(std::distance(nodes.begin(), nodes.end()));
 }
 
-// About how many registers the file adds to the reader's identifier index: its own, the block copies
-// and the templates. Read from the raw texts, so a fault is still found (and named) where it is read.
-qsizetype RegistersToIndex(const pugi::xml_node& root)
+// About how many registers the file reads: its own, the block copies and the templates. Read from the
+// raw texts, so a fault is still found (and named) where it is read.
+struct TRegisterCount
+{
+    /// What the device's list holds: its own registers and the block copies.
+    qsizetype listed = 0;
+    /// The block templates, which the reader's identifier index holds beside them.
+    qsizetype templates = 0;
+};
+
+TRegisterCount RegistersToRead(const pugi::xml_node& root)
 {
     const pugi::xml_node registers = Child(root, "Registers");
-    qsizetype direct = ChildCount(Child(registers, "PhysicalRegisters")) +
-                       ChildCount(Child(registers, "VirtualRegisters"));
+    TRegisterCount count;
+    count.listed =
+        ChildCount(Child(registers, "PhysicalRegisters")) + ChildCount(Child(registers, "VirtualRegisters"));
     int64_t copies = 0;
     for (const pugi::xml_node array : XmlReading::ChildNodes(Child(root, "RegisterBlockArrays"))) {
         const pugi::xml_node templates = Child(array, "Registers");
         const qsizetype perBlock =
             ChildCount(Child(templates, "PhysicalRegisters")) + ChildCount(Child(templates, "VirtualRegisters"));
         const int64_t quantity = XmlReading::LenientInt(QString::fromUtf8(Child(array, "Quantity").child_value()));
-        direct += perBlock;
+        count.templates += perBlock;
         copies += std::clamp<int64_t>(quantity, 0, kMaxBlockCopies) * perBlock;
     }
     // More copies than that refuse the file before they are all read.
-    return direct + static_cast<qsizetype>(std::min<int64_t>(copies, 2 * kMaxBlockCopies));
+    count.listed += static_cast<qsizetype>(std::min<int64_t>(copies, 2 * kMaxBlockCopies));
+    return count;
 }
 
 SharedList<int32_t> ReadIntegerItems(const pugi::xml_node& node)
@@ -282,7 +292,9 @@ int ReadDeviceDescriptionV7(const pugi::xml_node& root, Device& device, QString*
 {
     V7ReadingContext ctx;
     try {
-        ctx.ReserveReaderRegisters(RegistersToIndex(root));
+        const TRegisterCount count = RegistersToRead(root);
+        ctx.ReserveReaderRegisters(count.listed + count.templates);
+        ctx.DeviceListRoom = count.listed;
         const DeviceIdentification identification = ReadIdentification(Child(root, "Identification"));
         const About about = ReadAbout(Child(root, "About"));
         const QString defaultPassword =

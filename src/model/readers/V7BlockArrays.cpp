@@ -12,6 +12,7 @@
 #include <QtCore/QStringBuilder>
 #include <QtCore/QVarLengthArray>
 
+#include "model/BlockPieces.h"
 #include "model/Representations.h"
 #include "model/Rules.h"
 #include "model/readers/V7ReadingContext.h"
@@ -197,7 +198,8 @@ public:
             if (!Names(V7ReadingContext::NamesBlock(text))) {
                 return statement;
             }
-            return std::make_shared<Expression>(Expanded(text, 1));
+            // Made for every copy, and kept with it: cut beside the copies' registers.
+            return std::allocate_shared<Expression>(BlockPieces::TAllocator<Expression>(), Expanded(text, 1));
         }
         if (type == typeid(Statement) || type == typeid(Conditional)) {
             return statement;

@@ -78,6 +78,10 @@ public:
     /// Block copies made so far of physical and of virtual registers (bounded per description).
     int64_t PhysicalBlockCopies = 0;
     int64_t VirtualBlockCopies = 0;
+    /// How many registers the device's list will hold (its own and its block copies), counted before
+    /// they are read: the list is made with room for them, so it is not grown while they are read. Taken
+    /// (set back to 0) by the first list made outside block mode.
+    qsizetype DeviceListRoom = 0;
     /// The block templates read so far, by template element (see V7BlockArrays).
     QHash<const void*, BlockTemplateRead> BlockTemplates;
 

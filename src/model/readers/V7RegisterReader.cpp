@@ -81,16 +81,17 @@ TRegisterParts ReadRegisterParts(V7ReadingContext& ctx, const TRegisterElements&
         // The defaults, shared by every register that states none: nothing to build here.
         return {};
     }
+    // What a register does not state it takes from its base: looked up once for all its parts (by the
+    // dependency's rules when they need it).
+    const CRegister* baseRegister = nullptr;
     SpecialDependency dependency = Exists(elements.dependency)
-                                       ? ReadSpecialDependency(ctx, elements.dependency)
+                                       ? ReadSpecialDependency(ctx, elements.dependency, &baseRegister)
                                        : DefaultReaderDependency();
     // Read in place: the dependency stays where it is until the parts are put together below.
     const QString& base = dependency.BaseRegister();
     const pugi::xml_node constraints = elements.constraints;
     const pugi::xml_node formatting = elements.formatting;
-    // What a register does not state it takes from its base: looked up once for all its parts.
-    const CRegister* baseRegister = nullptr;
-    if (!base.isEmpty() && (!Exists(constraints) || !Exists(formatting))) {
+    if (baseRegister == nullptr && !base.isEmpty() && (!Exists(constraints) || !Exists(formatting))) {
         baseRegister = &ctx.FindReaderRegister(base);
     }
     Constraints readConstraints = Exists(constraints) ? ReadConstraints(ctx, constraints, base)
@@ -153,7 +154,11 @@ DeviceRegisters ReadRegisters(V7ReadingContext& ctx, const pugi::xml_node& node,
 SharedList<CRegister> ReadPhysicalRegisters(V7ReadingContext& ctx, const pugi::xml_node& node,
                                             const pugi::xml_node& device)
 {
+    // Outside block mode this list becomes the device's, the virtual registers appended to it.
     auto list = MakeSharedList<CRegister>();
+    if (!ctx.Block.Active) {
+        list->reserve(std::exchange(ctx.DeviceListRoom, 0));
+    }
     for (const pugi::xml_node element : XmlReading::ChildNodes(node)) {
         // A template of the block-array list: renamed from the one its copies were made from.
         auto reg = ctx.Block.Active ? ReadBlockTemplate(ctx, element) : ReadPhysicalRegister(ctx, element);

@@ -72,7 +72,7 @@ namespace {
 pugi::xml_node FirstChildOrFail(const pugi::xml_node& node, const char* what)
 {
     const pugi::xml_node first = XmlReading::FirstChild(node);
-    if (!first) {
+    if (!Exists(first)) {
         XmlReading::Fail(node,
                          QStringLiteral("has no content where %1 is expected").arg(QLatin1String(what)));
     }
@@ -83,17 +83,17 @@ pugi::xml_node FirstChildOrFail(const pugi::xml_node& node, const char* what)
 std::array<pugi::xml_node, 2> OptionParts(const pugi::xml_node& item)
 {
     // Copied from empty nodes made once: the node's own constructor is a call into the library.
-    static const std::array<pugi::xml_node, 2> kNone{};
-    std::array<pugi::xml_node, 2> parts = kNone;
+    std::array<pugi::xml_node, 2> parts = XmlNodes::Detail::kEmptyNodes<2>;
     bool value = false;
     bool representation = false;
     for (pugi::xml_node child = XmlNodes::FirstChild(item); !(value && representation) && Exists(child);
          child = XmlNodes::NextSibling(child)) {
+        // Told by the first letter first: each child is compared with one name at most.
         const char* name = XmlNodes::Name(child);
-        if (!value && std::strcmp(name, "Value") == 0) {
+        if (!value && name[0] == 'V' && std::strcmp(name, "Value") == 0) {
             parts[0] = child;
             value = true;
-        } else if (!representation && std::strcmp(name, "Representation") == 0) {
+        } else if (!representation && name[0] == 'R' && std::strcmp(name, "Representation") == 0) {
             parts[1] = child;
             representation = true;
         }
@@ -163,7 +163,7 @@ public:
     /// False when the part holds anything but one text, or the key would run long.
     bool AddPart(const pugi::xml_node& part)
     {
-        if (!part) {
+        if (!Exists(part)) {
             return AddMark('\1');
         }
         // Mostly a leaf element holding its text itself, told without a call.
@@ -284,25 +284,25 @@ ReadClearCachedRegisterValues(V7ReadingContext& ctx, const pugi::xml_node& node)
 std::shared_ptr<Statement> ReadStatementLevel(const V7ReadingContext& ctx, const pugi::xml_node& container)
 {
     const pugi::xml_node first = XmlReading::FirstChild(container);
-    if (!first) {
-        return Defaults().empty;
-    }
     if (XmlNodes::Type(first) != pugi::node_element) {
         return Defaults().empty;
     }
-    // The name is asked once and told apart here.
-    const char* name = XmlNodes::Name(first);
-    if (NameIs(name, "Expression")) {
+    // The name is asked once and told apart in one call.
+    static constexpr auto kKinds = XmlReading::ChildNames("Expression", "Conditional", "ExternalDependency");
+    switch (XmlReading::NameIndex(XmlNodes::Name(first), kKinds)) {
+    case 0:
         return ReadExpression(ctx, first);
-    }
-    if (NameIs(name, "Conditional")) {
+    case 1:
         return ReadConditional(ctx, first);
-    }
-    if (NameIs(name, "ExternalDependency")) {
+    case 2: {
         const pugi::xml_node inner = FirstChildOrFail(first, "a type dependency");
         if (NameIs(inner, "TypeDependency")) {
             return ReadExpression(ctx, inner);
         }
+        break;
+    }
+    default:
+        break;
     }
     return Defaults().empty;
 }
@@ -355,6 +355,19 @@ std::shared_ptr<Expression> SharedExpression(QString text)
     return key.Take([&] { return std::make_shared<Expression>(text); });
 }
 
+// A short text's bytes (at most 16) in two words, zeros after the last, for finding it among kept ones:
+// a text holds no NUL, so equal words are equal texts. Returns a hash that every byte reaches.
+using TShortTextKey = std::array<uint64_t, 2>;
+constexpr size_t kShortTextKeyBytes = sizeof(TShortTextKey);
+uint32_t ShortTextKey(const char* text, size_t length, TShortTextKey* key)
+{
+    *key = {};
+    std::memcpy(key->data(), text, length);
+    const uint64_t mixed =
+        ((*key)[0] ^ ((*key)[0] >> 29) ^ ((*key)[1] * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<uint32_t>(mixed >> 32);
+}
+
 // The expression of a node that holds one plain text, read from the document's bytes: a repeated short
 // one is found without building its text first. Null when the node holds anything else, or a text the
 // block expansion may rename; ReadExpression then takes the general way, which also names the faults.
@@ -381,16 +394,11 @@ std::shared_ptr<Expression> PlainTextExpression(const V7ReadingContext& ctx, con
     if (!ascii || length > kSharedExpressionLength) {
         return make();
     }
-    // The bytes in two words, zeros after the last: an expression holds no NUL, so equal words are
-    // equal texts. Every byte reaches the bits that choose the slot.
-    std::array<uint64_t, 2> key{};
-    static_assert(kSharedExpressionLength <= sizeof key);
-    std::memcpy(key.data(), text, length);
-    const uint64_t mixed =
-        (key[0] ^ (key[0] >> 29) ^ (key[1] * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
-    static thread_local XmlReading::RepeatSlots<std::array<uint64_t, 2>, std::shared_ptr<Expression>, 256>
-        recent;
-    return recent.Take(static_cast<uint32_t>(mixed >> 32), key, make);
+    static_assert(kSharedExpressionLength <= kShortTextKeyBytes);
+    TShortTextKey key;
+    const uint32_t hash = ShortTextKey(text, length, &key);
+    static thread_local XmlReading::RepeatSlots<TShortTextKey, std::shared_ptr<Expression>, 256> recent;
+    return recent.Take(hash, key, make);
 }
 } // namespace
 
@@ -406,12 +414,14 @@ std::shared_ptr<Statement> ReadConditional(const V7ReadingContext& ctx, const pu
 {
     const pugi::xml_node first = FirstChildOrFail(node, "If or Switch");
     if (XmlNodes::Type(first) == pugi::node_element) {
-        const char* name = XmlNodes::Name(first);
-        if (NameIs(name, "If")) {
+        static constexpr auto kForms = XmlReading::ChildNames("If", "Switch");
+        switch (XmlReading::NameIndex(XmlNodes::Name(first), kForms)) {
+        case 0:
             return ReadIfConditional(ctx, first);
-        }
-        if (NameIs(name, "Switch")) {
+        case 1:
             return ReadSwitchConditional(ctx, first);
+        default:
+            break;
         }
     }
     return std::make_shared<Conditional>();
@@ -531,11 +541,11 @@ std::shared_ptr<SwitchConditional> ReadSwitchParts(const V7ReadingContext& ctx, 
 // that is read from it. False for anything else.
 bool AddStatementToKey(TNodeKey& key, const pugi::xml_node& container)
 {
-    if (!container) {
+    if (!Exists(container)) {
         return key.AddMark('\1');
     }
     const pugi::xml_node first = XmlReading::FirstChild(container);
-    if (!first) {
+    if (!Exists(first)) {
         return key.AddMark('\3');
     }
     return XmlNodes::Type(first) == pugi::node_element &&
@@ -715,6 +725,12 @@ Range ReadRange(const V7ReadingContext& ctx, const pugi::xml_node& node)
 
 SpecialDependency ReadSpecialDependency(V7ReadingContext& ctx, const pugi::xml_node& node)
 {
+    return ReadSpecialDependency(ctx, node, nullptr);
+}
+
+SpecialDependency ReadSpecialDependency(V7ReadingContext& ctx, const pugi::xml_node& node,
+                                        const CRegister** lookedUpBase)
+{
     if (!HasChildNodes(node)) {
         return SpecialDependency();
     }
@@ -729,6 +745,9 @@ SpecialDependency ReadSpecialDependency(V7ReadingContext& ctx, const pugi::xml_n
     const CRegister* baseRegister = nullptr;
     if (!base.isEmpty() && (!Exists(afterNode) || !Exists(beforeNode))) {
         baseRegister = &ctx.FindReaderRegister(base);
+        if (lookedUpBase != nullptr) {
+            *lookedUpBase = baseRegister;
+        }
     }
     std::shared_ptr<AfterWriteRule> afterWrite;
     if (Exists(afterNode)) {
@@ -898,15 +917,30 @@ std::shared_ptr<StringRepresentation> ReadStringRepresentation(const V7ReadingCo
 std::shared_ptr<DecimalFormatting> ReadDecimalFormatting(const V7ReadingContext& ctx,
                                                          const pugi::xml_node& node)
 {
-    QString exponent;
-    if (const pugi::xml_node potentiation = Child(node, "SimplePotentiation")) {
-        exponent = ctx.ExpandBlockName(ReadChildText(potentiation, "Exponent"));
+    const pugi::xml_node potentiation = Child(node, "SimplePotentiation");
+    const pugi::xml_node exponentNode = Exists(potentiation) ? Child(potentiation, "Exponent") : pugi::xml_node();
+    // Most registers of a description take their decimals from the same few registers: one
+    // formatting per exponent and reading thread. Nothing changes a formatting once read.
+    // A short plain exponent outside block arrays is found by its bytes, before any text is made.
+    if (const char* text = ctx.Block.Active ? nullptr : XmlNodes::HeldTextOfLeaf(exponentNode);
+        text != nullptr && text[0] != '\0') {
+        const size_t length = std::strlen(text);
+        if (length <= kShortTextKeyBytes && XmlReading::AsciiOnly(text, length)) {
+            TShortTextKey key;
+            const uint32_t hash = ShortTextKey(text, length, &key);
+            static thread_local XmlReading::RepeatSlots<TShortTextKey, std::shared_ptr<DecimalFormatting>, 16>
+                byBytes;
+            return byBytes.Take(hash, key, [&] {
+                return std::make_shared<DecimalFormatting>(
+                    QString::fromLatin1(text, static_cast<qsizetype>(length)));
+            });
+        }
     }
+    const QString exponent =
+        Exists(exponentNode) ? ctx.ExpandBlockName(XmlReading::OwnText(exponentNode)) : QString();
     if (exponent.isEmpty()) {
         return std::make_shared<DecimalFormatting>(exponent);
     }
-    // Most registers of a description take their decimals from the same few registers: one
-    // formatting per exponent and reading thread. Nothing changes a formatting once read.
     static thread_local XmlReading::RepeatSlots<QString, std::shared_ptr<DecimalFormatting>, 16> kept;
     return kept.Take(static_cast<uint32_t>(qHash(exponent)), exponent,
                      [&] { return std::make_shared<DecimalFormatting>(exponent); });

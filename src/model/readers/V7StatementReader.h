@@ -18,6 +18,7 @@
 #include "model/Statement.h"
 #include "model/VisualFormatting.h"
 
+class CRegister;
 class V7ReadingContext;
 
 namespace DeviceDescriptionV7Parser {
@@ -48,6 +49,10 @@ const std::shared_ptr<Statement>& DefaultReaderSigned();
 std::shared_ptr<Statement> NewExpression(const QString& text);
 
 SpecialDependency ReadSpecialDependency(V7ReadingContext& ctx, const pugi::xml_node& node);
+/// The same; when it looked up the base register (for a rule it does not state), *lookedUpBase is set
+/// to what the reader's index gave, so the register's other parts need not look it up again.
+SpecialDependency ReadSpecialDependency(V7ReadingContext& ctx, const pugi::xml_node& node,
+                                        const CRegister** lookedUpBase);
 std::shared_ptr<BeforeWriteRule> ReadBeforeWriteRules(const pugi::xml_node& node);
 std::shared_ptr<AfterWriteRule> ReadAfterWriteRules(V7ReadingContext& ctx, const pugi::xml_node& node);
 

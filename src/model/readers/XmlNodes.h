@@ -6,6 +6,8 @@
 // every function here calls the library instead. Answers are the same either way. Safe on any thread.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -46,11 +48,17 @@ inline uintptr_t Word(const pugi::xml_node_struct* node, TField field)
 
 inline pugi::xml_node_struct* Root(const pugi::xml_node& node) { return node.*TNodeRoot::kRoot; }
 
+/// An empty node, made once before main: copied from, a node is made without the library's
+/// constructor (a call), and without the check a function's own static would take on every use. Its
+/// storage starts as zeros, which is what an empty node holds, so a copy is empty even before then.
+inline const pugi::xml_node kEmptyNode;
+
+/// count empty nodes, made once as kEmptyNode is.
+template <size_t count> inline const std::array<pugi::xml_node, count> kEmptyNodes{};
+
 inline pugi::xml_node NodeAt(uintptr_t word)
 {
-    // Copied from an empty node: the library's constructors are calls too.
-    static const pugi::xml_node kEmpty;
-    pugi::xml_node node = kEmpty;
+    pugi::xml_node node = kEmptyNode;
     node.*TNodeRoot::kRoot = reinterpret_cast<pugi::xml_node_struct*>(word);
     return node;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "model/readers/XmlNodes.h"
 
@@ -333,7 +334,9 @@ bool ChildName::RestIs(const char* name) const
     return !m_compareRest || std::strcmp(name + 8 * m_words, m_text + 8 * m_words) == 0;
 }
 
-void CollectChildren(const pugi::xml_node& node, const ChildName* names, int count, pugi::xml_node* out)
+// Every child of a register passes here: its name compares are kept in the loop, not called.
+[[gnu::flatten]] void CollectChildren(const pugi::xml_node& node, const ChildName* names, int count,
+                                      pugi::xml_node* out)
 {
     // Names still to be found, one bit each.
     uint32_t missing = count >= 32 ? ~0u : (1u << count) - 1u;
@@ -433,15 +436,10 @@ bool SameName(const char* a, const char* b)
     }
     return *a == *b;
 }
-} // namespace
 
-bool NameIs(const pugi::xml_node& node, const char* name) { return NameIs(XmlNodes::Name(node), name); }
-
-bool NameIs(const char* own, const char* name)
+// Equal in ASCII letter case not regarded.
+bool SameFoldedName(const char* own, const char* name)
 {
-    if (SameName(own, name)) {
-        return true;
-    }
     for (; *own != '\0' && *name != '\0'; ++own, ++name) {
         char a = *own;
         char b = *name;
@@ -456,6 +454,27 @@ bool NameIs(const char* own, const char* name)
         }
     }
     return *own == '\0' && *name == '\0';
+}
+} // namespace
+
+bool NameIs(const pugi::xml_node& node, const char* name) { return NameIs(XmlNodes::Name(node), name); }
+
+bool NameIs(const char* own, const char* name) { return SameName(own, name) || SameFoldedName(own, name); }
+
+int NameIndex(const char* own, const ChildName* names, int count)
+{
+    const uint64_t first = TextWord(own);
+    for (int i = 0; i < count; ++i) {
+        if (names[i].IsFrom(own, first)) {
+            return i;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        if (SameFoldedName(own, names[i].Text())) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 const char* OwnValue(const pugi::xml_node& node)
@@ -507,6 +526,20 @@ bool WidenAscii(const char* bytes, size_t length, char16_t* out)
 }
 } // namespace
 
+namespace {
+// Makes *to the size characters from text, held in block; a text that holds no characters of its own
+// yet (as a record's texts are before they are read) has nothing to let go, so the new one is made in
+// its place, with no temporary to release.
+void SetText(QString* to, QTypedArrayData<char16_t>* block, char16_t* text, qsizetype size)
+{
+    if (to->data_ptr().d_ptr() == nullptr) {
+        new (&to->data_ptr()) QString::DataPointer(block, text, size);
+    } else {
+        *to = QString(QString::DataPointer(block, text, size));
+    }
+}
+} // namespace
+
 void TextsInOneBlock(const char* const* values, int count, QString* const* out)
 {
     Q_ASSERT(count <= kMaxTextsInOneBlock);
@@ -516,8 +549,15 @@ void TextsInOneBlock(const char* const* values, int count, QString* const* out)
     int held = 0;
     for (int i = 0; i < count; ++i) {
         const char* value = values[i];
-        if (value == nullptr || *value == '\0') {
-            *out[i] = value == nullptr ? QString() : TextOf(value);
+        if (value == nullptr) {
+            // Mostly null already: then there is nothing to do.
+            if (out[i]->data_ptr().d_ptr() != nullptr || !out[i]->isNull()) {
+                *out[i] = QString();
+            }
+            continue;
+        }
+        if (*value == '\0') {
+            *out[i] = TextOf(value);
             continue;
         }
         lengths[i] = std::strlen(value);
@@ -547,7 +587,7 @@ void TextsInOneBlock(const char* const* values, int count, QString* const* out)
             at = std::copy(decoded.utf16(), decoded.utf16() + decoded.size(), at);
         }
         *at++ = u'\0';
-        *out[i] = QString(QString::DataPointer(block, text, at - 1 - text));
+        SetText(out[i], block, text, at - 1 - text);
     }
 }
 

@@ -14,6 +14,8 @@
 
 #include <pugixml.hpp>
 
+#include "model/readers/XmlNodes.h"
+
 namespace XmlReading {
 /// Raised by the conversions below when a description breaks a required form. Readers catch it at
 /// their public function and turn it into a result code; it never leaves the readers.
@@ -160,8 +162,7 @@ std::array<pugi::xml_node, N> Children(const pugi::xml_node& node, const std::ar
 {
     static_assert(N <= 32, "one bit a name");
     // Copied from empty nodes made once: a node is one pointer, and its constructor is no inline one.
-    static const std::array<pugi::xml_node, N> kNone{};
-    std::array<pugi::xml_node, N> out = kNone;
+    std::array<pugi::xml_node, N> out = XmlNodes::Detail::kEmptyNodes<N>;
     CollectChildren(node, names.data(), static_cast<int>(N), out.data());
     return out;
 }
@@ -170,8 +171,7 @@ template <size_t N>
 std::array<pugi::xml_node, N> Children(const pugi::xml_node& node, const char* const (&names)[N])
 {
     static_assert(N <= 32, "one bit a name");
-    static const std::array<pugi::xml_node, N> kNone{};
-    std::array<pugi::xml_node, N> out = kNone;
+    std::array<pugi::xml_node, N> out = XmlNodes::Detail::kEmptyNodes<N>;
     CollectChildren(node, names, static_cast<int>(N), out.data());
     return out;
 }
@@ -194,6 +194,14 @@ Content ContentOf(const pugi::xml_node& node, const char** text);
 bool NameIs(const pugi::xml_node& node, const char* name);
 /// The same for a name already asked of its node.
 bool NameIs(const char* own, const char* name);
+/// Which of the names a name already asked of its node is, letter case not regarded: the index of the
+/// first equal one, -1 for none. The names as written are told by their words; other letter cases by
+/// comparing letter by letter. For telling a node's kind among a few in one call.
+int NameIndex(const char* own, const ChildName* names, int count);
+template <size_t N> int NameIndex(const char* own, const std::array<ChildName, N>& names)
+{
+    return NameIndex(own, names.data(), static_cast<int>(N));
+}
 
 /// Own text: the single text or CDATA child; empty when there is none; an error when the node holds
 /// element children instead.

@@ -52,7 +52,8 @@ int SetDeviceGroup(const TDeviceLists<TRecord>& lists, int tile, QString name, c
     const int section = SectionOf(readDevices(lists.devicesPath, SharedList<Device>()), chosen);
     if (section == 0) {
         SetNamed(lists.viewList, chosen, name);
-        return kGroupInMemory;
+        const bool wasRemembered = lists.remembered != nullptr && SectionOf(*lists.remembered, chosen) != 0;
+        return wasRemembered ? kGroupNotInFile : kGroupInMemory;
     }
     if (!writeGroup(QString::number(section), name, lists.devicesPath)) {
         // A remembered device is shown in the group its file gives it, as it will be after a restart.

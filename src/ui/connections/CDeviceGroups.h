@@ -74,6 +74,8 @@ inline constexpr int kGroupInMemory = 1;    // the device is not remembered: onl
 inline constexpr int kGroupNoDevice = 2;    // the tile stands for no record: nothing changed
 inline constexpr int kGroupScanRunning = 3; // the worker could not be stopped: nothing changed
 inline constexpr int kGroupWriteFailed = 4; // the file could not be written: nothing changed
+/// A remembered device its file no longer lists: only the lists changed, as for a device not remembered.
+inline constexpr int kGroupNotInFile = 5;
 
 /// Stops the scan worker of the page and returns once it has ended; false when it could not.
 using StopScan = std::function<bool()>;

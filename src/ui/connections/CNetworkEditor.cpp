@@ -1,5 +1,7 @@
 #include "ui/connections/CNetworkEditor.h"
 
+#include "services/IniFile.h"
+
 namespace CNetworkEditor {
 namespace {
 std::optional<int> Number(const QString& text)
@@ -16,16 +18,16 @@ bool IsAddress(int value)
 
 bool IsTimeout(int value) { return value >= kMinimumTimeoutMs && value <= kMaximumTimeoutMs; }
 
-TApplyCheck Fail(TField field) { return {field, false, false, {}}; }
+TApplyCheck Fail(TField field) { return {field, false, false, false, {}}; }
 
-TApplyCheck NotANumber(TField field, const QString& text) { return {field, true, false, text}; }
+TApplyCheck NotANumber(TField field, const QString& text) { return {field, true, false, false, text}; }
 
 QString GroupOf(const TNetworkFields& fields)
 {
     if (fields.groupIndex >= 1 && fields.groupIndex < fields.groupList.size()) {
         return fields.groupList.at(fields.groupIndex);
     }
-    return {};
+    return fields.groupIndex == 0 ? fields.unlistedGroup : QString();
 }
 
 QString AddressText(const TNetworkFields& fields)
@@ -51,14 +53,13 @@ bool SelectIndex(int& selection, const QString& text, int count, TLoadResult& re
 
 void LoadGroup(TNetworkFields& fields, const QString& group)
 {
-    if (group.isEmpty()) {
-        fields.groupIndex = 0;
-    } else {
-        for (qsizetype j = 1; j < fields.groupList.size(); ++j) {
-            if (fields.groupList.at(j) == group) {
-                fields.groupIndex = static_cast<int>(j);
-                break;
-            }
+    fields.groupIndex = 0;
+    fields.unlistedGroup = group;
+    for (qsizetype j = 1; j < fields.groupList.size() && !group.isEmpty(); ++j) {
+        if (fields.groupList.at(j) == group) {
+            fields.groupIndex = static_cast<int>(j);
+            fields.unlistedGroup.clear();
+            break;
         }
     }
 }
@@ -114,6 +115,14 @@ TApplyCheck CheckApply(const TNetworkFields& f)
                 return Fail(TField::ConnectionName);
             }
         }
+        // A network is kept in the section of its name, and the file does not tell names apart by case:
+        // saving would overwrite the other network.
+        for (qsizetype i = 1; i < f.connectionEntries.size(); ++i) {
+            if (i != f.selectedConnection &&
+                IniFile::SameSectionName(f.connectionEntries.at(i), f.connectionName)) {
+                return {TField::ConnectionName, false, false, true, f.connectionEntries.at(i)};
+            }
+        }
     } else {
         const std::optional<int> address = Number(f.address);
         if (!address) {
@@ -144,7 +153,7 @@ TApplyCheck CheckApply(const TNetworkFields& f)
     }
     if (f.medium == kMediumRs485) {
         if (!IsDevicePath(f.port)) {
-            return {TField::Port, false, true, f.port};
+            return {TField::Port, false, true, false, f.port};
         }
         const std::optional<int> timeout = Number(f.timeout);
         if (!timeout) {

@@ -48,6 +48,9 @@ struct TNetworkFields
     /// cbGrupo index (0 no group) and the group list it was built from (entry 0 is not a group).
     int groupIndex = 0;
     QStringList groupList;
+    /// The loaded network's group when the list does not hold it (removed or renamed since): shown as no
+    /// group, and kept while no group is chosen.
+    QString unlistedGroup;
     // RS485
     QString port; // the serial device path
     int baudRateIndex = 4;
@@ -85,7 +88,10 @@ struct TApplyCheck
     bool notANumber = false;
     /// The port's text is not a serial device path: the user is told so.
     bool notADevicePath = false;
-    QString text; // the text that is not a number or not a device path
+    /// The name differs only in case from a saved network's, which the networks file cannot tell apart
+    /// from it: the user is told so, text naming that network.
+    bool nameTaken = false;
+    QString text; // the text that is not a number or not a device path, or the saved name
 };
 
 /// Whether a typed port names a serial device by its path ("/dev/ttyUSB0", "/dev/pts/3",

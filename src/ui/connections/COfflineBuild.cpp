@@ -197,10 +197,15 @@ TProceedResult Proceed(const QString& variantHardwareTypeValue, const SharedList
         if (answer == kRackClosed) {
             return TProceedResult::Cancelled;
         }
-        if (answer == kRackYes && hooks.modulesWindow != nullptr &&
-            LoadCompatibleModules(input.model, catalogue, *hooks.modulesWindow, input.moduleDescriptions,
-                                  hooks.log) == kModulesCancelled) {
-            return TProceedResult::Cancelled;
+        if (answer == kRackYes && hooks.modulesWindow != nullptr) {
+            const int modules = LoadCompatibleModules(input.model, catalogue, *hooks.modulesWindow,
+                                                      input.moduleDescriptions, hooks.log);
+            if (modules == kModulesCancelled) {
+                return TProceedResult::Cancelled;
+            }
+            if (modules == kNoModuleDescription && hooks.tellNoModules) {
+                hooks.tellNoModules();
+            }
         }
         input.withModules = true;
         if (hooks.modulesWindow != nullptr) {

@@ -103,6 +103,9 @@ struct TProceedHooks
     IModulesWindow* modulesWindow = nullptr;
     /// Tells the user why the build stopped (kBuildNotANumber with the text, kBuildInvalidPassword).
     std::function<void(int code, const QString& badText)> reportError;
+    /// Tells that modules were to be placed but none the model takes has a description: the rack stays
+    /// empty and the build goes on.
+    std::function<void()> tellNoModules;
     /// Shows the configuration screen for the device, which is already the current device.
     std::function<void(const Device& device)> handOver;
     Log log;

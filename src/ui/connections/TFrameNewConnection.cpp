@@ -17,6 +17,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "services/CConfigurationController.h"
+#include "services/CFilesController.h"
+#include "services/CFilesControllerWriting.h"
 #include "services/CTranslationController.h"
 #include "ui/connections/CConnectionNotices.h"
 
@@ -48,13 +50,25 @@ constexpr int kTextRemove = 68;
 constexpr int kTextRemoveQuestion = 271;
 constexpr int kTextParityItems[] = {20, 21, 22};
 constexpr int kTextNotANumber = 2030;
-constexpr int kTextNotSaved = 2031;
+constexpr int kTextNotSaved = 3841;   // %1 network, %2 reason
+constexpr int kTextNotDeleted = 3842; // %1 network, %2 reason
+constexpr int kTextNameNotKept = 3707;
 constexpr int kTextNotADevicePath = 2095;
+constexpr int kTextNameTaken = 3706; // %1 typed name, %2 the saved network's name
 constexpr int kDefaultBaudIndex = 4; // 19200
 constexpr int kAddressFieldWidth = 44; // three digits and the field's padding
 
 QString Text(int number) { return CTranslationController::GetText(number); }
 QString Upper(int number) { return QLocale().toUpper(Text(number)); }
+
+// A saved value longer than the field lets the user type is shown whole: cut, it would be saved cut.
+void ShowWhole(QLineEdit* edit, const QString& text)
+{
+    if (text.size() > edit->maxLength()) {
+        edit->setMaxLength(static_cast<int>(text.size()));
+    }
+    edit->setText(text);
+}
 
 QLineEdit* Edit(QWidget* parent, const char* name, const QString& text, int maxLength, bool digitsOnly)
 {
@@ -249,6 +263,7 @@ TFrameNewConnection::TFrameNewConnection(QWidget* owner, int mediumIndex, const 
     connect(btnCancel, &QPushButton::clicked, this, &TFrameNewConnection::btnCancelClick);
     connect(btnRemove, &QPushButton::clicked, this, &TFrameNewConnection::btnRemoveClick);
     connect(cbConnection, &QComboBox::activated, this, &TFrameNewConnection::cbConnectionChange);
+    connect(cbGrupo, &QComboBox::activated, this, [this] { unlistedGroup.clear(); });
     connect(radioEndereco, &QRadioButton::clicked, this, &TFrameNewConnection::radioEnderecoClick);
     connect(radioScan, &QRadioButton::clicked, this, &TFrameNewConnection::radioScanClick);
     connect(radioEndereco, &QRadioButton::toggled, this, &TFrameNewConnection::UpdateTypeFields);
@@ -366,6 +381,7 @@ NE::TNetworkFields TFrameNewConnection::Fields() const
     f.scanMax = edtScanMax->text();
     f.groupIndex = cbGrupo->currentIndex();
     f.groupList = groupList;
+    f.unlistedGroup = unlistedGroup;
     f.port = cbPorta->currentText();
     f.baudRateIndex = cbBaud->currentIndex();
     f.timeout = edtTimeout->text();
@@ -380,13 +396,13 @@ NE::TNetworkFields TFrameNewConnection::Fields() const
 
 void TFrameNewConnection::ShowFields(const NE::TNetworkFields& f)
 {
-    edtConnectionName->setText(f.connectionName);
+    ShowWhole(edtConnectionName, f.connectionName);
     cbGrupo->setCurrentIndex(f.groupIndex);
     // Checking a button from here runs no click handler: the panels keep their visibility.
     radioEndereco->setChecked(!f.scanType);
     radioScan->setChecked(f.scanType);
-    edtScanMin->setText(f.scanMin);
-    edtScanMax->setText(f.scanMax);
+    ShowWhole(edtScanMin, f.scanMin);
+    ShowWhole(edtScanMax, f.scanMax);
     const int port = static_cast<int>(portEntries.indexOf(f.port));
     if (port >= 0) {
         cbPorta->setCurrentIndex(port);
@@ -394,12 +410,12 @@ void TFrameNewConnection::ShowFields(const NE::TNetworkFields& f)
         cbPorta->setEditText(f.port);
     }
     cbBaud->setCurrentIndex(f.baudRateIndex);
-    edtTimeout->setText(f.timeout);
+    ShowWhole(edtTimeout, f.timeout);
     cbParidade->setCurrentIndex(f.parityIndex);
     cbBits->setCurrentIndex(f.stopBitsIndex);
-    edtEnderecoIP->setText(f.ipUrl);
-    edtTimeoutEthernet->setText(f.tcpTimeout);
-    edtPorta->setText(f.tcpPort);
+    ShowWhole(edtEnderecoIP, f.ipUrl);
+    ShowWhole(edtTimeoutEthernet, f.tcpTimeout);
+    ShowWhole(edtPorta, f.tcpPort);
     cbProtocol->setCurrentIndex(f.protocolIndex);
 }
 
@@ -440,6 +456,8 @@ void TFrameNewConnection::btnApplyClick()
             CConnectionNotices::ShowNotice(this, Text(kTextNotANumber).arg(check.text));
         } else if (check.notADevicePath) {
             CConnectionNotices::ShowNotice(this, Text(kTextNotADevicePath).arg(check.text));
+        } else if (check.nameTaken) {
+            CConnectionNotices::ShowNotice(this, Text(kTextNameTaken).arg(fields.connectionName, check.text));
         }
         target->setFocus(Qt::OtherFocusReason);
         return;
@@ -450,8 +468,8 @@ void TFrameNewConnection::btnApplyClick()
     const int index = cbConnection->currentIndex();
     if (medium == NE::kMediumRs485) {
         const DeviceRS485 record = NE::BuildRs485Record(fields);
-        if (scanScreen->ApplyRs485Network(index, true, record) != 0) {
-            CConnectionNotices::ShowNotice(this, Text(kTextNotSaved).arg(record.ConnectionName));
+        if (const int result = scanScreen->ApplyRs485Network(index, true, record); result != 0) {
+            TellNotSaved(record.ConnectionName, result);
             edtConnectionName->setFocus(Qt::OtherFocusReason);
             return;
         }
@@ -460,13 +478,21 @@ void TFrameNewConnection::btnApplyClick()
         CConfigurationController::SetCommunicationParameters(record.Parameters);
     } else {
         const DeviceTCP record = NE::BuildTcpRecord(fields);
-        if (scanScreen->ApplyTcpNetwork(index, true, record) != 0) {
-            CConnectionNotices::ShowNotice(this, Text(kTextNotSaved).arg(record.ConnectionName));
+        if (const int result = scanScreen->ApplyTcpNetwork(index, true, record); result != 0) {
+            TellNotSaved(record.ConnectionName, result);
             edtConnectionName->setFocus(Qt::OtherFocusReason);
             return;
         }
     }
     scanScreen->CloseConnectionEditor();
+}
+
+void TFrameNewConnection::TellNotSaved(const QString& name, int result)
+{
+    const QString reason = result == CFilesController::kFilesInvalidName
+                               ? Text(kTextNameNotKept)
+                               : CFilesController::LastWriteFailure();
+    CConnectionNotices::ShowNotice(this, Text(kTextNotSaved).arg(name, reason));
 }
 
 void TFrameNewConnection::btnCancelClick()
@@ -486,15 +512,21 @@ void TFrameNewConnection::btnRemoveClick()
         return;
     }
     const QString name = cbConnection->itemText(selected);
+    int result = 0;
     if (medium == NE::kMediumRs485) {
-        scanScreen->RemoveRs485Network(name);
+        result = scanScreen->RemoveRs485Network(name);
         rs485Connections = scanScreen->GetRs485Networks();
     } else {
-        scanScreen->RemoveTcpNetwork(name);
+        result = scanScreen->RemoveTcpNetwork(name);
         tcpConnections = scanScreen->GetTcpNetworks();
     }
     FillConnections();
     edtConnectionName->clear();
+    if (result != CFilesController::kFilesOk) {
+        // The list shows what the file holds: the network is still there.
+        CConnectionNotices::ShowNotice(this,
+                                       Text(kTextNotDeleted).arg(name, CFilesController::LastWriteFailure()));
+    }
 }
 
 void TFrameNewConnection::cbConnectionChange()
@@ -507,9 +539,11 @@ void TFrameNewConnection::cbConnectionChange()
     if (k == 0) {
         radioEndereco->setEnabled(true);
         radioScan->setEnabled(true);
+        unlistedGroup.clear(); // a new network is in the group the list shows
         return;
     }
     edtConnectionName->setEnabled(true);
+    unlistedGroup = fields.unlistedGroup;
     ShowFields(fields);
     if (!result.complete) {
         CConnectionNotices::ShowNotice(this, Text(kTextNotANumber).arg(result.badText));

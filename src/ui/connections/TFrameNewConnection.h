@@ -31,8 +31,9 @@ public:
     virtual int ApplyTcpNetwork(int index, bool save, DeviceTCP record) = 0;
     virtual void SetNewConnectionFlag(bool value) = 0;
     virtual void ClearDeviceList() = 0;
-    virtual void RemoveRs485Network(const QString& name) = 0;
-    virtual void RemoveTcpNetwork(const QString& name) = 0;
+    /// A non-zero result: the networks file could not be written and the network is still saved.
+    virtual int RemoveRs485Network(const QString& name) = 0;
+    virtual int RemoveTcpNetwork(const QString& name) = 0;
     virtual std::vector<DeviceRS485> GetRs485Networks() = 0;
     virtual std::vector<DeviceTCP> GetTcpNetworks() = 0;
     /// Closes the pop-up and starts the worker of the page in front.
@@ -74,6 +75,8 @@ private:
     void ShowFields(const CNetworkEditor::TNetworkFields& fields);
     QWidget* FieldWidget(CNetworkEditor::TField field) const;
     void FillConnections();
+    /// Tells that the network could not be saved, with the reason the save's result gives.
+    void TellNotSaved(const QString& name, int result);
     void UpdateTypeFields();
 
     int medium = CNetworkEditor::kMediumRs485;
@@ -81,6 +84,7 @@ private:
     std::vector<DeviceRS485> rs485Connections;
     std::vector<DeviceTCP> tcpConnections;
     QStringList groupList;
+    QString unlistedGroup; // the loaded network's group the list does not hold, until one is chosen
     QStringList portEntries;
 
     QLabel* pnlTitle = nullptr;

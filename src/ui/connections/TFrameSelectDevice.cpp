@@ -449,6 +449,7 @@ void TFrameSelectDevice::btnProceedClick()
         return CConnectionNotices::AskYesNoOrClose(this, Text(kTextRackCaption), Text(kTextRackQuestion));
     };
     hooks.modulesWindow = m_modulesWindow;
+    hooks.tellNoModules = [this] { CConnectionNotices::ShowNotice(this, Text(kTextNoModuleDescription)); };
     hooks.reportError = [this](int code, const QString& text) {
         CConnectionNotices::ShowNotice(this, code == COfflineBuild::kBuildNotANumber
                                                  ? Text(kTextNotANumber).arg(text)

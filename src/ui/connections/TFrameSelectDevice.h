@@ -36,6 +36,7 @@ public:
     static constexpr int kTextRackCaption = 1954;
     static constexpr int kTextNotANumber = 2032;
     static constexpr int kTextBadPassword = 2033;
+    static constexpr int kTextNoModuleDescription = 3708;
 
     explicit TFrameSelectDevice(QWidget* owner = nullptr);
     ~TFrameSelectDevice() override;

@@ -101,14 +101,14 @@ void CConnectionEditorSession::ClearDeviceList()
     }
 }
 
-void CConnectionEditorSession::RemoveRs485Network(const QString& name)
+int CConnectionEditorSession::RemoveRs485Network(const QString& name)
 {
-    (void)CSavedNetworks::RemoveRs485(savedRs485Networks, name, m_paths.rs485Connections);
+    return CSavedNetworks::RemoveRs485(savedRs485Networks, name, m_paths.rs485Connections);
 }
 
-void CConnectionEditorSession::RemoveTcpNetwork(const QString& name)
+int CConnectionEditorSession::RemoveTcpNetwork(const QString& name)
 {
-    (void)CSavedNetworks::RemoveTcp(savedTcpNetworks, name, m_paths.tcpConnections);
+    return CSavedNetworks::RemoveTcp(savedTcpNetworks, name, m_paths.tcpConnections);
 }
 
 void CConnectionEditorSession::CloseConnectionEditor()

@@ -40,8 +40,8 @@ public:
     int ApplyTcpNetwork(int index, bool save, DeviceTCP record) override;
     void SetNewConnectionFlag(bool value) override { newConnectionFlag = value; }
     void ClearDeviceList() override;
-    void RemoveRs485Network(const QString& name) override;
-    void RemoveTcpNetwork(const QString& name) override;
+    int RemoveRs485Network(const QString& name) override;
+    int RemoveTcpNetwork(const QString& name) override;
     std::vector<DeviceRS485> GetRs485Networks() override { return savedRs485Networks; }
     std::vector<DeviceTCP> GetTcpNetworks() override { return savedTcpNetworks; }
     void CloseConnectionEditor() override;

@@ -239,6 +239,8 @@ private:
     // Rounds.
     bool AddUsbDevice(const QString& portName, const TInfoIndentification& info, const Device& description,
                       TTimerThread& worker);
+    /// Whether a request that went unanswered was given up by a stop rather than left unanswered.
+    bool RoundCut(CDescriptionMatching::TIdentifyOutcome outcome) const;
     void SyncStatus(TTimerThread& worker, const QString& text);
     QString EntryStatus(const QString& connectionName, const QString& modbusAddress) const;
     QString AddressStatus(int address) const;
@@ -268,6 +270,10 @@ private:
     // Opening.
     void ShowFailureNotice(int textNumber);
     void ShowFailureNoticeText(const QString& text);
+    /// Identifies the device at the current connection: whether it is a model other than `expected`.
+    bool OtherModelAnswers(const Device& expected);
+    /// Says that another device answers where `expected` was found, and that nothing opens.
+    void ShowOtherDeviceNotice(const Device& expected);
     /// The program's message with only the positive button.
     void ShowMessage(int textNumber);
     void ShowMessageText(const QString& text);
@@ -285,6 +291,9 @@ private:
     std::unique_ptr<TTimerThread> tcpWorker;
     std::unique_ptr<TTimerThread> rs485Worker;
     std::atomic<bool> scanIdle{true};
+    /// Set while a stop gives up the request in progress: a request given up was not answered, and the
+    /// round must not take it for a candidate that did not answer (and pass that candidate by).
+    std::atomic<bool> m_roundCut{false};
     bool pagerReady = false;
     uint8_t scanMode = 0;
     bool m_stopping = false;

@@ -18,6 +18,7 @@ namespace {
 constexpr int kTextNetworkNotSaved = 3841;   // %1 network, %2 reason
 constexpr int kTextNetworkNotDeleted = 3842; // %1 network, %2 reason
 constexpr int kTextDeviceGroupNotSaved = 3643; // %1 reason
+constexpr int kTextDeviceGroupNotListed = 3709;
 
 // A network to be saved is stored; one that cannot be is told, and the list stays as the file has it.
 template <class TRecord, class TStore, class TRead, class TTell>
@@ -319,6 +320,8 @@ void TFrameDeviceScanScreen::GroupMenuMenuItemClick(int index, const QString& ca
     if (result == DG::kGroupWriteFailed) {
         ShowMessageText(
             CTranslationController::GetText(kTextDeviceGroupNotSaved).arg(CFilesController::LastWriteFailure()));
+    } else if (result == DG::kGroupNotInFile) {
+        ShowMessage(kTextDeviceGroupNotListed);
     }
 }
 

@@ -31,7 +31,7 @@ constexpr int kOverlayPauseMs = 10;
 constexpr int kNoticeHeight = 150;
 constexpr int kMonitoringState = 6;
 constexpr int kUsageCounters[] = {8, 22, 9, 10}; // by medium: USB, Bluetooth LE, TCP/IP, RS485
-constexpr int kTextDeviceNotRemembered = 3649;     // %1 reason
+constexpr int kTextDeviceNotRemembered = 3649;   // %1 reason
 
 // A slow device is there: telling the user it could not be reached would mislead.
 int ConnectionFailureText(int identifyResult)
@@ -127,6 +127,20 @@ void TFrameDeviceScanScreen::ShowMessageText(const QString& text)
     dialog.SetTexts(QStringLiteral("Orvalis"), text, QStringLiteral("ok"));
     dialog.resize(dialog.width(), std::max(kNoticeHeight, dialog.sizeHint().height()));
     (void)dialog.exec();
+}
+
+bool TFrameDeviceScanScreen::OtherModelAnswers(const Device& expected)
+{
+    TInfoIndentification info;
+    int result = CC::kOpenCommError;
+    RunDeviceCall([&] { result = CC::IdentifyDevice(&info); });
+    return result == CC::kResultOk && IsOtherModel(info, expected);
+}
+
+void TFrameDeviceScanScreen::ShowOtherDeviceNotice(const Device& expected)
+{
+    ShowFailureNoticeText(
+        CTranslationController::GetText(kTextOtherDeviceAtAddress).arg(expected.GetAbout().GetProductName()));
 }
 
 template <class TEntry>
@@ -259,7 +273,13 @@ void TFrameDeviceScanScreen::OpenFoundDevice(TFrameDeviceImage* tile, int medium
         if (tile->description.HasRack() && scanMode == 0) {
             const int modules = readModules();
             if (modules != 0) {
-                ShowFailureNotice(modules == 2 ? kTextUnknownModule : kTextNotConnected);
+                // Another model at the address has no slots of the remembered one to read: that is
+                // what the user must be told, not that the device could not be reached.
+                if (medium != kBle && OtherModelAnswers(tile->description)) {
+                    ShowOtherDeviceNotice(tile->description);
+                } else {
+                    ShowFailureNotice(modules == 2 ? kTextUnknownModule : kTextNotConnected);
+                }
                 return;
             }
         }
@@ -277,8 +297,7 @@ void TFrameDeviceScanScreen::OpenFoundDevice(TFrameDeviceImage* tile, int medium
         // A remembered device may have been replaced by another model at its address: read with the
         // remembered description, that device's registers would be shown, saved and sent as another's.
         if (IsOtherModel(info, tile->description)) {
-            ShowFailureNoticeText(CTranslationController::GetText(kTextOtherDeviceAtAddress)
-                                      .arg(tile->description.GetAbout().GetProductName()));
+            ShowOtherDeviceNotice(tile->description);
             return;
         }
     }
@@ -302,26 +321,30 @@ void TFrameDeviceScanScreen::OpenFoundDevice(TFrameDeviceImage* tile, int medium
     mainForm->SetCurrentDeviceCopy(opened);
     mainForm->CountUsage(kUsageCounters[medium]);
     int remembered = CFilesController::kFilesOk;
+    // The device is remembered from a copy of the network: the network applied stays the range, which a
+    // restart scans again.
     if (medium == kRs485 && rs485RangeMode && tile->Tag() > static_cast<int>(rememberedRs485Devices.size())) {
-        FillRememberedFromTile(currentRs485Network, tile);
-        currentRs485Network.COM = QString::fromUtf8(tile->parameters.Port);
-        currentRs485Network.Baudrate = QString::number(tile->parameters.BaudRateIndex);
-        currentRs485Network.DataBits = QString::number(tile->parameters.DataBits);
-        currentRs485Network.Parity = QString::number(tile->parameters.Parity);
-        currentRs485Network.StopBits = QString::number(tile->parameters.StopBits);
-        remembered = CFilesController::AddRS485Device(currentRs485Network, rs485DevicesPath);
+        DeviceRS485 device = currentRs485Network;
+        FillRememberedFromTile(device, tile);
+        device.COM = QString::fromUtf8(tile->parameters.Port);
+        device.Baudrate = QString::number(tile->parameters.BaudRateIndex);
+        device.DataBits = QString::number(tile->parameters.DataBits);
+        device.Parity = QString::number(tile->parameters.Parity);
+        device.StopBits = QString::number(tile->parameters.StopBits);
+        remembered = CFilesController::AddRS485Device(device, rs485DevicesPath);
     } else if (medium == kTcp && tcpRangeMode &&
                tile->Tag() > static_cast<int>(rememberedTcpDevices.size())) {
-        FillRememberedFromTile(currentTcpNetwork, tile);
-        currentTcpNetwork.Protocol = QString::number(tile->parameters.TcpProtocolType);
-        currentTcpNetwork.IpUrl = QString::fromUtf8(tile->parameters.IpUrlAnsi);
-        currentTcpNetwork.Port = QString::number(tile->parameters.TcpPort);
-        remembered = CFilesController::AddTCPDevice(currentTcpNetwork, tcpDevicesPath);
+        DeviceTCP device = currentTcpNetwork;
+        FillRememberedFromTile(device, tile);
+        device.Protocol = QString::number(tile->parameters.TcpProtocolType);
+        device.IpUrl = QString::fromUtf8(tile->parameters.IpUrlAnsi);
+        device.Port = QString::number(tile->parameters.TcpPort);
+        remembered = CFilesController::AddTCPDevice(device, tcpDevicesPath);
     }
     if (remembered == CFilesController::kFilesWriteFailed) {
         // The device opens all the same; the user learns why it will not be listed next time.
-        ShowMessageText(
-            CTranslationController::GetText(kTextDeviceNotRemembered).arg(CFilesController::LastWriteFailure()));
+        ShowMessageText(CTranslationController::GetText(kTextDeviceNotRemembered)
+                            .arg(CFilesController::LastWriteFailure()));
     }
     mainForm->ShowConfigurationScreen(true, false, QString(), medium == kUsb);
 }

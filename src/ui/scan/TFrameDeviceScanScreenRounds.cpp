@@ -51,6 +51,11 @@ QString TFrameDeviceScanScreen::AddressStatus(int address) const
            CTranslationController::LabelValue(Text(kTextAddress), QString::number(address));
 }
 
+bool TFrameDeviceScanScreen::RoundCut(CDescriptionMatching::TIdentifyOutcome outcome) const
+{
+    return outcome != DM::TIdentifyOutcome::Answered && m_roundCut;
+}
+
 // USB -------------------------------------------------------------------------------------------------
 
 void TFrameDeviceScanScreen::UsbScanRound(TTimerThread& worker)
@@ -105,6 +110,12 @@ void TFrameDeviceScanScreen::UsbScanRound(TTimerThread& worker)
         TInfoIndentification info;
         const DM::TIdentifyOutcome outcome =
             DM::IdentifyAtCurrentParameters(descriptionMap, info, false, DM::TWalk::FirstOnly, scanIdle);
+        if (RoundCut(outcome)) {
+            // The port is asked again when the round goes on.
+            descriptionMap.clear();
+            scanIdle = true;
+            return;
+        }
         if (outcome == DM::TIdentifyOutcome::Answered) {
             for (const auto& [key, description] : descriptionMap) {
                 if (AddUsbDevice(portName, info, *description, worker)) {
@@ -300,6 +311,14 @@ void TFrameDeviceScanScreen::Rs485ScanRound(TTimerThread& worker)
     TInfoIndentification info;
     const DM::TIdentifyOutcome outcome =
         DM::IdentifyAtCurrentParameters(map, info, kind == Kind::Network, DM::TWalk::All, scanIdle);
+    if (RoundCut(outcome)) {
+        // The candidate is asked again when the round goes on; a range address was counted already.
+        if (kind == Kind::Range || ((kind == Kind::Remembered || kind == Kind::Network) && rs485RangeMode)) {
+            --rs485CurrentAddress;
+        }
+        scanIdle = true;
+        return;
+    }
     switch (outcome) {
     case DM::TIdentifyOutcome::NoAnswer:
         if (rs485SingleMode && kind != Kind::Remembered && !rs485SingleFound) {
@@ -411,6 +430,10 @@ void TFrameDeviceScanScreen::TcpScanRound(TTimerThread& worker)
         TInfoIndentification info;
         const DM::TIdentifyOutcome outcome =
             DM::IdentifyAtCurrentParameters(map, info, false, DM::TWalk::All, scanIdle);
+        if (RoundCut(outcome)) {
+            scanIdle = true;
+            return;
+        }
         if (outcome == DM::TIdentifyOutcome::VariantReadFailed) {
             if (++tcpVariantFailures >= kVariantReadAttempts) {
                 // The single address is all this round asks: it ends here.
@@ -463,6 +486,11 @@ void TFrameDeviceScanScreen::TcpScanRound(TTimerThread& worker)
         TInfoIndentification info;
         const DM::TIdentifyOutcome outcome =
             DM::IdentifyAtCurrentParameters(map, info, false, DM::TWalk::All, scanIdle);
+        if (RoundCut(outcome)) {
+            --tcpCurrentAddress; // asked again when the round goes on
+            scanIdle = true;
+            return;
+        }
         if (outcome == DM::TIdentifyOutcome::VariantReadFailed) {
             // The address was already advanced: the next pass asks the next one.
             scanIdle = true;

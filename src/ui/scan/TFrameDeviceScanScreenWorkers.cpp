@@ -140,6 +140,11 @@ void TFrameDeviceScanScreen::StopWorker(int medium, bool pauseAfter)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
         (void)worker->wait(2);
     }
+    if (wasRunning) {
+        // The round was cut off: its status line named the candidate it was asking, which no one asks now.
+        statusText.clear();
+        ShowStatusText();
+    }
     worker->RunFinishedHandler();
     worker.reset();
     if (wasRunning && pauseAfter) {
@@ -157,6 +162,7 @@ void TFrameDeviceScanScreen::StopScan()
     // No user action reaches the screen while the workers wind down.
     const bool wasEnabled = isEnabled();
     setEnabled(false);
+    m_roundCut = true;
     SetAbortFlags(true);
     WaitForScanIdle();
     const bool bleRan = static_cast<bool>(bleWorker);
@@ -168,6 +174,7 @@ void TFrameDeviceScanScreen::StopScan()
         mainForm->SetOverlayText(QString());
     }
     SetAbortFlags(false);
+    m_roundCut = false;
     QThread::msleep(kStopPauseMs);
     setEnabled(wasEnabled);
     m_stopping = false;
@@ -176,11 +183,17 @@ void TFrameDeviceScanScreen::StopScan()
 void TFrameDeviceScanScreen::StopThreadsTabChange()
 {
     tabPagerScan->setEnabled(false);
+    // The request in progress is given up, as for any stop: a device that does not answer would
+    // otherwise hold the change of page for all its attempts' waits.
+    m_roundCut = true;
+    SetAbortFlags(true);
     WaitForScanIdle();
     for (int medium : {kTcp, kRs485, kUsb}) {
         StopWorker(medium, true);
     }
     StopWorker(kBle, false);
+    SetAbortFlags(false);
+    m_roundCut = false;
     if (ActivePage() == kBle) {
         PumpEventsFor(kTabStopPauseMs);
         tabPagerScan->setEnabled(true);

@@ -42,6 +42,7 @@ constexpr int kHeight = 600;
 constexpr int kTextFirmwareVersion = 29;
 constexpr int kTextModuleFirmwares = 1811;
 constexpr int kTextDeviceSilent = 3844;
+constexpr int kTextFoundInBootloader = 3683;
 
 QString s_libraryFolder;
 int s_fastLoopMs = 1000;
@@ -558,8 +559,8 @@ void TFrameFirmwareUpdate::ButtonBrowseFirmwaresClick()
 
 void TFrameFirmwareUpdate::ChooseFolder(const QString& folder)
 {
-    // The result of a run before belongs to the files listed then.
-    ShowResult(QString(), false);
+    // The result of a run before belongs to the files listed then; the device's state does not.
+    ShowDeviceState();
     prbProgresso->setValue(prbProgresso->minimum());
     m_onlineFilePending = false;
     m_onlineVersions.clear();
@@ -634,6 +635,13 @@ void TFrameFirmwareUpdate::SetRunning(bool running)
     if (!running) {
         ButtonAplicarFirmware->setEnabled(!m_fastMode && HasPickedFile());
     }
+}
+
+void TFrameFirmwareUpdate::ShowDeviceState()
+{
+    // An update broken off, or the program ended during one, leaves the device in its bootloader:
+    // it does nothing until a firmware is written to it again.
+    ShowResult(m_deviceInBootloader ? Text(kTextFoundInBootloader) : QString(), m_deviceInBootloader);
 }
 
 void TFrameFirmwareUpdate::ShowResult(const QString& text, bool failure)

@@ -161,12 +161,15 @@ private:
     /// The first half on the worker: bind, port, open, file checks. 0 when the file may be written,
     /// else the text of the failure.
     int PrepareOnWorker(const RunPlan& plan, int16_t* deviceId);
-    /// The second half on the worker: the steps. 0 on success, else the failure text.
-    int StepsOnWorker(int16_t deviceId, bool validate);
+    /// The second half on the worker: the steps. 0 on success, else the failure text; *inBootloader
+    /// tells whether the steps left the device in its bootloader.
+    int StepsOnWorker(int16_t deviceId, bool validate, bool* inBootloader);
     void PostStep(int text, int counter, bool log = true);
-    void FinishRun(int failureText, bool stepFailure);
+    void FinishRun(int failureText, bool stepFailure, bool inBootloader = false);
     void SetRunning(bool running);
     void ShowResult(const QString& text, bool failure);
+    /// The result line for the device identified last: says so when it was found in its bootloader.
+    void ShowDeviceState();
     void ClearDownload();
     /// Downloads and unpacks the picked online firmware; 0 or the failure text, with the message to
     /// show in *message.
@@ -213,6 +216,8 @@ private:
     bool m_deviceKnown = true;
     /// The firmware version the device itself reported when it was last identified or read.
     QString m_deviceFirmware;
+    /// The device identified on the chosen port answered from its bootloader: no application runs.
+    bool m_deviceInBootloader = false;
     QString m_modelName;
     QString m_firmwareFolder;
     QString m_baseFolder;

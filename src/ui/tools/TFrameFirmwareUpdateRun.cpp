@@ -49,6 +49,7 @@ constexpr int kTextFileFailed = 1404;
 constexpr int kTextLibraryFailed = 1405;
 constexpr int kTextImageWritten = 1406;
 constexpr int kTextLeftWithoutFirmware = 3654;
+constexpr int kTextLeftInBootloader = 3684;
 } // namespace
 
 void TFrameFirmwareUpdate::PostStep(int text, int counter, bool log)
@@ -102,12 +103,16 @@ int TFrameFirmwareUpdate::PrepareOnWorker(const RunPlan& plan, int16_t* deviceId
     return 0;
 }
 
-int TFrameFirmwareUpdate::StepsOnWorker(int16_t deviceId, bool validate)
+int TFrameFirmwareUpdate::StepsOnWorker(int16_t deviceId, bool validate, bool* inBootloader)
 {
+    *inBootloader = false;
     PostStep(kTextEnteringBootloader, -1);
     if (!m_library.EnterBootloaderMode(0, 0)) {
         return kTextEnterFailed;
     }
+    // From here until the application runs again the device does nothing but wait for its bootloader's
+    // commands.
+    *inBootloader = true;
     PostStep(0, 0);
     QMetaObject::invokeMethod(
         this, [this] { TimerProgresso->start(); }, Qt::QueuedConnection);
@@ -141,6 +146,7 @@ int TFrameFirmwareUpdate::StepsOnWorker(int16_t deviceId, bool validate)
     if (!m_library.EnterAppMode(0, 0)) {
         return kTextEndFailed;
     }
+    *inBootloader = false;
     PostStep(0, 5);
     if (validate) {
         PostStep(0, 6);
@@ -238,15 +244,16 @@ void TFrameFirmwareUpdate::ButtonAplicarFirmwareClick()
                 }
                 QApplication::setOverrideCursor(Qt::WaitCursor);
                 m_worker->Post([self, this, deviceId, plan] {
-                    const int stepFailure = StepsOnWorker(deviceId, plan.validate);
+                    bool inBootloader = false;
+                    const int stepFailure = StepsOnWorker(deviceId, plan.validate, &inBootloader);
                     QMetaObject::invokeMethod(
                         this,
-                        [this, stepFailure, plan] {
+                        [this, stepFailure, inBootloader, plan] {
                             QApplication::restoreOverrideCursor();
                             if (stepFailure == 0 && m_fastMode) {
                                 CConfigurationController::SetFirmwareFileName(plan.firmwarePath);
                             }
-                            FinishRun(stepFailure, stepFailure != 0);
+                            FinishRun(stepFailure, stepFailure != 0, inBootloader);
                         },
                         Qt::QueuedConnection);
                 });
@@ -255,14 +262,21 @@ void TFrameFirmwareUpdate::ButtonAplicarFirmwareClick()
     });
 }
 
-void TFrameFirmwareUpdate::FinishRun(int failureText, bool stepFailure)
+void TFrameFirmwareUpdate::FinishRun(int failureText, bool stepFailure, bool inBootloader)
 {
     TimerProgresso->stop();
     const bool success = failureText == 0;
     // The memory was being erased or written: what the device ran is gone until an update succeeds, and
-    // the user must not take it for a device left as it was.
+    // the user must not take it for a device left as it was. A step that failed before or after that
+    // leaves it in its bootloader all the same, running nothing.
     const bool firmwareGone = failureText == kTextEraseFailed || failureText == kTextWriteFailed;
-    const QString gone = firmwareGone ? QLatin1Char(' ') + Text(kTextLeftWithoutFirmware) : QString();
+    int stateText = 0;
+    if (!success && firmwareGone) {
+        stateText = kTextLeftWithoutFirmware;
+    } else if (!success && inBootloader) {
+        stateText = kTextLeftInBootloader;
+    }
+    const QString gone = stateText != 0 ? QLatin1Char(' ') + Text(stateText) : QString();
     if (success) {
         prbProgresso->setValue(prbProgresso->maximum());
     } else {
@@ -270,8 +284,8 @@ void TFrameFirmwareUpdate::FinishRun(int failureText, bool stepFailure)
             prbProgresso->setValue(prbProgresso->minimum());
         }
         LogStep(failureText, false);
-        if (firmwareGone) {
-            LogStep(kTextLeftWithoutFirmware, false);
+        if (stateText != 0) {
+            LogStep(stateText, false);
         }
         ShowResult(Text(failureText) + gone, true);
     }

@@ -365,6 +365,7 @@ void TFrameFirmwareUpdate::cbPortaChange()
 bool TFrameFirmwareUpdate::ApplyPortChoice()
 {
     m_modelName.clear();
+    m_deviceInBootloader = false;
     const int index = cbPorta->currentIndex();
     const QString text = cbPorta->currentText();
     const int bootloaderPosition = text.indexOf(QStringLiteral("BOOTLOADER"));
@@ -418,8 +419,11 @@ bool TFrameFirmwareUpdate::ApplyPortChoice()
     const auto catalogue = CDescriptionsController::GetDeviceList();
     const Device* match = nullptr;
     for (const auto& device : *catalogue) {
+        // A device in its bootloader reports the bootloader's version, which names no release of the
+        // application: its model alone picks the description its files are checked with.
         if (device->GetIdentification().GetDeviceIdentifier() == deviceCode &&
-            device->GetIdentification().GetFirmwareVersion() / 10 == info.FirmwareNumber / 10) {
+            (info.InBootloader ||
+             device->GetIdentification().GetFirmwareVersion() / 10 == info.FirmwareNumber / 10)) {
             match = device.get();
             break;
         }
@@ -428,7 +432,7 @@ bool TFrameFirmwareUpdate::ApplyPortChoice()
         // Without its description nothing can be checked against the device: offer nothing.
         m_deviceKnown = false;
         LabelNome->clear();
-        LabelFirmware->setText(QString::number(info.FirmwareNumber));
+        LabelFirmware->setText(info.InBootloader ? QString() : QString::number(info.FirmwareNumber));
         LabelModelo->clear();
         ShowResult(Text(kTextNoDescription), true);
         SetDevicePicture(QStringLiteral("0"));
@@ -441,7 +445,8 @@ bool TFrameFirmwareUpdate::ApplyPortChoice()
     // The generation follows the device now known: its files are checked by the library that updates it.
     BindLibrary();
     // The device's own version: the description matched may be another release of the same series.
-    m_deviceFirmware = QString::number(info.FirmwareNumber);
+    // No application runs in a bootloader: there is no firmware version to show.
+    m_deviceFirmware = info.InBootloader ? QString() : QString::number(info.FirmwareNumber);
     LabelFirmware->setText(m_deviceFirmware);
     ShowResult(QString(), false);
     SetDevicePicture(m_device.GetAbout().GetImgColor());
@@ -453,6 +458,10 @@ bool TFrameFirmwareUpdate::ApplyPortChoice()
     }
     ShowCaptions();
     lblDir->setText(QDir::toNativeSeparators(m_firmwareFolder));
+    m_deviceInBootloader = info.InBootloader;
+    if (m_deviceInBootloader) {
+        ShowDeviceState();
+    }
     return true;
 }
 

@@ -372,6 +372,56 @@ TEST_F(BremitLibraryTest, LostAndMisnamedBlockAnswersStillEndInTheWholeImage)
     EXPECT_GE(family->BlockRequests(), 6);
 }
 
+// A bootloader that answers a block late, or after a burst of noise on the line, still ends with the
+// whole image: the block is sent again and nothing late or noisy is taken for another answer. A step
+// sent once (the erase, the end of the transfer) whose answer comes past its time-out or after noise
+// fails there, and nothing afterwards claims an update.
+struct TNoisyCase
+{
+    const char* name;
+    BootFaultPlan plan;
+    Call failsAt; // Call::None: the update goes through
+};
+
+void PrintTo(const TNoisyCase& row, std::ostream* os) { *os << row.name; }
+
+const TNoisyCase kNoisyCases[] = {
+    {"ABlockAnsweredLate", {BootFault::Late, -1, LoggerBootFamily::kSubBlock, 1, 1}, Call::None},
+    {"TwoBlocksAnsweredLate", {BootFault::Late, -1, LoggerBootFamily::kSubBlock, 2, 2}, Call::None},
+    {"ChatterBeforeABlockAnswer", {BootFault::Chatter, -1, LoggerBootFamily::kSubBlock, 1, 1}, Call::None},
+    {"ChatterBeforeEveryThirdBlockAnswer",
+     {BootFault::Chatter, -1, LoggerBootFamily::kSubBlock, 2, 3},
+     Call::None},
+    {"TheEraseAnsweredPastItsTimeOut", {BootFault::Late, -1, LoggerBootFamily::kSubErase, -1, 1}, Call::Erase},
+    {"ChatterBeforeTheEndOfTransfer",
+     {BootFault::Chatter, -1, LoggerBootFamily::kSubFinish, -1, 1},
+     Call::ProgramSize},
+};
+
+class BremitLibraryNoisyTest : public BremitLibraryTest, public ::testing::WithParamInterface<TNoisyCase>
+{
+};
+
+TEST_P(BremitLibraryNoisyTest, EndsInTheWholeImageOrFailsWithoutClaimingAnUpdate)
+{
+    const TNoisyCase& row = GetParam();
+    StartPeer();
+    peer->SetFault(row.plan);
+    ASSERT_TRUE(Open(WriteFirmware()));
+    EXPECT_STREQ(Name(RunUpdate()), Name(row.failsAt)) << "error " << static_cast<int>(lib().GetError());
+    if (row.failsAt == Call::None) {
+        EXPECT_EQ(family->ReceivedPayload(), payload);
+        EXPECT_EQ(family->AppVersion(), kNewVersion);
+        EXPECT_GE(family->BlockRequests(), 6) << "five blocks, and the one answered badly sent again";
+    } else {
+        EXPECT_FALSE(lib().VerifyFirmwareUpdate());
+        EXPECT_NE(family->AppVersion(), kNewVersion);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Noisy, BremitLibraryNoisyTest, ::testing::ValuesIn(kNoisyCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(BremitLibraryTest, DeviceOfAnotherBootloaderRefusesTheFile)
 {
     LoggerPeerSettings settings;

@@ -255,6 +255,68 @@ TEST(V7BlockArraysTest, VirtualCopiesAreMadeWithoutAVirtualRegistersElement)
     EXPECT_EQ(RegisterIds(read.device), QStringList({"HR_A", "VR_T_V1", "VR_T_V2"}));
 }
 
+// The device's list is made once with room for all its registers: never grown while they are read,
+// and holding no room beyond them.
+struct TListCase
+{
+    const char* name;
+    int physical;
+    int virtuals;
+    int quantity;
+    int physicalTemplates;
+    int virtualTemplates;
+};
+
+const TListCase kListCases[] = {
+    {"DirectRegistersOnly", 3, 2, 0, 0, 0}, {"PhysicalCopiesOnly", 2, 0, 3, 2, 0},
+    {"CopiesOfBothKinds", 2, 1, 3, 2, 1},   {"VirtualCopiesWithoutVirtualRegisters", 4, 0, 5, 0, 3},
+    {"ManyOfEach", 40, 30, 5, 4, 3},
+};
+
+void PrintTo(const TListCase& row, std::ostream* out) { *out << row.name; }
+
+class DeviceListTest : public ::testing::TestWithParam<TListCase>
+{
+};
+
+TEST_P(DeviceListTest, IsMadeAtTheSizeItEndsWith)
+{
+    const TListCase& row = GetParam();
+    QString physical;
+    for (int i = 0; i < row.physical; ++i) {
+        physical += Physical(QStringLiteral("HR_D%1").arg(i), QStringLiteral("<Address>%1</Address>").arg(i));
+    }
+    QString virtuals;
+    for (int i = 0; i < row.virtuals; ++i) {
+        virtuals += VirtualTemplate(QStringLiteral("VR_D%1").arg(i));
+    }
+    QString templates;
+    for (int i = 0; i < row.physicalTemplates; ++i) {
+        templates +=
+            Physical(QStringLiteral("HR_T%1").arg(i), QStringLiteral("<Address>%1</Address>").arg(i));
+    }
+    templates = QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>").arg(templates);
+    QString virtualTemplates;
+    for (int i = 0; i < row.virtualTemplates; ++i) {
+        virtualTemplates += VirtualTemplate(QStringLiteral("VR_T%1").arg(i));
+    }
+    templates += QStringLiteral("<VirtualRegisters>%1</VirtualRegisters>").arg(virtualTemplates);
+    const QString arrays = row.quantity > 0 ? BlockArray("_B", row.quantity, 1000, 10, templates) : QString();
+    const TGenerated read = ReadGenerated(QStringLiteral("<PhysicalRegisters>%1</PhysicalRegisters>"
+                                                         "<VirtualRegisters>%2</VirtualRegisters>")
+                                              .arg(physical, virtuals),
+                                          arrays);
+    ASSERT_EQ(read.code, DeviceDescriptionV7Parser::kReadOk) << read.error.toStdString();
+    const SharedList<CRegister> list = read.device.GetDeviceRegisters().GetRegisters();
+    const qsizetype expected =
+        row.physical + row.virtuals + row.quantity * (row.physicalTemplates + row.virtualTemplates);
+    ASSERT_EQ(list->size(), expected) << RegisterIds(read.device).join(' ').toStdString();
+    EXPECT_EQ(list->capacity(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptions, DeviceListTest, ::testing::ValuesIn(kListCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 // Copies of a template whose parts name nothing of the block hold its parts, and each copy still
 // changes on its own: one given other constraints or another base leaves the rest as they were.
 TEST(V7BlockArraysTest, CopiesOfPartsThatNameNoBlockChangeApart)

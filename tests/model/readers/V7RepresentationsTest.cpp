@@ -187,11 +187,23 @@ TEST(V7RepresentationsTest, AnOptionHoldingElementsRefusesTheFileEachTime)
         }
     }
 }
-// Exponents alike in their first letters, stated directly and in the template of a block whose
-// copies each expand it to their own register, interleaved over several rounds.
+// Exponents alike in their first letters or up to their last (in their second word, at 16 bytes and
+// just beyond), beyond ASCII, empty, stated directly and in the template of a block whose copies each
+// expand it to their own register, interleaved over several rounds.
 TEST(V7RepresentationsTest, DecimalsReadTheirOwnExponent)
 {
-    const QStringList exponents = {"HR_DP", "HR_DP1", "HR_DQ", "1", ""};
+    const QStringList exponents = {"HR_DP",
+                                   "HR_DP1",
+                                   "HR_DQ",
+                                   "1",
+                                   "",
+                                   "HR_DECIMALS_A",
+                                   "HR_DECIMALS_B",
+                                   "HR_DECIMAL_PT_01",
+                                   "HR_DECIMAL_PT_02",
+                                   "HR_DECIMAL_PT_012",
+                                   "HR_DECIMAL_PT_013",
+                                   QStringLiteral("HR_CASAS_D\u00c9C")};
     auto decimals = [](const QString& exponent) {
         const QString potentiation =
             exponent.isEmpty()

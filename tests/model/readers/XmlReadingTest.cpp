@@ -285,6 +285,35 @@ TEST(XmlReadingTest, TextsInOneBlockReadAsOwnTextDoes)
     EXPECT_EQ(single, OwnText(nodes[2]));
 }
 
+// Texts that already hold something (a literal, a text of their own, one shared with another, an empty
+// one) take what is read in their place, absent values included, and what they held stays whole for
+// those that share it.
+TEST(XmlReadingTest, TextsInOneBlockReplaceWhatTheTextsHeld)
+{
+    pugi::xml_document document;
+    ASSERT_TRUE(LoadDocumentFromBytes(document, "<v><a>new</a><b></b><c>x\xC3\xA9</c></v>", nullptr,
+                                      LeafText::InElement));
+    const pugi::xml_node root = document.document_element();
+    const char* const read[] = {OwnValue(root.child("a")), nullptr, OwnValue(root.child("c"))};
+    const char* const values[] = {read[0], read[1], read[2], read[0], read[1], read[2], read[1], read[0]};
+    const QString shared = QString::fromLatin1("shared text");
+    std::vector<QString> texts = {QStringLiteral("literal"), QStringLiteral("literal"), shared, shared,
+                                  QString::fromLatin1("own text"), QString(""), QString(), QString("")};
+    ASSERT_EQ(texts.size(), std::size(values));
+    std::vector<QString*> into;
+    for (QString& text : texts) {
+        into.push_back(&text);
+    }
+    TextsInOneBlock(values, static_cast<int>(std::size(values)), into.data());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "text " << i);
+        const QString expected = values[i] == nullptr ? QString() : QString::fromUtf8(values[i]);
+        EXPECT_EQ(texts[i].toStdString(), expected.toStdString());
+        EXPECT_EQ(texts[i].isNull(), expected.isNull());
+    }
+    EXPECT_EQ(shared.toStdString(), "shared text");
+}
+
 struct TChildrenCase
 {
     const char* name;

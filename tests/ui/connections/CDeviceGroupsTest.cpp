@@ -236,6 +236,20 @@ TEST_F(CDeviceGroupsMenuTest, ADeviceNotRememberedChangesOnlyTheLists)
     EXPECT_EQ(file.readAll(), before);
 }
 
+// The devices file lost the device since it was read (emptied, cut short, or written by another run):
+// its group can only be kept in memory, and that is not the same as a device never remembered.
+TEST_F(CDeviceGroupsMenuTest, ARememberedDeviceGoneFromItsFileKeepsTheGroupOnlyInMemoryAndSaysSo)
+{
+    QFile file(m_files.rs485Devices);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.close();
+    ASSERT_EQ(DG::SetRs485DeviceGroup(Lists(), 0, QStringLiteral("Plant"), [] { return true; }),
+              DG::kGroupNotInFile);
+    EXPECT_EQ(m_shownRs485.at(0).Group, QStringLiteral("Plant"));
+    EXPECT_EQ(m_view.at(0).Group, QStringLiteral("Plant"));
+    EXPECT_EQ(QFileInfo(m_files.rs485Devices).size(), 0) << "nothing is written for a device the file lacks";
+}
+
 TEST_F(CDeviceGroupsMenuTest, WithoutAStoppedWorkerNothingChanges)
 {
     m_stopSucceeds = false;

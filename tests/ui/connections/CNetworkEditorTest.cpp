@@ -35,6 +35,7 @@ struct TCheckCase
     NE::TField expected;
     bool notANumber = false;
     bool notADevicePath = false;
+    bool nameTaken = false;
 };
 
 // Names the row in test output; the default would dump the raw bytes.
@@ -94,8 +95,17 @@ const TCheckCase kCheckCases[] = {
          });
      },
      NE::TField::ConnectionName},
-    {"NameCaseCounts",
+    // The networks file does not tell section names apart by case: saving would replace Line A.
+    {"NameOfOtherNetworkInOtherCaseRefused",
      [] { return With(Rs485Fields(), [](auto& f) { f.connectionName = QStringLiteral("line a"); }); },
+     NE::TField::ConnectionName, false, false, true},
+    {"NameOfNewNetworkEntryInOtherCasePasses",
+     [] {
+         return With(Rs485Fields(), [](auto& f) {
+             f.selectedConnection = 1;
+             f.connectionName = QStringLiteral("new network");
+         });
+     },
      NE::TField::None},
     {"SingleAddress247", [] { return Single("247"); }, NE::TField::None},
     {"SingleAddress255", [] { return Single("255"); }, NE::TField::None},
@@ -156,8 +166,13 @@ const TCheckCase kCheckCases[] = {
     {"RelativePath", [] { return With(Rs485Fields(), [](auto& f) { f.port = "ttyUSB0"; }); },
      NE::TField::Port, false, true},
     {"PortCheckedBeforeTimeout",
-     [] { return With(Rs485Fields(), [](auto& f) { f.port = "x"; f.timeout = "5"; }); }, NE::TField::Port,
-     false, true},
+     [] {
+         return With(Rs485Fields(), [](auto& f) {
+             f.port = "x";
+             f.timeout = "5";
+         });
+     },
+     NE::TField::Port, false, true},
     {"TcpIgnoresSerialPort", [] { return With(TcpFields(), [](auto& f) { f.port.clear(); }); },
      NE::TField::None},
     {"NameCheckedBeforeRange",
@@ -176,6 +191,10 @@ TEST_P(CNetworkEditorCheckTest, StopsAtTheFirstFailingField)
     EXPECT_EQ(check.field, GetParam().expected);
     EXPECT_EQ(check.notANumber, GetParam().notANumber);
     EXPECT_EQ(check.notADevicePath, GetParam().notADevicePath);
+    EXPECT_EQ(check.nameTaken, GetParam().nameTaken);
+    if (check.nameTaken) {
+        EXPECT_EQ(check.text, QStringLiteral("Line A"));
+    }
     if (check.notADevicePath) {
         EXPECT_EQ(check.text, GetParam().fields().port);
     }
@@ -313,7 +332,8 @@ TEST(CNetworkEditorTest, LoadingASavedNetworkFillsTheFieldsAndLocksTheType)
     EXPECT_EQ(again.ModbusAddress, saved.ModbusAddress);
 }
 
-TEST(CNetworkEditorTest, UnknownPortOrGroupKeepsTheSelection)
+// A group the list does not hold is not shown as the group selected before; the network keeps it.
+TEST(CNetworkEditorTest, UnknownPortKeepsTheSelectionAndAnUnknownGroupIsKeptAsNoneShown)
 {
     DeviceRS485 saved;
     saved.COM = QStringLiteral("7"); // a port number of another system's file, no device path
@@ -325,7 +345,10 @@ TEST(CNetworkEditorTest, UnknownPortOrGroupKeepsTheSelection)
     f.groupIndex = 1;
     (void)NE::LoadRs485Network(f, {saved}, 1, {QStringLiteral("/dev/ttyUSB0")});
     EXPECT_EQ(f.port, QStringLiteral("/dev/ttyUSB0"));
-    EXPECT_EQ(f.groupIndex, 1);
+    EXPECT_EQ(f.groupIndex, 0);
+    EXPECT_EQ(NE::BuildRs485Record(f).Group, QStringLiteral("Nobody"));
+    f.groupIndex = 1; // the user picks a group
+    EXPECT_EQ(NE::BuildRs485Record(f).Group, QStringLiteral("First"));
 }
 
 TEST(CNetworkEditorTest, ASavedDevicePathIsLoadedEvenWhenNotListed)

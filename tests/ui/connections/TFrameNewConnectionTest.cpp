@@ -3,12 +3,14 @@
 
 #include "ui/connections/TFrameNewConnection.h"
 
+#include <cerrno>
+
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QRadioButton>
 
 #include <gtest/gtest.h>
@@ -17,8 +19,10 @@
 #include "services/CConfigurationController.h"
 #include "services/CFilesController.h"
 #include "services/CTranslationController.h"
+#include "services/FileWriter.h"
 #include "services/IniFile.h"
 #include "support/DialogAnswer.h"
+#include "support/FileSizeLimit.h"
 #include "support/ProgramLook.h"
 #include "ui/scan/CConnectionEditorSession.h"
 
@@ -470,3 +474,270 @@ TEST_P(TFrameNewConnectionLookTest, OnlyTheFieldsOfTheChosenTypeTakeTheCursor)
 
 INSTANTIATE_TEST_SUITE_P(Languages, TFrameNewConnectionLookTest, ::testing::ValuesIn(kEditorLookCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+namespace {
+struct TNameCaseCase
+{
+    const char* name;
+    int picked; // the saved network loaded before typing, 0 for a new network
+    const char* typed;
+    const char* takenBy; // the saved network the name clashes with; nullptr: the name is taken
+};
+
+void PrintTo(const TNameCaseCase& row, std::ostream* out) { *out << row.name; }
+
+const TNameCaseCase kNameCaseCases[] = {
+    {"NewNetworkNamedLikeASavedOne", 0, "ONE", "One"},
+    {"SavedNetworkRenamedLikeAnother", 2, "one", "One"},
+    {"SavedNetworkRenamedInItsOwnOtherCase", 1, "ONE", nullptr},
+};
+
+class TFrameNewConnectionNameCaseTest : public TFrameNewConnectionTest,
+                                        public ::testing::WithParamInterface<TNameCaseCase>
+{
+};
+} // namespace
+
+// The networks file keeps a network in the section of its name and does not tell names apart by case.
+TEST_P(TFrameNewConnectionNameCaseTest, ANameOnlyCaseTellsFromAnotherSavedNetworkIsRefusedAndTold)
+{
+    const TNameCaseCase& row = GetParam();
+    DeviceRS485 one;
+    one.ConnectionName = QStringLiteral("One");
+    one.COM = QStringLiteral("/dev/ttyUSB12");
+    one.ModbusAddress = QStringLiteral("2-9");
+    one.Baudrate = QStringLiteral("7");
+    one.Parity = QStringLiteral("2");
+    one.StopBits = QStringLiteral("1");
+    one.ConnectionType = QStringLiteral("1");
+    one.Timeout = QStringLiteral("900");
+    DeviceRS485 two = one;
+    two.ConnectionName = QStringLiteral("Two");
+    two.ModbusAddress = QStringLiteral("30-40");
+    ASSERT_EQ(CFilesController::SaveRS485Connection({}, m_rs485, one), 0);
+    ASSERT_EQ(CFilesController::SaveRS485Connection({}, m_rs485, two), 0);
+    QFile file(m_rs485);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    QString focused;
+    std::vector<TestSupport::DialogStep> editorSteps;
+    if (row.picked > 0) {
+        editorSteps.push_back(Pick("cbConnection", row.picked));
+    }
+    editorSteps.push_back(Type(QString::fromLatin1(row.typed), QStringLiteral("edtConnectionName")));
+    editorSteps.push_back(Pick("cbPorta", 1));
+    editorSteps.push_back(Press(QStringLiteral("btnApply")));
+    editorSteps.push_back(Inspect([&focused](QWidget* dialog) {
+        if (const QWidget* widget = dialog->window()->focusWidget()) {
+            focused = widget->objectName();
+        }
+    }));
+    editorSteps.push_back(Press(QStringLiteral("btnCancel")));
+    const auto editor = AnswerNextDialog(editorSteps);
+    QString message;
+    const auto notice =
+        AnswerNextDialog({TestSupport::ReadMessage(&message), Press(QStringLiteral("ButtonPositive"))});
+    Open();
+    if (row.takenBy != nullptr) {
+        EXPECT_TRUE(editor->Finished()) << editor->Errors().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(notice->Finished());
+        EXPECT_EQ(message,
+                  QStringLiteral("The name \"%1\" cannot be used: the saved network \"%2\" has the same "
+                                 "name apart from upper and lower case, and saving would replace it. "
+                                 "Choose another name.")
+                      .arg(QString::fromLatin1(row.typed), QString::fromLatin1(row.takenBy)))
+            << message.toStdString();
+        EXPECT_EQ(focused, QStringLiteral("edtConnectionName"));
+        EXPECT_TRUE(m_applied.isEmpty());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before) << "both saved networks stay as they were";
+    } else {
+        EXPECT_FALSE(notice->Finished());
+        EXPECT_EQ(m_applied, QStringList{QString::fromLatin1(row.typed)});
+        EXPECT_EQ(IniFile(m_rs485).ReadSections(), (QStringList{"Two", QString::fromLatin1(row.typed)}));
+        EXPECT_EQ(Value(m_rs485, QStringLiteral("Two"), QStringLiteral("ModbusAddress")),
+                  QStringLiteral("30-40"));
+        EXPECT_EQ(Value(m_rs485, QString::fromLatin1(row.typed), QStringLiteral("ModbusAddress")),
+                  QStringLiteral("2-9"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TFrameNewConnectionNameCaseTest, ::testing::ValuesIn(kNameCaseCases),
+                         [](const ::testing::TestParamInfo<TNameCaseCase>& info) { return info.param.name; });
+
+namespace {
+struct TRefusedFileCase
+{
+    const char* name;
+    bool remove;       // Remove the saved network; else Apply it under the typed name
+    const char* typed; // the name typed before Apply
+    const char* told;  // what the notice names
+};
+
+void PrintTo(const TRefusedFileCase& row, std::ostream* out) { *out << row.name; }
+
+const TRefusedFileCase kRefusedFileCases[] = {
+    {"Remove", true, nullptr, "The network \"Plant net\" could not be deleted: %1."},
+    {"EditUnderItsName", false, "Plant net", "The network \"Plant net\" could not be saved: %1."},
+    {"Rename", false, "Plant 2", "The network \"Plant 2\" could not be saved: %1."},
+};
+
+class TFrameNewConnectionRefusedFileTest : public TFrameNewConnectionTest,
+                                           public ::testing::WithParamInterface<TRefusedFileCase>
+{
+};
+} // namespace
+
+TEST_P(TFrameNewConnectionRefusedFileTest, AChangeTheNetworksFileRefusesIsToldWithItsReasonAndChangesNothing)
+{
+    const TRefusedFileCase& row = GetParam();
+    DeviceTCP plant;
+    plant.ConnectionName = QStringLiteral("Plant net");
+    plant.Protocol = QStringLiteral("0");
+    plant.IpUrl = QStringLiteral("10.0.0.7");
+    plant.Port = QStringLiteral("502");
+    plant.ModbusAddress = QStringLiteral("1-5");
+    plant.ConnectionType = QStringLiteral("1");
+    plant.Timeout = QStringLiteral("1000");
+    DeviceTCP yard = plant;
+    yard.ConnectionName = QStringLiteral("Yard net");
+    ASSERT_EQ(CFilesController::SaveTCPConnection({}, m_tcp, plant), 0);
+    ASSERT_EQ(CFilesController::SaveTCPConnection({}, m_tcp, yard), 0);
+    const auto read = [this] {
+        QFile file(m_tcp);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = read();
+    QStringList tcpApplied;
+    m_session.tcpApplied = [&tcpApplied](const DeviceTCP& record) { tcpApplied << record.ConnectionName; };
+
+    QStringList listed;
+    std::vector<TestSupport::DialogStep> steps = {Pick("cbConnection", 1)};
+    if (row.remove) {
+        steps.push_back(Press(QStringLiteral("btnRemove")));
+    } else {
+        steps.push_back(Type(QString::fromLatin1(row.typed), QStringLiteral("edtConnectionName")));
+        steps.push_back(Press(QStringLiteral("btnApply")));
+    }
+    steps.push_back(Inspect([&listed](QWidget* dialog) { listed = Entries(dialog, "cbConnection"); }));
+    steps.push_back(Press(QStringLiteral("btnCancel")));
+    const auto editor = AnswerNextDialog(steps);
+    if (row.remove) {
+        (void)AnswerNextDialog({Press(QStringLiteral("ButtonPositive"))});
+    }
+    QString message;
+    const auto notice =
+        AnswerNextDialog({TestSupport::ReadMessage(&message), Press(QStringLiteral("ButtonPositive"))});
+    {
+        const TestSupport::FileSizeLimit full(1);
+        Open(CConnectionEditorSession::kMediumTcpPage);
+    }
+    EXPECT_TRUE(editor->Finished()) << editor->Errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(notice->Finished()) << "nobody was told";
+    EXPECT_EQ(message, QString::fromLatin1(row.told).arg(FileWriter::ReasonOf(EFBIG)))
+        << message.toStdString();
+    EXPECT_EQ(read(), before);
+    EXPECT_EQ(listed, (QStringList{"New network", "Plant net", "Yard net"}))
+        << "the editor lists what the file holds";
+    EXPECT_TRUE(tcpApplied.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, TFrameNewConnectionRefusedFileTest, ::testing::ValuesIn(kRefusedFileCases),
+                         [](const ::testing::TestParamInfo<TRefusedFileCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(TFrameNewConnectionTest, ANameTheFileCannotHoldIsToldWhyAndTheEditorStaysOpen)
+{
+    QString message;
+    bool open = false;
+    const auto editor = AnswerNextDialog({Type(QStringLiteral("Line]A"), QStringLiteral("edtConnectionName")),
+                                          Pick("cbPorta", 1), Press(QStringLiteral("btnApply")),
+                                          Inspect([&open](QWidget* dialog) { open = dialog->isVisible(); }),
+                                          Press(QStringLiteral("btnCancel"))});
+    const auto notice =
+        AnswerNextDialog({TestSupport::ReadMessage(&message), Press(QStringLiteral("ButtonPositive"))});
+    Open();
+    EXPECT_TRUE(editor->Finished()) << editor->Errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(open);
+    EXPECT_EQ(message,
+              QStringLiteral("The network \"Line]A\" could not be saved: the character \"]\" cannot be "
+                             "part of a network's name."))
+        << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m_rs485));
+    EXPECT_TRUE(m_applied.isEmpty());
+}
+
+TEST_F(TFrameNewConnectionTest, ASavedNetworkLongerThanTheFieldsTakeIsAppliedWhole)
+{
+    // Written by hand or by an older release: more than the fields let the user type.
+    DeviceTCP hall;
+    hall.ConnectionName = QStringLiteral("Compressor hall west line 2");
+    hall.Protocol = QStringLiteral("1");
+    hall.IpUrl = QStringLiteral("plc-gateway.compressor-hall.west.plant.example.internal");
+    hall.Port = QStringLiteral("502");
+    hall.ModbusAddress = QStringLiteral("1-5");
+    hall.ConnectionType = QStringLiteral("1");
+    hall.Timeout = QStringLiteral("1000");
+    ASSERT_EQ(CFilesController::SaveTCPConnection({}, m_tcp, hall), 0);
+    QStringList tcpApplied;
+    m_session.tcpApplied = [&tcpApplied](const DeviceTCP& record) { tcpApplied << record.IpUrl; };
+    const auto editor = AnswerNextDialog({Pick("cbConnection", 1), Press(QStringLiteral("btnApply"))});
+    Open(CConnectionEditorSession::kMediumTcpPage);
+    EXPECT_TRUE(editor->Finished()) << editor->Errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(IniFile(m_tcp).ReadSections(), QStringList{hall.ConnectionName});
+    EXPECT_EQ(Value(m_tcp, hall.ConnectionName, QStringLiteral("ConnectionName")), hall.ConnectionName);
+    EXPECT_EQ(Value(m_tcp, hall.ConnectionName, QStringLiteral("IP/URL")), hall.IpUrl);
+    EXPECT_EQ(tcpApplied, QStringList{hall.IpUrl});
+}
+
+// A saved network keeps a group that was removed or renamed since (the groups do not rewrite the
+// networks file): loading it shows no group, not the one shown before, and an edit keeps its group
+// unless the user picks one.
+TEST_F(TFrameNewConnectionTest, ASavedNetworkOfAGroupNoLongerListedShowsNoGroupAndKeepsItsOwn)
+{
+    DeviceRS485 inLab;
+    inLab.ConnectionName = QStringLiteral("Lab line");
+    inLab.COM = QStringLiteral("/dev/ttyUSB0");
+    inLab.ModbusAddress = QStringLiteral("1-4");
+    inLab.Baudrate = QStringLiteral("4");
+    inLab.Parity = QStringLiteral("0");
+    inLab.StopBits = QStringLiteral("0");
+    inLab.Group = QStringLiteral("Lab");
+    inLab.ConnectionType = QStringLiteral("1");
+    inLab.Timeout = QStringLiteral("900");
+    DeviceRS485 inOldHall = inLab;
+    inOldHall.ConnectionName = QStringLiteral("Hall line");
+    inOldHall.Group = QStringLiteral("Old hall");
+    DeviceRS485 regrouped = inOldHall;
+    regrouped.ConnectionName = QStringLiteral("Yard line");
+    for (const DeviceRS485& network : {inLab, inOldHall, regrouped}) {
+        ASSERT_EQ(CFilesController::SaveRS485Connection({}, m_rs485, network), 0);
+    }
+    const auto shownGroup = [](QString* shown) {
+        return Inspect([shown](QWidget* dialog) {
+            *shown = dialog->findChild<QComboBox*>(QStringLiteral("cbGrupo"))->currentText();
+        });
+    };
+    QString labShown;
+    QString hallShown;
+    const auto editor =
+        AnswerNextDialog({Pick("cbConnection", 1), shownGroup(&labShown), Pick("cbConnection", 2),
+                          shownGroup(&hallShown), Press(QStringLiteral("btnApply"))});
+    Open();
+    EXPECT_TRUE(editor->Finished()) << editor->Errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(labShown, QStringLiteral("Lab"));
+    EXPECT_EQ(hallShown, QStringLiteral("No group"));
+    EXPECT_EQ(Value(m_rs485, QStringLiteral("Hall line"), QStringLiteral("Group")),
+              QStringLiteral("Old hall"));
+
+    // Picking a group is the user's choice.
+    const auto picked =
+        AnswerNextDialog({Pick("cbConnection", 2), Pick("cbGrupo", 1),
+                          Press(QStringLiteral("btnApply"))}); // the edit moved Hall line last
+    Open();
+    EXPECT_TRUE(picked->Finished()) << picked->Errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Value(m_rs485, QStringLiteral("Yard line"), QStringLiteral("Group")), QStringLiteral("Plant"));
+}

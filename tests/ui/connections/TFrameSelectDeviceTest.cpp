@@ -304,3 +304,28 @@ TEST_F(TFrameSelectDeviceTest, AFailedBuildIsReportedAndChangesNothing)
     EXPECT_EQ(m_form->ScreenState(), kSelectDevice);
     EXPECT_EQ(RL::GetValue(QStringLiteral("HR_OK")), RL::NoValue);
 }
+
+// The descriptions of every module the model takes are gone: the user who asked to place modules is
+// told that the rack stays empty, and the configuration opens with it.
+TEST_F(TFrameSelectDeviceTest, ARackModelWhoseModulesHaveNoDescriptionTellsTheRackStaysEmpty)
+{
+    // The module's description is gone from the catalogue since the selection was shown.
+    SetCatalogue(
+        {m_devices.at(0), m_devices.at(1), m_devices.at(2)},
+        {Interface(Controller()), Interface(RackController(), {}, QStringLiteral("4")), Interface(Broken())});
+    QTest::mouseClick(Tile(QStringLiteral("K40")), Qt::LeftButton);
+    const auto question =
+        TestSupport::AnswerNextDialog({TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    QString message;
+    const auto notice = TestSupport::AnswerNextDialog(
+        {TestSupport::ReadMessage(&message), TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    m_form->btnSelectNewDeviceClick();
+    EXPECT_TRUE(question->Finished());
+    EXPECT_TRUE(notice->Finished()) << "nobody was told";
+    EXPECT_EQ(message,
+              QStringLiteral("The program has no description of the expansion modules this model takes, "
+                             "so none can be placed. The configuration is made with an empty rack."))
+        << message.toStdString();
+    EXPECT_EQ(m_form->ScreenState(), kConfiguration);
+    EXPECT_EQ(RL::GetValue(QStringLiteral("HR_RACK")), 7);
+}

@@ -100,8 +100,11 @@ public:
     void SetClearFilterVisible(bool visible) override { clearFilterVisible = visible; }
     void CountUsage(int position) override { usage.push_back(position); }
     void SetCurrentDeviceCopy(const Device& device) override { currentDevice = device; }
-    int LoadCompatibleModules(const Device&) override { return 0; }
-    int ReadExternalModules(Device*) override { return 0; }
+    int LoadCompatibleModules(const Device& device) override
+    {
+        return loadModules ? loadModules(device) : 0;
+    }
+    int ReadExternalModules(Device* device) override { return readModules ? readModules(device) : 0; }
     /// As the main window does: on a device thread of its own, the event loop running meanwhile.
     void RunDeviceCall(const std::function<void()>& call) override { deviceWorker.Run(call); }
     void ShowConfigurationScreen(bool, bool offline, const QString&, bool reachedOverUsb) override
@@ -114,6 +117,9 @@ public:
     void OpenMonitoringScreen() override { ++monitoringOpened; }
 
     CWorkerCall deviceWorker;
+    /// The window's module steps for a rack device; without them every rack reads as empty.
+    std::function<int(const Device&)> loadModules;
+    std::function<int(Device*)> readModules;
     std::function<void(bool)> onOverlay;
     std::shared_ptr<BleLink> bluetooth;
     bool bluetoothCanEnable = true;

@@ -187,6 +187,29 @@ TEST_F(ScanScreenTcpTest, AFoundDeviceThatCannotBeRememberedIsToldAndOpens)
     EXPECT_TRUE(CFilesController::ReadTCPDevices(screen->TcpDevicesPath(), SharedList<Device>()).empty());
 }
 
+// Opening a device found by a range scan remembers it; the range stays what is scanned: a restart
+// asks every address of it again and finds the device where it has been moved to since.
+TEST_F(ScanScreenTcpTest, ARestartAfterOpeningAFoundDeviceScansTheWholeRangeAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(ScanRangeOneToThreeWithAKc480AtTwo());
+    ASSERT_TRUE(WaitUntil([&] { return !screen->IsWorkerRunning(kTcp); }));
+    ASSERT_EQ(screen->Tiles(kTcp).size(), size_t{2});
+    QTest::mousePress(Tile(kTcp, 1)->btnImage, Qt::LeftButton);
+    ASSERT_EQ(host.configurationOpened, 1);
+    ASSERT_EQ(CFilesController::ReadTCPDevices(screen->TcpDevicesPath(), SharedList<Device>()).size(),
+              size_t{1});
+
+    simulators.back()->SetSlaveAddress(3);
+    screen->btnRestartClick();
+    ASSERT_TRUE(WaitUntil([&] { return !screen->IsWorkerRunning(kTcp); }));
+    bool foundAtThree = false;
+    for (const DeviceTCP& record : screen->TcpViewList()) {
+        foundAtThree = foundAtThree || (record.Found && record.Parameters.Address == 3);
+    }
+    EXPECT_TRUE(foundAtThree) << "address 3 of the range was not asked";
+    EXPECT_EQ(screen->GetTcpNetworks().back().ModbusAddress, QStringLiteral("1-3"));
+}
+
 // A saved network that cannot be written (a full disk, here a file-size limit) is told with the reason,
 // and the list of saved networks stays as the file has it.
 TEST_F(ScanScreenTcpTest, ANetworkThatCannotBeSavedOrDeletedIsToldAndTheFileStays)
@@ -252,6 +275,36 @@ TEST_F(ScanScreenTcpTest, RememberedDeviceGetsATileAndOpensIntoTheConfiguration)
     EXPECT_FALSE(host.overlayShown);
     EXPECT_EQ(simulators.back()->RequestCount(), 1); // identified when opened
     EXPECT_EQ(CConfigurationController::GetCommunicationParameters().TcpPort, link.Port());
+}
+
+// The devices file lost a remembered device while its tile is shown (emptied by another run): putting it
+// in a group is kept on the tile only, and the user is told it will not last.
+TEST_F(ScanScreenTcpTest, AGroupForARememberedDeviceGoneFromItsFileIsToldAndWritesNothing)
+{
+    const TestSupport::ProgramTexts english;
+    SimLink& link = Serve(kc480, 1, SimLink::Medium::ModbusTcp);
+    MakeScreen();
+    ASSERT_EQ(CFilesController::AddGroup(QStringLiteral("Plant"),
+                                         CFilesController::GetDevicesFolder() + QStringLiteral("Groups.ini")),
+              0);
+    screen->LoadGroups();
+    ShowRememberedKc480(link, QStringLiteral("Bench"));
+    screen->StopScan();
+    QFile file(screen->TcpDevicesPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.close();
+    QString shown;
+    const auto told = TestSupport::AnswerNextDialog(
+        {TestSupport::ReadMessage(&shown), TestSupport::Press(QStringLiteral("ButtonPositive"))});
+    screen->ShowGroupMenu(Tile(kTcp, 1));
+    screen->GroupMenuMenuItemClick(0, QStringLiteral("Plant"));
+    EXPECT_TRUE(told->Finished()) << "nobody was told";
+    EXPECT_EQ(shown,
+              QStringLiteral("The device is no longer in the list of remembered devices on the disk, so its "
+                             "group cannot be saved: it lasts only until the program closes. Open the "
+                             "device again from a search to remember it."))
+        << shown.toStdString();
+    EXPECT_EQ(QFileInfo(screen->TcpDevicesPath()).size(), 0);
 }
 
 // A remembered device's address now answers as another model (the device was replaced): the tile does
@@ -504,10 +557,13 @@ TEST_F(ScanScreenTcpTest, SingleAddressStatusSeparatesTheNetworkFromTheAddress)
     ASSERT_TRUE(screen->ApplyTcpNetwork(0, false, TcpNetwork(link.Port(), QStringLiteral("1"), "0")));
     ASSERT_TRUE(screen->StartTcpScan());
     // Asked ("DEVICE SELECTION - …") or given up ("No answer - …"): the same network and address part.
-    ASSERT_TRUE(WaitUntil([&] { return screen->StatusText().contains(QStringLiteral("Modbus address")); }));
+    QString shown;
+    ASSERT_TRUE(WaitUntil([&] {
+        shown = screen->StatusText();
+        return shown.contains(QStringLiteral("Modbus address"));
+    }));
     screen->StopScan();
-    EXPECT_TRUE(screen->StatusText().endsWith(QStringLiteral(" - Saved networks, Modbus address: 1")))
-        << screen->StatusText().toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(" - Saved networks, Modbus address: 1"))) << shown.toStdString();
     CTranslationController::ClearTranslations();
 }
 

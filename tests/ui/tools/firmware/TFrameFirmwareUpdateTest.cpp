@@ -210,7 +210,9 @@ struct StepFailureCase
     const char* failingExport;
     int text;
     bool stepFailure; // a step failure drops the bar to its minimum; a file failure leaves it
-    bool firmwareGone; // the memory was being erased or written: the user is told the device is left so
+    // What the user is told of the device beside the failure: 3654 when its memory was being erased or
+    // written, 3684 when it is in its bootloader otherwise, 0 when it was not left there.
+    int stateText;
 };
 
 // Names the row in test output; the default would dump the raw bytes.
@@ -228,7 +230,7 @@ TEST_P(StepFailureTest, ShowsTheFailureInRedAndGivesTheControlsBack)
     // A file the library refuses ends the run before the confirmation; a step failure comes after it.
     EXPECT_EQ(RunToEnd(frame), row.stepFailure);
     EXPECT_EQ(frame->LabelFirmwareUpdateResult->text(),
-              row.firmwareGone ? Text(row.text) + QLatin1Char(' ') + Text(3654) : Text(row.text));
+              row.stateText != 0 ? Text(row.text) + QLatin1Char(' ') + Text(row.stateText) : Text(row.text));
     EXPECT_TRUE(frame->LabelFirmwareUpdateResult->styleSheet().contains(QStringLiteral("#d00000")));
     if (row.stepFailure) {
         EXPECT_EQ(frame->prbProgresso->value(), 0);
@@ -247,18 +249,18 @@ TEST_P(StepFailureTest, ShowsTheFailureInRedAndGivesTheControlsBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, StepFailureTest,
-    ::testing::Values(StepFailureCase{"Init", "BremitInit", 1405, false, false},
-                      StepFailureCase{"Open", "BremitOpen", 1404, false, false},
-                      StepFailureCase{"FileError", "BremitGetError", 1404, false, false},
-                      StepFailureCase{"NotValid", "BremitIsValidFirmwareFile", 1404, false, false},
-                      StepFailureCase{"EnterBootloader", "BremitEnterBootloaderMode", 1402, true, false},
-                      StepFailureCase{"SelectDevice", "BremitSelectDevice", 1401, true, false},
-                      StepFailureCase{"InitBootloader", "BremitInitBootloaderMode", 1401, true, false},
-                      StepFailureCase{"Erase", "BremitEraseMemory", 1400, true, true},
-                      StepFailureCase{"Write", "BremitWriteMemory", 1399, true, true},
-                      StepFailureCase{"ProgramSize", "BremitWriteProgramSize", 1398, true, false},
-                      StepFailureCase{"EnterApplication", "BremitEnterAppMode", 1398, true, false},
-                      StepFailureCase{"Verify", "BremitVerifyFirmwareUpdate", 1398, true, false}),
+    ::testing::Values(StepFailureCase{"Init", "BremitInit", 1405, false, 0},
+                      StepFailureCase{"Open", "BremitOpen", 1404, false, 0},
+                      StepFailureCase{"FileError", "BremitGetError", 1404, false, 0},
+                      StepFailureCase{"NotValid", "BremitIsValidFirmwareFile", 1404, false, 0},
+                      StepFailureCase{"EnterBootloader", "BremitEnterBootloaderMode", 1402, true, 0},
+                      StepFailureCase{"SelectDevice", "BremitSelectDevice", 1401, true, 3684},
+                      StepFailureCase{"InitBootloader", "BremitInitBootloaderMode", 1401, true, 3684},
+                      StepFailureCase{"Erase", "BremitEraseMemory", 1400, true, 3654},
+                      StepFailureCase{"Write", "BremitWriteMemory", 1399, true, 3654},
+                      StepFailureCase{"ProgramSize", "BremitWriteProgramSize", 1398, true, 3684},
+                      StepFailureCase{"EnterApplication", "BremitEnterAppMode", 1398, true, 3684},
+                      StepFailureCase{"Verify", "BremitVerifyFirmwareUpdate", 1398, true, 0}),
     [](const ::testing::TestParamInfo<StepFailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TFrameFirmwareUpdateTest, DecliningTheConfirmationTouchesNoBootloaderFunction)

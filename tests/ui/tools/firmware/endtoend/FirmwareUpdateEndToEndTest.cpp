@@ -302,6 +302,49 @@ TEST_F(FirmwareUpdateEndToEndTest, ADeviceUnpluggedWhileWritingIsFoundByTheRefre
     ExpectUpdated();
 }
 
+TEST_F(FirmwareUpdateEndToEndTest, ADeviceLeftInItsBootloaderIsSaidToRunNoFirmwareWhenTheScreenOpensAgain)
+{
+    // A run broken off in the middle of the image leaves the device in its bootloader; the screen is
+    // closed, as when the program ended, and opened again.
+    peer->SetFault({BootFault::NoAnswer, -1,
+                    ControllerBootFamily::kCommandBase + ControllerBootFamily::kCommandCheck, -1, -1});
+    auto broken = TS::AnswerNextDialog({TS::Inspect([&](QWidget* window) {
+                                           QPointer<TFrameFirmwareUpdate> frame =
+                                               window->findChild<TFrameFirmwareUpdate*>();
+                                           ASSERT_TRUE(frame);
+                                           frame->ChooseFolder(firmwareFolder);
+                                           RunWithFile(frame, kFileName);
+                                           ASSERT_TRUE(frame);
+                                           frame->btnCancelClick();
+                                       })},
+                                       kTimeoutMs);
+    form->ActFirmwareUpdateExecute();
+    EXPECT_TRUE(broken->Finished());
+    ASSERT_EQ(successes, 0);
+    ASSERT_TRUE(family->InBootloader());
+    peer->SetFault({});
+
+    QString version;
+    QString state;
+    auto again = TS::AnswerNextDialog({TS::Inspect([&](QWidget* window) {
+                                          QPointer<TFrameFirmwareUpdate> frame =
+                                              window->findChild<TFrameFirmwareUpdate*>();
+                                          ASSERT_TRUE(frame);
+                                          EXPECT_EQ(frame->LabelModelo->text().toStdString(), "Q40M12");
+                                          version = frame->LabelFirmware->text();
+                                          frame->ChooseFolder(firmwareFolder);
+                                          state = frame->LabelFirmwareUpdateResult->text();
+                                          RunWithFile(frame, kFileName);
+                                      })},
+                                      kTimeoutMs);
+    form->ActFirmwareUpdateExecute(); // returns when the host closes
+    EXPECT_TRUE(again->Finished());
+    EXPECT_EQ(version.toStdString(), "") << "the bootloader's version is not the firmware's";
+    EXPECT_EQ(state.toStdString(), CTranslationController::GetText(3683).toStdString());
+    EXPECT_EQ(successes, 1);
+    ExpectUpdated();
+}
+
 TEST_F(FirmwareUpdateEndToEndTest, ADeviceThatStopsAnsweringWhileErasingIsSaidToBeLeftWithoutItsFirmware)
 {
     peer->SetFault({BootFault::NoAnswer, -1,

@@ -115,15 +115,9 @@ protected:
         ASSERT_TRUE(LoggerPeerPresets::ServeDescription(DescriptionPath(), &settings, &error))
             << error.toStdString();
         oldVersion = settings.appVersion;
-        family = std::make_unique<LoggerBootFamily>(settings);
-        BootPeerOptions options;
-        options.link = PortLink(1);
-        options.otherLink = PortLink(2);
-        options.timeScale = kTimeScale;
-        options.downTimeMs = kPeerDownTimeMs;
-        options.restartDelayMs = 20;
-        peer = BootPeer::Start(*family, options, &error);
-        ASSERT_TRUE(peer) << error.toStdString();
+        peerSettings = settings;
+        StartPeer();
+        ASSERT_TRUE(peer);
 
         CDeviceDescriptionController::SetDescriptorsFolder(s_folder->filePath(QStringLiteral("descriptors")));
         TFrameConfigurationScreen::RegisterFactory();
@@ -141,6 +135,22 @@ protected:
 
         form = FirmwareWindowSupport::StartWindowOnLine(PortLink(1), kTimeoutMs);
         ASSERT_TRUE(form);
+    }
+
+    /// The simulated module on the first port, as `peerSettings` describe it (again: plugged in anew).
+    void StartPeer()
+    {
+        peer.reset();
+        family = std::make_unique<LoggerBootFamily>(peerSettings);
+        BootPeerOptions options;
+        options.link = PortLink(1);
+        options.otherLink = PortLink(2);
+        options.timeScale = kTimeScale;
+        options.downTimeMs = kPeerDownTimeMs;
+        options.restartDelayMs = 20;
+        QString error;
+        peer = BootPeer::Start(*family, options, &error);
+        EXPECT_TRUE(peer) << error.toStdString();
     }
 
     void TearDown() override
@@ -171,12 +181,14 @@ protected:
         });
     }
 
-    void ExpectUpdated()
+    /// `restarts`: into the bootloader and back into the application, or only back when the device
+    /// was in its bootloader already.
+    void ExpectUpdated(int restarts = 2)
     {
         EXPECT_EQ(family->ReceivedPayload(), payload);
         EXPECT_EQ(family->AppVersion(), kNewVersion);
         EXPECT_FALSE(family->InBootloader());
-        EXPECT_EQ(peer->Restarts(), 2);
+        EXPECT_EQ(peer->Restarts(), restarts);
         // Read on the line as the firmware screen reads it when opened again: the restarted
         // application reports the version it now runs in its firmware-version register too.
         const QString versionRegister = DescribedDevice()->GetDeviceRegisters()
@@ -207,6 +219,7 @@ protected:
     QString firmwareFolder;
     QByteArray payload;
     uint16_t oldVersion = 0;
+    LoggerPeerSettings peerSettings;
     std::unique_ptr<LoggerBootFamily> family;
     std::unique_ptr<BootPeer> peer;
     std::unique_ptr<TFormMain> form;
@@ -263,4 +276,162 @@ TEST_F(FirstGenerationUpdateEndToEndTest, UpdatesAStandAloneDeviceFoundOnThePort
     EXPECT_TRUE(again->Finished());
     EXPECT_EQ(shown, QString::number(kNewVersion));
 }
+
+// A device that an update left in its bootloader (the program ended in the middle of one, or the
+// device stopped answering) answers the identification from its bootloader: no application runs and
+// the version it reports is the bootloader's. The stand-alone screen says so, offers the model's
+// firmware and updates it, whatever series the bootloader's version would name.
+struct LeftInBootloaderCase
+{
+    const char* name;
+    uint16_t bootloaderVersion;
+};
+
+class LeftInBootloaderTest : public FirstGenerationUpdateEndToEndTest,
+                             public ::testing::WithParamInterface<LeftInBootloaderCase>
+{
+};
+
+TEST_P(LeftInBootloaderTest, IsFoundSaidToRunNoFirmwareAndUpdatedAgain)
+{
+    peerSettings.startInBootloader = true;
+    peerSettings.bootloaderVersion = GetParam().bootloaderVersion;
+    StartPeer();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(family->InBootloader());
+    QString model;
+    QString version;
+    QString state;
+    QString stateAfterFolder;
+    QStringList offered;
+    auto host = TS::AnswerNextDialog(
+        {TS::Inspect([&](QWidget* window) {
+            auto* frame = window->findChild<TFrameFirmwareUpdate*>();
+            ASSERT_NE(frame, nullptr);
+            model = frame->LabelModelo->text();
+            version = frame->LabelFirmware->text();
+            state = frame->LabelFirmwareUpdateResult->text();
+            frame->ChooseFolder(firmwareFolder); // as the folder button does once a folder is chosen
+            stateAfterFolder = frame->LabelFirmwareUpdateResult->text();
+            for (int i = 0; i < frame->LbFirmwares->count(); ++i) {
+                offered.append(frame->LbFirmwares->item(i)->text());
+            }
+            if (offered != QStringList{kFileName}) {
+                TFormAux::CloseAuxForm();
+                return;
+            }
+            frame->LbFirmwares->setCurrentRow(0);
+            answers.Start(); // the state is shown in red: the watcher would take it for a failed run
+            frame->ButtonAplicarFirmware->click();
+        })},
+        kTimeoutMs);
+    form->ActFirmwareUpdateExecute(); // returns when the host closes
+    EXPECT_TRUE(host->Finished());
+    EXPECT_EQ(model.toStdString(), kModel.toStdString());
+    EXPECT_EQ(version.toStdString(), "") << "no firmware runs: the bootloader's version is not the firmware's";
+    const std::string inBootloader = CTranslationController::GetText(3683).toStdString();
+    EXPECT_EQ(state.toStdString(), inBootloader);
+    EXPECT_EQ(stateAfterFolder.toStdString(), inBootloader) << "the device's state stays told";
+    ASSERT_EQ(offered.join(QLatin1Char(',')).toStdString(), kFileName.toStdString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.succeeded; }, kTimeoutMs))
+        << answers.failure.toStdString();
+    ExpectUpdated(1);
+}
+
+const LeftInBootloaderCase kLeftInBootloaderCases[] = {
+    // 110 names the description's own series (112): before, taken for the firmware's version.
+    {"BootloaderVersionOfTheDescriptionsSeries", 110},
+    // 250 names none: before, no description was found and nothing offered.
+    {"BootloaderVersionOfNoSeries", 250},
+};
+
+INSTANTIATE_TEST_SUITE_P(, LeftInBootloaderTest, ::testing::ValuesIn(kLeftInBootloaderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A step that fails once the device is in its bootloader, before its memory is touched or after the
+// whole image is written, leaves it there: the result line says so beside the step's failure, and the
+// update can be run again from the same screen.
+struct StaysInBootloaderCase
+{
+    const char* name;
+    int subCommand; // the bootloader sub-command left unanswered
+    int failureText;
+};
+
+class StaysInBootloaderTest : public FirstGenerationUpdateEndToEndTest,
+                              public ::testing::WithParamInterface<StaysInBootloaderCase>
+{
+};
+
+TEST_P(StaysInBootloaderTest, IsSaidBesideTheFailedStepAndTheUpdateRunsAgain)
+{
+    const StaysInBootloaderCase& row = GetParam();
+    peer->SetFault({BootFault::NoAnswer, -1, row.subCommand, -1, -1});
+    QString failed;
+    QString stateOpenedAgain;
+    bool inBootloaderAfterFailure = false;
+    auto host = TS::AnswerNextDialog(
+        {TS::Inspect([&](QWidget* window) {
+            QPointer<TFrameFirmwareUpdate> frame = window->findChild<TFrameFirmwareUpdate*>();
+            ASSERT_TRUE(frame);
+            frame->ChooseFolder(firmwareFolder);
+            frame->LbFirmwares->setCurrentRow(0);
+            ASSERT_TRUE(frame->ButtonAplicarFirmware->isEnabled());
+            // Only the confirmation is answered: the failed run leaves the screen open.
+            const TestSupport::ScopedOwnDialogAnswers ownAnswers;
+            QTimer confirm;
+            confirm.setInterval(20);
+            QObject::connect(&confirm, &QTimer::timeout, [] {
+                QWidget* top = QApplication::activeModalWidget();
+                if (top != nullptr && top->objectName() == QLatin1String("FirmwareConfirmation")) {
+                    if (auto* yes = top->findChild<QPushButton*>(QStringLiteral("ButtonPositive"))) {
+                        yes->click();
+                    }
+                }
+            });
+            confirm.start();
+            frame->ButtonAplicarFirmware->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return frame && !frame->IsRunning(); }, kTimeoutMs));
+            failed = frame->LabelFirmwareUpdateResult->text();
+            inBootloaderAfterFailure = family->InBootloader();
+            frame->btnCancelClick();
+        })},
+        kTimeoutMs);
+    form->ActFirmwareUpdateExecute(); // returns when the host closes
+    EXPECT_TRUE(host->Finished());
+    EXPECT_EQ(failed.toStdString(), (CTranslationController::GetText(row.failureText) + QLatin1Char(' ') +
+                                     CTranslationController::GetText(3684))
+                                        .toStdString());
+    ASSERT_TRUE(inBootloaderAfterFailure);
+
+    // Opened again, the screen finds it in its bootloader and updates it.
+    peer->SetFault({});
+    auto again = TS::AnswerNextDialog({TS::Inspect([&](QWidget* window) {
+                                          auto* frame = window->findChild<TFrameFirmwareUpdate*>();
+                                          ASSERT_NE(frame, nullptr);
+                                          stateOpenedAgain = frame->LabelFirmwareUpdateResult->text();
+                                          frame->ChooseFolder(firmwareFolder);
+                                          frame->LbFirmwares->setCurrentRow(0);
+                                          ASSERT_TRUE(frame->ButtonAplicarFirmware->isEnabled());
+                                          answers.Start();
+                                          frame->ButtonAplicarFirmware->click();
+                                      })},
+                                      kTimeoutMs);
+    form->ActFirmwareUpdateExecute();
+    EXPECT_TRUE(again->Finished());
+    EXPECT_EQ(stateOpenedAgain.toStdString(), CTranslationController::GetText(3683).toStdString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.succeeded; }, kTimeoutMs))
+        << answers.failure.toStdString();
+    EXPECT_EQ(family->ReceivedPayload(), payload);
+    EXPECT_EQ(family->AppVersion(), kNewVersion);
+    EXPECT_FALSE(family->InBootloader());
+}
+
+const StaysInBootloaderCase kStaysInBootloaderCases[] = {
+    {"PreparingTheBootloader", LoggerBootFamily::kSubBootloaderId, 1401},
+    {"EndingTheTransfer", LoggerBootFamily::kSubFinish, 1398},
+};
+
+INSTANTIATE_TEST_SUITE_P(, StaysInBootloaderTest, ::testing::ValuesIn(kStaysInBootloaderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 } // namespace
