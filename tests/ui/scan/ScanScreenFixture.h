@@ -188,8 +188,8 @@ protected:
         CConfigurationController::SetDataRoot(QString());
     }
 
-    /// A device serving `description` at `address` on a new line of `medium`.
-    SimLink& Serve(const Device& description, uint8_t address, SimLink::Medium medium)
+    /// A device serving `description` at `address`, on no line yet.
+    DeviceSimulator& Add(const Device& description, uint8_t address)
     {
         DescriptionDevice::TOptions options;
         options.slaveAddress = address;
@@ -198,7 +198,15 @@ protected:
         EXPECT_TRUE(DescriptionDevice::Build(description, options, &served, &error)) << error.toStdString();
         simulators.push_back(std::make_unique<DeviceSimulator>(address));
         DescriptionDevice::Serve(*simulators.back(), served);
-        links.push_back(SimLink::Start(*simulators.back(), medium, 0, &error));
+        return *simulators.back();
+    }
+
+    /// A device serving `description` at `address` on a new line of `medium`.
+    SimLink& Serve(const Device& description, uint8_t address, SimLink::Medium medium)
+    {
+        DeviceSimulator& device = Add(description, address);
+        QString error;
+        links.push_back(SimLink::Start(device, medium, 0, &error));
         EXPECT_TRUE(links.back()) << error.toStdString();
         return *links.back();
     }

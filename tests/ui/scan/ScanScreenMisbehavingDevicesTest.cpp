@@ -40,18 +40,6 @@ struct TServed
 class ScanRangeFixture : public ScanScreenFixture
 {
 protected:
-    DeviceSimulator& Add(const Device& description, uint8_t address)
-    {
-        DescriptionDevice::TOptions options;
-        options.slaveAddress = address;
-        DescriptionDevice::TServedDevice served;
-        QString error;
-        EXPECT_TRUE(DescriptionDevice::Build(description, options, &served, &error)) << error.toStdString();
-        simulators.push_back(std::make_unique<DeviceSimulator>(address));
-        DescriptionDevice::Serve(*simulators.back(), served);
-        return *simulators.back();
-    }
-
     /// Every device added so far on one line of `medium`, as on one bus or behind one gateway.
     SimLink& StartLine(SimLink::Medium medium)
     {
