@@ -318,17 +318,17 @@ bool IsReservedName(const QString& relative)
 
 namespace UpdateInstaller {
 
-InstallLock::InstallLock(const QString& root)
+InstallLock::InstallLock(const QString& root, int waitMs)
     : m_lock(root + QLatin1Char('/') + QLatin1String(kLockName))
 {
     m_lock.setStaleLockTime(0); // held for as long as an install runs; only a dead owner frees it
-    m_locked = m_lock.tryLock(0);
+    m_locked = m_lock.tryLock(waitMs);
 }
 
 bool InstallRunning(const QString& root)
 {
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-    return !canonicalRoot.isEmpty() && InstallLock(canonicalRoot).HeldElsewhere();
+    return !canonicalRoot.isEmpty() && InstallLock(canonicalRoot, kInstallCheckWaitMs).HeldElsewhere();
 }
 
 void SetStepHook(std::function<void(int)> hook)

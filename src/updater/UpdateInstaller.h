@@ -40,7 +40,8 @@ struct Record
 class InstallLock
 {
 public:
-    explicit InstallLock(const QString& root);
+    /// Waits up to waitMs for a holder to let go.
+    explicit InstallLock(const QString& root, int waitMs = 0);
     bool Locked() const { return m_locked; }
     /// True when the lock was not taken because a live process holds it.
     bool HeldElsewhere() const { return !m_locked && m_lock.error() == QLockFile::LockFailedError; }
@@ -50,7 +51,10 @@ private:
     bool m_locked = false;
 };
 
-/// True while another live process stages or installs into root: its files may be half replaced.
+/// True while another live process stages or installs into root: its files may be half replaced. A
+/// program starting beside this one holds the lock for a moment too (its own check, its recovery): a
+/// lock let go within kInstallCheckWaitMs is no install.
+constexpr int kInstallCheckWaitMs = 2000;
 bool InstallRunning(const QString& root);
 
 /// The absolute real path (existing folders resolved) of relative inside root, when it stays there: a

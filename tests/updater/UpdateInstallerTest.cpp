@@ -7,7 +7,9 @@
 #include <QtCore/QScopeGuard>
 
 #include <cerrno>
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 
 #include "services/FileWriter.h"
@@ -268,6 +270,25 @@ TEST_F(UpdateInstallerTest, RecoveryLeavesAFolderToAnInstallThatRuns)
     EXPECT_TRUE(UpdateInstaller::Recover(m_program, &error));
     // The running install's staging folder is still there.
     EXPECT_EQ(Folders().filter(QLatin1String(UpdateInstaller::kStagingPrefix)).size(), 1);
+}
+
+// Programs started together each hold the lock for a moment while they check: none of them takes the
+// other for an install.
+TEST_F(UpdateInstallerTest, ALockLetGoAtOnceIsNoInstallButOneHeldOnIs)
+{
+    PrepareFolder(QStringLiteral("busy"));
+    std::optional<UpdateInstaller::InstallLock> checking(std::in_place, m_program);
+    ASSERT_TRUE(checking->Locked());
+    std::thread other([&checking] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        checking.reset();
+    });
+    EXPECT_FALSE(UpdateInstaller::InstallRunning(m_program)) << "a check beside it is no install";
+    other.join();
+
+    const UpdateInstaller::InstallLock installing(m_program);
+    ASSERT_TRUE(installing.Locked());
+    EXPECT_TRUE(UpdateInstaller::InstallRunning(m_program));
 }
 
 // An update naming one target twice, or a target named like the installer's own files, is refused
