@@ -150,10 +150,9 @@ void TFrameListConfiguration::SendToDevice()
     std::optional<int> movedTo; // the bus address written
     // The registers of a module reached through its blocks are no registers of the device's own list:
     // their edits alone are something to send.
-    if (registers->isEmpty() && !(device.HasRack() && m_host->HasModuleBlockChanges(offline))) {
-        m_host->SetPageBusy(false, QString());
-        m_host->ShowPageMessage(CTranslationController::GetText(kTextNothingToSend), QString());
-    } else {
+    const bool nothingToSend =
+        registers->isEmpty() && !(device.HasRack() && m_host->HasModuleBlockChanges(offline));
+    if (!nothingToSend) {
         SharedList<RegisterIdentification> rest = registers;
         const QString busAddress = CSendList::TakeBusAddress(device, rest);
         if (!rest->isEmpty() || device.HasRack()) {
@@ -174,7 +173,9 @@ void TFrameListConfiguration::SendToDevice()
     // and a message waiting for the user would hold them open.
     (void)(movedTo ? m_host->CloseModuleSessionsAfterAddress(*movedTo) : m_host->CloseModuleSessions());
     m_host->SetPageBusy(false, QString());
-    if (written) {
+    if (nothingToSend) {
+        m_host->ShowPageMessage(CTranslationController::GetText(kTextNothingToSend), QString());
+    } else if (written) {
         m_host->ShowPageMessage(WrittenMessage(), QString());
     } else if (failure != CCommunicationController::kResultOk) {
         ShowWriteFailure(failure);

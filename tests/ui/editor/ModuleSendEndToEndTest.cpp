@@ -50,6 +50,7 @@ namespace {
 constexpr int kTimeoutMs = 60000;
 constexpr int kTextWritten = 229;
 constexpr int kTextModulesNotRead = 3719;
+constexpr int kTextNothingToSend = 227;
 
 QString SlotName(const char* identifier, int slot)
 {
@@ -576,6 +577,37 @@ TEST_P(ShippedRackSendTest, TheWrittenMessageComesOnceEverySessionHasEnded)
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer->Finished(); }, kTimeoutMs));
 
     EXPECT_EQ(message.toStdString(), CTranslationController::GetText(kTextWritten).toStdString());
+    EXPECT_EQ(openAtMessage, QStringList()) << Record(m_simulator).toStdString();
+}
+
+// A send with nothing changed has nothing to write: that is told once the sessions it opened have
+// ended, not while the message waits for the user with them still open.
+TEST_P(ShippedRackSendTest, NothingToSendIsToldOnceEverySessionHasEnded)
+{
+    TFrameConfigurationScreen* screen = Open(GetParam().medium, kShippedRack);
+    ASSERT_NE(screen, nullptr);
+    const QList<int> moduleOpen = {AddressOf(SlotName("HR_OPEN_SESSION", 1)),
+                                   AddressOf(SlotName("HR_OPEN_SESSION", 2))};
+
+    QString message;
+    QStringList openAtMessage;
+    const auto answer = TestSupport::AnswerNextDialog(
+        {TestSupport::Inspect([&](QWidget* dialog) {
+             message = MessageOf(dialog);
+             if (m_simulator.IsSessionOpen()) {
+                 openAtMessage.append(QStringLiteral("device"));
+             }
+             for (const int address : moduleOpen) {
+                 if (m_simulator.IsModuleSessionOpen(static_cast<uint16_t>(address))) {
+                     openAtMessage.append(QString::number(address));
+                 }
+             }
+         }),
+         TestSupport::Accept()});
+    screen->SendToDevice();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->Finished(); }, kTimeoutMs));
+
+    EXPECT_EQ(message.toStdString(), CTranslationController::GetText(kTextNothingToSend).toStdString());
     EXPECT_EQ(openAtMessage, QStringList()) << Record(m_simulator).toStdString();
 }
 
